@@ -1,0 +1,3 @@
+list(APPEND QV_CORE_SOURCES
+  app/version.cpp
+)

@@ -1,0 +1,1 @@
+# Sources of src/cardview, relative to src/.

@@ -1,0 +1,5 @@
+#pragma once
+
+// The database slots behind the two grids and the master list.
+struct SlotState {
+};

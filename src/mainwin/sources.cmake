@@ -1,0 +1,3 @@
+list(APPEND QV_WIDGETS_SOURCES
+  mainwin/ui/main_window.cpp
+)

@@ -1,0 +1,1 @@
+# Sources of src/platform/dao, relative to src/.

@@ -1,0 +1,1 @@
+# Sources of src/platform/grid, relative to src/.

@@ -1,0 +1,1 @@
+# Sources of src/platform/ini, relative to src/.

@@ -1,0 +1,1 @@
+# Sources of src/platform/print, relative to src/.

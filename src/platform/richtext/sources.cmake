@@ -1,0 +1,1 @@
+# Sources of src/platform/richtext, relative to src/.

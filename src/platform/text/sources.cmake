@@ -1,0 +1,3 @@
+list(APPEND QV_PLATFORM_SOURCES
+  platform/text/vb.cpp
+)

@@ -1,0 +1,1 @@
+# Sources of src/platform/ui, relative to src/.

@@ -1,0 +1,1 @@
+# Sources of src/transfer, relative to src/.

@@ -2,6 +2,7 @@
 
 #include "app/config_file.h"
 #include "app/settings.h"
+#include "app/trace_log.h"
 #include "db/slots.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ struct AppState {
     int16_t MsgBoxResult = 0;
     // 0 go on, -1 the user asked a long operation to stop.
     int16_t CancelRequested = 0;
+
+    // The trace file "Debug.Log", open while tracing is on.
+    TraceLog Trace;
 
     // Settings file.
     SettingsType Settings;

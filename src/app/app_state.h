@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/column_layout.h"
 #include "app/config_file.h"
+#include "app/print_format.h"
 #include "app/settings.h"
 #include "app/trace_log.h"
 #include "db/slots.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -31,12 +35,31 @@ struct AppState {
 
     // Settings file.
     SettingsType Settings;
+    // Saved queries 0..30 (Settings.QueryCount of them in use, at most 30).
+    std::array<QString, QuerySlots> QueryName;
+    std::array<QString, QuerySlots> QueryText;
+    // Recent files 1..5, newest first ("" for an empty place; index 0 unused).
+    std::array<QString, 6> RecentFiles;
+    // Main window placement and lower pane height, as stored in the settings file.
+    MainWindowPlacement MainPlacement;
+    // Size of the screen the windows are centred on.
+    ScreenTwips Screen;
+    // Paths, sort orders and filters that the settings file keeps per slot and kind.
+    DatabasePaths Paths;
+    // Grid column layouts per kind 1..4.
+    ColumnSettingsType ColumnSettings;
+    // Print formats in force.
+    PrintFormatType PrintFormats;
+    // Messages raised while no window can show them yet (prompt, style).
+    QList<QPair<QString, int>> StartupMessages;
 
     // Configuration file tables.
-    std::vector<EditionInfo> EditionDefs;
+    std::vector<EditionInfo> EditionDefs = std::vector<EditionInfo>(EditionDefsSize);
     int EditionCount = 0;
-    std::vector<LanguageInfo> LanguageDefs;
+    std::vector<LanguageInfo> LanguageDefs = std::vector<LanguageInfo>(LanguageDefsSize);
     int LanguageCount = 0;
+    // Colour scheme rows 1..8 (index 0 unused).
+    std::array<ColorScheme, ColorSchemeRows + 1> ColorSchemes{};
 
     // Database slots.
     SlotState Slots;

@@ -7,6 +7,10 @@ list(APPEND QV_CORE_SOURCES
   app/parse_number.cpp
   app/file_choosers.cpp
   app/form_placement.cpp
+  app/column_layout.cpp
+  app/config_file.cpp
+  app/print_format.cpp
+  app/settings_file.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   app/ui/place_form.cpp

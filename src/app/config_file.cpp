@@ -1,7 +1,8 @@
 #include "app/config_file.h"
 
 #include "app/app_state.h"
-#include "platform/ini/ini_file.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_file_reader.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -132,7 +133,7 @@ void LoadQuorvaneCFGFile(AppState& state, const MessageSink& show)
         message(QStringLiteral("Error75: Path/File access error"), 16);
         return;
     }
-    const QStringList lines = ini::SplitLines(ini::DecodeText(file.readAll()));
+    const QStringList lines = SplitLines(textcodec::Decode(file.readAll()));
     file.close();
 
     if (static_cast<int>(state.EditionDefs.size()) < EditionDefsSize)

@@ -1,20 +1,13 @@
 #include "platform/ini/ini_file.h"
 
+#include "platform/text/text_codec.h"
+#include "platform/text/text_file_reader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-
-// Windows-1252 characters 0x80..0x9F; the five unassigned codes map to the
-// C1 control of the same number, as most readers do.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 bool isSectionLine(const QString& trimmed) { return trimmed.startsWith(u'['); }
 
@@ -50,46 +43,6 @@ QString oneLine(QString s)
 } // namespace
 
 namespace ini {
-
-QString DecodeText(const QByteArray& bytes)
-{
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    text.clear();
-    text.reserve(data.size());
-    for (char ch : data) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b <= 0x9F)
-            text.append(QChar(Cp1252High[b - 0x80]));
-        else
-            text.append(QChar(b));
-    }
-    return text;
-}
-
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines;
-    int start = 0;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                                 const QString& path)
@@ -127,11 +80,11 @@ bool IniFile::load(const QString& path)
         error_ = file.errorString();
         return false;
     }
-    setText(ini::DecodeText(bytes));
+    setText(textcodec::Decode(bytes));
     return true;
 }
 
-void IniFile::setText(const QString& text) { lines_ = ini::SplitLines(text); }
+void IniFile::setText(const QString& text) { lines_ = ::SplitLines(text); }
 
 QString IniFile::text() const
 {
@@ -151,7 +104,7 @@ bool IniFile::save(const QString& path)
         error_ = file.errorString();
         return false;
     }
-    const QByteArray bytes = text().toUtf8();
+    const QByteArray bytes = textcodec::Encode(text());
     if (file.write(bytes) != bytes.size()) {
         error_ = file.errorString();
         file.cancelWriting();

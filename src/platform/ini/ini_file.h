@@ -61,13 +61,6 @@ private:
 
 namespace ini {
 
-// Decodes the bytes of a text file: UTF-8 when they are valid UTF-8 (a BOM is
-// dropped), Windows-1252 otherwise.
-QString DecodeText(const QByteArray& bytes);
-
-// Splits text into lines at CR LF, CR or LF.
-QStringList SplitLines(const QString& text);
-
 // One-shot helpers in the style of the system profile functions: each reads
 // (and for a write, rewrites) the whole file.
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,

@@ -1,4 +1,5 @@
 #include "platform/ini/ini_file.h"
+#include "platform/text/text_file_reader.h"
 
 #include "support/test_support.h"
 
@@ -105,6 +106,6 @@ TEST(IniFile, OneShotHelpers)
 
 TEST(IniFile, SplitLinesTakesEveryLineEnd)
 {
-    EXPECT_EQ(ini::SplitLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(ini::SplitLines("a\r\n\r\n"), (QStringList{"a", ""}));
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\r\n\r\n"), (QStringList{"a", ""}));
 }

@@ -33,6 +33,15 @@ struct AppState {
     int EditionCount = 0;
     std::vector<LanguageInfo> LanguageDefs;
     int LanguageCount = 0;
+    // Colour rows 1 to 8 (row 0 unused).
+    std::array<ColorScheme, 9> ColorSchemes{};
+
+    // Messages shown by the database code until the shared message box is in.
+    struct DbMessage {
+        QString Prompt;
+        int Style = 0;
+    };
+    std::vector<DbMessage> DbMessages;
 
     // Database slots.
     SlotState Slots;

@@ -2,6 +2,7 @@
 
 #include "app/config_file.h"
 #include "app/settings.h"
+#include "db/recent_files.h"
 #include "db/slots.h"
 
 #include <QString>
@@ -45,6 +46,15 @@ struct AppState {
 
     // Database slots.
     SlotState Slots;
+
+    // Per filter target (1 to 4 the kinds, 5 the trade list): sort list and filter.
+    std::array<QString, 7> SortOrder;
+    std::array<QString, 7> SelectFilter;
+    // The filter target the filter dialog edits next.
+    int16_t FilterKind = 0;
+
+    // The File menu's recent-files items.
+    RecentFileList RecentFiles;
 
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;

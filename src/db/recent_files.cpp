@@ -1,5 +1,7 @@
 #include "db/recent_files.h"
 
+#include "db/db_paths.h"
+
 QString RecentFileCaption(int Position, const QString& Path)
 {
     return QStringLiteral("&") + QString::number(Position) + QStringLiteral("  ") + Path;
@@ -7,12 +9,12 @@ QString RecentFileCaption(int Position, const QString& Path)
 
 void AddRecentFile(RecentFileList& List, const QString& Path, const QString& MasterPath)
 {
-    if (Path.compare(MasterPath, Qt::CaseInsensitive) == 0)
+    if (!MasterPath.isEmpty() && SamePath(Path, MasterPath))
         return;
 
     int match = 0;
     for (int i = 1; i <= 5 && match == 0; ++i)
-        if (!List.Caption[static_cast<size_t>(i)].isEmpty() && List.path(i).compare(Path, Qt::CaseInsensitive) == 0)
+        if (!List.Caption[static_cast<size_t>(i)].isEmpty() && SamePath(List.path(i), Path))
             match = i;
 
     if (match == 0) {

@@ -18,6 +18,6 @@ struct RecentFileList {
 QString RecentFileCaption(int Position, const QString& Path);
 
 // Puts Path at the top of the list. The master list's path (MasterPath) is
-// never listed; a path already listed (case ignored) moves to the top and keeps
-// the letter case it had.
+// never listed; a path already listed (the same file, SamePath) moves to the
+// top and keeps the spelling it had.
 void AddRecentFile(RecentFileList& List, const QString& Path, const QString& MasterPath);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/column_layout.h"
 #include "app/config_file.h"
+#include "app/print_format.h"
 #include "app/settings.h"
-#include "db/recent_files.h"
 #include "db/slots.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -28,14 +31,36 @@ struct AppState {
 
     // Settings file.
     SettingsType Settings;
+    // Saved queries 0..30 (Settings.QueryCount of them in use, at most 30).
+    std::array<QString, QuerySlots> QueryName;
+    std::array<QString, QuerySlots> QueryText;
+    // Recent files 1..5, newest first ("" for an empty place; index 0 unused).
+    std::array<QString, 6> RecentFiles;
+    // Main window placement and lower pane height, as stored in the settings file.
+    MainWindowPlacement MainPlacement;
+    // Size of the screen the windows are centred on.
+    ScreenTwips Screen;
+    // Paths, sort orders and filters that the settings file keeps per slot and kind.
+    DatabasePaths Paths;
+    // Grid column layouts per kind 1..4.
+    ColumnSettingsType ColumnSettings;
+    // Print formats in force.
+    PrintFormatType PrintFormats;
+    // Messages raised while no window can show them yet (prompt, style).
+    QList<QPair<QString, int>> StartupMessages;
 
     // Configuration file tables.
-    std::vector<EditionInfo> EditionDefs;
+    std::vector<EditionInfo> EditionDefs = std::vector<EditionInfo>(EditionDefsSize);
     int EditionCount = 0;
-    std::vector<LanguageInfo> LanguageDefs;
+    std::vector<LanguageInfo> LanguageDefs = std::vector<LanguageInfo>(LanguageDefsSize);
     int LanguageCount = 0;
-    // Colour rows 1 to 8 (row 0 unused).
-    std::array<ColorScheme, 9> ColorSchemes{};
+    // Colour scheme rows 1..8 (index 0 unused).
+    std::array<ColorScheme, ColorSchemeRows + 1> ColorSchemes{};
+
+    // Database slots.
+    SlotState Slots;
+    // The filter target (kind 1 to 4, 5 the trade list) the filter dialog edits next.
+    int16_t FilterKind = 0;
 
     // Messages shown by the database code until the shared message box is in.
     struct DbMessage {
@@ -43,18 +68,6 @@ struct AppState {
         int Style = 0;
     };
     std::vector<DbMessage> DbMessages;
-
-    // Database slots.
-    SlotState Slots;
-
-    // Per filter target (1 to 4 the kinds, 5 the trade list): sort list and filter.
-    std::array<QString, 7> SortOrder;
-    std::array<QString, 7> SelectFilter;
-    // The filter target the filter dialog edits next.
-    int16_t FilterKind = 0;
-
-    // The File menu's recent-files items.
-    RecentFileList RecentFiles;
 
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;

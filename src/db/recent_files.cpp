@@ -2,41 +2,20 @@
 
 #include "db/db_paths.h"
 
-QString RecentFileCaption(int Position, const QString& Path)
-{
-    return QStringLiteral("&") + QString::number(Position) + QStringLiteral("  ") + Path;
-}
-
-void AddRecentFile(RecentFileList& List, const QString& Path, const QString& MasterPath)
+void AddRecentFile(RecentFilePaths& List, const QString& Path, const QString& MasterPath)
 {
     if (!MasterPath.isEmpty() && SamePath(Path, MasterPath))
         return;
 
     int match = 0;
     for (int i = 1; i <= 5 && match == 0; ++i)
-        if (!List.Caption[static_cast<size_t>(i)].isEmpty() && SamePath(List.path(i), Path))
+        if (!List[static_cast<size_t>(i)].isEmpty() && SamePath(List[static_cast<size_t>(i)], Path))
             match = i;
 
-    if (match == 0) {
-        for (int i = 5; i >= 2; --i) {
-            const auto at = static_cast<size_t>(i);
-            if (!List.Caption[at - 1].isEmpty()) {
-                List.Caption[at] = RecentFileCaption(i, List.path(i - 1));
-                List.Visible[at] = true;
-            } else {
-                List.Caption[at].clear();
-                List.Visible[at] = false;
-            }
-        }
-        List.Caption[1] = RecentFileCaption(1, Path);
-        List.Visible[1] = true;
-        List.Visible[0] = true;
-        return;
-    }
-
-    const QString kept = List.path(match);
-    List.Caption[static_cast<size_t>(match)].clear();
-    for (int i = match; i >= 2; --i)
-        List.Caption[static_cast<size_t>(i)] = RecentFileCaption(i, List.path(i - 1));
-    List.Caption[1] = RecentFileCaption(1, kept);
+    // A new path pushes every entry down and the fifth out; a listed one moves
+    // up over the entries above it.
+    const QString top = match == 0 ? Path : List[static_cast<size_t>(match)];
+    for (int i = match == 0 ? 5 : match; i >= 2; --i)
+        List[static_cast<size_t>(i)] = List[static_cast<size_t>(i - 1)];
+    List[1] = top;
 }

@@ -3,21 +3,14 @@
 #include <QString>
 #include <array>
 
-// The File menu's list of the five files opened last: the captions of items 1
-// to 5 ("&1  " followed by the path, newest first) and their visibility; item
-// 0 is the separator above them.
-struct RecentFileList {
-    std::array<QString, 6> Caption;
-    std::array<bool, 6> Visible{};
-
-    // The path of item i (1 to 5): its caption from the fifth character on.
-    QString path(int i) const { return Caption[static_cast<size_t>(i)].mid(4); }
-};
-
-// Caption of item Position for Path: "&", the digit, two blanks and the path.
-QString RecentFileCaption(int Position, const QString& Path);
+// The File menu's list of the five files opened last: paths 1 to 5, newest
+// first, "" for an empty place (index 0 unused). The menu shows item i with
+// the caption RecentFileCaption(i, path) (app/settings_file.h) when its path
+// is not "", and the separator above them when any is shown.
+using RecentFilePaths = std::array<QString, 6>;
 
 // Puts Path at the top of the list. The master list's path (MasterPath) is
 // never listed; a path already listed (the same file, SamePath) moves to the
-// top and keeps the spelling it had.
-void AddRecentFile(RecentFileList& List, const QString& Path, const QString& MasterPath);
+// top, keeping the spelling it was listed with; the fifth path drops out
+// when a new one comes in.
+void AddRecentFile(RecentFilePaths& List, const QString& Path, const QString& MasterPath);

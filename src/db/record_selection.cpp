@@ -63,8 +63,8 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
 
     const int16_t k = s.DBKind[at(Slot)];
     state.FilterKind = k;
-    const size_t ki = (k >= 1 && k <= 6) ? at(k) : 0;
-    const QString sql = SelectRecordsSql(state.SelectFilter[ki], state.SortOrder[ki], Condition);
+    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
+    const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], Condition);
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
 
@@ -110,9 +110,9 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
         return false;
 
     const int16_t k = s.DBKind[at(Slot)];
-    const size_t ki = (k >= 1 && k <= 6) ? at(k) : 0;
+    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
     const bool unfiltered = s.SelectionUnfiltered[at(Slot)];
-    const QString filter = unfiltered ? QString() : state.SelectFilter[ki];
+    const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
 
     QString error;

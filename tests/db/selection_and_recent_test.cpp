@@ -1,7 +1,9 @@
+#include "app/settings_file.h"
 #include "db/database_kind.h"
 #include "db/db_test_util.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -50,48 +52,48 @@ TEST(DatabaseKinds, FieldCountsAndCaptions)
 
 namespace {
 
-std::vector<QString> paths(const RecentFileList& l)
-{
-    std::vector<QString> out;
-    for (int i = 1; i <= 5; ++i)
-        out.push_back(l.path(i));
-    return out;
-}
+std::vector<QString> paths(const RecentFilePaths& l) { return std::vector<QString>(l.begin() + 1, l.end()); }
 
 } // namespace
 
 TEST(RecentFiles, SixFilesKeepTheLastFiveNewestFirst)
 {
-    RecentFileList list;
+    qvtest::TempDir dir;
+    RecentFilePaths list;
+    const QString master = dir.file("master.mdb");
     for (int i = 1; i <= 6; ++i)
-        AddRecentFile(list, QStringLiteral("/d/f%1.mdb").arg(i), QStringLiteral("/d/master.mdb"));
-    EXPECT_EQ(paths(list), (std::vector<QString>{"/d/f6.mdb", "/d/f5.mdb", "/d/f4.mdb", "/d/f3.mdb", "/d/f2.mdb"}));
-    EXPECT_EQ(list.Caption[1], "&1  /d/f6.mdb");
-    EXPECT_EQ(list.Caption[5], "&5  /d/f2.mdb");
-    for (bool v : list.Visible)
-        EXPECT_TRUE(v);
+        AddRecentFile(list, dir.file(QStringLiteral("f%1.mdb").arg(i)), master);
+    EXPECT_EQ(paths(list), (std::vector<QString>{dir.file("f6.mdb"), dir.file("f5.mdb"), dir.file("f4.mdb"),
+                                                 dir.file("f3.mdb"), dir.file("f2.mdb")}));
+    EXPECT_EQ(RecentFileCaption(1, list[1]), "&1  " + dir.file("f6.mdb"));
 }
 
-TEST(RecentFiles, KnownPathMovesUpKeepingItsCase)
+TEST(RecentFiles, ListedFileMovesUpKeepingItsSpelling)
 {
-    RecentFileList list;
-    for (const char* p : {"/d/e.mdb", "/d/d.mdb", "/d/C.mdb", "/d/b.mdb", "/d/a.mdb"})
-        AddRecentFile(list, QString::fromUtf8(p), QStringLiteral("/d/master.mdb"));
-    AddRecentFile(list, QStringLiteral("/D/c.MDB"), QStringLiteral("/d/master.mdb"));
-    EXPECT_EQ(paths(list), (std::vector<QString>{"/d/C.mdb", "/d/a.mdb", "/d/b.mdb", "/d/d.mdb", "/d/e.mdb"}));
-    EXPECT_EQ(list.Caption[3], "&3  /d/b.mdb");
+    qvtest::TempDir dir;
+    RecentFilePaths list;
+    const QString master = dir.file("master.mdb");
+    for (const char* p : {"e.mdb", "d.mdb", "c.mdb", "b.mdb", "a.mdb"})
+        AddRecentFile(list, dir.file(QString::fromUtf8(p)), master);
+    // The same file written another way is the same entry, and keeps the text it was listed with.
+    AddRecentFile(list, dir.path() + "/./sub/../c.mdb", master);
+    EXPECT_EQ(paths(list), (std::vector<QString>{dir.file("c.mdb"), dir.file("a.mdb"), dir.file("b.mdb"),
+                                                 dir.file("d.mdb"), dir.file("e.mdb")}));
 
-    // The master list is never listed, in any letter case.
-    AddRecentFile(list, QStringLiteral("/D/MASTER.mdb"), QStringLiteral("/d/master.mdb"));
-    EXPECT_EQ(list.path(1), "/d/C.mdb");
+    // The master list is never listed, however its path is written.
+    AddRecentFile(list, dir.path() + "/./master.mdb", master);
+    EXPECT_EQ(list[1], dir.file("c.mdb"));
+
+    // File names are case-sensitive here: another letter case is another file.
+    AddRecentFile(list, dir.file("C.mdb"), master);
+    EXPECT_EQ(list[1], dir.file("C.mdb"));
+    EXPECT_EQ(list[2], dir.file("c.mdb"));
 }
 
-TEST(RecentFiles, FirstEntryShowsTheSeparator)
+TEST(RecentFiles, FirstEntryGoesOnTopOfAnEmptyList)
 {
-    RecentFileList list;
+    RecentFilePaths list;
     AddRecentFile(list, QStringLiteral("/d/one.mdb"), QString());
-    EXPECT_TRUE(list.Visible[0]);
-    EXPECT_TRUE(list.Visible[1]);
-    EXPECT_FALSE(list.Visible[2]);
-    EXPECT_EQ(list.Caption[2], QString());
+    EXPECT_EQ(list[1], "/d/one.mdb");
+    EXPECT_EQ(list[2], QString());
 }

@@ -4,6 +4,7 @@
 #include "app/config_file.h"
 #include "app/print_format.h"
 #include "app/settings.h"
+#include "app/trace_log.h"
 #include "db/slots.h"
 
 #include <QList>
@@ -28,6 +29,9 @@ struct AppState {
     int16_t MsgBoxResult = 0;
     // 0 go on, -1 the user asked a long operation to stop.
     int16_t CancelRequested = 0;
+
+    // The trace file "Debug.Log", open while tracing is on.
+    TraceLog Trace;
 
     // Settings file.
     SettingsType Settings;
@@ -61,13 +65,6 @@ struct AppState {
     SlotState Slots;
     // The filter target (kind 1 to 4, 5 the trade list) the filter dialog edits next.
     int16_t FilterKind = 0;
-
-    // Messages shown by the database code until the shared message box is in.
-    struct DbMessage {
-        QString Prompt;
-        int Style = 0;
-    };
-    std::vector<DbMessage> DbMessages;
 
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;

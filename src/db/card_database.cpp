@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "db/database_kind.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/text/vb_error.h"
@@ -56,9 +56,9 @@ IndexDef indexOf(const CardIndexDef& i)
 void reportCreationError(AppState& state, int number, const QString& text)
 {
     if (number > 0)
-        DbShowMessage(state, DbErrorText(number, text), 16);
+        ShowMessage(state, DbErrorText(number, text), 16);
     else
-        DbShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), 16);
+        ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), 16);
 }
 
 // Builds a new file from table definitions. A failure is reported, whatever
@@ -150,7 +150,7 @@ int16_t GetDBKind(AppState& state, const QString& Path)
         return Deck;
     if (is(field0, "Qty") && is(field1, "Buy"))
         return Inventory;
-    DbShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), 32);
+    ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), 32);
     return NoKind;
 }
 
@@ -158,7 +158,7 @@ int16_t CreateDeckDB(AppState& state, const QString& Path)
 {
     if (createFile(state, Path, cardFileTables(Deck)))
         return -1;
-    DbShowMessage(state, QStringLiteral("Could not create user deck database.\r"), 16);
+    ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), 16);
     return 0;
 }
 

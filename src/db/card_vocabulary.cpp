@@ -1,7 +1,7 @@
 #include "db/card_vocabulary.h"
 
 #include "app/app_state.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -234,7 +234,7 @@ int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode,
             Row = 7;
     }
     if (Row < 1 || Row > 8) {
-        DbShowMessage(state,
+        ShowMessage(state,
                       QStringLiteral("Get Card RGB Color error 9\rSubscript out of range"),
                       16);
         return 0;

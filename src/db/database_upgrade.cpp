@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
@@ -38,14 +38,14 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
         return true;
     } catch (const VbError& e) {
         if (e.number() > 0)
-            DbShowMessage(state,
+            ShowMessage(state,
                           DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
                           16);
         else
-            DbShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), 16);
+            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), 16);
     } catch (const std::exception& e) {
-        DbShowMessage(state, QStringLiteral("Database Creation Error 0"), 16);
+        ShowMessage(state, QStringLiteral("Database Creation Error 0"), 16);
     }
     return false;
 }
@@ -79,7 +79,7 @@ void FillPrintFormatField(AppState& state, const QString& Path)
             } catch (...) {
             }
         }
-        DbShowMessage(state,
+        ShowMessage(state,
                       QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
                           + e.description(),
                       16);

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
 #include "db/slot_database.h"
@@ -76,7 +76,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         s.SelectionUnfiltered[at(Slot)] = false;
         return true;
     } catch (const VbError& e) {
-        DbShowMessage(state,
+        ShowMessage(state,
                       QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("The selection was not applied; all records are shown."),
                       16);
@@ -90,7 +90,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         v.refresh(Slot);
         s.SelectionUnfiltered[at(Slot)] = true;
     } catch (const VbError& e) {
-        DbShowMessage(state,
+        ShowMessage(state,
                       QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
                       16);

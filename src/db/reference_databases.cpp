@@ -1,7 +1,7 @@
 #include "db/reference_databases.h"
 
 #include "app/app_state.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 #include "db/db_paths.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
@@ -45,7 +45,7 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
         db = OpenDatabase(path, n.exclusive, n.exclusive);
     } catch (const VbError& e) {
         db.reset();
-        DbShowMessage(state,
+        ShowMessage(state,
                       QStringLiteral("Error opening ") + QLatin1String(n.fileCaps) + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
                       16);
@@ -55,7 +55,7 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
         table = db->OpenRecordset(QString::fromLatin1(n.table), RecordsetType::Table, RecordsetOption::ReadOnly);
     } catch (const VbError& e) {
         table.reset();
-        DbShowMessage(state,
+        ShowMessage(state,
                       QLatin1String(n.tableMessage) + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
                       16);
@@ -64,7 +64,7 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
     try {
         table->SetIndex(QStringLiteral("PrimaryKey"));
     } catch (const VbError&) {
-        DbShowMessage(state, QString::fromLatin1(n.indexMessage), 16);
+        ShowMessage(state, QString::fromLatin1(n.indexMessage), 16);
     }
 }
 

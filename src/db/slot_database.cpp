@@ -4,7 +4,7 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
-#include "db/db_messages.h"
+#include "app/services.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
@@ -128,7 +128,7 @@ void showGridRecords(AppState& state, int slot, int kind)
         try {
             v.refresh(slot);
         } catch (const VbError& e) {
-            DbShowMessage(state,
+            ShowMessage(state,
                           QStringLiteral("Error refreshing ") + state.Slots.DBName[at(slot)] + CR + e.description(),
                           16);
         }
@@ -263,7 +263,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
         v.setBound(Slot);
     } catch (const OpenFailure& f) {
         if (!f.message.isEmpty())
-            DbShowMessage(state, f.message, f.style);
+            ShowMessage(state, f.message, f.style);
         s.DBName[at(Slot)].clear();
         CloseSlotHandlesOf(s, Slot);
         if (grid) {
@@ -318,7 +318,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     SlotState& s = state.Slots;
     const int16_t kind = GetDBKind(state, Path);
     if (kind == NoKind) {
-        DbShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), 16);
+        ShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), 16);
         return;
     }
 
@@ -377,7 +377,7 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
             flags = static_cast<int16_t>(flags + LanguageOpen);
         }
     } catch (const VbError& e) {
-        DbShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
         return 0;
     }
     return flags;
@@ -399,7 +399,7 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
         if (Flags & LanguageOpen)
             OpenLanguageDB(state);
     } catch (const VbError& e) {
-        DbShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
     }
 }
 

@@ -4,7 +4,6 @@ list(APPEND QV_CORE_SOURCES
   db/card_vocabulary.cpp
   db/database_kind.cpp
   db/database_upgrade.cpp
-  db/db_messages.cpp
   db/db_paths.cpp
   db/recent_files.cpp
   db/record_selection.cpp

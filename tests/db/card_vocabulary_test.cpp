@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "db/card_vocabulary.h"
 #include "db/db_test_util.h"
+#include "platform/ui/scripted_ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,8 @@ TEST(CardVocabulary, FormatTextBoxBreaksLines)
 TEST(CardVocabulary, CardColourRowsAndLowColourScreens)
 {
     AppState state;
+    ScriptedUiServices ui;
+    state.Ui = &ui;
     for (int row = 1; row <= 8; ++row) {
         ColorScheme& s = state.ColorSchemes[row];
         s.Red = row * 100 + 1;
@@ -196,13 +199,13 @@ TEST(CardVocabulary, CardColourRowsAndLowColourScreens)
     row = 2;
     EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 201);
     EXPECT_EQ(row, 2);
-    EXPECT_TRUE(state.DbMessages.empty());
+    EXPECT_TRUE(ui.Messages.empty());
 
     row = 9;
     EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 32, 1), 0);
-    ASSERT_EQ(state.DbMessages.size(), 1u);
-    EXPECT_TRUE(state.DbMessages[0].Prompt.startsWith(QStringLiteral("Get Card RGB Color error 9\r")));
-    EXPECT_EQ(state.DbMessages[0].Style, 16);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QStringLiteral("Get Card RGB Color error 9\r")));
+    EXPECT_EQ(ui.Messages[0].Style, 16);
 }
 
 TEST(CardVocabulary, LanguageLookupsIgnoreCase)

@@ -1,3 +1,6 @@
 list(APPEND QV_PLATFORM_SOURCES
   platform/text/vb.cpp
+  platform/text/text_codec.cpp
+  platform/text/text_file_reader.cpp
+  platform/text/text_file_writer.cpp
 )

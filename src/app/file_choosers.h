@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/ui_services.h"
+
+#include <QString>
+
+// The open-file, save-file and folder choosers. Each chooser is a request
+// builder (what the dialog starts with, worked out from the paths of the
+// database in the grid activated last and of the master card list) and a
+// call that shows the dialog through UiServices. The choosers return the
+// full path chosen, or "" on cancel or any failure; they show no message.
+// appFolder is the application folder without its trailing separator.
+
+// The open chooser: "All Files" when anyFile is exactly -1; otherwise a
+// database (.mdb) starting at the active grid's database, else the master
+// list, else the application folder. The chosen file must exist.
+FileDialogRequest BuildOpenFileRequest(const QString& title, int anyFile, const QString& activeGridPath,
+                                       const QString& masterPath, const QString& appFolder);
+
+// The save chooser. filterDesc ("Microsoft Access (*.mdb)", may be "") gives
+// the extension and the filter; defaultPath (may be "") the proposed name and
+// folder. A database (.mdb) is proposed in the master list's folder. The
+// chooser does not ask before overwriting; callers that care ask themselves.
+FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filterDesc, const QString& defaultPath,
+                                       const QString& activeGridPath, const QString& masterPath,
+                                       const QString& appFolder);
+
+// The extension a filter description names: "Microsoft Access (*.mdb)" gives
+// "mdb", "(*.db)" gives "db"; lower case.
+QString ExtensionOfFilter(const QString& filterDesc);
+
+QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
+                       const QString& masterPath, const QString& appFolder);
+QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
+                       const QString& activeGridPath, const QString& masterPath, const QString& appFolder);
+// The chosen folder (no trailing separator unless it is the root), or "".
+QString BrowseForFolder(UiServices& ui, const QString& title);

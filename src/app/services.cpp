@@ -1,0 +1,61 @@
+#include "app/services.h"
+
+#include "app/app_state.h"
+#include "app/version.h"
+#include "platform/ui/progress_box.h"
+#include "platform/ui/ui_services.h"
+
+void SoundBeep(AppState& state, int /*style*/)
+{
+    if (state.Settings.Sound == 0 || !state.Ui)
+        return;
+    state.Ui->Beep();
+}
+
+void ShowMessage(AppState& state, const QString& prompt, int style)
+{
+    SoundBeep(state, style);
+    if (!state.Ui)
+        return;
+    const int answer = state.Ui->MessageBox(prompt, style, QString::fromUtf8(ProductTitle));
+    if (style & 4)
+        state.MsgBoxResult = static_cast<int16_t>(answer);
+}
+
+void ShowDialogBox(AppState& state, const QString& text, int showCancel, int onTop)
+{
+    state.CancelRequested = 0;
+    if (!state.Ui)
+        return;
+    ProgressBox& box = state.Ui->Progress();
+    box.SetCancelFlag(&state.CancelRequested);
+    box.Show(text, QStringLiteral("Cancel"), showCancel != 0, onTop != 0);
+    state.Ui->DoEvents();
+}
+
+void SetDialogBoxText(AppState& state, const QString& text)
+{
+    if (state.Ui)
+        state.Ui->Progress().SetText(text);
+}
+
+void UnloadDialogBox(AppState& state)
+{
+    if (state.Ui)
+        state.Ui->Progress().Unload();
+}
+
+void ShowNotice(AppState& state, const QString& text)
+{
+    if (!state.Ui)
+        return;
+    ProgressBox& box = state.Ui->Progress();
+    box.SetCancelFlag(&state.CancelRequested);
+    box.ShowModal(text, QStringLiteral("&OK"));
+}
+
+void DoEvents(AppState& state)
+{
+    if (state.Ui)
+        state.Ui->DoEvents();
+}

@@ -1,8 +1,0 @@
-#include "db/db_messages.h"
-
-#include "app/app_state.h"
-
-void DbShowMessage(AppState& state, const QString& prompt, int style)
-{
-    state.DbMessages.push_back({prompt, style});
-}

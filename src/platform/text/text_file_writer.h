@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QFileDevice;
+
+// Writes a text file as UTF-8 without a byte-order mark, lines ending in CR LF.
+// Replace writes to a temporary file that takes the target's place at Close();
+// Append adds to the end of the file (creating it when missing).
+class TextFileWriter {
+public:
+    enum class Mode { Replace, Append };
+
+    TextFileWriter();
+    ~TextFileWriter(); // closes (and so commits) an open file
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    bool Open(const QString& path, Mode mode = Mode::Replace);
+    bool IsOpen() const;
+
+    // The text as it stands.
+    bool Write(const QString& text);
+    // The line followed by CR LF.
+    bool WriteLine(const QString& line = QString());
+    bool Flush();
+
+    // Ends the file; for Replace, the new file takes the target's place only
+    // when every write succeeded. False when anything failed.
+    bool Close();
+    // Drops a Replace file's new content; the target stays as it was.
+    void Cancel();
+
+    QString ErrorString() const { return error_; }
+
+private:
+    bool fail();
+
+    std::unique_ptr<QFileDevice> file_;
+    Mode mode_ = Mode::Replace;
+    bool failed_ = false;
+    QString error_;
+};
+
+// Writes the lines (each followed by CR LF) as the file's whole new content.
+bool WriteTextFile(const QString& path, const QStringList& lines, QString* error = nullptr);

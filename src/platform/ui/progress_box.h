@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The small box with a text and one button that long operations show while
+// they run (button "Cancel") and that also serves as a modal notice (button
+// "&OK"). It holds the rules; a subclass shows them (a window, or nothing in
+// tests). The box is either unloaded, or loaded and shown; unloading drops
+// the window so the next use builds it afresh.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+
+    // The flag that the button and Esc set to -1.
+    void SetCancelFlag(int16_t* flag) { cancelFlag_ = flag; }
+
+    // Loads the box when absent and shows it without waiting: the progress
+    // use. It blocks input to other windows while it is shown; its own button
+    // and Esc still work.
+    void Show(const QString& text, const QString& buttonCaption, bool buttonVisible, bool onTop);
+    // Loads the box with the button shown and waits until it is unloaded:
+    // the notice use.
+    void ShowModal(const QString& text, const QString& buttonCaption);
+
+    // Changes the text while the operation runs; nothing happens when the box
+    // is not loaded (for example after Esc closed it).
+    void SetText(const QString& text);
+    // Removes the box; nothing happens when it is not loaded.
+    void Unload();
+
+    // What the user does. The button sets the flag and unloads the box when
+    // its caption is "&OK" or the text is "" (a progress box with text stays
+    // until its operation unloads it); Esc sets the flag and unloads at once.
+    void ButtonClicked();
+    void EscPressed();
+
+    bool IsLoaded() const { return loaded_; }
+    bool IsModal() const { return modal_; }
+    QString Text() const { return text_; }
+    QString ButtonCaption() const { return caption_; }
+    bool ButtonVisible() const { return buttonVisible_; }
+    bool OnTop() const { return onTop_; }
+
+protected:
+    // Brings the display in line with the state above (creates, updates or
+    // removes the window).
+    virtual void Sync() = 0;
+    // Shows the loaded box modally and returns once IsLoaded() is false.
+    virtual void RunModal() = 0;
+
+private:
+    void requestCancel();
+
+    int16_t* cancelFlag_ = nullptr;
+    bool loaded_ = false;
+    bool modal_ = false;
+    QString text_;
+    QString caption_;
+    bool buttonVisible_ = true;
+    bool onTop_ = false;
+};

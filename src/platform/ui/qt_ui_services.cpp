@@ -1,0 +1,209 @@
+#include "platform/ui/qt_ui_services.h"
+
+#include "platform/text/vb.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+QtUiServices::QtUiServices(std::unique_ptr<ProgressBox> progress)
+    : progress_(std::move(progress))
+{
+}
+
+QtUiServices::~QtUiServices() = default;
+
+QWidget* QtUiServices::owner() const
+{
+    if (owner_)
+        return owner_;
+    return QApplication::activeWindow();
+}
+
+std::unique_ptr<QMessageBox> QtUiServices::BuildMessageBox(const QString& prompt, int style, const QString& title,
+                                                           QWidget* parent)
+{
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    switch (style & msgstyle::IconMask) {
+    case msgstyle::Critical: box->setIcon(QMessageBox::Critical); break;
+    case msgstyle::Question: box->setIcon(QMessageBox::Question); break;
+    case msgstyle::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case msgstyle::Information: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+
+    const MessageButtons b = ButtonsOfStyle(style);
+    for (int i = 0; i < b.Count; ++i) {
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (b.Buttons[i]) {
+        case msgresult::Ok: sb = QMessageBox::Ok; break;
+        case msgresult::Cancel: sb = QMessageBox::Cancel; break;
+        case msgresult::Abort: sb = QMessageBox::Abort; break;
+        case msgresult::Retry: sb = QMessageBox::Retry; break;
+        case msgresult::Ignore: sb = QMessageBox::Ignore; break;
+        case msgresult::Yes: sb = QMessageBox::Yes; break;
+        case msgresult::No: sb = QMessageBox::No; break;
+        }
+        QPushButton* button = box->addButton(sb);
+        button->setProperty("answer", b.Buttons[i]);
+        if (b.Buttons[i] == b.Default)
+            box->setDefaultButton(button);
+        if (b.Buttons[i] == b.Escape)
+            box->setEscapeButton(button);
+    }
+    return box;
+}
+
+int QtUiServices::AnswerOf(const QMessageBox& box)
+{
+    if (const QAbstractButton* clicked = box.clickedButton())
+        return clicked->property("answer").toInt();
+    return 0;
+}
+
+int QtUiServices::MessageBox(const QString& prompt, int style, const QString& title)
+{
+    auto box = BuildMessageBox(prompt, style, title, owner());
+    box->exec();
+    int answer = AnswerOf(*box);
+    if (answer == 0) {
+        // Closed without a button: the Esc answer, else the default.
+        const MessageButtons b = ButtonsOfStyle(style);
+        answer = b.Escape != 0 ? b.Escape : b.Default;
+    }
+    return answer;
+}
+
+void QtUiServices::Beep()
+{
+    QApplication::beep();
+}
+
+QStringList QtUiServices::NameFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QChar(u'|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed();
+        QStringList patterns;
+        for (const QString& p : pattern.split(QChar(u';'), Qt::SkipEmptyParts)) {
+            const QString one = p.trimmed();
+            if (one == QStringLiteral("*.*") || one == QStringLiteral("*")) {
+                patterns.append(QStringLiteral("*"));
+                continue;
+            }
+            patterns.append(one.toLower());
+            if (one.toUpper() != one.toLower())
+                patterns.append(one.toUpper());
+        }
+        patterns.removeDuplicates();
+        const QString list = patterns.join(QChar(u' '));
+        const QString shown = QStringLiteral("(") + pattern + QStringLiteral(")");
+        if (desc.endsWith(shown))
+            out.append(desc.left(desc.size() - shown.size()) + QStringLiteral("(") + list + QStringLiteral(")"));
+        else
+            out.append(desc + QStringLiteral(" (") + list + QStringLiteral(")"));
+    }
+    return out;
+}
+
+void QtUiServices::SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save)
+{
+    dialog.setWindowTitle(request.Title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode((request.Flags & fileflags::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.Flags & fileflags::OverwritePrompt));
+    const QStringList filters = NameFilters(request.Filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.DefaultExt);
+    if (!request.InitDir.isEmpty())
+        dialog.setDirectory(request.InitDir);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+}
+
+QString QtUiServices::runFileDialog(const FileDialogRequest& request, bool save)
+{
+    QFileDialog dialog(owner());
+    SetUpFileDialog(dialog, request, save);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty() || files.first().isEmpty())
+            return QString();
+        const QString path = files.first();
+        if (save && (request.Flags & fileflags::NoReadOnlyReturn)) {
+            const QFileInfo info(path);
+            const bool writable = info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
+            if (!writable) {
+                QMessageBox::warning(&dialog, request.Title,
+                                     QDir::toNativeSeparators(path)
+                                         + QStringLiteral("\nThe file is read-only or its folder is write-protected.\n"
+                                                          "Choose another name or folder."));
+                continue;
+            }
+        }
+        return path;
+    }
+}
+
+QString QtUiServices::ChooseOpenFile(const FileDialogRequest& request)
+{
+    return runFileDialog(request, false);
+}
+
+QString QtUiServices::ChooseSaveFile(const FileDialogRequest& request)
+{
+    return runFileDialog(request, true);
+}
+
+QString QtUiServices::BrowseForFolder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner(), title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+std::optional<int32_t> QtUiServices::ChooseColor(int32_t initial)
+{
+    const QColor start(vb::RedOf(initial), vb::GreenOf(initial), vb::BlueOf(initial));
+    const QColor c = QColorDialog::getColor(start, owner());
+    if (!c.isValid())
+        return std::nullopt;
+    return vb::RGB(c.red(), c.green(), c.blue());
+}
+
+std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial)
+{
+    QFont start(initial.Name);
+    if (initial.Size > 0)
+        start.setPointSizeF(initial.Size);
+    start.setBold(initial.Bold);
+    start.setItalic(initial.Italic);
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, start, owner());
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+}
+
+void QtUiServices::DoEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/progress_box.h"
+#include "platform/ui/ui_services.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+// UiServices on Qt widgets: QMessageBox, QFileDialog, QColorDialog, QFontDialog.
+class QtUiServices : public UiServices {
+public:
+    // The progress box window comes from the program (it owns its look).
+    explicit QtUiServices(std::unique_ptr<ProgressBox> progress);
+    ~QtUiServices() override;
+
+    // The window that owns the dialogs; the active window when not set.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+
+    int MessageBox(const QString& prompt, int style, const QString& title) override;
+    void Beep() override;
+    QString ChooseOpenFile(const FileDialogRequest& request) override;
+    QString ChooseSaveFile(const FileDialogRequest& request) override;
+    QString BrowseForFolder(const QString& title) override;
+    std::optional<int32_t> ChooseColor(int32_t initial) override;
+    std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    void DoEvents() override;
+    ProgressBox& Progress() override { return *progress_; }
+
+    // The message box for a style, not yet shown: buttons, default and Esc
+    // button, icon; a CR or CR LF in the prompt starts a new line. Each button
+    // carries its answer number in the property "answer".
+    static std::unique_ptr<QMessageBox> BuildMessageBox(const QString& prompt, int style, const QString& title,
+                                                        QWidget* parent);
+    // The answer number of the button the user pressed in such a box.
+    static int AnswerOf(const QMessageBox& box);
+    // A file dialog set up from a request, not yet shown.
+    static void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
+    // Qt name filters of a "description|pattern|..." filter. "*.*" becomes
+    // "*"; patterns match upper-case extensions too.
+    static QStringList NameFilters(const QString& filter);
+
+private:
+    QWidget* owner() const;
+    QString runFileDialog(const FileDialogRequest& request, bool save);
+
+    std::unique_ptr<ProgressBox> progress_;
+    QPointer<QWidget> owner_;
+};

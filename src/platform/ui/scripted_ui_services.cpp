@@ -1,0 +1,67 @@
+#include "platform/ui/scripted_ui_services.h"
+
+namespace {
+template <typename T>
+T takeFront(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+} // namespace
+
+int ScriptedUiServices::MessageBox(const QString& prompt, int style, const QString& title)
+{
+    const MessageButtons buttons = ButtonsOfStyle(style);
+    int answer = buttons.Default;
+    if (buttons.Count > 1)
+        answer = takeFront(MessageAnswers, buttons.Default);
+    Messages.push_back({prompt, style, title, answer});
+    return answer;
+}
+
+void ScriptedUiServices::Beep()
+{
+    ++BeepCount;
+}
+
+QString ScriptedUiServices::ChooseOpenFile(const FileDialogRequest& request)
+{
+    ++OpenFileCount;
+    LastOpenRequest = request;
+    return takeFront(OpenFileAnswers, QString());
+}
+
+QString ScriptedUiServices::ChooseSaveFile(const FileDialogRequest& request)
+{
+    ++SaveFileCount;
+    LastSaveRequest = request;
+    return takeFront(SaveFileAnswers, QString());
+}
+
+QString ScriptedUiServices::BrowseForFolder(const QString& title)
+{
+    LastFolderTitle = title;
+    return takeFront(FolderAnswers, QString());
+}
+
+std::optional<int32_t> ScriptedUiServices::ChooseColor(int32_t initial)
+{
+    LastColorInitial = initial;
+    return takeFront(ColorAnswers, std::optional<int32_t>());
+}
+
+std::optional<FontChoice> ScriptedUiServices::ChooseFont(const FontChoice& initial)
+{
+    LastFontInitial = initial;
+    return takeFront(FontAnswers, std::optional<FontChoice>());
+}
+
+void ScriptedUiServices::DoEvents()
+{
+    ++DoEventsCount;
+    if (OnDoEvents)
+        OnDoEvents(DoEventsCount);
+}

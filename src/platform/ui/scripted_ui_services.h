@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ui/scripted_progress_box.h"
+#include "platform/ui/ui_services.h"
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// UiServices for tests: answers come from queues, and everything asked is
+// recorded. An empty answer queue gives the style's default button for a
+// message box and a cancel ("" or nothing) for a chooser.
+class ScriptedUiServices : public UiServices {
+public:
+    struct Message {
+        QString Prompt;
+        int Style = 0;
+        QString Title;
+        int Answer = 0;
+    };
+
+    // Queued answers, taken front first.
+    std::deque<int> MessageAnswers;        // for boxes with more than one button
+    std::deque<QString> OpenFileAnswers;
+    std::deque<QString> SaveFileAnswers;
+    std::deque<QString> FolderAnswers;
+    std::deque<std::optional<int32_t>> ColorAnswers;
+    std::deque<std::optional<FontChoice>> FontAnswers;
+
+    // Called on each DoEvents with the running count (1 for the first call);
+    // a test presses the progress box's button here.
+    std::function<void(int)> OnDoEvents;
+
+    // What happened.
+    std::vector<Message> Messages;
+    int BeepCount = 0;
+    int DoEventsCount = 0;
+    int OpenFileCount = 0;
+    int SaveFileCount = 0;
+    FileDialogRequest LastOpenRequest;
+    FileDialogRequest LastSaveRequest;
+    QString LastFolderTitle;
+    int32_t LastColorInitial = 0;
+    FontChoice LastFontInitial;
+
+    ScriptedProgressBox Box;
+
+    int MessageBox(const QString& prompt, int style, const QString& title) override;
+    void Beep() override;
+    QString ChooseOpenFile(const FileDialogRequest& request) override;
+    QString ChooseSaveFile(const FileDialogRequest& request) override;
+    QString BrowseForFolder(const QString& title) override;
+    std::optional<int32_t> ChooseColor(int32_t initial) override;
+    std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    void DoEvents() override;
+    ProgressBox& Progress() override { return Box; }
+};

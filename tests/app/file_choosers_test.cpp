@@ -1,0 +1,91 @@
+#include "app/file_choosers.h"
+#include "platform/ui/scripted_ui_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kDb = "Microsoft Access (*.mdb)|*.mdb|All Files (*.*)|*.*";
+const QString kAll = "All Files (*.*)|*.*";
+const QString kApp = "/home/u/Quorvane";
+} // namespace
+
+TEST(ChooseOpenFile, RequestFollowsTheFirstCaseThatApplies)
+{
+    struct Case { const char* name; int anyFile; QString active; QString master;
+                  QString filter; QString ext; QString file; QString dir; };
+    const Case cases[] = {
+        {"any file", -1, "/d/deck.mdb", "/m/master.mdb", kAll, "", "", kApp},
+        {"active grid's database", 0, "/d/decks/deck.mdb", "/m/master.mdb", kDb, "MDB", "deck.mdb", "/d/decks"},
+        {"anyFile 1 still asks for a database", 1, "/d/deck.mdb", "", kDb, "MDB", "deck.mdb", "/d"},
+        {"master when the grid is empty", 0, "", "/m/master.mdb", kDb, "MDB", "master.mdb", "/m"},
+        {"backslash paths", 0, "", "C:\\cards\\master.mdb", kDb, "MDB", "master.mdb", "C:\\cards"},
+        {"nothing open", 0, "", "", kDb, "MDB", "", kApp},
+    };
+    for (const auto& c : cases) {
+        const FileDialogRequest r = BuildOpenFileRequest("Open Database", c.anyFile, c.active, c.master, kApp);
+        EXPECT_EQ(r.Title, "Open Database") << c.name;
+        EXPECT_EQ(r.Flags, 0x1004) << c.name;
+        EXPECT_EQ(r.Filter, c.filter) << c.name;
+        EXPECT_EQ(r.DefaultExt, c.ext) << c.name;
+        EXPECT_EQ(r.FileName, c.file) << c.name;
+        EXPECT_EQ(r.InitDir, c.dir) << c.name;
+    }
+}
+
+TEST(ChooseSaveFile, ExtensionOfTheFilterDescription)
+{
+    struct Case { const char* desc; const char* ext; };
+    const Case cases[] = {
+        {"Microsoft Access (*.mdb)", "mdb"}, {"Apprentice Deck (*.dec)", "dec"}, {"Data (*.db)", "db"},
+        {"Text Files (*.TXT)", "txt"}, {"Web page", "page"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtensionOfFilter(c.desc), c.ext) << c.desc;
+}
+
+TEST(ChooseSaveFile, RequestForEachCase)
+{
+    struct Case { const char* name; QString desc; QString def; QString active; QString master;
+                  QString filter; QString ext; QString file; QString dir; };
+    const QString deckFilter = "Apprentice Deck (*.dec)|*.dec|" + kAll;
+    const Case cases[] = {
+        {"database proposed in the master's folder", "Microsoft Access (*.mdb)", "sealed", "/d/deck.mdb", "/m/master.mdb",
+         kDb, "mdb", "sealed.mdb", "/m"},
+        {"database with a folder of its own still goes to the master's", "Microsoft Access (*.mdb)", "/x/new.txt", "",
+         "/m/master.mdb", kDb, "mdb", "new.mdb", "/m"},
+        {"no filter, file name only: dialog's folder", "", "sealed.txt", "/d/deck.mdb", "/m/master.mdb",
+         kAll, "", "sealed.txt", ""},
+        {"no filter, no extension", "", "C:\\lists\\deck", "", "", kAll, "", "deck", "C:\\lists"},
+        {"no filter, slash path", "", "/home/u/lists/trade.txt", "", "", kAll, "", "trade.txt", "/home/u/lists"},
+        {"other filter, default path", "Apprentice Deck (*.dec)", "/d/decks/burn.mdb", "", "", deckFilter, "dec",
+         "burn.dec", "/d/decks"},
+        {"other filter, no default path: application folder", "Apprentice Deck (*.dec)", "", "/d/deck.mdb", "",
+         deckFilter, "dec", "", kApp},
+        {"database, no default path: the active grid's", "Microsoft Access (*.mdb)", "", "/d/deck.mdb", "/m/master.mdb",
+         kDb, "mdb", "deck.mdb", "/d"},
+        {"database, no default path: else the master", "Microsoft Access (*.mdb)", "", "", "/m/master.mdb", kDb, "mdb",
+         "master.mdb", "/m"},
+        {"database, nothing open", "Microsoft Access (*.mdb)", "", "", "", kDb, "mdb", "", kApp},
+    };
+    for (const auto& c : cases) {
+        const FileDialogRequest r = BuildSaveFileRequest("Save", c.desc, c.def, c.active, c.master, kApp);
+        EXPECT_EQ(r.Flags, 0x8004) << c.name;
+        EXPECT_EQ(r.Filter, c.filter) << c.name;
+        EXPECT_EQ(r.DefaultExt, c.ext) << c.name;
+        EXPECT_EQ(r.FileName, c.file) << c.name;
+        EXPECT_EQ(r.InitDir, c.dir) << c.name;
+    }
+}
+
+TEST(FileChoosers, GoThroughUiServicesAndReturnTheAnswer)
+{
+    ScriptedUiServices ui;
+    ui.SaveFileAnswers = {"/d/existing.txt"};
+    EXPECT_EQ(ChooseSaveFile(ui, "Save", "", "a.txt", "", "", kApp), "/d/existing.txt");
+    EXPECT_EQ(ui.LastSaveRequest.FileName, "a.txt");
+    EXPECT_EQ(ChooseOpenFile(ui, "Open", 0, "", "", kApp), "") << "cancel";
+    EXPECT_EQ(ui.LastOpenRequest.InitDir, kApp);
+    ui.FolderAnswers = {"/pics"};
+    EXPECT_EQ(BrowseForFolder(ui, "Picture folder"), "/pics");
+    EXPECT_EQ(ui.LastFolderTitle, "Picture folder");
+}

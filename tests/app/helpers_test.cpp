@@ -1,0 +1,101 @@
+#include "app/app_dir.h"
+#include "app/form_placement.h"
+#include "app/parse_number.h"
+#include "app/path_helpers.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(Paths, GetFileNameWithEitherSeparator)
+{
+    struct Case { const char* path; const char* want; };
+    const Case cases[] = {
+        {"C:\\cards\\deck.mdb", "deck.mdb"}, {"C:deck.mdb", "deck.mdb"}, {"deck.mdb", "deck.mdb"},
+        {"C:\\cards\\", ""}, {"   ", ""}, {"", ""}, {"/home/u/cards/deck.mdb", "deck.mdb"},
+        {"/home/u/cards/", ""}, {"data\\pics/x.jpg", "x.jpg"}, {"/home/u/a:b.mdb", "a:b.mdb"},
+        {"  /d/deck.mdb  ", "deck.mdb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFileName(c.path), c.want) << c.path;
+}
+
+TEST(Paths, GetDirectoryWithEitherSeparator)
+{
+    struct Case { const char* path; const char* want; };
+    const Case cases[] = {
+        {"C:\\cards\\deck.mdb", "C:\\cards"}, {"C:\\deck.mdb", "C:"}, {"\\deck.mdb", ""}, {"deck.mdb", ""},
+        {"", ""}, {"/home/u/cards/deck.mdb", "/home/u/cards"}, {"/deck.mdb", "/"}, {"data/pics\\x.jpg", "data/pics"},
+        {"/home/u/cards/", "/home/u/cards"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDirectory(c.path), c.want) << c.path;
+}
+
+TEST(Paths, FileExistsOnlyForAnOrdinaryFileNamedLiterally)
+{
+    qvtest::TempDir dir;
+    qvtest::writeFile(dir.file("deck.mdb"), "x");
+    QDir(dir.path()).mkdir("folder");
+    EXPECT_TRUE(FileExists(dir.file("deck.mdb")));
+    EXPECT_FALSE(FileExists(dir.file("other.mdb")));
+    EXPECT_FALSE(FileExists(dir.file("folder")));
+    EXPECT_FALSE(FileExists(dir.file("*.mdb"))) << "not a pattern";
+    EXPECT_FALSE(FileExists(dir.file("deck.md?")));
+    EXPECT_FALSE(FileExists(""));
+    qvtest::writeFile(dir.file("*.mdb"), "x");
+    EXPECT_TRUE(FileExists(dir.file("*.mdb"))) << "a name with a star";
+}
+
+TEST(ParseNumber, TheLastSeparatorIsTheDecimalPoint)
+{
+    struct Case { const char* text; double want; };
+    const Case cases[] = {
+        {"1.234,56", 1234.56}, {"1,234.56", 1234.56}, {"12,5", 12.5}, {"1,234", 1.234}, {"-3", 3},
+        {"$ 4.50", 4.5}, {"1e5", 15}, {"", 0}, {"abc", 0}, {".", 0}, {",", 0}, {"  7  ", 7},
+        {"1.000.000", 1000.000}, {"1.000.000,5", 1000000.5}, {"0,05", 0.05}, {"€12", 12},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ParseNumber(QString::fromUtf8(c.text)), c.want) << c.text;
+
+    QString typed = "  $ 4.50 ";
+    EXPECT_DOUBLE_EQ(ParseNumber(typed), 4.5);
+    EXPECT_EQ(typed, "$ 4.50") << "the caller's text is trimmed";
+}
+
+TEST(FormPlacement, KeepFormOnScreen)
+{
+    const double W = 1000, H = 800;
+    struct Case { const char* name; FormRect in; FormRect want; };
+    const Case cases[] = {
+        {"inside", {10, 20, 300, 200}, {10, 20, 300, 200}},
+        {"below the screen", {10, 900, 300, 200}, {10, 0, 300, 200}},
+        {"right of the screen", {1200, 20, 300, 200}, {0, 20, 300, 200}},
+        {"reaching past the right edge", {800, 20, 300, 200}, {0, 20, 300, 200}},
+        {"wider than the screen", {50, 20, 1500, 200}, {0, 20, 1000, 200}},
+        {"reaching past the bottom", {10, 700, 300, 200}, {10, 0, 300, 200}},
+        {"taller than the screen", {10, 10, 300, 1000}, {10, 0, 300, 800}},
+        {"negative positions stay", {-50, -500, 300, 200}, {-50, -500, 300, 200}},
+        {"exactly fitting", {700, 600, 300, 200}, {700, 600, 300, 200}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepFormOnScreen(c.in, W, H), c.want) << c.name;
+
+    EXPECT_EQ(CenteredForm({5, 5, 300, 200}, W, H), (FormRect{350, 300, 300, 200}));
+    EXPECT_EQ(CenteredForm({5, 5, 1300, 200}, W, H), (FormRect{-150, 300, 1300, 200}));
+}
+
+TEST(AppDir, FromTheEnvironmentOrTheUserDataFolder)
+{
+    EXPECT_EQ(ResolveAppDir("/opt/q", "/home/u/.local/share"), "/opt/q/");
+    EXPECT_EQ(ResolveAppDir("/opt/q/", "/home/u/.local/share"), "/opt/q/");
+    EXPECT_EQ(ResolveAppDir("", "/home/u/.local/share"), "/home/u/.local/share/Quorvane/");
+    EXPECT_EQ(ResolveAppDir("/", "/x"), "/");
+    EXPECT_EQ(ResolveAppDir("rel", "/x"), QDir::current().absoluteFilePath("rel") + "/");
+    EXPECT_EQ(AppPathWithSlash("/"), "/");
+    EXPECT_EQ(AppFolderWithoutSlash("/opt/q/"), "/opt/q");
+    EXPECT_EQ(AppFolderWithoutSlash("/"), "/");
+
+    qputenv("QUORVANE_HOME", "/tmp/qv-home");
+    EXPECT_EQ(ResolveAppDir(), "/tmp/qv-home/");
+}

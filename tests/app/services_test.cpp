@@ -1,0 +1,119 @@
+#include "app/app_state.h"
+#include "app/services.h"
+#include "platform/ui/scripted_ui_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Fixture {
+    ScriptedUiServices ui;
+    AppState state;
+    Fixture(int sound = 0)
+    {
+        state.Ui = &ui;
+        state.Settings.Sound = static_cast<int16_t>(sound);
+    }
+};
+} // namespace
+
+TEST(ShowMessage, KeepsTheAnswerOfQuestionsOnly)
+{
+    // A run of messages, each with the user's answer and MsgBoxResult after it.
+    struct Step { int style; int answer; int16_t result; };
+    struct Case { const char* name; std::vector<Step> steps; };
+    const Case cases[] = {
+        {"yes", {{36, 6, 6}}},
+        {"no", {{4, 7, 7}}},
+        {"information icon question", {{68, 7, 7}}},
+        {"exclamation after a question keeps the answer", {{36, 7, 7}, {48, 1, 7}}},
+        {"ok boxes of every icon keep it too", {{4, 6, 6}, {0, 1, 6}, {16, 1, 6}, {64, 1, 6}}},
+        {"retry", {{5, 4, 4}}},
+        {"cancel of retry/cancel", {{5 + 48, 2, 2}}},
+        {"plain message leaves the old value", {{0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (const auto& s : c.steps) {
+            if (ButtonsOfStyle(s.style).Count > 1)
+                f.ui.MessageAnswers.push_back(s.answer);
+            ShowMessage(f.state, "Question?", s.style);
+            EXPECT_EQ(f.state.MsgBoxResult, s.result) << c.name << " style " << s.style;
+        }
+        ASSERT_EQ(f.ui.Messages.size(), c.steps.size()) << c.name;
+        for (const auto& m : f.ui.Messages)
+            EXPECT_EQ(m.Title, "Quorvane") << c.name;
+    }
+}
+
+TEST(ShowMessage, BeepsBeforeEveryMessageOnlyWhenSoundIsOn)
+{
+    for (int sound : {0, -1, 1}) {
+        Fixture f(sound);
+        for (int style : {0, 16, 32, 48, 64, 4, 36, 68})
+            ShowMessage(f.state, "x", style);
+        EXPECT_EQ(f.ui.BeepCount, sound == 0 ? 0 : 8) << sound;
+        SoundBeep(f.state, 16);
+        EXPECT_EQ(f.ui.BeepCount, sound == 0 ? 0 : 9) << sound;
+    }
+}
+
+TEST(ShowDialogBox, ClearsTheFlagAndShowsTheBox)
+{
+    Fixture f;
+    f.state.CancelRequested = -1; // left from an earlier box
+    ShowDialogBox(f.state, "Copying cards...", 0, -1);
+    EXPECT_EQ(f.state.CancelRequested, 0);
+    const ProgressBox& box = f.ui.Box;
+    EXPECT_TRUE(box.IsLoaded());
+    EXPECT_EQ(box.Text(), "Copying cards...");
+    EXPECT_EQ(box.ButtonCaption(), "Cancel");
+    EXPECT_FALSE(box.ButtonVisible());
+    EXPECT_TRUE(box.OnTop());
+    EXPECT_EQ(f.ui.DoEventsCount, 1) << "lets the box paint before the work starts";
+}
+
+TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
+{
+    // A record loop as the tools write it, cancelled by the user during the
+    // third pass; Cancel leaves the box until the loop unloads it, Esc closes it.
+    for (bool esc : {false, true}) {
+        Fixture f;
+        bool loadedWhenSeen = false;
+        f.ui.OnDoEvents = [&](int n) {
+            if (n == 4) { // the first DoEvents is ShowDialogBox's own
+                if (esc)
+                    f.ui.Box.EscPressed();
+                else
+                    f.ui.Box.ButtonClicked();
+            }
+        };
+        ShowDialogBox(f.state, "Working", -1, 0);
+        int done = 0;
+        for (int record = 1; record <= 10; ++record) {
+            SetDialogBoxText(f.state, QStringLiteral("Record %1").arg(record));
+            DoEvents(f.state);
+            if (f.state.CancelRequested != 0) {
+                loadedWhenSeen = f.ui.Box.IsLoaded();
+                break;
+            }
+            ++done;
+        }
+        UnloadDialogBox(f.state);
+        EXPECT_EQ(done, 2) << esc;
+        EXPECT_EQ(loadedWhenSeen, !esc);
+        EXPECT_FALSE(f.ui.Box.IsLoaded());
+        EXPECT_EQ(f.state.CancelRequested, -1) << "the flag keeps the outcome until the next box";
+        ShowDialogBox(f.state, "Next", -1, 0);
+        EXPECT_EQ(f.state.CancelRequested, 0);
+    }
+}
+
+TEST(ShowNotice, OkLeavesCancelRequestedSet)
+{
+    Fixture f;
+    f.ui.Box.NoticeActions.push_back(ScriptedProgressBox::Action::Button);
+    ShowNotice(f.state, "Mulligan!");
+    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_FALSE(f.ui.Box.IsLoaded());
+    EXPECT_EQ(f.ui.Box.Texts.last(), "Mulligan!");
+}

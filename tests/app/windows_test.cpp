@@ -1,0 +1,114 @@
+#include "app/app_state.h"
+#include "app/services.h"
+#include "app/ui/about.h"
+#include "app/ui/dialog_box.h"
+#include "app/ui/dialog_box_progress.h"
+#include "app/version.h"
+#include "platform/ui/qt_ui_services.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+struct QtFixture {
+    DialogBoxProgress* progress = new DialogBoxProgress();
+    QtUiServices ui{std::unique_ptr<ProgressBox>(progress)};
+    AppState state;
+    QtFixture() { state.Ui = &ui; }
+};
+
+DialogBox* shownDialogBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "DialogBox" && w->isVisible())
+            return qobject_cast<DialogBox*>(w);
+    return nullptr;
+}
+} // namespace
+
+TEST(AboutBox, HasEveryControlByName)
+{
+    About box;
+    box.show();
+    EXPECT_EQ(box.windowTitle(), "About Quorvane");
+    for (const char* name : {"Image1", "Image2", "Image3", "Label10", "lblVersion", "Label1", "OK_Button"})
+        EXPECT_NE(box.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(box.findChild<QLabel*>("lblVersion")->text(), "Version 7.0 (build 2)");
+    EXPECT_EQ(box.findChild<QLabel*>("Label10")->text(), "Quorvane");
+    EXPECT_FALSE(box.findChild<QLabel*>("Label1")->text().isEmpty());
+    EXPECT_FALSE(box.findChild<QLabel*>("Image3")->pixmap().isNull());
+    auto* ok = box.findChild<QPushButton*>("OK_Button");
+    EXPECT_EQ(ok->text(), "&OK");
+    EXPECT_TRUE(ok->isDefault());
+    ok->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+TEST(DialogBoxWindow, ProgressBoxShowsItsControlsAndBlocksOtherWindows)
+{
+    QtFixture f;
+    ShowDialogBox(f.state, "Copying cards...", -1, -1);
+    DialogBox* w = shownDialogBox();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Quorvane");
+    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto* label = w->findChild<QLabel*>("Label");
+    auto* button = w->findChild<QPushButton*>("Button");
+    ASSERT_TRUE(label && button);
+    EXPECT_EQ(label->text(), "Copying cards...");
+    EXPECT_EQ(button->text(), "Cancel");
+    EXPECT_TRUE(button->isVisible());
+
+    SetDialogBoxText(f.state, "Record 2");
+    EXPECT_EQ(label->text(), "Record 2");
+
+    // Cancel: the flag is set, the box stays until the operation unloads it.
+    button->click();
+    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_EQ(shownDialogBox(), w);
+    UnloadDialogBox(f.state);
+    EXPECT_EQ(shownDialogBox(), nullptr);
+    EXPECT_EQ(f.progress->Window(), nullptr);
+}
+
+TEST(DialogBoxWindow, EscClosesAtOnceEvenWithoutAButton)
+{
+    QtFixture f;
+    ShowDialogBox(f.state, "Printing...", 0, 0);
+    DialogBox* w = shownDialogBox();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(w->findChild<QPushButton*>("Button")->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_EQ(shownDialogBox(), nullptr);
+    UnloadDialogBox(f.state); // the operation's unload finds nothing to do
+
+    // The next box is built afresh and clears the flag.
+    ShowDialogBox(f.state, "Again", -1, 0);
+    EXPECT_EQ(f.state.CancelRequested, 0);
+    ASSERT_NE(shownDialogBox(), nullptr);
+    UnloadDialogBox(f.state);
+}
+
+TEST(DialogBoxWindow, NoticeWaitsForOk)
+{
+    QtFixture f;
+    QTimer::singleShot(0, [] {
+        DialogBox* w = shownDialogBox();
+        ASSERT_NE(w, nullptr);
+        auto* button = w->findChild<QPushButton*>("Button");
+        EXPECT_EQ(button->text(), "&OK");
+        button->click();
+    });
+    ShowNotice(f.state, "Your library is empty.");
+    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_EQ(shownDialogBox(), nullptr);
+}

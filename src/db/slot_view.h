@@ -12,14 +12,18 @@ public:
     // Grid caption (the text above the rows).
     virtual void setCaption(int slot, const QString& caption) = 0;
 
-    // Data control: the file it opens for the grid ("" for none). Throws VbError
-    // when the file cannot be opened.
+    // Data control: the file it opens for the grid ("" for none); it lets go
+    // of the file it held and opens the new one only when refreshed (the slot
+    // code may upgrade the file in between). Throws VbError when the name is
+    // refused.
     virtual void setDatabaseName(int slot, const QString& path) = 0;
     // Data control: the query it runs (a table name or a SELECT). Throws
     // VbError when the text cannot be taken.
     virtual void setRecordSource(int slot, const QString& recordSource) = 0;
-    // Data control: runs the record source and fills the grid. Throws VbError
-    // with the engine's description when the query is refused.
+    // Data control: runs the record source and fills the grid. A SELECT is
+    // opened as untrusted SQL (RecordsetOption::Untrusted: one read-only
+    // statement). Throws VbError with the engine's description when the query
+    // is refused.
     virtual void refresh(int slot) = 0;
     // Data control closes its database; the grid drops its rows and binding
     // and shows no columns (unbound mode).

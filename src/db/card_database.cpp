@@ -1,6 +1,7 @@
 #include "db/card_database.h"
 
 #include "app/app_state.h"
+#include "db/busy_cursor.h"
 #include "db/database_kind.h"
 #include "app/services.h"
 #include "db/db_paths.h"
@@ -65,6 +66,7 @@ void reportCreationError(AppState& state, int number, const QString& text)
 // was built is removed, and the result is false.
 bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables)
 {
+    BusyCursor busy;
     DatabasePtr db;
     try {
         db = CreateDatabase(path);

@@ -234,6 +234,8 @@ int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode,
             Row = 7;
     }
     if (Row < 1 || Row > 8) {
+        if (state.Settings.DebugLog == -1)
+            state.Trace.WriteError(9, QStringLiteral("Subscript out of range"));
         ShowMessage(state,
                       QStringLiteral("Get Card RGB Color error 9\rSubscript out of range"),
                       16);

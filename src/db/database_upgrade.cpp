@@ -1,6 +1,7 @@
 #include "db/database_upgrade.h"
 
 #include "app/app_state.h"
+#include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "app/services.h"
@@ -23,9 +24,11 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
     SlotState& s = state.Slots;
     const QString path = s.DBName[static_cast<size_t>(Slot)];
     DatabasePtr& handle = s.DBHandle[static_cast<size_t>(Slot)];
+    int kind = NoKind;
     try {
         handle = OpenDatabase(path);
-        const int kind = GetDBKind(state, path);
+        kind = GetDBKind(state, path);
+        BusyCursor busy;
         if (earlierLayout(kind, FieldCount)) {
             FieldDef pf = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
             pf.DefaultValue = QStringLiteral("NF");
@@ -44,9 +47,11 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
                           16);
         else
             ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), 16);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         ShowMessage(state, QStringLiteral("Database Creation Error 0"), 16);
     }
+    if (state.Settings.DebugLog == -1)
+        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(kind));
     return false;
 }
 

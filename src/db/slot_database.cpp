@@ -1,6 +1,7 @@
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
+#include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
@@ -322,6 +323,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
         return;
     }
 
+    BusyCursor busy;
     const QString oldPath = s.DBName[at(Slot)];
     s.DBName[at(Slot)] = Path;
 

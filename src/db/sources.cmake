@@ -1,5 +1,6 @@
 # Sources of src/db, relative to src/.
 list(APPEND QV_CORE_SOURCES
+  db/busy_cursor.cpp
   db/card_database.cpp
   db/card_vocabulary.cpp
   db/database_kind.cpp

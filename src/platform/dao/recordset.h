@@ -110,6 +110,9 @@ public:
     QVariantList RowAt(int position) const;           // all fields of one row
     QList<QVariantList> FetchRows(int first, int count) const;
 
+    // The query plan of the last find (which index it used), for checks.
+    QString LastFindPlan() const;
+
     QString Source() const;         // the table name or SQL as given
     QString TableName() const;      // base table, "" for computed sets
 

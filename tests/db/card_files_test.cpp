@@ -105,16 +105,25 @@ TEST(CardFiles, CreatorsWriteTheExactLayouts)
         for (size_t i = 0; i < layout.size(); ++i) {
             const FieldDef& f = cards.Fields[static_cast<qsizetype>(i)];
             EXPECT_EQ(f.Name, QString::fromLatin1(layout[i].Name)) << c.kind << " " << i;
-            if (layout[i].Type == CardFieldType::Text)
+            if (layout[i].Type == CardFieldType::Text) {
+                EXPECT_EQ(f.Type, FieldType::Text);
                 EXPECT_EQ(f.Size, layout[i].Size) << f.Name.toStdString();
-            if (layout[i].Type == CardFieldType::Text || layout[i].Type == CardFieldType::Memo)
+            }
+            if (layout[i].Type == CardFieldType::Text || layout[i].Type == CardFieldType::Memo) {
                 EXPECT_EQ(f.AllowZeroLength, layout[i].AllowZeroLength) << f.Name.toStdString();
+            }
+            if (layout[i].Type == CardFieldType::Integer) {
+                EXPECT_EQ(f.Type, FieldType::Integer) << f.Name.toStdString();
+            }
+            if (layout[i].Type == CardFieldType::Memo) {
+                EXPECT_EQ(f.Type, FieldType::Memo) << f.Name.toStdString();
+            }
             EXPECT_FALSE(f.Required);
             EXPECT_FALSE(f.DefaultValue.isValid()) << f.Name.toStdString();
         }
-        EXPECT_EQ(cards.Field("Qty").Type == FieldType::Integer, c.kind == Deck || c.kind == Inventory);
-        if (c.kind != Language)
+        if (c.kind != Language) {
             EXPECT_EQ(cards.Field("Value").Type, FieldType::Currency);
+        }
 
         if (c.kind == Deck) {
             EXPECT_TRUE(cards.Indexes.isEmpty());
@@ -152,8 +161,9 @@ TEST(CardFiles, CreatorsRefuseAnExistingFile)
         ASSERT_EQ(env.Ui.Messages.size(), c.kind == Deck ? 2u : 1u) << c.kind;
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 3204: ")) << env.Ui.Messages[0].Prompt.toStdString();
         EXPECT_EQ(env.Ui.Messages[0].Style, 16);
-        if (c.kind == Deck)
+        if (c.kind == Deck) {
             EXPECT_EQ(env.Ui.Messages[1].Prompt, "Could not create user deck database.\r");
+        }
     }
     // A folder that does not exist: nothing is created.
     EXPECT_EQ(CreateMasterDB(env.State, env.file("no/such/folder/m.mdb")), 0);
@@ -182,6 +192,7 @@ TEST(CardFiles, EngineKeepsTheLayoutRules)
         if (c.kind != Language) {
             rs->AddNew();
             rs->SetValue("Name", "Shock");
+            rs->SetValue("Edition", "ST");
             rs->SetValue("PrintFormat", QString(""));
             EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << c.kind;
             rs->CancelUpdate();
@@ -204,10 +215,7 @@ TEST(CardFiles, EngineKeepsTheLayoutRules)
         if (c.kind != Language)
             rs->SetValue("Edition", "st");
         const int dup = errorOf([&] { rs->Update(); });
-        if (c.kind == Master || c.kind == Language)
-            EXPECT_EQ(dup, vberr::DuplicateKey) << c.kind;
-        else
-            EXPECT_EQ(dup, 0) << c.kind;
+        EXPECT_EQ(dup, c.kind == Master || c.kind == Language ? vberr::DuplicateKey : 0) << c.kind;
         if (dup)
             rs->CancelUpdate();
         rs->Close();

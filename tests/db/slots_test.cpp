@@ -297,7 +297,7 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     env.State.Settings.SortDeckDBs = 1;
-    for (const QString filter : {QStringLiteral("WHERE [NoSuchField] > 0"),
+    for (const QString& filter : {QStringLiteral("WHERE [NoSuchField] > 0"),
                                  QStringLiteral("WHERE 1 = 1; DELETE FROM Cards"),
                                  QStringLiteral("WHERE [Qty] IN (SELECT load_extension('x'))")}) {
         env.Ui.Messages.clear();

@@ -5,6 +5,7 @@
 #include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/text/vb_error.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "support/test_support.h"
 
@@ -37,10 +38,14 @@ public:
     std::array<Grid, 3> G;
     int Active = 0;
     int RecentChanges = 0;
+    // A file the data control refuses (as a real one refuses a path it cannot use).
+    QString RefuseDatabaseName;
 
     void setCaption(int slot, const QString& caption) override { G[slot].Caption = caption; }
     void setDatabaseName(int slot, const QString& path) override
     {
+        if (!RefuseDatabaseName.isEmpty() && path == RefuseDatabaseName)
+            throw VbError(3051, QStringLiteral("The file is already in use."));
         drop(slot);
         G[slot].DatabaseName = path;
     }

@@ -151,6 +151,17 @@ TEST(Slots, RefusedFilesAndFallBack)
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
 
+    // A file the grid's data control refuses: reported, and the previous file comes back.
+    env.Ui.Messages.clear();
+    const QString refused = deckWithRows(env, "refused.mdb");
+    env.View.RefuseDatabaseName = refused;
+    LoadDatabaseFile(env.State, 1, refused);
+    EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(env.View.G[1].DatabaseName, deck);
+    EXPECT_EQ(env.View.G[1].Rows, 2);
+    EXPECT_NE(env.State.RecentFiles[1], refused);
+
     // The same straight through OpenSlotDatabase empties the slot.
     env.Ui.Messages.clear();
     env.State.Slots.DBName[2] = broken;

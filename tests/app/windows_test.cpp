@@ -3,12 +3,14 @@
 #include "app/ui/about.h"
 #include "app/ui/dialog_box.h"
 #include "app/ui/dialog_box_progress.h"
+#include "app/ui/place_form.h"
 #include "app/version.h"
 #include "platform/ui/qt_ui_services.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -111,4 +113,28 @@ TEST(DialogBoxWindow, NoticeWaitsForOk)
     ShowNotice(f.state, "Your library is empty.");
     EXPECT_EQ(f.state.CancelRequested, -1);
     EXPECT_EQ(shownDialogBox(), nullptr);
+}
+
+TEST(FormPlacementWidget, CentresAndKeepsAWindowOnItsScreen)
+{
+    QWidget w;
+    w.resize(200, 100);
+    w.show();
+    const QRect area = w.screen()->availableGeometry();
+
+    CenterForm(&w);
+    const QRect c = w.frameGeometry();
+    EXPECT_LE(std::abs(c.center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(c.center().y() - area.center().y()), 1);
+    EXPECT_EQ(w.size(), QSize(200, 100));
+
+    w.move(area.x() + area.width() + 50, area.y() + 10);
+    KeepFormOnScreen(&w);
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(area.x(), area.y() + 10));
+
+    w.resize(area.width() + 300, 100);
+    w.move(area.topLeft() + QPoint(20, 20));
+    KeepFormOnScreen(&w);
+    EXPECT_EQ(w.frameGeometry().left(), area.left());
+    EXPECT_EQ(w.frameGeometry().width(), area.width());
 }

@@ -2,12 +2,11 @@
 
 namespace {
 template <typename T>
-T takeFront(std::deque<T>& queue, T fallback)
+T takeFront(std::deque<T>& queue, const T& fallback)
 {
-    if (queue.empty())
-        return fallback;
-    T value = std::move(queue.front());
-    queue.pop_front();
+    T value = queue.empty() ? fallback : queue.front();
+    if (!queue.empty())
+        queue.pop_front();
     return value;
 }
 } // namespace

@@ -1,0 +1,193 @@
+#include "db/card_database.h"
+
+#include "app/app_state.h"
+#include "db/busy_cursor.h"
+#include "db/database_kind.h"
+#include "app/services.h"
+#include "db/db_paths.h"
+#include "platform/dao/database.h"
+#include "platform/text/vb_error.h"
+
+#include <QFileInfo>
+
+namespace {
+
+FieldType daoType(CardFieldType t)
+{
+    switch (t) {
+    case CardFieldType::Integer:
+        return FieldType::Integer;
+    case CardFieldType::Text:
+        return FieldType::Text;
+    case CardFieldType::Memo:
+        return FieldType::Memo;
+    case CardFieldType::Currency:
+        return FieldType::Currency;
+    case CardFieldType::Date:
+        return FieldType::Date;
+    }
+    return FieldType::Text;
+}
+
+TableDef tableOf(const QString& name, std::span<const CardFieldDef> fields)
+{
+    TableDef def(name);
+    for (const CardFieldDef& f : fields) {
+        FieldDef fd;
+        fd.Name = QString::fromLatin1(f.Name);
+        fd.Type = daoType(f.Type);
+        fd.Size = f.Size;
+        fd.AllowZeroLength = f.AllowZeroLength;
+        def.Append(fd);
+    }
+    return def;
+}
+
+IndexDef indexOf(const CardIndexDef& i)
+{
+    IndexDef def;
+    def.Name = QString::fromLatin1(i.Name);
+    def.Fields = QString::fromLatin1(i.Fields);
+    def.Primary = i.Primary;
+    def.Unique = i.Unique;
+    return def;
+}
+
+// The error report of the creators.
+void reportCreationError(AppState& state, int number, const QString& text)
+{
+    if (number > 0)
+        ShowMessage(state, DbErrorText(number, text), 16);
+    else
+        ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), 16);
+}
+
+// Builds a new file from table definitions. A failure is reported, whatever
+// was built is removed, and the result is false.
+bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables)
+{
+    BusyCursor busy;
+    DatabasePtr db;
+    try {
+        db = CreateDatabase(path);
+    } catch (const VbError& e) {
+        reportCreationError(state, e.number(), e.description());
+        return false;
+    } catch (const std::exception& e) {
+        reportCreationError(state, 0, QString::fromUtf8(e.what()));
+        return false;
+    }
+
+    int number = 0;
+    QString text;
+    bool ok = true;
+    try {
+        for (const TableDef& t : tables)
+            db->AppendTableDef(t);
+        db->Close();
+    } catch (const VbError& e) {
+        ok = false;
+        number = e.number();
+        text = e.description();
+    } catch (const std::exception& e) {
+        ok = false;
+        text = QString::fromUtf8(e.what());
+    }
+    if (ok)
+        return true;
+
+    // The file is ours (CreateDatabase refuses an existing one): take it away
+    // rather than leave a card file without its tables.
+    try {
+        db->Close();
+    } catch (...) {
+    }
+    db.reset();
+    RemoveDatabaseFiles(path);
+    reportCreationError(state, number, text);
+    return false;
+}
+
+QList<TableDef> cardFileTables(int kind)
+{
+    TableDef cards = tableOf(QStringLiteral("Cards"), CardsLayout(kind));
+    if (const CardIndexDef* index = CardsIndex(kind))
+        cards.Append(indexOf(*index));
+    QList<TableDef> tables{cards};
+    if (kind == Deck || kind == Inventory)
+        tables.append(tableOf(QStringLiteral("Info"), InfoLayout()));
+    return tables;
+}
+
+} // namespace
+
+QString DbErrorText(int number, const QString& description)
+{
+    return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description;
+}
+
+int16_t GetDBKind(AppState& state, const QString& Path)
+{
+    if (Path.isEmpty())
+        return NoKind;
+
+    QString field0;
+    QString field1;
+    try {
+        DatabasePtr db = OpenDatabase(Path);
+        const TableDef cards = db->TableDef(QStringLiteral("Cards"));
+        db->Close();
+        if (cards.Fields.size() < 2)
+            return NoKind;
+        field0 = cards.Fields[0].Name;
+        field1 = cards.Fields[1].Name;
+    } catch (...) {
+        return NoKind;
+    }
+
+    auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    if (is(field0, "Name"))
+        return is(field1, "German") ? Language : Master;
+    if (is(field0, "Qty") && is(field1, "Name"))
+        return Deck;
+    if (is(field0, "Qty") && is(field1, "Buy"))
+        return Inventory;
+    ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), 32);
+    return NoKind;
+}
+
+int16_t CreateDeckDB(AppState& state, const QString& Path)
+{
+    if (createFile(state, Path, cardFileTables(Deck)))
+        return -1;
+    ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), 16);
+    return 0;
+}
+
+int16_t CreateInventoryDB(AppState& state, const QString& Path)
+{
+    return createFile(state, Path, cardFileTables(Inventory)) ? -1 : 0;
+}
+
+int16_t CreateMasterDB(AppState& state, const QString& Path)
+{
+    return createFile(state, Path, cardFileTables(Master)) ? -1 : 0;
+}
+
+int16_t CreateLanguageDB(AppState& state, const QString& Path)
+{
+    return createFile(state, Path, cardFileTables(Language)) ? -1 : 0;
+}
+
+int16_t CreateRulingsDB(AppState& state, const QString& Path)
+{
+    TableDef rulings(QStringLiteral("Rulings"));
+    rulings.Append(FieldDef::Text(QStringLiteral("Name"), 40, false));
+    rulings.Append(FieldDef::Memo(QStringLiteral("Rulings"), false));
+    IndexDef key;
+    key.Name = QStringLiteral("PrimaryKey");
+    key.Fields = QStringLiteral("Name");
+    key.Primary = true;
+    rulings.Append(key);
+    return createFile(state, Path, {rulings}) ? -1 : 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct AppState;
+
+// The kind of the card file at Path (Deck 1, Inventory 2, Master 3, Language
+// 4), told by the names of the first two fields of its Cards table, case
+// ignored. 0 for "", a missing file, a file that is no database or has no
+// usable Cards table (silently), and for a Cards table of no known layout
+// (after the message "Database, <path>, is not a Quorvane database").
+int16_t GetDBKind(AppState& state, const QString& Path);
+
+// Create an empty card file of a kind at Path: the kind's Cards table and
+// index, and for decks and inventories an empty Info table. -1 when the file
+// was created (and is closed), 0 after the error was reported. A file that
+// exists already is left alone; a creation that fails half-way leaves no file.
+int16_t CreateDeckDB(AppState& state, const QString& Path);
+int16_t CreateInventoryDB(AppState& state, const QString& Path);
+int16_t CreateMasterDB(AppState& state, const QString& Path);
+int16_t CreateLanguageDB(AppState& state, const QString& Path);
+
+// Create an empty rulings database ("Rulings.Dat" format): table Rulings
+// (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as
+// the card file creators.
+int16_t CreateRulingsDB(AppState& state, const QString& Path);
+
+// "Error <number>: <text>" as the database code reports an engine error.
+QString DbErrorText(int number, const QString& description);

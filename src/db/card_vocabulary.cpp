@@ -1,0 +1,286 @@
+#include "db/card_vocabulary.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr Qt::CaseSensitivity NoCase = Qt::CaseInsensitive;
+
+bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), NoCase) == 0; }
+bool startsWith(const QString& a, const char* b) { return a.startsWith(QLatin1String(b), NoCase); }
+
+// Leading and trailing blanks removed (blanks only, not tabs or line ends).
+QString trimBlanks(const QString& s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+struct TypePair {
+    const char* stored;
+    const char* longForm;
+};
+
+const TypePair kExpandTable[] = {
+    {"Echt Crt", "Enchant Creature"},
+    {"Smn Artf Crt", "Artifact Creature"},
+    {"Artf Crt", "Artifact Creature"},
+    {"Echt Art", "Enchant Artifact"},
+    {"Echt Dead", "Enchant Dead Creature"},
+    {"Echt Ech", "Enchant Enchantment"},
+    {"Echt Land", "Enchant Land"},
+    {"Echt Wall", "Enchant Wall"},
+    {"Echt World", "Enchant World"},
+    {"Legd Land", "Legendary Land"},
+    {"Echt Perm", "Enchant Permanent"},
+    {"Cont. Artifact", "Continuous Artifact"},
+};
+
+QString normalizeColor(const QString& v)
+{
+    struct Row {
+        std::initializer_list<const char*> typed;
+        const char* stored;
+    };
+    static const Row rows[] = {
+        {{"U", "B", "W", "G", "R"}, nullptr},
+        {{"RED"}, "R"},
+        {{"WHI", "WHITE"}, "W"},
+        {{"BLU", "BLUE"}, "U"},
+        {{"BLA", "BLK", "BLACK"}, "B"},
+        {{"GRE", "GRN", "GREEN"}, "G"},
+        {{"ARTIFACT", "ART", "A"}, "Art"},
+        {{"LAND", "LAN", "LND", "L"}, "Lnd"},
+        {{"GOL", "GOLD", "GLD", "M"}, "Gld"},
+    };
+    for (const Row& r : rows)
+        for (const char* t : r.typed)
+            if (v == QLatin1String(t))
+                return r.stored ? QString::fromLatin1(r.stored) : v;
+    return QStringLiteral("--");
+}
+
+QString normalizeRarity(const QString& two)
+{
+    if (two == QLatin1String("LA") || two == QLatin1String("LN") || two == QLatin1String("CO"))
+        return QStringLiteral("C");
+    if (two == QLatin1String("UN"))
+        return QStringLiteral("U");
+    if (two == QLatin1String("RA"))
+        return QStringLiteral("R");
+    if (two == QLatin1String("FO"))
+        return QStringLiteral("F");
+    return two;
+}
+
+QString normalizeType(const QString& v)
+{
+    QString r;
+    if (startsWith(v, "Summon Art") || same(v, "Artifact Creature"))
+        r = QStringLiteral("Artf Crt");
+    else if (startsWith(v, "Summon "))
+        r = QStringLiteral("Smn ") + v.mid(7);
+    else if (startsWith(v, "Enchant Art"))
+        r = QStringLiteral("Echt Art");
+    else if (same(v, "Legendary Land"))
+        r = QStringLiteral("Legd Land");
+    else if (same(v, "Legendary Artifact"))
+        r = QStringLiteral("Legd Art");
+    else if (same(v, "Legendary Artifact Creature"))
+        r = QStringLiteral("Legd Artf Crt");
+    else if (startsWith(v, "Enchant Cre"))
+        r = QStringLiteral("Echt Crt");
+    else if (startsWith(v, "Enchant Per"))
+        r = QStringLiteral("Echt Perm");
+    else if (startsWith(v, "Enchant "))
+        r = QStringLiteral("Echt ") + v.mid(8);
+    else
+        r = v;
+    return r.left(30);
+}
+
+// Replaces, at every place where `pattern` stands (searched from the second
+// character on, left to right, case ignored), the characters after the
+// pattern's first one (`keep` of them kept) by `brk`.
+void breakEvery(QString& text, const QString& pattern, qsizetype keep, const QString& brk)
+{
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype at = text.indexOf(pattern, from, NoCase);
+        if (at < 0)
+            return;
+        // The blanks between the kept period and the "<".
+        const qsizetype blanks = pattern.size() - keep - 1;
+        text.replace(at + keep, blanks, brk);
+        from = at + keep + brk.size();
+    }
+}
+
+} // namespace
+
+QString ExpandCardType(const QString& TypeLine)
+{
+    QString r = TypeLine;
+    for (const TypePair& p : kExpandTable) {
+        if (same(r, p.stored)) {
+            r = QString::fromLatin1(p.longForm);
+            break;
+        }
+    }
+    if (startsWith(r, "Smn E "))
+        r = QStringLiteral("Summon Elder Dragon");
+    if (startsWith(r, "Smn "))
+        r = QStringLiteral("Creature - ") + r.mid(4);
+    if (startsWith(r, "Echt "))
+        r = QStringLiteral("Enchant ") + r.mid(5);
+    return r;
+}
+
+QString NormalizeFieldValue(const QString& FieldName, QString& Value)
+{
+    if (same(FieldName, "Color")) {
+        Value = Value.toUpper();
+        return normalizeColor(Value);
+    }
+    if (same(FieldName, "Rarity")) {
+        Value = Value.left(2).toUpper();
+        return normalizeRarity(Value);
+    }
+    if (same(FieldName, "Type"))
+        return normalizeType(Value);
+    return trimBlanks(Value);
+}
+
+QString CardBaseName(const QString& CardName)
+{
+    const qsizetype paren = CardName.indexOf(QLatin1Char('('));
+    if (paren < 0 || same(CardName, "B.F.M. (Big Furry Monster)"))
+        return trimBlanks(CardName);
+    return trimBlanks(CardName.left(paren));
+}
+
+QString DoubleAmpersand(const QString& Text)
+{
+    const qsizetype at = Text.indexOf(QLatin1Char('&'));
+    if (at < 0)
+        return Text;
+    return Text.left(at) + QStringLiteral("&&") + Text.mid(at + 1);
+}
+
+void FormatTextBox(QString& Text, const QString& TypeLine, int16_t UseRTF)
+{
+    const QString brk = UseRTF != 0 ? QStringLiteral("\\par ") : QStringLiteral("\r");
+
+    // Creatures: the keyword line ends at the first ". " near the start.
+    if (startsWith(TypeLine.left(3), "Smn") || same(TypeLine, "Artf Crt")) {
+        const qsizetype at = Text.indexOf(QLatin1String(". "));
+        if (at >= 0 && at + 1 <= 29) {
+            qsizetype len = 2;
+            if (at + 2 < Text.size() && Text[at + 2] == QLatin1Char(' '))
+                len = 3;
+            Text.replace(at, len, brk);
+        }
+    }
+
+    // Character cards: hand size and life on lines of their own.
+    if (same(TypeLine, "Character")) {
+        const QString hand = QStringLiteral(".  Starting & Max. Hand Size: ");
+        qsizetype at = Text.indexOf(hand, 0, NoCase);
+        if (at >= 0)
+            Text.replace(at, 3, brk + brk);
+        const QString life = QStringLiteral(".  Starting Life: ");
+        at = Text.indexOf(life, 0, NoCase);
+        if (at >= 0)
+            Text.replace(at, 3, brk);
+    }
+
+    // A sentence followed by a mana symbol starts a new line.
+    breakEvery(Text, QStringLiteral(".  <"), 1, brk);
+    breakEvery(Text, QStringLiteral(". <"), 1, brk);
+}
+
+int ScreenBitsPerPixel()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->depth();
+    }
+    return 32;
+}
+
+int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode)
+{
+    return GetCardRGBColor(state, Row, ColorCode, ScreenBitsPerPixel(), 1);
+}
+
+int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode, int bitsPerPixel, int planes)
+{
+    long long colours = 256;
+    if (bitsPerPixel <= 8)
+        colours = (1LL << (bitsPerPixel < 0 ? 0 : bitsPerPixel)) * planes;
+    if (colours < 256) {
+        if (Row == 1)
+            Row = 6;
+        else if (Row == 3)
+            Row = 7;
+    }
+    if (Row < 1 || Row > 8) {
+        if (state.Settings.DebugLog == -1)
+            state.Trace.WriteError(9, QStringLiteral("Subscript out of range"));
+        ShowMessage(state,
+                      QStringLiteral("Get Card RGB Color error 9\rSubscript out of range"),
+                      16);
+        return 0;
+    }
+    const ColorScheme& s = state.ColorSchemes[Row];
+    const QString code = trimBlanks(ColorCode).toUpper();
+    if (code == QLatin1String("LND"))
+        return s.Land;
+    if (code == QLatin1String("B"))
+        return s.Black;
+    if (code == QLatin1String("U"))
+        return s.Blue;
+    if (code == QLatin1String("GLD"))
+        return s.Gold;
+    if (code == QLatin1String("G"))
+        return s.Green;
+    if (code == QLatin1String("R"))
+        return s.Red;
+    if (code == QLatin1String("W"))
+        return s.White;
+    return s.Artifact;
+}
+
+QString GetLanguageAbbr(const AppState& state, const QString& LanguageName)
+{
+    const int i = GetLanguageIndex(state, LanguageName);
+    return i < 0 ? QString() : state.LanguageDefs[static_cast<size_t>(i)].Abbr;
+}
+
+int GetLanguageIndex(const AppState& state, const QString& LanguageName)
+{
+    const int n = std::min<int>(state.LanguageCount, static_cast<int>(state.LanguageDefs.size()));
+    for (int i = 0; i < n; ++i)
+        if (state.LanguageDefs[static_cast<size_t>(i)].Name.compare(LanguageName, NoCase) == 0)
+            return i;
+    return -1;
+}
+
+bool IsManaSymbolChar(const QString& Ch)
+{
+    if (Ch.size() != 1)
+        return false;
+    const QChar c = Ch[0];
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return true;
+    return QStringLiteral(" ,RBWUG<>TX").contains(c);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct AppState;
+
+// Translation between the compact codes stored in card files and what a user
+// types or sees. Plain functions on strings and the shared tables; none opens
+// a file.
+
+// The long form of a stored type line ("Echt Crt" -> "Enchant Creature",
+// "Smn Goblin" -> "Creature - Goblin"); unknown type lines come back as they are.
+QString ExpandCardType(const QString& TypeLine);
+
+// The stored form of a typed value of the field FieldName. For "Color" the
+// caller's Value is upper-cased, for "Rarity" it becomes its first two
+// characters upper-cased; other fields leave Value alone.
+QString NormalizeFieldValue(const QString& FieldName, QString& Value);
+
+// The card name without its parenthesised suffix, trimmed ("Plains (1)" -> "Plains").
+QString CardBaseName(const QString& CardName);
+
+// Text with its first "&" doubled, so that a label shows it as one "&".
+QString DoubleAmpersand(const QString& Text);
+
+// Inserts line breaks into a card's rules text: "\par " when UseRTF is not 0,
+// else a carriage return. Text is rewritten in place.
+void FormatTextBox(QString& Text, const QString& TypeLine, int16_t UseRTF);
+
+// Bits per pixel of the primary screen (32 when there is no screen).
+int ScreenBitsPerPixel();
+
+// The colour of row Row (1 to 8) of ColorSchemes for a colour code. On screens
+// of fewer than 256 colours row 1 reads row 6 and row 3 row 7, and the caller's
+// Row is changed accordingly. A row outside 1 to 8 is reported and gives 0.
+int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode);
+int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode, int bitsPerPixel, int planes);
+
+// The abbreviation of the language of that name (case ignored), "" when none.
+QString GetLanguageAbbr(const AppState& state, const QString& LanguageName);
+
+// The row of LanguageDefs of the language of that name (case ignored), -1 when none.
+int GetLanguageIndex(const AppState& state, const QString& LanguageName);
+
+// True for the characters that may stand next to a mana symbol: the digits, a
+// blank, a comma and "R", "B", "W", "U", "G", "<", ">", "T", "X" (case counts).
+bool IsManaSymbolChar(const QString& Ch);

@@ -1,0 +1,141 @@
+#include "db/database_kind.h"
+
+namespace {
+
+using T = CardFieldType;
+
+const CardFieldDef kDeck[] = {
+    {"Qty", T::Integer, 0, false},
+    {"Name", T::Text, 40, false},
+    {"Color", T::Text, 3, true},
+    {"Cost", T::Text, 8, true},
+    {"Type", T::Text, 50, true},
+    {"P/T", T::Text, 8, true},
+    {"Sideboard", T::Integer, 0, false},
+    {"Note", T::Text, 60, true},
+    {"Rarity", T::Text, 2, true},
+    {"Edition", T::Text, 10, true},
+    {"Value", T::Currency, 8, false},
+    {"Text", T::Memo, 0, true},
+    {"Tourney", T::Text, 25, true},
+    {"Misc", T::Text, 40, true},
+    {"LangName", T::Text, 40, true},
+    {"Lang", T::Text, 3, true},
+    {"Mana", T::Integer, 0, false},
+    {"PrintFormat", T::Text, 8, false},
+};
+
+const CardFieldDef kInventory[] = {
+    {"Qty", T::Integer, 0, false},
+    {"Buy", T::Integer, 0, false},
+    {"Sell", T::Integer, 0, false},
+    {"Name", T::Text, 40, false},
+    {"Value", T::Currency, 8, false},
+    {"Rarity", T::Text, 2, true},
+    {"Edition", T::Text, 10, true},
+    {"Color", T::Text, 3, true},
+    {"Note", T::Text, 60, true},
+    {"Artist", T::Text, 30, true},
+    {"Misc", T::Text, 40, true},
+    {"Type", T::Text, 50, true},
+    {"Used", T::Integer, 0, false},
+    {"LangName", T::Text, 40, true},
+    {"Lang", T::Text, 3, true},
+    {"Seq", T::Integer, 0, false},
+    {"PrintFormat", T::Text, 8, false},
+};
+
+const CardFieldDef kMaster[] = {
+    {"Name", T::Text, 40, false},
+    {"Color", T::Text, 3, true},
+    {"Rarity", T::Text, 2, true},
+    {"Edition", T::Text, 10, true},
+    {"P/T", T::Text, 8, true},
+    {"Value", T::Currency, 8, false},
+    {"Type", T::Text, 50, true},
+    {"Cost", T::Text, 8, true},
+    {"Artist", T::Text, 30, true},
+    {"Text", T::Memo, 0, true},
+    {"Flavor", T::Memo, 0, true},
+    {"Tourney", T::Text, 25, true},
+    {"Misc", T::Text, 40, true},
+    {"Picture", T::Text, 60, true},
+    {"Mana", T::Integer, 0, false},
+    {"Seq", T::Integer, 0, false},
+    {"PrintFormat", T::Text, 8, false},
+};
+
+const CardFieldDef kLanguage[] = {
+    {"Name", T::Text, 40, false},
+    {"German", T::Text, 40, true},
+    {"French", T::Text, 40, true},
+    {"Italian", T::Text, 40, true},
+    {"Spanish", T::Text, 40, true},
+    {"Portuguese", T::Text, 40, true},
+    {"Chinese", T::Text, 40, true},
+    {"Japanese", T::Text, 40, true},
+    {"Korean", T::Text, 40, true},
+    {"Note", T::Text, 80, true},
+};
+
+const CardFieldDef kInfo[] = {
+    {"Title", T::Text, 80, true},
+    {"Comments", T::Memo, 0, true},
+    {"DBLastUpdated", T::Date, 0, false},
+};
+
+const CardIndexDef kInventoryIndex{"PrimaryKey", "Name;Edition", false, false};
+const CardIndexDef kMasterIndex{"PrimaryKey", "Name;Edition", true, false};
+const CardIndexDef kLanguageIndex{"PrimaryKey", "Name", true, false};
+
+} // namespace
+
+std::span<const CardFieldDef> CardsLayout(int Kind)
+{
+    switch (Kind) {
+    case Deck:
+        return kDeck;
+    case Inventory:
+        return kInventory;
+    case Master:
+        return kMaster;
+    case Language:
+        return kLanguage;
+    default:
+        return {};
+    }
+}
+
+std::span<const CardFieldDef> InfoLayout() { return kInfo; }
+
+const CardIndexDef* CardsIndex(int Kind)
+{
+    switch (Kind) {
+    case Inventory:
+        return &kInventoryIndex;
+    case Master:
+        return &kMasterIndex;
+    case Language:
+        return &kLanguageIndex;
+    default:
+        return nullptr;
+    }
+}
+
+int16_t GetFieldCount(int Kind) { return static_cast<int16_t>(CardsLayout(Kind).size()); }
+
+QString KindCaptionPrefix(int Kind)
+{
+    switch (Kind) {
+    case Deck:
+        return QStringLiteral("Deck  -  ");
+    case Inventory:
+        return QStringLiteral("Inventory  -  ");
+    case Master:
+        return QStringLiteral("Master Database  -  ");
+    case Language:
+        return QStringLiteral("Languages -  ");
+    default:
+        return QString();
+    }
+}

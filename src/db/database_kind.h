@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+// The kind of a card file, told by the first two field names of its Cards table.
+enum DatabaseKind : int16_t {
+    NoKind = 0,
+    Deck = 1,
+    Inventory = 2,
+    Master = 3,
+    Language = 4,
+};
+
+// Field types of the card file layouts.
+enum class CardFieldType {
+    Integer,   // 16-bit signed
+    Text,      // sized text
+    Memo,      // long text
+    Currency,  // fixed point, 4 decimals
+    Date,      // date and time
+};
+
+// One field of a table layout, in table order.
+struct CardFieldDef {
+    const char* Name;
+    CardFieldType Type;
+    int Size;             // characters for Text, 8 for Currency, 0 otherwise
+    bool AllowZeroLength; // an empty string is accepted
+};
+
+// One index of a layout.
+struct CardIndexDef {
+    const char* Name;
+    const char* Fields; // "Name;Edition"
+    bool Primary;
+    bool Unique;
+};
+
+// The current Cards layout of a kind; empty for NoKind and any other value.
+std::span<const CardFieldDef> CardsLayout(int Kind);
+
+// The Info table of deck and inventory files.
+std::span<const CardFieldDef> InfoLayout();
+
+// The index of a kind's Cards table; nullptr for a deck (no index).
+const CardIndexDef* CardsIndex(int Kind);
+
+// The number of Cards fields of the current layout of a kind: 18, 17, 17, 10; else 0.
+int16_t GetFieldCount(int Kind);
+
+// Caption prefix of a grid showing a file of the kind ("Deck  -  " ...).
+QString KindCaptionPrefix(int Kind);
+
+// Caption of an empty grid.
+inline const QString NoDatabaseCaption = QStringLiteral("(no database)");
+
+// The collating order the card files are created with (case-insensitive, code page 1252).
+inline constexpr const char* CardDbCollatingOrder = ";LANGID=0x0809;CP=1252;COUNTRY=0";

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct AppState;
+
+// Brings a card file of the earlier layout (deck 17 fields, inventory and
+// master 16: no PrintFormat) to the current one: adds PrintFormat (Text 8,
+// default "NF") and fills it in every row. DBName(Slot) names the file and
+// FieldCount is the number of Cards fields the caller counted. True when it
+// ran to its end (also when there was nothing to add); false after an error
+// it has reported. Nothing of the file is held open afterwards.
+bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount);
+
+// Sets PrintFormat in every Cards row of the file: "F" where Rarity is "F"
+// (case ignored), else "NF". All rows in one transaction; a failure rolls
+// back and is reported ("Default Value Error").
+void FillPrintFormatField(AppState& state, const QString& Path);

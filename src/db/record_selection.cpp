@@ -1,0 +1,178 @@
+#include "db/record_selection.h"
+
+#include "app/app_state.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "app/services.h"
+#include "db/record_selection_sql.h"
+#include "db/recent_files.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/text/vb_error.h"
+
+#include <limits>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+// The filter and sort order come from the settings file and the condition from
+// the user: before the data control runs the query, it must pass as one
+// read-only SELECT on the slot's own connection.
+void checkSelection(AppState& state, int slot, const QString& sql)
+{
+    DatabasePtr db = state.Slots.DBHandle[at(slot)];
+    if (!db)
+        return;
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT TOP 1 ") + sql.mid(7), RecordsetType::Snapshot,
+                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+    rs->Close();
+}
+
+// The grid's data control lost its file: the slot is emptied.
+void emptySlot(AppState& state, int slot)
+{
+    SlotState& s = state.Slots;
+    SlotView& v = SlotViewOf(state);
+    s.DBName[at(slot)].clear();
+    s.CardDataRecordSource[at(slot)].clear();
+    s.CardDataDatabaseName[at(slot)].clear();
+    try {
+        v.setCaption(slot, NoDatabaseCaption);
+        v.closeAndUnbind(slot);
+    } catch (...) {
+    }
+    CloseSlotHandles(state, slot);
+}
+
+} // namespace
+
+bool SelectRecords(AppState& state, int Slot, const QString& Condition)
+{
+    if (Slot != 1 && Slot != 2)
+        return false;
+    SlotState& s = state.Slots;
+    const QString path = s.DBName[at(Slot)];
+    if (path.isEmpty())
+        return false;
+    SlotView& v = SlotViewOf(state);
+
+    const int16_t k = s.DBKind[at(Slot)];
+    state.FilterKind = k;
+    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
+    const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], Condition);
+    if (Condition.isEmpty())
+        v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
+
+    try {
+        checkSelection(state, Slot, sql);
+        v.setRecordSource(Slot, sql);
+        s.CardDataRecordSource[at(Slot)] = sql;
+        v.refresh(Slot);
+        s.SelectionUnfiltered[at(Slot)] = false;
+        return true;
+    } catch (const VbError& e) {
+        ShowMessage(state,
+                      QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
+                          + QStringLiteral("The selection was not applied; all records are shown."),
+                      16);
+    }
+
+    // Show the file without the refused filter, sort order and condition.
+    try {
+        const QString plain = QStringLiteral("SELECT * FROM Cards ");
+        v.setRecordSource(Slot, plain);
+        s.CardDataRecordSource[at(Slot)] = plain;
+        v.refresh(Slot);
+        s.SelectionUnfiltered[at(Slot)] = true;
+    } catch (const VbError& e) {
+        ShowMessage(state,
+                      QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded"),
+                      16);
+        emptySlot(state, Slot);
+    }
+    return false;
+}
+
+bool CountCards(AppState& state, int Slot, const QString& Condition)
+{
+    if (Slot != 1 && Slot != 2)
+        return false;
+    SlotState& s = state.Slots;
+    s.GridCardCount[at(Slot)] = 0;
+    const QString path = s.DBName[at(Slot)];
+    if (path.isEmpty())
+        return false;
+
+    const int16_t k = s.DBKind[at(Slot)];
+    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
+    const bool unfiltered = s.SelectionUnfiltered[at(Slot)];
+    const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
+    const QString condition = unfiltered ? QString() : Condition;
+
+    QString error;
+    try {
+        Workspace ws;
+        DatabasePtr db = ws.OpenDatabase(path, false, true);
+        RecordsetPtr rs = db->OpenRecordset(CountCardsSql(k, filter, condition), RecordsetType::Snapshot,
+                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+        qint64 count = 0;
+        if (!rs->Eof()) {
+            rs->MoveLast();
+            const QVariant value = rs->Value(QStringLiteral("CardCount"));
+            if (!value.isNull())
+                count = value.toLongLong();
+        }
+        rs->Close();
+        db->Close();
+        ws.Close();
+        s.GridCardCount[at(Slot)] = static_cast<int32_t>(
+            std::clamp<qint64>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    } catch (const VbError& e) {
+        s.GridCardCount[at(Slot)] = 0;
+        error = DbErrorText(e.number(), e.description());
+    }
+
+    const QString sideboard = QString::number(GetSideboardTotal(state, path));
+    if (!error.isEmpty()) {
+        SlotViewOf(state).showCardCountError(Slot, error);
+        return false;
+    }
+    SlotViewOf(state).showCardCount(Slot, sideboard);
+    return true;
+}
+
+int32_t GetSideboardTotal(AppState& state, const QString& Path)
+{
+    if (Path.isEmpty() || GetDBKind(state, Path) != Deck)
+        return 0;
+    try {
+        Workspace ws;
+        DatabasePtr db = ws.OpenDatabase(Path, false, true);
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Sum(Sideboard) AS [SideboardTotal] FROM Cards"),
+                                            RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+        qint64 total = 0;
+        if (!rs->Eof()) {
+            const QVariant value = rs->Value(QStringLiteral("SideboardTotal"));
+            if (!value.isNull())
+                total = value.toLongLong();
+        }
+        rs->Close();
+        db->Close();
+        return static_cast<int32_t>(
+            std::clamp<qint64>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void AddRecentFile(AppState& state, const QString& Path)
+{
+    AddRecentFile(state.RecentFiles, Path, state.Slots.DBName[MasterDatabase]);
+    SlotViewOf(state).recentFilesChanged();
+}

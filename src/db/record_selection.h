@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct AppState;
+
+// Sets the query of grid Slot's data control from the kind's filter and sort
+// order and Condition ("" for none) and refreshes it. A query that the engine
+// refuses is reported; the grid then shows every row of the file, which stays
+// loaded, and the stored filter and sort order are kept. True when the
+// selection was applied as asked.
+bool SelectRecords(AppState& state, int Slot, const QString& Condition);
+
+// Counts the cards the selection of grid Slot holds (rows of master and
+// language files, the sum of Qty of decks and inventories) into
+// GridCardCount(Slot) and shows it with the deck's sideboard total. A count
+// that fails is shown as an error. True when the count succeeded.
+bool CountCards(AppState& state, int Slot, const QString& Condition);
+
+// The sum of Sideboard over all rows of the deck file Path; 0 when Path is "",
+// not a deck, or cannot be read.
+int32_t GetSideboardTotal(AppState& state, const QString& Path);
+
+// Puts Path at the top of the recent-files list (never the master list's path).
+void AddRecentFile(AppState& state, const QString& Path);

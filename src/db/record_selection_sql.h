@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The query behind a grid: "SELECT * FROM Cards " with the kind's filter
+// ("" or "WHERE ..."), a search condition added as " AND (" condition ")" or
+// alone after "WHERE ", and " ORDER BY " with the sort list when one is set.
+QString SelectRecordsSql(const QString& Filter, const QString& Sort, const QString& Condition);
+
+// The card count of a selection: the number of rows for master and language
+// files, the sum of Qty for decks and inventories, under the same filter and
+// condition as the selection (no order clause).
+QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition);

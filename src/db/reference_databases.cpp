@@ -1,0 +1,124 @@
+#include "db/reference_databases.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/db_paths.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+void closeBoth(DatabasePtr& db, RecordsetPtr& table)
+{
+    try {
+        if (table)
+            table->Close();
+    } catch (...) {
+    }
+    table.reset();
+    try {
+        if (db)
+            db->Close();
+    } catch (...) {
+    }
+    db.reset();
+}
+
+struct Names {
+    const char* file;
+    const char* fileCaps;
+    const char* table;
+    const char* tableMessage;
+    const char* indexMessage;
+    bool exclusive;
+};
+
+void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const Names& n)
+{
+    // A new opening replaces the references held before (the rulings file is
+    // held exclusively, so the old handle must go first).
+    closeBoth(db, table);
+    const QString path = DataFilePath(state.AppDir, QString::fromLatin1(n.file));
+    try {
+        db = OpenDatabase(path, n.exclusive, n.exclusive);
+    } catch (const VbError& e) {
+        db.reset();
+        ShowMessage(state,
+                      QStringLiteral("Error opening ") + QLatin1String(n.fileCaps) + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded"),
+                      16);
+        return;
+    }
+    try {
+        table = db->OpenRecordset(QString::fromLatin1(n.table), RecordsetType::Table, RecordsetOption::ReadOnly);
+    } catch (const VbError& e) {
+        table.reset();
+        ShowMessage(state,
+                      QLatin1String(n.tableMessage) + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded"),
+                      16);
+        return;
+    }
+    try {
+        table->SetIndex(QStringLiteral("PrimaryKey"));
+    } catch (const VbError&) {
+        ShowMessage(state, QString::fromLatin1(n.indexMessage), 16);
+    }
+}
+
+// Seeks the master row of a name and edition; null when there is none.
+RecordsetPtr seekMaster(AppState& state, const QString& name, const QString& edition)
+{
+    RecordsetPtr table = state.Slots.DBTable[MasterDatabase];
+    if (!table)
+        return nullptr;
+    table->Seek(QStringLiteral("="), name, edition);
+    return table->NoMatch() ? nullptr : table;
+}
+
+} // namespace
+
+void OpenRulingsDB(AppState& state)
+{
+    openReference(state, state.Slots.RulingsDB, state.Slots.RulingsTable,
+                  {"Rulings.Dat", "RULINGS.DAT", "Rulings", "Could not open Card Rulings table",
+                   "PrimaryKey Index of Rulings is not defined.", true});
+}
+
+void OpenLanguageDB(AppState& state)
+{
+    openReference(state, state.Slots.LanguageDB, state.Slots.LanguageTable,
+                  {"Language.mdb", "LANGUAGE.MDB", "Cards", "Could not open Card Language table",
+                   "PrimaryKey Index of Language is not defined.", false});
+}
+
+void CloseRulingsDB(AppState& state) { closeBoth(state.Slots.RulingsDB, state.Slots.RulingsTable); }
+
+void CloseLanguageDB(AppState& state) { closeBoth(state.Slots.LanguageDB, state.Slots.LanguageTable); }
+
+int16_t GetMasterSeq(AppState& state, const QString& CardName, const QString& Edition)
+{
+    try {
+        RecordsetPtr row = seekMaster(state, CardName, Edition);
+        if (!row)
+            return 0;
+        const QVariant seq = row->Value(QStringLiteral("Seq"));
+        return seq.isNull() ? 0 : vb::CInt(vb::Val(seq.toString()));
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString GetMasterTourney(AppState& state, const QString& CardName, const QString& Edition)
+{
+    try {
+        RecordsetPtr row = seekMaster(state, CardName, Edition);
+        if (!row)
+            return QString();
+        return row->Value(QStringLiteral("Tourney")).toString();
+    } catch (...) {
+        return QString();
+    }
+}

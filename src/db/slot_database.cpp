@@ -1,0 +1,428 @@
+#include "db/slot_database.h"
+
+#include "app/app_state.h"
+#include "db/busy_cursor.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/database_upgrade.h"
+#include "app/services.h"
+#include "db/db_paths.h"
+#include "db/record_selection.h"
+#include "db/reference_databases.h"
+#include "db/slot_view.h"
+#include "platform/text/vb_error.h"
+
+#include <QFile>
+
+static void CloseSlotHandlesOf(SlotState& s, int slot);
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+class NullSlotView final : public SlotView {
+public:
+    void setCaption(int, const QString&) override {}
+    void setDatabaseName(int, const QString&) override {}
+    void setRecordSource(int, const QString&) override {}
+    void refresh(int) override {}
+    void closeAndUnbind(int) override {}
+    void setBound(int) override {}
+    void rebindGrid(int) override {}
+    void setPermissions(int, bool, bool) override {}
+    void setRowHeight(int, int) override {}
+    void showActiveGrid(int) override {}
+    void setToolbarButtonEnabled(int, const QString&, bool) override {}
+    void setToolbarButtonPressed(int, const QString&, bool) override {}
+    void showCardCount(int, const QString&) override {}
+    void showCardCountError(int, const QString&) override {}
+    void saveGridLayout(int) override {}
+    void recentFilesChanged() override {}
+};
+
+// Toolbar buttons set by the kind of the file a grid shows (Deck, Inventory,
+// Master, Language); "Copy", "Find", "FindNext" and "Print" are not touched.
+struct KindButtons {
+    const char* key;
+    bool enabled[4];
+};
+
+const KindButtons kButtons[] = {
+    {"Move Up", {true, false, false, false}},
+    {"Move Down", {true, false, false, false}},
+    {"Notes", {true, true, false, false}},
+    {"Statistics", {true, true, true, false}},
+    {"ManaCurve", {true, false, false, false}},
+    {"Filter", {true, true, true, false}},
+    {"Lock", {false, false, true, false}},
+};
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+bool isGrid(int slot) { return slot == TopGrid || slot == BottomGrid; }
+
+void closeQuietly(RecordsetPtr& rs)
+{
+    if (rs) {
+        try {
+            rs->Close();
+        } catch (...) {
+        }
+        rs.reset();
+    }
+}
+
+void closeQuietly(DatabasePtr& db)
+{
+    if (db) {
+        try {
+            db->Close();
+        } catch (...) {
+        }
+        db.reset();
+    }
+}
+
+struct OpenFailure {
+    QString message;
+    int style = 16;
+};
+
+// Steps 5 and 6 of opening a slot: the file and its Cards table.
+void openHandles(SlotState& s, int slot, const QString& path)
+{
+    CloseSlotHandlesOf(s, slot);
+    try {
+        s.DBHandle[at(slot)] = OpenDatabase(path);
+    } catch (const VbError& e) {
+        throw OpenFailure{QStringLiteral("Error opening ") + path + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded")};
+    }
+    try {
+        s.DBTable[at(slot)] = s.DBHandle[at(slot)]->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+    } catch (const VbError& e) {
+        throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded")};
+    }
+}
+
+void setKindControls(AppState& state, int slot, int kind)
+{
+    SlotView& v = SlotViewOf(state);
+    if (kind < Deck || kind > Language)
+        return;
+    for (const KindButtons& b : kButtons)
+        v.setToolbarButtonEnabled(slot, QString::fromLatin1(b.key), b.enabled[kind - 1]);
+    if (kind == Master)
+        v.setToolbarButtonPressed(slot, QStringLiteral("Lock"), state.Settings.AllowEdits == 0);
+    const bool edits = kind != Master || state.Settings.AllowEdits != 0;
+    v.setPermissions(slot, edits, edits);
+}
+
+// Selection, count and grid refresh of a grid slot whose file was just opened.
+void showGridRecords(AppState& state, int slot, int kind)
+{
+    SlotView& v = SlotViewOf(state);
+    v.setToolbarButtonPressed(slot, QStringLiteral("Find"), false);
+    if (kind == Deck && state.Settings.SortDeckDBs == 0) {
+        state.Slots.SelectionUnfiltered[at(slot)] = false;
+        try {
+            v.refresh(slot);
+        } catch (const VbError& e) {
+            ShowMessage(state,
+                          QStringLiteral("Error refreshing ") + state.Slots.DBName[at(slot)] + CR + e.description(),
+                          16);
+        }
+    } else {
+        SelectRecords(state, slot, QString());
+    }
+    CountCards(state, slot, QString());
+    v.rebindGrid(slot);
+}
+
+} // namespace
+
+static void CloseSlotHandlesOf(SlotState& s, int slot)
+{
+    closeQuietly(s.DBTable[at(slot)]);
+    closeQuietly(s.DBHandle[at(slot)]);
+}
+
+SlotView& SlotViewOf(AppState& state)
+{
+    static NullSlotView none;
+    return state.Slots.View ? *state.Slots.View : none;
+}
+
+void CloseSlotHandles(AppState& state, int Slot) { CloseSlotHandlesOf(state.Slots, Slot); }
+
+void OpenSlotDatabase(AppState& state, int Slot)
+{
+    if (Slot < TopGrid || Slot > MasterDatabase)
+        return;
+    SlotState& s = state.Slots;
+    SlotView& v = SlotViewOf(state);
+    const bool grid = isGrid(Slot);
+    const QString path = s.DBName[at(Slot)];
+
+    if (path.isEmpty()) {
+        if (grid) {
+            v.closeAndUnbind(Slot);
+            CloseSlotHandlesOf(s, Slot);
+            s.CardDataDatabaseName[at(Slot)].clear();
+            s.CardDataRecordSource[at(Slot)].clear();
+            v.setCaption(Slot, NoDatabaseCaption);
+        }
+        return;
+    }
+
+    try {
+        if (grid) {
+            // The file being replaced: keep its layout and its change time.
+            v.saveGridLayout(Slot);
+            SaveLastUpdated(state, Slot);
+            try {
+                v.setDatabaseName(Slot, path);
+                s.CardDataDatabaseName[at(Slot)] = path;
+            } catch (const VbError& e) {
+                throw OpenFailure{QStringLiteral("Error opening ") + path + CR + e.description() + CR
+                                  + QStringLiteral("Database will not be loaded")};
+            }
+            try {
+                v.setRecordSource(Slot, QStringLiteral("Cards"));
+                s.CardDataRecordSource[at(Slot)] = QStringLiteral("Cards");
+            } catch (const VbError& e) {
+                throw OpenFailure{QStringLiteral("Error selecting records from ") + path + CR + e.description() + CR
+                                  + QStringLiteral("Database will not be loaded")};
+            }
+        }
+
+        openHandles(s, Slot, path);
+        const int16_t fieldCount = static_cast<int16_t>(s.DBTable[at(Slot)]->FieldCount());
+        CloseSlotHandlesOf(s, Slot);
+
+        const int16_t kind = GetDBKind(state, path);
+        if (kind == NoKind)
+            throw OpenFailure{}; // already reported by the kind test
+
+        if ((kind == Deck && fieldCount < 18) || (kind == Inventory && fieldCount < 17)
+            || (kind == Master && fieldCount < 17)) {
+            if (!Update16bitPFDBFormat(state, Slot, fieldCount))
+                throw OpenFailure{QStringLiteral("Could not update database \"") + path
+                                      + QStringLiteral("\" to most recent version.") + CR
+                                      + QStringLiteral("Database not loaded"),
+                                  64};
+        }
+
+        openHandles(s, Slot, path);
+        RecordsetPtr& table = s.DBTable[at(Slot)];
+
+        if (kind != Deck) {
+            try {
+                table->SetIndex(QStringLiteral("PrimaryKey"));
+            } catch (const VbError&) {
+                throw OpenFailure{QStringLiteral("PrimaryKey index not defined. Database ") + path
+                                  + QStringLiteral(" is corrupt.")};
+            }
+        }
+
+        if (Slot == MasterDatabase) {
+            if (table->FieldName(0).compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0)
+                throw OpenFailure{QStringLiteral("Error opening ") + path + QStringLiteral(" as a Master Database")};
+            return;
+        }
+
+        s.DBKind[at(Slot)] = kind;
+        QString caption = KindCaptionPrefix(kind) + path;
+        if (kind != Master) {
+            closeQuietly(s.InfoTable);
+            try {
+                s.InfoTable = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+            } catch (const VbError&) {
+                s.InfoTable.reset();
+            }
+            if (s.InfoTable) {
+                try {
+                    if (s.InfoTable->RecordCount() > 0) {
+                        s.InfoTable->MoveFirst();
+                        const QString title = s.InfoTable->Value(QStringLiteral("Title")).toString();
+                        if (!title.isEmpty())
+                            caption += QStringLiteral("  -  ") + title;
+                    }
+                } catch (const VbError&) {
+                }
+            }
+        }
+        v.setCaption(Slot, caption);
+        const int16_t rowHeight = state.Settings.RowHeight[at(kind)];
+        if (rowHeight != -1)
+            v.setRowHeight(Slot, rowHeight);
+        setKindControls(state, Slot, kind);
+        state.ActiveGrid = Slot;
+        v.showActiveGrid(Slot);
+        s.LastUpdated[at(Slot)] = QDateTime();
+        v.setBound(Slot);
+    } catch (const OpenFailure& f) {
+        if (!f.message.isEmpty())
+            ShowMessage(state, f.message, f.style);
+        s.DBName[at(Slot)].clear();
+        CloseSlotHandlesOf(s, Slot);
+        if (grid) {
+            s.LastUpdated[at(Slot)] = QDateTime();
+            s.CardDataDatabaseName[at(Slot)].clear();
+            s.CardDataRecordSource[at(Slot)].clear();
+            try {
+                v.closeAndUnbind(Slot);
+            } catch (...) {
+            }
+            v.setCaption(Slot, NoDatabaseCaption);
+        }
+    }
+}
+
+QString BackupPathFor(const AppState& state, int Kind)
+{
+    switch (Kind) {
+    case Deck:
+        return state.AppDir + QStringLiteral("DECK_BAK.MDB");
+    case Inventory:
+        return state.AppDir + QStringLiteral("INV_BAK.MDB");
+    case Master:
+        return state.AppDir + QStringLiteral("MAST_BAK.MDB");
+    default:
+        return QString();
+    }
+}
+
+bool BackupDatabaseFile(const QString& source, const QString& target)
+{
+    const QString temp = target + QStringLiteral(".new");
+    RemoveDatabaseFiles(temp);
+    try {
+        CompactDatabase(source, temp);
+    } catch (...) {
+        RemoveDatabaseFiles(temp);
+        return false;
+    }
+    RemoveDatabaseFiles(target);
+    if (!QFile::rename(temp, target)) {
+        RemoveDatabaseFiles(temp);
+        return false;
+    }
+    return true;
+}
+
+void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
+{
+    if (Slot < TopGrid || Slot > MasterDatabase)
+        return;
+    SlotState& s = state.Slots;
+    const int16_t kind = GetDBKind(state, Path);
+    if (kind == NoKind) {
+        ShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), 16);
+        return;
+    }
+
+    BusyCursor busy;
+    const QString oldPath = s.DBName[at(Slot)];
+    s.DBName[at(Slot)] = Path;
+
+    if (state.Settings.AutoBackup != 0) {
+        const QString backup = BackupPathFor(state, kind);
+        if (!backup.isEmpty() && !SamePath(backup, Path))
+            BackupDatabaseFile(Path, backup);
+    }
+
+    OpenSlotDatabase(state, Slot);
+
+    const bool grid = isGrid(Slot);
+    const bool opened = grid ? !s.CardDataDatabaseName[at(Slot)].isEmpty() : !s.DBName[at(Slot)].isEmpty();
+    if (!opened) {
+        s.DBName[at(Slot)] = oldPath;
+        if (!oldPath.isEmpty()) {
+            OpenSlotDatabase(state, Slot);
+            // The previous file comes back with its records shown and counted.
+            if (grid && !s.CardDataDatabaseName[at(Slot)].isEmpty())
+                showGridRecords(state, Slot, s.DBKind[at(Slot)]);
+        }
+        return;
+    }
+
+    if (grid)
+        showGridRecords(state, Slot, kind);
+    AddRecentFile(state, Path);
+}
+
+int16_t CloseDatabaseFile(AppState& state, const QString& Path)
+{
+    SlotState& s = state.Slots;
+    SlotView& v = SlotViewOf(state);
+    int16_t flags = 0;
+    try {
+        for (int slot : {1, 2}) {
+            if (!s.DBName[at(slot)].isEmpty() && SamePath(s.DBName[at(slot)], Path)) {
+                v.closeAndUnbind(slot);
+                CloseSlotHandlesOf(s, slot);
+                s.DBName[at(slot)].clear();
+                s.CardDataDatabaseName[at(slot)].clear();
+                s.CardDataRecordSource[at(slot)].clear();
+                v.setCaption(slot, NoDatabaseCaption);
+                flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
+            }
+        }
+        if (!s.DBName[MasterDatabase].isEmpty() && SamePath(s.DBName[MasterDatabase], Path)) {
+            CloseSlotHandlesOf(s, MasterDatabase);
+            flags = static_cast<int16_t>(flags + MasterOpen);
+        }
+        if (SamePath(Path, DataFilePath(state.AppDir, QStringLiteral("Language.mdb")))) {
+            CloseLanguageDB(state);
+            flags = static_cast<int16_t>(flags + LanguageOpen);
+        }
+    } catch (const VbError& e) {
+        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+        return 0;
+    }
+    return flags;
+}
+
+void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path)
+{
+    try {
+        if (LoadIntoActive == -1 && Flags == 0) {
+            LoadDatabaseFile(state, state.ActiveGrid, Path);
+            return;
+        }
+        if (Flags & TopGridOpen)
+            LoadDatabaseFile(state, TopGrid, Path);
+        if (Flags & BottomGridOpen)
+            LoadDatabaseFile(state, BottomGrid, Path);
+        if (Flags & MasterOpen)
+            OpenSlotDatabase(state, MasterDatabase);
+        if (Flags & LanguageOpen)
+            OpenLanguageDB(state);
+    } catch (const VbError& e) {
+        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+    }
+}
+
+void SaveLastUpdated(AppState& state, int Slot)
+{
+    if (!isGrid(Slot))
+        return;
+    SlotState& s = state.Slots;
+    if (s.LastUpdated[at(Slot)].isNull() || s.DBKind[at(Slot)] == Master || !s.DBHandle[at(Slot)])
+        return;
+    try {
+        RecordsetPtr info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            info->Edit();
+        } else {
+            info->AddNew();
+        }
+        info->SetValue(QStringLiteral("DBLastUpdated"), s.LastUpdated[at(Slot)]);
+        info->Update();
+        info->Close();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct AppState;
+class SlotView;
+
+// The SlotView of the state, or one that does nothing when no window is attached.
+SlotView& SlotViewOf(AppState& state);
+
+// Opens DBName(Slot) into slot 1, 2 or 3: checks and upgrades the file, selects
+// the key index and, for a grid, sets the caption, row height, toolbar buttons,
+// permissions and the active grid. An empty DBName empties a grid slot. On
+// failure the reason is reported once and the slot is emptied (DBName "").
+void OpenSlotDatabase(AppState& state, int Slot);
+
+// Puts the file Path into slot 1 to 3 (backup copy when Settings.AutoBackup is
+// on); a grid's records are then selected and counted, and Path goes to the
+// top of the recent-files list. A file that cannot be opened leaves the slot
+// with its previous file.
+void LoadDatabaseFile(AppState& state, int Slot, const QString& Path);
+
+// Closes Path wherever it is open and returns where that was (DBOpenFlag
+// bits); the master slot keeps its path so that it can be reopened.
+int16_t CloseDatabaseFile(AppState& state, const QString& Path);
+
+// Opens Path again where Flags says it was; with Flags 0 and LoadIntoActive -1
+// it is loaded into the active grid.
+void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path);
+
+// Records the grid's last change time in the Info row of the slot's own file
+// (decks and inventories changed in this run). Never reports an error.
+void SaveLastUpdated(AppState& state, int Slot);
+
+// The backup copy of a file of the kind: AppDir + "DECK_BAK.MDB",
+// "INV_BAK.MDB" or "MAST_BAK.MDB"; "" for other kinds.
+QString BackupPathFor(const AppState& state, int Kind);
+
+// Writes a standalone copy of a database file (through SQLite, never a byte
+// copy), replacing an earlier copy only when the new one is complete.
+bool BackupDatabaseFile(const QString& source, const QString& target);
+
+// Closes the handles of a slot (its Cards table and database).
+void CloseSlotHandles(AppState& state, int Slot);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+// What the slot code drives in the main window for grid slot 1 or 2: the grid
+// Grid(Slot), its data control CardData(Slot), its toolbar Toolbar(Slot) and its
+// card-count label. The main window implements it; tests use a double.
+class SlotView {
+public:
+    virtual ~SlotView() = default;
+
+    // Grid caption (the text above the rows).
+    virtual void setCaption(int slot, const QString& caption) = 0;
+
+    // Data control: the file it opens for the grid ("" for none); it lets go
+    // of the file it held and opens the new one only when refreshed (the slot
+    // code may upgrade the file in between). Throws VbError when the name is
+    // refused.
+    virtual void setDatabaseName(int slot, const QString& path) = 0;
+    // Data control: the query it runs (a table name or a SELECT). Throws
+    // VbError when the text cannot be taken.
+    virtual void setRecordSource(int slot, const QString& recordSource) = 0;
+    // Data control: runs the record source and fills the grid. A SELECT is
+    // opened as untrusted SQL (RecordsetOption::Untrusted: one read-only
+    // statement). Throws VbError with the engine's description when the query
+    // is refused.
+    virtual void refresh(int slot) = 0;
+    // Data control closes its database; the grid drops its rows and binding
+    // and shows no columns (unbound mode).
+    virtual void closeAndUnbind(int slot) = 0;
+    // Switches the grid back to its bound data mode when it is not in it.
+    virtual void setBound(int slot) = 0;
+    // Re-binds the grid to its data control, refreshes it and moves the current
+    // row to the next row and back.
+    virtual void rebindGrid(int slot) = 0;
+
+    // Permissions to change and to delete rows.
+    virtual void setPermissions(int slot, bool allowUpdate, bool allowDelete) = 0;
+    // Grid row height in twips.
+    virtual void setRowHeight(int slot, int twips) = 0;
+    // Makes the grid the active one: its text blue, the other grid's black.
+    virtual void showActiveGrid(int slot) = 0;
+
+    // Toolbar buttons by key ("Move Up", "Notes", "Lock", "Find"...).
+    virtual void setToolbarButtonEnabled(int slot, const QString& key, bool enabled) = 0;
+    // Two-state buttons ("Lock", "Find"): pressed or raised.
+    virtual void setToolbarButtonPressed(int slot, const QString& key, bool pressed) = 0;
+
+    // The card-count label: shows GridCardCount(slot) and the sideboard text.
+    virtual void showCardCount(int slot, const QString& sideboardText) = 0;
+    // The card-count label when the count failed: an error, not "No Cards".
+    virtual void showCardCountError(int slot, const QString& errorText) = 0;
+
+    // Stores the grid's column layout for the kind it shows (before its file is replaced).
+    virtual void saveGridLayout(int slot) = 0;
+
+    // The recent-files items of the File menu changed (AppState::RecentFiles).
+    virtual void recentFilesChanged() = 0;
+};

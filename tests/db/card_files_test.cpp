@@ -1,0 +1,224 @@
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/db_fixture.h"
+#include "db/db_test_util.h"
+#include "platform/dao/table_def.h"
+#include "platform/text/vb_error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+using Creator = int16_t (*)(AppState&, const QString&);
+
+struct KindCreator {
+    int kind;
+    Creator create;
+};
+
+const KindCreator kCreators[] = {
+    {Deck, CreateDeckDB}, {Inventory, CreateInventoryDB}, {Master, CreateMasterDB}, {Language, CreateLanguageDB}};
+
+} // namespace
+
+TEST(CardFiles, KindFollowsTheFirstTwoFieldNames)
+{
+    DbTestEnv env;
+    struct Case {
+        QStringList fields;
+        int kind;
+        bool message;
+    };
+    const Case cases[] = {
+        {{"Name", "German"}, Language, false},
+        {{"NAME", "gErMaN", "French"}, Language, false},
+        {{"Name", "Qty"}, Master, false},
+        {{"name", "Color"}, Master, false},
+        {{"Qty", "Name"}, Deck, false},
+        {{"QTY", "buy"}, Inventory, false},
+        {{"Qty", "Sell"}, NoKind, true},
+        {{"Qty", "Note"}, NoKind, true},
+        {{"Title", "Comments"}, NoKind, true},
+        {{"Name"}, NoKind, false},
+        {{}, NoKind, false}, // a database without Cards
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = env.file(QStringLiteral("k%1.mdb").arg(n++));
+        MakeCardsTable(path, c.fields);
+        env.Ui.Messages.clear();
+        EXPECT_EQ(GetDBKind(env.State, path), c.kind) << c.fields.join(",").toStdString();
+        if (c.message) {
+            ASSERT_EQ(env.Ui.Messages.size(), 1u);
+            EXPECT_EQ(env.Ui.Messages[0].Prompt, "Database, " + path + ", is not a Quorvane database");
+            EXPECT_EQ(env.Ui.Messages[0].Style, 32);
+        } else {
+            EXPECT_TRUE(env.Ui.Messages.empty()) << c.fields.join(",").toStdString();
+        }
+    }
+
+    // Missing file, a text file named .mdb and "" are no kind, silently.
+    env.Ui.Messages.clear();
+    qvtest::writeFile(env.file("text.mdb"), "this is not a database\r\n");
+    EXPECT_EQ(GetDBKind(env.State, env.file("missing.mdb")), NoKind);
+    EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
+    EXPECT_EQ(GetDBKind(env.State, env.file("text.mdb")), NoKind);
+    EXPECT_EQ(GetDBKind(env.State, QString()), NoKind);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_EQ(qvtest::readFile(env.file("text.mdb")), QByteArray("this is not a database\r\n"));
+
+    // Files of the earlier layout keep their kind.
+    MakeEarlierLayout(env.file("old_deck.mdb"), Deck);
+    MakeEarlierLayout(env.file("old_inv.mdb"), Inventory);
+    EXPECT_EQ(GetDBKind(env.State, env.file("old_deck.mdb")), Deck);
+    EXPECT_EQ(GetDBKind(env.State, env.file("old_inv.mdb")), Inventory);
+}
+
+TEST(CardFiles, CreatorsWriteTheExactLayouts)
+{
+    DbTestEnv env;
+    for (const KindCreator& c : kCreators) {
+        const QString path = env.file(QStringLiteral("new%1.mdb").arg(c.kind));
+        ASSERT_EQ(c.create(env.State, path), -1) << c.kind;
+        EXPECT_TRUE(env.Ui.Messages.empty());
+        EXPECT_EQ(GetDBKind(env.State, path), c.kind);
+
+        DatabasePtr db = OpenDatabase(path);
+        const bool withInfo = c.kind == Deck || c.kind == Inventory;
+        EXPECT_EQ(db->TableNames(), withInfo ? QStringList({"Cards", "Info"}) : QStringList({"Cards"}));
+
+        const TableDef cards = db->TableDef("Cards");
+        const auto layout = CardsLayout(c.kind);
+        ASSERT_EQ(cards.Fields.size(), static_cast<qsizetype>(layout.size()));
+        for (size_t i = 0; i < layout.size(); ++i) {
+            const FieldDef& f = cards.Fields[static_cast<qsizetype>(i)];
+            EXPECT_EQ(f.Name, QString::fromLatin1(layout[i].Name)) << c.kind << " " << i;
+            if (layout[i].Type == CardFieldType::Text) {
+                EXPECT_EQ(f.Type, FieldType::Text);
+                EXPECT_EQ(f.Size, layout[i].Size) << f.Name.toStdString();
+            }
+            if (layout[i].Type == CardFieldType::Text || layout[i].Type == CardFieldType::Memo) {
+                EXPECT_EQ(f.AllowZeroLength, layout[i].AllowZeroLength) << f.Name.toStdString();
+            }
+            if (layout[i].Type == CardFieldType::Integer) {
+                EXPECT_EQ(f.Type, FieldType::Integer) << f.Name.toStdString();
+            }
+            if (layout[i].Type == CardFieldType::Memo) {
+                EXPECT_EQ(f.Type, FieldType::Memo) << f.Name.toStdString();
+            }
+            EXPECT_FALSE(f.Required);
+            EXPECT_FALSE(f.DefaultValue.isValid()) << f.Name.toStdString();
+        }
+        if (c.kind != Language) {
+            EXPECT_EQ(cards.Field("Value").Type, FieldType::Currency);
+        }
+
+        if (c.kind == Deck) {
+            EXPECT_TRUE(cards.Indexes.isEmpty());
+        } else {
+            ASSERT_EQ(cards.Indexes.size(), 1);
+            const IndexDef& ix = cards.Indexes[0];
+            EXPECT_EQ(ix.Name, "PrimaryKey");
+            EXPECT_EQ(ix.FieldList(), c.kind == Language ? QStringList({"Name"}) : QStringList({"Name", "Edition"}));
+            EXPECT_EQ(ix.Primary, c.kind != Inventory);
+        }
+        if (withInfo) {
+            const TableDef info = db->TableDef("Info");
+            ASSERT_EQ(info.Fields.size(), 3);
+            EXPECT_EQ(info.Fields[0].Name, "Title");
+            EXPECT_EQ(info.Fields[0].Size, 80);
+            EXPECT_EQ(info.Fields[1].Type, FieldType::Memo);
+            EXPECT_EQ(info.Fields[2].Name, "DBLastUpdated");
+            EXPECT_EQ(info.Fields[2].Type, FieldType::Date);
+            EXPECT_EQ(db->OpenRecordset("Info")->RecordCount(), 0);
+        }
+        EXPECT_EQ(db->OpenRecordset("Cards")->RecordCount(), 0);
+        db->Close();
+    }
+}
+
+TEST(CardFiles, CreatorsRefuseAnExistingFile)
+{
+    DbTestEnv env;
+    for (const KindCreator& c : kCreators) {
+        const QString path = env.file(QStringLiteral("taken%1.mdb").arg(c.kind));
+        qvtest::writeFile(path, "keep me");
+        env.Ui.Messages.clear();
+        EXPECT_EQ(c.create(env.State, path), 0);
+        EXPECT_EQ(qvtest::readFile(path), QByteArray("keep me"));
+        ASSERT_EQ(env.Ui.Messages.size(), c.kind == Deck ? 2u : 1u) << c.kind;
+        EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 3204: ")) << env.Ui.Messages[0].Prompt.toStdString();
+        EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+        if (c.kind == Deck) {
+            EXPECT_EQ(env.Ui.Messages[1].Prompt, "Could not create user deck database.\r");
+        }
+    }
+    // A folder that does not exist: nothing is created.
+    EXPECT_EQ(CreateMasterDB(env.State, env.file("no/such/folder/m.mdb")), 0);
+    EXPECT_FALSE(QFile::exists(env.file("no/such/folder/m.mdb")));
+}
+
+TEST(CardFiles, EngineKeepsTheLayoutRules)
+{
+    DbTestEnv env;
+    const QString name41(41, QLatin1Char('x'));
+    for (const KindCreator& c : kCreators) {
+        const QString path = env.file(QStringLiteral("rules%1.mdb").arg(c.kind));
+        ASSERT_EQ(c.create(env.State, path), -1);
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+
+        rs->AddNew();
+        EXPECT_EQ(errorOf([&] { rs->SetValue("Name", name41); rs->Update(); }), vberr::FieldTooSmall) << c.kind;
+        rs->CancelUpdate();
+
+        rs->AddNew();
+        rs->SetValue("Name", QString(""));
+        EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << c.kind;
+        rs->CancelUpdate();
+
+        if (c.kind != Language) {
+            rs->AddNew();
+            rs->SetValue("Name", "Shock");
+            rs->SetValue("Edition", "ST");
+            rs->SetValue("PrintFormat", QString(""));
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << c.kind;
+            rs->CancelUpdate();
+            // Null is accepted where "" is not.
+            rs->AddNew();
+            rs->SetValue("Name", "Shock");
+            rs->SetValue("Edition", "ST");
+            rs->SetValue("PrintFormat", QVariant());
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), 0) << c.kind;
+        } else {
+            rs->AddNew();
+            rs->SetValue("Name", "Shock");
+            rs->SetValue("German", QString(""));
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), 0);
+        }
+
+        // A second row of the same card (and edition).
+        rs->AddNew();
+        rs->SetValue("Name", "shock");
+        if (c.kind != Language)
+            rs->SetValue("Edition", "st");
+        const int dup = errorOf([&] { rs->Update(); });
+        EXPECT_EQ(dup, c.kind == Master || c.kind == Language ? vberr::DuplicateKey : 0) << c.kind;
+        if (dup)
+            rs->CancelUpdate();
+        rs->Close();
+        db->Close();
+    }
+}

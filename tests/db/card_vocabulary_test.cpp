@@ -1,0 +1,232 @@
+#include "app/app_state.h"
+#include "db/card_vocabulary.h"
+#include "db/db_test_util.h"
+#include "platform/ui/scripted_ui_services.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pair {
+    const char* in;
+    const char* want;
+};
+
+QString q(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+TEST(CardVocabulary, ExpandCardTypeTable)
+{
+    const Pair cases[] = {
+        {"echt crt", "Enchant Creature"},
+        {"Echt Crt", "Enchant Creature"},
+        {"Smn Artf Crt", "Artifact Creature"},
+        {"ARTF CRT", "Artifact Creature"},
+        {"Echt Dead", "Enchant Dead Creature"},
+        {"Cont. Artifact", "Continuous Artifact"},
+        {"Legd Land", "Legendary Land"},
+        {"Smn Elf", "Creature - Elf"},
+        {"smn Goblin", "Creature - Goblin"},
+        {"Smn E Dragon", "Summon Elder Dragon"},
+        {"Echt Swamp", "Enchant Swamp"},
+        {"Legd Art", "Legd Art"},
+        {"Legd Artf Crt", "Legd Artf Crt"},
+        {"Instant", "Instant"},
+        {"", ""},
+        {"Smn", "Smn"},
+    };
+    for (const Pair& c : cases)
+        EXPECT_EQ(ExpandCardType(q(c.in)), q(c.want)) << c.in;
+}
+
+TEST(CardVocabulary, NormalizeTypeTable)
+{
+    const Pair cases[] = {
+        {"Summon Goblin", "Smn Goblin"},
+        {"summon goblin", "Smn goblin"},
+        {"Summon Artifact", "Artf Crt"},
+        {"Artifact Creature", "Artf Crt"},
+        {"Enchant Artifact", "Echt Art"},
+        {"Legendary Land", "Legd Land"},
+        {"Legendary Artifact", "Legd Art"},
+        {"Legendary Artifact Creature", "Legd Artf Crt"},
+        {"Enchant Creature", "Echt Crt"},
+        {"Enchant Permanent", "Echt Perm"},
+        {"Enchant World", "Echt World"},
+        {"Enchantment", "Enchantment"},
+        {"Continuous Artifact", "Continuous Artifact"},
+        {" Instant ", " Instant "},
+        {"Summon Very Long Creature Type That Goes On", "Smn Very Long Creature Type Th"},
+        {"An unabbreviated type line longer than thirty", "An unabbreviated type line lon"},
+    };
+    for (const Pair& c : cases) {
+        QString v = q(c.in);
+        EXPECT_EQ(NormalizeFieldValue(QStringLiteral("Type"), v), q(c.want)) << c.in;
+        EXPECT_EQ(v, q(c.in)) << "value changed for " << c.in;
+    }
+}
+
+TEST(CardVocabulary, NormalizeColorUpperCasesTheCallersValue)
+{
+    struct Case {
+        const char* in;
+        const char* want;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"blue", "U", "BLUE"}, {"u", "U", "U"},       {"Red", "R", "RED"},     {"whi", "W", "WHI"},
+        {"blk", "B", "BLK"},   {"grn", "G", "GRN"},   {"a", "Art", "A"},       {"lnd", "Lnd", "LND"},
+        {"m", "Gld", "M"},     {" R", "--", " R"},    {"", "--", ""},          {"purple", "--", "PURPLE"},
+    };
+    for (const Case& c : cases) {
+        QString v = q(c.in);
+        EXPECT_EQ(NormalizeFieldValue(QStringLiteral("color"), v), q(c.want)) << c.in;
+        EXPECT_EQ(v, q(c.after)) << c.in;
+    }
+}
+
+TEST(CardVocabulary, NormalizeRarityCutsTheCallersValue)
+{
+    struct Case {
+        const char* in;
+        const char* want;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Rare", "R", "RA"},   {"uncommon", "U", "UN"}, {"Land", "C", "LA"}, {"Foil", "F", "FO"},
+        {"u1", "U1", "U1"},    {"C", "C", "C"},         {"common", "C", "CO"}, {"ln", "C", "LN"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        QString v = q(c.in);
+        EXPECT_EQ(NormalizeFieldValue(QStringLiteral("Rarity"), v), q(c.want)) << c.in;
+        EXPECT_EQ(v, q(c.after)) << c.in;
+    }
+}
+
+TEST(CardVocabulary, NormalizeOtherFieldsTrimsBlanks)
+{
+    QString v = QStringLiteral("  Lightning Bolt  ");
+    EXPECT_EQ(NormalizeFieldValue(QStringLiteral("Name"), v), QStringLiteral("Lightning Bolt"));
+    EXPECT_EQ(v, QStringLiteral("  Lightning Bolt  "));
+}
+
+TEST(CardVocabulary, CardBaseNameAndDoubleAmpersand)
+{
+    const Pair names[] = {
+        {"Forest (3)", "Forest"},
+        {"  Plains (1) ", "Plains"},
+        {"B.F.M. (Big Furry Monster)", "B.F.M. (Big Furry Monster)"},
+        {" b.f.m. (big furry monster)", "b.f.m."}, {"b.f.m. (big furry monster)", "b.f.m. (big furry monster)"},
+        {"(odd)", ""},
+        {" Llanowar Elves ", "Llanowar Elves"},
+        {"", ""},
+    };
+    for (const Pair& c : names)
+        EXPECT_EQ(CardBaseName(q(c.in)), q(c.want)) << c.in;
+
+    EXPECT_EQ(DoubleAmpersand(QStringLiteral("A & B & C")), QStringLiteral("A && B & C"));
+    EXPECT_EQ(DoubleAmpersand(QStringLiteral("Quinton Hoover")), QStringLiteral("Quinton Hoover"));
+    EXPECT_EQ(DoubleAmpersand(QStringLiteral("&")), QStringLiteral("&&"));
+}
+
+TEST(CardVocabulary, FormatTextBoxBreaksLines)
+{
+    struct Case {
+        const char* text;
+        const char* type;
+        int rtf;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Flying. Trample", "Smn Dragon", 0, "Flying\rTrample"},
+        {"Flying.  Trample", "smn Dragon", 0, "Flying\rTrample"},
+        {"Flying. Trample", "Artf Crt", 1, "Flying\\par Trample"},
+        {"Flying. Trample", "Instant", 0, "Flying. Trample"},
+        // The period at position 29 still breaks; at 30 it does not.
+        {"Aaaaaaaaaaaaaaaaaaaaaaaaaaaa. B", "Smn X", 0, "Aaaaaaaaaaaaaaaaaaaaaaaaaaaa\rB"},
+        {"Aaaaaaaaaaaaaaaaaaaaaaaaaaaaa. B", "Smn X", 0, "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaa. B"},
+        {"Draw.  <T>: Add.  <G>. <R> x", "Instant", 0, "Draw.\r<T>: Add.\r<G>.\r<R> x"},
+        {". <T>", "Instant", 0, ". <T>"},
+        {"X.  <1>", "Instant", 1, "X.\\par <1>"},
+        {"Elf.  Starting & Max. Hand Size: 7.  Starting Life: 20", "Character", 0,
+         "Elf\r\rStarting & Max. Hand Size: 7\rStarting Life: 20"},
+    };
+    for (const Case& c : cases) {
+        QString t = q(c.text);
+        FormatTextBox(t, q(c.type), static_cast<int16_t>(c.rtf));
+        EXPECT_EQ(t, q(c.want)) << c.text;
+    }
+}
+
+TEST(CardVocabulary, CardColourRowsAndLowColourScreens)
+{
+    AppState state;
+    ScriptedUiServices ui;
+    state.Ui = &ui;
+    for (int row = 1; row <= 8; ++row) {
+        ColorScheme& s = state.ColorSchemes[row];
+        s.Red = row * 100 + 1;
+        s.Blue = row * 100 + 2;
+        s.Black = row * 100 + 3;
+        s.Green = row * 100 + 4;
+        s.Artifact = row * 100 + 5;
+        s.Land = row * 100 + 6;
+        s.White = row * 100 + 7;
+        s.Gold = row * 100 + 8;
+    }
+    struct Case {
+        const char* code;
+        int want;
+    };
+    const Case cases[] = {{" r ", 501}, {"U", 502}, {"b", 503}, {"G", 504}, {"Art", 505}, {"lnd", 506},
+                          {"W", 507},   {"gld", 508}, {"", 505}, {"--", 505}};
+    for (const Case& c : cases) {
+        int16_t row = 5;
+        EXPECT_EQ(GetCardRGBColor(state, row, q(c.code), 32, 1), c.want) << c.code;
+        EXPECT_EQ(row, 5);
+    }
+
+    int16_t row = 1;
+    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 8, 1), 101);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 601);
+    EXPECT_EQ(row, 6);
+    row = 3;
+    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 701);
+    EXPECT_EQ(row, 7);
+    row = 2;
+    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 201);
+    EXPECT_EQ(row, 2);
+    EXPECT_TRUE(ui.Messages.empty());
+
+    row = 9;
+    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 32, 1), 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QStringLiteral("Get Card RGB Color error 9\r")));
+    EXPECT_EQ(ui.Messages[0].Style, 16);
+}
+
+TEST(CardVocabulary, LanguageLookupsIgnoreCase)
+{
+    AppState state;
+    state.LanguageDefs = {{QStringLiteral("English"), QStringLiteral("EN")},
+                          {QStringLiteral("German"), QStringLiteral("DE")},
+                          {QStringLiteral("Spare"), QStringLiteral("SP")}};
+    state.LanguageCount = 2;
+    EXPECT_EQ(GetLanguageIndex(state, QStringLiteral("german")), 1);
+    EXPECT_EQ(GetLanguageAbbr(state, QStringLiteral("GERMAN")), QStringLiteral("DE"));
+    EXPECT_EQ(GetLanguageIndex(state, QStringLiteral("Klingon")), -1);
+    EXPECT_EQ(GetLanguageAbbr(state, QStringLiteral("Klingon")), QString());
+    // Rows past LanguageCount are not languages.
+    EXPECT_EQ(GetLanguageIndex(state, QStringLiteral("Spare")), -1);
+}
+
+TEST(CardVocabulary, ManaSymbolCharacters)
+{
+    for (const char* yes : {"0", "9", " ", ",", "<", ">", "X", "R", "B", "W", "U", "G", "T"})
+        EXPECT_TRUE(IsManaSymbolChar(q(yes))) << yes;
+    for (const char* no : {"", "x", "r", "/", "A", "10", ";"})
+        EXPECT_FALSE(IsManaSymbolChar(q(no))) << no;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/app_state.h"
+#include "db/database_kind.h"
+#include "db/slot_view.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/scripted_ui_services.h"
+#include "support/test_support.h"
+
+#include <QStringList>
+#include <map>
+
+// Stands in for the main window's grids, data controls and toolbars: the data
+// control opens its file when refreshed, as the real one does.
+class FakeSlotView : public SlotView {
+public:
+    struct Grid {
+        QString Caption;
+        QString DatabaseName;
+        QString RecordSource;
+        bool Bound = false;
+        int RowHeight = -1;
+        bool AllowUpdate = true;
+        bool AllowDelete = true;
+        std::map<QString, bool> Enabled;
+        std::map<QString, bool> Pressed;
+        int Rows = -1; // rows shown after the last refresh, -1 none
+        QString SideboardText;
+        QString CountError;
+        int CountShown = 0;
+        int Rebinds = 0;
+        int LayoutsSaved = 0;
+        DatabasePtr Db;
+        RecordsetPtr Rs;
+    };
+    std::array<Grid, 3> G;
+    int Active = 0;
+    int RecentChanges = 0;
+    // A file the data control refuses (as a real one refuses a path it cannot use).
+    QString RefuseDatabaseName;
+
+    void setCaption(int slot, const QString& caption) override { G[slot].Caption = caption; }
+    void setDatabaseName(int slot, const QString& path) override
+    {
+        if (!RefuseDatabaseName.isEmpty() && path == RefuseDatabaseName)
+            throw VbError(3051, QStringLiteral("The file is already in use."));
+        drop(slot);
+        G[slot].DatabaseName = path;
+    }
+    void setRecordSource(int slot, const QString& source) override { G[slot].RecordSource = source; }
+    void refresh(int slot) override
+    {
+        Grid& g = G[slot];
+        drop(slot);
+        g.Db = OpenDatabase(g.DatabaseName);
+        if (g.RecordSource.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        else
+            g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset);
+        g.Rows = g.Rs->RecordCount();
+    }
+    void closeAndUnbind(int slot) override
+    {
+        drop(slot);
+        G[slot].Bound = false;
+        G[slot].DatabaseName.clear();
+    }
+    void setBound(int slot) override { G[slot].Bound = true; }
+    void rebindGrid(int slot) override { ++G[slot].Rebinds; }
+    void setPermissions(int slot, bool u, bool d) override
+    {
+        G[slot].AllowUpdate = u;
+        G[slot].AllowDelete = d;
+    }
+    void setRowHeight(int slot, int twips) override { G[slot].RowHeight = twips; }
+    void showActiveGrid(int slot) override { Active = slot; }
+    void setToolbarButtonEnabled(int slot, const QString& key, bool e) override { G[slot].Enabled[key] = e; }
+    void setToolbarButtonPressed(int slot, const QString& key, bool p) override { G[slot].Pressed[key] = p; }
+    void showCardCount(int slot, const QString& sideboardText) override
+    {
+        G[slot].SideboardText = sideboardText;
+        G[slot].CountError.clear();
+        ++G[slot].CountShown;
+    }
+    void showCardCountError(int slot, const QString& errorText) override
+    {
+        G[slot].CountError = errorText;
+        ++G[slot].CountShown;
+    }
+    void saveGridLayout(int slot) override { ++G[slot].LayoutsSaved; }
+    void recentFilesChanged() override { ++RecentChanges; }
+
+    void drop(int slot)
+    {
+        Grid& g = G[slot];
+        if (g.Rs)
+            g.Rs->Close();
+        if (g.Db)
+            g.Db->Close();
+        g.Rs.reset();
+        g.Db.reset();
+        g.Rows = -1;
+    }
+};
+
+// A fresh state with a scripted UI, a fake window and AppDir in a temporary folder.
+struct DbTestEnv {
+    qvtest::TempDir Dir;
+    AppState State;
+    ScriptedUiServices Ui;
+    FakeSlotView View;
+
+    DbTestEnv()
+    {
+        State.AppDir = Dir.path() + "/";
+        State.Ui = &Ui;
+        State.Slots.View = &View;
+        State.Settings.RowHeight = {0, -1, -1, 420, -1};
+    }
+    ~DbTestEnv()
+    {
+        for (int i : {1, 2})
+            View.drop(i);
+    }
+
+    QString file(const QString& name) const { return Dir.file(name); }
+
+    QStringList prompts() const
+    {
+        QStringList out;
+        for (const auto& m : Ui.Messages)
+            out << m.Prompt;
+        return out;
+    }
+};
+
+// Creates a database whose Cards table has the given fields (all Text 40
+// unless the name is a known Integer field) and optionally no index.
+DatabasePtr MakeCardsTable(const QString& path, const QStringList& fields);
+
+// Creates a file of the earlier layout of a kind (its fields less PrintFormat),
+// with the kind's index, and for decks and inventories an empty Info.
+void MakeEarlierLayout(const QString& path, int kind, bool withIndex = true);
+
+// Adds a row to Cards: field name -> value.
+void AddRow(const QString& path, const std::map<QString, QVariant>& values);

@@ -1,0 +1,366 @@
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/db_fixture.h"
+#include "db/db_test_util.h"
+#include "db/record_selection.h"
+#include "db/reference_databases.h"
+#include "db/slot_database.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString deckWithRows(DbTestEnv& env, const QString& name)
+{
+    const QString path = env.file(name);
+    EXPECT_EQ(CreateDeckDB(env.State, path), -1);
+    AddRow(path, {{"Qty", 4}, {"Name", "Shock"}, {"Sideboard", 1}, {"PrintFormat", "NF"}});
+    AddRow(path, {{"Qty", 2}, {"Name", "Bolt"}, {"PrintFormat", "NF"}});
+    return path;
+}
+
+void setInfoTitle(const QString& path, const QVariant& title)
+{
+    DatabasePtr db = OpenDatabase(path);
+    RecordsetPtr rs = db->OpenRecordset("Info", RecordsetType::Table);
+    rs->AddNew();
+    rs->SetValue("Title", title);
+    rs->Update();
+    rs->Close();
+    db->Close();
+}
+
+} // namespace
+
+TEST(Slots, EmptySlots)
+{
+    DbTestEnv env;
+    OpenSlotDatabase(env.State, 3);
+    OpenSlotDatabase(env.State, 1);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_EQ(env.View.G[1].Caption, "(no database)");
+    EXPECT_FALSE(env.View.G[1].Bound);
+}
+
+TEST(Slots, LoadingADeckSetsUpItsGrid)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    setInfoTitle(deck, "Red Burn");
+    env.State.ActiveGrid = 1;
+
+    LoadDatabaseFile(env.State, 2, deck);
+    const auto& g = env.View.G[2];
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
+    EXPECT_EQ(env.State.Slots.DBKind[2], Deck);
+    EXPECT_EQ(env.State.ActiveGrid, 2);
+    EXPECT_EQ(env.View.Active, 2);
+    EXPECT_TRUE(g.Bound);
+    EXPECT_EQ(g.RowHeight, -1);
+    EXPECT_TRUE(g.AllowUpdate && g.AllowDelete);
+    // Stored order: the deck is only refreshed while Sort Deck DBs is off.
+    EXPECT_EQ(g.RecordSource, "Cards");
+    EXPECT_EQ(g.Rows, 2);
+    EXPECT_EQ(env.State.Slots.GridCardCount[2], 6);
+    EXPECT_EQ(g.SideboardText, "1");
+    EXPECT_EQ(g.Rebinds, 1);
+    EXPECT_FALSE(g.Pressed.at("Find"));
+    EXPECT_TRUE(env.State.Slots.LastUpdated[2].isNull());
+    EXPECT_EQ(env.State.RecentFiles[1], deck);
+    EXPECT_EQ(env.View.RecentChanges, 1);
+    for (const char* key : {"Move Up", "Move Down", "Notes", "Statistics", "ManaCurve", "Filter"})
+        EXPECT_TRUE(g.Enabled.at(key)) << key;
+    EXPECT_FALSE(g.Enabled.at("Lock"));
+    EXPECT_EQ(g.Enabled.count("Copy"), 0u);
+
+    // With sorting on, the deck is selected with its kind's sort order.
+    env.State.Settings.SortDeckDBs = 1;
+    env.State.Paths.SortOrder[Deck] = "[Name]";
+    LoadDatabaseFile(env.State, 1, deck);
+    EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards  ORDER BY [Name]");
+    EXPECT_EQ(env.State.FilterKind, Deck);
+}
+
+TEST(Slots, ToolbarAndPermissionsFollowTheKind)
+{
+    DbTestEnv env;
+    struct Case {
+        int kind;
+        const char* prefix;
+        std::map<QString, bool> enabled;
+    };
+    const Case cases[] = {
+        {Inventory, "Inventory  -  ",
+         {{"Move Up", false}, {"Move Down", false}, {"Notes", true}, {"Statistics", true}, {"ManaCurve", false},
+          {"Filter", true}, {"Lock", false}}},
+        {Master, "Master Database  -  ",
+         {{"Move Up", false}, {"Move Down", false}, {"Notes", false}, {"Statistics", true}, {"ManaCurve", false},
+          {"Filter", true}, {"Lock", true}}},
+        {Language, "Languages -  ",
+         {{"Move Up", false}, {"Move Down", false}, {"Notes", false}, {"Statistics", false}, {"ManaCurve", false},
+          {"Filter", false}, {"Lock", false}}},
+    };
+    for (const Case& c : cases) {
+        const QString path = env.file(QStringLiteral("f%1.mdb").arg(c.kind));
+        if (c.kind == Inventory)
+            CreateInventoryDB(env.State, path);
+        else if (c.kind == Master)
+            CreateMasterDB(env.State, path);
+        else
+            CreateLanguageDB(env.State, path);
+        LoadDatabaseFile(env.State, 1, path);
+        const auto& g = env.View.G[1];
+        EXPECT_EQ(g.Caption, QString::fromLatin1(c.prefix) + path);
+        EXPECT_EQ(g.Enabled, c.enabled) << c.kind;
+        EXPECT_EQ(g.AllowUpdate, c.kind != Master);
+        EXPECT_EQ(g.AllowDelete, c.kind != Master);
+        if (c.kind == Master) {
+            EXPECT_TRUE(g.Pressed.at("Lock"));
+            EXPECT_EQ(g.RowHeight, 420);
+        }
+    }
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+
+    env.State.Settings.AllowEdits = -1;
+    LoadDatabaseFile(env.State, 2, env.file(QStringLiteral("f%1.mdb").arg(Master)));
+    EXPECT_FALSE(env.View.G[2].Pressed.at("Lock"));
+    EXPECT_TRUE(env.View.G[2].AllowUpdate);
+}
+
+TEST(Slots, RefusedFilesAndFallBack)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    LoadDatabaseFile(env.State, 1, deck);
+    ASSERT_EQ(env.State.Slots.DBName[1], deck);
+
+    // A file that does not exist: refused, the grid keeps its file.
+    LoadDatabaseFile(env.State, 1, env.file("gone.mdb"));
+    EXPECT_EQ(env.prompts(), QStringList({"Can't open Database \"" + env.file("gone.mdb") + "\""}));
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+
+    // An inventory without its PrimaryKey index is corrupt; the previous file comes back.
+    env.Ui.Messages.clear();
+    const QString broken = env.file("broken.mdb");
+    MakeEarlierLayout(broken, Inventory, false);
+    LoadDatabaseFile(env.State, 1, broken);
+    EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey index not defined. Database " + broken + " is corrupt."}));
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
+    EXPECT_EQ(env.View.G[1].Rows, 2);
+
+    // A file the grid's data control refuses: reported, and the previous file comes back.
+    env.Ui.Messages.clear();
+    const QString refused = deckWithRows(env, "refused.mdb");
+    env.View.RefuseDatabaseName = refused;
+    LoadDatabaseFile(env.State, 1, refused);
+    EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(env.View.G[1].DatabaseName, deck);
+    EXPECT_EQ(env.View.G[1].Rows, 2);
+    EXPECT_NE(env.State.RecentFiles[1], refused);
+
+    // The same straight through OpenSlotDatabase empties the slot.
+    env.Ui.Messages.clear();
+    env.State.Slots.DBName[2] = broken;
+    OpenSlotDatabase(env.State, 2);
+    EXPECT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.State.Slots.DBName[2], QString());
+    EXPECT_EQ(env.View.G[2].Caption, "(no database)");
+    EXPECT_FALSE(env.View.G[2].Bound);
+
+    // A deck offered as the master list is refused (an old deck after its upgrade).
+    env.Ui.Messages.clear();
+    const QString master = env.file("master.mdb");
+    CreateMasterDB(env.State, master);
+    LoadDatabaseFile(env.State, 3, master);
+    const QString oldDeck = env.file("olddeck.mdb");
+    MakeEarlierLayout(oldDeck, Deck);
+    LoadDatabaseFile(env.State, 3, oldDeck);
+    EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
+    EXPECT_EQ(env.State.Slots.DBName[3], master);
+    EXPECT_TRUE(env.State.Slots.DBTable[3]);
+
+    // A language file serves as a master list.
+    env.Ui.Messages.clear();
+    const QString lang = env.file("lang.mdb");
+    CreateLanguageDB(env.State, lang);
+    LoadDatabaseFile(env.State, 3, lang);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_EQ(env.State.Slots.DBName[3], lang);
+    // The master list is never a recent file.
+    EXPECT_NE(env.State.RecentFiles[1], lang);
+}
+
+TEST(Slots, CloseAndReopenEverywhere)
+{
+    DbTestEnv env;
+    const QString path = env.file("master.mdb");
+    CreateMasterDB(env.State, path);
+    AddRow(path, {{"Name", "Shock"}, {"Edition", "ST"}, {"PrintFormat", "NF"}});
+    LoadDatabaseFile(env.State, 3, path);
+    LoadDatabaseFile(env.State, 1, path);
+    LoadDatabaseFile(env.State, 2, path);
+    QDir().mkpath(env.State.AppDir + "data");
+    const QString langPath = env.State.AppDir + "data/Language.mdb";
+    CreateLanguageDB(env.State, langPath);
+    OpenLanguageDB(env.State);
+    ASSERT_TRUE(env.State.Slots.LanguageDB);
+    ASSERT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+
+    EXPECT_EQ(CloseDatabaseFile(env.State, env.file("other.mdb")), 0);
+    EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb"), 7);
+    EXPECT_EQ(env.State.Slots.DBName[1], QString());
+    EXPECT_EQ(env.State.Slots.DBName[2], QString());
+    EXPECT_EQ(env.State.Slots.DBName[3], path);
+    EXPECT_FALSE(env.State.Slots.DBTable[3]);
+    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+    EXPECT_EQ(env.View.G[1].Caption, "(no database)");
+    EXPECT_FALSE(env.View.G[2].Bound);
+
+    // With every handle gone the file can be taken exclusively (as a tool does).
+    DatabasePtr tool = OpenDatabase(path, true);
+    tool->Close();
+
+    EXPECT_EQ(CloseDatabaseFile(env.State, langPath), 8);
+    EXPECT_FALSE(env.State.Slots.LanguageDB);
+    EXPECT_FALSE(env.State.Slots.LanguageTable);
+
+    ReopenDatabases(env.State, 0, 0, path);
+    EXPECT_EQ(env.State.Slots.DBName[1], QString());
+
+    ReopenDatabases(env.State, 7 + 8, 0, path);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_EQ(env.State.Slots.DBName[1], path);
+    EXPECT_EQ(env.State.Slots.DBName[2], path);
+    EXPECT_TRUE(env.State.Slots.DBTable[3]);
+    EXPECT_TRUE(env.State.Slots.LanguageTable);
+    EXPECT_EQ(env.View.G[2].Rows, 1);
+
+    // Flags 0 with LoadIntoActive: the file goes into the active grid.
+    const QString deck = deckWithRows(env, "deck.mdb");
+    env.State.ActiveGrid = 1;
+    ReopenDatabases(env.State, 0, -1, deck);
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+TEST(Slots, SelectionStringsAndCounts)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    LoadDatabaseFile(env.State, 1, deck);
+
+    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 1";
+    env.State.Paths.SortOrder[Deck] = "[Name], [Edition]";
+    env.View.G[1].Pressed["Find"] = true;
+    EXPECT_TRUE(SelectRecords(env.State, 1, "[Sideboard] > 0"));
+    EXPECT_EQ(env.View.G[1].RecordSource,
+              "SELECT * FROM Cards WHERE [Qty] > 1 AND ([Sideboard] > 0) ORDER BY [Name], [Edition]");
+    EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
+    EXPECT_EQ(env.View.G[1].Rows, 1);
+    EXPECT_TRUE(CountCards(env.State, 1, "[Sideboard] > 0"));
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(env.View.G[1].SideboardText, "1");
+
+    env.State.Paths.SelectFilter[Deck].clear();
+    env.State.Paths.SortOrder[Deck].clear();
+    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ");
+    EXPECT_FALSE(env.View.G[1].Pressed["Find"]);
+    EXPECT_TRUE(SelectRecords(env.State, 1, "[Qty] = 2"));
+    EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] = 2");
+
+    // A filter that selects no row counts 0, as a count and not as an error.
+    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 100";
+    EXPECT_TRUE(CountCards(env.State, 1, ""));
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 0);
+    EXPECT_EQ(env.View.G[1].CountError, QString());
+
+    // An inventory counts copies and has no sideboard; a master list counts rows.
+    const QString inv = env.file("inv.mdb");
+    CreateInventoryDB(env.State, inv);
+    AddRow(inv, {{"Qty", 3}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
+    AddRow(inv, {{"Qty", 5}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
+    LoadDatabaseFile(env.State, 2, inv);
+    EXPECT_EQ(env.State.Slots.GridCardCount[2], 8);
+    EXPECT_EQ(env.View.G[2].SideboardText, "0");
+    EXPECT_EQ(GetSideboardTotal(env.State, inv), 0);
+    EXPECT_EQ(GetSideboardTotal(env.State, deck), 1);
+    EXPECT_EQ(GetSideboardTotal(env.State, ""), 0);
+
+    const QString master = env.file("master.mdb");
+    CreateMasterDB(env.State, master);
+    for (const char* ed : {"A", "B", "C"})
+        AddRow(master, {{"Name", "Shock"}, {"Edition", ed}, {"Color", "R"}, {"PrintFormat", "NF"}});
+    AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
+    env.State.Paths.SelectFilter[Master] = "WHERE [Color] = 'R'";
+    LoadDatabaseFile(env.State, 2, master);
+    EXPECT_EQ(env.State.Slots.GridCardCount[2], 3);
+    EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
+    EXPECT_EQ(env.State.Slots.GridCardCount[2], 2);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+}
+
+TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    env.State.Settings.SortDeckDBs = 1;
+    for (const QString& filter : {QStringLiteral("WHERE [NoSuchField] > 0"),
+                                 QStringLiteral("WHERE 1 = 1; DELETE FROM Cards"),
+                                 QStringLiteral("WHERE [Qty] IN (SELECT load_extension('x'))")}) {
+        env.Ui.Messages.clear();
+        env.State.Paths.SelectFilter[Deck] = filter;
+        LoadDatabaseFile(env.State, 1, deck);
+        ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString();
+        EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
+        EXPECT_EQ(env.State.Slots.DBName[1], deck);
+        EXPECT_EQ(env.State.Paths.SelectFilter[Deck], filter);
+        EXPECT_EQ(env.View.G[1].Rows, 2);
+        // The count matches what the grid shows.
+        EXPECT_EQ(env.State.Slots.GridCardCount[1], 6);
+        EXPECT_EQ(env.View.G[1].CountError, QString());
+    }
+    DatabasePtr db = OpenDatabase(deck);
+    EXPECT_EQ(db->OpenRecordset("Cards")->RecordCount(), 2);
+    db->Close();
+
+    // A count that cannot run is shown as an error, not as no cards.
+    env.State.Paths.SelectFilter[Deck].clear();
+    env.State.Slots.DBName[2] = env.file("vanished.mdb");
+    env.State.Slots.DBKind[2] = Deck;
+    EXPECT_FALSE(CountCards(env.State, 2, ""));
+    EXPECT_EQ(env.State.Slots.GridCardCount[2], 0);
+    EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
+}
+
+TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
+{
+    DbTestEnv env;
+    const QString a = deckWithRows(env, "a.mdb");
+    const QString b = deckWithRows(env, "b.mdb");
+    LoadDatabaseFile(env.State, 1, a);
+    LoadDatabaseFile(env.State, 2, b); // InfoTable now belongs to b
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    env.State.Slots.LastUpdated[1] = when;
+    SaveLastUpdated(env.State, 1);
+
+    auto stamp = [](const QString& path) {
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr rs = db->OpenRecordset("Info", RecordsetType::Table);
+        const QVariant v = rs->Eof() ? QVariant() : rs->Value("DBLastUpdated");
+        rs->Close();
+        db->Close();
+        return v;
+    };
+    EXPECT_EQ(stamp(a).toDateTime(), when);
+    EXPECT_TRUE(stamp(b).isNull());
+
+    // Replacing the file stamps the one being replaced, then starts afresh.
+    env.State.Slots.LastUpdated[2] = when.addDays(1);
+    LoadDatabaseFile(env.State, 2, a);
+    EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
+    EXPECT_TRUE(env.State.Slots.LastUpdated[2].isNull());
+}

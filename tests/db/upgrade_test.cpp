@@ -1,0 +1,137 @@
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/database_upgrade.h"
+#include "db/db_fixture.h"
+#include "db/db_test_util.h"
+#include "db/slot_database.h"
+#include "platform/dao/table_def.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int fieldCount(const QString& path)
+{
+    DatabasePtr db = OpenDatabase(path);
+    const int n = static_cast<int>(db->TableDef("Cards").Fields.size());
+    db->Close();
+    return n;
+}
+
+QStringList column(const QString& path, const QString& field)
+{
+    DatabasePtr db = OpenDatabase(path);
+    RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+    QStringList out;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant v = rs->Value(field);
+        out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    }
+    rs->Close();
+    db->Close();
+    return out;
+}
+
+} // namespace
+
+TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
+{
+    DbTestEnv env;
+    const QString deck = env.file("old.mdb");
+    MakeEarlierLayout(deck, Deck);
+    AddRow(deck, {{"Qty", 1}, {"Name", "Shivan Dragon"}, {"Rarity", "F"}});
+    AddRow(deck, {{"Qty", 2}, {"Name", "Shock"}, {"Rarity", "f"}});
+    AddRow(deck, {{"Qty", 3}, {"Name", "Bog Imp"}, {"Rarity", "C"}});
+    AddRow(deck, {{"Qty", 4}, {"Name", "Mox"}});
+    env.State.Settings.AutoBackup = 1;
+
+    LoadDatabaseFile(env.State, 1, deck);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(fieldCount(deck), 18);
+    EXPECT_EQ(fieldCount(env.State.AppDir + "DECK_BAK.MDB"), 17);
+    EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "F", "NF", "NF"}));
+    EXPECT_EQ(column(deck, "Rarity"), QStringList({"F", "f", "C", "<null>"}));
+    {
+        DatabasePtr db = OpenDatabase(deck);
+        const FieldDef pf = db->TableDef("Cards").Field("PrintFormat");
+        EXPECT_EQ(pf.Size, 8);
+        EXPECT_EQ(pf.DefaultValue.toString(), "NF");
+        EXPECT_FALSE(pf.AllowZeroLength);
+        db->Execute("UPDATE Cards SET PrintFormat = 'X'");
+        db->Close();
+    }
+
+    // Loading it again does not upgrade it again.
+    LoadDatabaseFile(env.State, 2, deck);
+    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+    EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"X", "X", "X", "X"}));
+    EXPECT_EQ(fieldCount(deck), 18);
+}
+
+TEST(Upgrade, OtherKindsAndLayoutsLeftAlone)
+{
+    DbTestEnv env;
+    for (int kind : {Inventory, Master}) {
+        const QString path = env.file(QStringLiteral("old%1.mdb").arg(kind));
+        MakeEarlierLayout(path, kind);
+        AddRow(path, {{"Name", "Shock"}, {"Edition", "ST"}, {"Rarity", "F"}});
+        AddRow(path, {{"Name", "Shock"}, {"Edition", "TE"}, {"Rarity", "C"}});
+        LoadDatabaseFile(env.State, kind == Master ? 3 : 1, path);
+        EXPECT_EQ(fieldCount(path), 17) << kind;
+        EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"})) << kind;
+    }
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+
+    // A current inventory is not touched.
+    const QString inv = env.file("inv.mdb");
+    ASSERT_EQ(CreateInventoryDB(env.State, inv), -1);
+    AddRow(inv, {{"Name", "Shock"}, {"Rarity", "F"}, {"PrintFormat", "NF"}});
+    LoadDatabaseFile(env.State, 2, inv);
+    EXPECT_EQ(column(inv, "PrintFormat"), QStringList({"NF"}));
+}
+
+TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
+{
+    DbTestEnv env;
+    const QString path = env.file("short.mdb");
+    MakeCardsTable(path, {"Qty", "Name", "Rarity"});
+    AddRow(path, {{"Qty", 1}, {"Name", "Shock"}});
+    env.State.Slots.DBName[1] = path;
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
+    EXPECT_EQ(fieldCount(path), 3);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error")) << env.prompts().join("|").toStdString();
+    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+
+    // An empty table: nothing to fill, nothing said.
+    env.Ui.Messages.clear();
+    const QString empty = env.file("short_empty.mdb");
+    MakeCardsTable(empty, {"Qty", "Name", "Rarity"});
+    env.State.Slots.DBName[1] = empty;
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
+    EXPECT_TRUE(env.Ui.Messages.empty());
+}
+
+TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
+{
+    DbTestEnv env;
+    const QString path = env.file("old.mdb");
+    MakeEarlierLayout(path, Deck);
+    AddRow(path, {{"Qty", 1}, {"Name", "Shock"}, {"Rarity", "F"}});
+    AddRow(path, {{"Qty", 1}, {"Name", "Bolt"}, {"Rarity", "C"}});
+    env.State.CancelRequested = -1;
+    env.State.Slots.DBName[1] = path;
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17));
+    EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));
+
+    // The fill needs the file to itself: held elsewhere, it reports and changes nothing.
+    DatabasePtr other = OpenDatabase(path);
+    other->Execute("UPDATE Cards SET PrintFormat = Null");
+    FillPrintFormatField(env.State, path);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error3045\r"))
+        << env.Ui.Messages[0].Prompt.toStdString();
+    other->Close();
+    EXPECT_EQ(column(path, "PrintFormat"), QStringList({"<null>", "<null>"}));
+}

@@ -61,6 +61,31 @@ QString WrappedSymbol(QChar c, int size)
         + QString::number(size) + QStringLiteral("\\cf0\\f0 ");
 }
 
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The position after the RTF code that starts with the backslash at pos: a
+// control word with its number, or an escaped character. Card data holds
+// only escaped characters, so a symbol group that runs into the listing's
+// own codes never takes their letters and digits for symbols.
+qsizetype SkipRtfCode(const QString& text, qsizetype pos)
+{
+    qsizetype k = pos + 1;
+    if (k >= text.size())
+        return k;
+    if (!IsAsciiLetter(text[k]))
+        return k + 1;
+    while (k < text.size() && IsAsciiLetter(text[k]))
+        ++k;
+    if (k + 1 < text.size() && text[k] == u'-' && text[k + 1] >= u'0' && text[k + 1] <= u'9')
+        ++k;
+    while (k < text.size() && text[k] >= u'0' && text[k] <= u'9')
+        ++k;
+    return k;
+}
+
 void WrapSymbols(QString& text, int size)
 {
     qsizetype from = 0;
@@ -78,6 +103,10 @@ void WrapSymbols(QString& text, int size)
             if (c == u'>') {
                 from = j + 1;
                 break;
+            }
+            if (c == u'\\') {
+                j = SkipRtfCode(text, j);
+                continue;
             }
             if (IsSymbolLetterOrDigit(c) && j + 1 < text.size()
                 && IsManaSymbolChar(QString(text[j + 1]))) {

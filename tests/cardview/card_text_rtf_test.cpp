@@ -178,6 +178,28 @@ TEST(CardTextRtf, CardTextListing)
     EXPECT_EQ(c.charFormat().fontFamilies().toStringList(), QStringList{u"MagicSymbols"_s});
 }
 
+TEST(CardTextRtf, SymbolGroupLeavesTheListingCodesAlone)
+{
+    // A "<" in the name opens a group that runs over the listing's own codes
+    // up to the ">" in the rules text: only card characters are examined.
+    CardTextListingValues v;
+    v.Name = u"Odd <Name"_s;
+    v.Cost = u"2"_s;
+    v.FoilWord = u" Non-Foil "_s;
+    v.RarityWord = u"Rare"_s;
+    v.Edition = u"4E"_s;
+    v.Text = u"a> b <2> x"_s;
+    const QString doc = CardTextTabRTF(v, {}, true);
+    EXPECT_TRUE(doc.contains(uR"({\b\f0\fs22 Odd Name}\par \f1\fs24 2\fs16\f0\par  Type: )"
+                             uR"(\par  Non-Foil Rare\par  Artist: \par  Edition: 4E\par\par a b )"
+                             uR"(\f1\fs22\cf0 2\fs16\cf0\f0  x} \par })"_s))
+        << doc.toStdString();
+    QTextDocument read;
+    richtext::RtfReader::Read(doc, read);
+    EXPECT_EQ(read.toPlainText(),
+              u"Odd Name\n2\n Type: \n Non-Foil Rare\n Artist: \n Edition: 4E\n\na b 2 x "_s);
+}
+
 TEST(CardTextRtf, IsManaSymbolChar)
 {
     for (const char* yes : {"0", "9", " ", ",", "<", ">", "X", "R", "B", "W", "U", "G", "T"})

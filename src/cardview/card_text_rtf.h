@@ -36,7 +36,9 @@ int CardTextBodySize(qsizetype textLength, qsizetype flavorLength, int target);
 // card face, any other value the "Card Text" tab. With the symbol font
 // installed the mana symbols are wrapped in the symbol font and coloured and
 // the line breaks become paragraphs; without it the text is used as it is.
-// Non-ASCII characters are written as \uN? codes.
+// Non-ASCII characters are written as \uN? codes. Where an inserted code
+// would run into the text after it (a "\par" before a letter or digit, the
+// body's "\f0" before a digit) a blank ends the code; it is not shown.
 QString FormatCardTextRTF(QString& Text, const QString& Flavor, int Target, bool symbolFontInstalled);
 
 // The "Card Text" tab's listing (name, cost, type, finish and rarity, artist,

@@ -1,5 +1,7 @@
 #include "cardview/card_text_rtf.h"
 
+#include "db/card_vocabulary.h"
+
 #include "platform/richtext/rtf_escape.h"
 
 #include <vector>
@@ -190,21 +192,6 @@ QString BreakLines(const QString& text)
 
 } // namespace
 
-bool IsManaSymbolChar(const QString& ch)
-{
-    if (ch.size() != 1)
-        return false;
-    const QChar c = ch[0];
-    if (c >= u'0' && c <= u'9')
-        return true;
-    switch (c.unicode()) {
-    case ' ': case ',': case 'R': case 'B': case 'W': case 'U': case 'G':
-    case '<': case '>': case 'T': case 'X':
-        return true;
-    default:
-        return false;
-    }
-}
 
 int CardTextBodySize(qsizetype textLength, qsizetype flavorLength, int target)
 {

@@ -19,10 +19,6 @@ struct CardTextListingValues {
     QString Text;       // the rules text as stored
 };
 
-// True for one character that may stand next to a mana symbol inside "<...>":
-// a digit, a blank, a comma, or one of R B W U G < > T X (upper case only).
-// False for "" and for a text of more than one character.
-bool IsManaSymbolChar(const QString& ch);
 
 // The body size in half-points for a text of textLength characters (codes
 // included): 20 up to 100, 16 up to 300, 14 up to 500, 12 above; on the card

@@ -200,10 +200,3 @@ TEST(CardTextRtf, SymbolGroupLeavesTheListingCodesAlone)
               u"Odd Name\n2\n Type: \n Non-Foil Rare\n Artist: \n Edition: 4E\n\na b 2 x "_s);
 }
 
-TEST(CardTextRtf, IsManaSymbolChar)
-{
-    for (const char* yes : {"0", "9", " ", ",", "<", ">", "X", "R", "B", "W", "U", "G", "T"})
-        EXPECT_TRUE(IsManaSymbolChar(QString::fromLatin1(yes))) << yes;
-    for (const char* no : {"", "x", "r", "u", "/", "a", "RR", "{"})
-        EXPECT_FALSE(IsManaSymbolChar(QString::fromLatin1(no))) << no;
-}

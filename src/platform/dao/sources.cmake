@@ -1,1 +1,19 @@
 # Sources of src/platform/dao, relative to src/.
+list(APPEND QV_PLATFORM_SOURCES
+  platform/dao/dao_types.h
+  platform/dao/field_def.h
+  platform/dao/index_def.h
+  platform/dao/table_def.h
+  platform/dao/table_def.cpp
+  platform/dao/dao_connection.h
+  platform/dao/dao_connection.cpp
+  platform/dao/database.h
+  platform/dao/database.cpp
+  platform/dao/workspace.h
+  platform/dao/workspace.cpp
+  platform/dao/recordset.h
+  platform/dao/recordset.cpp
+  platform/dao/jet_sql.h
+  platform/dao/jet_sql.cpp
+  platform/dao/jet_functions.cpp
+)

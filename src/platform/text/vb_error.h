@@ -23,4 +23,32 @@ private:
 namespace vberr {
 constexpr int Overflow = 6;
 constexpr int TypeMismatch = 13;
+// Database engine errors.
+constexpr int ObjectInvalid = 3420;     // object closed or no longer set
+constexpr int TableExists = 3010;
+constexpr int ObjectNotFound = 3011;
+constexpr int IndexNotFound = 3015;
+constexpr int UpdateWithoutEdit = 3020;
+constexpr int NoCurrentRecord = 3021;
+constexpr int DuplicateKey = 3022;
+constexpr int FileNotFound = 3024;
+constexpr int ReadOnlyObject = 3027;
+constexpr int NoTransaction = 3034;
+constexpr int FileInUse = 3045;
+constexpr int NullInKey = 3058;
+constexpr int UnknownName = 3061;       // a query names a field the table lacks
+constexpr int SyntaxInExpression = 3075;
+constexpr int TableNotFound = 3078;
+constexpr int QueryRefused = 3129;      // not one read-only SELECT
+constexpr int InvalidBookmark = 3159;
+constexpr int FieldTooSmall = 3163;     // text longer than the field's size
+constexpr int RecordDeleted = 3167;
+constexpr int FieldDefinedTwice = 3191;
+constexpr int DatabaseExists = 3204;
+constexpr int NotSupported = 3251;
+constexpr int FileLocked = 3260;
+constexpr int ItemNotFound = 3265;      // item not found in this collection
+constexpr int RequiredNull = 3314;
+constexpr int ZeroLength = 3315;        // field cannot be a zero-length string
+constexpr int UnrecognizedFormat = 3343;
 } // namespace vberr

@@ -1,0 +1,610 @@
+#include "platform/dao/dao_connection.h"
+
+#include "platform/dao/jet_sql.h"
+#include "platform/text/vb_error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace {
+
+// Handles open on each file in this process, so that an exclusive opening
+// refuses other handles and the last close can checkpoint the file.
+struct OpenFile {
+    int count = 0;
+    bool exclusive = false;
+};
+
+QMutex& registryMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, OpenFile>& registry()
+{
+    static QHash<QString, OpenFile> r;
+    return r;
+}
+
+QString fileKey(const QString& path)
+{
+    QFileInfo fi(path);
+    QString canon = fi.canonicalFilePath();
+    return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
+}
+
+QString standardText(int number)
+{
+    switch (number) {
+    case vberr::Overflow: return QStringLiteral("Overflow");
+    case vberr::TypeMismatch: return QStringLiteral("Type mismatch");
+    case vberr::TableExists: return QStringLiteral("Table already exists.");
+    case vberr::ObjectNotFound: return QStringLiteral("The object could not be found.");
+    case vberr::IndexNotFound: return QStringLiteral("Not an index in this table.");
+    case vberr::UpdateWithoutEdit: return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+    case vberr::NoCurrentRecord: return QStringLiteral("No current record.");
+    case vberr::DuplicateKey:
+        return QStringLiteral("The changes were not made because they would create duplicate values in the index or primary key.");
+    case vberr::FileNotFound: return QStringLiteral("Could not find the file.");
+    case vberr::ReadOnlyObject: return QStringLiteral("Cannot update. Database or object is read-only.");
+    case vberr::NoTransaction: return QStringLiteral("Commit or rollback without a transaction begun.");
+    case vberr::FileInUse: return QStringLiteral("Could not use the file; file already in use.");
+    case vberr::NullInKey: return QStringLiteral("Index or primary key cannot contain a Null value.");
+    case vberr::InvalidBookmark: return QStringLiteral("Not a valid bookmark.");
+    case vberr::FieldTooSmall:
+        return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+    case vberr::RecordDeleted: return QStringLiteral("Record is deleted.");
+    case vberr::FieldDefinedTwice: return QStringLiteral("Cannot define a field more than once.");
+    case vberr::DatabaseExists: return QStringLiteral("Database already exists.");
+    case vberr::NotSupported: return QStringLiteral("Operation is not supported for this type of object.");
+    case vberr::FileLocked: return QStringLiteral("Could not update; currently locked.");
+    case vberr::ItemNotFound: return QStringLiteral("Item not found in this collection.");
+    case vberr::RequiredNull: return QStringLiteral("The field cannot contain a Null value.");
+    case vberr::ZeroLength: return QStringLiteral("The field cannot be a zero-length string.");
+    case vberr::UnrecognizedFormat: return QStringLiteral("Unrecognized database format.");
+    case vberr::ObjectInvalid: return QStringLiteral("Object invalid or no longer set.");
+    default: return QStringLiteral("Database error.");
+    }
+}
+
+QString afterPrefix(const QString& s, const QString& prefix)
+{
+    int i = s.indexOf(prefix);
+    return i < 0 ? QString() : s.mid(i + prefix.size()).trimmed();
+}
+
+FieldDef parseColumn(const QString& name, const QString& declType, const QString& tableSql, const QVariant& dflt)
+{
+    FieldDef f;
+    f.Name = name;
+    const QString t = declType.trimmed().toUpper();
+    static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)"));
+    auto m = sizeRe.match(t);
+    const int size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString base = t.section(QLatin1Char('('), 0, 0).trimmed();
+    if (base == "TEXT" || base == "VARCHAR" || base == "CHAR" || base == "NVARCHAR" || base == "CHARACTER") {
+        if (size > 0) {
+            f.Type = FieldType::Text;
+            f.Size = size;
+        } else {
+            f.Type = FieldType::Memo;
+        }
+    } else if (base == "MEMO" || base == "LONGTEXT" || base == "CLOB") {
+        f.Type = FieldType::Memo;
+    } else if (base == "SMALLINT" || base == "SHORT") {
+        f.Type = FieldType::Integer;
+        f.Size = 2;
+    } else if (base == "INTEGER" || base == "INT" || base == "LONG" || base == "BIGINT") {
+        f.Type = FieldType::Long;
+        f.Size = 4;
+    } else if (base == "CURRENCY" || base == "MONEY") {
+        f.Type = FieldType::Currency;
+        f.Size = 8;
+    } else if (base == "DATETIME" || base == "DATE" || base == "TIMESTAMP") {
+        f.Type = FieldType::Date;
+        f.Size = 8;
+    } else if (base == "SINGLE") {
+        f.Type = FieldType::Single;
+        f.Size = 4;
+    } else if (base == "BIT" || base == "BOOLEAN" || base == "YESNO") {
+        f.Type = FieldType::Boolean;
+        f.Size = 1;
+    } else if (base == "BYTE" || base == "TINYINT") {
+        f.Type = FieldType::Byte;
+        f.Size = 1;
+    } else {
+        f.Type = FieldType::Double;
+        f.Size = 8;
+    }
+    if (f.Type == FieldType::Text || f.Type == FieldType::Memo)
+        f.AllowZeroLength = !tableSql.contains(dao::quoteIdent(QStringLiteral("qv_zls_") + name));
+    f.Required = tableSql.contains(dao::quoteIdent(QStringLiteral("qv_req_") + name));
+    if (!dflt.isNull()) {
+        QString d = dflt.toString().trimmed();
+        if (d.size() >= 2 && d.startsWith(QLatin1Char('\'')) && d.endsWith(QLatin1Char('\'')))
+            f.DefaultValue = d.mid(1, d.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        else if (d.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0) {
+            bool ok = false;
+            double v = d.toDouble(&ok);
+            f.DefaultValue = ok ? QVariant(v) : QVariant(d);
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+namespace dao {
+
+FieldDef fieldFromDecl(const QString& name, const QString& declType)
+{
+    FieldDef f = parseColumn(name, declType, QString(), QVariant());
+    return f;
+}
+
+void raise(int number, const QString& text)
+{
+    throw VbError(number, text.isEmpty() ? standardText(number) : text);
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+void raiseSqlite(sqlite3* db, int rc, const QString& path)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CONSTRAINT) {
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            raise(vberr::DuplicateKey);
+        if (rc == SQLITE_CONSTRAINT_NOTNULL)
+            raise(vberr::RequiredNull, QStringLiteral("The field cannot contain a Null value (%1).").arg(afterPrefix(msg, QStringLiteral("failed:"))));
+        const QString name = msg.startsWith(QLatin1String("qv_")) ? msg : afterPrefix(msg, QStringLiteral("CHECK constraint failed:"));
+        if (name.startsWith(QLatin1String("qv_size_")))
+            raise(vberr::FieldTooSmall);
+        if (name.startsWith(QLatin1String("qv_zls_")))
+            raise(vberr::ZeroLength, QStringLiteral("Field '%1' cannot be a zero-length string.").arg(name.mid(7)));
+        if (name.startsWith(QLatin1String("qv_range_")))
+            raise(vberr::Overflow);
+        if (name.startsWith(QLatin1String("qv_type_")))
+            raise(vberr::TypeMismatch);
+        if (name.startsWith(QLatin1String("qv_req_")))
+            raise(vberr::RequiredNull, QStringLiteral("The field '%1' cannot contain a Null value.").arg(name.mid(7)));
+        if (name.startsWith(QLatin1String("qv_pk_")))
+            raise(vberr::NullInKey);
+        raise(3317, QStringLiteral("One or more values are prohibited by a validation rule (%1).").arg(msg));
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        raise(vberr::FileLocked);
+    if (primary == SQLITE_READONLY)
+        raise(vberr::ReadOnlyObject);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    if (primary == SQLITE_CANTOPEN)
+        raise(vberr::FileNotFound, QStringLiteral("Could not find or open the file '%1'.").arg(path));
+    if (msg.startsWith(QLatin1String("no such column:")))
+        raise(vberr::UnknownName, QStringLiteral("Unknown field name '%1' in the query.").arg(afterPrefix(msg, QStringLiteral(":"))));
+    if (msg.startsWith(QLatin1String("no such table:")))
+        raise(vberr::TableNotFound, QStringLiteral("The input table or query '%1' cannot be found.").arg(afterPrefix(msg, QStringLiteral(":"))));
+    if (msg.startsWith(QLatin1String("no such function:")))
+        raise(3085, QStringLiteral("Undefined function '%1' in expression.").arg(afterPrefix(msg, QStringLiteral(":"))));
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))
+        || msg.contains(QLatin1String("unrecognized token")) || msg.contains(QLatin1String("wrong number of arguments")))
+        raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query expression (%1).").arg(msg));
+    if (primary == SQLITE_AUTH)
+        raise(vberr::QueryRefused, QStringLiteral("The query is refused: %1.").arg(msg));
+    raise(3000, QStringLiteral("Database error: %1.").arg(msg));
+}
+
+} // namespace dao
+
+std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exclusive, bool readOnly, bool create)
+{
+    if (path.isEmpty())
+        dao::raise(vberr::FileNotFound, QStringLiteral("Could not find the file ''."));
+    QFileInfo fi(path);
+    if (create) {
+        if (fi.exists())
+            dao::raise(vberr::DatabaseExists);
+    } else if (!fi.exists() || !fi.isFile()) {
+        dao::raise(vberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    }
+    std::shared_ptr<DaoConnection> c(new DaoConnection);
+    c->path_ = path;
+    c->key_ = fileKey(path);
+    c->exclusive_ = exclusive;
+    c->readOnly_ = readOnly;
+    {
+        QMutexLocker lock(&registryMutex());
+        auto it = registry().find(c->key_);
+        if (it != registry().end() && it->count > 0 && (it->exclusive || exclusive))
+            dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+    }
+
+    const bool fileWritable = create || fi.isWritable();
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    flags |= fileWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        dao::raiseSqlite(nullptr, rc, path);
+    }
+    c->db_ = db;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    RegisterJetFunctions(db);
+
+    auto failOpen = [&](int code) {
+        const QString p = path;
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(p));
+        dao::raiseSqlite(nullptr, code, p);
+    };
+    char* err = nullptr;
+    if (exclusive) {
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, &err);
+        sqlite3_free(err);
+    }
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        failOpen(rc);
+    if (fileWritable) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failOpen(rc);
+    }
+    if (exclusive && fileWritable && !readOnly) {
+        // Take the file's lock now, so other processes are kept out from the start.
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failOpen(rc);
+    }
+    if (readOnly)
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+
+    QMutexLocker lock(&registryMutex());
+    OpenFile& of = registry()[c->key_];
+    if (of.count > 0 && (of.exclusive || exclusive)) {
+        lock.unlock();
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+    }
+    of.count++;
+    of.exclusive = exclusive;
+    return c;
+}
+
+DaoConnection::~DaoConnection()
+{
+    close();
+}
+
+void DaoConnection::close()
+{
+    if (!db_)
+        return;
+    for (sqlite3_stmt* st : std::as_const(stmts_))
+        sqlite3_finalize(st);
+    stmts_.clear();
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    txLevel = 0;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    schema_.clear();
+
+    bool last = false;
+    {
+        QMutexLocker lock(&registryMutex());
+        auto it = registry().find(key_);
+        if (it != registry().end()) {
+            if (--it->count <= 0) {
+                registry().erase(it);
+                last = true;
+            }
+        }
+    }
+    // The last handle of the file is gone: fold the write-ahead log back in
+    // so the file stands alone (a read-only handle could not do it itself).
+    if (last && QFileInfo::exists(path_ + QStringLiteral("-wal")) && QFileInfo(path_).isWritable()) {
+        sqlite3* tmp = nullptr;
+        if (sqlite3_open_v2(path_.toUtf8().constData(), &tmp, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(tmp, 2000);
+            sqlite3_exec(tmp, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(tmp);
+    }
+}
+
+void DaoConnection::ensureOpen() const
+{
+    if (!db_)
+        dao::raise(vberr::ObjectInvalid);
+}
+
+sqlite3_stmt* DaoConnection::cached(const QString& sql)
+{
+    ensureOpen();
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc);
+    }
+    stmts_.insert(sql, st);
+    return st;
+}
+
+void DaoConnection::exec(const QString& sql)
+{
+    ensureOpen();
+    int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void DaoConnection::fail(int rc) const
+{
+    dao::raiseSqlite(db_, sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, path_);
+}
+
+void DaoConnection::bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, index, v.toBool() ? -1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, v.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        sqlite3_bind_text16(st, index, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).utf16(), -1,
+                            SQLITE_TRANSIENT);
+        break;
+    case QMetaType::QDate:
+        sqlite3_bind_text16(st, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).utf16(), -1,
+                            SQLITE_TRANSIENT);
+        break;
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void DaoConnection::bindValues(sqlite3_stmt* st, const QVariantList& values, int first)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(st, first + i, values[i]);
+}
+
+QVariant DaoConnection::columnValue(sqlite3_stmt* st, int col, FieldType type, bool typeKnown)
+{
+    const int t = sqlite3_column_type(st, col);
+    if (t == SQLITE_NULL)
+        return QVariant();
+    if (typeKnown) {
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::Byte:
+        case FieldType::Long:
+        case FieldType::Boolean:
+            if (t == SQLITE_INTEGER)
+                return QVariant(int(sqlite3_column_int64(st, col)));
+            break;
+        case FieldType::Currency:
+        case FieldType::Double:
+        case FieldType::Single:
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                return QVariant(sqlite3_column_double(st, col));
+            break;
+        case FieldType::Date:
+            if (t == SQLITE_TEXT) {
+                const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                    sqlite3_column_bytes(st, col));
+                QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!dt.isValid())
+                    dt = QDateTime::fromString(s, Qt::ISODate);
+                if (dt.isValid())
+                    return dt;
+                return s;
+            }
+            break;
+        case FieldType::Text:
+        case FieldType::Memo:
+            break;
+        }
+    }
+    switch (t) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(st, col);
+        if (v >= INT_MIN && v <= INT_MAX)
+            return QVariant(int(v));
+        return QVariant(v);
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB:
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                 sqlite3_column_bytes(st, col));
+    }
+}
+
+const TableDef* DaoConnection::table(const QString& name)
+{
+    ensureOpen();
+    {
+        sqlite3_stmt* v = cached(QStringLiteral("PRAGMA schema_version"));
+        int ver = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int(v, 0) : -1;
+        sqlite3_reset(v);
+        if (ver != schemaVersion_) {
+            schema_.clear();
+            sqlIndexNames_.clear();
+            schemaVersion_ = ver;
+        }
+    }
+    const QString key = name.toLower();
+    auto it = schema_.find(key);
+    if (it != schema_.end())
+        return it->get();
+
+    sqlite3_stmt* st = cached(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    bindValue(st, 1, name);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_reset(st);
+        return nullptr;
+    }
+    auto def = std::make_shared<TableDef>();
+    def->Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_reset(st);
+
+    sqlite3_stmt* ti = cached(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?1)"));
+    bindValue(ti, 1, def->Name);
+    while (sqlite3_step(ti) == SQLITE_ROW) {
+        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ti, 0)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ti, 1)));
+        QVariant dflt = columnValue(ti, 2, FieldType::Text, false);
+        def->Fields.append(parseColumn(col, type, sql, dflt));
+    }
+    sqlite3_reset(ti);
+
+    // Jet names and flags of the indexes, where the system table knows them.
+    struct JetIndex { QString name, fields; bool primary, unique; };
+    QHash<QString, JetIndex> jet;
+    QStringList jetOrder;
+    if (hasTable(QStringLiteral("MSysIndexes"))) {
+        sqlite3_stmt* mi = nullptr;
+        const QByteArray q = "SELECT SqlName, IndexName, Fields, IsPrimary, IsUnique FROM MSysIndexes WHERE TableName = ?1 COLLATE NOCASE ORDER BY rowid";
+        if (sqlite3_prepare_v2(db_, q.constData(), -1, &mi, nullptr) == SQLITE_OK) {
+            bindValue(mi, 1, def->Name);
+            while (sqlite3_step(mi) == SQLITE_ROW) {
+                JetIndex j;
+                const QString sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mi, 0)));
+                j.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mi, 1)));
+                j.fields = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mi, 2)));
+                j.primary = sqlite3_column_int(mi, 3) != 0;
+                j.unique = sqlite3_column_int(mi, 4) != 0;
+                jet.insert(sqlName.toLower(), j);
+                jetOrder << sqlName.toLower();
+            }
+        }
+        sqlite3_finalize(mi);
+    }
+    sqlite3_stmt* il = cached(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC"));
+    bindValue(il, 1, def->Name);
+    QList<std::pair<QString, bool>> sqlIndexes;
+    while (sqlite3_step(il) == SQLITE_ROW)
+        sqlIndexes.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(il, 0))),
+                           sqlite3_column_int(il, 1) != 0});
+    sqlite3_reset(il);
+    // Known indexes first, in the order they were made.
+    std::stable_sort(sqlIndexes.begin(), sqlIndexes.end(), [&](const auto& a, const auto& b) {
+        int ia = jetOrder.indexOf(a.first.toLower()), ib = jetOrder.indexOf(b.first.toLower());
+        if (ia < 0) ia = INT_MAX;
+        if (ib < 0) ib = INT_MAX;
+        return ia < ib;
+    });
+    for (const auto& [sqlName, unique] : sqlIndexes) {
+        IndexDef idx;
+        auto j = jet.find(sqlName.toLower());
+        if (j != jet.end()) {
+            idx.Name = j->name;
+            idx.Fields = j->fields;
+            idx.Primary = j->primary;
+            idx.Unique = j->unique;
+        } else {
+            idx.Name = sqlName.startsWith(def->Name + QLatin1Char('.'), Qt::CaseInsensitive) ? sqlName.mid(def->Name.size() + 1) : sqlName;
+            QStringList cols;
+            sqlite3_stmt* ii = cached(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+            bindValue(ii, 1, sqlName);
+            while (sqlite3_step(ii) == SQLITE_ROW)
+                cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ii, 0)));
+            sqlite3_reset(ii);
+            idx.Fields = cols.join(QLatin1Char(';'));
+            idx.Unique = unique;
+        }
+        def->Indexes.append(idx);
+        sqlIndexNames_.insert(def->Name.toLower() + QLatin1Char('\n') + idx.Name.toLower(), sqlName);
+    }
+
+    if (hasTable(QStringLiteral("MSysObjects"))) {
+        sqlite3_stmt* mo = cached(QStringLiteral("SELECT DateCreated FROM MSysObjects WHERE Name = ?1 COLLATE NOCASE AND Type = 1"));
+        bindValue(mo, 1, def->Name);
+        if (sqlite3_step(mo) == SQLITE_ROW) {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mo, 0)));
+            def->DateCreated = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        sqlite3_reset(mo);
+    }
+    schema_.insert(key, def);
+    return def.get();
+}
+
+bool DaoConnection::hasTable(const QString& name)
+{
+    sqlite3_stmt* st = cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    bindValue(st, 1, name);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return found;
+}
+
+QString DaoConnection::sqlIndexName(const QString& tableName, const QString& index)
+{
+    if (!table(tableName))
+        return {};
+    return sqlIndexNames_.value(tableName.toLower() + QLatin1Char('\n') + index.toLower());
+}

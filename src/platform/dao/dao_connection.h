@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/dao/table_def.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLite connection of the database layer, shared by a Database handle
+// and the recordsets opened on it. It owns every prepared statement, so
+// closing it leaves nothing dangling: users check isOpen() (ensureOpen()).
+class DaoConnection {
+public:
+    // Opens (or, with create, creates) a file; see OpenDatabase for errors.
+    static std::shared_ptr<DaoConnection> open(const QString& path, bool exclusive, bool readOnly, bool create = false);
+    ~DaoConnection();
+
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    void ensureOpen() const;   // VbError 3420 when closed
+    sqlite3* db() const { return db_; }
+
+    const QString& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+    bool exclusive() const { return exclusive_; }
+
+    // A prepared statement kept for the life of the connection, reset and
+    // with its bindings cleared. Throws the mapped error when it does not
+    // prepare.
+    sqlite3_stmt* cached(const QString& sql);
+    // Runs SQL without results (may hold several statements).
+    void exec(const QString& sql);
+    // Throws the VbError for a failed SQLite call on this connection.
+    [[noreturn]] void fail(int rc) const;
+
+    // Binds QVariant values to ?1..?n.
+    static void bindValues(sqlite3_stmt* st, const QVariantList& values, int first = 1);
+    static void bindValue(sqlite3_stmt* st, int index, const QVariant& value);
+    // A column value as a QVariant (type chosen from the field type when
+    // known, else from the stored value).
+    static QVariant columnValue(sqlite3_stmt* st, int column, FieldType type, bool typeKnown);
+
+    // Schema of a table, cached until the schema changes; nullptr when there
+    // is no such table. Names compare without regard to case.
+    const TableDef* table(const QString& name);
+    // SQLite name of a Jet index of a table.
+    QString sqlIndexName(const QString& table, const QString& index);
+    bool hasTable(const QString& name);
+    void schemaChanged() { schema_.clear(); }
+
+    int txLevel = 0;
+    int recordsAffected = 0;
+
+private:
+    DaoConnection() = default;
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString key_;
+    bool readOnly_ = false;
+    bool exclusive_ = false;
+    QHash<QString, sqlite3_stmt*> stmts_;
+    QHash<QString, std::shared_ptr<TableDef>> schema_;
+    QHash<QString, QString> sqlIndexNames_;  // "table\nindex" (lower) -> sqlite index name
+    int schemaVersion_ = -1;
+};
+
+// Errors of the layer, with the engine's numbers.
+namespace dao {
+[[noreturn]] void raise(int number, const QString& text = {});
+// The error for a failed SQLite call: constraint names, busy, read-only,
+// unknown names and syntax mapped to the engine's numbers.
+[[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& path = {});
+QString quoteIdent(const QString& name);     // "name" with " doubled
+QString quoteLiteral(const QString& text);   // 'text' with ' doubled
+
+// A field definition from a declared column type ("TEXT(40)", "SMALLINT"...).
+FieldDef fieldFromDecl(const QString& name, const QString& declType);
+
+// The shape of a translated SELECT: when it reads one table without
+// grouping, joins or DISTINCT, its rows can be keyed by that table's rowid.
+struct SelectShape {
+    bool simple = false;
+    QString table;              // the table as written (may be bracketed)
+    QString selectList;         // text between SELECT and FROM
+    QString rest;               // text after the table: WHERE ... ORDER BY ... LIMIT ...
+    QStringList items;          // select list split at top-level commas
+    bool hasOrderBy = false;
+    int limitAt = -1;           // where LIMIT starts in rest, -1 when none
+};
+SelectShape analyzeSelect(const QString& translatedSql);
+} // namespace dao

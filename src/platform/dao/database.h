@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/dao/dao_types.h"
+#include "platform/dao/table_def.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class Recordset;
+class Workspace;
+class DaoConnection;
+
+class Database;
+using DatabasePtr = std::shared_ptr<Database>;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// An open database file: one SQLite connection (WAL, busy timeout, the Jet
+// SQL functions registered). Several handles may hold one file in one
+// process; a file opened exclusively refuses other handles (3045).
+// Errors are thrown as VbError with the engine's numbers.
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Closes the connection (a pending transaction rolls back). Recordsets
+    // opened on it become unusable (3420). Idempotent. When the last handle
+    // of the file in this process closes, the file is checkpointed so it
+    // stands alone again (no -wal beside it).
+    void Close();
+    bool IsOpen() const;
+
+    QString Name() const;      // the path as opened
+    bool ReadOnly() const;
+    bool Exclusive() const;
+
+    // Runs one Jet SQL action statement (translated first). Returns the
+    // number of rows it changed (also kept in RecordsAffected()).
+    // Parameters bind to "?" placeholders in order.
+    int Execute(const QString& sql, const QVariantList& params = {});
+    int RecordsAffected() const;
+
+    // Transactions on this connection; they nest (savepoints).
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    int TransactionLevel() const;
+
+    // Source is a table name (Table type allowed only then) or a Jet SELECT.
+    // Without a type: Table for a table name, Dynaset for SQL.
+    RecordsetPtr OpenRecordset(const QString& source);
+    RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options = RecordsetOption::None);
+
+    // --- Table definitions -------------------------------------------------
+    // User tables (system tables MSys* and sqlite_* are left out), in
+    // creation order.
+    QStringList TableNames() const;
+    bool HasTable(const QString& name) const;
+    // Definition of an existing table: fields in order with type, size,
+    // AllowZeroLength, Required, default; indexes; DateCreated.
+    // VbError 3265 when there is no such table.
+    ::TableDef TableDef(const QString& name) const;
+    // Creates a table with its fields and indexes (TableDefs.Append).
+    // 3010 when it exists; 3191 for a field defined twice.
+    void AppendTableDef(const ::TableDef& def);
+    // Adds a field at the end of an existing table (Fields.Append).
+    void AppendField(const QString& table, const FieldDef& field);
+    // Adds an index to an existing table (Indexes.Append); 3022 when the
+    // rows already break a unique index.
+    void AppendIndex(const QString& table, const IndexDef& index);
+    // Drops a table (TableDefs.Delete).
+    void DeleteTableDef(const QString& name);
+
+    // The internal connection (for the recordset and workspace code).
+    std::shared_ptr<DaoConnection> connection() const { return conn_; }
+
+    // Use OpenDatabase / CreateDatabase / Workspace::OpenDatabase.
+    explicit Database(std::shared_ptr<DaoConnection> conn);
+
+private:
+    std::shared_ptr<DaoConnection> conn_;
+};
+
+// Creates a new database file and returns it open (shared, read-write).
+// Refuses an existing file (3204) and leaves nothing behind on failure.
+DatabasePtr CreateDatabase(const QString& path);
+
+// Opens a database file in the default workspace. A missing file gives
+// 3024, a file that is no database 3343, a file held exclusively (or held
+// at all, when asking for exclusive) 3045.
+DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+
+// Writes a compacted copy of src to dst (VACUUM INTO). dst must not exist
+// (3204). src must not be held exclusively by another handle.
+void CompactDatabase(const QString& src, const QString& dst);
+
+// Checks a file's integrity and rebuilds its indexes when they are damaged.
+// Returns what it repaired (empty when the file was sound). Damage that
+// cannot be repaired is thrown as VbError 3343 listing the problems.
+QStringList RepairDatabase(const QString& path);

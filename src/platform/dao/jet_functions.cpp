@@ -1,0 +1,423 @@
+// The SQL functions every connection gets: Jet's Like and the common Jet
+// string and number functions.
+#include "platform/dao/jet_sql.h"
+
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <QString>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+QString argText(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// Matches the folded pattern p[pi..] against the folded text t[ti..].
+bool matchClass(const QString& p, int& pi, QChar ch, bool& ok)
+{
+    // p[pi] is '['; on return pi is past ']'
+    int j = pi + 1;
+    bool negate = false;
+    if (j < p.size() && p[j] == QLatin1Char('!')) {
+        negate = true;
+        ++j;
+    }
+    const int start = j;
+    bool hit = false;
+    while (j < p.size() && (p[j] != QLatin1Char(']') || j == start)) {
+        QChar lo = p[j];
+        if (j + 2 < p.size() && p[j + 1] == QLatin1Char('-') && p[j + 2] != QLatin1Char(']')) {
+            QChar hi = p[j + 2];
+            if (ch >= lo && ch <= hi)
+                hit = true;
+            j += 3;
+        } else {
+            if (ch == lo)
+                hit = true;
+            ++j;
+        }
+    }
+    if (j >= p.size()) {
+        ok = false;  // no closing bracket: '[' is an ordinary character
+        return false;
+    }
+    ok = true;
+    pi = j + 1;
+    return hit != negate;
+}
+
+bool likeFolded(const QString& p, const QString& t)
+{
+    int pi = 0, ti = 0;
+    int starP = -1, starT = -1;
+    while (ti < t.size()) {
+        bool advanced = false;
+        if (pi < p.size()) {
+            const QChar pc = p[pi];
+            if (pc == QLatin1Char('*')) {
+                starP = ++pi;
+                starT = ti;
+                continue;
+            }
+            if (pc == QLatin1Char('?')) {
+                ++pi;
+                ++ti;
+                advanced = true;
+            } else if (pc == QLatin1Char('#')) {
+                if (t[ti].isDigit()) {
+                    ++pi;
+                    ++ti;
+                    advanced = true;
+                }
+            } else if (pc == QLatin1Char('[')) {
+                int np = pi;
+                bool ok = true;
+                bool hit = matchClass(p, np, t[ti], ok);
+                if (!ok) {
+                    if (t[ti] == pc) {
+                        ++pi;
+                        ++ti;
+                        advanced = true;
+                    }
+                } else if (hit) {
+                    pi = np;
+                    ++ti;
+                    advanced = true;
+                }
+            } else if (pc == t[ti]) {
+                ++pi;
+                ++ti;
+                advanced = true;
+            }
+        }
+        if (!advanced) {
+            if (starP < 0)
+                return false;
+            pi = starP;
+            ti = ++starT;
+        }
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('*'))
+        ++pi;
+    return pi == p.size();
+}
+
+void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        pattern = new QString(argText(argv[0]).toCaseFolded());
+        sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<QString*>(p); });
+        pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) {
+            sqlite3_result_int(ctx, likeFolded(argText(argv[0]).toCaseFolded(), argText(argv[1]).toCaseFolded()));
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, likeFolded(*pattern, argText(argv[1]).toCaseFolded()) ? 1 : 0);
+}
+
+#define NULL_IN_NULL_OUT                  \
+    if (anyNull(argc, argv)) {            \
+        sqlite3_result_null(ctx);         \
+        return;                           \
+    }
+
+void ucaseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, argText(argv[0]).toUpper());
+}
+
+void lcaseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, argText(argv[0]).toLower());
+}
+
+void leftFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+        return;
+    }
+    resultText(ctx, argText(argv[0]).left(n));
+}
+
+void rightFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+        return;
+    }
+    resultText(ctx, argText(argv[0]).right(n));
+}
+
+void midFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[0]);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    if (start < 1) {
+        sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+        return;
+    }
+    qint64 len = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : -1;
+    resultText(ctx, s.mid(start - 1, len < 0 ? -1 : len));
+}
+
+void lenFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    sqlite3_result_int64(ctx, argText(argv[0]).size());
+}
+
+QString trimSpaces(const QString& s, bool left, bool right)
+{
+    int a = 0, b = int(s.size());
+    if (left)
+        while (a < b && s[a] == QLatin1Char(' '))
+            ++a;
+    if (right)
+        while (b > a && s[b - 1] == QLatin1Char(' '))
+            --b;
+    return s.mid(a, b - a);
+}
+
+void trimFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, trimSpaces(argText(argv[0]), true, true));
+}
+
+void ltrimFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, trimSpaces(argText(argv[0]), true, false));
+}
+
+void rtrimFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, trimSpaces(argText(argv[0]), false, true));
+}
+
+void instrFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    qint64 start = 1;
+    int a = 0;
+    if (argc == 3) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        start = sqlite3_value_int64(argv[0]);
+        a = 1;
+        if (start < 1) {
+            sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+            return;
+        }
+    }
+    if (sqlite3_value_type(argv[a]) == SQLITE_NULL || sqlite3_value_type(argv[a + 1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[a]);
+    const QString f = argText(argv[a + 1]);
+    if (start > s.size()) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    if (f.isEmpty()) {
+        sqlite3_result_int64(ctx, start);
+        return;
+    }
+    sqlite3_result_int64(ctx, s.indexOf(f, start - 1, Qt::CaseInsensitive) + 1);
+}
+
+void valFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_double(ctx, 0);  // Val of Null is refused by Jet; read it as 0 here
+        return;
+    }
+    const double v = vb::Val(argText(argv[0]));
+    if (v == std::floor(v) && std::fabs(v) < 9e15)
+        sqlite3_result_int64(ctx, qint64(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+QString numberText(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        QString s = QString::number(sqlite3_value_double(v), 'g', 15);
+        return s;
+    }
+    return argText(v);
+}
+
+void strFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const int t = sqlite3_value_type(argv[0]);
+    QString s = numberText(argv[0]);
+    if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && !s.startsWith(QLatin1Char('-')))
+        s.prepend(QLatin1Char(' '));
+    resultText(ctx, s);
+}
+
+void cstrFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    resultText(ctx, numberText(argv[0]));
+}
+
+bool numericArg(sqlite3_context* ctx, sqlite3_value* v, double& out)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        out = sqlite3_value_double(v);
+        return true;
+    }
+    bool ok = false;
+    out = argText(v).trimmed().toDouble(&ok);
+    if (!ok)
+        sqlite3_result_error(ctx, "Type mismatch", -1);
+    return ok;
+}
+
+void cintFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    double d;
+    if (!numericArg(ctx, argv[0], d))
+        return;
+    const double r = vb::RoundHalfEven(d);
+    if (r < -32768 || r > 32767) {
+        sqlite3_result_error(ctx, "Overflow", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, int(r));
+}
+
+void clngFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    double d;
+    if (!numericArg(ctx, argv[0], d))
+        return;
+    const double r = vb::RoundHalfEven(d);
+    if (r < -2147483648.0 || r > 2147483647.0) {
+        sqlite3_result_error(ctx, "Overflow", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, qint64(r));
+}
+
+void intFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    double d;
+    if (!numericArg(ctx, argv[0], d))
+        return;
+    sqlite3_result_int64(ctx, qint64(std::floor(d)));
+}
+
+void absFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
+        return;
+    }
+    double d;
+    if (!numericArg(ctx, argv[0], d))
+        return;
+    sqlite3_result_double(ctx, std::fabs(d));
+}
+
+void iifFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const bool cond = sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_double(argv[0]) != 0.0;
+    sqlite3_result_value(ctx, cond ? argv[1] : argv[2]);
+}
+
+void nzFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+
+void isnullFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? -1 : 0);
+}
+
+} // namespace
+
+bool JetLike(const QString& pattern, const QString& text)
+{
+    return likeFolded(pattern.toCaseFolded(), text.toCaseFolded());
+}
+
+void RegisterJetFunctions(sqlite3* db)
+{
+    struct F {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const F functions[] = {
+        {"like", 2, likeFunc},       {"ucase", 1, ucaseFunc},   {"lcase", 1, lcaseFunc},
+        {"jet_left", 2, leftFunc},   {"jet_right", 2, rightFunc}, {"mid", 2, midFunc},
+        {"mid", 3, midFunc},         {"len", 1, lenFunc},       {"trim", 1, trimFunc},
+        {"ltrim", 1, ltrimFunc},     {"rtrim", 1, rtrimFunc},   {"instr", 2, instrFunc},
+        {"instr", 3, instrFunc},     {"val", 1, valFunc},       {"str", 1, strFunc},
+        {"cstr", 1, cstrFunc},       {"cint", 1, cintFunc},     {"clng", 1, clngFunc},
+        {"int", 1, intFunc},         {"abs", 1, absFunc},       {"iif", 3, iifFunc},
+        {"nz", 1, nzFunc},           {"nz", 2, nzFunc},         {"jet_isnull", 1, isnullFunc},
+    };
+    for (const F& f : functions)
+        sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn, nullptr,
+                                   nullptr, nullptr);
+}

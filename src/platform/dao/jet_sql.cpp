@@ -1,0 +1,587 @@
+#include "platform/dao/jet_sql.h"
+
+#include "platform/dao/dao_connection.h"
+#include "platform/text/vb_error.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace {
+
+enum class Tok { Space, Ident, Bracket, String, Number, Date, Op, LParen, RParen, Comma };
+
+struct Token {
+    Tok kind;
+    QString text;   // output text (SQLite form)
+    QString value;  // unquoted value of a string, upper-case word of an identifier
+};
+
+[[noreturn]] void syntaxError(const QString& sql, const QString& what)
+{
+    dao::raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error (%1) in query expression '%2'.").arg(what, sql));
+}
+
+QString isoDate(const QString& sql, const QString& body)
+{
+    const QString b = body.trimmed();
+    static const char* formats[] = {"M/d/yyyy", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm", "M/d/yyyy h:mm:ss AP",
+                                    "M/d/yyyy h:mm AP", "yyyy-MM-dd", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm",
+                                    "yyyy/M/d", "M/d/yy", "d-MMM-yyyy", "MMM d, yyyy"};
+    for (const char* f : formats) {
+        QDateTime dt = QDateTime::fromString(b, QLatin1String(f));
+        if (dt.isValid()) {
+            if (QLatin1String(f) == QLatin1String("M/d/yy") && dt.date().year() < 1930)
+                dt = dt.addYears(100);
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+    }
+    static const char* timeFormats[] = {"H:mm:ss", "H:mm", "h:mm:ss AP", "h:mm AP"};
+    for (const char* f : timeFormats) {
+        QTime t = QTime::fromString(b, QLatin1String(f));
+        if (t.isValid())
+            return QStringLiteral("1899-12-30 ") + t.toString(QStringLiteral("HH:mm:ss"));
+    }
+    syntaxError(sql, QStringLiteral("date ") + body);
+}
+
+QList<Token> tokenize(const QString& sql)
+{
+    QList<Token> out;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            int j = i;
+            while (j < n && sql[j].isSpace())
+                ++j;
+            out.append({Tok::Space, sql.mid(i, j - i), {}});
+            i = j;
+        } else if (c == QLatin1Char('[')) {
+            int j = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0)
+                syntaxError(sql, QStringLiteral("missing ]"));
+            out.append({Tok::Bracket, sql.mid(i, j - i + 1), sql.mid(i + 1, j - i - 1)});
+            i = j + 1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            QString value;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        value += c;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += sql[j++];
+            }
+            if (!closed)
+                syntaxError(sql, QStringLiteral("missing operator or unterminated text"));
+            out.append({Tok::String, dao::quoteLiteral(value), value});
+            i = j;
+        } else if (c == QLatin1Char('#')) {
+            int j = sql.indexOf(QLatin1Char('#'), i + 1);
+            if (j < 0)
+                syntaxError(sql, QStringLiteral("date"));
+            out.append({Tok::Date, dao::quoteLiteral(isoDate(sql, sql.mid(i + 1, j - i - 1))), {}});
+            i = j + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+            int j = i;
+            while (j < n && (sql[j].isDigit() || sql[j] == QLatin1Char('.')))
+                ++j;
+            if (j < n && (sql[j] == QLatin1Char('e') || sql[j] == QLatin1Char('E'))) {
+                int k = j + 1;
+                if (k < n && (sql[k] == QLatin1Char('+') || sql[k] == QLatin1Char('-')))
+                    ++k;
+                if (k < n && sql[k].isDigit()) {
+                    j = k;
+                    while (j < n && sql[j].isDigit())
+                        ++j;
+                }
+            }
+            out.append({Tok::Number, sql.mid(i, j - i), {}});
+            i = j;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+                ++j;
+            const QString w = sql.mid(i, j - i);
+            out.append({Tok::Ident, w, w.toUpper()});
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            out.append({Tok::LParen, QStringLiteral("("), {}});
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            out.append({Tok::RParen, QStringLiteral(")"), {}});
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            out.append({Tok::Comma, QStringLiteral(","), {}});
+            ++i;
+        } else {
+            static const char* two[] = {"<>", "<=", ">=", "!=", "||", "=="};
+            QString op(c);
+            for (const char* t : two) {
+                if (sql.mid(i, 2) == QLatin1String(t)) {
+                    op = sql.mid(i, 2);
+                    break;
+                }
+            }
+            out.append({Tok::Op, op, op});
+            i += int(op.size());
+        }
+    }
+    return out;
+}
+
+// One element of a nesting level: a token or an already translated group.
+struct Item {
+    bool group = false;
+    Token tok;
+    QString text() const { return tok.text; }
+};
+
+bool isWord(const Item& it, const char* w)
+{
+    return !it.group && it.tok.kind == Tok::Ident && it.tok.value == QLatin1String(w);
+}
+
+bool isOp(const Item& it, const char* op)
+{
+    return !it.group && it.tok.kind == Tok::Op && it.tok.text == QLatin1String(op);
+}
+
+bool isSpace(const Item& it)
+{
+    return !it.group && it.tok.kind == Tok::Space;
+}
+
+bool isBoundary(const Item& it)
+{
+    if (it.group)
+        return false;
+    if (it.tok.kind == Tok::Comma)
+        return true;
+    if (it.tok.kind == Tok::Op) {
+        static const QStringList ops = {"=", "<>", "<", ">", "<=", ">=", "!=", "==", ";"};
+        return ops.contains(it.tok.text);
+    }
+    if (it.tok.kind == Tok::Ident) {
+        static const QStringList words = {"AND", "OR", "NOT", "LIKE", "BETWEEN", "IN", "IS", "SELECT", "FROM", "WHERE",
+                                          "AS", "ON", "ORDER", "BY", "GROUP", "HAVING", "WHEN", "THEN", "ELSE", "END",
+                                          "CASE", "ASC", "DESC", "SET", "VALUES", "INTO", "LIMIT", "DISTINCT", "UNION",
+                                          "ALL", "JOIN", "INNER", "OUTER", "XOR", "EXISTS", "UPDATE", "DELETE", "INSERT",
+                                          "TOP", "GLOB"};
+        return words.contains(it.tok.value);
+    }
+    return false;
+}
+
+int nextNonSpace(const QList<Item>& items, int i)
+{
+    while (i < items.size() && isSpace(items[i]))
+        ++i;
+    return i;
+}
+
+int prevNonSpace(const QList<Item>& items, int i)
+{
+    while (i >= 0 && isSpace(items[i]))
+        --i;
+    return i;
+}
+
+QString joinItems(const QList<Item>& items, int from, int to)
+{
+    QString s;
+    for (int i = from; i < to; ++i)
+        s += items[i].text();
+    return s;
+}
+
+// Jet function names that SQLite reads as keywords get our own names.
+QString renamedFunction(const QString& upper)
+{
+    if (upper == QLatin1String("LEFT"))
+        return QStringLiteral("jet_left");
+    if (upper == QLatin1String("RIGHT"))
+        return QStringLiteral("jet_right");
+    if (upper == QLatin1String("ISNULL"))
+        return QStringLiteral("jet_isnull");
+    return {};
+}
+
+QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested)
+{
+    QList<Item> items;
+    while (pos < toks.size()) {
+        const Token& t = toks[pos];
+        if (t.kind == Tok::RParen) {
+            if (!nested)
+                syntaxError(sql, QStringLiteral("extra )"));
+            break;
+        }
+        if (t.kind == Tok::LParen) {
+            ++pos;
+            QString inner = translateLevel(sql, toks, pos, true);
+            if (pos >= toks.size())
+                syntaxError(sql, QStringLiteral("missing )"));
+            ++pos;  // the ')'
+            Item g;
+            g.group = true;
+            g.tok = {Tok::Op, QLatin1Char('(') + inner + QLatin1Char(')'), {}};
+            items.append(g);
+            continue;
+        }
+        items.append(Item{false, t});
+        ++pos;
+    }
+
+    QString limit;
+    for (int i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        if (it.group || it.tok.kind != Tok::Ident)
+            continue;
+        const QString& w = it.tok.value;
+        const int prev = prevNonSpace(items, i - 1);
+        const bool afterDot = prev >= 0 && isOp(items[prev], ".");
+        if (afterDot)
+            continue;
+        if (w == QLatin1String("TRUE")) {
+            it.tok.text = QStringLiteral("-1");
+        } else if (w == QLatin1String("FALSE")) {
+            it.tok.text = QStringLiteral("0");
+        } else if (w == QLatin1String("DISTINCTROW")) {
+            it.tok.text.clear();
+            int nx = i + 1;
+            if (nx < items.size() && isSpace(items[nx]))
+                items[nx].tok.text.clear();
+        } else if (w == QLatin1String("MOD")) {
+            it.tok.text = QStringLiteral("%");
+        } else if (w == QLatin1String("TOP")) {
+            // SELECT [DISTINCT] TOP n [PERCENT]
+            int p = prev;
+            if (p >= 0 && (isWord(items[p], "DISTINCT") || isWord(items[p], "DISTINCTROW") || isWord(items[p], "ALL")))
+                p = prevNonSpace(items, p - 1);
+            const int nx = nextNonSpace(items, i + 1);
+            if (p >= 0 && isWord(items[p], "SELECT") && nx < items.size() && !items[nx].group
+                && items[nx].tok.kind == Tok::Number) {
+                limit = items[nx].tok.text;
+                it.tok.text.clear();
+                int last = nx;
+                if (last + 1 < items.size() && isSpace(items[last + 1]))
+                    ++last;
+                for (int k = i + 1; k <= last; ++k)
+                    items[k].tok.text.clear();
+                int after = nextNonSpace(items, nx + 1);
+                if (after < items.size() && isWord(items[after], "PERCENT"))
+                    syntaxError(sql, QStringLiteral("TOP PERCENT is not supported"));
+            }
+        } else if (w == QLatin1String("DELETE")) {
+            // Delete * from T, Delete T.* from T
+            int nx = nextNonSpace(items, i + 1);
+            int from = nx;
+            while (from < items.size() && !isWord(items[from], "FROM"))
+                ++from;
+            if (from < items.size() && nx < from) {
+                for (int k = i + 1; k < from; ++k)
+                    items[k].tok.text.clear();
+                items[i].tok.text += QLatin1Char(' ');
+            }
+        } else {
+            const int nx = i + 1 < items.size() ? i + 1 : -1;
+            if (nx > 0 && items[nx].group) {
+                const QString r = renamedFunction(w);
+                if (!r.isEmpty())
+                    it.tok.text = r;
+            }
+        }
+    }
+
+    // A plain prefix pattern on a column gets an index range beside the Like.
+    for (int i = 0; i < items.size(); ++i) {
+        if (!isWord(items[i], "LIKE"))
+            continue;
+        const int col = prevNonSpace(items, i - 1);
+        const int pat = nextNonSpace(items, i + 1);
+        if (col < 0 || pat >= items.size())
+            continue;
+        const Item& c = items[col];
+        const Item& p = items[pat];
+        if (c.group || (c.tok.kind != Tok::Bracket && c.tok.kind != Tok::Ident) || isBoundary(c) || p.group
+            || p.tok.kind != Tok::String)
+            continue;
+        const int before = prevNonSpace(items, col - 1);
+        if (before >= 0 && !(isBoundary(items[before]) && !isWord(items[before], "NOT")))
+            continue;
+        const int after = nextNonSpace(items, pat + 1);
+        if (after < items.size() && !isBoundary(items[after]))
+            continue;
+        const QString v = p.tok.value;
+        if (v.size() < 2 || !v.endsWith(QLatin1Char('*')))
+            continue;
+        const QString prefix = v.left(v.size() - 1);
+        bool plain = true;
+        for (QChar ch : prefix)
+            if (ch.unicode() >= 0x7F || ch.unicode() < 0x20 || ch == QLatin1Char('*') || ch == QLatin1Char('?')
+                || ch == QLatin1Char('#') || ch == QLatin1Char('[') || ch == QLatin1Char(']'))
+                plain = false;
+        if (!plain)
+            continue;
+        const QString colText = c.tok.text;
+        const QString upper = prefix + QChar(0xDBFF) + QChar(0xDFFF);
+        const QString range = QStringLiteral("(%1 >= %2 COLLATE NOCASE AND %1 < %3 COLLATE NOCASE AND %1 LIKE %4)")
+                                  .arg(colText, dao::quoteLiteral(prefix), dao::quoteLiteral(upper), p.tok.text);
+        items[col].tok.text = range;
+        for (int k = col + 1; k <= pat; ++k)
+            items[k].tok.text.clear();
+    }
+
+    // & concatenation: operands run between boundaries; Null reads as "".
+    QString out;
+    int segStart = 0;
+    auto flushSegment = [&](int from, int to) {
+        QList<int> amps;
+        for (int k = from; k < to; ++k)
+            if (isOp(items[k], "&"))
+                amps.append(k);
+        if (amps.isEmpty()) {
+            out += joinItems(items, from, to);
+            return;
+        }
+        // keep leading and trailing blanks outside
+        int a = from, b = to;
+        while (a < b && isSpace(items[a]))
+            out += items[a++].text();
+        QString trail;
+        while (b > a && isSpace(items[b - 1]))
+            trail.prepend(items[--b].text());
+        QStringList parts;
+        int s = a;
+        amps.append(b);
+        for (int k : amps) {
+            const QString operand = joinItems(items, s, k).trimmed();
+            if (operand.isEmpty())
+                syntaxError(sql, QStringLiteral("missing operand of &"));
+            parts << QStringLiteral("coalesce(%1,'')").arg(operand);
+            s = k + 1;
+        }
+        out += QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')') + trail;
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        if (isBoundary(items[i])) {
+            flushSegment(segStart, i);
+            out += items[i].text();
+            segStart = i + 1;
+        }
+    }
+    flushSegment(segStart, int(items.size()));
+
+    if (!limit.isEmpty()) {
+        int end = int(out.size());
+        while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
+            --end;
+        out = out.left(end) + QStringLiteral(" LIMIT ") + limit + out.mid(end);
+    }
+    return out;
+}
+
+int authorizer(void*, int action, const char*, const char* a, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+        const QByteArray name = QByteArray(a ? a : "").toLower();
+        static const QList<QByteArray> denied = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
+                                                  "zipfile", "sqlar_compress", "sqlar_uncompress", "lsmode"};
+        return denied.contains(name) ? SQLITE_DENY : SQLITE_OK;
+    }
+    default:
+        return SQLITE_DENY;  // ATTACH, PRAGMA, writes, schema changes, transactions
+    }
+}
+
+} // namespace
+
+dao::SelectShape dao::analyzeSelect(const QString& sql)
+{
+    SelectShape shape;
+    QList<Token> toks;
+    try {
+        toks = tokenize(sql);
+    } catch (...) {
+        return shape;
+    }
+    // Top-level tokens only; depth tracked for parentheses.
+    int depth = 0;
+    int selectAt = -1, fromAt = -1;
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::LParen) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == Tok::RParen) {
+            --depth;
+            continue;
+        }
+        if (depth != 0 || t.kind != Tok::Ident)
+            continue;
+        if (selectAt < 0) {
+            if (t.value != QLatin1String("SELECT"))
+                return shape;
+            selectAt = i;
+            continue;
+        }
+        if (t.value == QLatin1String("DISTINCT") || t.value == QLatin1String("GROUP") || t.value == QLatin1String("HAVING")
+            || t.value == QLatin1String("UNION") || t.value == QLatin1String("EXCEPT") || t.value == QLatin1String("INTERSECT")
+            || t.value == QLatin1String("JOIN") || t.value == QLatin1String("WINDOW"))
+            return shape;
+        if (fromAt < 0 && t.value == QLatin1String("FROM"))
+            fromAt = i;
+    }
+    if (selectAt < 0 || fromAt < 0)
+        return shape;
+    // Aggregates in the select list make a computed set.
+    static const QStringList aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"};
+    QString list;
+    QStringList items;
+    QString item;
+    depth = 0;
+    for (int i = selectAt + 1; i < fromAt; ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::Ident && aggregates.contains(t.value)) {
+            int j = i + 1;
+            while (j < fromAt && toks[j].kind == Tok::Space)
+                ++j;
+            if (j < fromAt && toks[j].kind == Tok::LParen)
+                return shape;
+        }
+        if (t.kind == Tok::LParen)
+            ++depth;
+        if (t.kind == Tok::RParen)
+            --depth;
+        list += t.text;
+        if (depth == 0 && t.kind == Tok::Comma) {
+            items << item.trimmed();
+            item.clear();
+        } else {
+            item += t.text;
+        }
+    }
+    items << item.trimmed();
+    if (!items.isEmpty() && items.first().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
+        return shape;
+    int i = fromAt + 1;
+    while (i < toks.size() && toks[i].kind == Tok::Space)
+        ++i;
+    if (i >= toks.size() || (toks[i].kind != Tok::Ident && toks[i].kind != Tok::Bracket))
+        return shape;
+    const Token& table = toks[i];
+    int j = i + 1;
+    while (j < toks.size() && toks[j].kind == Tok::Space)
+        ++j;
+    if (j < toks.size()) {
+        const Token& n = toks[j];
+        const bool ok = (n.kind == Tok::Ident
+                         && (n.value == QLatin1String("WHERE") || n.value == QLatin1String("ORDER")
+                             || n.value == QLatin1String("LIMIT")))
+                        || (n.kind == Tok::Op && n.text == QLatin1String(";"));
+        if (!ok)
+            return shape;
+    }
+    QString rest;
+    depth = 0;
+    for (int k = i + 1; k < toks.size(); ++k) {
+        const Token& t = toks[k];
+        if (t.kind == Tok::LParen)
+            ++depth;
+        if (t.kind == Tok::RParen)
+            --depth;
+        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("ORDER"))
+            shape.hasOrderBy = true;
+        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("LIMIT") && shape.limitAt < 0)
+            shape.limitAt = int(rest.size());
+        rest += t.text;
+    }
+    while (rest.endsWith(QLatin1Char(';')) || (!rest.isEmpty() && rest.back().isSpace()))
+        rest.chop(1);
+    shape.simple = true;
+    shape.table = table.kind == Tok::Bracket ? table.value : table.text;
+    shape.selectList = list.trimmed();
+    shape.rest = rest;
+    shape.items = items;
+    return shape;
+}
+
+QString TranslateJetSql(const QString& jetSql)
+{
+    const QList<Token> toks = tokenize(jetSql);
+    int pos = 0;
+    return translateLevel(jetSql, toks, pos, false);
+}
+
+QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql)
+{
+    const QString sql = TranslateJetSql(jetSql);
+    const QList<Token> toks = tokenize(sql);
+    int first = 0;
+    while (first < toks.size() && (toks[first].kind == Tok::Space || toks[first].kind == Tok::LParen))
+        ++first;
+    if (first >= toks.size() || toks[first].kind != Tok::Ident || toks[first].value != QLatin1String("SELECT"))
+        dao::raise(vberr::QueryRefused, QStringLiteral("Only a SELECT query is allowed here."));
+
+    sqlite3_set_authorizer(db, authorizer, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        if ((rc & 0xFF) == SQLITE_AUTH || sqlite3_extended_errcode(db) == SQLITE_AUTH
+            || QString::fromUtf8(sqlite3_errmsg(db)).contains(QLatin1String("not authorized")))
+            dao::raise(vberr::QueryRefused, QStringLiteral("The query uses an operation that is not allowed here."));
+        dao::raiseSqlite(db, sqlite3_extended_errcode(db));
+    }
+    const bool readonly = st && sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+    sqlite3_finalize(st);
+    if (tail) {
+        for (const char* p = tail; *p; ++p) {
+            if (*p != ';' && !QChar::isSpace(uchar(*p)))
+                dao::raise(vberr::QueryRefused, QStringLiteral("Only one statement is allowed here."));
+        }
+    }
+    if (!readonly)
+        dao::raise(vberr::QueryRefused, QStringLiteral("Only a read-only SELECT query is allowed here."));
+    return sql;
+}
+
+QString JetQuote(const QString& value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString EscapeJetPattern(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 4);
+    for (QChar c : value) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            out += QLatin1Char('[') + QString(c) + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}

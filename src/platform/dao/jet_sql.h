@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Translates Jet SQL (a whole statement or a criteria expression) into
+// SQLite SQL: "..." literals become '...', # dates # become ISO text,
+// True/False become -1/0, & concatenates with Null read as "", TOP n becomes
+// LIMIT n, DISTINCTROW and "Delete * from" are accepted, Jet function names
+// that clash with SQLite keywords (Left, Right, IsNull...) are renamed to
+// our registered functions, a Like with a plain "abc*" pattern on a column
+// is helped by an index range. Bracketed names are left as they are.
+// Throws VbError 3075 for an unterminated literal or bracket.
+QString TranslateJetSql(const QString& jetSql);
+
+// Checks that a SQL text from a user or a file is one read-only SELECT on
+// the given connection (prepared with an authorizer that denies ATTACH,
+// PRAGMA, functions that load code or touch files). Throws VbError 3129
+// when refused; syntax and name errors as their own numbers. Returns the
+// translated SQL.
+QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql);
+
+// A value as a Jet text literal: "..." with every " doubled.
+QString JetQuote(const QString& value);
+
+// Escapes the Jet pattern characters of a value (* ? # [) so that a Like
+// pattern built from it matches it literally: JetQuote(EscapeJetPattern(v) + "*")
+// finds the names that begin with v.
+QString EscapeJetPattern(const QString& value);
+
+// Jet Like matching, as the registered like() function does it:
+// * any run, ? one character, # one digit, [a-c] [!a] character classes,
+// case-insensitive; % and _ are ordinary characters.
+bool JetLike(const QString& pattern, const QString& text);
+
+// Registers like() and the Jet functions (UCase, LCase, Left, Right, Mid,
+// Len, Trim, LTrim, RTrim, InStr, Val, Str, CStr, CInt, CLng, Int, Abs,
+// IIf, Nz, IsNull) on a connection.
+void RegisterJetFunctions(sqlite3* db);

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/dao/dao_types.h"
+#include "platform/dao/field_def.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class DaoConnection;
+struct RecordsetData;
+
+// A set of rows of one database, as the old engine gave it:
+//  - Table: all rows of a table, in stored (rowid) order or, once Index is
+//    set, in that index's order (ties in stored order); Seek looks rows up.
+//  - Dynaset: membership fixed at open as a list of rowids (a keyset); rows
+//    added through it join it at the end, rows changed stay; field values
+//    are read when a row is visited, so a large set opens quickly.
+//  - Snapshot: read-only.
+// Without ORDER BY rows come in stored order. Values are QVariant; a null
+// QVariant is Null, distinct from "".
+// Errors are VbError: 3021 no current record, 3265 unknown field,
+// 3020 Update without AddNew/Edit, 3027 read-only, 3251 not supported here.
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    RecordsetType Type() const;
+    bool Updatable() const;
+    void Close();             // idempotent
+    void Requery();           // re-runs the source; goes to the first row
+
+    // --- Position ---------------------------------------------------------
+    bool Bof() const;         // BOF
+    bool Eof() const;         // EOF
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(int rows);      // relative to the current row
+    // Rows in the set (a dynaset knows all of them at open).
+    int RecordCount() const;
+    // 0-based position of the current row; -1 when there is none.
+    int AbsolutePosition() const;
+    void SetAbsolutePosition(int position);
+
+    Bookmark GetBookmark() const;          // 3021 when no current row
+    void SetBookmark(Bookmark bookmark);   // 3159 when not a row of the set
+    Bookmark LastModified() const;         // row stored last by Update
+
+    // --- Fields -----------------------------------------------------------
+    int FieldCount() const;
+    QString FieldName(int position) const;     // 3265 when out of range
+    int FieldIndex(const QString& name) const; // -1 when missing (case-insensitive)
+    // Type, size and AllowZeroLength of a field (for table columns as defined;
+    // for computed columns what the value shows).
+    FieldDef FieldInfo(int position) const;
+    QVariant Value(int position) const;        // the pending edit's value during AddNew/Edit
+    QVariant Value(const QString& name) const;
+    // Assigns a field during AddNew/Edit. Raises at once 13 (type mismatch),
+    // 6 (Integer out of range) and 3163 (text too long); zero-length and key
+    // rules are checked by Update.
+    void SetValue(int position, const QVariant& value);
+    void SetValue(const QString& name, const QVariant& value);
+
+    // --- Editing ----------------------------------------------------------
+    void AddNew();
+    void Edit();               // 3021 without a current row
+    void Update();             // stores the pending row; 3022/3315/3058/... from the file
+    void CancelUpdate();
+    void Delete();             // the current row; afterwards there is none until a move
+    ::EditMode EditMode() const;
+
+    // --- Table type: index and seek ----------------------------------------
+    // Selects an index by its name (3015 when the table has none of that name);
+    // "" goes back to stored order.
+    void SetIndex(const QString& indexName);
+    QString Index() const;
+    // Comparison "=", ">=", ">", "<=" or "<"; one key per index field, or
+    // fewer (a partial key compares the leading fields only). Text keys
+    // compare without regard to case. "=" and ">=" land on the first of equal
+    // keys, "<=" and "<" on the last. NoMatch tells whether a row was found;
+    // without a match there is no current row.
+    void Seek(const QString& comparison, const QVariantList& keys);
+    void Seek(const QString& comparison, const QVariant& key1);
+    void Seek(const QString& comparison, const QVariant& key1, const QVariant& key2);
+    bool NoMatch() const;
+
+    // --- Dynaset / snapshot: finds on Jet criteria -------------------------
+    // Criteria are Jet expressions ("[Name] Like \"Ser*\"", "[Qty] > 2 And
+    // [Edition] = 'ab'"). Without a match the current row stays where it was
+    // and NoMatch is true. Equality and prefix-Like criteria use the indexes.
+    void FindFirst(const QString& criteria);
+    void FindNext(const QString& criteria);
+    void FindLast(const QString& criteria);
+    void FindPrevious(const QString& criteria);
+    // The same with "?" placeholders bound to values (never parsed as SQL).
+    void FindFirst(const QString& criteria, const QVariantList& params);
+    void FindNext(const QString& criteria, const QVariantList& params);
+
+    // --- Paged access for a grid model --------------------------------------
+    // These do not move the current row.
+    Bookmark BookmarkAt(int position) const;          // NoBookmark when out of range
+    int PositionOf(Bookmark bookmark) const;          // -1 when not in the set
+    QVariantList RowAt(int position) const;           // all fields of one row
+    QList<QVariantList> FetchRows(int first, int count) const;
+
+    // The query plan of the last find (which index it used), for checks.
+    QString LastFindPlan() const;
+
+    QString Source() const;         // the table name or SQL as given
+    QString TableName() const;      // base table, "" for computed sets
+
+    // Use Database::OpenRecordset.
+    Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options);
+
+private:
+    std::unique_ptr<RecordsetData> d;
+};

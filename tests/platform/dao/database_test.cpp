@@ -1,0 +1,177 @@
+#include "dao_test_util.h"
+
+#include "platform/dao/workspace.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+using daotest::errorOf;
+
+TEST(DaoDatabase, CreateRefusesAnExistingFileAndLeavesItUnchanged)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("deck.mdb");
+    qvtest::writeFile(path, "not a database");
+    EXPECT_EQ(errorOf([&] { CreateDatabase(path); }), vberr::DatabaseExists);
+    EXPECT_EQ(qvtest::readFile(path), QByteArray("not a database"));
+}
+
+TEST(DaoDatabase, CreateInAMissingFolderLeavesNothingBehind)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("no/such/folder/deck.mdb");
+    EXPECT_NE(errorOf([&] { CreateDatabase(path); }), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(DaoDatabase, OpenFailuresCarryTheEngineNumbers)
+{
+    qvtest::TempDir dir;
+    EXPECT_EQ(errorOf([&] { OpenDatabase(dir.file("missing.mdb")); }), vberr::FileNotFound);
+    const QString text = dir.file("text.mdb");
+    qvtest::writeFile(text, QByteArray(4096, 'x'));
+    EXPECT_EQ(errorOf([&] { OpenDatabase(text); }), vberr::UnrecognizedFormat);
+}
+
+TEST(DaoDatabase, SeveralHandlesShareAFileAndSeeEachOthersWrites)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("m.mdb");
+    auto a = CreateDatabase(path);
+    a->AppendTableDef(daotest::cardsDef());
+    auto b = OpenDatabase(path);
+    auto ro = OpenDatabase(path, false, true);
+    auto grid = ro->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
+    EXPECT_EQ(grid->RecordCount(), 0);
+
+    // A tool writes the file while other handles hold it open.
+    b->Execute("INSERT INTO Cards (Name, Edition) VALUES (\"Giant Growth\", \"LEA\")");
+    auto count = ro->OpenRecordset("SELECT Count(*) AS [CardCount] FROM Cards", RecordsetType::Snapshot);
+    EXPECT_EQ(count->Value("CardCount").toInt(), 1);
+    // The read-only handle refuses writes.
+    EXPECT_EQ(errorOf([&] { ro->Execute("DELETE FROM Cards"); }), vberr::ReadOnlyObject);
+    EXPECT_EQ(errorOf([&] { grid->AddNew(); }), vberr::ReadOnlyObject);
+
+    a->Close();
+    a->Close();  // idempotent
+    b->Close();
+    grid.reset();
+    count.reset();
+    ro->Close();
+    // The last close folds the log back into the file.
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_EQ(errorOf([&] { grid = nullptr; ro->Execute("DELETE FROM Cards"); }), vberr::ObjectInvalid);
+}
+
+TEST(DaoDatabase, ExclusiveOpeningKeepsOtherHandlesOut)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("r.dat");
+    CreateDatabase(path)->Close();
+    {
+        auto shared = OpenDatabase(path);
+        EXPECT_EQ(errorOf([&] { OpenDatabase(path, true, true); }), vberr::FileInUse);
+    }
+    auto excl = OpenDatabase(path, true, true);
+    EXPECT_EQ(errorOf([&] { OpenDatabase(path); }), vberr::FileInUse);
+    EXPECT_EQ(errorOf([&] { OpenDatabase(path, true); }), vberr::FileInUse);
+    excl->Close();
+    EXPECT_EQ(errorOf([&] { OpenDatabase(path)->Close(); }), 0);
+}
+
+TEST(DaoDatabase, TransactionsCommitRollBackAndNest)
+{
+    qvtest::TempDir dir;
+    auto db = CreateDatabase(dir.file("t.mdb"));
+    db->AppendTableDef(daotest::cardsDef());
+    auto count = [&] {
+        return db->OpenRecordset("SELECT Count(*) AS n FROM Cards", RecordsetType::Snapshot)->Value(0).toInt();
+    };
+    db->BeginTrans();
+    db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('A', 'X')");
+    db->BeginTrans();
+    db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('B', 'X')");
+    db->Rollback();
+    db->CommitTrans();
+    EXPECT_EQ(count(), 1);
+    db->BeginTrans();
+    db->Execute("Delete * from Cards");
+    db->Rollback();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(errorOf([&] { db->CommitTrans(); }), vberr::NoTransaction);
+}
+
+TEST(DaoDatabase, AReleasedWorkspaceRollsItsTransactionBack)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("w.mdb");
+    auto main = CreateDatabase(path);
+    main->AppendTableDef(daotest::cardsDef());
+    {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset);
+        daotest::addCard(*rs, "Lost", "X");
+        EXPECT_TRUE(ws.InTransaction());
+    }
+    {
+        Workspace ws;
+        auto db = ws.OpenDatabase(path);
+        ws.BeginTrans();
+        db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('Kept', 'X')");
+        ws.CommitTrans();
+    }
+    auto rs = main->OpenRecordset("Cards", RecordsetType::Table);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value("Name").toString(), "Kept");
+}
+
+TEST(DaoDatabase, CompactWritesAStandaloneCopyAndRefusesAnExistingTarget)
+{
+    qvtest::TempDir dir;
+    const QString src = dir.file("src.mdb");
+    auto db = CreateDatabase(src);
+    db->AppendTableDef(daotest::cardsDef());
+    db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('A', 'X')");
+    const QString dst = dir.file("xqm_db.tmp");
+    CompactDatabase(src, dst);  // while a handle holds the source
+    EXPECT_FALSE(QFileInfo::exists(dst + "-wal"));
+    auto copy = OpenDatabase(dst);
+    EXPECT_EQ(copy->TableDef("Cards").Fields.size(), 10);
+    EXPECT_TRUE(copy->TableDef("Cards").HasIndex("PrimaryKey"));
+    EXPECT_EQ(copy->OpenRecordset("Cards")->RecordCount(), 1);
+    copy->Close();
+    EXPECT_EQ(errorOf([&] { CompactDatabase(src, dst); }), vberr::DatabaseExists);
+}
+
+TEST(DaoDatabase, RepairReportsASoundFileAndRebuildsBrokenIndexes)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("r.mdb");
+    {
+        auto db = CreateDatabase(path);
+        db->AppendTableDef(daotest::cardsDef());
+        for (int i = 0; i < 50; ++i)
+            db->Execute(QString("INSERT INTO Cards (Name, Edition) VALUES ('N%1', 'X')").arg(i));
+        db->Close();
+    }
+    EXPECT_TRUE(RepairDatabase(path).isEmpty());
+
+    // Damage the index: its entries no longer follow its definition.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, '(\"Name\", \"Edition\")', "
+                      "'(\"Edition\", \"Name\")') WHERE type = 'index'", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    const QStringList repaired = RepairDatabase(path);
+    EXPECT_FALSE(repaired.isEmpty());
+    EXPECT_TRUE(RepairDatabase(path).isEmpty());
+
+    // A file that is no database cannot be repaired, and says so.
+    const QString junk = dir.file("junk.mdb");
+    qvtest::writeFile(junk, QByteArray(8192, '\x01'));
+    EXPECT_EQ(errorOf([&] { RepairDatabase(junk); }), vberr::UnrecognizedFormat);
+}

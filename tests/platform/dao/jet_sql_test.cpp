@@ -1,0 +1,212 @@
+#include "dao_test_util.h"
+
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/jet_sql.h"
+#include "support/test_support.h"
+
+using daotest::errorOf;
+
+namespace {
+
+struct SqlFixture : ::testing::Test {
+    qvtest::TempDir dir;
+    DatabasePtr db;
+    void SetUp() override
+    {
+        db = CreateDatabase(dir.file("m.mdb"));
+        db->AppendTableDef(daotest::cardsDef());
+        db->Execute("INSERT INTO Cards (Name, Edition, Color, [P/T], Qty, Value, Type) VALUES "
+                    "('Serra Angel', 'LEA', 'W', '4/4', 2, 1.5, 'Creature'), "
+                    "('Giant Growth', 'LEA', 'G', NULL, 4, 0.25, 'Instant'), "
+                    "('100% Rag_Doll', '2ED', NULL, '1/1', NULL, NULL, 'Artifact'), "
+                    "('Lim-Dul''s Cohort', 'ICE', 'B', '2/3', 1, 3, 'Creature')");
+    }
+    // The value of one Jet expression.
+    QVariant eval(const QString& expr)
+    {
+        return db->OpenRecordset("SELECT " + expr + " AS v", RecordsetType::Snapshot)->Value(0);
+    }
+    QStringList names(const QString& jet)
+    {
+        QStringList out;
+        auto rs = db->OpenRecordset(jet, RecordsetType::Snapshot);
+        while (!rs->Eof()) {
+            out << rs->Value("Name").toString();
+            rs->MoveNext();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(JetSql, TranslationOfLiteralsAndKeywords)
+{
+    struct Case { const char* jet; const char* sqlite; };
+    const Case cases[] = {
+        {"[Name] = \"Serra Angel\"", "[Name] = 'Serra Angel'"},
+        {"[Name] = \"Say \"\"hi\"\"\"", "[Name] = 'Say \"hi\"'"},
+        {"[Name] = \"Lim-Dul's\"", "[Name] = 'Lim-Dul''s'"},
+        {"[Flag] = True Or [Flag] = FALSE", "[Flag] = -1 Or [Flag] = 0"},
+        {"[D] > #1/31/2024#", "[D] > '2024-01-31 00:00:00'"},
+        {"[D] = #2024-02-01 13:05:00#", "[D] = '2024-02-01 13:05:00'"},
+        {"SELECT TOP 5 * FROM Cards ORDER BY Name", "SELECT * FROM Cards ORDER BY Name LIMIT 5"},
+        {"SELECT DISTINCTROW Name FROM Cards", "SELECT Name FROM Cards"},
+        {"Delete * from Info", "Delete from Info"},
+        {"DELETE Cards.* FROM Cards WHERE Qty = 0", "DELETE FROM Cards WHERE Qty = 0"},
+        {"SELECT [P/T], [Name] FROM [Cards]", "SELECT [P/T], [Name] FROM [Cards]"},
+        {"Left([Name], 3) = 'Ser'", "jet_left([Name], 3) = 'Ser'"},
+        {"IsNull([Qty])", "jet_isnull([Qty])"},
+        {"[Qty] Mod 2 = 1", "[Qty] % 2 = 1"},
+        {"[A] & [B] = 'x'", "(coalesce([A],'') || coalesce([B],'')) = 'x'"},
+        {"'[' & Left([A], 1) + 1 & ']'", "(coalesce('[','') || coalesce(jet_left([A], 1) + 1,'') || coalesce(']',''))"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranslateJetSql(c.jet), QString(c.sqlite)) << c.jet;
+    for (const char* bad : {"[Name = 1", "\"open", "#1/2/2024", "(a", "a)"})
+        EXPECT_EQ(errorOf([&] { TranslateJetSql(bad); }), vberr::SyntaxInExpression) << bad;
+}
+
+TEST(JetSql, LikeFollowsJetPatterns)
+{
+    struct Case { const char* pattern; const char* text; bool match; };
+    const Case cases[] = {
+        {"Ser*", "Serra Angel", true},   {"ser*", "SERRA", true},        {"*angel", "Serra Angel", true},
+        {"*rra*", "Serra Angel", true},  {"S?rra*", "Serra", true},      {"S?rra*", "Srra", false},
+        {"#/#", "4/4", true},            {"#/#", "X/4", false},          {"[a-c]*", "Birds", true},
+        {"[a-c]*", "Dragon", false},     {"[!a]*", "Bolt", true},        {"[!a]*", "Ankh", false},
+        {"100%*", "100% Rag_Doll", true}, {"100%*", "1000", false},      {"*_*", "Rag_Doll", true},
+        {"*_*", "RagDoll", false},       {"[*]*", "*star", true},        {"[*]*", "star", false},
+        {"é*", "Éclair", true},          {"", "", true},                 {"*", "", true},
+        {"a", "ab", false},              {"[", "[", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JetLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " ~ " << c.text;
+}
+
+TEST(JetSql, QuoteAndEscapeKeepValuesLiteral)
+{
+    EXPECT_EQ(JetQuote("Say \"hi\""), "\"Say \"\"hi\"\"\"");
+    EXPECT_EQ(JetQuote("Lim-Dul's"), "\"Lim-Dul's\"");
+    EXPECT_EQ(EscapeJetPattern("a*b?c#d[e]"), "a[*]b[?]c[#]d[[]e]");
+    for (const char* v : {"a*b", "Who?", "#1", "[x]", "100%", "a_b", "plain"}) {
+        const QString value = QString::fromUtf8(v);
+        EXPECT_TRUE(JetLike(EscapeJetPattern(value), value)) << v;
+        EXPECT_TRUE(JetLike(EscapeJetPattern(value) + "*", value + " and more")) << v;
+        EXPECT_FALSE(JetLike(EscapeJetPattern(value), value + "x")) << v;
+    }
+    EXPECT_FALSE(JetLike(EscapeJetPattern("a*"), "abc"));
+}
+
+TEST_F(SqlFixture, JetExpressionsEvaluate)
+{
+    struct Case { const char* expr; QVariant want; };
+    const Case cases[] = {
+        {"\"a\" & Null & \"b\"", "ab"},
+        {"Null & Null", ""},
+        {"1 & 2", "12"},
+        {"UCase(\"abc\")", "ABC"},
+        {"LCase(\"ABC\")", "abc"},
+        {"Left(\"Serra\", 3)", "Ser"},
+        {"Right(\"Serra\", 2)", "ra"},
+        {"Mid(\"Serra Angel\", 7)", "Angel"},
+        {"Mid(\"Serra Angel\", 2, 3)", "err"},
+        {"Len(\"Serra\")", 5},
+        {"Trim(\"  x  \")", "x"},
+        {"LTrim(\"  x \")", "x "},
+        {"RTrim(\" x  \")", " x"},
+        {"InStr(\"Serra Angel\", \"angel\")", 7},
+        {"InStr(8, \"a a a a\", \"a\")", 0},
+        {"InStr(2, \"a a a\", \"a\")", 3},
+        {"Val(\"12abc\")", 12},
+        {"Val(\" 2.5x\")", 2.5},
+        {"Str(5)", " 5"},
+        {"Str(-5)", "-5"},
+        {"CStr(5)", "5"},
+        {"CInt(2.5)", 2},
+        {"CInt(3.5)", 4},
+        {"CLng(\"70000\")", 70000},
+        {"Int(-2.5)", -3},
+        {"Abs(-4)", 4},
+        {"IIf(1 > 2, \"yes\", \"no\")", "no"},
+        {"IIf(True, 1, 2)", 1},
+        {"Nz(Null, 7)", 7},
+        {"Nz(3, 7)", 3},
+        {"IsNull(Null)", -1},
+        {"IsNull(\"\")", 0},
+        {"True", -1},
+        {"False", 0},
+        {"#12/25/2023#", "2023-12-25 00:00:00"},
+        {"\"a\" = \"A\"", 0},
+    };
+    for (const Case& c : cases) {
+        const QVariant got = eval(c.expr);
+        if (c.want.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.want.toDouble()) << c.expr;
+        else
+            EXPECT_EQ(got.toString(), c.want.toString()) << c.expr;
+    }
+    EXPECT_EQ(errorOf([&] { eval("CInt(40000)"); }), 3000);
+}
+
+TEST_F(SqlFixture, TypicalJetSelectsRun)
+{
+    struct Case { const char* sql; QStringList want; };
+    const Case cases[] = {
+        {"SELECT * FROM Cards WHERE [Name] Like \"*an*\" ORDER BY [Name]", {"Giant Growth", "Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Name] Like \"ser*\"", {"Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Name] Like \"100%*\"", {"100% Rag_Doll"}},
+        {"SELECT * FROM Cards WHERE [Name] Like \"*g_d*\"", {"100% Rag_Doll"}},
+        {"SELECT * FROM Cards WHERE [Name] Like \"[a-h]*\"", {"Giant Growth"}},
+        {"SELECT * FROM Cards WHERE [Name] Like \"[!a-m]*\" ORDER BY Name", {"100% Rag_Doll", "Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [P/T] Like \"#/#\" ORDER BY Name", {"100% Rag_Doll", "Lim-Dul's Cohort", "Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Name] = \"Lim-Dul's Cohort\"", {"Lim-Dul's Cohort"}},
+        {"SELECT * FROM Cards WHERE [Name] & \" \" & [Color] = \"100% Rag_Doll \"", {"100% Rag_Doll"}},
+        {"SELECT * FROM Cards WHERE IIf(IsNull([Qty]), 0, [Qty]) = 0", {"100% Rag_Doll"}},
+        {"SELECT * FROM Cards WHERE Val([P/T]) >= 2 ORDER BY [Name] DESC", {"Serra Angel", "Lim-Dul's Cohort"}},
+        {"SELECT TOP 2 * FROM Cards ORDER BY [Qty] DESC", {"Giant Growth", "Serra Angel"}},
+        {"SELECT DISTINCTROW * FROM Cards WHERE Color = \"w\"", {"Serra Angel"}},
+        {"SELECT * FROM Cards WHERE Type IN (SELECT Type FROM Cards GROUP BY Type HAVING Count(*) > 1) ORDER BY Name",
+         {"Lim-Dul's Cohort", "Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Qty] > 1 AND ([Type] = \"Creature\") ORDER BY [Name], [Edition]", {"Serra Angel"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names(c.sql), c.want) << c.sql;
+        EXPECT_NO_THROW(CheckReadOnlySelect(db->connection()->db(), c.sql)) << c.sql;
+    }
+    auto sum = db->OpenRecordset("SELECT Sum(Qty) AS [CardCount] FROM Cards WHERE Qty > 100");
+    sum->MoveLast();
+    EXPECT_TRUE(sum->Value("CardCount").isNull());
+    EXPECT_EQ(db->Execute("Delete * from Cards WHERE [Qty] Is Null"), 1);
+}
+
+TEST_F(SqlFixture, TheGuardRefusesAnythingButOneReadOnlySelect)
+{
+    sqlite3* raw = db->connection()->db();
+    const char* refused[] = {
+        "DELETE FROM Cards",
+        "Delete * from Cards",
+        "DROP TABLE Cards",
+        "UPDATE Cards SET Qty = 0",
+        "INSERT INTO Cards (Name) VALUES ('x')",
+        "ATTACH DATABASE '/tmp/x.db' AS x",
+        "SELECT * FROM Cards; DELETE FROM Cards",
+        "SELECT 1; SELECT 2",
+        "PRAGMA writable_schema = ON",
+        "SELECT * FROM pragma_table_info('Cards')",
+        "SELECT load_extension('/tmp/evil.so')",
+        "SELECT * FROM Cards WHERE load_extension('x') IS NULL",
+        "BEGIN",
+        "WITH x AS (SELECT 1) DELETE FROM Cards",
+        "CREATE TABLE t (x)",
+    };
+    for (const char* sql : refused) {
+        EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, sql); }), vberr::QueryRefused) << sql;
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted); }), vberr::QueryRefused) << sql;
+    }
+    EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Cards")->Value(0).toInt(), 4);
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE [Nope] = 1"); }), vberr::UnknownName);
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE ORDER"); }), vberr::SyntaxInExpression);
+    // The guard leaves the connection as it found it.
+    EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 1 WHERE Name = 'Serra Angel'"), 1);
+}

@@ -108,6 +108,24 @@ TEST_F(FilterReadBack, EveryStoredFormRoundTrips)
     }
 }
 
+TEST_F(FilterReadBack, EveryCombinationOfTheFixedGroupsRoundTrips)
+{
+    for (bool u1 : {false, true}) {
+        st.Settings.CountU1AsRare = u1 ? -1 : 0;
+        for (int bits = 1; bits < (1 << SpellTypeCount); ++bits) {
+            FilterDialogState d = fullChoice(st);
+            for (int i = 0; i < SpellTypeCount; ++i)
+                d.SpellType[static_cast<size_t>(i)] = (bits >> i) & 1;
+            d.RarityBox = {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+            d.PFBox = {(bits & 8) != 0, (bits & 16) != 0};
+            for (int i = 0; i < FilterColorCount; ++i)
+                d.ColorBox[static_cast<size_t>(i)] = (bits >> i) & 1;
+            const QString filter = BuildSelectFilter(d, FilterMaster, st);
+            EXPECT_EQ(ReadBackFilter(FilterMaster, filter, "", 0, st), d) << filter.toStdString();
+        }
+    }
+}
+
 TEST_F(FilterReadBack, NoSpellTypeReadsBackAsEveryType)
 {
     FilterDialogState d = fullChoice(st);
@@ -140,6 +158,11 @@ TEST_F(FilterReadBack, InventoryAndOrExampleAndOldNullForms)
 
     const auto z = ReadBackFilter(FilterInventory, "WHERE ((Qty = NULL OR Qty = 0)) AND " + PF, "", 0, st);
     EXPECT_EQ(z.Quantity[0], (QuantityRow{true, "=", "0"}));
+
+    // The joining word of a condition that opens with its own parenthesis.
+    const auto w = ReadBackFilter(FilterInventory, "WHERE (Qty > 2 and (Sell = NULL OR Sell = 0)) AND " + PF, "", 0, st);
+    EXPECT_EQ(w.Quantity[2], (QuantityRow{true, "=", "0"}));
+    EXPECT_EQ(w.AndOrBtn[2], "and");
 
     // Quantity rows are read for inventories only.
     const auto deck = ReadBackFilter(FilterDeck, "WHERE (Qty > 2) AND " + PF, "", 0, st);

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/trace_log.h"
 #include "db/slots.h"
+#include "search/find_criteria.h"
 
 #include <QList>
 #include <QPair>
@@ -38,6 +39,10 @@ struct AppState {
     // Saved queries 0..30 (Settings.QueryCount of them in use, at most 30).
     std::array<QString, QuerySlots> QueryName;
     std::array<QString, QuerySlots> QueryText;
+    // The Find dialog's remembered input and the criteria of the last
+    // successful find (one for both grids), for the program's run.
+    FindStateType FindState;
+    QString FindCriteria;
     // Recent files 1..5, newest first ("" for an empty place; index 0 unused).
     std::array<QString, 6> RecentFiles;
     // Main window placement and lower pane height, as stored in the settings file.

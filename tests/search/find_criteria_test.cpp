@@ -1,0 +1,108 @@
+#include "search/find_criteria.h"
+#include "search/prefix_search.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Checks = std::array<int16_t, FindFieldCount>;
+
+Checks only(std::initializer_list<int> boxes)
+{
+    Checks c{};
+    for (int b : boxes)
+        c[static_cast<size_t>(b)] = 1;
+    return c;
+}
+
+TEST(FindCriteria, TermsAndBoxesPerKind)
+{
+    struct Case {
+        int16_t kind;
+        const char* enabled; // one digit per box
+        QString allTerms;    // every enabled box checked, text "x"
+    };
+    const std::vector<Case> cases{
+        {1, "1110011110", "([Name] & [Type] & [Text] & [Tourney]& [LangName] & [P/T] & [Cost] & ' ' Like '*x*')"},
+        {2, "1101011000", "([Name] & [Type] & [Artist] & [Misc] & [LangName] & ' ' Like '*x*')"},
+        {3, "1111110110",
+         "([Name] & [Type] & [Text] & [Artist] & [Flavor] & [Misc] & [Tourney] & [P/T] & [Cost] & ' ' Like '*x*')"},
+        {4, "1111111111",
+         "([Name] & [German] & [French] & [Italian] & [Spanish] & [Portuguese] & [Chinese] & [Japanese] & "
+         "[Korean] & [Note] & ' ' Like '*x*')"},
+    };
+    for (const auto& c : cases) {
+        const auto boxes = FindFieldBoxes(c.kind);
+        for (int i = 0; i < FindFieldCount; ++i)
+            EXPECT_EQ(boxes[static_cast<size_t>(i)].Enabled, c.enabled[i] == '1') << c.kind << " box " << i;
+        Checks all;
+        all.fill(1);
+        EXPECT_EQ(BuildFindCriteria(c.kind, all, "x", "", "AND"), c.allTerms) << c.kind;
+    }
+    EXPECT_EQ(FindFieldBoxes(4)[9].Caption, "Note");
+    EXPECT_EQ(FindFieldBoxes(0)[9].Caption, "Color");
+    EXPECT_TRUE(FindFieldBoxes(0)[9].Enabled);
+    // The tenth box alone starts a search of a language file.
+    EXPECT_EQ(BuildFindCriteria(4, only({9}), "abc", "", "AND"), "([Note] & ' ' Like '*abc*')");
+    EXPECT_EQ(BuildFindCriteria(1, only({9}), "abc", "", "AND"), "");
+}
+
+TEST(FindCriteria, TextForms)
+{
+    const Checks nt = only({0, 1});
+    const QString L = "([Name] & [Type] & ' '";
+    EXPECT_EQ(BuildFindCriteria(3, nt, " elf ", "", "AND"), L + " Like '*elf*')");
+    EXPECT_EQ(BuildFindCriteria(3, nt, "", "elf", "AND"), L + " Like '*elf*')");
+    EXPECT_EQ(BuildFindCriteria(3, nt, "elf", "Does not tap", "OR"),
+              "(" + L + " Like '*elf*') OR " + L + " Like '*Does not tap*'))");
+    EXPECT_EQ(BuildFindCriteria(3, nt, "elf", "orc", "AND"), "(" + L + " Like '*elf*') AND " + L + " Like '*orc*'))");
+    EXPECT_EQ(BuildFindCriteria(3, nt, "  ", "", "AND"), L + " Like ' ')");
+    // A quote reaches the criteria only inside its literal; wildcards stay.
+    EXPECT_EQ(BuildFindCriteria(3, only({0}), "O'Brien* ?#", "", "AND"), "([Name] & ' ' Like '*O''Brien* ?#*')");
+    EXPECT_EQ(BuildFindCriteria(3, only({0}), "x') OR (1=1", "", "AND"), "([Name] & ' ' Like '*x'') OR (1=1*')");
+    // Nothing checked: nothing to search.
+    EXPECT_EQ(BuildFindCriteria(3, Checks{}, "elf", "", "AND"), "");
+    EXPECT_FALSE(AnyFindFieldChecked(2, only({2, 4, 7})));
+}
+
+TEST(FindCriteria, StateIsRememberedByBoxPosition)
+{
+    FindStateType s;
+    EXPECT_EQ(s.FieldChecks, (Checks{1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.AndOr, "AND");
+    // Text is disabled for inventories and shows unchecked there.
+    EXPECT_EQ(FindDialogChecks(s, 2), (Checks{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Checks all;
+    all.fill(1);
+    s.FieldChecks = all;
+    EXPECT_EQ(FindDialogChecks(s, 1), (Checks{1, 1, 1, 0, 0, 1, 1, 1, 1, 0}));
+
+    const QString longText(70, QLatin1Char('a'));
+    StoreFindState(s, only({0}), longText, " b ", "OR");
+    EXPECT_EQ(s.Text1.size(), 60);
+    EXPECT_EQ(s.Text2, " b ");
+    EXPECT_EQ(s.AndOr, "OR");
+    EXPECT_EQ(NextFindAndOr("AND"), "OR");
+    EXPECT_EQ(NextFindAndOr("OR"), "AND");
+    EXPECT_TRUE(FindKeyRefused('\''));
+    EXPECT_TRUE(FindKeyRefused('['));
+    EXPECT_TRUE(FindKeyRefused('"'));
+    EXPECT_FALSE(FindKeyRefused('*'));
+    EXPECT_EQ(FindSuggestions().size(), 51);
+    EXPECT_EQ(FindSuggestions().at(16), "-");
+    EXPECT_EQ(FindSuggestions().last(), "Mountain");
+}
+
+TEST(PrefixSearch, CriteriaEscapeTheText)
+{
+    EXPECT_EQ(BuildPrefixSearchCriteria("Name", "  Ser  "), "[Name] LIKE \"Ser*\"");
+    EXPECT_EQ(BuildPrefixSearchCriteria("P/T", "1/1"), "[P/T] LIKE \"1/1*\"");
+    EXPECT_EQ(BuildPrefixSearchCriteria("Name", "a*b?c#d[e"), "[Name] LIKE \"a[*]b[?]c[#]d[[]e*\"");
+    EXPECT_EQ(BuildPrefixSearchCriteria("Name", "Say \"hi\""), "[Name] LIKE \"Say \"\"hi\"\"*\"");
+    EXPECT_EQ(BuildPrefixSearchCriteria("Name", "   "), "");
+    EXPECT_EQ(BuildPrefixSearchCriteria("Na]me", "x"), "");
+    EXPECT_EQ(PrefixSearchField(true, "Edition"), "Name");
+    EXPECT_EQ(PrefixSearchField(false, "Edition"), "Edition");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "platform/ini/ini_file.h"
+#include "search/filter_grammar.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -353,6 +354,7 @@ void readPrint(AppState& st, const IniFile& ini)
     else
         st.Paths.SortOrder[5] = OldTradeListSortOrder();
     r.escaped("Trade List Select Filter", st.Paths.SelectFilter[5], QString(), 143);
+    st.Paths.SelectFilter[5] = UpgradeStoredFilter(st.Paths.SelectFilter[5]);
     r.integer("Trade List Print Buy&Sell", s.TradeListBuySell, 3);
 }
 
@@ -390,6 +392,9 @@ void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
         st.Paths.SortOrder[kind] = BuiltInSortOrder(kind);
     }
     r.escaped("Select Filter", st.Paths.SelectFilter[kind], QString(), 499);
+    // Filters stored by earlier versions compared empty counts with "= NULL",
+    // which matches nothing; they are read in the form that matches them.
+    st.Paths.SelectFilter[kind] = UpgradeStoredFilter(st.Paths.SelectFilter[kind]);
     if (kind == 2)
         r.path("Default Inventory Database Name", st.Paths.DBName[5], QString(), 143);
     static constexpr int16_t rowHeight[5] = {0, -1, -1, 420, -1};

@@ -714,3 +714,18 @@ TEST(SettingsFile, RoundTripKeepsEveryKeyAndEveryUnknownKey)
     EXPECT_FLOAT_EQ(again.state.Settings.CardValueFactor, 0.75f);
     EXPECT_EQ(again.state.Settings.ManaAdvice, t.state.Settings.ManaAdvice);
 }
+
+TEST(SettingsFile, StoredFiltersComparingWithNullAreReadInTheFormThatMatchesEmptyCounts)
+{
+    SettingsFixture t;
+    t.writeIni("[General]\r\nVersion=70\r\n"
+               "[Print]\r\nTrade List Select Filter=WHERE (Buy < 3 OR Buy = NULL)\r\n"
+               "[Inventory Database]\r\n"
+               "Select Filter=WHERE (Qty = NULL OR Qty = 0)\r\n"
+               "[Deck Database]\r\n"
+               "Select Filter=WHERE ([Color] = 'R')\r\n");
+    t.load();
+    EXPECT_EQ(t.state.Paths.SelectFilter[2], "WHERE (Qty = 0 OR Qty IS NULL)");
+    EXPECT_EQ(t.state.Paths.SelectFilter[5], "WHERE (Buy < 3 OR Buy IS NULL)");
+    EXPECT_EQ(t.state.Paths.SelectFilter[1], "WHERE ([Color] = 'R')");
+}

@@ -368,6 +368,25 @@ sqlite3_stmt* DaoConnection::cached(const QString& sql)
     return st;
 }
 
+sqlite3_stmt* DaoConnection::tryCached(const QString& sql)
+{
+    ensureOpen();
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    stmts_.insert(sql, st);
+    return st;
+}
+
 void DaoConnection::exec(const QString& sql)
 {
     ensureOpen();

@@ -501,18 +501,50 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
     }
     QString rest;
     depth = 0;
+    int orderState = 0;  // 1 after ORDER, 2 inside the order terms, 3 after them
+    QList<Token> term;
+    auto flushTerm = [&]() {
+        while (!term.isEmpty() && term.last().kind == Tok::Space)
+            term.removeLast();
+        if (!term.isEmpty() && term.last().kind == Tok::Ident
+            && (term.last().value == QLatin1String("ASC") || term.last().value == QLatin1String("DESC")))
+            term.removeLast();
+        QString text;
+        for (const Token& tt : term)
+            text += tt.text;
+        if (!text.trimmed().isEmpty())
+            shape.orderTerms << text.trimmed();
+        term.clear();
+    };
     for (int k = i + 1; k < toks.size(); ++k) {
         const Token& t = toks[k];
         if (t.kind == Tok::LParen)
             ++depth;
         if (t.kind == Tok::RParen)
             --depth;
-        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("ORDER"))
+        const bool top = depth == 0 && t.kind == Tok::Ident;
+        if (top && t.value == QLatin1String("ORDER") && orderState == 0) {
             shape.hasOrderBy = true;
-        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("LIMIT") && shape.limitAt < 0)
-            shape.limitAt = int(rest.size());
+            shape.orderAt = int(rest.size());
+            orderState = 1;
+        } else if (top && t.value == QLatin1String("BY") && orderState == 1) {
+            orderState = 2;
+        } else if (top && t.value == QLatin1String("LIMIT")) {
+            if (shape.limitAt < 0)
+                shape.limitAt = int(rest.size());
+            if (orderState == 2)
+                flushTerm();
+            orderState = 3;
+        } else if (orderState == 2) {
+            if (depth == 0 && t.kind == Tok::Comma)
+                flushTerm();
+            else if (!(t.kind == Tok::Op && t.text == QLatin1String(";")))
+                term.append(t);
+        }
         rest += t.text;
     }
+    if (orderState == 2)
+        flushTerm();
     while (rest.endsWith(QLatin1Char(';')) || (!rest.isEmpty() && rest.back().isSpace()))
         rest.chop(1);
     shape.simple = true;

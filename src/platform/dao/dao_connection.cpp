@@ -225,6 +225,9 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
             dao::raise(vberr::DatabaseExists);
     } else if (!fi.exists() || !fi.isFile()) {
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    } else if (fi.size() == 0) {
+        // SQLite would take an empty file for a new database and write to it.
+        dao::raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;

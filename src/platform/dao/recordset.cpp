@@ -1155,6 +1155,7 @@ void Recordset::Delete()
     if (!d->hasCurrent())
         raise(d->curDeleted ? vberr::RecordDeleted : vberr::NoCurrentRecord);
     d->cancelPending();
+    d->ensureKeys();  // so the next move knows where the deleted row stood
     sqlite3_stmt* st = d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table)));
     sqlite3_bind_int64(st, 1, d->cur);
     const int rc = sqlite3_step(st);

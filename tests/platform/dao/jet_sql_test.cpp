@@ -204,6 +204,8 @@ TEST_F(SqlFixture, TheGuardRefusesAnythingButOneReadOnlySelect)
         EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, sql); }), vberr::QueryRefused) << sql;
         EXPECT_EQ(errorOf([&] { db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted); }), vberr::QueryRefused) << sql;
     }
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(db, "DROP TABLE Cards"); }), vberr::QueryRefused);
+    EXPECT_EQ(CheckReadOnlySelect(db, "SELECT * FROM Cards WHERE Name = \"x\""), "SELECT * FROM Cards WHERE Name = 'x'");
     EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Cards")->Value(0).toInt(), 4);
     EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE [Nope] = 1"); }), vberr::UnknownName);
     EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE ORDER"); }), vberr::SyntaxInExpression);

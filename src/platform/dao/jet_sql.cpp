@@ -327,7 +327,10 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         if (v.size() < 2 || !v.endsWith(QLatin1Char('*')))
             continue;
         const QString prefix = v.left(v.size() - 1);
-        bool plain = true;
+        // A prefix that reads as a number could meet a numeric column, whose
+        // order is not that of its text: leave those to the Like alone.
+        bool plain = !(prefix[0].isDigit() || prefix[0] == QLatin1Char('-') || prefix[0] == QLatin1Char('+')
+                       || prefix[0] == QLatin1Char('.') || prefix[0].isSpace());
         for (QChar ch : prefix)
             if (ch.unicode() >= 0x7F || ch.unicode() < 0x20 || ch == QLatin1Char('*') || ch == QLatin1Char('?')
                 || ch == QLatin1Char('#') || ch == QLatin1Char('[') || ch == QLatin1Char(']'))

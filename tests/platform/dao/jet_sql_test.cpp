@@ -169,6 +169,8 @@ TEST_F(SqlFixture, TypicalJetSelectsRun)
         {"SELECT * FROM Cards WHERE Type IN (SELECT Type FROM Cards GROUP BY Type HAVING Count(*) > 1) ORDER BY Name",
          {"Lim-Dul's Cohort", "Serra Angel"}},
         {"SELECT * FROM Cards WHERE [Qty] > 1 AND ([Type] = \"Creature\") ORDER BY [Name], [Edition]", {"Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Qty] Like \"4*\"", {"Giant Growth"}},
+        {"SELECT * FROM Cards WHERE [Color] Like \"g*\" OR [Name] Like \"lim*\" ORDER BY Name", {"Giant Growth", "Lim-Dul's Cohort"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(names(c.sql), c.want) << c.sql;

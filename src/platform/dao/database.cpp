@@ -295,10 +295,15 @@ RecordsetPtr Database::OpenRecordset(const QString& source)
 
 RecordsetPtr Database::OpenRecordset(const QString& source, RecordsetType type, int options)
 {
+    return OpenRecordset(source, type, options, {});
+}
+
+RecordsetPtr Database::OpenRecordset(const QString& source, RecordsetType type, int options, const QVariantList& params)
+{
     conn_->ensureOpen();
     if (options & RecordsetOption::Untrusted)
         CheckReadOnlySelect(conn_->db(), source);
-    return std::make_shared<Recordset>(conn_, source, type, options);
+    return std::make_shared<Recordset>(conn_, source, type, options, params);
 }
 
 QStringList Database::TableNames() const

@@ -53,6 +53,8 @@ public:
     // Without a type: Table for a table name, Dynaset for SQL.
     RecordsetPtr OpenRecordset(const QString& source);
     RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options = RecordsetOption::None);
+    // The same with values bound to "?" placeholders of the SQL (never parsed as SQL).
+    RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options, const QVariantList& params);
 
     // --- Table definitions -------------------------------------------------
     // User tables (system tables MSys* and sqlite_* are left out), in

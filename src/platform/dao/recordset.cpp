@@ -55,6 +55,7 @@ struct RecordsetData {
     QString source;
     RecordsetType type = RecordsetType::Dynaset;
     int options = 0;
+    QVariantList params;            // bound to the source's "?" placeholders
     bool closed = false;
     bool readOnly = false;
 
@@ -148,6 +149,7 @@ struct RecordsetData {
             sqlite3_finalize(st);
             conn->fail(rc);
         }
+        DaoConnection::bindValues(st, params);
         keys.reserve(1024);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             keys.push_back(sqlite3_column_int64(st, 0));
@@ -328,7 +330,7 @@ struct RecordsetData {
     void setupTable(const QString& name);
     void setupSql(const QString& source);
     void seekTable(const QString& op, const QVariantList& keys);
-    bool find(const QString& criteria, const QVariantList& params, int from, int direction);
+    bool find(const QString& criteria, const QVariantList& findParams, int from, int direction);
 };
 
 void RecordsetData::setupTable(const QString& name)
@@ -438,6 +440,7 @@ void RecordsetData::setupSql(const QString& src)
     }
     if (!st)
         raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query: the SQL text is empty."));
+    DaoConnection::bindValues(st, params);
     if (sqlite3_column_count(st) == 0) {
         sqlite3_finalize(st);
         raise(3219, QStringLiteral("Invalid operation: not a query that returns rows."));
@@ -678,7 +681,7 @@ bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
 
 } // namespace
 
-bool RecordsetData::find(const QString& criteria, const QVariantList& params, int from, int direction)
+bool RecordsetData::find(const QString& criteria, const QVariantList& findParams, int from, int direction)
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
@@ -721,7 +724,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
         lastFindStmt = st;
         int rc = SQLITE_OK;
         if (st) {
-            DaoConnection::bindValues(st, params, 1);
+            DaoConnection::bindValues(st, findParams, 1);
             const int nk = int(orderTerms.size());
             std::vector<KeyPart> bestKey, key;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -745,7 +748,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
             const bool stillInOrder = keysetInOrder();
             sqlite3_reset(st);
             if (!stillInOrder)
-                return find(criteria, params, from, direction);
+                return find(criteria, findParams, from, direction);
             noMatch = best < 0;
             if (best >= 0) {
                 setPos(best);
@@ -770,7 +773,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
         sqlite3_finalize(st);
         dao::raiseSqlite(conn->db(), ext, conn->path());
     }
-    DaoConnection::bindValues(st, params);
+    // A computed set's own parameters come first in the combined text.
+    DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(st, 0);
         const int p = positionOf(id);
@@ -791,10 +795,12 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
     return best >= 0;
 }
 
-Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options)
+Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
+                     const QVariantList& params)
     : d(std::make_unique<RecordsetData>())
 {
     d->conn = std::move(conn);
+    d->params = params;
     d->source = source;
     d->type = type;
     d->options = options;

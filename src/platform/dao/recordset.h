@@ -117,7 +117,8 @@ public:
     QString TableName() const;      // base table, "" for computed sets
 
     // Use Database::OpenRecordset.
-    Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options);
+    Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
+              const QVariantList& params = {});
 
 private:
     std::unique_ptr<RecordsetData> d;

@@ -272,6 +272,23 @@ TEST_F(CardsFixture, FindsThatAnIndexCanServeUseIt)
     EXPECT_EQ(rs->Value("Qty").toInt(), 7);
 }
 
+TEST_F(CardsFixture, BoundValuesNeverActAsSql)
+{
+    const QString evil = "x' OR 1=1 OR Name = '";
+    EXPECT_EQ(db->OpenRecordset("SELECT * FROM Cards WHERE Name = ?", RecordsetType::Dynaset, 0, {evil})->RecordCount(), 0);
+    auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE Name = ? ORDER BY Qty", RecordsetType::Dynaset, 0, {"giant growth"});
+    EXPECT_EQ(qtys(*rs), QList<int>({2, 5}));
+    auto grouped = db->OpenRecordset("SELECT Edition, Count(*) AS n FROM Cards WHERE Qty < ? GROUP BY Edition ORDER BY Edition",
+                                     RecordsetType::Snapshot, 0, {4});
+    EXPECT_EQ(grouped->RecordCount(), 2);  // LEA 2 rows, LEB 1
+    grouped->FindFirst("[n] = ?", {1});
+    ASSERT_FALSE(grouped->NoMatch());
+    EXPECT_EQ(grouped->Value("Edition").toString(), "LEB");
+    grouped->FindFirst("[n] = ?", {3});
+    EXPECT_TRUE(grouped->NoMatch());
+    EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 0 WHERE Name = ?", {evil}), 0);
+}
+
 TEST_F(CardsFixture, ComputedSetsAreReadOnlySnapshots)
 {
     auto rs = db->OpenRecordset("SELECT Name, Sum(Qty) AS Total FROM Cards GROUP BY Name HAVING Sum(Qty) > 2 ORDER BY Name");

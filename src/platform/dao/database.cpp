@@ -237,7 +237,6 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         sqlite3_finalize(st);
     }
     conn_->recordsAffected = changes;
-    conn_->schemaChanged();
     return changes;
 }
 
@@ -296,10 +295,15 @@ RecordsetPtr Database::OpenRecordset(const QString& source)
 
 RecordsetPtr Database::OpenRecordset(const QString& source, RecordsetType type, int options)
 {
+    return OpenRecordset(source, type, options, {});
+}
+
+RecordsetPtr Database::OpenRecordset(const QString& source, RecordsetType type, int options, const QVariantList& params)
+{
     conn_->ensureOpen();
     if (options & RecordsetOption::Untrusted)
         CheckReadOnlySelect(conn_->db(), source);
-    return std::make_shared<Recordset>(conn_, source, type, options);
+    return std::make_shared<Recordset>(conn_, source, type, options, params);
 }
 
 QStringList Database::TableNames() const
@@ -440,6 +444,14 @@ void Database::DeleteTableDef(const QString& name)
         if (conn_->hasTable(QStringLiteral("MSysIndexes")))
             conn_->exec(QStringLiteral("DELETE FROM MSysIndexes WHERE TableName = %1").arg(dao::quoteLiteral(realName)));
     });
+}
+
+QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql)
+{
+    if (!db)
+        dao::raise(vberr::ObjectInvalid);
+    db->connection()->ensureOpen();
+    return CheckReadOnlySelect(db->connection()->db(), jetSql);
 }
 
 DatabasePtr CreateDatabase(const QString& path)

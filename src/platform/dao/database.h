@@ -53,6 +53,8 @@ public:
     // Without a type: Table for a table name, Dynaset for SQL.
     RecordsetPtr OpenRecordset(const QString& source);
     RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options = RecordsetOption::None);
+    // The same with values bound to "?" placeholders of the SQL (never parsed as SQL).
+    RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options, const QVariantList& params);
 
     // --- Table definitions -------------------------------------------------
     // User tables (system tables MSys* and sqlite_* are left out), in
@@ -92,6 +94,10 @@ DatabasePtr CreateDatabase(const QString& path);
 // 3024, a file that is no database 3343, a file held exclusively (or held
 // at all, when asking for exclusive) 3045.
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+
+// CheckReadOnlySelect (jet_sql.h) on a database's own connection: throws
+// VbError 3129 unless the SQL is one read-only SELECT; returns it translated.
+QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql);
 
 // Writes a compacted copy of src to dst (VACUUM INTO). dst must not exist
 // (3204). src must not be held exclusively by another handle.

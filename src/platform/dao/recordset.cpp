@@ -55,6 +55,7 @@ struct RecordsetData {
     QString source;
     RecordsetType type = RecordsetType::Dynaset;
     int options = 0;
+    QVariantList params;            // bound to the source's "?" placeholders
     bool closed = false;
     bool readOnly = false;
 
@@ -72,6 +73,14 @@ struct RecordsetData {
     QString sql;                    // translated SQL of the set
     QString keysetSql;
     QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
+    mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
+    QString orderClause;            // the set's ORDER BY, for ordered finds
+    QString selectList = QStringLiteral("*");  // the set's columns, as SQL
+    QStringList orderTerms;
+    QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
+    QList<bool> indexKeyIsText;
+    QHash<QString, QString> translatedCriteria;
+    QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
     std::vector<qint64> keys;
     bool keysLoaded = false;
     int deleted = 0;
@@ -98,6 +107,26 @@ struct RecordsetData {
     QStringList indexFields;
     bool noMatch = false;
     QString lastFindSql;
+    sqlite3_stmt* lastFindStmt = nullptr;  // of an ordered find; owned by the connection
+    // The file's state when the keyset was read: while it holds, the keyset
+    // is in the order of its ORDER BY.
+    qint64 keysDataVersion = -1;
+    qint64 keysTotalChanges = -1;
+
+    // The file's change counter as of this connection's last transaction
+    // (changes by this connection or any other).
+    qint64 dataVersion() const
+    {
+        unsigned int v = 0;
+        if (sqlite3_file_control(conn->db(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+            return -2;
+        return qint64(v);
+    }
+
+    bool keysetInOrder() const
+    {
+        return keysLoaded && keysTotalChanges == sqlite3_total_changes64(conn->db()) && keysDataVersion == dataVersion();
+    }
 
     int size() const { return computed ? int(rows.size()) : int(keys.size()); }
 
@@ -120,6 +149,7 @@ struct RecordsetData {
             sqlite3_finalize(st);
             conn->fail(rc);
         }
+        DaoConnection::bindValues(st, params);
         keys.reserve(1024);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             keys.push_back(sqlite3_column_int64(st, 0));
@@ -130,6 +160,8 @@ struct RecordsetData {
         }
         sqlite3_finalize(st);
         keysLoaded = true;
+        keysTotalChanges = sqlite3_total_changes64(conn->db());
+        keysDataVersion = dataVersion();
     }
 
     void ensureKeys()
@@ -233,7 +265,9 @@ struct RecordsetData {
     QVariantList fetch(qint64 rowid, bool& missing) const
     {
         QVariantList out;
-        sqlite3_stmt* st = conn->cached(fetchSql);
+        if (!fetchStmt)
+            fetchStmt = conn->cached(fetchSql);
+        sqlite3_stmt* st = fetchStmt;
         sqlite3_bind_int64(st, 1, rowid);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
@@ -296,7 +330,7 @@ struct RecordsetData {
     void setupTable(const QString& name);
     void setupSql(const QString& source);
     void seekTable(const QString& op, const QVariantList& keys);
-    bool find(const QString& criteria, const QVariantList& params, int from, int direction);
+    bool find(const QString& criteria, const QVariantList& findParams, int from, int direction);
 };
 
 void RecordsetData::setupTable(const QString& name)
@@ -314,6 +348,8 @@ void RecordsetData::setupTable(const QString& name)
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
+    orderClause = QStringLiteral("ORDER BY rowid");
+    orderTerms = QStringList{QStringLiteral("rowid")};
 }
 
 void RecordsetData::setupSql(const QString& src)
@@ -328,12 +364,19 @@ void RecordsetData::setupSql(const QString& src)
         const bool star = shape.items.size() == 1
                           && (shape.items.first() == QLatin1String("*") || shape.items.first().endsWith(QLatin1String(".*")));
         const QString list = star ? QStringLiteral("*") : shape.selectList;
+        selectList = star ? qt + QStringLiteral(".*") : shape.selectList;
         fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(list, qt);
         // Without an order of its own the set lists rows in stored order.
         QString rest = shape.rest;
         if (!shape.hasOrderBy) {
             const int at = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
             rest.insert(at, QStringLiteral(" ORDER BY %1.rowid ").arg(qt));
+            orderClause = QStringLiteral("ORDER BY %1.rowid").arg(qt);
+            orderTerms = QStringList{qt + QStringLiteral(".rowid")};
+        } else {
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(shape.rest.size());
+            orderClause = shape.rest.mid(shape.orderAt, end - shape.orderAt).trimmed();
+            orderTerms = shape.orderTerms;
         }
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
         sqlite3_stmt* probe = nullptr;
@@ -397,6 +440,7 @@ void RecordsetData::setupSql(const QString& src)
     }
     if (!st)
         raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query: the SQL text is empty."));
+    DaoConnection::bindValues(st, params);
     if (sqlite3_column_count(st) == 0) {
         sqlite3_finalize(st);
         raise(3219, QStringLiteral("Invalid operation: not a query that returns rows."));
@@ -529,39 +573,50 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
         raise(3001, QStringLiteral("Invalid argument: unknown comparison '%1'.").arg(op));
     cancelPending();
     const int n = int(keyValues.size());
-    QStringList cols, params, order, orderDesc;
-    for (int i = 0; i < n; ++i) {
-        cols << dao::quoteIdent(indexFields[i]);
-        params << QStringLiteral("?%1").arg(i + 1);
-    }
-    for (const QString& f : indexFields) {
-        order << dao::quoteIdent(f);
-        orderDesc << dao::quoteIdent(f) + QStringLiteral(" DESC");
-    }
-    order << QStringLiteral("rowid");
-    orderDesc << QStringLiteral("rowid DESC");
-    const QString lhs = n == 1 ? cols.first() : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString rhs = n == 1 ? params.first() : QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="),
+                                    QStringLiteral("<")};
+    const int opIndex = int(ops.indexOf(o));
     const bool backward = o.startsWith(QLatin1Char('<'));
-    const QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
-                          .arg(dao::quoteIdent(table), lhs, o, rhs, (backward ? orderDesc : order).join(QStringLiteral(", ")));
-    sqlite3_stmt* st = conn->cached(q);
+    sqlite3_stmt* st = seekStmts.value(opIndex * 16 + n, nullptr);
+    if (!st) {
+        QStringList cols, params, order;
+        for (int i = 0; i < n; ++i) {
+            cols << dao::quoteIdent(indexFields[i]);
+            params << QStringLiteral("?%1").arg(i + 1);
+        }
+        for (const QString& f : std::as_const(indexFields))
+            order << dao::quoteIdent(f) + (backward ? QStringLiteral(" DESC") : QString());
+        order << (backward ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        const QString lhs = n == 1 ? cols.first() : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString rhs = n == 1 ? params.first() : QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+        // The row comes with the look-up: a seek is usually followed by reading it.
+        const QString q = QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
+                              .arg(dao::quoteIdent(table), lhs, o, rhs, order.join(QStringLiteral(", ")));
+        st = conn->cached(q);
+        seekStmts.insert(opIndex * 16 + n, st);
+    } else {
+        sqlite3_reset(st);
+    }
     for (int i = 0; i < n; ++i) {
         // Keys are compared as the field's own type.
-        QVariant k = keyValues[i];
-        const int b = def.FieldIndex(indexFields[i]);
-        if (b >= 0 && !k.isNull()) {
-            const FieldType ft = def.Fields[b].Type;
-            if (ft == FieldType::Text || ft == FieldType::Memo)
-                k = k.toString();
-        }
-        DaoConnection::bindValue(st, i + 1, k);
+        const QVariant& k = keyValues[i];
+        if (indexKeyIsText.value(i) && !k.isNull() && k.typeId() != QMetaType::QString)
+            DaoConnection::bindValue(st, i + 1, k.toString());
+        else
+            DaoConnection::bindValue(st, i + 1, k);
     }
     const int rc = sqlite3_step(st);
     curLoaded = false;
     curDeleted = false;
     if (rc == SQLITE_ROW) {
         cur = sqlite3_column_int64(st, 0);
+        const int nf = int(fields.size());
+        curValues.clear();
+        curValues.reserve(nf);
+        for (int i = 0; i < nf; ++i)
+            curValues.append(DaoConnection::columnValue(st, i + 1, fields[i].Type, true));
+        curLoaded = true;
+        curMissing = false;
         sqlite3_reset(st);
         noMatch = false;
         pos = keysLoaded ? positionOf(cur) : kUnknown;
@@ -580,22 +635,137 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
     pos = kUnknown;
 }
 
-bool RecordsetData::find(const QString& criteria, const QVariantList& params, int from, int direction)
+namespace {
+
+// One value of a sort key, as read from a statement.
+struct KeyPart {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QByteArray text;
+};
+
+void readKey(sqlite3_stmt* st, int first, int count, std::vector<KeyPart>& key)
+{
+    key.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        KeyPart& k = key[size_t(i)];
+        k.type = sqlite3_column_type(st, first + i);
+        if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
+            k.number = sqlite3_column_double(st, first + i);
+        else if (k.type != SQLITE_NULL)
+            k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, first + i)), sqlite3_column_bytes(st, first + i));
+    }
+}
+
+// Whether two sort keys may be equal for the set's ORDER BY: a conservative
+// tie test (text equal without regard to ASCII case, numbers by value).
+bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        const KeyPart& x = a[i];
+        const KeyPart& y = b[i];
+        const bool xn = x.type == SQLITE_INTEGER || x.type == SQLITE_FLOAT;
+        const bool yn = y.type == SQLITE_INTEGER || y.type == SQLITE_FLOAT;
+        if (x.type == SQLITE_NULL || y.type == SQLITE_NULL) {
+            if (x.type != y.type)
+                return false;
+        } else if (xn || yn) {
+            if (xn != yn || x.number != y.number)
+                return false;
+        } else if (x.text.size() != y.text.size() || qstrnicmp(x.text.constData(), y.text.constData(), x.text.size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RecordsetData::find(const QString& criteria, const QVariantList& findParams, int from, int direction)
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
-    const QString crit = TranslateJetSql(criteria);
-    if (crit.trimmed().isEmpty())
-        raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
+    // Once rows were added or changed, the keyset may no longer follow its
+    // order: then every match is looked at.
+    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
+    sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
+    QString crit;
+    if (!st) {
+        auto tc = translatedCriteria.find(criteria);
+        if (tc == translatedCriteria.end()) {
+            if (translatedCriteria.size() > 64)
+                translatedCriteria.clear();
+            tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
+        }
+        crit = *tc;
+        if (crit.trimmed().isEmpty())
+            raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
+    }
     cancelPending();
     int best = -1;
+    if (ordered) {
+        // Matches in the set's own order: the first match at or after the
+        // start wins, once the rows that tie with it on the sort key are seen.
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            // Only the key columns, so an index that serves the criteria and
+            // the order answers it without reading the rows.
+            const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
+                                    .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
+            st = conn->tryCached(sql);
+            if (st) {
+                if (orderedFinds.size() > 64)
+                    orderedFinds.clear();
+                orderedFinds.insert(criteria, st);
+            }
+        }
+        lastFindStmt = st;
+        int rc = SQLITE_OK;
+        if (st) {
+            DaoConnection::bindValues(st, findParams, 1);
+            const int nk = int(orderTerms.size());
+            std::vector<KeyPart> bestKey, key;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const int p = positionOf(sqlite3_column_int64(st, 0));
+                readKey(st, 1, nk, key);
+                if (best >= 0 && !mayTie(key, bestKey))
+                    break;
+                if (p >= from && (best < 0 || p < best)) {
+                    if (best < 0)
+                        bestKey.swap(key);
+                    best = p;
+                }
+            }
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                const int ext = sqlite3_extended_errcode(conn->db());
+                sqlite3_reset(st);
+                dao::raiseSqlite(conn->db(), ext, conn->path());
+            }
+            // The statement's own transaction shows whether another handle
+            // changed the file since the keyset was read.
+            const bool stillInOrder = keysetInOrder();
+            sqlite3_reset(st);
+            if (!stillInOrder)
+                return find(criteria, findParams, from, direction);
+            noMatch = best < 0;
+            if (best >= 0) {
+                setPos(best);
+            }
+            return best >= 0;
+        }
+        // The order names something of the select list: search unordered.
+    }
     if (computed) {
+        lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
                           .arg(sql, crit);
     } else {
+        lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(dao::quoteIdent(table), crit);
     }
-    sqlite3_stmt* st = nullptr;
+    st = nullptr;
     const QByteArray q = lastFindSql.toUtf8();
     int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -603,7 +773,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
         sqlite3_finalize(st);
         dao::raiseSqlite(conn->db(), ext, conn->path());
     }
-    DaoConnection::bindValues(st, params);
+    // A computed set's own parameters come first in the combined text.
+    DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(st, 0);
         const int p = positionOf(id);
@@ -624,10 +795,12 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
     return best >= 0;
 }
 
-Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options)
+Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
+                     const QVariantList& params)
     : d(std::make_unique<RecordsetData>())
 {
     d->conn = std::move(conn);
+    d->params = params;
     d->source = source;
     d->type = type;
     d->options = options;
@@ -1036,6 +1209,7 @@ void Recordset::Delete()
     if (!d->hasCurrent())
         raise(d->curDeleted ? vberr::RecordDeleted : vberr::NoCurrentRecord);
     d->cancelPending();
+    d->ensureKeys();  // so the next move knows where the deleted row stood
     sqlite3_stmt* st = d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table)));
     sqlite3_bind_int64(st, 1, d->cur);
     const int rc = sqlite3_step(st);
@@ -1072,6 +1246,7 @@ void Recordset::SetIndex(const QString& indexName)
     if (d->type != RecordsetType::Table)
         raise(vberr::NotSupported);
     d->cancelPending();
+    d->seekStmts.clear();
     if (indexName.isEmpty()) {
         d->index.clear();
         d->indexFields.clear();
@@ -1083,6 +1258,11 @@ void Recordset::SetIndex(const QString& indexName)
         const IndexDef& idx = t->Index(indexName);
         d->index = idx.Name;
         d->indexFields = idx.FieldList();
+        d->indexKeyIsText.clear();
+        for (const QString& f : std::as_const(d->indexFields)) {
+            const int b = d->def.FieldIndex(f);
+            d->indexKeyIsText << (b >= 0 && (d->def.Fields[b].Type == FieldType::Text || d->def.Fields[b].Type == FieldType::Memo));
+        }
         QStringList order;
         for (const QString& f : std::as_const(d->indexFields))
             order << dao::quoteIdent(f);
@@ -1228,11 +1408,12 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
 QString Recordset::LastFindPlan() const
 {
     d->ensureOpen();
-    if (d->lastFindSql.isEmpty())
+    const QString sql = d->lastFindStmt ? QString::fromUtf8(sqlite3_sql(d->lastFindStmt)) : d->lastFindSql;
+    if (sql.isEmpty())
         return {};
     QString plan;
     sqlite3_stmt* st = nullptr;
-    const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + d->lastFindSql).toUtf8();
+    const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
     if (sqlite3_prepare_v2(d->conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)
             plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');

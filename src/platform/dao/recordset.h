@@ -15,11 +15,15 @@ struct RecordsetData;
 
 // A set of rows of one database, as the old engine gave it:
 //  - Table: all rows of a table, in stored (rowid) order or, once Index is
-//    set, in that index's order (ties in stored order); Seek looks rows up.
+//    set, in that index's order (ties in stored order); Seek looks rows up
+//    in the file as it is now; the order for moves is read at the first move
+//    (Requery reads it again).
 //  - Dynaset: membership fixed at open as a list of rowids (a keyset); rows
 //    added through it join it at the end, rows changed stay; field values
 //    are read when a row is visited, so a large set opens quickly.
-//  - Snapshot: read-only.
+//  - Snapshot: read-only. Over one table it is keyed like a dynaset (values
+//    read when a row is visited); grouped, joined or DISTINCT queries are
+//    read whole at open and are always read-only.
 // Without ORDER BY rows come in stored order. Values are QVariant; a null
 // QVariant is Null, distinct from "".
 // Errors are VbError: 3021 no current record, 3265 unknown field,
@@ -36,12 +40,12 @@ public:
     void Requery();           // re-runs the source; goes to the first row
 
     // --- Position ---------------------------------------------------------
-    bool Bof() const;         // BOF
+    bool Bof() const;         // BOF (EOF is a C macro, hence the spelling)
     bool Eof() const;         // EOF
-    void MoveFirst();
-    void MoveLast();
-    void MoveNext();
-    void MovePrevious();
+    void MoveFirst();         // 3021 on an empty set
+    void MoveLast();          // 3021 on an empty set
+    void MoveNext();          // 3021 when already past the last row
+    void MovePrevious();      // 3021 when already before the first row
     void Move(int rows);      // relative to the current row
     // Rows in the set (a dynaset knows all of them at open).
     int RecordCount() const;
@@ -117,7 +121,8 @@ public:
     QString TableName() const;      // base table, "" for computed sets
 
     // Use Database::OpenRecordset.
-    Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options);
+    Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
+              const QVariantList& params = {});
 
 private:
     std::unique_ptr<RecordsetData> d;

@@ -126,6 +126,21 @@ TEST_F(CardsFixture, DynasetKeepsItsMembersAndTakesRowsAddedThroughIt)
     EXPECT_EQ(qtys(*rs), QList<int>({9, 5, 3, 4}));
 }
 
+TEST_F(CardsFixture, DeletingWalksOnToTheNextRow)
+{
+    auto rs = db->OpenRecordset("Cards", RecordsetType::Table);
+    rs->Delete();  // the row current at open
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("Qty").toInt(), 2);
+    while (!rs->Eof()) {
+        if (rs->Value("Qty").toInt() % 2 == 0)
+            rs->Delete();
+        rs->MoveNext();
+    }
+    EXPECT_EQ(qtys(*rs), QList<int>({3, 5}));
+    EXPECT_EQ(rs->RecordCount(), 2);
+}
+
 TEST_F(CardsFixture, WithoutOrderByADynasetListsStoredOrder)
 {
     auto rs = db->OpenRecordset("SELECT Name, Qty FROM Cards");
@@ -219,6 +234,27 @@ TEST_F(CardsFixture, FindsWalkTheSetInItsOwnOrder)
     EXPECT_EQ(errorOf([&] { table->FindFirst("Qty = 1"); }), vberr::NotSupported);
 }
 
+TEST_F(CardsFixture, FindsStayRightAfterTheSetChanged)
+{
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name");
+    // The first row (Ankh) renamed: it keeps its place at the top of the set.
+    rs->Edit();
+    rs->SetValue("Name", "Zed");
+    rs->Update();
+    daotest::addCard(*rs, "Aaa", "X", 7);  // joins at the end
+    rs->FindFirst("[Name] Like \"Z*\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->FindFirst("[Name] Like \"A*\"");
+    EXPECT_EQ(rs->Value("Qty").toInt(), 7);
+    // A change by another handle is seen too.
+    auto other = OpenDatabase(db->Name());
+    other->Execute("UPDATE Cards SET Name = 'Zz' WHERE Qty = 4");  // Shivan Dragon, the last but one
+    auto rs2 = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name");
+    other->Execute("UPDATE Cards SET Name = 'Zy' WHERE Qty = 2");
+    rs2->FindFirst("[Name] Like \"Z*\"");
+    EXPECT_EQ(rs2->Value("Qty").toInt(), 2);
+}
+
 TEST_F(CardsFixture, FindsThatAnIndexCanServeUseIt)
 {
     auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Qty");
@@ -234,6 +270,23 @@ TEST_F(CardsFixture, FindsThatAnIndexCanServeUseIt)
     rs->Requery();
     rs->FindFirst("[Name] Like " + JetQuote(EscapeJetPattern("Ser*") + "*"));
     EXPECT_EQ(rs->Value("Qty").toInt(), 7);
+}
+
+TEST_F(CardsFixture, BoundValuesNeverActAsSql)
+{
+    const QString evil = "x' OR 1=1 OR Name = '";
+    EXPECT_EQ(db->OpenRecordset("SELECT * FROM Cards WHERE Name = ?", RecordsetType::Dynaset, 0, {evil})->RecordCount(), 0);
+    auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE Name = ? ORDER BY Qty", RecordsetType::Dynaset, 0, {"giant growth"});
+    EXPECT_EQ(qtys(*rs), QList<int>({2, 5}));
+    auto grouped = db->OpenRecordset("SELECT Edition, Count(*) AS n FROM Cards WHERE Qty < ? GROUP BY Edition ORDER BY Edition",
+                                     RecordsetType::Snapshot, 0, {4});
+    EXPECT_EQ(grouped->RecordCount(), 2);  // LEA 2 rows, LEB 1
+    grouped->FindFirst("[n] = ?", {1});
+    ASSERT_FALSE(grouped->NoMatch());
+    EXPECT_EQ(grouped->Value("Edition").toString(), "LEB");
+    grouped->FindFirst("[n] = ?", {3});
+    EXPECT_TRUE(grouped->NoMatch());
+    EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 0 WHERE Name = ?", {evil}), 0);
 }
 
 TEST_F(CardsFixture, ComputedSetsAreReadOnlySnapshots)

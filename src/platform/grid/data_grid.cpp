@@ -94,6 +94,26 @@ int ButtonCode(Qt::MouseButton b)
     }
 }
 
+// A table view that tells while it is handling a key itself: a key that
+// opens the cell editor is handed on to the editor, and must not be
+// reported to the handlers a second time.
+class GridTableView : public QTableView {
+public:
+    explicit GridTableView(bool* busy, QWidget* parent) : QTableView(parent), busy_(busy) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool was = *busy_;
+        *busy_ = true;
+        QTableView::keyPressEvent(e);
+        *busy_ = was;
+    }
+
+private:
+    bool* busy_;
+};
+
 } // namespace
 
 // --- GridColumnRef ------------------------------------------------------------
@@ -249,9 +269,9 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     caption_->setAlignment(Qt::AlignCenter);
     caption_->hide();
 
-    frozenView_ = new QTableView(this);
+    frozenView_ = new GridTableView(&viewKeyActive_, this);
     frozenView_->setObjectName(objectName + QStringLiteral("Frozen"));
-    view_ = new QTableView(this);
+    view_ = new GridTableView(&viewKeyActive_, this);
     view_->setObjectName(objectName + QStringLiteral("View"));
 
     for (QTableView* v : {frozenView_, view_}) {
@@ -1235,7 +1255,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        if (IsGridView(watched) || watched == delegate_->ActiveEditor())
+        if (IsGridView(watched))
+            return HandleKey(e);
+        if (watched == delegate_->ActiveEditor() && !viewKeyActive_)
             return HandleKey(e);
         break;
     }

@@ -281,4 +281,5 @@ private:
     int lastError_ = 0;
     bool syncing_ = false;
     bool hasFocus_ = false;
+    bool viewKeyActive_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/text/vb_error.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -405,4 +406,70 @@ TEST(DataGridEvents, KeysReachHandlersWhichMayConsumeThem)
     EXPECT_FALSE(g.grid->DataChanged());  // consumed: no editor opened
     QTest::keyClick(g.grid->View(), Qt::Key_F6);
     EXPECT_EQ(lastDown, 117);
+
+    // Typing opens the cell editor; each key is reported once; Enter stores.
+    int presses = 0;
+    QObject::connect(g.grid.get(), &DataGrid::KeyPress, [&](int*) { ++presses; });
+    g.grid->SetCol(0);
+    QTest::keyClick(g.grid->View(), Qt::Key_Z, Qt::NoModifier);
+    EXPECT_EQ(presses, 1);
+    ASSERT_TRUE(g.grid->DataChanged());
+    ASSERT_TRUE(g.grid->ActiveCellEditor());
+    QTest::keyClicks(g.grid->ActiveCellEditor(), "ap");
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(g.grid->Column(0).Text(), "zap");
+    EXPECT_TRUE(g.grid->CommitEdit());
+    EXPECT_FALSE(g.grid->DataChanged());
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zap'").toInt(), 1);
+}
+
+TEST(DataGridEvents, MouseAndFocusEvents)
+{
+    BoundGrid g(5);
+    QWidget other;
+    QSignalSpy down(g.grid.get(), &DataGrid::MouseDown);
+    QSignalSpy click(g.grid.get(), &DataGrid::Click);
+    QSignalSpy dbl(g.grid.get(), &DataGrid::DblClick);
+    QTableView* v = g.grid->View();
+    const QPoint at = v->visualRect(g.model()->index(3, 2)).center();
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, at);
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down.at(0).at(0).toInt(), 2);  // right button
+    const DataGrid::Hit hit = g.grid->HitTest(down.at(0).at(2).toDouble(), down.at(0).at(3).toDouble());
+    EXPECT_EQ(hit.part, DataGrid::HitCell);
+    EXPECT_EQ(hit.row, 3);
+    EXPECT_EQ(hit.column, 2);
+    EXPECT_EQ(click.count(), 0);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(click.count(), 1);
+    EXPECT_EQ(g.grid->Row(), 3);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dbl.count(), 1);
+
+    // A click on the button of a button-style cell raises BtnClick.
+    QSignalSpy btn(g.grid.get(), &DataGrid::BtnClick);
+    g.grid->Column(2).SetStyle(ColumnStyle::EditButton);
+    g.grid->SetCol(2);
+    const QRect cell = v->visualRect(g.model()->index(3, 2));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+    EXPECT_EQ(btn.count(), 1);
+    EXPECT_FALSE(g.grid->DataChanged());
+
+    // Focus into the grid and out of it.
+    QLineEdit* edit = new QLineEdit(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    edit->setFocus();
+    QApplication::processEvents();
+    QSignalSpy got(g.grid.get(), &DataGrid::GotFocus);
+    QSignalSpy lost(g.grid.get(), &DataGrid::LostFocus);
+    QApplication::setActiveWindow(g.grid.get());
+    g.grid->SetGridFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(got.count(), 1);
+    EXPECT_EQ(lost.count(), 0);
+    QApplication::setActiveWindow(&other);
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(lost.count(), 1);
 }

@@ -618,8 +618,6 @@ void DataGrid::ApplyLayout()
     frozenView_->horizontalHeader()->setVisible(true);
 }
 
-void DataGrid::UpdateFrozenWidth() { ApplyLayout(); }
-
 // --- Rows ---------------------------------------------------------------------
 
 int DataGrid::Rows() const { return model_->RecordCount(); }
@@ -1222,11 +1220,9 @@ bool DataGrid::HandleKey(QKeyEvent* e)
 {
     int key = VirtualKey(e);
     if (key != 0) {
-        const int original = key;
         emit KeyDown(&key, ShiftState(e->modifiers()));
         if (key == 0)
             return true;
-        (void)original;
     }
     int ascii = 0;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)

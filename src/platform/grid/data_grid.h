@@ -243,7 +243,6 @@ private:
     void ApplyLayout();
     void ApplyPalette();
     void UpdateRowColors();
-    void UpdateFrozenWidth();
     void SetCurrentRow(int row, int column = -1);
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     bool WriteCell(int row, int column, const QVariant& input);

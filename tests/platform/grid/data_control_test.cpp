@@ -32,6 +32,31 @@ TEST(DataControlRefresh, RefusedQueryRaisesAndDropsTheRows)
     g.control.SetRecordSource("SELECT * FROM Cards WHERE Qty = 1");
     g.control.Refresh();
     EXPECT_EQ(g.grid->Rows(), 1);
+
+    // A table name as the record source.
+    g.control.SetRecordSourceOptions(RecordsetOption::None);
+    g.control.SetRecordSource("Cards");
+    g.control.Refresh();
+    EXPECT_EQ(g.grid->Rows(), 5);
+    EXPECT_EQ(g.grid->Cols(), 5);
+}
+
+TEST(DataControlRefresh, GridRefreshShowsRowsAddedThroughTheRecordset)
+{
+    BoundGrid g(3);
+    g.grid->SetAllowAddNew(true);
+    g.grid->MoveNext();
+    // A handler adds a record through the data control's recordset.
+    g.rs()->AddNew();
+    g.rs()->SetValue("Name", "Added");
+    g.rs()->Update();
+    g.control.Database()->Execute("UPDATE Cards SET Qty = 42 WHERE Name = 'Card 00001'");
+    g.grid->Refresh();
+    EXPECT_EQ(g.grid->Rows(), 4);
+    EXPECT_TRUE(g.model()->IsAddRow(4));
+    EXPECT_EQ(g.model()->Text(3, 0), "Added");
+    EXPECT_EQ(g.model()->Text(0, 2), "42");
+    EXPECT_EQ(g.grid->Row(), 1);
 }
 
 TEST(DataControlRefresh, CloseRaisesValidateAndEmptiesTheGrid)

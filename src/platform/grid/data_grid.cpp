@@ -278,8 +278,9 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
         v->setModel(model_);
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::NoSelection);
-        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+        // Typing, F2, or a click on the current cell edits it (a double
+        // click is left to the handlers).
+        v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -1280,6 +1281,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
                     emit BtnClick();
                     return true;
                 }
+                pressedCurrent_ = e->modifiers() == Qt::NoModifier && idx == view_->currentIndex() ? idx : QModelIndex();
                 if (idx.row() < Rows()) {
                     if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
                         OnRowSelectorPress(idx.row(), e->modifiers());
@@ -1292,8 +1294,15 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && ViewOf(watched) && watched != ViewOf(watched))
+        QTableView* v = ViewOf(watched);
+        if (e->button() == Qt::LeftButton && v && watched != v) {
+            const QModelIndex idx = v->indexAt(e->position().toPoint());
+            const bool edit = idx.isValid() && idx == pressedCurrent_ && idx == view_->currentIndex() && !DataChanged();
+            pressedCurrent_ = QModelIndex();
             emit Click();
+            if (edit && (model_->flags(idx) & Qt::ItemIsEditable))
+                v->edit(idx);
+        }
         break;
     }
     case QEvent::MouseButtonDblClick: {

@@ -281,4 +281,5 @@ private:
     bool syncing_ = false;
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;
+    QPersistentModelIndex pressedCurrent_;
 };

@@ -440,11 +440,19 @@ TEST(DataGridEvents, MouseAndFocusEvents)
     EXPECT_EQ(hit.row, 3);
     EXPECT_EQ(hit.column, 2);
     EXPECT_EQ(click.count(), 0);
+    g.grid->MoveFirst();
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(click.count(), 1);
     EXPECT_EQ(g.grid->Row(), 3);
+    EXPECT_FALSE(g.grid->DataChanged());
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(dbl.count(), 1);
+    EXPECT_FALSE(g.grid->DataChanged());
+    // A click on the current cell edits it.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(g.grid->DataChanged());
+    g.grid->CancelEdit();
+    EXPECT_FALSE(g.grid->DataChanged());
 
     // A click on the button of a button-style cell raises BtnClick.
     QSignalSpy btn(g.grid.get(), &DataGrid::BtnClick);

@@ -410,8 +410,14 @@ void DataGrid::ReBind()
     if (mode_ == DataMode::Bound && control_)
         rs = control_->Recordset();
     model_->SetAddRow(false);
-    model_->SetRecordset(rs);
-    model_->SetAddRow(allowAddNew_ && rs && rs->Updatable());
+    try {
+        model_->SetRecordset(rs);
+    } catch (const VbError&) {
+        // Records that can no longer be read (the file was closed): none shown.
+        rs.reset();
+        model_->SetRecordset(nullptr);
+    }
+    model_->SetAddRow(allowAddNew_ && model_->Updatable());
     model_->SetEditable(allowUpdate_);
     ApplyLayout();
     if (model_->RecordCount() > 0)
@@ -432,10 +438,6 @@ void DataGrid::Refresh()
 
 void DataGrid::Reset()
 {
-    CancelEdit();
-    if (control_)
-        disconnect(control_, nullptr, this, nullptr);
-    control_ = nullptr;
     mode_ = DataMode::Unbound;
     ReBind();
 }
@@ -537,8 +539,7 @@ void DataGrid::SetStyleSetFont(const QString& name, const QFont& font)
 void DataGrid::SetAllowAddNew(bool on)
 {
     allowAddNew_ = on;
-    const RecordsetPtr& rs = model_->Recordset();
-    model_->SetAddRow(on && rs && rs->Updatable());
+    model_->SetAddRow(on && model_->Updatable());
 }
 
 void DataGrid::SetAllowUpdate(bool on)

@@ -235,6 +235,9 @@ TEST(DataGridBinding, UnboundShowsNothingAndRaisesNoColumnSetUp)
     g.control.Refresh();
     EXPECT_EQ(g.grid->Rows(), 0);
     EXPECT_EQ(init.count(), 2);
+    g.grid->SetDataMode(DataGrid::DataMode::Bound);
+    EXPECT_EQ(g.grid->Rows(), 4);
+    EXPECT_EQ(init.count(), 3);
 }
 
 TEST(DataGridColumns, PropertiesRoundTrip)

@@ -1240,7 +1240,28 @@ bool DataGrid::HandleKey(QKeyEvent* e)
         if (ascii == 0)
             return true;
     }
-    // The grid's own keys.
+    // The grid's own keys. Left and Right cross between the frozen columns
+    // and the others.
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier && !DataChanged() &&
+        Col() >= 0) {
+        QList<int> shown;  // visible columns in display order
+        for (int pos = 0; pos < Cols(); ++pos) {
+            const int c = ColumnAtPosition(pos);
+            if (model_->Columns()[c].Visible)
+                shown.append(c);
+        }
+        const int at = shown.indexOf(Col());
+        const int to = at + (e->key() == Qt::Key_Right ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < shown.size()) {
+            const bool fromFrozen = view_->isColumnHidden(Col());
+            const bool toFrozen = view_->isColumnHidden(shown[to]);
+            if (fromFrozen != toFrozen) {
+                SetCol(shown[to]);
+                (toFrozen ? frozenView_ : view_)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && allowDelete_) {
         DeleteSelectedRows();
         return true;

@@ -310,6 +310,13 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(3));
     EXPECT_EQ(f->verticalScrollBar()->value(), 3);
 
+    // The arrow keys cross from the frozen columns to the others and back.
+    g.grid->SetCol(0);  // last frozen column (display order 3 0 | 1 2 4)
+    QTest::keyClick(f, Qt::Key_Right);
+    EXPECT_EQ(g.grid->Col(), 1);
+    QTest::keyClick(v, Qt::Key_Left);
+    EXPECT_EQ(g.grid->Col(), 0);
+
     g.grid->SetSplitterPos(0);
     for (int c = 0; c < 5; ++c)
         EXPECT_FALSE(v->isColumnHidden(c)) << c;

@@ -1,5 +1,6 @@
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/first_start.h"
 #include "app/ui/dialog_box_progress.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     AppState state;
     state.AppDir = ResolveAppDir();
     QDir().mkpath(state.AppDir);
+    RunFirstStart(state);
 
     auto* progress = new DialogBoxProgress();
     QtUiServices ui{std::unique_ptr<ProgressBox>(progress)};

@@ -225,6 +225,9 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
             dao::raise(vberr::DatabaseExists);
     } else if (!fi.exists() || !fi.isFile()) {
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    } else if (fi.size() == 0) {
+        // SQLite would take an empty file for a new database and write to it.
+        dao::raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;
@@ -363,6 +366,25 @@ sqlite3_stmt* DaoConnection::cached(const QString& sql)
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fail(rc);
+    }
+    stmts_.insert(sql, st);
+    return st;
+}
+
+sqlite3_stmt* DaoConnection::tryCached(const QString& sql)
+{
+    ensureOpen();
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
     }
     stmts_.insert(sql, st);
     return st;

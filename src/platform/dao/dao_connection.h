@@ -32,6 +32,8 @@ public:
     // with its bindings cleared. Throws the mapped error when it does not
     // prepare.
     sqlite3_stmt* cached(const QString& sql);
+    // The same, but nullptr (and no error) when the SQL does not prepare.
+    sqlite3_stmt* tryCached(const QString& sql);
     // Runs SQL without results (may hold several statements).
     void exec(const QString& sql);
     // Throws the VbError for a failed SQLite call on this connection.
@@ -90,6 +92,8 @@ struct SelectShape {
     QStringList items;          // select list split at top-level commas
     bool hasOrderBy = false;
     int limitAt = -1;           // where LIMIT starts in rest, -1 when none
+    QStringList orderTerms;     // ORDER BY expressions, without ASC/DESC
+    int orderAt = -1;           // where ORDER BY starts in rest
 };
 SelectShape analyzeSelect(const QString& translatedSql);
 } // namespace dao

@@ -237,7 +237,6 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         sqlite3_finalize(st);
     }
     conn_->recordsAffected = changes;
-    conn_->schemaChanged();
     return changes;
 }
 
@@ -440,6 +439,14 @@ void Database::DeleteTableDef(const QString& name)
         if (conn_->hasTable(QStringLiteral("MSysIndexes")))
             conn_->exec(QStringLiteral("DELETE FROM MSysIndexes WHERE TableName = %1").arg(dao::quoteLiteral(realName)));
     });
+}
+
+QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql)
+{
+    if (!db)
+        dao::raise(vberr::ObjectInvalid);
+    db->connection()->ensureOpen();
+    return CheckReadOnlySelect(db->connection()->db(), jetSql);
 }
 
 DatabasePtr CreateDatabase(const QString& path)

@@ -93,6 +93,10 @@ DatabasePtr CreateDatabase(const QString& path);
 // at all, when asking for exclusive) 3045.
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
 
+// CheckReadOnlySelect (jet_sql.h) on a database's own connection: throws
+// VbError 3129 unless the SQL is one read-only SELECT; returns it translated.
+QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql);
+
 // Writes a compacted copy of src to dst (VACUUM INTO). dst must not exist
 // (3204). src must not be held exclusively by another handle.
 void CompactDatabase(const QString& src, const QString& dst);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cmath>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -120,23 +121,126 @@ bool likeFolded(const QString& p, const QString& t)
     return pi == p.size();
 }
 
+// Byte-wise matching for ASCII pattern and text (the usual case).
+bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn)
+{
+    auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    int pi = 0, ti = 0, starP = -1, starT = -1;
+    while (ti < tn) {
+        bool advanced = false;
+        if (pi < pn) {
+            const unsigned char pc = p[pi];
+            if (pc == '*') {
+                starP = ++pi;
+                starT = ti;
+                continue;
+            }
+            if (pc == '?') {
+                ++pi;
+                ++ti;
+                advanced = true;
+            } else if (pc == '#') {
+                if (t[ti] >= '0' && t[ti] <= '9') {
+                    ++pi;
+                    ++ti;
+                    advanced = true;
+                }
+            } else if (pc == '[') {
+                int j = pi + 1;
+                bool negate = false;
+                if (j < pn && p[j] == '!') {
+                    negate = true;
+                    ++j;
+                }
+                const int start = j;
+                bool hit = false;
+                const unsigned char ch = low(t[ti]);
+                while (j < pn && (p[j] != ']' || j == start)) {
+                    if (j + 2 < pn && p[j + 1] == '-' && p[j + 2] != ']') {
+                        if (ch >= low(p[j]) && ch <= low(p[j + 2]))
+                            hit = true;
+                        j += 3;
+                    } else {
+                        if (ch == low(p[j]))
+                            hit = true;
+                        ++j;
+                    }
+                }
+                if (j >= pn) {
+                    if (t[ti] == '[') {
+                        ++pi;
+                        ++ti;
+                        advanced = true;
+                    }
+                } else if (hit != negate) {
+                    pi = j + 1;
+                    ++ti;
+                    advanced = true;
+                }
+            } else if (low(pc) == low(t[ti])) {
+                ++pi;
+                ++ti;
+                advanced = true;
+            }
+        }
+        if (!advanced) {
+            if (starP < 0)
+                return false;
+            pi = starP;
+            ti = ++starT;
+        }
+    }
+    while (pi < pn && p[pi] == '*')
+        ++pi;
+    return pi == pn;
+}
+
+bool isAscii(const unsigned char* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+struct LikePattern {
+    QByteArray bytes;
+    bool ascii = false;
+    QString folded;
+};
+
 void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto* pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<LikePattern> local;
     if (!pattern) {
-        pattern = new QString(argText(argv[0]).toCaseFolded());
-        sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<QString*>(p); });
-        pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+        auto* made = new LikePattern;
+        const auto* pb = sqlite3_value_text(argv[0]);
+        const int pn = sqlite3_value_bytes(argv[0]);
+        made->bytes = QByteArray(reinterpret_cast<const char*>(pb), pn);
+        made->ascii = isAscii(pb, pn);
+        made->folded = QString::fromUtf8(made->bytes).toCaseFolded();
+        sqlite3_set_auxdata(ctx, 0, made, [](void* p) { delete static_cast<LikePattern*>(p); });
+        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!pattern) {
-            sqlite3_result_int(ctx, likeFolded(argText(argv[0]).toCaseFolded(), argText(argv[1]).toCaseFolded()));
-            return;
+            local.reset(new LikePattern);
+            *local = LikePattern{QByteArray(reinterpret_cast<const char*>(pb), pn), isAscii(pb, pn),
+                                 QString::fromUtf8(reinterpret_cast<const char*>(pb), pn).toCaseFolded()};
+            pattern = local.get();
         }
     }
-    sqlite3_result_int(ctx, likeFolded(*pattern, argText(argv[1]).toCaseFolded()) ? 1 : 0);
+    const auto* tb = sqlite3_value_text(argv[1]);
+    const int tn = sqlite3_value_bytes(argv[1]);
+    bool match;
+    if (pattern->ascii && isAscii(tb, tn))
+        match = likeAscii(reinterpret_cast<const unsigned char*>(pattern->bytes.constData()), int(pattern->bytes.size()), tb, tn);
+    else
+        match = likeFolded(pattern->folded, QString::fromUtf8(reinterpret_cast<const char*>(tb), tn).toCaseFolded());
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 #define NULL_IN_NULL_OUT                  \

@@ -327,7 +327,10 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         if (v.size() < 2 || !v.endsWith(QLatin1Char('*')))
             continue;
         const QString prefix = v.left(v.size() - 1);
-        bool plain = true;
+        // A prefix that reads as a number could meet a numeric column, whose
+        // order is not that of its text: leave those to the Like alone.
+        bool plain = !(prefix[0].isDigit() || prefix[0] == QLatin1Char('-') || prefix[0] == QLatin1Char('+')
+                       || prefix[0] == QLatin1Char('.') || prefix[0].isSpace());
         for (QChar ch : prefix)
             if (ch.unicode() >= 0x7F || ch.unicode() < 0x20 || ch == QLatin1Char('*') || ch == QLatin1Char('?')
                 || ch == QLatin1Char('#') || ch == QLatin1Char('[') || ch == QLatin1Char(']'))
@@ -501,18 +504,50 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
     }
     QString rest;
     depth = 0;
+    int orderState = 0;  // 1 after ORDER, 2 inside the order terms, 3 after them
+    QList<Token> term;
+    auto flushTerm = [&]() {
+        while (!term.isEmpty() && term.last().kind == Tok::Space)
+            term.removeLast();
+        if (!term.isEmpty() && term.last().kind == Tok::Ident
+            && (term.last().value == QLatin1String("ASC") || term.last().value == QLatin1String("DESC")))
+            term.removeLast();
+        QString text;
+        for (const Token& tt : term)
+            text += tt.text;
+        if (!text.trimmed().isEmpty())
+            shape.orderTerms << text.trimmed();
+        term.clear();
+    };
     for (int k = i + 1; k < toks.size(); ++k) {
         const Token& t = toks[k];
         if (t.kind == Tok::LParen)
             ++depth;
         if (t.kind == Tok::RParen)
             --depth;
-        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("ORDER"))
+        const bool top = depth == 0 && t.kind == Tok::Ident;
+        if (top && t.value == QLatin1String("ORDER") && orderState == 0) {
             shape.hasOrderBy = true;
-        if (depth == 0 && t.kind == Tok::Ident && t.value == QLatin1String("LIMIT") && shape.limitAt < 0)
-            shape.limitAt = int(rest.size());
+            shape.orderAt = int(rest.size());
+            orderState = 1;
+        } else if (top && t.value == QLatin1String("BY") && orderState == 1) {
+            orderState = 2;
+        } else if (top && t.value == QLatin1String("LIMIT")) {
+            if (shape.limitAt < 0)
+                shape.limitAt = int(rest.size());
+            if (orderState == 2)
+                flushTerm();
+            orderState = 3;
+        } else if (orderState == 2) {
+            if (depth == 0 && t.kind == Tok::Comma)
+                flushTerm();
+            else if (!(t.kind == Tok::Op && t.text == QLatin1String(";")))
+                term.append(t);
+        }
         rest += t.text;
     }
+    if (orderState == 2)
+        flushTerm();
     while (rest.endsWith(QLatin1Char(';')) || (!rest.isEmpty() && rest.back().isSpace()))
         rest.chop(1);
     shape.simple = true;

@@ -72,6 +72,14 @@ struct RecordsetData {
     QString sql;                    // translated SQL of the set
     QString keysetSql;
     QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
+    mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
+    QString orderClause;            // the set's ORDER BY, for ordered finds
+    QString selectList = QStringLiteral("*");  // the set's columns, as SQL
+    QStringList orderTerms;
+    QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
+    QList<bool> indexKeyIsText;
+    QHash<QString, QString> translatedCriteria;
+    QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
     std::vector<qint64> keys;
     bool keysLoaded = false;
     int deleted = 0;
@@ -233,7 +241,9 @@ struct RecordsetData {
     QVariantList fetch(qint64 rowid, bool& missing) const
     {
         QVariantList out;
-        sqlite3_stmt* st = conn->cached(fetchSql);
+        if (!fetchStmt)
+            fetchStmt = conn->cached(fetchSql);
+        sqlite3_stmt* st = fetchStmt;
         sqlite3_bind_int64(st, 1, rowid);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
@@ -314,6 +324,8 @@ void RecordsetData::setupTable(const QString& name)
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
+    orderClause = QStringLiteral("ORDER BY rowid");
+    orderTerms = QStringList{QStringLiteral("rowid")};
 }
 
 void RecordsetData::setupSql(const QString& src)
@@ -328,12 +340,19 @@ void RecordsetData::setupSql(const QString& src)
         const bool star = shape.items.size() == 1
                           && (shape.items.first() == QLatin1String("*") || shape.items.first().endsWith(QLatin1String(".*")));
         const QString list = star ? QStringLiteral("*") : shape.selectList;
+        selectList = star ? qt + QStringLiteral(".*") : shape.selectList;
         fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(list, qt);
         // Without an order of its own the set lists rows in stored order.
         QString rest = shape.rest;
         if (!shape.hasOrderBy) {
             const int at = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
             rest.insert(at, QStringLiteral(" ORDER BY %1.rowid ").arg(qt));
+            orderClause = QStringLiteral("ORDER BY %1.rowid").arg(qt);
+            orderTerms = QStringList{qt + QStringLiteral(".rowid")};
+        } else {
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(shape.rest.size());
+            orderClause = shape.rest.mid(shape.orderAt, end - shape.orderAt).trimmed();
+            orderTerms = shape.orderTerms;
         }
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
         sqlite3_stmt* probe = nullptr;
@@ -529,39 +548,50 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
         raise(3001, QStringLiteral("Invalid argument: unknown comparison '%1'.").arg(op));
     cancelPending();
     const int n = int(keyValues.size());
-    QStringList cols, params, order, orderDesc;
-    for (int i = 0; i < n; ++i) {
-        cols << dao::quoteIdent(indexFields[i]);
-        params << QStringLiteral("?%1").arg(i + 1);
-    }
-    for (const QString& f : indexFields) {
-        order << dao::quoteIdent(f);
-        orderDesc << dao::quoteIdent(f) + QStringLiteral(" DESC");
-    }
-    order << QStringLiteral("rowid");
-    orderDesc << QStringLiteral("rowid DESC");
-    const QString lhs = n == 1 ? cols.first() : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString rhs = n == 1 ? params.first() : QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="),
+                                    QStringLiteral("<")};
+    const int opIndex = int(ops.indexOf(o));
     const bool backward = o.startsWith(QLatin1Char('<'));
-    const QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
-                          .arg(dao::quoteIdent(table), lhs, o, rhs, (backward ? orderDesc : order).join(QStringLiteral(", ")));
-    sqlite3_stmt* st = conn->cached(q);
+    sqlite3_stmt* st = seekStmts.value(opIndex * 16 + n, nullptr);
+    if (!st) {
+        QStringList cols, params, order;
+        for (int i = 0; i < n; ++i) {
+            cols << dao::quoteIdent(indexFields[i]);
+            params << QStringLiteral("?%1").arg(i + 1);
+        }
+        for (const QString& f : std::as_const(indexFields))
+            order << dao::quoteIdent(f) + (backward ? QStringLiteral(" DESC") : QString());
+        order << (backward ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        const QString lhs = n == 1 ? cols.first() : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString rhs = n == 1 ? params.first() : QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+        // The row comes with the look-up: a seek is usually followed by reading it.
+        const QString q = QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
+                              .arg(dao::quoteIdent(table), lhs, o, rhs, order.join(QStringLiteral(", ")));
+        st = conn->cached(q);
+        seekStmts.insert(opIndex * 16 + n, st);
+    } else {
+        sqlite3_reset(st);
+    }
     for (int i = 0; i < n; ++i) {
         // Keys are compared as the field's own type.
-        QVariant k = keyValues[i];
-        const int b = def.FieldIndex(indexFields[i]);
-        if (b >= 0 && !k.isNull()) {
-            const FieldType ft = def.Fields[b].Type;
-            if (ft == FieldType::Text || ft == FieldType::Memo)
-                k = k.toString();
-        }
-        DaoConnection::bindValue(st, i + 1, k);
+        const QVariant& k = keyValues[i];
+        if (indexKeyIsText.value(i) && !k.isNull() && k.typeId() != QMetaType::QString)
+            DaoConnection::bindValue(st, i + 1, k.toString());
+        else
+            DaoConnection::bindValue(st, i + 1, k);
     }
     const int rc = sqlite3_step(st);
     curLoaded = false;
     curDeleted = false;
     if (rc == SQLITE_ROW) {
         cur = sqlite3_column_int64(st, 0);
+        const int nf = int(fields.size());
+        curValues.clear();
+        curValues.reserve(nf);
+        for (int i = 0; i < nf; ++i)
+            curValues.append(DaoConnection::columnValue(st, i + 1, fields[i].Type, true));
+        curLoaded = true;
+        curMissing = false;
         sqlite3_reset(st);
         noMatch = false;
         pos = keysLoaded ? positionOf(cur) : kUnknown;
@@ -580,15 +610,104 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
     pos = kUnknown;
 }
 
+namespace {
+
+// Whether two sort keys may be equal for the set's ORDER BY (text compared
+// without regard to case, numbers by value): a conservative tie test.
+bool mayTie(const QVariantList& a, const QVariantList& b)
+{
+    for (int i = 0; i < a.size(); ++i) {
+        const QVariant& x = a[i];
+        const QVariant& y = b[i];
+        if (x.isNull() || y.isNull()) {
+            if (x.isNull() != y.isNull())
+                return false;
+            continue;
+        }
+        const bool xs = x.typeId() == QMetaType::QString, ys = y.typeId() == QMetaType::QString;
+        if (xs != ys)
+            return false;
+        if (xs) {
+            if (x.toString().compare(y.toString(), Qt::CaseInsensitive) != 0)
+                return false;
+        } else if (x.toDouble() != y.toDouble()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool RecordsetData::find(const QString& criteria, const QVariantList& params, int from, int direction)
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
-    const QString crit = TranslateJetSql(criteria);
+    auto tc = translatedCriteria.find(criteria);
+    if (tc == translatedCriteria.end()) {
+        if (translatedCriteria.size() > 64)
+            translatedCriteria.clear();
+        tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
+    }
+    const QString crit = *tc;
     if (crit.trimmed().isEmpty())
         raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
     cancelPending();
     int best = -1;
+    if (!computed && direction > 0 && !orderClause.isEmpty()) {
+        // Matches in the set's own order: the first match at or after the
+        // start wins, once the rows that tie with it on the sort key are seen.
+        sqlite3_stmt* st = orderedFinds.value(criteria, nullptr);
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            // Only the key columns, so an index that serves the criteria and
+            // the order answers it without reading the rows.
+            lastFindSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
+                              .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
+            st = conn->tryCached(lastFindSql);
+            if (st) {
+                if (orderedFinds.size() > 64)
+                    orderedFinds.clear();
+                orderedFinds.insert(criteria, st);
+            }
+        }
+        if (st)
+            lastFindSql = QString::fromUtf8(sqlite3_sql(st));
+        int rc = SQLITE_OK;
+        if (st) {
+            DaoConnection::bindValues(st, params, 1);
+            const int nk = int(orderTerms.size());
+            QVariantList bestKey;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const int p = positionOf(sqlite3_column_int64(st, 0));
+                QVariantList key;
+                key.reserve(nk);
+                for (int i = 0; i < nk; ++i)
+                    key.append(DaoConnection::columnValue(st, i + 1, FieldType::Text, false));
+                if (best >= 0 && !mayTie(key, bestKey))
+                    break;
+                if (p >= from && (best < 0 || p < best)) {
+                    if (best < 0)
+                        bestKey = key;
+                    best = p;
+                }
+            }
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                const int ext = sqlite3_extended_errcode(conn->db());
+                sqlite3_reset(st);
+                dao::raiseSqlite(conn->db(), ext, conn->path());
+            }
+            sqlite3_reset(st);
+            noMatch = best < 0;
+            if (best >= 0) {
+                setPos(best);
+            }
+            return best >= 0;
+        }
+        // The order names something of the select list: search unordered.
+    }
     if (computed) {
         lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
                           .arg(sql, crit);
@@ -1036,6 +1155,7 @@ void Recordset::Delete()
     if (!d->hasCurrent())
         raise(d->curDeleted ? vberr::RecordDeleted : vberr::NoCurrentRecord);
     d->cancelPending();
+    d->ensureKeys();  // so the next move knows where the deleted row stood
     sqlite3_stmt* st = d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table)));
     sqlite3_bind_int64(st, 1, d->cur);
     const int rc = sqlite3_step(st);
@@ -1072,6 +1192,7 @@ void Recordset::SetIndex(const QString& indexName)
     if (d->type != RecordsetType::Table)
         raise(vberr::NotSupported);
     d->cancelPending();
+    d->seekStmts.clear();
     if (indexName.isEmpty()) {
         d->index.clear();
         d->indexFields.clear();
@@ -1083,6 +1204,11 @@ void Recordset::SetIndex(const QString& indexName)
         const IndexDef& idx = t->Index(indexName);
         d->index = idx.Name;
         d->indexFields = idx.FieldList();
+        d->indexKeyIsText.clear();
+        for (const QString& f : std::as_const(d->indexFields)) {
+            const int b = d->def.FieldIndex(f);
+            d->indexKeyIsText << (b >= 0 && (d->def.Fields[b].Type == FieldType::Text || d->def.Fields[b].Type == FieldType::Memo));
+        }
         QStringList order;
         for (const QString& f : std::as_const(d->indexFields))
             order << dao::quoteIdent(f);

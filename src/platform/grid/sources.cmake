@@ -1,1 +1,8 @@
 # Sources of src/platform/grid, relative to src/.
+list(APPEND QV_WIDGETS_SOURCES
+  platform/grid/data_control.cpp
+  platform/grid/data_grid.cpp
+  platform/grid/grid_delegate.cpp
+  platform/grid/grid_export.cpp
+  platform/grid/grid_model.cpp
+)

@@ -33,6 +33,10 @@ TEST(DaoDatabase, OpenFailuresCarryTheEngineNumbers)
     const QString text = dir.file("text.mdb");
     qvtest::writeFile(text, QByteArray(4096, 'x'));
     EXPECT_EQ(errorOf([&] { OpenDatabase(text); }), vberr::UnrecognizedFormat);
+    const QString empty = dir.file("empty.mdb");
+    qvtest::writeFile(empty, QByteArray());
+    EXPECT_EQ(errorOf([&] { OpenDatabase(empty); }), vberr::UnrecognizedFormat);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);  // left untouched
 }
 
 TEST(DaoDatabase, SeveralHandlesShareAFileAndSeeEachOthersWrites)

@@ -169,6 +169,8 @@ TEST_F(SqlFixture, TypicalJetSelectsRun)
         {"SELECT * FROM Cards WHERE Type IN (SELECT Type FROM Cards GROUP BY Type HAVING Count(*) > 1) ORDER BY Name",
          {"Lim-Dul's Cohort", "Serra Angel"}},
         {"SELECT * FROM Cards WHERE [Qty] > 1 AND ([Type] = \"Creature\") ORDER BY [Name], [Edition]", {"Serra Angel"}},
+        {"SELECT * FROM Cards WHERE [Qty] Like \"4*\"", {"Giant Growth"}},
+        {"SELECT * FROM Cards WHERE [Color] Like \"g*\" OR [Name] Like \"lim*\" ORDER BY Name", {"Giant Growth", "Lim-Dul's Cohort"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(names(c.sql), c.want) << c.sql;
@@ -204,6 +206,8 @@ TEST_F(SqlFixture, TheGuardRefusesAnythingButOneReadOnlySelect)
         EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, sql); }), vberr::QueryRefused) << sql;
         EXPECT_EQ(errorOf([&] { db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted); }), vberr::QueryRefused) << sql;
     }
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(db, "DROP TABLE Cards"); }), vberr::QueryRefused);
+    EXPECT_EQ(CheckReadOnlySelect(db, "SELECT * FROM Cards WHERE Name = \"x\""), "SELECT * FROM Cards WHERE Name = 'x'");
     EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Cards")->Value(0).toInt(), 4);
     EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE [Nope] = 1"); }), vberr::UnknownName);
     EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE ORDER"); }), vberr::SyntaxInExpression);

@@ -126,6 +126,21 @@ TEST_F(CardsFixture, DynasetKeepsItsMembersAndTakesRowsAddedThroughIt)
     EXPECT_EQ(qtys(*rs), QList<int>({9, 5, 3, 4}));
 }
 
+TEST_F(CardsFixture, DeletingWalksOnToTheNextRow)
+{
+    auto rs = db->OpenRecordset("Cards", RecordsetType::Table);
+    rs->Delete();  // the row current at open
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("Qty").toInt(), 2);
+    while (!rs->Eof()) {
+        if (rs->Value("Qty").toInt() % 2 == 0)
+            rs->Delete();
+        rs->MoveNext();
+    }
+    EXPECT_EQ(qtys(*rs), QList<int>({3, 5}));
+    EXPECT_EQ(rs->RecordCount(), 2);
+}
+
 TEST_F(CardsFixture, WithoutOrderByADynasetListsStoredOrder)
 {
     auto rs = db->OpenRecordset("SELECT Name, Qty FROM Cards");

@@ -40,6 +40,20 @@ TEST(DaoTableDef, FieldsIndexesAndDateCreatedReadBack)
     EXPECT_GE(t.DateCreated, before);
     EXPECT_LE(t.DateCreated, QDateTime::currentDateTime().addSecs(2));
     EXPECT_TRUE(db->TableDef("Info").Indexes.isEmpty());
+    {
+        // Dates and memos go in and come back as they were.
+        auto rs = db->OpenRecordset("Info", RecordsetType::Table);
+        const QDateTime when(QDate(2024, 2, 29), QTime(13, 5, 7));
+        rs->AddNew();
+        rs->SetValue("Comments", QString(5000, 'c'));
+        rs->SetValue("DBLastUpdated", when);
+        rs->Update();
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Value("DBLastUpdated").toDateTime(), when);
+        EXPECT_EQ(rs->Value("Comments").toString().size(), 5000);
+        EXPECT_TRUE(rs->Value("Title").isNull());
+        EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Info WHERE DBLastUpdated > #2/28/2024#")->Value(0).toInt(), 1);
+    }
     EXPECT_EQ(db->TableDef("Info").Field(2).Type, FieldType::Date);
 
     EXPECT_EQ(errorOf([&] { db->TableDef("Nothing"); }), vberr::ItemNotFound);

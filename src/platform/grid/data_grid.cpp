@@ -1,0 +1,1317 @@
+#include "platform/grid/data_grid.h"
+
+#include "platform/grid/data_control.h"
+#include "platform/grid/grid_delegate.h"
+#include "platform/grid/grid_export.h"
+#include "platform/grid/grid_model.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor ToQColor(qint32 color)
+{
+    if (color < 0)
+        return QColor();
+    return QColor(vb::RedOf(color), vb::GreenOf(color), vb::BlueOf(color));
+}
+
+int VirtualKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k;  // 65..90
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return (e->modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Asterisk: return 106;
+    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? 107 : 187;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? 109 : 189;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? 110 : 190;
+    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? 111 : 191;
+    default: return 0;
+    }
+}
+
+int ShiftState(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+int ButtonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+// A table view that tells while it is handling a key itself: a key that
+// opens the cell editor is handed on to the editor, and must not be
+// reported to the handlers a second time.
+class GridTableView : public QTableView {
+public:
+    explicit GridTableView(bool* busy, QWidget* parent) : QTableView(parent), busy_(busy) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool was = *busy_;
+        *busy_ = true;
+        QTableView::keyPressEvent(e);
+        *busy_ = was;
+    }
+
+private:
+    bool* busy_;
+};
+
+} // namespace
+
+// --- GridColumnRef ------------------------------------------------------------
+
+GridColumn& GridColumnRef::Col() const { return grid_->ColumnData(index_); }
+
+QString GridColumnRef::DataField() const { return Col().DataField; }
+
+void GridColumnRef::SetDataField(const QString& field)
+{
+    Col().DataField = field;
+    grid_->model_->ColumnChanged(index_);
+}
+
+QString GridColumnRef::Caption() const { return Col().Caption; }
+
+void GridColumnRef::SetCaption(const QString& caption)
+{
+    Col().Caption = caption;
+    grid_->model_->HeaderChanged(index_);
+}
+
+double GridColumnRef::Width() const
+{
+    const GridColumn& c = Col();
+    const int px = c.Width >= 0 ? c.Width : grid_->view_->horizontalHeader()->defaultSectionSize();
+    return vb::PixelsToTwips(px, grid_->Dpi(true));
+}
+
+void GridColumnRef::SetWidth(double twips)
+{
+    if (twips < 0)
+        return;
+    Col().Width = std::max(0, int(std::lround(vb::TwipsToPixels(twips, grid_->Dpi(true)))));
+    grid_->ApplyLayout();
+}
+
+bool GridColumnRef::Visible() const { return Col().Visible; }
+
+void GridColumnRef::SetVisible(bool on)
+{
+    Col().Visible = on;
+    grid_->ApplyLayout();
+}
+
+int GridColumnRef::Position() const
+{
+    Col();
+    return grid_->view_->horizontalHeader()->visualIndex(index_);
+}
+
+void GridColumnRef::SetPosition(int position)
+{
+    Col();
+    QHeaderView* h = grid_->view_->horizontalHeader();
+    position = std::clamp(position, 0, h->count() - 1);
+    const int from = h->visualIndex(index_);
+    if (from != position) {
+        grid_->syncing_ = true;
+        h->moveSection(from, position);
+        grid_->syncing_ = false;
+    }
+    grid_->ApplyLayout();
+}
+
+int GridColumnRef::Alignment() const { return Col().Alignment; }
+
+void GridColumnRef::SetAlignment(int alignment)
+{
+    Col().Alignment = alignment;
+    grid_->model_->ColumnChanged(index_);
+}
+
+int GridColumnRef::DataType() const { return Col().DataType; }
+
+void GridColumnRef::SetDataType(int type)
+{
+    Col().DataType = type;
+    grid_->model_->ColumnChanged(index_);
+}
+
+int GridColumnRef::FieldLen() const { return Col().FieldLen; }
+void GridColumnRef::SetFieldLen(int length) { Col().FieldLen = std::max(0, length); }
+
+int GridColumnRef::Style() const { return Col().Style; }
+
+void GridColumnRef::SetStyle(int style)
+{
+    Col().Style = style;
+    grid_->model_->ColumnChanged(index_);
+}
+
+QString GridColumnRef::StyleSet() const { return Col().StyleSet; }
+
+void GridColumnRef::SetStyleSet(const QString& name)
+{
+    Col().StyleSet = name;
+    grid_->model_->ColumnChanged(index_);
+}
+
+bool GridColumnRef::Selected() const { return Col().Selected; }
+
+void GridColumnRef::SetSelected(bool on)
+{
+    Col().Selected = on;
+    grid_->model_->ColumnChanged(index_);
+}
+
+double GridColumnRef::Left() const
+{
+    Col();
+    for (QTableView* v : {grid_->frozenView_, grid_->view_}) {
+        if (v->isColumnHidden(index_))
+            continue;
+        const int x = v->columnViewportPosition(index_);
+        const QPoint p = v->viewport()->mapTo(grid_, QPoint(x, 0));
+        return vb::PixelsToTwips(p.x(), grid_->Dpi(true));
+    }
+    return -1;
+}
+
+QString GridColumnRef::Text() const
+{
+    Col();
+    const QModelIndex cur = grid_->view_->currentIndex();
+    if (QLineEdit* e = grid_->ActiveCellEditor(); e && cur.isValid() && cur.column() == index_)
+        return e->text();
+    if (!cur.isValid())
+        return QString();
+    return grid_->model_->Text(cur.row(), index_);
+}
+
+QVariant GridColumnRef::Value() const
+{
+    Col();
+    const QModelIndex cur = grid_->view_->currentIndex();
+    if (!cur.isValid())
+        return {};
+    return grid_->model_->Value(cur.row(), index_);
+}
+
+// --- DataGrid: construction --------------------------------------------------
+
+DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    model_ = new GridModel(this);
+    delegate_ = new GridDelegate(model_, this);
+    delegate_->SetEditorWatcher(this);
+
+    caption_ = new QLabel(this);
+    caption_->setObjectName(objectName + QStringLiteral("Caption"));
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->hide();
+
+    frozenView_ = new GridTableView(&viewKeyActive_, this);
+    frozenView_->setObjectName(objectName + QStringLiteral("Frozen"));
+    view_ = new GridTableView(&viewKeyActive_, this);
+    view_->setObjectName(objectName + QStringLiteral("View"));
+
+    for (QTableView* v : {frozenView_, view_}) {
+        v->setModel(model_);
+        v->setItemDelegate(delegate_);
+        v->setSelectionMode(QAbstractItemView::NoSelection);
+        // Typing, F2, or a click on the current cell edits it (a double
+        // click is left to the handlers).
+        v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setWordWrap(false);
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setMinimumSectionSize(4);
+        v->horizontalHeader()->setMinimumSectionSize(0);
+        v->horizontalHeader()->setHighlightSections(false);
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+        v->horizontalHeader()->viewport()->installEventFilter(this);
+        v->verticalHeader()->viewport()->installEventFilter(this);
+    }
+    frozenView_->setSelectionModel(view_->selectionModel());
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setSectionsMovable(true);
+    frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    frozenView_->verticalHeader()->setFixedWidth(16);
+    frozenView_->setFocusPolicy(Qt::ClickFocus);
+    frozenView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    auto* rows = new QHBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(frozenView_);
+    rows->addWidget(view_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(caption_);
+    layout->addLayout(rows, 1);
+    setFocusProxy(view_);
+
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
+
+    auto resized = [this](int logical, int, int newSize) {
+        if (syncing_ || logical < 0 || logical >= int(model_->Columns().size()))
+            return;
+        model_->Columns()[logical].Width = newSize;
+        ApplyLayout();
+    };
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, resized);
+    connect(frozenView_->horizontalHeader(), &QHeaderView::sectionResized, this, resized);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
+        if (!syncing_)
+            ApplyLayout();
+    });
+    auto headClick = [this](int logical) {
+        if (logical < 0 || logical >= Cols())
+            return;
+        const bool add = QApplication::keyboardModifiers() & Qt::ControlModifier;
+        for (int i = 0; i < Cols(); ++i) {
+            const bool want = i == logical ? true : (add ? model_->Columns()[i].Selected : false);
+            if (model_->Columns()[i].Selected != want) {
+                model_->Columns()[i].Selected = want;
+                model_->HeaderChanged(i);
+            }
+        }
+        model_->RepaintAll();
+        emit HeadClick(logical);
+    };
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, headClick);
+    connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, this, headClick);
+
+    model_->SetRowSelectedTest([this](Bookmark b) { return selectedSet_.contains(b); });
+    model_->SetStyleSetFonts(&styleSets_);
+    model_->SetWriter([this](int row, int column, const QVariant& v) { return WriteCell(row, column, v); });
+    delegate_->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == i; });
+    connect(qApp, &QApplication::focusChanged, this, &DataGrid::OnFocusChanged);
+
+    ApplyPalette();
+    ApplyLayout();
+}
+
+DataGrid::~DataGrid()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+double DataGrid::Dpi(bool horizontal) const
+{
+    const int dpi = horizontal ? logicalDpiX() : logicalDpiY();
+    return dpi > 0 ? dpi : 96;
+}
+
+double DataGrid::TwipsPerPixelX() const { return vb::TwipsPerInch / Dpi(true); }
+double DataGrid::TwipsPerPixelY() const { return vb::TwipsPerInch / Dpi(false); }
+
+// --- Binding ------------------------------------------------------------------
+
+void DataGrid::SetDataSource(DataControl* control)
+{
+    if (control_)
+        disconnect(control_, nullptr, this, nullptr);
+    control_ = control;
+    if (control_) {
+        connect(control_, &DataControl::RecordsetChanged, this, &DataGrid::ReBind);
+        connect(control_, &DataControl::RecordsetClosed, this, [this] {
+            CancelEdit();
+            SelBookmarksClear();
+            model_->SetRecordset(nullptr);
+            ApplyLayout();
+        });
+    }
+    ReBind();
+}
+
+void DataGrid::SetDataMode(DataMode mode)
+{
+    mode_ = mode;
+    ReBind();
+}
+
+void DataGrid::ReBind()
+{
+    CancelEdit();
+    selection_.clear();
+    selectedSet_.clear();
+    anchorRow_ = -1;
+    lastBookmark_ = NoBookmark;
+    lastColumn_ = -1;
+    RecordsetPtr rs;
+    if (mode_ == DataMode::Bound && control_)
+        rs = control_->Recordset();
+    model_->SetAddRow(false);
+    model_->SetRecordset(rs);
+    model_->SetAddRow(allowAddNew_ && rs && rs->Updatable());
+    model_->SetEditable(allowUpdate_);
+    ApplyLayout();
+    if (model_->RecordCount() > 0)
+        SetCurrentRow(0, 0);
+    if (mode_ == DataMode::Bound && control_ && rs)
+        emit InitColumnProps();
+}
+
+void DataGrid::Refresh()
+{
+    CancelEdit();
+    const int row = Row();
+    const int col = Col();
+    model_->Reload();
+    if (row >= 0 && model_->RecordCount() > 0)
+        SetCurrentRow(std::min(row, model_->RecordCount() - 1), col);
+}
+
+void DataGrid::Reset()
+{
+    CancelEdit();
+    if (control_)
+        disconnect(control_, nullptr, this, nullptr);
+    control_ = nullptr;
+    mode_ = DataMode::Unbound;
+    ReBind();
+}
+
+// --- Look ---------------------------------------------------------------------
+
+QString DataGrid::Caption() const { return caption_->text(); }
+
+void DataGrid::SetCaption(const QString& caption)
+{
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
+}
+
+double DataGrid::RowHeight() const
+{
+    return vb::PixelsToTwips(view_->verticalHeader()->defaultSectionSize(), Dpi(false));
+}
+
+void DataGrid::SetRowHeight(double twips)
+{
+    if (twips < 0)
+        return;
+    const int px = std::max(4, int(std::lround(vb::TwipsToPixels(twips, Dpi(false)))));
+    for (QTableView* v : {frozenView_, view_})
+        v->verticalHeader()->setDefaultSectionSize(px);
+}
+
+void DataGrid::SetForeColor(qint32 color)
+{
+    foreColor_ = color;
+    ApplyPalette();
+}
+
+void DataGrid::SetForeColorEven(qint32 color) { rowColors_[0] = color; UpdateRowColors(); }
+void DataGrid::SetBackColorEven(qint32 color) { rowColors_[1] = color; UpdateRowColors(); }
+void DataGrid::SetForeColorOdd(qint32 color) { rowColors_[2] = color; UpdateRowColors(); }
+void DataGrid::SetBackColorOdd(qint32 color) { rowColors_[3] = color; UpdateRowColors(); }
+
+void DataGrid::UpdateRowColors()
+{
+    model_->SetRowColors(ToQColor(rowColors_[0]), ToQColor(rowColors_[1]), ToQColor(rowColors_[2]), ToQColor(rowColors_[3]));
+}
+
+void DataGrid::ApplyPalette()
+{
+    const QColor text = ToQColor(foreColor_);
+    for (QWidget* w : {static_cast<QWidget*>(frozenView_), static_cast<QWidget*>(view_), static_cast<QWidget*>(caption_)}) {
+        QPalette p = w->palette();
+        const QPalette base = QApplication::palette(w);
+        p.setColor(QPalette::Text, text.isValid() ? text : base.color(QPalette::Text));
+        p.setColor(QPalette::WindowText, text.isValid() ? text : base.color(QPalette::WindowText));
+        w->setPalette(p);
+    }
+    for (QTableView* v : {frozenView_, view_}) {
+        QPalette p = v->horizontalHeader()->palette();
+        p.setColor(QPalette::ButtonText, text.isValid() ? text : QApplication::palette(v).color(QPalette::ButtonText));
+        v->horizontalHeader()->setPalette(p);
+    }
+    const QPalette p = view_->palette();
+    model_->SetSelectionColors(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight));
+    model_->RepaintAll();
+}
+
+void DataGrid::SetSplitterPos(int columns)
+{
+    frozen_ = std::max(0, columns);
+    ApplyLayout();
+}
+
+QFont DataGrid::GridFont() const { return view_->font(); }
+
+void DataGrid::SetGridFont(const QFont& font)
+{
+    for (QTableView* v : {frozenView_, view_})
+        v->setFont(font);
+}
+
+bool DataGrid::HasStyleSet(const QString& name) const { return styleSets_.contains(name); }
+
+void DataGrid::AddStyleSet(const QString& name, const QFont& font)
+{
+    styleSets_.insert(name, font);
+    model_->RepaintAll();
+}
+
+QFont DataGrid::StyleSetFont(const QString& name) const { return styleSets_.value(name, GridFont()); }
+
+void DataGrid::SetStyleSetFont(const QString& name, const QFont& font)
+{
+    if (!styleSets_.contains(name))
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    styleSets_[name] = font;
+    model_->RepaintAll();
+}
+
+// --- Permissions --------------------------------------------------------------
+
+void DataGrid::SetAllowAddNew(bool on)
+{
+    allowAddNew_ = on;
+    const RecordsetPtr& rs = model_->Recordset();
+    model_->SetAddRow(on && rs && rs->Updatable());
+}
+
+void DataGrid::SetAllowUpdate(bool on)
+{
+    allowUpdate_ = on;
+    if (!on)
+        CancelEdit();
+    model_->SetEditable(on);
+}
+
+// --- Columns ------------------------------------------------------------------
+
+int DataGrid::Cols() const { return int(model_->Columns().size()); }
+
+void DataGrid::CheckColumn(int index) const
+{
+    if (index < 0 || index >= Cols())
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+GridColumn& DataGrid::ColumnData(int index)
+{
+    CheckColumn(index);
+    return model_->Columns()[index];
+}
+
+GridColumnRef DataGrid::Column(int index)
+{
+    CheckColumn(index);
+    return GridColumnRef(this, index);
+}
+
+int DataGrid::ColumnAtPosition(int position) const
+{
+    if (position < 0 || position >= Cols())
+        return -1;
+    return view_->horizontalHeader()->logicalIndex(position);
+}
+
+int DataGrid::ColumnIndexOf(const QString& dataField) const
+{
+    for (int i = 0; i < Cols(); ++i)
+        if (model_->Columns()[i].DataField.compare(dataField, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Both views show the same columns in the same display order: the frozen
+// view the first SplitterPos positions (and the row selectors), the main
+// view the rest.
+void DataGrid::ApplyLayout()
+{
+    syncing_ = true;
+    QHeaderView* mh = view_->horizontalHeader();
+    QHeaderView* fh = frozenView_->horizontalHeader();
+    const int n = Cols();
+    for (int pos = 0; pos < n; ++pos) {
+        const int logical = mh->logicalIndex(pos);
+        const int at = fh->visualIndex(logical);
+        if (at != pos)
+            fh->moveSection(at, pos);
+    }
+    int frozenWidth = 0;
+    for (int c = 0; c < n; ++c) {
+        const GridColumn& col = model_->Columns()[c];
+        const int width = col.Width >= 0 ? col.Width : mh->defaultSectionSize();
+        const bool inFrozen = mh->visualIndex(c) < frozen_;
+        for (QHeaderView* h : {mh, fh})
+            if (h->sectionSize(c) != width && width > 0)
+                h->resizeSection(c, width);
+        view_->setColumnHidden(c, !col.Visible || inFrozen);
+        frozenView_->setColumnHidden(c, !col.Visible || !inFrozen);
+        if (col.Visible && inFrozen)
+            frozenWidth += width;
+    }
+    syncing_ = false;
+    frozenView_->setFixedWidth(frozenView_->verticalHeader()->width() + frozenWidth + 1);
+    frozenView_->horizontalHeader()->setVisible(true);
+}
+
+// --- Rows ---------------------------------------------------------------------
+
+int DataGrid::Rows() const { return model_->RecordCount(); }
+
+int DataGrid::Row() const
+{
+    const QModelIndex cur = view_->currentIndex();
+    if (!cur.isValid() || cur.row() >= model_->RecordCount())
+        return -1;
+    return cur.row();
+}
+
+bool DataGrid::OnAddRow() const
+{
+    const QModelIndex cur = view_->currentIndex();
+    return cur.isValid() && model_->IsAddRow(cur.row());
+}
+
+int DataGrid::Col() const
+{
+    const QModelIndex cur = view_->currentIndex();
+    return cur.isValid() ? cur.column() : -1;
+}
+
+void DataGrid::SetCol(int column)
+{
+    if (column < 0) {
+        // No current column: keep the row.
+        return;
+    }
+    CheckColumn(column);
+    const QModelIndex cur = view_->currentIndex();
+    SetCurrentRow(cur.isValid() ? cur.row() : (Rows() > 0 ? 0 : -1), column);
+}
+
+void DataGrid::SetCurrentRow(int row, int column)
+{
+    if (row < 0 || row >= model_->rowCount() || Cols() == 0)
+        return;
+    if (column < 0) {
+        const QModelIndex cur = view_->currentIndex();
+        column = cur.isValid() ? cur.column() : -1;
+    }
+    if (column < 0 || column >= Cols()) {
+        column = 0;
+        for (int pos = 0; pos < Cols(); ++pos) {
+            const int c = ColumnAtPosition(pos);
+            if (model_->Columns()[c].Visible) {
+                column = c;
+                break;
+            }
+        }
+    }
+    const QModelIndex idx = model_->index(row, column);
+    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    QTableView* v = view_->isColumnHidden(column) ? frozenView_ : view_;
+    v->scrollTo(idx);
+}
+
+Bookmark DataGrid::CurrentBookmark() const
+{
+    const int row = Row();
+    return row < 0 ? NoBookmark : model_->BookmarkAt(row);
+}
+
+void DataGrid::SetCurrentBookmark(Bookmark bookmark)
+{
+    const int row = model_->RowOf(bookmark);
+    if (row < 0 || row >= model_->RecordCount())
+        throw VbError(vberr::InvalidBookmark, QStringLiteral("Not a valid bookmark."));
+    SetCurrentRow(row);
+}
+
+Bookmark DataGrid::RowBookmark(int position) const { return model_->BookmarkAt(position); }
+
+Bookmark DataGrid::RelativeBookmark(int rows) const
+{
+    const int row = Row();
+    if (row < 0)
+        return NoBookmark;
+    return model_->BookmarkAt(row + rows);
+}
+
+void DataGrid::MoveFirst()
+{
+    if (Rows() > 0)
+        SetCurrentRow(0);
+}
+
+void DataGrid::MoveLast()
+{
+    if (Rows() > 0)
+        SetCurrentRow(Rows() - 1);
+}
+
+void DataGrid::MoveNext() { MoveRecords(1); }
+void DataGrid::MovePrevious() { MoveRecords(-1); }
+
+void DataGrid::MoveRecords(int rows)
+{
+    if (Rows() == 0)
+        return;
+    const QModelIndex cur = view_->currentIndex();
+    const int from = cur.isValid() ? std::min(cur.row(), Rows()) : (rows > 0 ? -1 : Rows());
+    SetCurrentRow(std::clamp(from + rows, 0, Rows() - 1));
+}
+
+Bookmark DataGrid::FirstRow() const
+{
+    const int row = view_->rowAt(0);
+    return row < 0 ? NoBookmark : model_->BookmarkAt(row);
+}
+
+int DataGrid::VisibleRows() const
+{
+    const int h = view_->verticalHeader()->defaultSectionSize();
+    return h > 0 ? view_->viewport()->height() / h : 0;
+}
+
+int DataGrid::LeftCol() const
+{
+    if (view_->viewport()->width() <= 0)
+        return -1;
+    return view_->columnAt(0);
+}
+
+void DataGrid::Scroll(int columns, int rows)
+{
+    if (rows != 0) {
+        QScrollBar* vb = view_->verticalScrollBar();
+        vb->setValue(std::clamp(vb->value() + rows, vb->minimum(), vb->maximum()));
+    }
+    if (columns == 0)
+        return;
+    QHeaderView* h = view_->horizontalHeader();
+    // The shown scrollable columns, in display order.
+    QList<int> shown;
+    for (int pos = 0; pos < h->count(); ++pos) {
+        const int c = h->logicalIndex(pos);
+        if (!h->isSectionHidden(c))
+            shown.append(c);
+    }
+    if (shown.isEmpty())
+        return;
+    const int left = view_->columnAt(0);
+    int at = std::max(0, int(shown.indexOf(left)));
+    at = std::clamp(at + columns, 0, int(shown.size()) - 1);
+    QScrollBar* hb = view_->horizontalScrollBar();
+    hb->setValue(std::clamp(h->sectionPosition(shown[at]), hb->minimum(), hb->maximum()));
+}
+
+// --- Selected rows --------------------------------------------------------------
+
+Bookmark DataGrid::SelBookmark(int i) const
+{
+    if (i < 0 || i >= selection_.size())
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    return selection_[i];
+}
+
+void DataGrid::SelBookmarkAdd(Bookmark bookmark)
+{
+    if (bookmark == NoBookmark || selectedSet_.contains(bookmark))
+        return;
+    selection_.append(bookmark);
+    selectedSet_.insert(bookmark);
+    SelectionChanged();
+}
+
+void DataGrid::SelBookmarkRemove(int i)
+{
+    if (i < 0 || i >= selection_.size())
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    selectedSet_.remove(selection_.takeAt(i));
+    SelectionChanged();
+}
+
+void DataGrid::SelBookmarksClear()
+{
+    if (selection_.isEmpty())
+        return;
+    selection_.clear();
+    selectedSet_.clear();
+    SelectionChanged();
+}
+
+void DataGrid::SelectAllRows()
+{
+    const RecordsetPtr& rs = model_->Recordset();
+    if (!rs)
+        return;
+    const int n = rs->RecordCount();
+    selection_.reserve(n);
+    selectedSet_.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Bookmark b = rs->BookmarkAt(i);
+        if (b != NoBookmark && !selectedSet_.contains(b)) {
+            selection_.append(b);
+            selectedSet_.insert(b);
+        }
+    }
+    SelectionChanged();
+}
+
+void DataGrid::SelectionChanged()
+{
+    frozenView_->viewport()->update();
+    view_->viewport()->update();
+}
+
+void DataGrid::OnRowSelectorPress(int row, Qt::KeyboardModifiers mods)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    if (mods & Qt::ShiftModifier && anchorRow_ >= 0 && anchorRow_ < Rows()) {
+        const int step = row >= anchorRow_ ? 1 : -1;
+        for (int r = anchorRow_; r != row + step; r += step)
+            SelBookmarkAdd(model_->BookmarkAt(r));
+    } else if (mods & Qt::ControlModifier) {
+        const Bookmark b = model_->BookmarkAt(row);
+        const int at = selection_.indexOf(b);
+        if (at >= 0)
+            SelBookmarkRemove(at);
+        else
+            SelBookmarkAdd(b);
+        anchorRow_ = row;
+    } else {
+        SelBookmarksClear();
+        SelBookmarkAdd(model_->BookmarkAt(row));
+        anchorRow_ = row;
+    }
+    SetCurrentRow(row);
+}
+
+// --- Current row and cell edits -------------------------------------------------
+
+void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The data control's record follows the grid's current row.
+    const RecordsetPtr& rs = model_->Recordset();
+    const Bookmark now = current.isValid() ? model_->BookmarkAt(current.row()) : NoBookmark;
+    if (rs && now != NoBookmark) {
+        try {
+            if (rs->EditMode() == EditMode::None)
+                rs->SetBookmark(now);
+        } catch (const VbError&) {
+        }
+    }
+    frozenView_->viewport()->update();
+    view_->viewport()->update();
+    const Bookmark lastRow = lastBookmark_;
+    const int lastCol = lastColumn_;
+    lastBookmark_ = now;
+    lastColumn_ = current.isValid() ? current.column() : -1;
+    if (lastRow != now || lastCol != lastColumn_)
+        emit RowColChange(lastRow, lastCol);
+}
+
+QVariant DataGrid::ConvertInput(const QVariant& input, int dataType) const
+{
+    if (!input.isValid() || input.isNull())
+        return {};
+    if (input.typeId() != QMetaType::QString)
+        return input;
+    const QString text = input.toString();
+    if (text.trimmed().isEmpty())
+        return {};
+    switch (dataType) {
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::Currency: {
+        QString t = text.trimmed();
+        const QLocale locale;
+        if (dataType == ColumnType::Currency)
+            t.remove(locale.currencySymbol());
+        t = t.trimmed();
+        bool ok = false;
+        double v = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            v = locale.toDouble(t, &ok);
+        if (!ok)
+            return text;  // the engine reports the type mismatch
+        if ((dataType == ColumnType::Integer || dataType == ColumnType::Long) && v == std::floor(v) && std::abs(v) < 9e15)
+            return QVariant(qlonglong(v));
+        return QVariant(v);
+    }
+    default:
+        return text;
+    }
+}
+
+void DataGrid::RaiseError(int number, const QString& description)
+{
+    lastError_ = number;
+    emit Error(number, description);
+}
+
+bool DataGrid::WriteCell(int row, int column, const QVariant& input)
+{
+    const RecordsetPtr rs = model_->Recordset();
+    if (!rs || column < 0 || column >= Cols())
+        return false;
+    const GridColumn col = model_->Columns()[column];
+    if (col.FieldIndex < 0)
+        return false;
+    const bool adding = model_->IsAddRow(row);
+    if (!adding && !allowUpdate_)
+        return false;
+    const QVariant oldValue = model_->Value(row, column);
+    QVariant newValue = ConvertInput(input, col.DataType);
+    if (adding && newValue.isNull())
+        return false;  // nothing typed into the add line
+    bool cancel = false;
+    emit BeforeColUpdate(column, oldValue, &newValue, &cancel);
+    if (cancel)
+        return false;
+    lastError_ = 0;
+    Bookmark stored = NoBookmark;
+    try {
+        if (adding) {
+            rs->AddNew();
+        } else {
+            const Bookmark b = model_->BookmarkAt(row);
+            if (b == NoBookmark)
+                throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
+            rs->SetBookmark(b);
+            rs->Edit();
+        }
+        rs->SetValue(col.FieldIndex, newValue);
+        if (control_ && !control_->ValidateUpdate()) {
+            rs->CancelUpdate();
+            return false;
+        }
+        rs->Update();
+        stored = rs->LastModified();
+    } catch (const VbError& e) {
+        try {
+            if (rs->EditMode() != EditMode::None)
+                rs->CancelUpdate();
+        } catch (const VbError&) {
+        }
+        RaiseError(e.number(), e.description());
+        return false;
+    }
+    if (adding) {
+        model_->Reload();
+        const int newRow = model_->RowOf(stored);
+        if (newRow >= 0) {
+            try {
+                rs->SetBookmark(stored);
+            } catch (const VbError&) {
+            }
+            QMetaObject::invokeMethod(this, [this, newRow, column] { SetCurrentRow(newRow, column); }, Qt::QueuedConnection);
+        }
+    } else {
+        model_->DropPages();
+    }
+    emit AfterColUpdate(column);
+    return true;
+}
+
+bool DataGrid::DataChanged() const { return delegate_->ActiveEditor() != nullptr; }
+
+QLineEdit* DataGrid::ActiveCellEditor() const { return delegate_->ActiveEditor(); }
+
+bool DataGrid::CommitEdit()
+{
+    if (!delegate_->ActiveEditor())
+        return true;
+    lastError_ = 0;
+    delegate_->CommitEditor();
+    return lastError_ == 0;
+}
+
+void DataGrid::CancelEdit() { delegate_->DropEditor(); }
+
+int DataGrid::DeleteSelectedRows()
+{
+    const RecordsetPtr rs = model_->Recordset();
+    if (!rs || !allowDelete_)
+        return 0;
+    CancelEdit();
+    QList<Bookmark> rows = selection_;
+    if (rows.isEmpty()) {
+        const Bookmark b = CurrentBookmark();
+        if (b == NoBookmark)
+            return 0;
+        rows.append(b);
+    }
+    bool cancel = false;
+    bool prompt = true;
+    emit BeforeDelete(&cancel, &prompt);
+    if (cancel)
+        return 0;
+    if (prompt && confirmDelete_ && !confirmDelete_(int(rows.size())))
+        return 0;
+    const int keepRow = std::max(0, Row());
+    int deleted = 0;
+    lastError_ = 0;
+    try {
+        for (Bookmark b : rows) {
+            rs->SetBookmark(b);
+            rs->Delete();
+            ++deleted;
+        }
+    } catch (const VbError& e) {
+        RaiseError(e.number(), e.description());
+    }
+    selection_.clear();
+    selectedSet_.clear();
+    model_->Reload();
+    if (Rows() > 0)
+        SetCurrentRow(std::min(keepRow, Rows() - 1));
+    bool dispErr = false;
+    emit AfterDelete(&dispErr);
+    return deleted;
+}
+
+// --- Points -------------------------------------------------------------------
+
+DataGrid::Hit DataGrid::HitTestPixels(const QPoint& pos) const
+{
+    Hit hit;
+    QWidget* w = childAt(pos);
+    if (!w)
+        return hit;
+    if (w == caption_) {
+        hit.part = HitCaption;
+        return hit;
+    }
+    for (QTableView* v : {frozenView_, view_}) {
+        if (w == v->horizontalHeader()->viewport() || w == v->horizontalHeader()) {
+            const QPoint p = v->horizontalHeader()->viewport()->mapFrom(this, pos);
+            hit.part = HitColumnHeader;
+            hit.column = v->horizontalHeader()->logicalIndexAt(p.x());
+            return hit;
+        }
+        if (w == v->verticalHeader()->viewport() || w == v->verticalHeader()) {
+            const QPoint p = v->verticalHeader()->viewport()->mapFrom(this, pos);
+            hit.row = v->verticalHeader()->logicalIndexAt(p.y());
+            hit.part = hit.row >= 0 ? HitRowSelector : HitBelowRows;
+            return hit;
+        }
+        if (w == v->viewport()) {
+            const QPoint p = v->viewport()->mapFrom(this, pos);
+            const QModelIndex idx = v->indexAt(p);
+            if (!idx.isValid()) {
+                hit.part = HitBelowRows;
+                hit.column = v->columnAt(p.x());
+                return hit;
+            }
+            hit.part = HitCell;
+            hit.row = idx.row();
+            hit.column = idx.column();
+            return hit;
+        }
+    }
+    return hit;
+}
+
+DataGrid::Hit DataGrid::HitTest(double xTwips, double yTwips) const
+{
+    return HitTestPixels(QPoint(int(std::lround(xTwips / TwipsPerPixelX())), int(std::lround(yTwips / TwipsPerPixelY()))));
+}
+
+void DataGrid::MakeCurrentAt(double xTwips, double yTwips)
+{
+    const Hit hit = HitTest(xTwips, yTwips);
+    if ((hit.part == HitCell || hit.part == HitRowSelector) && hit.row >= 0)
+        SetCurrentRow(hit.row, hit.part == HitCell ? hit.column : -1);
+}
+
+// --- Whole record source --------------------------------------------------------
+
+void DataGrid::ForEachRecord(bool selectedOnly, const std::function<bool(Bookmark, const QVariantList&)>& fn) const
+{
+    const RecordsetPtr& rs = model_->Recordset();
+    if (!rs)
+        return;
+    if (selectedOnly) {
+        for (Bookmark b : selection_) {
+            const int pos = rs->PositionOf(b);
+            if (pos < 0)
+                continue;
+            if (!fn(b, rs->RowAt(pos)))
+                return;
+        }
+        return;
+    }
+    constexpr int Chunk = 512;
+    const int n = rs->RecordCount();
+    for (int first = 0; first < n; first += Chunk) {
+        const QList<QVariantList> rows = rs->FetchRows(first, std::min(Chunk, n - first));
+        for (int i = 0; i < rows.size(); ++i)
+            if (!fn(rs->BookmarkAt(first + i), rows[i]))
+                return;
+    }
+}
+
+void DataGrid::ExportRows(int type, int flags, const QString& outputFile, const QString& templateFile) const
+{
+    using namespace GridExport;
+    if (type != TypeText && type != TypeHtml)
+        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (QFile::exists(outputFile) && !(flags & Overwrite))
+        throw VbError(58, QStringLiteral("File already exists"));
+
+    // Columns in display order.
+    QList<int> columns;
+    QStringList headers;
+    QList<bool> right;
+    QHeaderView* h = view_->horizontalHeader();
+    for (int pos = 0; pos < Cols(); ++pos) {
+        const int c = h->logicalIndex(pos);
+        const GridColumn& col = model_->Columns()[c];
+        if ((flags & VisibleColumns) && !col.Visible)
+            continue;
+        columns.append(c);
+        headers.append(col.Caption);
+        right.append(col.Alignment == ColumnAlignment::Right);
+    }
+
+    TemplateParts parts;
+    if (type == TypeHtml) {
+        QFile in(templateFile);
+        if (templateFile.isEmpty() || !in.open(QIODevice::ReadOnly))
+            throw VbError(53, QStringLiteral("File not found: ") + templateFile);
+        const QByteArray bytes = in.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = QString::fromLatin1(bytes);
+        parts = SplitTemplate(text, Caption());
+    }
+
+    QString out;
+    if (type == TypeHtml) {
+        out += parts.before;
+        out += HtmlTableStart();
+        if (flags & ColumnHeaders)
+            out += HtmlRow(headers);
+    } else if (flags & ColumnHeaders) {
+        out += TextLine(headers);
+    }
+    ForEachRecord(!(flags & AllRows), [&](Bookmark, const QVariantList& values) {
+        QStringList cells;
+        cells.reserve(columns.size());
+        for (int c : columns) {
+            const GridColumn& col = model_->Columns()[c];
+            cells.append(col.FieldIndex >= 0 && col.FieldIndex < values.size()
+                             ? GridModel::FormatValue(values[col.FieldIndex], col.DataType)
+                             : QString());
+        }
+        out += type == TypeHtml ? HtmlRow(cells, right) : TextLine(cells);
+        return true;
+    });
+    if (type == TypeHtml) {
+        out += HtmlTableEnd();
+        out += parts.after;
+    }
+
+    QSaveFile file(outputFile);
+    if (!file.open(QIODevice::WriteOnly))
+        throw VbError(75, QStringLiteral("Path/File access error: ") + outputFile);
+    file.write(out.toUtf8());
+    if (!file.commit())
+        throw VbError(61, QStringLiteral("Disk full or file not written: ") + outputFile);
+}
+
+void DataGrid::SetGridFocus() { view_->setFocus(Qt::OtherFocusReason); }
+
+// --- Events ---------------------------------------------------------------------
+
+bool DataGrid::IsGridView(QObject* o) const { return ViewOf(o) != nullptr; }
+
+QTableView* DataGrid::ViewOf(QObject* o) const
+{
+    for (QTableView* v : {frozenView_, view_})
+        if (o == v || o == v->viewport())
+            return v;
+    return nullptr;
+}
+
+void DataGrid::OnFocusChanged(QWidget* old, QWidget* now)
+{
+    const bool wasIn = old && (old == this || isAncestorOf(old));
+    const bool isIn = now && (now == this || isAncestorOf(now));
+    if (!wasIn && isIn && !hasFocus_) {
+        hasFocus_ = true;
+        emit GotFocus();
+    } else if (wasIn && !isIn && hasFocus_) {
+        hasFocus_ = false;
+        emit LostFocus();
+    }
+}
+
+bool DataGrid::HandleKey(QKeyEvent* e)
+{
+    int key = VirtualKey(e);
+    if (key != 0) {
+        emit KeyDown(&key, ShiftState(e->modifiers()));
+        if (key == 0)
+            return true;
+    }
+    int ascii = 0;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        ascii = 13;
+    else if (e->key() == Qt::Key_Escape)
+        ascii = 27;
+    else if (e->key() == Qt::Key_Backspace)
+        ascii = 8;
+    else if (e->text().size() == 1 && e->text()[0].unicode() >= 32)
+        ascii = e->text()[0].unicode();
+    if (ascii != 0) {
+        emit KeyPress(&ascii);
+        if (ascii == 0)
+            return true;
+    }
+    // The grid's own keys.
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && allowDelete_) {
+        DeleteSelectedRows();
+        return true;
+    }
+    return false;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (IsGridView(watched))
+            return HandleKey(e);
+        if (watched == delegate_->ActiveEditor() && !viewKeyActive_)
+            return HandleKey(e);
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w)
+            break;
+        const QPoint pos = w->mapTo(this, e->position().toPoint());
+        emit MouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), pos.x() * TwipsPerPixelX(), pos.y() * TwipsPerPixelY());
+        for (QTableView* v : {frozenView_, view_}) {
+            if (watched == v->verticalHeader()->viewport() && e->button() == Qt::LeftButton) {
+                OnRowSelectorPress(v->verticalHeader()->logicalIndexAt(e->position().toPoint().y()), e->modifiers());
+                return true;
+            }
+            if (watched == v->viewport() && e->button() == Qt::LeftButton) {
+                const QModelIndex idx = v->indexAt(e->position().toPoint());
+                if (!idx.isValid())
+                    break;
+                // The button of a button-style cell.
+                const GridColumn& col = model_->Columns()[idx.column()];
+                if (col.Style == ColumnStyle::EditButton && view_->currentIndex() == idx &&
+                    GridDelegate::ButtonRect(v->visualRect(idx)).contains(e->position().toPoint())) {
+                    emit BtnClick();
+                    return true;
+                }
+                pressedCurrent_ = e->modifiers() == Qt::NoModifier && idx == view_->currentIndex() ? idx : QModelIndex();
+                if (idx.row() < Rows()) {
+                    if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                        OnRowSelectorPress(idx.row(), e->modifiers());
+                    else
+                        SelBookmarksClear();
+                }
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        QTableView* v = ViewOf(watched);
+        if (e->button() == Qt::LeftButton && v && watched != v) {
+            const QModelIndex idx = v->indexAt(e->position().toPoint());
+            const bool edit = idx.isValid() && idx == pressedCurrent_ && idx == view_->currentIndex() && !DataChanged();
+            pressedCurrent_ = QModelIndex();
+            emit Click();
+            if (edit && (model_->flags(idx) & Qt::ItemIsEditable))
+                v->edit(idx);
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        if (ViewOf(watched) && watched != ViewOf(watched))
+            emit DblClick();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/grid_column.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+
+class DataControl;
+class DataGrid;
+class GridDelegate;
+class GridModel;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+// One column of a DataGrid, reached by index (DataGrid::Column). Widths and
+// edges are in twips. A handle stays usable while the grid keeps its columns.
+class GridColumnRef {
+public:
+    GridColumnRef(DataGrid* grid, int index) : grid_(grid), index_(index) {}
+    int Index() const { return index_; }
+
+    QString DataField() const;
+    void SetDataField(const QString& field);   // re-binds the column to another field
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    double Width() const;                      // twips
+    void SetWidth(double twips);               // a negative width leaves the width as it is
+    bool Visible() const;
+    void SetVisible(bool on);
+    int Position() const;                      // display position, 0 leftmost
+    void SetPosition(int position);
+    int Alignment() const;                     // ColumnAlignment
+    void SetAlignment(int alignment);
+    int DataType() const;                      // ColumnType
+    void SetDataType(int type);
+    int FieldLen() const;
+    void SetFieldLen(int length);
+    int Style() const;                         // ColumnStyle
+    void SetStyle(int style);
+    QString StyleSet() const;
+    void SetStyleSet(const QString& name);
+    bool Selected() const;
+    void SetSelected(bool on);
+    double Left() const;                       // left edge in the grid, twips (-1 when not shown)
+    // The current row's cell: its text (the editor's text while it is edited)
+    // and stored value.
+    QString Text() const;
+    QVariant Value() const;
+
+private:
+    GridColumn& Col() const;
+    DataGrid* grid_;
+    int index_;
+};
+
+// The data grid: the rows of a DataControl's dynaset in a table, read lazily
+// page by page, with the column, colour, font, selection and bookmark
+// operations of a bound grid and the events its handlers need.
+//
+// Rows are counted from 0 in record-set order. A row's bookmark comes from
+// the dynaset. Key codes of KeyDown are the usual virtual-key numbers
+// (37 Left, 38 Up, 46 Delete, 65 'A', 112 F1 ...), the shift state 1 Shift,
+// 2 Ctrl, 4 Alt added; mouse buttons 1 left, 2 right, 4 middle.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum class DataMode { Bound, Unbound };
+    // Parts of the grid under a point.
+    enum HitPart { HitNone = 0, HitCell = 1, HitColumnHeader = 2, HitRowSelector = 3, HitCaption = 4, HitBelowRows = 5 };
+    struct Hit {
+        HitPart part = HitNone;
+        int row = -1;     // row position (the add line gives Rows())
+        int column = -1;  // column index
+    };
+
+    explicit DataGrid(const QString& objectName, QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // --- Binding ----------------------------------------------------------
+    void SetDataSource(DataControl* control);
+    DataControl* DataSource() const { return control_; }
+    DataMode Mode() const { return mode_; }
+    // Unbound: no rows, no columns, no column set-up. Bound: re-binds.
+    void SetDataMode(DataMode mode);
+    // Rebuilds the columns from the data control's records (one per field,
+    // in field order) and raises InitColumnProps (bound mode only).
+    void ReBind();
+    // Reads the rows again (values and row count); columns stay.
+    void Refresh();
+    // Drops rows, columns and binding; the grid becomes unbound.
+    void Reset();
+
+    // --- Look -------------------------------------------------------------
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    QString Tag() const { return tag_; }
+    void SetTag(const QString& tag) { tag_ = tag; }
+    double RowHeight() const;                  // twips
+    void SetRowHeight(double twips);           // negative: leaves it
+    // Colours as R + 256 G + 65536 B; -1 = not set (the window's colours).
+    qint32 ForeColor() const { return foreColor_; }
+    void SetForeColor(qint32 color);
+    qint32 ForeColorEven() const { return rowColors_[0]; }
+    qint32 BackColorEven() const { return rowColors_[1]; }
+    qint32 ForeColorOdd() const { return rowColors_[2]; }
+    qint32 BackColorOdd() const { return rowColors_[3]; }
+    void SetForeColorEven(qint32 color);
+    void SetBackColorEven(qint32 color);
+    void SetForeColorOdd(qint32 color);
+    void SetBackColorOdd(qint32 color);
+    // Columns frozen at the left (display positions 0 .. n-1).
+    int SplitterPos() const { return frozen_; }
+    void SetSplitterPos(int columns);
+    QFont GridFont() const;
+    void SetGridFont(const QFont& font);
+    // Named style sets, each with its own font.
+    int StyleSetCount() const { return int(styleSets_.size()); }
+    bool HasStyleSet(const QString& name) const;
+    void AddStyleSet(const QString& name, const QFont& font);
+    QFont StyleSetFont(const QString& name) const;   // the grid font when missing
+    void SetStyleSetFont(const QString& name, const QFont& font);
+
+    // --- Permissions ------------------------------------------------------
+    bool AllowAddNew() const { return allowAddNew_; }
+    void SetAllowAddNew(bool on);
+    bool AllowUpdate() const { return allowUpdate_; }
+    void SetAllowUpdate(bool on);
+    bool AllowDelete() const { return allowDelete_; }
+    void SetAllowDelete(bool on) { allowDelete_ = on; }
+    // Asked before rows are deleted when the BeforeDelete handler leaves the
+    // prompt on; none set = no question.
+    void SetDeleteConfirmation(std::function<bool(int rows)> ask) { confirmDelete_ = std::move(ask); }
+
+    // --- Columns ----------------------------------------------------------
+    int Cols() const;
+    GridColumnRef Column(int index);           // VbError 3265 when out of range
+    int ColumnAtPosition(int position) const;  // column index shown there, -1 none
+    int ColumnIndexOf(const QString& dataField) const;
+
+    // --- Rows, current row ------------------------------------------------
+    int Rows() const;                          // records (the add line not counted)
+    int Row() const;                           // current row position, -1 none (or the add line)
+    bool OnAddRow() const;
+    int Col() const;                           // current column, -1 none
+    void SetCol(int column);
+    Bookmark CurrentBookmark() const;          // NoBookmark when none
+    void SetCurrentBookmark(Bookmark bookmark); // VbError 3159 when not a row of the grid
+    Bookmark RowBookmark(int position) const;  // NoBookmark out of range
+    Bookmark RelativeBookmark(int rows) const; // the row that many rows from the current one
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void MoveRecords(int rows);
+    Bookmark FirstRow() const;                 // first row shown
+    int VisibleRows() const;
+    int LeftCol() const;                       // first scrollable column shown
+    void Scroll(int columns, int rows);
+
+    // --- Selected rows, in selection order ----------------------------------
+    int SelBookmarkCount() const { return int(selection_.size()); }
+    Bookmark SelBookmark(int i) const;         // VbError 3265 out of range
+    void SelBookmarkAdd(Bookmark bookmark);    // a bookmark already there stays once
+    void SelBookmarkRemove(int i);
+    void SelBookmarksClear();
+    bool IsRowSelected(Bookmark bookmark) const { return selectedSet_.contains(bookmark); }
+    // Every row of the record source, in order (rows already selected stay in front).
+    void SelectAllRows();
+
+    // --- Editing ------------------------------------------------------------
+    bool DataChanged() const;                  // a cell edit is pending
+    bool CommitEdit();                         // stores the pending edit; false when refused
+    void CancelEdit();
+    QLineEdit* ActiveCellEditor() const;
+    // Deletes the selected rows (the current row when none is selected),
+    // with BeforeDelete / AfterDelete. Returns the number deleted.
+    int DeleteSelectedRows();
+    // The last engine error of a refused edit or delete (0 none).
+    int LastErrorNumber() const { return lastError_; }
+
+    // --- Points -------------------------------------------------------------
+    Hit HitTest(double xTwips, double yTwips) const;
+    Hit HitTestPixels(const QPoint& pos) const;
+    // Makes the cell under a point current (as a left press would).
+    void MakeCurrentAt(double xTwips, double yTwips);
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+
+    // --- Whole record source ------------------------------------------------
+    // Calls fn with every row's field values (all rows in record-set order,
+    // or the selected rows in selection order), read from the file, not from
+    // the rows loaded so far. fn returns false to stop.
+    void ForEachRecord(bool selectedOnly, const std::function<bool(Bookmark, const QVariantList&)>& fn) const;
+    // Writes rows to a file: type GridExport::TypeText or TypeHtml, flags
+    // GridExport::*; the HTML form is the template with the rows in place of
+    // its rows placeholder. Errors are thrown as VbError.
+    void ExportRows(int type, int flags, const QString& outputFile, const QString& templateFile = QString()) const;
+
+    void SetGridFocus();
+
+    // Parts, for the window code and tests.
+    QTableView* View() const { return view_; }
+    QTableView* FrozenView() const { return frozenView_; }
+    GridModel* Model() const { return model_; }
+
+signals:
+    void InitColumnProps();
+    void KeyDown(int* keyCode, int shift);   // set *keyCode = 0 to consume the key
+    void KeyPress(int* keyAscii);            // set *keyAscii = 0 to consume the character
+    void Click();
+    void DblClick();
+    void MouseDown(int button, int shift, double xTwips, double yTwips);
+    void BtnClick();
+    // *newValue may be changed (e.g. to Null); *cancel keeps the cell unstored.
+    void BeforeColUpdate(int column, const QVariant& oldValue, QVariant* newValue, bool* cancel);
+    void AfterColUpdate(int column);
+    void HeadClick(int column);
+    void RowColChange(Bookmark lastRow, int lastColumn);
+    void BeforeDelete(bool* cancel, bool* dispPromptMsg);
+    void AfterDelete(bool* dispErrMsg);
+    void GotFocus();
+    void LostFocus();
+    // An engine error refused an edit, an added row or a delete.
+    void Error(int number, const QString& description);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridColumnRef;
+    GridColumn& ColumnData(int index);
+    void CheckColumn(int index) const;
+    void ApplyLayout();
+    void ApplyPalette();
+    void UpdateRowColors();
+    void SetCurrentRow(int row, int column = -1);
+    void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    bool WriteCell(int row, int column, const QVariant& input);
+    QVariant ConvertInput(const QVariant& input, int dataType) const;
+    void SelectionChanged();
+    void OnRowSelectorPress(int row, Qt::KeyboardModifiers mods);
+    bool HandleKey(QKeyEvent* event);
+    bool IsGridView(QObject* o) const;
+    QTableView* ViewOf(QObject* o) const;
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void RaiseError(int number, const QString& description);
+    double Dpi(bool horizontal) const;
+
+    QPointer<DataControl> control_;
+    DataMode mode_ = DataMode::Bound;
+    GridModel* model_;
+    GridDelegate* delegate_;
+    QLabel* caption_;
+    QTableView* frozenView_;
+    QTableView* view_;
+    QString tag_;
+    qint32 foreColor_ = -1;
+    qint32 rowColors_[4] = {-1, -1, -1, -1};
+    int frozen_ = 0;
+    QMap<QString, QFont> styleSets_;
+    bool allowAddNew_ = false;
+    bool allowUpdate_ = true;
+    bool allowDelete_ = false;
+    std::function<bool(int)> confirmDelete_;
+    QList<Bookmark> selection_;
+    QSet<Bookmark> selectedSet_;
+    int anchorRow_ = -1;
+    Bookmark lastBookmark_ = NoBookmark;
+    int lastColumn_ = -1;
+    int lastError_ = 0;
+    bool syncing_ = false;
+    bool hasFocus_ = false;
+    bool viewKeyActive_ = false;
+    QPersistentModelIndex pressedCurrent_;
+};

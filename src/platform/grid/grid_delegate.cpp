@@ -1,0 +1,75 @@
+#include "platform/grid/grid_delegate.h"
+
+#include "platform/grid/grid_model.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+GridDelegate::GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+QRect GridDelegate::ButtonRect(const QRect& cell)
+{
+    const int w = std::min(ButtonWidth, cell.width());
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const int column = index.column();
+    if (column < 0 || column >= int(model_->Columns().size()))
+        return;
+    if (model_->Columns()[column].Style != ColumnStyle::EditButton || !isCurrent_ || !isCurrent_(index))
+        return;
+    QStyleOptionButton button;
+    button.rect = ButtonRect(option.rect);
+    button.text = QStringLiteral("...");
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const int column = index.column();
+    if (column >= 0 && column < int(model_->Columns().size())) {
+        const GridColumn& c = model_->Columns()[column];
+        if (c.FieldLen > 0)
+            edit->setMaxLength(c.FieldLen);
+        edit->setAlignment(c.Alignment == ColumnAlignment::Right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    if (watcher_)
+        edit->installEventFilter(watcher_);
+    editor_ = edit;
+    return edit;
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor == editor_)
+        editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::CommitEditor()
+{
+    if (!editor_)
+        return;
+    QLineEdit* e = editor_;
+    emit commitData(e);
+    emit closeEditor(e, QAbstractItemDelegate::NoHint);
+}
+
+void GridDelegate::DropEditor()
+{
+    if (!editor_)
+        return;
+    QLineEdit* e = editor_;
+    emit closeEditor(e, QAbstractItemDelegate::RevertModelCache);
+}

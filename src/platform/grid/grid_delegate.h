@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QLineEdit;
+class GridModel;
+
+// Cell painting and editing of a DataGrid: the current cell of a column
+// with an edit button shows the button, and the cell editor keeps to the
+// column's text length.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int ButtonWidth = 18;
+
+    GridDelegate(GridModel* model, QObject* parent);
+
+    // Widgets whose keys the grid watches (the editors it creates).
+    void SetEditorWatcher(QObject* watcher) { watcher_ = watcher; }
+    QLineEdit* ActiveEditor() const { return editor_; }
+    // Whether the current cell is known (to paint its button).
+    void SetCurrentTest(std::function<bool(const QModelIndex&)> test) { isCurrent_ = std::move(test); }
+    // The button's area in a cell's rectangle.
+    static QRect ButtonRect(const QRect& cell);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+    // Commits or drops the open editor (no-op when none).
+    void CommitEditor();
+    void DropEditor();
+
+private:
+    GridModel* model_;
+    QObject* watcher_ = nullptr;
+    mutable QPointer<QLineEdit> editor_;
+    std::function<bool(const QModelIndex&)> isCurrent_;
+};

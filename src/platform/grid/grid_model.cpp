@@ -1,0 +1,332 @@
+#include "platform/grid/grid_model.h"
+
+#include "platform/text/vb_error.h"
+
+#include <QLocale>
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+static int ColumnTypeOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean: return ColumnType::Boolean;
+    case FieldType::Byte:
+    case FieldType::Integer: return ColumnType::Integer;
+    case FieldType::Long: return ColumnType::Long;
+    case FieldType::Currency: return ColumnType::Currency;
+    case FieldType::Single: return ColumnType::Single;
+    case FieldType::Double: return ColumnType::Double;
+    case FieldType::Date: return ColumnType::Date;
+    case FieldType::Text:
+    case FieldType::Memo: return ColumnType::Text;
+    }
+    return ColumnType::Text;
+}
+
+void GridModel::BuildColumns()
+{
+    columns_.clear();
+    if (!rs_)
+        return;
+    const int n = rs_->FieldCount();
+    columns_.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        GridColumn c;
+        c.DataField = rs_->FieldName(i);
+        c.Caption = c.DataField;
+        c.DataType = ColumnTypeOf(rs_->FieldInfo(i).Type);
+        c.FieldIndex = i;
+        columns_.push_back(c);
+    }
+}
+
+void GridModel::SetRecordset(RecordsetPtr rs)
+{
+    beginResetModel();
+    rs_ = std::move(rs);
+    pages_.clear();
+    pageOrder_.clear();
+    count_ = rs_ ? rs_->RecordCount() : 0;
+    BuildColumns();
+    endResetModel();
+}
+
+void GridModel::Reload()
+{
+    // Rows come and go at the end only, so the header keeps its column
+    // order, widths and hidden columns (a model reset would lose them).
+    const int now = rs_ ? rs_->RecordCount() : 0;
+    pages_.clear();
+    pageOrder_.clear();
+    if (now < count_) {
+        beginRemoveRows(QModelIndex(), now, count_ - 1);
+        count_ = now;
+        endRemoveRows();
+    } else if (now > count_) {
+        beginInsertRows(QModelIndex(), count_, now - 1);
+        count_ = now;
+        endInsertRows();
+    }
+    RepaintAll();
+}
+
+void GridModel::DropPages()
+{
+    pages_.clear();
+    pageOrder_.clear();
+    RepaintAll();
+}
+
+void GridModel::ColumnChanged(int column)
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return;
+    GridColumn& c = columns_[column];
+    c.FieldIndex = (rs_ && !c.DataField.isEmpty()) ? rs_->FieldIndex(c.DataField) : -1;
+    if (count_ > 0 || addRow_)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void GridModel::HeaderChanged(int column)
+{
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+Bookmark GridModel::BookmarkAt(int row) const
+{
+    if (!rs_ || row < 0 || row >= count_)
+        return NoBookmark;
+    try {
+        return rs_->BookmarkAt(row);
+    } catch (const VbError&) {
+        return NoBookmark;
+    }
+}
+
+int GridModel::RowOf(Bookmark bookmark) const
+{
+    if (!rs_ || bookmark == NoBookmark)
+        return -1;
+    try {
+        return rs_->PositionOf(bookmark);
+    } catch (const VbError&) {
+        return -1;
+    }
+}
+
+const QList<QVariantList>* GridModel::Page(int page) const
+{
+    auto it = pages_.constFind(page);
+    if (it != pages_.constEnd())
+        return &it.value();
+    const int first = page * PageSize;
+    const int n = std::min(PageSize, count_ - first);
+    QList<QVariantList> rows;
+    if (n > 0) {
+        try {
+            rows = rs_->FetchRows(first, n);
+        } catch (const VbError&) {
+            rows.clear();
+        }
+        fetched_ += rows.size();
+    }
+    if (pageOrder_.size() >= MaxPages) {
+        pages_.remove(pageOrder_.takeFirst());
+    }
+    pageOrder_.append(page);
+    return &pages_.insert(page, rows).value();
+}
+
+QVariant GridModel::Value(int row, int column) const
+{
+    if (!rs_ || row < 0 || row >= count_ || column < 0 || column >= int(columns_.size()))
+        return {};
+    const int field = columns_[column].FieldIndex;
+    if (field < 0)
+        return {};
+    const QList<QVariantList>* page = Page(row / PageSize);
+    const int at = row % PageSize;
+    if (at >= page->size() || field >= (*page)[at].size())
+        return {};
+    return (*page)[at][field];
+}
+
+QString GridModel::FormatValue(const QVariant& value, int dataType)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (dataType) {
+    case ColumnType::Currency: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? QLocale().toCurrencyString(v) : value.toString();
+    }
+    case ColumnType::Single:
+    case ColumnType::Double: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? QLocale().toString(v, 'g', dataType == ColumnType::Single ? 7 : 15) : value.toString();
+    }
+    case ColumnType::Integer:
+    case ColumnType::Long: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
+        if (ok)
+            return QString::number(v);
+        const double d = value.toDouble(&ok);
+        return ok ? QString::number(d, 'g', 15) : value.toString();
+    }
+    case ColumnType::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QString GridModel::Text(int row, int column) const
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return QString();
+    return FormatValue(Value(row, column), columns_[column].DataType);
+}
+
+void GridModel::SetAddRow(bool on)
+{
+    if (on == addRow_)
+        return;
+    if (on) {
+        beginInsertRows(QModelIndex(), count_, count_);
+        addRow_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), count_, count_);
+        addRow_ = false;
+        endRemoveRows();
+    }
+}
+
+void GridModel::SetEditable(bool on)
+{
+    editable_ = on;
+    RepaintAll();
+}
+
+void GridModel::SetRowColors(const QColor& foreEven, const QColor& backEven, const QColor& foreOdd, const QColor& backOdd)
+{
+    foreEven_ = foreEven;
+    backEven_ = backEven;
+    foreOdd_ = foreOdd;
+    backOdd_ = backOdd;
+    RepaintAll();
+}
+
+void GridModel::SetSelectionColors(const QColor& fore, const QColor& back)
+{
+    selFore_ = fore;
+    selBack_ = back;
+}
+
+void GridModel::RepaintAll()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return count_ + (addRow_ ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    if (column >= int(columns_.size()))
+        return {};
+    const GridColumn& c = columns_[column];
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(row, column);
+    case Qt::EditRole: {
+        const QVariant v = Value(row, column);
+        if (c.DataType == ColumnType::Currency || c.DataType == ColumnType::Single || c.DataType == ColumnType::Double) {
+            if (v.isNull() || !v.isValid())
+                return QString();
+            return QLocale().toString(v.toDouble(), 'g', 15);
+        }
+        return FormatValue(v, c.DataType);
+    }
+    case Qt::TextAlignmentRole: {
+        Qt::Alignment h = c.Alignment == ColumnAlignment::Right    ? Qt::AlignRight
+                          : c.Alignment == ColumnAlignment::Center ? Qt::AlignHCenter
+                                                                   : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case Qt::FontRole:
+        if (!c.StyleSet.isEmpty() && styleSets_) {
+            auto it = styleSets_->constFind(c.StyleSet);
+            if (it != styleSets_->constEnd())
+                return it.value();
+        }
+        return {};
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        const bool selected = c.Selected || (rowSelected_ && row < count_ && rowSelected_(BookmarkAt(row)));
+        const bool back = role == Qt::BackgroundRole;
+        if (selected)
+            return back ? (selBack_.isValid() ? QVariant(selBack_) : QVariant()) : (selFore_.isValid() ? QVariant(selFore_) : QVariant());
+        const bool even = row % 2 == 0;
+        const QColor& color = back ? (even ? backEven_ : backOdd_) : (even ? foreEven_ : foreOdd_);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= int(columns_.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return columns_[section].Caption;
+        if (role == Qt::FontRole && columns_[section].Selected) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return IsAddRow(section) ? QStringLiteral("*") : QString();
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn& c = columns_[index.column()];
+    if (c.FieldIndex >= 0 && rs_ && rs_->Updatable() && (editable_ || IsAddRow(index.row())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !writer_)
+        return false;
+    return writer_(index.row(), index.column(), value);
+}

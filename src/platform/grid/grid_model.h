@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/grid_column.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A lazy table model over a dynaset: the number of rows comes from the
+// dynaset's keyset, field values are read in pages as rows are shown, and
+// only a bounded number of pages is kept. One column per GridColumn; an
+// empty "new row" line follows the rows while adding is allowed.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int PageSize = 64;
+    static constexpr int MaxPages = 48;
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // A new recordset (null: no rows); columns are rebuilt from its fields.
+    void SetRecordset(RecordsetPtr rs);
+    const RecordsetPtr& Recordset() const { return rs_; }
+    // Drops the loaded pages and reads the row count again (rows added
+    // through the recordset, rows deleted, values changed).
+    void Reload();
+    // Drops the loaded pages; the row count stays (values changed).
+    void DropPages();
+
+    std::vector<GridColumn>& Columns() { return columns_; }
+    const std::vector<GridColumn>& Columns() const { return columns_; }
+    // Resolves a column's DataField against the recordset and repaints it.
+    void ColumnChanged(int column);
+    void HeaderChanged(int column);
+
+    int RecordCount() const { return count_; }
+    bool IsAddRow(int row) const { return addRow_ && row == count_; }
+    Bookmark BookmarkAt(int row) const;
+    int RowOf(Bookmark bookmark) const;
+    // The stored value of a cell (Null for the add line and unbound columns).
+    QVariant Value(int row, int column) const;
+    // The text a cell shows.
+    QString Text(int row, int column) const;
+    static QString FormatValue(const QVariant& value, int dataType);
+
+    void SetAddRow(bool on);
+    void SetEditable(bool on);
+    bool Editable() const { return editable_; }
+
+    // Appearance.
+    void SetRowColors(const QColor& foreEven, const QColor& backEven, const QColor& foreOdd, const QColor& backOdd);
+    void SetSelectionColors(const QColor& fore, const QColor& back);
+    void SetStyleSetFonts(const QMap<QString, QFont>* fonts) { styleSets_ = fonts; }
+    void RepaintAll();
+
+    // Whether a row's bookmark is in the grid's row selection.
+    void SetRowSelectedTest(std::function<bool(Bookmark)> test) { rowSelected_ = std::move(test); }
+    // Stores an edited cell; returns whether it was stored.
+    void SetWriter(std::function<bool(int row, int column, const QVariant& value)> writer) { writer_ = std::move(writer); }
+
+    // Test hook: rows read from the recordset so far.
+    qint64 FetchedRowCount() const { return fetched_; }
+    void ResetFetchedRowCount() { fetched_ = 0; }
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    const QList<QVariantList>* Page(int page) const;
+    void BuildColumns();
+
+    RecordsetPtr rs_;
+    int count_ = 0;
+    bool addRow_ = false;
+    bool editable_ = true;
+    std::vector<GridColumn> columns_;
+    mutable QHash<int, QList<QVariantList>> pages_;
+    mutable QList<int> pageOrder_;
+    mutable qint64 fetched_ = 0;
+
+    QColor foreEven_, backEven_, foreOdd_, backOdd_;
+    QColor selFore_, selBack_;
+    const QMap<QString, QFont>* styleSets_ = nullptr;
+    std::function<bool(Bookmark)> rowSelected_;
+    std::function<bool(int, int, const QVariant&)> writer_;
+};

@@ -1,0 +1,483 @@
+#include "grid_fixture.h"
+
+#include "platform/grid/grid_export.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using gridtest::BoundGrid;
+
+namespace {
+int errorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+} // namespace
+
+TEST(DataGridLazy, LargeDynasetReadsOnlyTheRowsShown)
+{
+    BoundGrid g(10000);
+    ASSERT_EQ(g.grid->Rows(), 10000);
+    // The first screen: one page, not the whole set.
+    EXPECT_GT(g.model()->FetchedRowCount(), 0);
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+
+    g.model()->ResetFetchedRowCount();
+    g.grid->MoveLast();
+    g.paint();
+    EXPECT_EQ(g.grid->Row(), 9999);
+    EXPECT_EQ(g.grid->CurrentBookmark(), g.rs()->BookmarkAt(9999));
+    EXPECT_EQ(g.model()->Text(9999, 0), "Card 10000");
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+
+    // Selecting every row takes bookmarks only, no field values.
+    g.model()->ResetFetchedRowCount();
+    g.grid->SelectAllRows();
+    EXPECT_EQ(g.grid->SelBookmarkCount(), 10000);
+    EXPECT_EQ(g.model()->FetchedRowCount(), 0);
+}
+
+TEST(DataGridRows, CurrentRowFollowsMovesAndBookmarks)
+{
+    BoundGrid g(30);
+    QSignalSpy changes(g.grid.get(), &DataGrid::RowColChange);
+    EXPECT_EQ(g.grid->Row(), 0);
+    g.grid->MoveNext();
+    g.grid->MoveNext();
+    EXPECT_EQ(g.grid->Row(), 2);
+    g.grid->MovePrevious();
+    EXPECT_EQ(g.grid->Row(), 1);
+    g.grid->MovePrevious();
+    g.grid->MovePrevious();  // stays on the first row
+    EXPECT_EQ(g.grid->Row(), 0);
+    g.grid->MoveLast();
+    EXPECT_EQ(g.grid->Row(), 29);
+    g.grid->MoveNext();  // never onto the add line
+    EXPECT_EQ(g.grid->Row(), 29);
+    EXPECT_GE(changes.count(), 4);
+
+    // The data control's record follows the grid.
+    const Bookmark b7 = g.grid->RowBookmark(7);
+    g.grid->SetCurrentBookmark(b7);
+    EXPECT_EQ(g.grid->Row(), 7);
+    EXPECT_EQ(g.rs()->GetBookmark(), b7);
+    EXPECT_EQ(g.rs()->Value("Name").toString(), "Card 00008");
+    EXPECT_EQ(g.grid->RelativeBookmark(2), g.grid->RowBookmark(9));
+    EXPECT_EQ(g.grid->RelativeBookmark(-8), NoBookmark);
+    EXPECT_EQ(g.grid->RelativeBookmark(30), NoBookmark);
+    EXPECT_EQ(errorOf([&] { g.grid->SetCurrentBookmark(987654); }), vberr::InvalidBookmark);
+    EXPECT_EQ(g.grid->Row(), 7);
+}
+
+TEST(DataGridRows, SelectionKeepsSelectionOrder)
+{
+    BoundGrid g(20);
+    const Bookmark b1 = g.grid->RowBookmark(1), b3 = g.grid->RowBookmark(3), b5 = g.grid->RowBookmark(5);
+    g.grid->SelBookmarkAdd(b5);
+    g.grid->SelBookmarkAdd(b1);
+    g.grid->SelBookmarkAdd(b3);
+    g.grid->SelBookmarkAdd(b1);  // already there: stays once, in its place
+    ASSERT_EQ(g.grid->SelBookmarkCount(), 3);
+    EXPECT_EQ(g.grid->SelBookmark(0), b5);
+    EXPECT_EQ(g.grid->SelBookmark(1), b1);
+    EXPECT_EQ(g.grid->SelBookmark(2), b3);
+    EXPECT_EQ(errorOf([&] { g.grid->SelBookmark(3); }), vberr::ItemNotFound);
+    // Selected rows are painted as selected.
+    EXPECT_EQ(g.model()->data(g.model()->index(5, 0), Qt::BackgroundRole).value<QColor>(),
+              g.grid->View()->palette().color(QPalette::Highlight));
+
+    // Select all keeps the earlier picks in front and adds the rest in order.
+    g.grid->SelectAllRows();
+    ASSERT_EQ(g.grid->SelBookmarkCount(), 20);
+    EXPECT_EQ(g.grid->SelBookmark(0), b5);
+    EXPECT_EQ(g.grid->SelBookmark(3), g.grid->RowBookmark(0));
+    g.grid->SelBookmarksClear();
+    EXPECT_EQ(g.grid->SelBookmarkCount(), 0);
+
+    // Row selectors: click, Ctrl+click, Shift+click.
+    QTableView* fv = g.grid->FrozenView();
+    QWidget* selectors = fv->verticalHeader()->viewport();
+    auto rowY = [&](int row) { return fv->verticalHeader()->sectionViewportPosition(row) + 3; };
+    QTest::mouseClick(selectors, Qt::LeftButton, {}, QPoint(4, rowY(4)));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, QPoint(4, rowY(2)));
+    ASSERT_EQ(g.grid->SelBookmarkCount(), 2);
+    EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(4));
+    EXPECT_EQ(g.grid->SelBookmark(1), g.grid->RowBookmark(2));
+    QTest::mouseClick(selectors, Qt::LeftButton, Qt::ShiftModifier, QPoint(4, rowY(0)));
+    // Shift adds the range from the last picked row: 4, 2, 1, 0.
+    ASSERT_EQ(g.grid->SelBookmarkCount(), 4);
+    EXPECT_EQ(g.grid->SelBookmark(3), g.grid->RowBookmark(0));
+    EXPECT_EQ(g.grid->Row(), 0);
+}
+
+TEST(DataGridEdit, NewRowLineAddsARecord)
+{
+    BoundGrid g(3);
+    g.grid->SetAllowAddNew(true);
+    ASSERT_EQ(g.model()->rowCount(), 4);
+    EXPECT_TRUE(g.model()->IsAddRow(3));
+    QSignalSpy after(g.grid.get(), &DataGrid::AfterColUpdate);
+
+    EXPECT_TRUE(g.model()->setData(g.model()->index(3, 0), QStringLiteral("Llanowar Elves")));
+    EXPECT_EQ(g.grid->Rows(), 4);
+    EXPECT_EQ(g.model()->rowCount(), 5);
+    EXPECT_EQ(g.model()->Text(3, 0), "Llanowar Elves");
+    EXPECT_EQ(after.count(), 1);
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'Llanowar Elves'").toInt(), 1);
+
+    // Without AllowAddNew there is no add line.
+    g.grid->SetAllowAddNew(false);
+    EXPECT_EQ(g.model()->rowCount(), 4);
+}
+
+TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
+{
+    BoundGrid g(5);
+    QSignalSpy validate(&g.control, &DataControl::Validate);
+    QSignalSpy errors(g.grid.get(), &DataGrid::Error);
+    QSignalSpy after(g.grid.get(), &DataGrid::AfterColUpdate);
+
+    ASSERT_TRUE(g.model()->setData(g.model()->index(1, 0), QStringLiteral("Renamed")));
+    EXPECT_EQ(g.stored("SELECT Name FROM Cards WHERE Edition = 'E2'").toString(), "Renamed");
+    EXPECT_EQ(g.model()->Text(1, 0), "Renamed");
+    ASSERT_EQ(validate.count(), 1);
+    EXPECT_EQ(validate.at(0).at(0).toInt(), DataControl::ActionUpdate);
+
+    // Text longer than the field: refused, signalled, nothing stored.
+    EXPECT_FALSE(g.model()->setData(g.model()->index(1, 0), QStringLiteral("A name far longer than twenty")));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), vberr::FieldTooSmall);
+    EXPECT_EQ(g.grid->LastErrorNumber(), vberr::FieldTooSmall);
+    EXPECT_EQ(g.stored("SELECT Name FROM Cards WHERE Edition = 'E2'").toString(), "Renamed");
+    EXPECT_EQ(g.rs()->EditMode(), EditMode::None);
+    EXPECT_EQ(after.count(), 1);
+
+    // A BeforeColUpdate handler can change the value (a cleared number is Null).
+    QObject::connect(g.grid.get(), &DataGrid::BeforeColUpdate, [](int, const QVariant&, QVariant* v, bool*) {
+        if (v->isNull())
+            *v = QVariant();
+    });
+    const int qty = g.grid->ColumnIndexOf("Qty");
+    ASSERT_TRUE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("  ")));
+    EXPECT_TRUE(g.stored("SELECT Qty FROM Cards WHERE Edition = 'E2'").isNull());
+    ASSERT_TRUE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("7")));
+    EXPECT_EQ(g.stored("SELECT Qty FROM Cards WHERE Edition = 'E2'").toInt(), 7);
+
+    // A handler can cancel; a locked grid takes no edits.
+    auto cancel = QObject::connect(g.grid.get(), &DataGrid::BeforeColUpdate, [](int, const QVariant&, QVariant*, bool* c) { *c = true; });
+    EXPECT_FALSE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("9")));
+    QObject::disconnect(cancel);
+    g.grid->SetAllowUpdate(false);
+    EXPECT_FALSE(g.model()->flags(g.model()->index(1, qty)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("9")));
+    EXPECT_EQ(g.stored("SELECT Qty FROM Cards WHERE Edition = 'E2'").toInt(), 7);
+}
+
+TEST(DataGridEdit, DeletesSelectedRowsWithTheirEvents)
+{
+    BoundGrid g(6);
+    QSignalSpy before(g.grid.get(), &DataGrid::BeforeDelete);
+    QSignalSpy afterDel(g.grid.get(), &DataGrid::AfterDelete);
+    EXPECT_EQ(g.grid->DeleteSelectedRows(), 0);  // not allowed
+    g.grid->SetAllowDelete(true);
+    g.grid->SelBookmarkAdd(g.grid->RowBookmark(1));
+    g.grid->SelBookmarkAdd(g.grid->RowBookmark(4));
+    EXPECT_EQ(g.grid->DeleteSelectedRows(), 2);
+    EXPECT_EQ(before.count(), 1);
+    EXPECT_EQ(afterDel.count(), 1);
+    EXPECT_EQ(g.grid->Rows(), 4);
+    EXPECT_EQ(g.grid->SelBookmarkCount(), 0);
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards").toInt(), 4);
+    EXPECT_EQ(g.model()->Text(1, 0), "Card 00003");
+}
+
+TEST(DataGridBinding, UnboundShowsNothingAndRaisesNoColumnSetUp)
+{
+    BoundGrid g(10);
+    QSignalSpy init(g.grid.get(), &DataGrid::InitColumnProps);
+    g.grid->SetDataMode(DataGrid::DataMode::Unbound);
+    EXPECT_EQ(g.grid->Rows(), 0);
+    EXPECT_EQ(g.grid->Cols(), 0);
+    EXPECT_EQ(g.grid->Row(), -1);
+    EXPECT_EQ(init.count(), 0);
+    g.control.Refresh();  // the data control's refresh does not bind an unbound grid
+    EXPECT_EQ(g.grid->Rows(), 0);
+    EXPECT_EQ(init.count(), 0);
+
+    g.grid->SetDataMode(DataGrid::DataMode::Bound);
+    EXPECT_EQ(init.count(), 1);
+    EXPECT_EQ(g.grid->Rows(), 10);
+    EXPECT_EQ(g.grid->Cols(), 5);
+
+    // A new record source re-binds with fresh columns.
+    g.control.SetRecordSource("SELECT Name, Qty FROM Cards WHERE Qty > 2 ORDER BY Name DESC");
+    g.control.Refresh();
+    EXPECT_EQ(init.count(), 2);
+    EXPECT_EQ(g.grid->Cols(), 2);
+    EXPECT_EQ(g.grid->Rows(), 4);  // Qty 3, 4, 3, 4
+    EXPECT_EQ(g.model()->Text(0, 0), "Card 00009");
+
+    g.grid->Reset();
+    EXPECT_EQ(g.grid->Mode(), DataGrid::DataMode::Unbound);
+    EXPECT_EQ(g.grid->Rows(), 0);
+    g.control.Refresh();
+    EXPECT_EQ(g.grid->Rows(), 0);
+    EXPECT_EQ(init.count(), 2);
+}
+
+TEST(DataGridColumns, PropertiesRoundTrip)
+{
+    BoundGrid g(10);
+    const double dpi = g.grid->logicalDpiX();
+    GridColumnRef name = g.grid->Column(0);
+    name.SetWidth(1440);
+    EXPECT_NEAR(name.Width(), 1440, vb::PixelsToTwips(1, dpi));
+    EXPECT_EQ(g.grid->View()->columnWidth(0), int(std::lround(dpi)));
+    const double before = name.Width();
+    name.SetWidth(-1);  // leaves it
+    EXPECT_EQ(name.Width(), before);
+
+    g.grid->Column(1).SetCaption("Set");
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), "Set");
+    g.grid->Column(4).SetVisible(false);
+    EXPECT_FALSE(g.grid->Column(4).Visible());
+    EXPECT_TRUE(g.grid->View()->isColumnHidden(4));
+
+    g.grid->Column(2).SetPosition(0);
+    EXPECT_EQ(g.grid->Column(2).Position(), 0);
+    EXPECT_EQ(g.grid->Column(0).Position(), 1);
+    EXPECT_EQ(g.grid->ColumnAtPosition(0), 2);
+
+    // Re-binding a column to another field shows that field.
+    g.grid->Column(1).SetDataField("Name");
+    EXPECT_EQ(g.model()->Text(0, 1), "Card 00001");
+    EXPECT_EQ(g.grid->Column(1).DataField(), "Name");
+
+    g.grid->Column(3).SetAlignment(ColumnAlignment::Right);
+    EXPECT_EQ(g.model()->data(g.model()->index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    g.grid->Column(3).SetDataType(ColumnType::Single);
+    EXPECT_EQ(g.model()->Text(1, 3), QLocale().toString(0.02, 'g', 7));
+    EXPECT_EQ(errorOf([&] { g.grid->Column(5); }), vberr::ItemNotFound);
+
+    // A header click selects its column and raises HeadClick.
+    QSignalSpy head(g.grid.get(), &DataGrid::HeadClick);
+    QHeaderView* h = g.grid->View()->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 5, 5));
+    ASSERT_EQ(head.count(), 1);
+    EXPECT_EQ(head.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(g.grid->Column(3).Selected());
+    g.grid->Column(3).SetSelected(false);
+    EXPECT_FALSE(g.grid->Column(3).Selected());
+}
+
+TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
+{
+    BoundGrid g(60);
+    for (int c = 0; c < 5; ++c)
+        g.grid->Column(c).SetWidth(2880);
+    g.grid->Column(3).SetPosition(0);  // display order: 3 0 1 2 4
+    g.grid->SetSplitterPos(2);
+    EXPECT_EQ(g.grid->SplitterPos(), 2);
+    QTableView* f = g.grid->FrozenView();
+    QTableView* v = g.grid->View();
+    for (int c = 0; c < 5; ++c) {
+        const bool frozen = c == 3 || c == 0;
+        EXPECT_EQ(f->isColumnHidden(c), !frozen) << c;
+        EXPECT_EQ(v->isColumnHidden(c), frozen) << c;
+    }
+    EXPECT_EQ(f->horizontalHeader()->visualIndex(3), 0);
+    // Scrolling moves the other columns only.
+    g.grid->Scroll(1, 0);
+    EXPECT_EQ(g.grid->LeftCol(), 2);
+    g.grid->Scroll(-99, 3);
+    EXPECT_EQ(g.grid->LeftCol(), 1);
+    EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(3));
+    EXPECT_EQ(f->verticalScrollBar()->value(), 3);
+
+    g.grid->SetSplitterPos(0);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_FALSE(v->isColumnHidden(c)) << c;
+}
+
+TEST(DataGridLook, RowColoursFontsAndRowHeight)
+{
+    BoundGrid g(4);
+    g.grid->SetForeColorEven(vb::RGB(255, 0, 0));
+    g.grid->SetBackColorEven(vb::RGB(255, 255, 200));
+    g.grid->SetForeColorOdd(vb::RGB(0, 0, 128));
+    g.grid->SetBackColorOdd(vb::RGB(200, 255, 255));
+    auto color = [&](int row, int role) { return g.model()->data(g.model()->index(row, 1), role).value<QColor>(); };
+    EXPECT_EQ(color(0, Qt::ForegroundRole), QColor(255, 0, 0));
+    EXPECT_EQ(color(2, Qt::BackgroundRole), QColor(255, 255, 200));
+    EXPECT_EQ(color(1, Qt::ForegroundRole), QColor(0, 0, 128));
+    EXPECT_EQ(color(3, Qt::BackgroundRole), QColor(200, 255, 255));
+
+    QFont nameFont(QStringLiteral("Courier"), 13);
+    g.grid->AddStyleSet("NameStyle", nameFont);
+    EXPECT_EQ(g.grid->StyleSetCount(), 1);
+    g.grid->Column(0).SetStyleSet("NameStyle");
+    const QFont shown = g.model()->data(g.model()->index(0, 0), Qt::FontRole).value<QFont>();
+    EXPECT_EQ(shown.family(), nameFont.family());
+    EXPECT_EQ(shown.pointSize(), 13);
+    EXPECT_FALSE(g.model()->data(g.model()->index(0, 1), Qt::FontRole).isValid());
+    EXPECT_EQ(errorOf([&] { g.grid->SetStyleSetFont("CostStyle", nameFont); }), vberr::ItemNotFound);
+
+    QFont gridFont(QStringLiteral("Arial"), 9);
+    g.grid->SetGridFont(gridFont);
+    EXPECT_EQ(g.grid->GridFont().pointSize(), 9);
+
+    g.grid->SetRowHeight(300);
+    EXPECT_NEAR(g.grid->RowHeight(), 300, vb::PixelsToTwips(1, g.grid->logicalDpiY()));
+    EXPECT_EQ(g.grid->FrozenView()->verticalHeader()->defaultSectionSize(), g.grid->View()->verticalHeader()->defaultSectionSize());
+
+    g.grid->SetForeColor(vb::RGB(0, 0, 255));
+    EXPECT_EQ(g.grid->View()->palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+TEST(DataGridPoints, HitTestTellsHeaderCellAndSelector)
+{
+    BoundGrid g(10);
+    g.grid->SetCaption("deck.mdb");
+    QTableView* v = g.grid->View();
+    auto twips = [&](QPoint p) {
+        return std::make_pair(p.x() * g.grid->TwipsPerPixelX(), p.y() * g.grid->TwipsPerPixelY());
+    };
+    auto hit = [&](QWidget* w, QPoint p) {
+        const auto [x, y] = twips(w->mapTo(g.grid.get(), p));
+        return g.grid->HitTest(x, y);
+    };
+    const QRect cell = v->visualRect(g.model()->index(2, 1));
+    DataGrid::Hit h = hit(v->viewport(), cell.center());
+    EXPECT_EQ(h.part, DataGrid::HitCell);
+    EXPECT_EQ(h.row, 2);
+    EXPECT_EQ(h.column, 1);
+    h = hit(v->horizontalHeader()->viewport(), QPoint(v->horizontalHeader()->sectionViewportPosition(1) + 4, 4));
+    EXPECT_EQ(h.part, DataGrid::HitColumnHeader);
+    EXPECT_EQ(h.column, 1);
+    QHeaderView* sel = g.grid->FrozenView()->verticalHeader();
+    h = hit(sel->viewport(), QPoint(3, sel->sectionViewportPosition(4) + 3));
+    EXPECT_EQ(h.part, DataGrid::HitRowSelector);
+    EXPECT_EQ(h.row, 4);
+
+    // Making the cell under a point current; the column's edges in twips.
+    const auto [x, y] = twips(v->viewport()->mapTo(g.grid.get(), cell.center()));
+    g.grid->MakeCurrentAt(x, y);
+    EXPECT_EQ(g.grid->Row(), 2);
+    EXPECT_EQ(g.grid->Col(), 1);
+    const double left = g.grid->Column(1).Left();
+    EXPECT_LT(left, x);
+    EXPECT_GT(left + g.grid->Column(1).Width(), x);
+}
+
+TEST(DataGridEvents, KeysReachHandlersWhichMayConsumeThem)
+{
+    BoundGrid g(5);
+    int lastDown = -1, lastShift = -1, lastPress = -1;
+    QObject::connect(g.grid.get(), &DataGrid::KeyDown, [&](int* key, int shift) {
+        lastDown = *key;
+        lastShift = shift;
+        if (*key == 46 && shift == 1)
+            *key = 0;  // Shift+Del taken by the handler
+    });
+    QObject::connect(g.grid.get(), &DataGrid::KeyPress, [&](int* ascii) {
+        lastPress = *ascii;
+        if (*ascii == '+')
+            *ascii = 0;
+    });
+    g.grid->SetGridFocus();
+    QTest::keyClick(g.grid->View(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(lastDown, 40);
+    EXPECT_EQ(lastShift, 1);
+    QTest::keyClick(g.grid->View(), Qt::Key_Plus);
+    EXPECT_EQ(lastPress, '+');
+    EXPECT_FALSE(g.grid->DataChanged());  // consumed: no editor opened
+    QTest::keyClick(g.grid->View(), Qt::Key_F6);
+    EXPECT_EQ(lastDown, 117);
+
+    // Typing opens the cell editor; each key is reported once; Enter stores.
+    int presses = 0;
+    QObject::connect(g.grid.get(), &DataGrid::KeyPress, [&](int*) { ++presses; });
+    g.grid->SetCol(0);
+    QTest::keyClick(g.grid->View(), Qt::Key_Z, Qt::NoModifier);
+    EXPECT_EQ(presses, 1);
+    ASSERT_TRUE(g.grid->DataChanged());
+    ASSERT_TRUE(g.grid->ActiveCellEditor());
+    QTest::keyClicks(g.grid->ActiveCellEditor(), "ap");
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(g.grid->Column(0).Text(), "zap");
+    EXPECT_TRUE(g.grid->CommitEdit());
+    EXPECT_FALSE(g.grid->DataChanged());
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zap'").toInt(), 1);
+}
+
+TEST(DataGridEvents, MouseAndFocusEvents)
+{
+    BoundGrid g(5);
+    QWidget other;
+    QSignalSpy down(g.grid.get(), &DataGrid::MouseDown);
+    QSignalSpy click(g.grid.get(), &DataGrid::Click);
+    QSignalSpy dbl(g.grid.get(), &DataGrid::DblClick);
+    QTableView* v = g.grid->View();
+    const QPoint at = v->visualRect(g.model()->index(3, 2)).center();
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, at);
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down.at(0).at(0).toInt(), 2);  // right button
+    const DataGrid::Hit hit = g.grid->HitTest(down.at(0).at(2).toDouble(), down.at(0).at(3).toDouble());
+    EXPECT_EQ(hit.part, DataGrid::HitCell);
+    EXPECT_EQ(hit.row, 3);
+    EXPECT_EQ(hit.column, 2);
+    EXPECT_EQ(click.count(), 0);
+    g.grid->MoveFirst();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(click.count(), 1);
+    EXPECT_EQ(g.grid->Row(), 3);
+    EXPECT_FALSE(g.grid->DataChanged());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dbl.count(), 1);
+    EXPECT_FALSE(g.grid->DataChanged());
+    // A click on the current cell edits it.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(g.grid->DataChanged());
+    g.grid->CancelEdit();
+    EXPECT_FALSE(g.grid->DataChanged());
+
+    // A click on the button of a button-style cell raises BtnClick.
+    QSignalSpy btn(g.grid.get(), &DataGrid::BtnClick);
+    g.grid->Column(2).SetStyle(ColumnStyle::EditButton);
+    g.grid->SetCol(2);
+    const QRect cell = v->visualRect(g.model()->index(3, 2));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+    EXPECT_EQ(btn.count(), 1);
+    EXPECT_FALSE(g.grid->DataChanged());
+
+    // Focus into the grid and out of it.
+    QLineEdit* edit = new QLineEdit(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    edit->setFocus();
+    QApplication::processEvents();
+    QSignalSpy got(g.grid.get(), &DataGrid::GotFocus);
+    QSignalSpy lost(g.grid.get(), &DataGrid::LostFocus);
+    QApplication::setActiveWindow(g.grid.get());
+    g.grid->SetGridFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(got.count(), 1);
+    EXPECT_EQ(lost.count(), 0);
+    QApplication::setActiveWindow(&other);
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(lost.count(), 1);
+}

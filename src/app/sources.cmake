@@ -11,10 +11,13 @@ list(APPEND QV_CORE_SOURCES
   app/config_file.cpp
   app/print_format.cpp
   app/settings_file.cpp
+  app/symbol_fonts.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   app/ui/place_form.cpp
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
+  app/ui/loadfrm.cpp
+  app/single_instance.cpp
 )

@@ -106,6 +106,26 @@ struct RecordsetData {
     QStringList indexFields;
     bool noMatch = false;
     QString lastFindSql;
+    sqlite3_stmt* lastFindStmt = nullptr;  // of an ordered find; owned by the connection
+    // The file's state when the keyset was read: while it holds, the keyset
+    // is in the order of its ORDER BY.
+    qint64 keysDataVersion = -1;
+    qint64 keysTotalChanges = -1;
+
+    // The file's change counter as of this connection's last transaction
+    // (changes by this connection or any other).
+    qint64 dataVersion() const
+    {
+        unsigned int v = 0;
+        if (sqlite3_file_control(conn->db(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+            return -2;
+        return qint64(v);
+    }
+
+    bool keysetInOrder() const
+    {
+        return keysLoaded && keysTotalChanges == sqlite3_total_changes64(conn->db()) && keysDataVersion == dataVersion();
+    }
 
     int size() const { return computed ? int(rows.size()) : int(keys.size()); }
 
@@ -138,6 +158,8 @@ struct RecordsetData {
         }
         sqlite3_finalize(st);
         keysLoaded = true;
+        keysTotalChanges = sqlite3_total_changes64(conn->db());
+        keysDataVersion = dataVersion();
     }
 
     void ensureKeys()
@@ -612,25 +634,42 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
 
 namespace {
 
-// Whether two sort keys may be equal for the set's ORDER BY (text compared
-// without regard to case, numbers by value): a conservative tie test.
-bool mayTie(const QVariantList& a, const QVariantList& b)
+// One value of a sort key, as read from a statement.
+struct KeyPart {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QByteArray text;
+};
+
+void readKey(sqlite3_stmt* st, int first, int count, std::vector<KeyPart>& key)
 {
-    for (int i = 0; i < a.size(); ++i) {
-        const QVariant& x = a[i];
-        const QVariant& y = b[i];
-        if (x.isNull() || y.isNull()) {
-            if (x.isNull() != y.isNull())
+    key.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        KeyPart& k = key[size_t(i)];
+        k.type = sqlite3_column_type(st, first + i);
+        if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
+            k.number = sqlite3_column_double(st, first + i);
+        else if (k.type != SQLITE_NULL)
+            k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, first + i)), sqlite3_column_bytes(st, first + i));
+    }
+}
+
+// Whether two sort keys may be equal for the set's ORDER BY: a conservative
+// tie test (text equal without regard to ASCII case, numbers by value).
+bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        const KeyPart& x = a[i];
+        const KeyPart& y = b[i];
+        const bool xn = x.type == SQLITE_INTEGER || x.type == SQLITE_FLOAT;
+        const bool yn = y.type == SQLITE_INTEGER || y.type == SQLITE_FLOAT;
+        if (x.type == SQLITE_NULL || y.type == SQLITE_NULL) {
+            if (x.type != y.type)
                 return false;
-            continue;
-        }
-        const bool xs = x.typeId() == QMetaType::QString, ys = y.typeId() == QMetaType::QString;
-        if (xs != ys)
-            return false;
-        if (xs) {
-            if (x.toString().compare(y.toString(), Qt::CaseInsensitive) != 0)
+        } else if (xn || yn) {
+            if (xn != yn || x.number != y.number)
                 return false;
-        } else if (x.toDouble() != y.toDouble()) {
+        } else if (x.text.size() != y.text.size() || qstrnicmp(x.text.constData(), y.text.constData(), x.text.size()) != 0) {
             return false;
         }
     }
@@ -643,54 +682,56 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
-    auto tc = translatedCriteria.find(criteria);
-    if (tc == translatedCriteria.end()) {
-        if (translatedCriteria.size() > 64)
-            translatedCriteria.clear();
-        tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
+    // Once rows were added or changed, the keyset may no longer follow its
+    // order: then every match is looked at.
+    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
+    sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
+    QString crit;
+    if (!st) {
+        auto tc = translatedCriteria.find(criteria);
+        if (tc == translatedCriteria.end()) {
+            if (translatedCriteria.size() > 64)
+                translatedCriteria.clear();
+            tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
+        }
+        crit = *tc;
+        if (crit.trimmed().isEmpty())
+            raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
     }
-    const QString crit = *tc;
-    if (crit.trimmed().isEmpty())
-        raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
     cancelPending();
     int best = -1;
-    if (!computed && direction > 0 && !orderClause.isEmpty()) {
+    if (ordered) {
         // Matches in the set's own order: the first match at or after the
         // start wins, once the rows that tie with it on the sort key are seen.
-        sqlite3_stmt* st = orderedFinds.value(criteria, nullptr);
         if (st) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
         } else {
             // Only the key columns, so an index that serves the criteria and
             // the order answers it without reading the rows.
-            lastFindSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
-                              .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
-            st = conn->tryCached(lastFindSql);
+            const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
+                                    .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
+            st = conn->tryCached(sql);
             if (st) {
                 if (orderedFinds.size() > 64)
                     orderedFinds.clear();
                 orderedFinds.insert(criteria, st);
             }
         }
-        if (st)
-            lastFindSql = QString::fromUtf8(sqlite3_sql(st));
+        lastFindStmt = st;
         int rc = SQLITE_OK;
         if (st) {
             DaoConnection::bindValues(st, params, 1);
             const int nk = int(orderTerms.size());
-            QVariantList bestKey;
+            std::vector<KeyPart> bestKey, key;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 const int p = positionOf(sqlite3_column_int64(st, 0));
-                QVariantList key;
-                key.reserve(nk);
-                for (int i = 0; i < nk; ++i)
-                    key.append(DaoConnection::columnValue(st, i + 1, FieldType::Text, false));
+                readKey(st, 1, nk, key);
                 if (best >= 0 && !mayTie(key, bestKey))
                     break;
                 if (p >= from && (best < 0 || p < best)) {
                     if (best < 0)
-                        bestKey = key;
+                        bestKey.swap(key);
                     best = p;
                 }
             }
@@ -699,7 +740,12 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
                 sqlite3_reset(st);
                 dao::raiseSqlite(conn->db(), ext, conn->path());
             }
+            // The statement's own transaction shows whether another handle
+            // changed the file since the keyset was read.
+            const bool stillInOrder = keysetInOrder();
             sqlite3_reset(st);
+            if (!stillInOrder)
+                return find(criteria, params, from, direction);
             noMatch = best < 0;
             if (best >= 0) {
                 setPos(best);
@@ -709,12 +755,14 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& params, in
         // The order names something of the select list: search unordered.
     }
     if (computed) {
+        lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
                           .arg(sql, crit);
     } else {
+        lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(dao::quoteIdent(table), crit);
     }
-    sqlite3_stmt* st = nullptr;
+    st = nullptr;
     const QByteArray q = lastFindSql.toUtf8();
     int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -1354,11 +1402,12 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
 QString Recordset::LastFindPlan() const
 {
     d->ensureOpen();
-    if (d->lastFindSql.isEmpty())
+    const QString sql = d->lastFindStmt ? QString::fromUtf8(sqlite3_sql(d->lastFindStmt)) : d->lastFindSql;
+    if (sql.isEmpty())
         return {};
     QString plan;
     sqlite3_stmt* st = nullptr;
-    const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + d->lastFindSql).toUtf8();
+    const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
     if (sqlite3_prepare_v2(d->conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)
             plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');

@@ -410,8 +410,14 @@ void DataGrid::ReBind()
     if (mode_ == DataMode::Bound && control_)
         rs = control_->Recordset();
     model_->SetAddRow(false);
-    model_->SetRecordset(rs);
-    model_->SetAddRow(allowAddNew_ && rs && rs->Updatable());
+    try {
+        model_->SetRecordset(rs);
+    } catch (const VbError&) {
+        // Records that can no longer be read (the file was closed): none shown.
+        rs.reset();
+        model_->SetRecordset(nullptr);
+    }
+    model_->SetAddRow(allowAddNew_ && model_->Updatable());
     model_->SetEditable(allowUpdate_);
     ApplyLayout();
     if (model_->RecordCount() > 0)
@@ -432,10 +438,6 @@ void DataGrid::Refresh()
 
 void DataGrid::Reset()
 {
-    CancelEdit();
-    if (control_)
-        disconnect(control_, nullptr, this, nullptr);
-    control_ = nullptr;
     mode_ = DataMode::Unbound;
     ReBind();
 }
@@ -537,8 +539,7 @@ void DataGrid::SetStyleSetFont(const QString& name, const QFont& font)
 void DataGrid::SetAllowAddNew(bool on)
 {
     allowAddNew_ = on;
-    const RecordsetPtr& rs = model_->Recordset();
-    model_->SetAddRow(on && rs && rs->Updatable());
+    model_->SetAddRow(on && model_->Updatable());
 }
 
 void DataGrid::SetAllowUpdate(bool on)
@@ -1239,7 +1240,28 @@ bool DataGrid::HandleKey(QKeyEvent* e)
         if (ascii == 0)
             return true;
     }
-    // The grid's own keys.
+    // The grid's own keys. Left and Right cross between the frozen columns
+    // and the others.
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier && !DataChanged() &&
+        Col() >= 0) {
+        QList<int> shown;  // visible columns in display order
+        for (int pos = 0; pos < Cols(); ++pos) {
+            const int c = ColumnAtPosition(pos);
+            if (model_->Columns()[c].Visible)
+                shown.append(c);
+        }
+        const int at = shown.indexOf(Col());
+        const int to = at + (e->key() == Qt::Key_Right ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < shown.size()) {
+            const bool fromFrozen = view_->isColumnHidden(Col());
+            const bool toFrozen = view_->isColumnHidden(shown[to]);
+            if (fromFrozen != toFrozen) {
+                SetCol(shown[to]);
+                (toFrozen ? frozenView_ : view_)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && allowDelete_) {
         DeleteSelectedRows();
         return true;

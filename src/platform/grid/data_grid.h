@@ -97,7 +97,8 @@ public:
     void ReBind();
     // Reads the rows again (values and row count); columns stay.
     void Refresh();
-    // Drops rows, columns and binding; the grid becomes unbound.
+    // Drops rows and columns; the grid becomes unbound (it keeps its data
+    // control: SetDataMode(Bound) binds it again).
     void Reset();
 
     // --- Look -------------------------------------------------------------

@@ -23,31 +23,41 @@ static int ColumnTypeOf(FieldType type)
     return ColumnType::Text;
 }
 
-void GridModel::BuildColumns()
+std::vector<GridColumn> GridModel::ColumnsOf(const ::Recordset& rs)
 {
-    columns_.clear();
-    if (!rs_)
-        return;
-    const int n = rs_->FieldCount();
-    columns_.reserve(n);
+    std::vector<GridColumn> columns;
+    const int n = rs.FieldCount();
+    columns.reserve(n);
     for (int i = 0; i < n; ++i) {
         GridColumn c;
-        c.DataField = rs_->FieldName(i);
+        c.DataField = rs.FieldName(i);
         c.Caption = c.DataField;
-        c.DataType = ColumnTypeOf(rs_->FieldInfo(i).Type);
+        c.DataType = ColumnTypeOf(rs.FieldInfo(i).Type);
         c.FieldIndex = i;
-        columns_.push_back(c);
+        columns.push_back(c);
     }
+    return columns;
 }
 
 void GridModel::SetRecordset(RecordsetPtr rs)
 {
+    // Read everything first: a recordset that cannot be read leaves the
+    // model as it was.
+    int count = 0;
+    std::vector<GridColumn> columns;
+    bool updatable = false;
+    if (rs) {
+        count = rs->RecordCount();
+        columns = ColumnsOf(*rs);
+        updatable = rs->Updatable();
+    }
     beginResetModel();
     rs_ = std::move(rs);
     pages_.clear();
     pageOrder_.clear();
-    count_ = rs_ ? rs_->RecordCount() : 0;
-    BuildColumns();
+    count_ = count;
+    columns_ = std::move(columns);
+    updatable_ = updatable;
     endResetModel();
 }
 
@@ -55,7 +65,12 @@ void GridModel::Reload()
 {
     // Rows come and go at the end only, so the header keeps its column
     // order, widths and hidden columns (a model reset would lose them).
-    const int now = rs_ ? rs_->RecordCount() : 0;
+    int now = 0;
+    try {
+        now = rs_ ? rs_->RecordCount() : 0;
+    } catch (const VbError&) {
+        now = 0;  // the records can no longer be read
+    }
     pages_.clear();
     pageOrder_.clear();
     if (now < count_) {
@@ -319,7 +334,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& c = columns_[index.column()];
-    if (c.FieldIndex >= 0 && rs_ && rs_->Updatable() && (editable_ || IsAddRow(index.row())))
+    if (c.FieldIndex >= 0 && updatable_ && (editable_ || IsAddRow(index.row())))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -28,7 +28,9 @@ public:
     explicit GridModel(QObject* parent = nullptr);
 
     // A new recordset (null: no rows); columns are rebuilt from its fields.
+    // VbError from a recordset that cannot be read; the model stays as it was.
     void SetRecordset(RecordsetPtr rs);
+    bool Updatable() const { return updatable_; }
     const RecordsetPtr& Recordset() const { return rs_; }
     // Drops the loaded pages and reads the row count again (rows added
     // through the recordset, rows deleted, values changed).
@@ -81,11 +83,12 @@ public:
 
 private:
     const QList<QVariantList>* Page(int page) const;
-    void BuildColumns();
+    static std::vector<GridColumn> ColumnsOf(const ::Recordset& rs);
 
     RecordsetPtr rs_;
     int count_ = 0;
     bool addRow_ = false;
+    bool updatable_ = false;
     bool editable_ = true;
     std::vector<GridColumn> columns_;
     mutable QHash<int, QList<QVariantList>> pages_;

@@ -234,6 +234,27 @@ TEST_F(CardsFixture, FindsWalkTheSetInItsOwnOrder)
     EXPECT_EQ(errorOf([&] { table->FindFirst("Qty = 1"); }), vberr::NotSupported);
 }
 
+TEST_F(CardsFixture, FindsStayRightAfterTheSetChanged)
+{
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name");
+    // The first row (Ankh) renamed: it keeps its place at the top of the set.
+    rs->Edit();
+    rs->SetValue("Name", "Zed");
+    rs->Update();
+    daotest::addCard(*rs, "Aaa", "X", 7);  // joins at the end
+    rs->FindFirst("[Name] Like \"Z*\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->FindFirst("[Name] Like \"A*\"");
+    EXPECT_EQ(rs->Value("Qty").toInt(), 7);
+    // A change by another handle is seen too.
+    auto other = OpenDatabase(db->Name());
+    other->Execute("UPDATE Cards SET Name = 'Zz' WHERE Qty = 4");  // Shivan Dragon, the last but one
+    auto rs2 = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name");
+    other->Execute("UPDATE Cards SET Name = 'Zy' WHERE Qty = 2");
+    rs2->FindFirst("[Name] Like \"Z*\"");
+    EXPECT_EQ(rs2->Value("Qty").toInt(), 2);
+}
+
 TEST_F(CardsFixture, FindsThatAnIndexCanServeUseIt)
 {
     auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Qty");

@@ -139,3 +139,18 @@ TEST(DataGridWholeSet, ExportReadsTheStoreNotTheLoadedRows)
     });
     EXPECT_EQ(n, 4);
 }
+
+TEST(DataControlRefresh, DatabaseClosedUnderTheGridIsSurvivedAndReopened)
+{
+    BoundGrid g(300);
+    g.control.Database()->Close();  // as the slot code does before a tool rewrites the file
+    g.grid->MoveLast();
+    g.paint();  // rows that can no longer be read show empty
+    EXPECT_EQ(g.model()->Text(299, 0), "");
+    g.grid->Reset();
+    EXPECT_EQ(g.grid->Rows(), 0);
+    g.grid->SetDataMode(DataGrid::DataMode::Bound);
+    g.control.Refresh();  // opens the file again
+    EXPECT_EQ(g.grid->Rows(), 300);
+    EXPECT_EQ(g.model()->Text(299, 0), "Card 00300");
+}

@@ -235,6 +235,9 @@ TEST(DataGridBinding, UnboundShowsNothingAndRaisesNoColumnSetUp)
     g.control.Refresh();
     EXPECT_EQ(g.grid->Rows(), 0);
     EXPECT_EQ(init.count(), 2);
+    g.grid->SetDataMode(DataGrid::DataMode::Bound);
+    EXPECT_EQ(g.grid->Rows(), 4);
+    EXPECT_EQ(init.count(), 3);
 }
 
 TEST(DataGridColumns, PropertiesRoundTrip)
@@ -306,6 +309,13 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     EXPECT_EQ(g.grid->LeftCol(), 1);
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(3));
     EXPECT_EQ(f->verticalScrollBar()->value(), 3);
+
+    // The arrow keys cross from the frozen columns to the others and back.
+    g.grid->SetCol(0);  // last frozen column (display order 3 0 | 1 2 4)
+    QTest::keyClick(f, Qt::Key_Right);
+    EXPECT_EQ(g.grid->Col(), 1);
+    QTest::keyClick(v, Qt::Key_Left);
+    EXPECT_EQ(g.grid->Col(), 0);
 
     g.grid->SetSplitterPos(0);
     for (int c = 0; c < 5; ++c)

@@ -1,5 +1,6 @@
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/first_start.h"
 #include "app/single_instance.h"
 #include "app/ui/dialog_box_progress.h"
 #include "app/ui/loadfrm.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Main> window;
     {
         Loadfrm loadfrm(state);
+        // The shipped data is copied into the folder once it is ours.
+        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
         window = loadfrm.Form_Load(&guard);
     }
     if (!window)

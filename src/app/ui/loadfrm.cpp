@@ -122,6 +122,8 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     else
         st.AppDir = AppPathWithSlash(st.AppDir);
     QDir().mkpath(st.AppDir);
+    if (FirstStart)
+        guarded([&] { FirstStart(st); });
 
     // 5. The two symbol fonts.
     guarded([&] { RegisterSymbolFonts(st); });

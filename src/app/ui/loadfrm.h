@@ -31,6 +31,10 @@ public:
     QProgressBar* NewMeter() const { return meter_; }
     QLabel* Action() const { return action_; }
 
+    // Runs right after the application folder is known (copies the shipped
+    // data into it); unset: nothing.
+    std::function<void(AppState&)> FirstStart;
+
     // Called before each step's work with the progress value (tests).
     std::function<void(int value)> OnStep;
 

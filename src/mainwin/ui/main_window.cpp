@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -636,7 +637,9 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && isVisible()) {
+        if (w && w->window() == this && isVisible() && event != previewed_) {
+            previewed_ = event;
+            QTimer::singleShot(0, this, [this] { previewed_ = nullptr; });
             auto* e = static_cast<QKeyEvent*>(event);
             int key = virtualKey(e);
             if (key != 0) {
@@ -923,6 +926,8 @@ void Main::closeAndUnbind(int slot)
     cardData_[at(slot)]->Close();
     grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
     state_.Slots.QtyColumn[at(slot)] = -1;
+    state_.Slots.GridCardCount[at(slot)] = 0;
+    ShowCardCount(slot, QStringLiteral("0"));
 }
 
 void Main::setBound(int slot)

@@ -157,4 +157,6 @@ private:
     std::unique_ptr<GridEvents> events_;
     bool unloaded_ = false;
     bool dispatching_ = false;
+    // The key event being previewed (a key passed on to parents comes by again).
+    QEvent* previewed_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "app/single_instance.h"
+#include "app/symbol_fonts.h"
 #include "app/ui/loadfrm.h"
 #include "db/database_kind.h"
 #include "platform/ini/ini_file.h"
@@ -225,4 +226,22 @@ TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(s.main->isMinimized());
     s.main->close();
+}
+
+TEST(SymbolFonts, RegisteredFromTheFontsFolderWhenPresent)
+{
+    const QString someFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!QFileInfo::exists(someFont))
+        GTEST_SKIP() << "no font file to stand in for the symbol fonts";
+    Env env;
+    RegisterSymbolFonts(env.st, {env.file("fonts") + "/"});
+    EXPECT_EQ(env.st.NameFontInstalled, 0);
+    EXPECT_EQ(env.st.SymbolFontInstalled, 0);
+
+    QDir().mkpath(env.file("fonts"));
+    QFile::copy(someFont, env.file("fonts/MAGIC.TTF")); // names match without regard to case
+    qvtest::writeFile(env.file("fonts/magis___.ttf"), "not a font");
+    RegisterSymbolFonts(env.st, {env.file("fonts") + "/"});
+    EXPECT_EQ(env.st.NameFontInstalled, -1);
+    EXPECT_EQ(env.st.SymbolFontInstalled, 0);
 }

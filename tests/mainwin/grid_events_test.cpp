@@ -212,6 +212,14 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     EXPECT_TRUE(qtyOf(deck, "Alpha").isNull());
     EXPECT_EQ(w.label(1), " 5 Cards + 0 SB");
 
+    // An edit stored after another row became current counts for its own row.
+    w.current(1, 2, "Qty");
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("6")));
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 6);
+    EXPECT_EQ(w.label(1), " 7 Cards + 0 SB");
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("4")));
+    EXPECT_EQ(w.label(1), " 5 Cards + 0 SB");
+
     // Deleting Bravo (4) and Charlie (1).
     g->SetAllowDelete(true);
     g->SelBookmarkAdd(g->RowBookmark(1));

@@ -437,11 +437,19 @@ void GridEvents::BtnClick(int index)
     }
 }
 
-void GridEvents::BeforeColUpdate(int index, int column, const QVariant&, QVariant* newValue, bool*)
+void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool*)
 {
     DataGrid* g = main_.Grid(index);
     if (IsNumericColumn(g, column) && newValue && newValue->toString().trimmed().isEmpty())
         *newValue = QVariant();
+    // The change an edit of Qty makes, taken from the edited cell itself: the
+    // grid may store the edit after another row has become current.
+    pendingColumn_[at(index)] = -1;
+    if (QtyKind(index) && column >= 0 && column == main_.State().Slots.QtyColumn[at(index)] && newValue) {
+        pendingColumn_[at(index)] = column;
+        pendingDelta_[at(index)] = WholeNumber(*newValue) - WholeNumber(oldValue);
+        pendingQty_[at(index)] = WholeNumber(*newValue);
+    }
 }
 
 void GridEvents::AfterColUpdate(int index, int column)
@@ -450,15 +458,10 @@ void GridEvents::AfterColUpdate(int index, int column)
     const int q = st.Slots.QtyColumn[at(index)];
     if (!QtyKind(index) || q < 0)
         return;
-    DataGrid* g = main_.Grid(index);
-    if (g->Row() < 0) {
-        // A new row: its quantity is not in OldQty; count the selection again.
-        main_.RecountGrid(index);
-        oldQty_[at(index)] = 0;
-    } else {
-        const int now = WholeNumber(g->Column(q).Text());
-        st.Slots.GridCardCount[at(index)] += now - oldQty_[at(index)];
-        oldQty_[at(index)] = now;
+    if (pendingColumn_[at(index)] == column) {
+        st.Slots.GridCardCount[at(index)] += pendingDelta_[at(index)];
+        oldQty_[at(index)] = pendingQty_[at(index)];
+        pendingColumn_[at(index)] = -1;
     }
     RedrawCount(index);
 }

@@ -71,6 +71,10 @@ private:
     Main& main_;
     std::array<int, 3> oldQty_{};
     std::array<int32_t, 3> countAfterDelete_{};
+    // A Qty edit between BeforeColUpdate and AfterColUpdate: column, change, new value.
+    std::array<int, 3> pendingColumn_{-1, -1, -1};
+    std::array<int, 3> pendingDelta_{};
+    std::array<int, 3> pendingQty_{};
     bool leftButtonDown_ = false;
     QString lastPicturePath_;
 };

@@ -182,10 +182,31 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     EXPECT_EQ(env.st.FormArgument, "");
     EXPECT_EQ(env.st.CurGrid, 1);
 
-    // A left press only remembers the button.
+    // A left press only remembers the button; a double click after it opens the card view.
     w.click(1, 1, 0, "Qty");
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
     EXPECT_TRUE(w.main->Events().LeftButtonDown());
+    int views = 0;
+    w.main->Events().OnShowCardView = [&](int) { ++views; };
+    w.main->Events().DblClick(1);
+    w.main->Events().DblClick(1);
+    EXPECT_EQ(views, 1);
+    EXPECT_FALSE(w.main->Events().LeftButtonDown());
+
+    // With the card view open, a row change and a change of active grid refresh it.
+    int refreshes = 0;
+    w.main->OnRefreshCardView = [&] { ++refreshes; };
+    env.st.ViewCardOpen = -1;
+    env.st.ViewFromPlayTest = -1;
+    w.current(1, 1, "Qty");
+    EXPECT_GE(refreshes, 1);
+    EXPECT_EQ(env.st.ViewFromPlayTest, 0);
+    refreshes = 0;
+    w.main->ActivateGrid(1);
+    EXPECT_EQ(refreshes, 0); // already active
+    w.main->ActivateGrid(2);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(env.st.CurGrid, 2);
 }
 
 TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)

@@ -480,10 +480,20 @@ void GridEvents::HeadClick(int index, int column)
 void GridEvents::RowColChange(int index, Bookmark, int)
 {
     AppState& st = main_.State();
-    if (st.ViewCardOpen != 0) {
-        st.ViewFromPlayTest = 0;
-        st.ViewFromSealedDeck = 0;
-        st.CurGrid = index;
+    try {
+        if (st.ViewCardOpen != 0) {
+            st.ViewFromPlayTest = 0;
+            st.ViewFromSealedDeck = 0;
+            st.CurGrid = index;
+            if (main_.OnRefreshCardView)
+                main_.OnRefreshCardView();
+            main_.activateWindow();
+        }
+        if (st.ManaCurveOpen != 0 && main_.OnRedrawManaCurve) {
+            main_.OnRedrawManaCurve(false);
+            main_.activateWindow();
+        }
+    } catch (...) {
     }
     const int q = st.Slots.QtyColumn[at(index)];
     if (st.Slots.DBKind[at(index)] == Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())

@@ -504,8 +504,12 @@ void Main::Form_Unload()
     }
     if (!s.DBName[MasterDatabase].isEmpty())
         CloseSlotHandles(state_, MasterDatabase);
-    // 5. The card view window goes with its own unload (it sets ViewCardOpen).
-    state_.ViewCardOpen = 0;
+    // 5. The card view window.
+    try {
+        if (OnUnloadCardView)
+            OnUnloadCardView();
+    } catch (...) {
+    }
 }
 
 void Main::closeEvent(QCloseEvent* event)
@@ -692,9 +696,16 @@ void Main::ActivateGrid(int index)
         state_.ViewFromPlayTest = 0;
         state_.ViewFromSealedDeck = 0;
         state_.CurGrid = index;
+        if (OnRefreshCardView)
+            OnRefreshCardView();
+        activateWindow();
     }
-    if (state_.ManaCurveOpen != 0)
+    if (state_.ManaCurveOpen != 0) {
         state_.CurGrid = index;
+        if (OnRedrawManaCurve)
+            OnRedrawManaCurve(grid_[at(index)]->Caption() == NoDatabaseCaption);
+        activateWindow();
+    }
     state_.ActiveGrid = index;
 }
 

@@ -108,6 +108,12 @@ public:
     std::function<void(int grid)> OnCopySelectedCards;
     std::function<void(int grid)> OnToggleFind;
     std::function<void()> OnShowStatistics;
+    // The open card view shows the current record of CurGrid again.
+    std::function<void()> OnRefreshCardView;
+    // The open mana-curve window draws CurGrid's deck again (clear: no database).
+    std::function<void(bool clear)> OnRedrawManaCurve;
+    // The card view window is unloaded at shutdown.
+    std::function<void()> OnUnloadCardView;
 
     // --- SlotView -------------------------------------------------------------------
     void setCaption(int slot, const QString& caption) override;

@@ -11,6 +11,7 @@ list(APPEND QV_CORE_SOURCES
   app/config_file.cpp
   app/print_format.cpp
   app/settings_file.cpp
+  app/symbol_fonts.cpp
   app/first_start.cpp
 )
 # The build tree's shipped data, the last place the program looks for it.
@@ -22,4 +23,6 @@ list(APPEND QV_WIDGETS_SOURCES
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
+  app/ui/loadfrm.cpp
+  app/single_instance.cpp
 )

@@ -59,8 +59,9 @@ TEST(QuantityStep, DeckAndInventoryRules)
         const QtyStep r = StepQuantity(c.kind, c.value, c.step);
         EXPECT_EQ(r.Applied, c.applied) << c.kind << " " << c.value.toString().toStdString();
         EXPECT_EQ(r.Stored.isNull(), c.stored.isNull());
-        if (!c.stored.isNull())
+        if (!c.stored.isNull()) {
             EXPECT_EQ(r.Stored.toInt(), c.stored.toInt());
+        }
     }
 }
 

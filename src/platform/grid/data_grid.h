@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/grid/data_control.h"
 #include "platform/grid/grid_column.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@
 #include <QWidget>
 #include <functional>
 
-class DataControl;
 class DataGrid;
 class GridDelegate;
 class GridModel;

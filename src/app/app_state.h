@@ -52,7 +52,7 @@ struct AppState {
     MainWindowPlacement MainPlacement;
     // Size of the screen the windows are centred on.
     ScreenTwips Screen;
-    // Paths, sort orders and filters that the settings file keeps per slot and kind.
+    // Sort orders and filters that the settings file keeps per kind.
     DatabasePaths Paths;
     // Grid column layouts per kind 1..4.
     ColumnSettingsType ColumnSettings;
@@ -77,4 +77,19 @@ struct AppState {
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;
     int ActiveGrid = 1;
+
+    // -1 when the card-name font ("Goudy Medieval") or the mana-symbol font
+    // ("MagicSymbols") was registered at start-up, else 0.
+    int16_t NameFontInstalled = 0;
+    int16_t SymbolFontInstalled = 0;
+    // -1 while the card view window or the mana-curve window is loaded.
+    int16_t ViewCardOpen = 0;
+    int16_t ManaCurveOpen = 0;
+    // Source flags of a card view request (0: the current record of CurGrid).
+    int16_t ViewFromPlayTest = 0;
+    int16_t ViewFromSealedDeck = 0;
+    // Window argument of the record editor ("" edit the current row, "Create").
+    QString FormArgument;
+    // The program's help file.
+    QString HelpFile;
 };

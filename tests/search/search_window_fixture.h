@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "db/card_database.h"
+#include "db/database_kind.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/dao/database.h"

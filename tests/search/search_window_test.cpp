@@ -376,7 +376,8 @@ TEST(FindDialog, QuotesInTheTextStayLiteralAndNoMatchKeepsTheDialogOpen)
         // A pasted quote cannot end the literal: it is searched for and not found.
         searchFor(w, "x') OR ('a' Like 'a");
         stayedOpen = w->isVisible();
-        child<QPushButton>(w, "Cancel_Button")->click();
+        QTest::keyClick(w, Qt::Key_Escape); // the Cancel button
+        EXPECT_FALSE(w->isVisible());
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(env.prompts(), QStringList{"No matching records"});

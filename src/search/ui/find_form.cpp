@@ -206,3 +206,12 @@ bool FindForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+void FindForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Cancel_Button_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

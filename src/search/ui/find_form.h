@@ -31,6 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc acts as the Cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void load();

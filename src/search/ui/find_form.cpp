@@ -142,7 +142,7 @@ void FindForm::OK_Button_Click()
     bool noMatch = false;
     try {
         // Every search runs over the kind's whole filtered view.
-        SelectRecords(state_, state_.ActiveGrid, QString());
+        SelectRecords(state_, grid, QString());
         std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
         DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
         RecordsetPtr rs = control ? control->Recordset() : nullptr;

@@ -63,12 +63,3 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
                     16);
     }
 }
-
-void ShowQueryMenuItems(AppState& state, SearchHost& host)
-{
-    if (!host.SetQueryMenuItem)
-        return;
-    const int count = std::clamp<int>(state.Settings.QueryCount, 0, MaxQueries);
-    for (int i = 0; i < MaxQueries; ++i)
-        host.SetQueryMenuItem(i, state.QueryName[size_t(i)], i < count);
-}

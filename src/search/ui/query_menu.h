@@ -11,7 +11,3 @@ struct SearchHost;
 // force and the grid keeps its file. Without a database in the active grid it
 // only beeps.
 void RunSavedQuery(AppState& state, SearchHost& host, int index);
-
-// Captions and visibility of mnuSQL(0..29) from the saved queries: items
-// 0 .. QueryCount - 1 shown with their names, the others hidden.
-void ShowQueryMenuItems(AppState& state, SearchHost& host);

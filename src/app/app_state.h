@@ -43,6 +43,9 @@ struct AppState {
     // successful find (one for both grids), for the program's run.
     FindStateType FindState;
     QString FindCriteria;
+    // The database kind FindCriteria was made for (0 none): FindNext on a grid
+    // of another kind builds the criteria again for that kind.
+    int16_t FindCriteriaKind = 0;
     // Recent files 1..5, newest first ("" for an empty place; index 0 unused).
     std::array<QString, 6> RecentFiles;
     // Main window placement and lower pane height, as stored in the settings file.

@@ -8,3 +8,10 @@ list(APPEND QV_CORE_SOURCES
   search/prefix_search.cpp
   search/saved_query_split.cpp
 )
+list(APPEND QV_WIDGETS_SOURCES
+  search/ui/filters_form.cpp
+  search/ui/find_form.cpp
+  search/ui/sql_form.cpp
+  search/ui/grid_search.cpp
+  search/ui/query_menu.cpp
+)

@@ -20,6 +20,11 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "search/ui/filters_form.h"
+#include "search/ui/grid_search.h"
+#include "search/ui/query_menu.h"
+#include "search/ui/search_host.h"
+#include "search/ui/sql_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,10 +120,39 @@ Main::Main(AppState& state, QWidget* parent)
     BuildMenus();
     state_.Slots.View = this;
     qApp->installEventFilter(this);
+
+    // The search windows reach the grids through this.
+    searchHost_ = std::make_unique<SearchHost>();
+    searchHost_->Window = this;
+    searchHost_->Grid = [this](int i) { return Grid(i); };
+    searchHost_->CardData = [this](int i) { return CardData(i); };
+    searchHost_->ActivateGrid = [this](int i) { ActivateGrid(i); };
+    searchHost_->FindButtonPressed = [this](int i) {
+        QAction* a = ToolbarButton(i, QStringLiteral("Find"));
+        return a && a->isChecked();
+    };
+    searchHost_->SetQueryMenuItem = [this](int i, const QString& caption, bool visible) {
+        if (QAction* a = MenuItem(QStringLiteral("mnuSQL%1").arg(i))) {
+            a->setText(caption);
+            a->setVisible(visible);
+        }
+    };
+    searchHost_->GetStats = [this] {
+        if (OnShowStatistics)
+            OnShowStatistics();
+        else
+            RecountGrid(state_.CurGrid);
+    };
+    gridSearch_ = new GridSearch(state_, *searchHost_, this);
+    for (int i : {1, 2})
+        gridSearch_->AttachSearchBox(i, DBSearch(i));
+    OnToggleFind = [this](int grid) { gridSearch_->ToggleFind(grid); };
 }
 
 Main::~Main()
 {
+    delete gridSearch_;
+    gridSearch_ = nullptr;
     qApp->removeEventFilter(this);
     if (state_.Slots.View == this)
         state_.Slots.View = nullptr;
@@ -382,10 +416,12 @@ void Main::BuildMenus()
     // Query
     QMenu* query = AddMenu(nullptr, QStringLiteral("mnuQueries"), QStringLiteral("&Query"));
     for (int n = 0; n < MaxQueries; ++n)
-        AddItem(query, QStringLiteral("mnuSQL%1").arg(n), QStringLiteral("mnuSQL"));
+        AddItem(query, QStringLiteral("mnuSQL%1").arg(n), QStringLiteral("mnuSQL"), QString(),
+                [this, n] { RunSavedQuery(state_, *searchHost_, n); });
     MenuItem(QStringLiteral("mnuSQL0"))->setVisible(false);
     AddItem(query, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
-    AddItem(query, QStringLiteral("mnuSQLEdit"), QStringLiteral("&Edit SQL Query Window"));
+    AddItem(query, QStringLiteral("mnuSQLEdit"), QStringLiteral("&Edit SQL Query Window"), QString(),
+            [this] { SQLForm::ShowEditor(state_, *searchHost_); });
 
     // Database
     QMenu* db = AddMenu(nullptr, QStringLiteral("mnuToolsDatabase"), QStringLiteral("&Database"));
@@ -724,6 +760,7 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
         if (OnToggleFind)
             OnToggleFind(i);
     } else if (key == QLatin1String("FindNext")) {
+        gridSearch_->FindNextMatch(i);
     } else if (key == QLatin1String("Statistics")) {
         ShowStatistics(i);
     } else if (key == QLatin1String("Print")) {
@@ -748,6 +785,7 @@ void Main::ShowFilters(int grid)
     }
     state_.CurGrid = grid;
     state_.FilterKind = state_.Slots.DBKind[at(grid)];
+    FiltersForm::ShowForGrid(state_, *searchHost_, grid);
 }
 
 void Main::PrintGrid(int grid)

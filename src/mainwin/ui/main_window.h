@@ -13,6 +13,8 @@ struct AppState;
 class DataControl;
 class DataGrid;
 class GridEvents;
+class GridSearch;
+struct SearchHost;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,9 @@ public:
     QAction* MenuItem(const QString& name) const;
     QMenu* Popup() const { return popup_; }
     GridEvents& Events() { return *events_; }
+    // The search boxes, Find and FindNext; what the search windows use of this window.
+    GridSearch& Search() { return *gridSearch_; }
+    SearchHost& SearchWindowHost() { return *searchHost_; }
 
     // --- Window ----------------------------------------------------------------
     // The window's own load: toolbar widths and the pane layout.
@@ -161,6 +166,8 @@ private:
     QWidget* lowerElastic_ = nullptr;
     QMenu* popup_ = nullptr;
     std::unique_ptr<GridEvents> events_;
+    std::unique_ptr<SearchHost> searchHost_;
+    GridSearch* gridSearch_ = nullptr;
     bool unloaded_ = false;
     bool dispatching_ = false;
     // The key event being previewed (a key passed on to parents comes by again).

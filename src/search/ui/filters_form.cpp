@@ -1,0 +1,530 @@
+#include "search/ui/filters_form.h"
+
+#include "app/app_state.h"
+#include "app/ui/place_form.h"
+#include "db/busy_cursor.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb.h"
+#include "search/filter_grammar.h"
+#include "search/filter_read_back.h"
+#include "search/ui/search_host.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+
+QPointer<FiltersForm> g_openForm;
+
+QFont arial(bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    f.setBold(bold);
+    return f;
+}
+
+int px(const QWidget* w, double twips)
+{
+    return int(std::lround(vb::TwipsToPixels(twips, w->logicalDpiX())));
+}
+
+void place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(px(w, left), px(w, top), px(w, width), px(w, height));
+}
+
+template <class T>
+T* named(QWidget* parent, const QString& name, const QString& caption = QString())
+{
+    T* w = new T(parent);
+    w->setObjectName(name);
+    if constexpr (std::is_base_of_v<QAbstractButton, T> || std::is_base_of_v<QGroupBox, T>) {
+        if constexpr (std::is_base_of_v<QGroupBox, T>)
+            w->setTitle(caption);
+        else
+            w->setText(caption);
+    }
+    return w;
+}
+
+QListWidget* checkList(QWidget* parent, const QString& name)
+{
+    auto* l = named<QListWidget>(parent, name);
+    l->setFont(arial(false));
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    return l;
+}
+
+void fillCheckList(QListWidget* list, const QStringList& entries)
+{
+    list->clear();
+    for (const QString& e : entries) {
+        auto* item = new QListWidgetItem(e, list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void setChecks(QListWidget* list, const std::vector<bool>& flags)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(i < int(flags.size()) && flags[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+    if (list->count() > 0)
+        list->scrollToItem(list->item(0));
+}
+
+std::vector<bool> checksOf(const QListWidget* list)
+{
+    std::vector<bool> out;
+    for (int i = 0; i < list->count(); ++i)
+        out.push_back(list->item(i)->checkState() == Qt::Checked);
+    return out;
+}
+
+// The data fields of a grid's columns, by column index.
+QStringList columnFields(DataGrid* grid)
+{
+    QStringList out;
+    if (!grid)
+        return out;
+    for (int c = 0; c < grid->Cols(); ++c)
+        out << grid->Column(c).DataField();
+    return out;
+}
+
+} // namespace
+
+FiltersForm::FiltersForm(AppState& state, SearchHost& host, int16_t target, int grid, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host), target_(target), grid_(grid)
+{
+    setObjectName(QStringLiteral("FiltersForm"));
+    build();
+    load();
+}
+
+void FiltersForm::build()
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPointSizeF(8.25);
+    windowFont.setBold(true);
+    setFont(windowFont);
+    setFixedSize(px(this, 7830 - 120), px(this, 7350 - 120));
+
+    auto frame = [&](const char* name, const QString& caption, double l, double t, double w, double h) {
+        auto* g = named<QGroupBox>(this, QString::fromLatin1(name), caption);
+        g->setFont(arial(true));
+        place(g, l, t, w, h);
+        return g;
+    };
+
+    // Editions.
+    QGroupBox* editionFrame = frame("EditionFrame", QStringLiteral("Edition"), 120, 120, 2055, 6975);
+    editionsList_ = checkList(editionFrame, QStringLiteral("EditionsList"));
+    place(editionsList_, 135, 240, 1740, 4680);
+    const char* optCaptions[6] = {"None", "Standard T2", "Classic T1", "Extended", "In Print", "All"};
+    const double optPlace[6][2] = {{120, 5040}, {120, 5400}, {120, 5760}, {120, 6120}, {120, 6480}, {1080, 5040}};
+    auto* optGroup = new QButtonGroup(this);
+    for (int i = 0; i < 6; ++i) {
+        auto* r = named<QRadioButton>(editionFrame, QStringLiteral("OptFilterBy%1").arg(i), QString::fromLatin1(optCaptions[i]));
+        r->setFont(arial(true));
+        place(r, optPlace[i][0], optPlace[i][1], i == 5 ? 900 : 1800, 300);
+        optGroup->addButton(r, i);
+        optFilterBy_[size_t(i)] = r;
+        connect(r, &QRadioButton::clicked, this, [this, i] { OptFilterBy_Click(i); });
+    }
+
+    // Spell types.
+    spellTypeFrame_ = frame("SpellTypeFrame", QStringLiteral("Spell Types"), 2280, 120, 1932, 3795);
+    spellType_ = checkList(spellTypeFrame_, QStringLiteral("SpellType"));
+    place(spellType_, 108, 252, 1692, 2880);
+    allSpellType_ = named<QPushButton>(spellTypeFrame_, QStringLiteral("AllSpellType"), QStringLiteral("None"));
+    place(allSpellType_, 120, 3240, 1692, 375);
+
+    // Print formats.
+    QGroupBox* pfFrame = frame("PFFrame", QStringLiteral("PrintFormat"), 2280, 4080, 1935, 1815);
+    pfBox_[0] = named<QCheckBox>(pfFrame, QStringLiteral("PFBox0"), QStringLiteral("Foil"));
+    pfBox_[1] = named<QCheckBox>(pfFrame, QStringLiteral("PFBox1"), QStringLiteral("Non-Foil"));
+    place(pfBox_[0], 240, 360, 1500, 300);
+    place(pfBox_[1], 240, 720, 1500, 300);
+
+    // Languages.
+    langFrame_ = frame("LangFrame", QStringLiteral("Languages"), 4320, 120, 1560, 1752);
+    langList_ = checkList(langFrame_, QStringLiteral("LangList"));
+    place(langList_, 144, 216, 1224, 1092);
+    allLang_ = named<QPushButton>(langFrame_, QStringLiteral("AllLang"), QStringLiteral("None"));
+    place(allLang_, 144, 1368, 1224, 252);
+
+    // Quantities (the window's own font).
+    qtyFrame_ = named<QGroupBox>(this, QStringLiteral("QtyFrame"), QStringLiteral("Quantity"));
+    place(qtyFrame_, 4320, 2040, 1560, 1875);
+    const double rowTop[QuantityRowCount] = {252, 900, 1548};
+    for (int k = 0; k < QuantityRowCount; ++k) {
+        qtyBox_[size_t(k)] = named<QCheckBox>(qtyFrame_, QStringLiteral("QtyBox%1").arg(k),
+                                              QString::fromLatin1(QuantityFieldNames[size_t(k)]));
+        place(qtyBox_[size_t(k)], 144, rowTop[k], 600, 264);
+        qtyOperator_[size_t(k)] = named<QPushButton>(qtyFrame_, QStringLiteral("QtyOperator%1").arg(k), QStringLiteral(">"));
+        place(qtyOperator_[size_t(k)], 720, rowTop[k], 264, 264);
+        auto* t = named<QLineEdit>(qtyFrame_, QStringLiteral("QtyText%1").arg(k));
+        t->setText(QStringLiteral("0"));
+        t->setAlignment(Qt::AlignCenter);
+        t->setMaxLength(2);
+        place(t, 1080, rowTop[k], 264, 264);
+        qtyText_[size_t(k)] = t;
+        connect(qtyOperator_[size_t(k)], &QPushButton::clicked, this,
+                [this, k] { qtyOperator_[size_t(k)]->setText(NextQtyOperator(qtyOperator_[size_t(k)]->text())); });
+    }
+    for (int k = 1; k < QuantityRowCount; ++k) {
+        auto* b = named<QPushButton>(qtyFrame_, QStringLiteral("AndOrBtn%1").arg(k), QStringLiteral("or"));
+        place(b, 144, k == 1 ? 576 : 1224, 1224, 264);
+        andOrBtn_[size_t(k)] = b;
+        connect(b, &QPushButton::clicked, this, [b] { b->setText(NextAndOrWord(b->text())); });
+    }
+
+    // Rarities.
+    QGroupBox* rarityFrame = frame("Frame3D3", QStringLiteral("Rarity"), 4320, 4080, 1575, 1815);
+    const char* rarities[RarityCount] = {"Common", "Uncommon", "Rare"};
+    for (int i = 0; i < RarityCount; ++i) {
+        rarityBox_[size_t(i)] = named<QCheckBox>(rarityFrame, QStringLiteral("RarityBox%1").arg(i), QString::fromLatin1(rarities[i]));
+        place(rarityBox_[size_t(i)], 120, 240 + 360 * i, 1400, 300);
+    }
+    allRarity_ = named<QPushButton>(rarityFrame, QStringLiteral("AllRarity"), QStringLiteral("None"));
+    place(allRarity_, 360, 1320, 855, 375);
+
+    // Sort order.
+    QGroupBox* sortFrame = frame("SortFrame", QStringLiteral("Sort Order"), 6000, 120, 1650, 3810);
+    sortList_ = named<QListWidget>(sortFrame, QStringLiteral("SortList"));
+    sortList_->setFont(arial(false));
+    sortList_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    sortList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sortList_->viewport()->installEventFilter(this);
+    place(sortList_, 120, 252, 1425, 3400);
+
+    // Colours.
+    QGroupBox* colorFrame = frame("Frame3D1", QStringLiteral("Color"), 6000, 4080, 1680, 3075);
+    const double colorTop[FilterColorCount] = {270, 546, 822, 1098, 1350, 1620, 1905, 2175};
+    for (int i = 0; i < FilterColorCount; ++i) {
+        colorBox_[size_t(i)] = named<QCheckBox>(colorFrame, QStringLiteral("ColorBox%1").arg(i),
+                                                QString::fromLatin1(FilterColorCaptions[size_t(i)]));
+        place(colorBox_[size_t(i)], 120, colorTop[i], 1400, 270);
+    }
+    allColor_ = named<QPushButton>(colorFrame, QStringLiteral("AllColor"), QStringLiteral("None"));
+    place(allColor_, 240, 2520, 1095, 375);
+
+    for (QPushButton* b : {allColor_, allRarity_, allSpellType_, allLang_}) {
+        b->setFont(arial(true));
+        connect(b, &QPushButton::clicked, this, [this, b] { AllButton_Click(b); });
+    }
+
+    auto* ok = named<QPushButton>(this, QStringLiteral("OK_Button"), QStringLiteral("&OK"));
+    auto* cancel = named<QPushButton>(this, QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"));
+    auto* reset = named<QPushButton>(this, QStringLiteral("ResetBtn"), QStringLiteral("&Reset"));
+    const double buttonTop = 6360;
+    place(ok, 2400, buttonTop, 1095, 360);
+    place(cancel, 3600, buttonTop, 1095, 360);
+    place(reset, 4800, buttonTop, 1095, 360);
+    for (QPushButton* b : {ok, cancel, reset})
+        b->setFont(arial(true));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    cancel->setAutoDefault(false);
+    reset->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &FiltersForm::OK_Button_Click);
+    connect(cancel, &QPushButton::clicked, this, &FiltersForm::Cancel_Button_Click);
+    connect(reset, &QPushButton::clicked, this, &FiltersForm::ResetBtn_Click);
+}
+
+void FiltersForm::load()
+{
+    CenterForm(this);
+    const int16_t t = target_;
+
+    // A target without a sort list gets its default now; it stays even when
+    // the dialog is cancelled.
+    if (t >= 1 && t < int16_t(state_.Paths.SortOrder.size()) && state_.Paths.SortOrder[size_t(t)].isEmpty()) {
+        DataGrid* active = host_.Grid ? host_.Grid(state_.ActiveGrid) : nullptr;
+        const bool hasDb = state_.ActiveGrid >= 1 && state_.ActiveGrid <= 2
+                           && !state_.Slots.DBName[size_t(state_.ActiveGrid)].isEmpty();
+        state_.Paths.SortOrder[size_t(t)] = DefaultSortOrder(t, hasDb ? columnFields(active) : QStringList());
+    }
+
+    QStringList langs;
+    for (int i = 0; i < state_.LanguageCount && i < int(state_.LanguageDefs.size()); ++i)
+        langs << state_.LanguageDefs[size_t(i)].Name;
+    fillCheckList(langList_, langs);
+    QStringList types;
+    for (const char* e : SpellTypeEntries)
+        types << QString::fromLatin1(e);
+    fillCheckList(spellType_, types);
+    QStringList editions;
+    for (int i = 0; i < state_.EditionCount && i < int(state_.EditionDefs.size()); ++i)
+        editions << state_.EditionDefs[size_t(i)].Name;
+    fillCheckList(editionsList_, editions);
+
+    ShowState(ReadBackFilter(t, state_));
+
+    // 17 rows of the list's font.
+    const int rowPx = std::max(sortList_->sizeHintForRow(0), QFontMetrics(sortList_->font()).height());
+    sortList_->setFixedHeight(std::min(17 * rowPx + 4 + 2 * sortList_->frameWidth(),
+                                       sortList_->parentWidget()->height() - sortList_->y() - 4));
+
+    const bool langOn = LanguageListEnabled(t);
+    langFrame_->setEnabled(langOn);
+    langList_->setEnabled(langOn);
+    const bool typesOn = SpellTypeListEnabled(t);
+    spellTypeFrame_->setEnabled(typesOn);
+    spellType_->setEnabled(typesOn);
+
+    if (t == TradeList) {
+        qtyFrame_->setEnabled(true);
+        for (int k = 0; k < QuantityRowCount; ++k) {
+            qtyBox_[size_t(k)]->setEnabled(k != 0);
+            qtyOperator_[size_t(k)]->setEnabled(false);
+            qtyText_[size_t(k)]->setEnabled(false);
+        }
+        andOrBtn_[1]->setEnabled(false);
+        andOrBtn_[2]->setEnabled(false);
+    } else {
+        qtyFrame_->setEnabled(t == FilterInventory);
+    }
+    setWindowTitle(FilterDialogCaption(t));
+}
+
+void FiltersForm::Retarget(int16_t target, int grid)
+{
+    target_ = target;
+    grid_ = grid;
+}
+
+FilterDialogState FiltersForm::CollectState() const
+{
+    FilterDialogState s;
+    for (int i = 0; i < sortList_->count(); ++i)
+        s.SortList << sortList_->item(i)->text();
+    s.EditionsList = checksOf(editionsList_);
+    s.EditionQuickChoice = quickChoice_;
+    for (int i = 0; i < 6; ++i)
+        if (optFilterBy_[size_t(i)]->isChecked())
+            s.EditionQuickChoice = int16_t(i);
+    for (int i = 0; i < FilterColorCount; ++i)
+        s.ColorBox[size_t(i)] = colorBox_[size_t(i)]->isChecked();
+    for (int k = 0; k < QuantityRowCount; ++k) {
+        s.Quantity[size_t(k)].Checked = qtyBox_[size_t(k)]->isChecked();
+        s.Quantity[size_t(k)].Operator = qtyOperator_[size_t(k)]->text();
+        s.Quantity[size_t(k)].Text = qtyText_[size_t(k)]->text();
+    }
+    s.AndOrBtn[1] = andOrBtn_[1]->text();
+    s.AndOrBtn[2] = andOrBtn_[2]->text();
+    const std::vector<bool> types = checksOf(spellType_);
+    for (int i = 0; i < SpellTypeCount && i < int(types.size()); ++i)
+        s.SpellType[size_t(i)] = types[size_t(i)];
+    for (int i = 0; i < RarityCount; ++i)
+        s.RarityBox[size_t(i)] = rarityBox_[size_t(i)]->isChecked();
+    for (int i = 0; i < PrintFormatCount; ++i)
+        s.PFBox[size_t(i)] = pfBox_[size_t(i)]->isChecked();
+    s.LangList = checksOf(langList_);
+    return s;
+}
+
+void FiltersForm::ShowState(const FilterDialogState& s)
+{
+    sortList_->clear();
+    sortList_->addItems(s.SortList);
+    setChecks(editionsList_, s.EditionsList);
+    quickChoice_ = s.EditionQuickChoice;
+    if (s.EditionQuickChoice >= 0 && s.EditionQuickChoice < 6)
+        optFilterBy_[size_t(s.EditionQuickChoice)]->setChecked(true);
+    for (int i = 0; i < FilterColorCount; ++i)
+        colorBox_[size_t(i)]->setChecked(s.ColorBox[size_t(i)]);
+    for (int k = 0; k < QuantityRowCount; ++k) {
+        qtyBox_[size_t(k)]->setChecked(s.Quantity[size_t(k)].Checked);
+        qtyOperator_[size_t(k)]->setText(s.Quantity[size_t(k)].Operator);
+        qtyText_[size_t(k)]->setText(s.Quantity[size_t(k)].Text);
+    }
+    andOrBtn_[1]->setText(s.AndOrBtn[1]);
+    andOrBtn_[2]->setText(s.AndOrBtn[2]);
+    setChecks(spellType_, std::vector<bool>(s.SpellType.begin(), s.SpellType.end()));
+    for (int i = 0; i < RarityCount; ++i)
+        rarityBox_[size_t(i)]->setChecked(s.RarityBox[size_t(i)]);
+    for (int i = 0; i < PrintFormatCount; ++i)
+        pfBox_[size_t(i)]->setChecked(s.PFBox[size_t(i)]);
+    setChecks(langList_, s.LangList);
+}
+
+void FiltersForm::OK_Button_Click()
+{
+    {
+        BusyCursor busy;
+        StoreFilter(state_, target_, CollectState());
+        if (grid_ == -1) {
+            state_.CurGrid = 0;
+        } else if (grid_ == 1 || grid_ == 2) {
+            SlotViewOf(state_).saveGridLayout(grid_);
+            SelectRecords(state_, grid_, QString());
+            if (state_.Settings.UpdateCardCount != 0)
+                CountCards(state_, grid_, QString());
+        }
+    }
+    accept();
+}
+
+void FiltersForm::Cancel_Button_Click()
+{
+    reject();
+}
+
+void FiltersForm::done(int result)
+{
+    QDialog::done(result);
+    const int g = state_.CurGrid;
+    if (g > 0 && host_.Grid) {
+        if (DataGrid* grid = host_.Grid(g))
+            grid->SetGridFocus();
+    }
+}
+
+void FiltersForm::ResetBtn_Click()
+{
+    FilterDialogState s = CollectState();
+    ResetFilterDialog(s, target_, state_);
+    ShowState(s);
+    for (QPushButton* b : {allColor_, allRarity_, allSpellType_, allLang_})
+        b->setText(QStringLiteral("None"));
+}
+
+void FiltersForm::OptFilterBy_Click(int option)
+{
+    FilterDialogState s = CollectState();
+    ApplyQuickEditionChoice(s, int16_t(option), state_);
+    setChecks(editionsList_, s.EditionsList);
+    quickChoice_ = int16_t(option);
+    optFilterBy_[size_t(option)]->setChecked(true);
+}
+
+void FiltersForm::AllButton_Click(QPushButton* button)
+{
+    const bool all = button->text() == QLatin1String("All");
+    button->setText(all ? QStringLiteral("None") : QStringLiteral("All"));
+    auto setList = [all](QListWidget* list) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(all ? Qt::Checked : Qt::Unchecked);
+        if (list->count() > 0)
+            list->scrollToItem(list->item(0));
+    };
+    if (button == allColor_) {
+        for (QCheckBox* b : colorBox_)
+            b->setChecked(all);
+    } else if (button == allRarity_) {
+        for (QCheckBox* b : rarityBox_)
+            b->setChecked(all);
+    } else if (button == allSpellType_) {
+        setList(spellType_);
+    } else if (button == allLang_) {
+        setList(langList_);
+    }
+}
+
+int FiltersForm::rowHeightTwips() const
+{
+    // The list's own row height, so that the row under the pointer is the
+    // row the entry moves to.
+    const int rowPx = std::max(1, sortList_->count() > 0 ? sortList_->sizeHintForRow(0)
+                                                         : QFontMetrics(sortList_->font()).height());
+    return std::max(1, int(std::lround(vb::PixelsToTwips(rowPx, logicalDpiY()))));
+}
+
+void FiltersForm::SortList_BeginDrag()
+{
+    dragging_ = true;
+    dragIndex_ = sortList_->currentRow();
+    dragRowHeight_ = rowHeightTwips();
+}
+
+void FiltersForm::SortList_DragOver(double yTwips)
+{
+    const int count = sortList_->count();
+    QScrollBar* bar = sortList_->verticalScrollBar();
+    const double heightTwips = vb::PixelsToTwips(sortList_->viewport()->height(), logicalDpiY());
+    if (yTwips <= 100 && bar->value() > 0)
+        bar->setValue(bar->value() - 1);
+    if (yTwips > heightTwips - 100 && sortList_->currentRow() + 1 < count)
+        bar->setValue(bar->value() + 1);
+    const int top = bar->value();
+    const int target = top + int(std::lround(yTwips)) / std::max(1, dragRowHeight_);
+    if (target < 0 || target >= count || target == dragIndex_ || dragIndex_ < 0 || dragIndex_ >= count)
+        return;
+    if (sortList_->item(dragIndex_)->text().isEmpty())
+        return;
+    QListWidgetItem* item = sortList_->takeItem(dragIndex_);
+    sortList_->insertItem(target, item);
+    sortList_->setCurrentRow(target);
+    dragIndex_ = target;
+}
+
+bool FiltersForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == sortList_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->buttons() == Qt::LeftButton) {
+                if (!dragging_)
+                    SortList_BeginDrag();
+                SortList_DragOver(vb::PixelsToTwips(me->position().y(), logicalDpiY()));
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            SortList_EndDrag();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+FiltersForm* FiltersForm::OpenInstance()
+{
+    return g_openForm.data();
+}
+
+FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int grid)
+{
+    if (host.ActivateGrid)
+        host.ActivateGrid(grid);
+    state.CurGrid = grid;
+    state.FilterKind = (grid == 1 || grid == 2) ? state.Slots.DBKind[size_t(grid)] : 0;
+    if (g_openForm) {
+        g_openForm->Retarget(state.FilterKind, grid);
+        g_openForm->show();
+        g_openForm->raise();
+        g_openForm->activateWindow();
+        return g_openForm.data();
+    }
+    auto* f = new FiltersForm(state, host, state.FilterKind, grid, host.Window);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->setModal(false);
+    g_openForm = f;
+    f->show();
+    return f;
+}
+
+bool FiltersForm::RunTradeList(AppState& state, SearchHost& host, QWidget* parent)
+{
+    state.CurGrid = -1;
+    state.FilterKind = TradeList;
+    FiltersForm f(state, host, TradeList, -1, parent);
+    f.exec();
+    return state.CurGrid == 0;
+}

@@ -1,0 +1,217 @@
+#include "search/ui/find_form.h"
+
+#include "app/app_state.h"
+#include "app/ui/place_form.h"
+#include "app/version.h"
+#include "db/busy_cursor.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "search/ui/search_host.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+const QString FindButton = QStringLiteral("Find");
+
+// The dialog's two messages are plain boxes, without the beep.
+void plainMessage(AppState& state, const QString& prompt, int style)
+{
+    if (state.Ui)
+        state.Ui->MessageBox(prompt, style, QString::fromUtf8(ProductTitle));
+}
+
+} // namespace
+
+FindForm::FindForm(AppState& state, SearchHost& host, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host), grid_(state.CurGrid)
+{
+    setObjectName(QStringLiteral("FindForm"));
+    setWindowTitle(QStringLiteral("Find"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* fieldsFrame = new QGroupBox(QStringLiteral("Search fields"), this);
+    auto* fieldsGrid = new QGridLayout(fieldsFrame);
+    const std::array<FindFieldBox, FindFieldCount> design = FindFieldBoxes(0);
+    for (int i = 0; i < FindFieldCount; ++i) {
+        auto* c = new QCheckBox(design[size_t(i)].Caption, fieldsFrame);
+        c->setObjectName(QStringLiteral("searchfield%1").arg(i));
+        fieldsGrid->addWidget(c, i % 5, i / 5);
+        searchField_[size_t(i)] = c;
+    }
+
+    auto* textFrame = new QGroupBox(QStringLiteral("Search for"), this);
+    auto* textLayout = new QVBoxLayout(textFrame);
+    for (int i = 0; i < 2; ++i) {
+        auto* box = new QComboBox(textFrame);
+        box->setObjectName(QStringLiteral("SearchBox%1").arg(i));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setMinimumContentsLength(24);
+        box->lineEdit()->installEventFilter(this);
+        searchBox_[size_t(i)] = box;
+    }
+    andOrBtn_ = new QPushButton(QStringLiteral("AND"), textFrame);
+    andOrBtn_->setObjectName(QStringLiteral("AndOrBtn"));
+    andOrBtn_->setAutoDefault(false);
+    textLayout->addWidget(searchBox_[0]);
+    textLayout->addWidget(andOrBtn_, 0, Qt::AlignHCenter);
+    textLayout->addWidget(searchBox_[1]);
+    connect(andOrBtn_, &QPushButton::clicked, this, [this] { andOrBtn_->setText(NextFindAndOr(andOrBtn_->text())); });
+
+    auto* ok = new QPushButton(QStringLiteral("&Search"), this);
+    ok->setObjectName(QStringLiteral("OK_Button"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &FindForm::OK_Button_Click);
+    connect(cancel, &QPushButton::clicked, this, &FindForm::Cancel_Button_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* top = new QHBoxLayout;
+    top->addWidget(fieldsFrame);
+    top->addWidget(textFrame, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    load();
+}
+
+void FindForm::load()
+{
+    CenterForm(this);
+    for (QComboBox* box : searchBox_) {
+        box->clear();
+        box->addItems(FindSuggestions());
+    }
+    kind_ = (grid_ == 1 || grid_ == 2) ? state_.Slots.DBKind[size_t(grid_)] : int16_t(0);
+    const std::array<FindFieldBox, FindFieldCount> boxes = FindFieldBoxes(kind_);
+    const std::array<int16_t, FindFieldCount> checks = FindDialogChecks(state_.FindState, kind_);
+    for (int i = 0; i < FindFieldCount; ++i) {
+        QCheckBox* c = searchField_[size_t(i)];
+        c->setText(boxes[size_t(i)].Caption);
+        c->setEnabled(boxes[size_t(i)].Enabled);
+        c->setChecked(checks[size_t(i)] == 1);
+    }
+    searchBox_[0]->setEditText(state_.FindState.Text1.trimmed());
+    searchBox_[1]->setEditText(state_.FindState.Text2.trimmed());
+    andOrBtn_->setText(state_.FindState.AndOr.trimmed());
+}
+
+std::array<int16_t, FindFieldCount> FindForm::Checks() const
+{
+    std::array<int16_t, FindFieldCount> out{};
+    for (int i = 0; i < FindFieldCount; ++i)
+        out[size_t(i)] = searchField_[size_t(i)]->isChecked() ? 1 : 0;
+    return out;
+}
+
+void FindForm::OK_Button_Click()
+{
+    const std::array<int16_t, FindFieldCount> checks = Checks();
+    if (!AnyFindFieldChecked(kind_, checks)) {
+        accept();
+        return;
+    }
+    const QString text1 = searchBox_[0]->currentText();
+    const QString text2 = searchBox_[1]->currentText();
+    const QString andOr = andOrBtn_->text();
+    const QString criteria = BuildFindCriteria(kind_, checks, text1, text2, andOr);
+    const int grid = grid_;
+
+    bool noMatch = false;
+    try {
+        // Every search runs over the kind's whole filtered view.
+        SelectRecords(state_, grid, QString());
+        std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
+        DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
+        RecordsetPtr rs = control ? control->Recordset() : nullptr;
+        if (!rs)
+            throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
+        rs->FindFirst(criteria);
+        noMatch = rs->NoMatch();
+        QString kept;
+        if (noMatch) {
+            busy.reset();
+            plainMessage(state_, QStringLiteral("No matching records"), 64);
+        } else if (state_.Settings.SelectOnFind != 0) {
+            SlotViewOf(state_).saveGridLayout(grid);
+            if (SelectRecords(state_, grid, criteria)) {
+                kept = criteria;
+                if (state_.Settings.UpdateCardCount != 0)
+                    CountCards(state_, grid, criteria);
+            }
+        } else {
+            const Bookmark found = rs->GetBookmark();
+            if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr) {
+                g->SetCurrentBookmark(found);
+                g->SelBookmarksClear();
+                g->SelBookmarkAdd(found);
+            }
+            kept = criteria;
+        }
+        state_.FindCriteria = kept;
+        state_.FindCriteriaKind = kept.isEmpty() ? int16_t(0) : kind_;
+        StoreFindState(state_.FindState, checks, text1, text2, andOr);
+        busy.reset();
+        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);
+    } catch (const VbError& e) {
+        plainMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                     16);
+        reject();
+        return;
+    }
+    if (!noMatch)
+        accept();
+}
+
+void FindForm::Cancel_Button_Click()
+{
+    SlotViewOf(state_).setToolbarButtonPressed(grid_, FindButton, false);
+    reject();
+}
+
+bool FindForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == searchBox_[0]->lineEdit() || watched == searchBox_[1]->lineEdit())) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            OK_Button_Click();
+            return true;
+        }
+        const QString text = ke->text();
+        if (text.size() == 1 && FindKeyRefused(text.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FindForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Cancel_Button_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

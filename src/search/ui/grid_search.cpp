@@ -1,0 +1,332 @@
+#include "search/ui/grid_search.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
+#include "platform/text/vb_error.h"
+#include "search/find_criteria.h"
+#include "search/prefix_search.h"
+#include "search/ui/find_form.h"
+#include "search/ui/search_host.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <memory>
+
+namespace {
+
+const QString FindButton = QStringLiteral("Find");
+
+bool validGrid(int grid) { return grid == 1 || grid == 2; }
+
+} // namespace
+
+GridSearch::GridSearch(AppState& state, SearchHost& host, QObject* parent) : QObject(parent), state_(state), host_(host)
+{
+}
+
+void GridSearch::AttachSearchBox(int grid, QLineEdit* box)
+{
+    if (!validGrid(grid) || !box)
+        return;
+    boxes_[size_t(grid)] = box;
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textChanged, this, [this, grid] { DBSearch_Change(grid); });
+}
+
+QLineEdit* GridSearch::SearchBox(int grid) const
+{
+    return validGrid(grid) ? boxes_[size_t(grid)] : nullptr;
+}
+
+int GridSearch::gridOf(QObject* o) const
+{
+    for (int i : {1, 2})
+        if (boxes_[size_t(i)] == o)
+            return i;
+    return 0;
+}
+
+void GridSearch::SearchGrid(int grid)
+{
+    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty())
+        return;
+    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
+    DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr;
+    QLineEdit* box = boxes_[size_t(grid)];
+    if (!g || !c || g->Rows() == 0)
+        return;
+    std::unique_ptr<BusyCursor> busy;
+    try {
+        RecordsetPtr rs = c->Recordset();
+        if (!rs)
+            return;
+        const QString text = box ? box->text().trimmed() : QString();
+        if (text.isEmpty()) {
+            rs->MoveFirst();
+            g->MoveFirst();
+            return;
+        }
+        busy = std::make_unique<BusyCursor>();
+        const Bookmark kept = g->CurrentBookmark();
+
+        const int first = g->ColumnAtPosition(0);
+        const QString field =
+            PrefixSearchField(state_.Settings.SearchNameOnly != 0, first >= 0 ? g->Column(first).DataField() : QString());
+        const QString criteria = BuildPrefixSearchCriteria(field, text);
+        bool found = false;
+        if (!criteria.isEmpty()) {
+            rs->FindFirst(criteria);
+            found = !rs->NoMatch();
+        }
+        if (!found) {
+            if (kept != NoBookmark)
+                rs->SetBookmark(kept);
+        } else {
+            const Bookmark b = rs->GetBookmark();
+            g->SelBookmarksClear();
+            g->SetCurrentBookmark(b);
+            // The found row becomes the first row shown.
+            const int row = rs->PositionOf(b);
+            if (row >= 0 && g->View() && g->Model()) {
+                const int col = std::max(0, g->Col());
+                g->View()->scrollTo(g->Model()->index(row, col), QAbstractItemView::PositionAtTop);
+            }
+            g->SelBookmarkAdd(b);
+        }
+    } catch (const VbError& e) {
+        busy.reset();
+        ShowMessage(state_, QStringLiteral("Search Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                    16);
+    }
+}
+
+void GridSearch::ClearSearchBox(int grid)
+{
+    QLineEdit* box = SearchBox(grid);
+    if (!box)
+        return;
+    const bool wasOn = state_.Settings.SearchOnEnterOnly != 0;
+    state_.Settings.SearchOnEnterOnly = -1;
+    box->setText(QString());
+    DoEvents(state_);
+    state_.Settings.SearchOnEnterOnly = wasOn ? -1 : 0;
+}
+
+void GridSearch::DBSearch_Change(int grid)
+{
+    if (state_.Settings.SearchOnEnterOnly == 0)
+        SearchGrid(grid);
+}
+
+bool GridSearch::DBSearch_KeyPress(int grid, QChar ch)
+{
+    selected_[size_t(grid)] = false;
+    const ushort code = ch.unicode();
+    if (code == 13) {
+        SearchGrid(grid);
+        return true;
+    }
+    if (code == 34 || code == 91)
+        return true;
+    if (code == 43 || code == 45) {
+        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr) {
+            int ascii = code;
+            emit g->KeyPress(&ascii);
+        }
+        ClearSearchBox(grid);
+        return true;
+    }
+    return false;
+}
+
+bool GridSearch::DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modifiers)
+{
+    selected_[size_t(grid)] = false;
+    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
+    if (!g || g->Rows() == 0)
+        return false;
+    bool consumed = false;
+    try {
+        const bool shift = modifiers & Qt::ShiftModifier;
+        switch (key) {
+        case Qt::Key_PageUp:
+            g->MoveRecords(-g->VisibleRows());
+            consumed = true;
+            break;
+        case Qt::Key_PageDown:
+            g->MoveRecords(g->VisibleRows());
+            consumed = true;
+            break;
+        case Qt::Key_End:
+            if (!shift) {
+                g->MoveLast();
+                consumed = true;
+            }
+            break;
+        case Qt::Key_Home:
+            if (!shift) {
+                g->MoveFirst();
+                consumed = true;
+            }
+            break;
+        case Qt::Key_Up:
+            g->MovePrevious();
+            consumed = true;
+            break;
+        case Qt::Key_Down:
+            g->MoveNext();
+            consumed = true;
+            break;
+        default:
+            break;
+        }
+        g->SelBookmarksClear();
+        const Bookmark current = g->CurrentBookmark();
+        if (current != NoBookmark)
+            g->SelBookmarkAdd(current);
+    } catch (const VbError& e) {
+        ShowMessage(state_, QStringLiteral("DB Search Error\r") + e.description(), 16);
+    }
+    return consumed;
+}
+
+void GridSearch::DBSearch_MouseDown(int grid)
+{
+    QLineEdit* box = SearchBox(grid);
+    if (!box)
+        return;
+    if (!selected_[size_t(grid)]) {
+        box->setSelection(0, std::min<int>(20, int(box->text().size())));
+        selected_[size_t(grid)] = true;
+    } else {
+        box->deselect();
+        selected_[size_t(grid)] = false;
+    }
+}
+
+bool GridSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    const int grid = gridOf(watched);
+    if (grid == 0)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (DBSearch_KeyDown(grid, ke->key(), ke->modifiers()))
+            return true;
+        QChar ch;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            ch = QChar(13);
+        else if (ke->text().size() == 1)
+            ch = ke->text().at(0);
+        if (!ch.isNull() && DBSearch_KeyPress(grid, ch))
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        // The box places the caret first; the selection rule follows.
+        QObject* box = watched;
+        box->removeEventFilter(this);
+        QCoreApplication::sendEvent(box, event);
+        box->installEventFilter(this);
+        DBSearch_MouseDown(grid);
+        return true;
+    }
+    case QEvent::FocusIn:
+        if (host_.ActivateGrid)
+            host_.ActivateGrid(grid);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void GridSearch::ToggleFind(int grid)
+{
+    if (findToggleBusy_)
+        return;
+    findToggleBusy_ = true;
+    if (host_.ActivateGrid)
+        host_.ActivateGrid(grid);
+    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+    } else if (host_.FindButtonPressed && host_.FindButtonPressed(grid)) {
+        state_.CurGrid = grid;
+        FindForm form(state_, host_, host_.Window);
+        form.exec();
+    } else {
+        {
+            BusyCursor busy;
+            SlotViewOf(state_).saveGridLayout(grid);
+            SelectRecords(state_, grid, QString());
+            if (state_.Settings.UpdateCardCount != 0)
+                CountCards(state_, grid, QString());
+        }
+        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, false);
+        state_.FindCriteria.clear();
+        state_.FindCriteriaKind = 0;
+        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
+            g->SelBookmarksClear();
+    }
+    findToggleBusy_ = false;
+}
+
+void GridSearch::FindNextMatch(int grid)
+{
+    if (host_.ActivateGrid)
+        host_.ActivateGrid(grid);
+    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    // The last find may have been made on a grid of another kind, whose
+    // fields this grid may lack: its input is applied again to this kind.
+    QString criteria = state_.FindCriteria;
+    const int16_t kind = state_.Slots.DBKind[size_t(grid)];
+    if (!criteria.isEmpty() && state_.FindCriteriaKind != 0 && state_.FindCriteriaKind != kind) {
+        const FindStateType& f = state_.FindState;
+        criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);
+    }
+    if (criteria.isEmpty()) {
+        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);
+        ToggleFind(grid);
+        return;
+    }
+    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
+    DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr;
+    RecordsetPtr rs = c ? c->Recordset() : nullptr;
+    if (!g || !rs)
+        return;
+    bool found = false;
+    try {
+        BusyCursor busy;
+        // Continue after the grid's current row.
+        const Bookmark current = g->CurrentBookmark();
+        if (current != NoBookmark)
+            rs->SetBookmark(current);
+        rs->FindNext(criteria);
+        found = !rs->NoMatch();
+        if (found) {
+            const Bookmark b = rs->GetBookmark();
+            g->SelBookmarksClear();
+            g->SetCurrentBookmark(b);
+            g->SelBookmarkAdd(b);
+        }
+    } catch (const VbError& e) {
+        ShowMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                    16);
+        return;
+    }
+    if (!found)
+        ShowMessage(state_, QStringLiteral("No more matching records"), 64);
+}

@@ -1,0 +1,65 @@
+#include "search/ui/query_menu.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/database_kind.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb_error.h"
+#include "search/saved_query_split.h"
+#include "search/ui/search_host.h"
+
+void RunSavedQuery(AppState& state, SearchHost& host, int index)
+{
+    const int grid = state.ActiveGrid;
+    if (grid < 1 || grid > 2 || state.Slots.DBName[size_t(grid)].isEmpty()) {
+        SoundBeep(state, 32);
+        return;
+    }
+    if (index < 0 || index >= QuerySlots || index >= MaxQueries)
+        return;
+    const int16_t kind = state.Slots.DBKind[size_t(grid)];
+    if (kind < 1 || kind > 4)
+        return;
+    const size_t k = size_t(kind);
+    BusyCursor busy;
+    try {
+        // The fields of the grid's columns, by column index, as far as the
+        // kind has fields.
+        QStringList fields;
+        if (DataGrid* g = host.Grid ? host.Grid(grid) : nullptr) {
+            const int n = std::min<int>(GetFieldCount(kind), g->Cols());
+            for (int c = 0; c < n; ++c)
+                fields << g->Column(c).DataField();
+        }
+        const SavedQuerySplit split = SplitSavedQuery(state.QueryText[size_t(index)], fields);
+
+        const QString oldFilter = state.Paths.SelectFilter[k];
+        const QString oldOrder = state.Paths.SortOrder[k];
+        state.Paths.SelectFilter[k] = split.SelectFilter;
+        state.Paths.SortOrder[k] = split.SortOrder;
+
+        SlotViewOf(state).saveGridLayout(grid);
+        if (!SelectRecords(state, grid, QString())) {
+            // Refused (and reported): the kind keeps the filter and order it
+            // had, and the grid shows them again.
+            state.Paths.SelectFilter[k] = oldFilter;
+            state.Paths.SortOrder[k] = oldOrder;
+            if (!state.Slots.DBName[size_t(grid)].isEmpty())
+                SelectRecords(state, grid, QString());
+        }
+        DoEvents(state);
+        state.CurGrid = grid;
+        if (host.GetStats)
+            host.GetStats();
+        else
+            CountCards(state, grid, QString());
+    } catch (const VbError& e) {
+        ShowMessage(state, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                    16);
+    }
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+// A stand-in for the main window: two real grids over their data controls,
+// the search boxes, the Find buttons and the Query menu items, wired to the
+// search windows as the main window wires them.
+
+#include "app/app_state.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/slot_database.h"
+#include "db/slot_view.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/ui/scripted_ui_services.h"
+#include "search/ui/grid_search.h"
+#include "search/ui/search_host.h"
+#include "search_test_util.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join("|").toStdString() << '}'; }
+
+namespace searchtest {
+
+class TestMain : public QWidget, public SlotView {
+public:
+    AppState& st;
+    std::array<DataControl*, 3> cardData{};
+    std::array<DataGrid*, 3> grids{};
+    std::array<QLineEdit*, 3> searchBoxes{};
+    std::array<std::map<QString, bool>, 3> pressed;
+    std::array<int, 3> countsShown{};
+    std::array<QString, 30> menuCaption;
+    std::array<bool, 30> menuVisible{};
+    int layoutsSaved = 0;
+    SearchHost host;
+    GridSearch* search = nullptr;
+
+    explicit TestMain(AppState& state) : st(state)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (int i : {1, 2}) {
+            cardData[size_t(i)] = new DataControl(this);
+            searchBoxes[size_t(i)] = new QLineEdit(this);
+            searchBoxes[size_t(i)]->setObjectName(QStringLiteral("DBSearch%1").arg(i));
+            grids[size_t(i)] = new DataGrid(QStringLiteral("Grid%1").arg(i), this);
+            grids[size_t(i)]->SetDataSource(cardData[size_t(i)]);
+            layout->addWidget(searchBoxes[size_t(i)]);
+            layout->addWidget(grids[size_t(i)]);
+        }
+        resize(700, 700);
+        host.Window = this;
+        host.Grid = [this](int i) { return (i == 1 || i == 2) ? grids[size_t(i)] : nullptr; };
+        host.CardData = [this](int i) { return (i == 1 || i == 2) ? cardData[size_t(i)] : nullptr; };
+        host.ActivateGrid = [this](int i) {
+            if (i == 1 || i == 2)
+                st.ActiveGrid = i;
+        };
+        host.FindButtonPressed = [this](int i) { return pressed[size_t(i)][QStringLiteral("Find")]; };
+        host.SetQueryMenuItem = [this](int i, const QString& caption, bool visible) {
+            menuCaption[size_t(i)] = caption;
+            menuVisible[size_t(i)] = visible;
+        };
+        search = new GridSearch(st, host, this);
+        for (int i : {1, 2})
+            search->AttachSearchBox(i, searchBoxes[size_t(i)]);
+        st.Slots.View = this;
+    }
+    ~TestMain() override
+    {
+        st.Slots.View = nullptr;
+        for (int i : {1, 2})
+            cardData[size_t(i)]->Close();
+    }
+
+    DataGrid* grid(int i) const { return grids[size_t(i)]; }
+    RecordsetPtr rs(int i) const { return cardData[size_t(i)]->Recordset(); }
+    // The Name of a grid's current row.
+    QString currentName(int i) const
+    {
+        DataGrid* g = grids[size_t(i)];
+        const int c = g->ColumnIndexOf(QStringLiteral("Name"));
+        return c < 0 ? QString() : g->Column(c).Text();
+    }
+    QStringList selectedNames(int i) const
+    {
+        QStringList out;
+        grids[size_t(i)]->ForEachRecord(true, [&](Bookmark, const QVariantList& v) {
+            out << v.value(grids[size_t(i)]->ColumnIndexOf(QStringLiteral("Name"))).toString();
+            return true;
+        });
+        return out;
+    }
+    QStringList shownNames(int i) const
+    {
+        QStringList out;
+        grids[size_t(i)]->ForEachRecord(false, [&](Bookmark, const QVariantList& v) {
+            out << v.value(grids[size_t(i)]->ColumnIndexOf(QStringLiteral("Name"))).toString();
+            return true;
+        });
+        return out;
+    }
+
+    // SlotView.
+    void setCaption(int slot, const QString& caption) override { grids[size_t(slot)]->SetCaption(caption); }
+    void setDatabaseName(int slot, const QString& path) override { cardData[size_t(slot)]->SetDatabaseName(path); }
+    void setRecordSource(int slot, const QString& source) override
+    {
+        DataControl* c = cardData[size_t(slot)];
+        c->SetRecordSourceOptions(source.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                                      ? RecordsetOption::Untrusted
+                                      : RecordsetOption::None);
+        c->SetRecordSource(source);
+    }
+    void refresh(int slot) override { cardData[size_t(slot)]->Refresh(); }
+    void closeAndUnbind(int slot) override
+    {
+        cardData[size_t(slot)]->Close();
+        grids[size_t(slot)]->Reset();
+    }
+    void setBound(int slot) override { grids[size_t(slot)]->SetDataMode(DataGrid::DataMode::Bound); }
+    void rebindGrid(int slot) override
+    {
+        cardData[size_t(slot)]->Refresh();
+    }
+    void setPermissions(int slot, bool u, bool d) override
+    {
+        grids[size_t(slot)]->SetAllowUpdate(u);
+        grids[size_t(slot)]->SetAllowDelete(d);
+    }
+    void setRowHeight(int, int) override {}
+    void showActiveGrid(int slot) override { st.ActiveGrid = slot; }
+    void setToolbarButtonEnabled(int, const QString&, bool) override {}
+    void setToolbarButtonPressed(int slot, const QString& key, bool p) override { pressed[size_t(slot)][key] = p; }
+    void showCardCount(int slot, const QString&) override { ++countsShown[size_t(slot)]; }
+    void showCardCountError(int slot, const QString&) override { ++countsShown[size_t(slot)]; }
+    void saveGridLayout(int) override { ++layoutsSaved; }
+    void recentFilesChanged() override {}
+};
+
+// A card row of the fixture files.
+struct Card {
+    const char* name;
+    const char* edition;
+    const char* color;
+    const char* type;
+    const char* rarity;
+    int qty;
+};
+
+inline const std::vector<Card>& fixtureCards()
+{
+    static const std::vector<Card> cards{
+        {"Dark Ritual", "MI", "B", "Interrupt", "C", 3},
+        {"Goblin King", "IA", "R", "Smn Goblin", "R", 1},
+        {"Goblin Raider", "MI", "R", "Smn Goblin", "C", 2},
+        {"Llanowar Elves", "IA", "G", "Smn Elf", "C", 4},
+        {"Lightning Bolt", "IA", "R", "Instant", "C", 5},
+        {"Mox*Star", "MI", "Art", "Mono Artifact", "U", 1},
+        {"Moxie", "MI", "Art", "Mono Artifact", "U", 2},
+        {"Serra Angel", "IA", "W", "Smn Angel", "U", 2},
+        {"Shivan Dragon", "MI", "R", "Smn Dragon", "R", 1},
+    };
+    return cards;
+}
+
+// Everything a window test needs: the state, the scripted messages, the
+// stand-in window and fixture files.
+struct WindowEnv {
+    qvtest::TempDir dir;
+    AppState st;
+    ScriptedUiServices ui;
+    std::unique_ptr<TestMain> main;
+
+    WindowEnv()
+    {
+        st.AppDir = dir.path() + "/";
+        st.Ui = &ui;
+        st.Settings.UpdateCardCount = 1;
+        st.Settings.SelectOnFind = 1;
+        st.Settings.RowHeight = {0, -1, -1, -1, -1};
+        addEditions(st);
+        addLanguages(st);
+        main = std::make_unique<TestMain>(st);
+        main->show();
+    }
+    ~WindowEnv()
+    {
+        main.reset();
+        for (int i : {1, 2, 3})
+            CloseSlotHandles(st, i);
+    }
+
+    // A card file of the kind (Deck or Inventory) with the fixture rows,
+    // loaded into a grid.
+    QString loadCards(int grid, int16_t kind, const QString& name)
+    {
+        const QString path = dir.file(name);
+        if (kind == Deck)
+            CreateDeckDB(st, path);
+        else
+            CreateInventoryDB(st, path);
+        {
+            DatabasePtr db = OpenDatabase(path);
+            for (const Card& c : fixtureCards())
+                db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Color, Type, Rarity, Qty, PrintFormat) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, 'NF')"),
+                            {QString::fromUtf8(c.name), QString::fromUtf8(c.edition), QString::fromUtf8(c.color),
+                             QString::fromUtf8(c.type), QString::fromUtf8(c.rarity), c.qty});
+            db->Close();
+        }
+        if (st.Paths.SortOrder[size_t(kind)].isEmpty())
+            st.Paths.SortOrder[size_t(kind)] = QStringLiteral("[Name]");
+        LoadDatabaseFile(st, grid, path);
+        paint();
+        return path;
+    }
+
+    void paint()
+    {
+        QApplication::processEvents();
+        for (int i : {1, 2})
+            main->grid(i)->grab();
+    }
+
+    QStringList prompts() const
+    {
+        QStringList out;
+        for (const auto& m : ui.Messages)
+            out << m.Prompt;
+        return out;
+    }
+};
+
+// Runs `act` on the modal dialog that `open` shows, once it is up.
+inline void withModal(const std::function<void(QWidget*)>& act, const std::function<void()>& open)
+{
+    bool done = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || done)
+            return;
+        done = true;
+        timer->stop();
+        act(w);
+    });
+    timer->start();
+    open();
+    timer->stop();
+    delete timer;
+}
+
+} // namespace searchtest

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class UiServices;
@@ -74,4 +75,21 @@ struct AppState {
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;
     int ActiveGrid = 1;
+
+    // -1 when the mana-symbol font was registered at start-up.
+    int16_t SymbolFontInstalled = 0;
+    // Card view: -1 while its window is loaded; the request it shows next
+    // (the playtest flag first, then the sealed-deck flag, else the current
+    // record of grid CurGrid) and the playtest card's text.
+    int16_t ViewCardOpen = 0;
+    int16_t ViewFromPlayTest = 0;
+    int16_t ViewFromSealedDeck = 0;
+    QString FormTransferText;
+    // Set by the windows that own them: the recordset of the data control
+    // CardData(grid), at the grid's current record, and the selected line of
+    // the sealed-deck list. Unset (or null) when there is none.
+    std::function<RecordsetPtr(int grid)> CardDataRecordset;
+    std::function<QString()> SealedDeckSelectedLine;
+    // Window argument of the record editor: "Create" adds a new record.
+    QString FormArgument;
 };

@@ -1,4 +1,11 @@
 # Sources of src/cardview, relative to src/.
 list(APPEND QV_CORE_SOURCES
   cardview/card_text_rtf.cpp
+  cardview/card_pictures.cpp
+  cardview/picture_store.cpp
+  cardview/view_card_builder.cpp
 )
+# The build tree finds the built-in pictures in the source tree until the
+# application folder has its own copy.
+set_source_files_properties(cardview/picture_store.cpp PROPERTIES
+  COMPILE_DEFINITIONS "QV_SOURCE_GRAPHICS_DIR=\"${PROJECT_SOURCE_DIR}/data/graphics\"")

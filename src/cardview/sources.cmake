@@ -11,8 +11,10 @@ set_source_files_properties(cardview/picture_store.cpp PROPERTIES
   COMPILE_DEFINITIONS "QV_SOURCE_GRAPHICS_DIR=\"${PROJECT_SOURCE_DIR}/data/graphics\"")
 list(APPEND QV_CORE_SOURCES
   cardview/view_card_layout.cpp
+  cardview/record_editor_values.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   cardview/ui/elastic_pane.cpp
   cardview/ui/view_card_form.cpp
+  cardview/ui/edit_card.cpp
 )

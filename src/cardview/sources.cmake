@@ -12,6 +12,7 @@ set_source_files_properties(cardview/picture_store.cpp PROPERTIES
 list(APPEND QV_CORE_SOURCES
   cardview/view_card_layout.cpp
   cardview/record_editor_values.cpp
+  cardview/card_face_image.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   cardview/ui/elastic_pane.cpp

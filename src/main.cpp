@@ -1,31 +1,42 @@
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/first_start.h"
+#include "app/single_instance.h"
 #include "app/ui/dialog_box_progress.h"
+#include "app/ui/loadfrm.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/ui/qt_ui_services.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(ProductTitle);
+    QApplication::setApplicationName(QString::fromLatin1(ProductTitle));
 
     AppState state;
+    // Only worked out here; nothing in the folder is read or written before the
+    // start-up has made sure no other instance runs.
     state.AppDir = ResolveAppDir();
-    QDir().mkpath(state.AppDir);
+    SingleInstance guard(state.AppDir);
 
     auto* progress = new DialogBoxProgress();
     QtUiServices ui{std::unique_ptr<ProgressBox>(progress)};
     state.Ui = &ui;
 
-    Main window(state);
-    ui.SetOwner(&window);
-    progress->SetOwner(&window);
-    window.show();
+    std::unique_ptr<Main> window;
+    {
+        Loadfrm loadfrm(state);
+        // The shipped data is copied into the folder once it is ours.
+        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+        window = loadfrm.Form_Load(&guard);
+    }
+    if (!window)
+        return 0;
+    ui.SetOwner(window.get());
+    progress->SetOwner(window.get());
     const int rc = QApplication::exec();
-    state.Trace.Stop();
+    window->Form_Unload();
     return rc;
 }

@@ -50,7 +50,7 @@ struct AppState {
     MainWindowPlacement MainPlacement;
     // Size of the screen the windows are centred on.
     ScreenTwips Screen;
-    // Paths, sort orders and filters that the settings file keeps per slot and kind.
+    // Sort orders and filters that the settings file keeps per kind.
     DatabasePaths Paths;
     // Grid column layouts per kind 1..4.
     ColumnSettingsType ColumnSettings;
@@ -76,20 +76,25 @@ struct AppState {
     int CurGrid = 1;
     int ActiveGrid = 1;
 
-    // -1 when the mana-symbol font was registered at start-up.
+    // -1 when the card-name font ("Goudy Medieval") or the mana-symbol font
+    // ("MagicSymbols") was registered at start-up, else 0.
+    int16_t NameFontInstalled = 0;
     int16_t SymbolFontInstalled = 0;
-    // Card view: -1 while its window is loaded; the request it shows next
-    // (the playtest flag first, then the sealed-deck flag, else the current
-    // record of grid CurGrid) and the playtest card's text.
+    // -1 while the card view window or the mana-curve window is loaded.
     int16_t ViewCardOpen = 0;
+    int16_t ManaCurveOpen = 0;
+    // Source flags of a card view request (0: the current record of CurGrid).
     int16_t ViewFromPlayTest = 0;
     int16_t ViewFromSealedDeck = 0;
+    // Window argument of the record editor ("" edit the current row, "Create").
+    QString FormArgument;
+    // The program's help file.
+    QString HelpFile;
+    // The playtest card the card view shows while ViewFromPlayTest is -1.
     QString FormTransferText;
     // Set by the windows that own them: the recordset of the data control
     // CardData(grid), at the grid's current record, and the selected line of
     // the sealed-deck list. Unset (or null) when there is none.
     std::function<RecordsetPtr(int grid)> CardDataRecordset;
     std::function<QString()> SealedDeckSelectedLine;
-    // Window argument of the record editor: "Create" adds a new record.
-    QString FormArgument;
 };

@@ -97,11 +97,10 @@ struct ScreenTwips {
     int32_t Height = 11520; // 768 pixels at 96 dpi
 };
 
-// What the settings file keeps per database slot and filter target:
-// DBName(1..3, 5) paths, and SortOrder/SelectFilter per target 1..5
-// (kinds 1..4, 5 the trade list).
+// What the settings file keeps per filter target: SortOrder/SelectFilter per
+// target 1..5 (kinds 1..4, 5 the trade list). The slots' paths DBName(1..3, 5)
+// are the live ones of SlotState.
 struct DatabasePaths {
-    std::array<QString, 6> DBName;
     std::array<QString, 6> SortOrder;
     std::array<QString, 6> SelectFilter;
 };

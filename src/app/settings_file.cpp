@@ -380,7 +380,7 @@ void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
     const bool current = s.IniVersion >= SettingsFormatVersion;
     if (kind == 3) {
         r.yesNoWord("Allow Edits", s.AllowEdits, QStringLiteral("False"));
-        r.path("Database Name", st.Paths.DBName[3], st.AppDir + QStringLiteral("master.mdb"), 143);
+        r.path("Database Name", st.Slots.DBName[3], st.AppDir + QStringLiteral("master.mdb"), 143);
     }
     if (kind == 4) {
         r.text("Sort Order", st.Paths.SortOrder[4], BuiltInSortOrder(4), 143);
@@ -396,7 +396,7 @@ void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
     // which matches nothing; they are read in the form that matches them.
     st.Paths.SelectFilter[kind] = UpgradeStoredFilter(st.Paths.SelectFilter[kind]);
     if (kind == 2)
-        r.path("Default Inventory Database Name", st.Paths.DBName[5], QString(), 143);
+        r.path("Default Inventory Database Name", st.Slots.DBName[5], QString(), 143);
     static constexpr int16_t rowHeight[5] = {0, -1, -1, 420, -1};
     static constexpr int16_t fixedColumns[5] = {0, 2, 4, 1, 1};
     r.integer("Row Height", s.RowHeight[kind], rowHeight[kind]);
@@ -410,8 +410,8 @@ void readGrids(AppState& st, const IniFile& ini)
     Reader r(ini, "Grids");
     r.integer("Bottom Grid Height", s.BottomGridHeight, 3000);
     st.MainPlacement.LowerPaneHeight = s.BottomGridHeight;
-    r.path("Top Grid Database", st.Paths.DBName[1], QString(), 143);
-    r.path("Bottom Grid Database", st.Paths.DBName[2], st.AppDir + QStringLiteral("master.mdb"), 143);
+    r.path("Top Grid Database", st.Slots.DBName[1], QString(), 143);
+    r.path("Bottom Grid Database", st.Slots.DBName[2], st.AppDir + QStringLiteral("master.mdb"), 143);
     r.yesNoWord("Use Currency Format", s.UseCurrencyFormat, QStringLiteral("True"));
     r.integer("Use Magic Font", s.GridMagicFont, 1, true);
     r.integer("Use Mana Font", s.GridManaFont, 1, true);
@@ -641,13 +641,13 @@ void writeDatabaseSection(const AppState& st, IniFile& ini, int kind)
     const SettingsType& s = st.Settings;
     Writer w(ini, KindSection[kind]);
     if (kind == 3) {
-        w.text("Database Name", st.Paths.DBName[3]);
+        w.text("Database Name", st.Slots.DBName[3]);
         w.yesNoWord("Allow Edits", s.AllowEdits);
     }
     w.text("Sort Order", st.Paths.SortOrder[kind]);
     w.escaped("Select Filter", st.Paths.SelectFilter[kind]);
     if (kind == 2)
-        w.text("Default Inventory Database Name", st.Paths.DBName[5]);
+        w.text("Default Inventory Database Name", st.Slots.DBName[5]);
     w.number("Row Height", s.RowHeight[kind]);
     w.number("Fixed Columns", s.FixedColumns[kind]);
     const int count = ColumnEntryCount(kind);
@@ -665,7 +665,7 @@ void writeGrids(const AppState& st, IniFile& ini)
     w.yesNoWord("Use Currency Format", s.UseCurrencyFormat);
     for (int g = 1; g <= 2; ++g) {
         const QString word = QString::fromLatin1(GridWord[g]);
-        w.text(word + " Grid Database", st.Paths.DBName[g]);
+        w.text(word + " Grid Database", st.Slots.DBName[g]);
         w.text(word + " Grid Font Name", s.GridFontName[g]);
         w.number(word + " Grid Font Size", s.GridFontSize[g]);
         w.number(word + " ForeColorEven", s.ForeColorEven[g]);

@@ -11,10 +11,18 @@ list(APPEND QV_CORE_SOURCES
   app/config_file.cpp
   app/print_format.cpp
   app/settings_file.cpp
+  app/symbol_fonts.cpp
+  app/first_start.cpp
 )
+# The build tree's shipped data, the last place the program looks for it.
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/app/first_start.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "QV_BUILD_DATA_TREE=\"${PROJECT_SOURCE_DIR}/data\""
+  "QV_BUILD_DATABASE_FOLDER=\"${PROJECT_BINARY_DIR}/data-out\"")
 list(APPEND QV_WIDGETS_SOURCES
   app/ui/place_form.cpp
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
+  app/ui/loadfrm.cpp
+  app/single_instance.cpp
 )

@@ -18,4 +18,5 @@ list(APPEND QV_WIDGETS_SOURCES
   cardview/ui/elastic_pane.cpp
   cardview/ui/view_card_form.cpp
   cardview/ui/edit_card.cpp
+  cardview/ui/card_view_wiring.cpp
 )

@@ -115,8 +115,8 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
 
     // Database sections
     EXPECT_EQ(s.AllowEdits, 0);
-    EXPECT_EQ(t.state.Paths.DBName[3], app + "master.mdb");
-    EXPECT_EQ(t.state.Paths.DBName[5], "");
+    EXPECT_EQ(t.state.Slots.DBName[3], app + "master.mdb");
+    EXPECT_EQ(t.state.Slots.DBName[5], "");
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(t.state.Paths.SortOrder[k], BuiltInSortOrder(k)) << k;
         EXPECT_EQ(t.state.Paths.SelectFilter[k], "") << k;
@@ -136,8 +136,8 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
     // Grids
     EXPECT_EQ(s.BottomGridHeight, 3000);
     EXPECT_EQ(t.state.MainPlacement.LowerPaneHeight, 3000);
-    EXPECT_EQ(t.state.Paths.DBName[1], "");
-    EXPECT_EQ(t.state.Paths.DBName[2], app + "master.mdb");
+    EXPECT_EQ(t.state.Slots.DBName[1], "");
+    EXPECT_EQ(t.state.Slots.DBName[2], app + "master.mdb");
     EXPECT_EQ(s.UseCurrencyFormat, -1);
     EXPECT_EQ(s.GridMagicFont, 1);
     EXPECT_EQ(s.GridManaFont, 1);
@@ -676,7 +676,7 @@ TEST(SettingsFile, RoundTripKeepsEveryKeyAndEveryUnknownKey)
     t.writeIni(handWritten);
     t.load();
     EXPECT_EQ(t.state.Settings.Sound, 0);
-    EXPECT_EQ(t.state.Paths.DBName[1], "/d/deck.mdb");
+    EXPECT_EQ(t.state.Slots.DBName[1], "/d/deck.mdb");
     EXPECT_EQ(t.state.Paths.SelectFilter[5], "WHERE [Buy] > 0\r\nAND [Qty] > 0");
     ASSERT_TRUE(t.save());
 

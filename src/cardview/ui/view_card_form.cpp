@@ -98,6 +98,10 @@ viewcardform::viewcardform(AppState& state, QWidget* owner)
     const int tab = state_.Settings.ViewCardTab;
     if (tab >= 0 && tab < tabs_->count())
         tabs_->setCurrentIndex(tab);
+    // The tab is kept as it changes, so that a settings file written before
+    // the window closes (the main window's shutdown) has it too.
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { state_.Settings.ViewCardTab = int16_t(index); });
 }
 
 viewcardform::~viewcardform()

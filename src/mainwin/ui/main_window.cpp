@@ -1,12 +1,995 @@
 #include "mainwin/ui/main_window.h"
 
 #include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/ui/about.h"
 #include "app/version.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "db/record_selection.h"
+#include "db/record_selection_sql.h"
+#include "db/slot_database.h"
+#include "mainwin/grid_logic.h"
+#include "mainwin/ui/grid_columns.h"
+#include "mainwin/ui/grid_events.h"
+#include "platform/dao/workspace.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+bool isGrid(int i) { return i == 1 || i == 2; }
+
+constexpr int TopPaneMinimumTwips = 100;
+constexpr int DesignUpperTwips = 6195;
+constexpr int DesignLowerTwips = 1965;
+constexpr int ToolbarWidthPixels = 300;
+
+// The toolbar's buttons in order; "" is a separator.
+struct ButtonDef {
+    const char* key;
+    bool checkable;
+};
+const ButtonDef kButtons[] = {
+    {"", false},         {"Copy", false},  {"", false},      {"Move Up", false},   {"Move Down", false},
+    {"", false},         {"Filter", false}, {"Find", true},   {"FindNext", false},  {"", false},
+    {"Print", false},    {"Statistics", false}, {"Notes", false}, {"ManaCurve", false}, {"", false},
+    {"Lock", true},      {"", false},
+};
+
+QString buttonText(int i, const QString& key)
+{
+    if (key == QLatin1String("Copy"))
+        return i == 1 ? QStringLiteral("Copy to Bottom Grid") : QStringLiteral("Copy to Upper Grid");
+    if (key == QLatin1String("FindNext"))
+        return QStringLiteral("Next Match");
+    if (key == QLatin1String("Lock"))
+        return QStringLiteral("Lock Grid");
+    return key;
+}
+
+// Virtual key code of a key event (0 for keys the window does not look at).
+int virtualKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k;
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    return 0;
+}
+
+int shiftState(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+} // namespace
 
 Main::Main(AppState& state, QWidget* parent)
     : QMainWindow(parent), state_(state)
 {
-    setObjectName("Main");
-    setWindowTitle(ProductTitle);
-    resize(1000, 700);
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QString::fromLatin1(ProductTitle));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    setFont(f);
+    resize(int(10110 / TwipsPerPixelX()), int(8250 / TwipsPerPixelY()));
+
+    events_ = std::make_unique<GridEvents>(*this);
+    BuildPanes();
+    BuildMenus();
+    state_.Slots.View = this;
+    qApp->installEventFilter(this);
 }
+
+Main::~Main()
+{
+    qApp->removeEventFilter(this);
+    if (state_.Slots.View == this)
+        state_.Slots.View = nullptr;
+}
+
+// --- Controls ----------------------------------------------------------------------
+
+DataGrid* Main::Grid(int i) const { return isGrid(i) ? grid_[at(i)] : nullptr; }
+DataControl* Main::CardData(int i) const { return isGrid(i) ? cardData_[at(i)] : nullptr; }
+QToolBar* Main::Toolbar(int i) const { return isGrid(i) ? toolbar_[at(i)] : nullptr; }
+QLineEdit* Main::DBSearch(int i) const { return isGrid(i) ? search_[at(i)] : nullptr; }
+QLabel* Main::CardCountBox(int i) const { return isGrid(i) ? countBox_[at(i)] : nullptr; }
+
+QAction* Main::ToolbarButton(int i, const QString& key) const
+{
+    return isGrid(i) ? buttons_[at(i)].value(key, nullptr) : nullptr;
+}
+
+QAction* Main::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
+
+double Main::TwipsPerPixelX() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return vb::TwipsPerInch / (dpi > 0 ? dpi : 96.0);
+}
+
+double Main::TwipsPerPixelY() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+    return vb::TwipsPerInch / (dpi > 0 ? dpi : 96.0);
+}
+
+void Main::BuildPanes()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new QFrame(central);
+    strip->setObjectName(QStringLiteral("vsElastic3"));
+    strip->setFrameShape(QFrame::HLine);
+    strip->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(strip);
+
+    bigElastic_ = new QSplitter(Qt::Vertical, central);
+    bigElastic_->setObjectName(QStringLiteral("BigElastic"));
+    bigElastic_->setChildrenCollapsible(false);
+    upperElastic_ = BuildPane(1);
+    lowerElastic_ = BuildPane(2);
+    upperElastic_->setObjectName(QStringLiteral("UpperElastic"));
+    lowerElastic_->setObjectName(QStringLiteral("LowerElastic"));
+    bigElastic_->addWidget(upperElastic_);
+    bigElastic_->addWidget(lowerElastic_);
+    bigElastic_->setStretchFactor(0, 1);
+    bigElastic_->setStretchFactor(1, 0);
+    bigElastic_->setSizes({int(DesignUpperTwips / TwipsPerPixelY()), int(DesignLowerTwips / TwipsPerPixelY())});
+    layout->addWidget(bigElastic_, 1);
+    setCentralWidget(central);
+}
+
+QWidget* Main::BuildPane(int i)
+{
+    auto* pane = new QWidget;
+    auto* v = new QVBoxLayout(pane);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* header = new QWidget(pane);
+    header->setObjectName(i == 1 ? QStringLiteral("VSElastic2") : QStringLiteral("VSElastic1"));
+    header->setFixedHeight(int(330 / TwipsPerPixelY()) + 4);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(2, 0, 2, 0);
+    h->setSpacing(int(std::lround(3)));
+
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    auto* label = new QLabel(QStringLiteral("Search:"), header);
+    label->setObjectName(i == 1 ? QStringLiteral("Label11") : QStringLiteral("Label10"));
+    label->setFont(arial);
+    h->addWidget(label);
+
+    auto* search = new QLineEdit(header);
+    search->setObjectName(QStringLiteral("DBSearch%1").arg(i));
+    QFont sans(QStringLiteral("MS Sans Serif"));
+    sans.setPointSizeF(8.25);
+    sans.setBold(true);
+    search->setFont(sans);
+    search->setFixedWidth(int(std::max(708 / TwipsPerPixelX(), 60.0)));
+    search_[at(i)] = search;
+    h->addWidget(search);
+
+    toolbar_[at(i)] = BuildToolbar(i);
+    toolbar_[at(i)]->setParent(header);
+    h->addWidget(toolbar_[at(i)]);
+
+    auto* count = new QLabel(QStringLiteral("0 Cards"), header);
+    count->setObjectName(QStringLiteral("CardCountBox%1").arg(i));
+    count->setToolTip(QStringLiteral("# of Cards in Loaded Database"));
+    count->setFont(arial);
+    count->setAttribute(Qt::WA_TranslucentBackground);
+    count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    countBox_[at(i)] = count;
+    h->addWidget(count);
+    h->addStretch(1);
+    v->addWidget(header);
+
+    auto* control = new DataControl(this);
+    control->setObjectName(QStringLiteral("CardData%1").arg(i));
+    cardData_[at(i)] = control;
+    auto* grid = new DataGrid(QStringLiteral("Grid%1").arg(i), pane);
+    grid->SetTag(QStringLiteral("Grid(%1)").arg(i));
+    grid->SetDataSource(control);
+    grid->SetDataMode(DataGrid::DataMode::Unbound);
+    grid->SetCaption(NoDatabaseCaption);
+    grid_[at(i)] = grid;
+    v->addWidget(grid, 1);
+    events_->Connect(i, grid, control);
+    return pane;
+}
+
+QToolBar* Main::BuildToolbar(int i)
+{
+    auto* bar = new QToolBar;
+    bar->setObjectName(QStringLiteral("Toolbar%1").arg(i));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setIconSize(QSize(16, 16));
+    for (const ButtonDef& b : kButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        if (key.isEmpty()) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a = bar->addAction(buttonText(i, key));
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(buttonText(i, key));
+        a->setCheckable(b.checkable);
+        buttons_[at(i)].insert(key, a);
+        connect(a, &QAction::triggered, this, [this, i, key] {
+            if (!dispatching_)
+                Toolbar_ButtonClick(i, key);
+        });
+    }
+    return bar;
+}
+
+QMenu* Main::AddMenu(QMenu* parent, const QString& name, const QString& caption)
+{
+    QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    items_.insert(name, m->menuAction());
+    return m;
+}
+
+QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                       std::function<void()> action)
+{
+    QAction* a = nullptr;
+    if (caption == QLatin1String("-")) {
+        a = menu->addSeparator();
+    } else {
+        a = menu->addAction(caption);
+        if (!shortcut.isEmpty())
+            a->setShortcut(QKeySequence(shortcut));
+        if (action)
+            connect(a, &QAction::triggered, this, [action] { action(); });
+        else
+            a->setEnabled(false); // the command comes with its own window or tool
+    }
+    a->setObjectName(name);
+    items_.insert(name, a);
+    return a;
+}
+
+void Main::BuildMenus()
+{
+    // File
+    QMenu* file = AddMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    AddItem(file, QStringLiteral("mnuOpenDB"), QStringLiteral("&Open Database..."), QStringLiteral("Ctrl+O"), [this] {
+        const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
+                                              state_.Slots.DBName[at(isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1)],
+                                              state_.Slots.DBName[MasterDatabase], state_.AppDir);
+        if (!path.isEmpty())
+            LoadIntoTargetGrid(path);
+    });
+    AddItem(file, QStringLiteral("mnudummy2"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuMaster"), QStringLiteral("Open &Master DB"), QString(), [this] {
+        if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
+            SoundBeep(state_, 32);
+            return;
+        }
+        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.DBName[MasterDatabase]);
+    });
+    AddItem(file, QStringLiteral("mnuInventory"), QStringLiteral("Open &Default Inventory DB"), QString(), [this] {
+        if (state_.Slots.DBName[DefaultInventory].isEmpty()) {
+            ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), 48);
+            return;
+        }
+        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1,
+                         state_.Slots.DBName[DefaultInventory]);
+    });
+    AddItem(file, QStringLiteral("mnuLanguage"), QStringLiteral("Open &Language DB"), QString(), [this] {
+        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2,
+                         DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
+    });
+    AddItem(file, QStringLiteral("mnudummy10"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuPrintHTML"), QStringLiteral("Save &As...."));
+    AddItem(file, QStringLiteral("mnudummy1"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuCreateDB1"), QStringLiteral("Create &Deck"), QStringLiteral("Ctrl+N"));
+    AddItem(file, QStringLiteral("mnuCreateInv"), QStringLiteral("Create &Inventory"));
+    AddItem(file, QStringLiteral("mnuSealedDeck"), QStringLiteral("&Generate Sealed Deck"));
+    AddItem(file, QStringLiteral("mnuDummy00"), QStringLiteral("-"));
+    QMenu* print = AddMenu(file, QStringLiteral("mnuPrintIt"), QStringLiteral("&Print"));
+    AddItem(print, QStringLiteral("mnuPrint"), QStringLiteral("&Card List"), QStringLiteral("Ctrl+P"));
+    AddItem(print, QStringLiteral("mnuDummy1024"), QStringLiteral("-"));
+    AddItem(print, QStringLiteral("mnuPrintRulings"), QStringLiteral("&Rulings"));
+    AddItem(print, QStringLiteral("mnuPrintProxy"), QStringLiteral("Prox&y..."), QStringLiteral("Ctrl+Y"));
+    AddItem(print, QStringLiteral("mnuDummy1025"), QStringLiteral("-"));
+    // Enabled with the default inventory; printing the trade list comes with the printing tools.
+    AddItem(print, QStringLiteral("mnuPrintTradeList"), QStringLiteral("&Trade List"), QString(), [] {});
+    MenuItem(QStringLiteral("mnuPrintTradeList"))->setEnabled(false);
+    AddItem(file, QStringLiteral("mnuCloseDB"), QStringLiteral("&Close"));
+    AddItem(file, QStringLiteral("mnuDummy0"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), QString(), [this] { close(); });
+    AddItem(file, QStringLiteral("mnuRecent0"), QStringLiteral("-"))->setVisible(false);
+    for (int n = 1; n <= 5; ++n) {
+        QAction* a = AddItem(file, QStringLiteral("mnuRecent%1").arg(n), QStringLiteral("Recent"), QString(), [this, n] {
+            const QString caption = MenuItem(QStringLiteral("mnuRecent%1").arg(n))->text();
+            const QString path = caption.mid(4);
+            if (!path.isEmpty())
+                LoadIntoTargetGrid(path);
+        });
+        a->setVisible(false);
+    }
+
+    // Edit
+    QMenu* edit = AddMenu(nullptr, QStringLiteral("mnuEdit1"), QStringLiteral("&Edit"));
+    const char* editItems[][2] = {{"&Undo", "Ctrl+Z"},      {"-", ""},       {"Cu&t", "Ctrl+X"},
+                                  {"&Copy", "Ctrl+C"},      {"&Paste", "Ctrl+V"}, {"&Delete Row", "Shift+Del"},
+                                  {"-", ""},                {"&Select All", "Ctrl+A"}, {"-", ""},
+                                  {"&Find...", "F3"},       {"-", ""},       {"Create a &New Card...", ""}};
+    for (int n = 0; n < 12; ++n) {
+        QAction* a = AddItem(edit, QStringLiteral("mnuEditItem%1").arg(n), QString::fromLatin1(editItems[n][0]));
+        // Shortcuts of commands not built yet would only swallow the keys.
+        Q_UNUSED(a);
+    }
+
+    // View
+    QMenu* view = AddMenu(nullptr, QStringLiteral("mnuWindows"), QStringLiteral("&View"));
+    AddItem(view, QStringLiteral("mnuViewCard"), QStringLiteral("Card &Info"));
+    AddItem(view, QStringLiteral("mnuArrangeCols"), QStringLiteral("&Hide/Unhide Columns"));
+    AddItem(view, QStringLiteral("mnudummy14"), QStringLiteral("-"));
+    AddItem(view, QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"), QStringLiteral("F5"), [this] {
+        if (isGrid(state_.ActiveGrid))
+            SelectRecords(state_, state_.ActiveGrid, QString());
+    });
+
+    // Query
+    QMenu* query = AddMenu(nullptr, QStringLiteral("mnuQueries"), QStringLiteral("&Query"));
+    for (int n = 0; n < MaxQueries; ++n)
+        AddItem(query, QStringLiteral("mnuSQL%1").arg(n), QStringLiteral("mnuSQL"));
+    MenuItem(QStringLiteral("mnuSQL0"))->setVisible(false);
+    AddItem(query, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
+    AddItem(query, QStringLiteral("mnuSQLEdit"), QStringLiteral("&Edit SQL Query Window"));
+
+    // Database
+    QMenu* db = AddMenu(nullptr, QStringLiteral("mnuToolsDatabase"), QStringLiteral("&Database"));
+    AddItem(db, QStringLiteral("mnuRepair"), QStringLiteral("&Repair..."));
+    AddItem(db, QStringLiteral("mnuCopyDB"), QStringLiteral("&Duplicate..."));
+    QMenu* convert = AddMenu(db, QStringLiteral("mnuImportExport"), QStringLiteral("&Convert"));
+    AddItem(convert, QStringLiteral("mnuexport"), QStringLiteral("Database -> &Text"));
+    AddItem(convert, QStringLiteral("mnuDummy3"), QStringLiteral("-"));
+    AddItem(convert, QStringLiteral("mnuimport1"), QStringLiteral("Text -> &Deck"));
+    AddItem(convert, QStringLiteral("mnuimport2"), QStringLiteral("Text -> &Inventory"));
+    AddItem(convert, QStringLiteral("mnuimport4"), QStringLiteral("Text -> &Language DB"));
+    AddItem(db, QStringLiteral("mnuDummy19"), QStringLiteral("-"));
+    AddItem(db, QStringLiteral("mnuValueConv"), QStringLiteral("&Card Value Adjust..."));
+    AddItem(db, QStringLiteral("mnuCopyPrices"), QStringLiteral("&Update Values from Master DB"));
+    AddItem(db, QStringLiteral("mnuDummy20"), QStringLiteral("-"));
+    AddItem(db, QStringLiteral("mnuCopyField"), QStringLiteral("Copy &Fields..."));
+    AddItem(db, QStringLiteral("mnuCombineDups"), QStringLiteral("Combine Du&plicates..."));
+    AddItem(db, QStringLiteral("mnudummy21"), QStringLiteral("-"));
+    QMenu* import = AddMenu(db, QStringLiteral("mnuImportDB"), QStringLiteral("Import"));
+    AddItem(import, QStringLiteral("mnuimportfield"), QStringLiteral("&Field(s) from Text"));
+    AddItem(import, QStringLiteral("mnudeck2inv"), QStringLiteral("&Deck into Inventory"));
+    AddItem(import, QStringLiteral("mnuImportAppr"), QStringLiteral("&Apprentice Deck"));
+    AddItem(db, QStringLiteral("mnudummy(1)"), QStringLiteral("-"));
+    QMenu* exportMenu = AddMenu(db, QStringLiteral("mnuExportDB"), QStringLiteral("E&xport"));
+    AddItem(exportMenu, QStringLiteral("mnuexportfield"), QStringLiteral("&Field(s) to Text"));
+    AddItem(exportMenu, QStringLiteral("mnuinv2deck"), QStringLiteral("&Deck from Inventory"));
+    AddItem(exportMenu, QStringLiteral("mnuExportWizAppr"), QStringLiteral("&Apprentice Deck"));
+    AddItem(db, QStringLiteral("mnuDummy17"), QStringLiteral("-"));
+    AddItem(db, QStringLiteral("mnuAddEditions2Inv"), QStringLiteral("&Add Editions to Inventory"));
+
+    // Tools
+    QMenu* tools = AddMenu(nullptr, QStringLiteral("mnuUtils"), QStringLiteral("&Tools"));
+    AddItem(tools, QStringLiteral("mnuPlayTest"), QStringLiteral("Play &Test"), QStringLiteral("Ctrl+T"));
+    AddItem(tools, QStringLiteral("mnuCalcProb"), QStringLiteral("&Draw Probablity"));
+    AddItem(tools, QStringLiteral("mnudummy18"), QStringLiteral("-"));
+    AddItem(tools, QStringLiteral("mnuRulings"), QStringLiteral("Import &Rulings"));
+    QMenu* prices = AddMenu(tools, QStringLiteral("mnuCardPrices"), QStringLiteral("Import Card &Prices"));
+    AddItem(prices, QStringLiteral("mnuimportprices0"), QStringLiteral("Magic Traders &Non-Foil Price List"));
+    AddItem(prices, QStringLiteral("mnuimportprices1"), QStringLiteral("Magic Traders &Foil Price List"));
+    AddItem(prices, QStringLiteral("mnuimportprices3"), QStringLiteral("&Generic Price List"));
+    AddItem(tools, QStringLiteral("mnuDummy4"), QStringLiteral("-"));
+    AddItem(tools, QStringLiteral("mnuSetLang"), QStringLiteral("&Set Language"));
+    AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options"));
+
+    // Help
+    QMenu* help = AddMenu(nullptr, QStringLiteral("mnuhelp0"), QStringLiteral("&Help"));
+    AddItem(help, QStringLiteral("mnuhelpitem1"), QStringLiteral("&Contents"));
+    AddItem(help, QStringLiteral("mnuhelpitem2"), QStringLiteral("&Search For Help On..."));
+    AddItem(help, QStringLiteral("mnuhelpitem4"), QStringLiteral("&Keyboard Shortcuts"))->setVisible(false);
+    AddItem(help, QStringLiteral("mnuhelpitem5"), QStringLiteral("-"));
+    AddItem(help, QStringLiteral("mnuhelpitem6"), QStringLiteral("&Quorvane Homepage"));
+    AddItem(help, QStringLiteral("mnuhelpitem7"), QStringLiteral("&Additional Downloads"));
+    AddItem(help, QStringLiteral("mnuhelpitem8"), QStringLiteral("-"));
+    AddItem(help, QStringLiteral("mnuhelpitem9"), QStringLiteral("&About..."), QString(),
+            [this] { About::ShowModal(this); });
+
+    // Column pop-up (not in the menu bar).
+    popup_ = new QMenu(QStringLiteral("Column Properties"), this);
+    popup_->setObjectName(QStringLiteral("mnuPopup"));
+    const char* popupItems[] = {"&Sort by This Column", "&Hide this Column", "-", "&Unhide Column(s)", "-",
+                                "Move this Column &Left", "Move this Column &Right", "-", "&Freeze this Column"};
+    for (int n = 0; n < 9; ++n)
+        AddItem(popup_, QStringLiteral("mnuPopupItem%1").arg(n), QString::fromLatin1(popupItems[n]));
+}
+
+// --- Window ------------------------------------------------------------------------------
+
+void Main::Form_Load()
+{
+    for (int i : {1, 2})
+        toolbar_[at(i)]->setMinimumWidth(ToolbarWidthPixels);
+    if (centralWidget() && centralWidget()->layout())
+        centralWidget()->layout()->activate();
+}
+
+void Main::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    SlotState& s = state_.Slots;
+    // 1. The trace file.
+    try {
+        if (state_.Settings.DebugLog == -1)
+            state_.Trace.Stop();
+    } catch (...) {
+    }
+    // 2. Layouts and last-change times of the grids' files.
+    for (int i : {1, 2}) {
+        if (s.DBName[at(i)].isEmpty())
+            continue;
+        try {
+            SaveGridLayout(i);
+        } catch (...) {
+        }
+        try {
+            SaveLastUpdated(state_, i);
+        } catch (...) {
+        }
+    }
+    // 3. The settings file.
+    try {
+        StorePlacement();
+        SaveINIFile(state_, [this](const QString& prompt, int style) { ShowMessage(state_, prompt, style); });
+    } catch (...) {
+    }
+    // 4. The databases.
+    for (int i : {1, 2}) {
+        if (s.DBName[at(i)].isEmpty())
+            continue;
+        try {
+            cardData_[at(i)]->Close();
+        } catch (...) {
+        }
+        CloseSlotHandles(state_, i);
+    }
+    if (!s.DBName[MasterDatabase].isEmpty())
+        CloseSlotHandles(state_, MasterDatabase);
+    // 5. The card view window goes with its own unload (it sets ViewCardOpen).
+    state_.ViewCardOpen = 0;
+}
+
+void Main::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void Main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepTopPane();
+}
+
+void Main::KeepTopPane()
+{
+    const QList<int> sizes = bigElastic_->sizes();
+    if (sizes.size() != 2)
+        return;
+    const double tpp = TwipsPerPixelY();
+    if (sizes[0] * tpp >= TopPaneMinimumTwips)
+        return;
+    const long lower = std::lround(bigElastic_->height() * tpp - TopPaneMinimumTwips);
+    if (lower > 0)
+        SetLowerPaneHeight(int(lower));
+}
+
+int Main::LowerPaneHeight() const
+{
+    const QList<int> sizes = bigElastic_->sizes();
+    const int px = sizes.size() == 2 ? sizes[1] : lowerElastic_->height();
+    return int(std::lround(px * TwipsPerPixelY()));
+}
+
+void Main::SetLowerPaneHeight(int twips)
+{
+    if (twips <= 0)
+        return;
+    const int lower = int(std::lround(twips / TwipsPerPixelY()));
+    QList<int> sizes = bigElastic_->sizes();
+    int total = 0;
+    for (int v : sizes)
+        total += v;
+    if (total <= 0)
+        total = std::max(bigElastic_->height(), lower + int(DesignUpperTwips / TwipsPerPixelY()));
+    bigElastic_->setSizes({std::max(total - lower, 1), lower});
+    state_.MainPlacement.LowerPaneHeight = twips;
+}
+
+void Main::ApplyPlacement()
+{
+    const MainWindowPlacement& m = state_.MainPlacement;
+    const double tx = TwipsPerPixelX();
+    const double ty = TwipsPerPixelY();
+    if (m.Width > 0 && m.Height > 0)
+        resize(int(std::lround(m.Width / tx)), int(std::lround(m.Height / ty)));
+    move(int(std::lround(m.Left / tx)), int(std::lround(m.Top / ty)));
+}
+
+void Main::StorePlacement()
+{
+    MainWindowPlacement& m = state_.MainPlacement;
+    m.WindowState = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    if (m.WindowState == 0) {
+        const double tx = TwipsPerPixelX();
+        const double ty = TwipsPerPixelY();
+        const QRect g = geometry();
+        m.Left = int32_t(std::lround(g.x() * tx));
+        m.Top = int32_t(std::lround(g.y() * ty));
+        m.Width = int32_t(std::lround(g.width() * tx));
+        m.Height = int32_t(std::lround(g.height() * ty));
+    }
+    m.LowerPaneHeight = LowerPaneHeight();
+    state_.Settings.BottomGridHeight = m.LowerPaneHeight;
+}
+
+void Main::SetQueryMenu()
+{
+    const int count = std::clamp<int>(state_.Settings.QueryCount, 0, MaxQueries);
+    for (int n = 0; n < MaxQueries; ++n) {
+        QAction* a = MenuItem(QStringLiteral("mnuSQL%1").arg(n));
+        if (n < count) {
+            a->setText(state_.QueryName[at(n)]);
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+void Main::UpdateRecentMenu()
+{
+    bool any = false;
+    for (int n = 1; n <= 5; ++n) {
+        QAction* a = MenuItem(QStringLiteral("mnuRecent%1").arg(n));
+        const QString path = state_.RecentFiles[at(n)];
+        a->setText(RecentFileCaption(n, path));
+        a->setVisible(!path.isEmpty());
+        any = any || !path.isEmpty();
+    }
+    MenuItem(QStringLiteral("mnuRecent0"))->setVisible(any);
+}
+
+void Main::UpdateTradeListItem()
+{
+    MenuItem(QStringLiteral("mnuPrintTradeList"))->setEnabled(!state_.Slots.DBName[DefaultInventory].isEmpty());
+}
+
+void Main::ShowStartupMessages()
+{
+    const auto messages = state_.StartupMessages;
+    state_.StartupMessages.clear();
+    for (const auto& m : messages)
+        ShowMessage(state_, m.first, m.second);
+}
+
+void Main::RestoreAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+bool Main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && isVisible() && event != previewed_) {
+            previewed_ = event;
+            QTimer::singleShot(0, this, [this] { previewed_ = nullptr; });
+            auto* e = static_cast<QKeyEvent*>(event);
+            int key = virtualKey(e);
+            if (key != 0) {
+                Form_KeyDown(key, shiftState(e->modifiers()));
+                if (key == 0)
+                    return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Main::Form_KeyDown(int& keyCode, int shift)
+{
+    constexpr int F1 = 112, F2 = 113, F6 = 117, Key1 = 49, Key2 = 50, KeyF = 70;
+    if (keyCode == F6) {
+        if (OnCopySelectedCards)
+            OnCopySelectedCards(state_.ActiveGrid);
+    }
+    if ((keyCode == F1 || keyCode == Key1) && shift == 2) {
+        grid_[1]->SetGridFocus();
+        keyCode = 0;
+    } else if ((keyCode == F2 || keyCode == Key2) && shift == 2) {
+        grid_[2]->SetGridFocus();
+        keyCode = 0;
+    }
+    if (keyCode == KeyF && (shift & 2)) {
+        const int g = isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
+        setToolbarButtonPressed(g, QStringLiteral("Find"), true);
+        if (OnToggleFind)
+            OnToggleFind(g);
+        keyCode = 0;
+    }
+}
+
+void Main::SetTextColors(int active)
+{
+    for (int i : {1, 2})
+        grid_[at(i)]->SetForeColor(i == active ? vb::RGB(0, 0, 255) : 0);
+}
+
+void Main::ActivateGrid(int index)
+{
+    if (!isGrid(index))
+        return;
+    SetTextColors(index);
+    if (state_.ActiveGrid == index)
+        return;
+    if (state_.ViewCardOpen != 0) {
+        state_.ViewFromPlayTest = 0;
+        state_.ViewFromSealedDeck = 0;
+        state_.CurGrid = index;
+    }
+    if (state_.ManaCurveOpen != 0)
+        state_.CurGrid = index;
+    state_.ActiveGrid = index;
+}
+
+void Main::Toolbar_ButtonClick(int i, const QString& key)
+{
+    if (!isGrid(i))
+        return;
+    if (key == QLatin1String("Copy")) {
+        if (OnCopySelectedCards)
+            OnCopySelectedCards(i);
+    } else if (key == QLatin1String("Move Up") || key == QLatin1String("Move Down")) {
+        // Row moving comes with its own command.
+    } else if (key == QLatin1String("Filter")) {
+        ShowFilters(i);
+    } else if (key == QLatin1String("Find")) {
+        if (OnToggleFind)
+            OnToggleFind(i);
+    } else if (key == QLatin1String("FindNext")) {
+    } else if (key == QLatin1String("Statistics")) {
+        ShowStatistics(i);
+    } else if (key == QLatin1String("Print")) {
+        PrintGrid(i);
+    } else if (key == QLatin1String("Notes")) {
+        ShowNotes(i);
+    } else if (key == QLatin1String("Lock")) {
+        ToggleGridLock(i);
+    } else if (key == QLatin1String("ManaCurve")) {
+        ShowManaCurve(i);
+    }
+}
+
+// --- Toolbar commands ----------------------------------------------------------------------
+
+void Main::ShowFilters(int grid)
+{
+    ActivateGrid(grid);
+    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    state_.CurGrid = grid;
+    state_.FilterKind = state_.Slots.DBKind[at(grid)];
+}
+
+void Main::PrintGrid(int grid)
+{
+    ActivateGrid(grid);
+    if (state_.Slots.DBName[at(grid)].isEmpty())
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+}
+
+void Main::ShowNotes(int grid)
+{
+    ActivateGrid(grid);
+    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    state_.CurGrid = grid;
+}
+
+void Main::ShowManaCurve(int grid)
+{
+    ActivateGrid(grid);
+    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    if (grid_[at(grid)]->Rows() == 0) {
+        ShowMessage(state_, QStringLiteral("No cards in this deck!"), 48);
+        return;
+    }
+    state_.CurGrid = grid;
+    state_.FilterKind = state_.Slots.DBKind[at(grid)];
+}
+
+void Main::ToggleGridLock(int index)
+{
+    ActivateGrid(index);
+    if (state_.Slots.DBName[at(index)].isEmpty())
+        return;
+    const bool down = ToolbarButton(index, QStringLiteral("Lock"))->isChecked();
+    state_.Settings.AllowEdits = down ? 0 : -1;
+    if (state_.Settings.AllowEdits != 0) {
+        ShowMessage(state_,
+                    QStringLiteral("Warning: Be very careful when editing the Master Database\rYou cannot undo or "
+                                   "recover changes"),
+                    64);
+        setPermissions(index, true, true);
+    } else {
+        setPermissions(index, false, false);
+    }
+}
+
+void Main::ShowStatistics(int index)
+{
+    ActivateGrid(index);
+    if (state_.Slots.DBName[at(index)].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    if (state_.Slots.DBKind[at(index)] == Language) {
+        ShowMessage(state_, QStringLiteral("No Stats available for language databases"), 64);
+        return;
+    }
+    if (grid_[at(index)]->Rows() == 0) {
+        ShowMessage(state_, QStringLiteral("No cards in database"), 48);
+        return;
+    }
+    state_.CurGrid = index;
+    // The mana-curve window closes before the statistics window opens.
+    state_.ManaCurveOpen = 0;
+    if (OnShowStatistics)
+        OnShowStatistics();
+}
+
+int Main::TargetGridForOpen() const
+{
+    if (state_.Slots.DBName[1].isEmpty())
+        return 1;
+    if (state_.Slots.DBName[2].isEmpty())
+        return 2;
+    return isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
+}
+
+void Main::LoadIntoTargetGrid(const QString& path) { LoadDatabaseFile(state_, TargetGridForOpen(), path); }
+
+// --- Grid procedures -------------------------------------------------------------------------
+
+void Main::InitGridColumns()
+{
+    if (!isGrid(state_.CurGrid))
+        return;
+    ::InitGridColumns(state_, grid_[at(state_.CurGrid)], state_.CurGrid);
+}
+
+void Main::SaveGridLayout(int grid)
+{
+    if (isGrid(grid))
+        ::SaveGridLayout(state_, grid_[at(grid)], grid);
+}
+
+void Main::ApplyGridAppearance() { ::ApplyGridAppearance(state_, grid_[1], grid_[2]); }
+
+void Main::ShowCardCount(int grid, const QString& sideboardText)
+{
+    if (!isGrid(grid))
+        return;
+    int32_t& n = state_.Slots.GridCardCount[at(grid)];
+    if (n < 0)
+        n = 0;
+    countBox_[at(grid)]->setText(CardCountText(n, sideboardText));
+    countBox_[at(grid)]->adjustSize();
+}
+
+QString Main::SideboardText(int grid)
+{
+    const QString path = isGrid(grid) ? cardData_[at(grid)]->DatabaseName() : QString();
+    return QString::number(GetSideboardTotal(state_, path));
+}
+
+bool Main::RecountGrid(int grid)
+{
+    if (!isGrid(grid))
+        return false;
+    DataControl* c = cardData_[at(grid)];
+    const int16_t kind = state_.Slots.DBKind[at(grid)];
+    if (!c->Database() || c->RecordSource().trimmed().isEmpty())
+        return false;
+    QString source = c->RecordSource().trimmed();
+    if (!source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        source = QStringLiteral("SELECT * FROM [") + source + QStringLiteral("]");
+    const QString what = (kind == Deck || kind == Inventory) ? QStringLiteral("Sum(Qty)") : QStringLiteral("Count(*)");
+    try {
+        RecordsetPtr rs = c->Database()->OpenRecordset(QStringLiteral("SELECT ") + what
+                                                           + QStringLiteral(" AS [CardCount] FROM (") + source
+                                                           + QStringLiteral(")"),
+                                                       RecordsetType::Snapshot,
+                                                       RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+        qint64 n = 0;
+        if (!rs->Eof()) {
+            const QVariant v = rs->Value(0);
+            if (!v.isNull())
+                n = v.toLongLong();
+        }
+        rs->Close();
+        state_.Slots.GridCardCount[at(grid)] =
+            int32_t(std::clamp<qint64>(n, 0, std::numeric_limits<int32_t>::max()));
+        return true;
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
+// --- SlotView ------------------------------------------------------------------------------------
+
+void Main::setCaption(int slot, const QString& caption)
+{
+    if (isGrid(slot))
+        grid_[at(slot)]->SetCaption(caption);
+}
+
+void Main::setDatabaseName(int slot, const QString& path)
+{
+    if (isGrid(slot))
+        cardData_[at(slot)]->SetDatabaseName(path);
+}
+
+void Main::setRecordSource(int slot, const QString& recordSource)
+{
+    if (!isGrid(slot))
+        return;
+    DataControl* c = cardData_[at(slot)];
+    c->SetRecordSource(recordSource);
+    const bool select = recordSource.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    c->SetRecordSourceOptions(select ? RecordsetOption::Untrusted : 0);
+}
+
+void Main::refresh(int slot)
+{
+    if (isGrid(slot))
+        cardData_[at(slot)]->Refresh();
+}
+
+void Main::closeAndUnbind(int slot)
+{
+    if (!isGrid(slot))
+        return;
+    cardData_[at(slot)]->Close();
+    grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
+    state_.Slots.QtyColumn[at(slot)] = -1;
+    state_.Slots.GridCardCount[at(slot)] = 0;
+    ShowCardCount(slot, QStringLiteral("0"));
+}
+
+void Main::setBound(int slot)
+{
+    if (isGrid(slot) && grid_[at(slot)]->Mode() != DataGrid::DataMode::Bound)
+        grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Bound);
+}
+
+void Main::rebindGrid(int slot)
+{
+    if (!isGrid(slot))
+        return;
+    DataGrid* g = grid_[at(slot)];
+    g->ReBind();
+    g->Refresh();
+    g->MoveNext();
+    g->MovePrevious();
+}
+
+void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
+{
+    if (!isGrid(slot))
+        return;
+    DataGrid* g = grid_[at(slot)];
+    g->SetAllowUpdate(allowUpdate);
+    g->SetAllowDelete(allowDelete);
+    g->SetAllowAddNew(allowUpdate);
+}
+
+void Main::setRowHeight(int slot, int twips)
+{
+    if (isGrid(slot))
+        grid_[at(slot)]->SetRowHeight(twips);
+}
+
+void Main::showActiveGrid(int slot) { SetTextColors(slot); }
+
+void Main::setToolbarButtonEnabled(int slot, const QString& key, bool enabled)
+{
+    if (QAction* a = ToolbarButton(slot, key))
+        a->setEnabled(enabled);
+}
+
+void Main::setToolbarButtonPressed(int slot, const QString& key, bool pressed)
+{
+    if (QAction* a = ToolbarButton(slot, key)) {
+        dispatching_ = true;
+        a->setChecked(pressed);
+        dispatching_ = false;
+    }
+}
+
+void Main::showCardCount(int slot, const QString& sideboardText) { ShowCardCount(slot, sideboardText); }
+
+void Main::showCardCountError(int slot, const QString& errorText)
+{
+    if (!isGrid(slot))
+        return;
+    countBox_[at(slot)]->setText(QStringLiteral(" ") + errorText);
+    countBox_[at(slot)]->adjustSize();
+}
+
+void Main::saveGridLayout(int slot) { SaveGridLayout(slot); }
+
+void Main::recentFilesChanged() { UpdateRecentMenu(); }

@@ -1,15 +1,162 @@
 #pragma once
 
+#include "db/slot_view.h"
+
 #include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
 
 struct AppState;
+class DataControl;
+class DataGrid;
+class GridEvents;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QToolBar;
 
-// The main window: two card databases side by side.
-class Main : public QMainWindow {
+// The main window: two card grids one above the other, each with its search
+// box, toolbar and card-count label, under the menu bar. It is the slot code's
+// view of the grids (SlotView). Grid and control arrays are indexed 1 (top)
+// and 2 (bottom).
+class Main : public QMainWindow, public SlotView {
     Q_OBJECT
 public:
     explicit Main(AppState& state, QWidget* parent = nullptr);
+    ~Main() override;
+
+    AppState& State() { return state_; }
+
+    // --- Controls ------------------------------------------------------------
+    DataGrid* Grid(int i) const;
+    DataControl* CardData(int i) const;
+    QToolBar* Toolbar(int i) const;
+    QLineEdit* DBSearch(int i) const;
+    QLabel* CardCountBox(int i) const;
+    QSplitter* BigElastic() const { return bigElastic_; }
+    QWidget* UpperElastic() const { return upperElastic_; }
+    QWidget* LowerElastic() const { return lowerElastic_; }
+    // The toolbar button with that key ("Copy", "Lock" ...); null when none.
+    QAction* ToolbarButton(int i, const QString& key) const;
+    // A menu item by its object name ("mnuOpenDB", "mnuRecent1" ...).
+    QAction* MenuItem(const QString& name) const;
+    QMenu* Popup() const { return popup_; }
+    GridEvents& Events() { return *events_; }
+
+    // --- Window ----------------------------------------------------------------
+    // The window's own load: toolbar widths and the pane layout.
+    void Form_Load();
+    // The shutdown: trace, layouts, last-change times, settings file, databases.
+    // Runs once; closing the window runs it.
+    void Form_Unload();
+    bool IsUnloaded() const { return unloaded_; }
+    // The main window's key preview. keyCode is the virtual key, shift 1 Shift,
+    // 2 Ctrl, 4 Alt; set keyCode to 0 when the key is consumed.
+    void Form_KeyDown(int& keyCode, int shift);
+    // Makes grid `index` the active grid (blue text; the other black).
+    void ActivateGrid(int index);
+    // Toolbar dispatch by button key.
+    void Toolbar_ButtonClick(int i, const QString& key);
+
+    // Lower pane height in twips.
+    int LowerPaneHeight() const;
+    void SetLowerPaneHeight(int twips);
+    // The resize rule: the top pane keeps at least 100 twips.
+    void KeepTopPane();
+    // Main window placement from / into AppState::MainPlacement (twips).
+    void ApplyPlacement();
+    void StorePlacement();
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+
+    // Menus filled from the state.
+    void SetQueryMenu();
+    void UpdateRecentMenu();
+    void UpdateTradeListItem();
+    // Shows (then clears) the messages collected while no window could show them.
+    void ShowStartupMessages();
+    // Another start of the program asked this one to come to the front.
+    void RestoreAndRaise();
+
+    // --- Grid procedures ---------------------------------------------------------
+    void InitGridColumns();              // on Grid(CurGrid)
+    void SaveGridLayout(int grid);
+    void ApplyGridAppearance();
+    void ShowCardCount(int grid, const QString& sideboardText);
+    // The sideboard text of grid i's file.
+    QString SideboardText(int grid);
+    // Counts grid i's selection again from its file into GridCardCount.
+    bool RecountGrid(int grid);
+
+    // --- Toolbar commands ----------------------------------------------------------
+    void ToggleGridLock(int index);
+    void ShowStatistics(int index);
+    void ShowFilters(int grid);
+    void PrintGrid(int grid);
+    void ShowNotes(int grid);
+    void ShowManaCurve(int grid);
+    // Loads a file into the grid a newly opened file goes to.
+    void LoadIntoTargetGrid(const QString& path);
+    int TargetGridForOpen() const;
+
+    // Hooks for windows and commands built elsewhere; unset ones do nothing.
+    std::function<void(int grid)> OnCopySelectedCards;
+    std::function<void(int grid)> OnToggleFind;
+    std::function<void()> OnShowStatistics;
+
+    // --- SlotView -------------------------------------------------------------------
+    void setCaption(int slot, const QString& caption) override;
+    void setDatabaseName(int slot, const QString& path) override;
+    void setRecordSource(int slot, const QString& recordSource) override;
+    void refresh(int slot) override;
+    void closeAndUnbind(int slot) override;
+    void setBound(int slot) override;
+    void rebindGrid(int slot) override;
+    void setPermissions(int slot, bool allowUpdate, bool allowDelete) override;
+    void setRowHeight(int slot, int twips) override;
+    void showActiveGrid(int slot) override;
+    void setToolbarButtonEnabled(int slot, const QString& key, bool enabled) override;
+    void setToolbarButtonPressed(int slot, const QString& key, bool pressed) override;
+    void showCardCount(int slot, const QString& sideboardText) override;
+    void showCardCountError(int slot, const QString& errorText) override;
+    void saveGridLayout(int slot) override;
+    void recentFilesChanged() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildPanes();
+    QWidget* BuildPane(int i);
+    QToolBar* BuildToolbar(int i);
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString(),
+                     std::function<void()> action = {});
+    QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
+    void SetTextColors(int active);
+
     AppState& state_;
+    std::array<DataGrid*, 3> grid_{};
+    std::array<DataControl*, 3> cardData_{};
+    std::array<QToolBar*, 3> toolbar_{};
+    std::array<QLineEdit*, 3> search_{};
+    std::array<QLabel*, 3> countBox_{};
+    std::array<QMap<QString, QAction*>, 3> buttons_;
+    QMap<QString, QAction*> items_;
+    QSplitter* bigElastic_ = nullptr;
+    QWidget* upperElastic_ = nullptr;
+    QWidget* lowerElastic_ = nullptr;
+    QMenu* popup_ = nullptr;
+    std::unique_ptr<GridEvents> events_;
+    bool unloaded_ = false;
+    bool dispatching_ = false;
+    // The key event being previewed (a key passed on to parents comes by again).
+    QEvent* previewed_ = nullptr;
 };

@@ -1,0 +1,249 @@
+#include "app/first_start.h"
+
+#include "app/app_state.h"
+#include "platform/dao/database.h"
+#include "platform/text/vb_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// Text sources of the databases and notes that stay out of AppDir.
+const char* const kNotShipped[] = {"master.txt", "language.txt", "rulings.txt", "README-formats.md"};
+
+struct DatabaseFile {
+    const char* Name;
+    const char* Folder;  // under AppDir: "" or "data"
+};
+const DatabaseFile kDatabases[] = {
+    {"master.mdb", ""},
+    {"Language.mdb", "data"},
+    {"Rulings.Dat", "data"},
+};
+
+bool isShipped(const QString& relative)
+{
+    if (relative.contains(QLatin1Char('/')))
+        return true;
+    for (const char* name : kNotShipped)
+        if (relative.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+bool present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Finds paths under AppDir without regard to case: each part of a relative
+// path takes the spelling of an entry that exists (the exact one first),
+// else its own.
+class CaselessFolder {
+public:
+    explicit CaselessFolder(const QString& root) : root_(QDir::cleanPath(root)) {}
+
+    QString path(const QString& relative)
+    {
+        QString current = root_;
+        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            current += QLatin1Char('/') + match(current, part);
+        return current;
+    }
+
+    // A folder or file was made: forget what was listed of its folder.
+    void changed(const QString& folder) { entries_.remove(QDir::cleanPath(folder)); }
+
+private:
+    QString match(const QString& folder, const QString& part)
+    {
+        auto it = entries_.find(folder);
+        if (it == entries_.end())
+            it = entries_.insert(folder, QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                QDir::NoDotAndDotDot));
+        if (it->contains(part))
+            return part;
+        for (const QString& entry : *it)
+            if (entry.compare(part, Qt::CaseInsensitive) == 0)
+                return entry;
+        return part;
+    }
+
+    QString root_;
+    QHash<QString, QStringList> entries_;
+};
+
+QString partName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+}
+
+void removeWithJournals(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Puts a finished temporary file in place; never replaces a file that
+// appeared meanwhile.
+bool moveIntoPlace(const QString& part, const QString& target, QString* why)
+{
+    if (present(target)) {
+        removeWithJournals(part);
+        *why = QStringLiteral("the file appeared while it was being copied");
+        return false;
+    }
+    if (!QFile::rename(part, target)) {
+        removeWithJournals(part);
+        *why = QStringLiteral("cannot rename the copy into place");
+        return false;
+    }
+    return true;
+}
+
+bool copyPlainFile(const QString& source, const QString& target, QString* why)
+{
+    const QString part = partName(target);
+    QFile::remove(part);
+    QFile in(source);
+    if (!QFile::copy(source, part)) {
+        QFile::remove(part);
+        *why = in.open(QIODevice::ReadOnly) ? QStringLiteral("cannot write the copy")
+                                            : QStringLiteral("cannot read ") + source;
+        return false;
+    }
+    return moveIntoPlace(part, target, why);
+}
+
+bool copyDatabaseFile(const QString& source, const QString& target, QString* why)
+{
+    const QString part = partName(target);
+    removeWithJournals(part);
+    try {
+        CompactDatabase(source, part);
+    } catch (const VbError& e) {
+        removeWithJournals(part);
+        *why = QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description();
+        return false;
+    } catch (const std::exception& e) {
+        removeWithJournals(part);
+        *why = QString::fromUtf8(e.what());
+        return false;
+    }
+    return moveIntoPlace(part, target, why);
+}
+
+} // namespace
+
+ShippedData ResolveShippedData(const QString& quorvaneData, const QString& executableFolder)
+{
+    auto installed = [](const QString& folder) {
+        const QDir dir(folder);
+        return ShippedData{QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("data"))),
+                           QDir::cleanPath(dir.absolutePath())};
+    };
+    if (!quorvaneData.isEmpty())
+        return installed(quorvaneData);
+    if (!executableFolder.isEmpty()) {
+        const QString share = QDir(executableFolder).absoluteFilePath(QStringLiteral("../share/quorvane"));
+        if (QFileInfo(share + QStringLiteral("/data")).isDir())
+            return installed(share);
+    }
+#if defined(QV_BUILD_DATA_TREE) && defined(QV_BUILD_DATABASE_FOLDER)
+    if (QFileInfo(QStringLiteral(QV_BUILD_DATA_TREE)).isDir())
+        return ShippedData{QStringLiteral(QV_BUILD_DATA_TREE), QStringLiteral(QV_BUILD_DATABASE_FOLDER)};
+#endif
+    return ShippedData{};
+}
+
+ShippedData ResolveShippedData()
+{
+    return ResolveShippedData(qEnvironmentVariable("QUORVANE_DATA"), QCoreApplication::applicationDirPath());
+}
+
+FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir)
+{
+    FirstStartReport report;
+    const QString root = QDir::cleanPath(appDir);
+    if (!QDir().mkpath(root)) {
+        report.Errors << root + QStringLiteral(": cannot create the folder");
+        return report;
+    }
+    CaselessFolder folder(root);
+
+    auto copyOne = [&](const QString& source, const QString& relative, bool database) {
+        const QString target = folder.path(relative);
+        if (present(target))
+            return;
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QFileInfo(parent).isDir()) {
+            if (!QDir().mkpath(parent)) {
+                report.Errors << target + QStringLiteral(": cannot create the folder ") + parent;
+                return;
+            }
+            folder.changed(QFileInfo(parent).absolutePath());
+        }
+        QString why;
+        if (database ? copyDatabaseFile(source, target, &why) : copyPlainFile(source, target, &why)) {
+            report.Copied << target;
+            folder.changed(parent);
+        } else {
+            report.Errors << target + QStringLiteral(": ") + why;
+        }
+    };
+
+    if (!shipped.DataTree.isEmpty()) {
+        const QDir tree(shipped.DataTree);
+        if (!tree.exists())
+            report.Errors << shipped.DataTree + QStringLiteral(": the shipped data folder is missing");
+        QStringList files;
+        QDirIterator it(shipped.DataTree, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << tree.relativeFilePath(it.next());
+        files.sort();
+        for (const QString& relative : files)
+            if (isShipped(relative))
+                copyOne(tree.filePath(relative), QStringLiteral("data/") + relative, false);
+    }
+    if (!shipped.DatabaseFolder.isEmpty()) {
+        const QDir dbs(shipped.DatabaseFolder);
+        for (const DatabaseFile& db : kDatabases) {
+            const QString name = QString::fromLatin1(db.Name);
+            const QString relative = *db.Folder ? QLatin1String(db.Folder) + QLatin1Char('/') + name : name;
+            if (present(folder.path(relative)))
+                continue;
+            const QString source = dbs.filePath(name);
+            if (!QFileInfo(source).isFile()) {
+                report.Errors << folder.path(relative) + QStringLiteral(": the shipped file ") + source +
+                                     QStringLiteral(" is missing");
+                continue;
+            }
+            copyOne(source, relative, true);
+        }
+    }
+    return report;
+}
+
+void RunFirstStart(AppState& state)
+{
+    const ShippedData shipped = ResolveShippedData();
+    if (shipped.DataTree.isEmpty()) {
+        // Nothing to copy from; worth a word only while AppDir has no master list.
+        if (!QFileInfo::exists(state.AppDir + QStringLiteral("master.mdb")))
+            state.StartupMessages.append({QStringLiteral("The data shipped with the program was not found; "
+                                                         "set QUORVANE_DATA to its folder."),
+                                          48});
+        return;
+    }
+    const FirstStartReport report = CopyShippedData(shipped, state.AppDir);
+    for (const QString& error : report.Errors)
+        state.StartupMessages.append({QStringLiteral("Could not copy the shipped data: ") + error, 48});
+}

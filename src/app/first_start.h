@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct AppState;
+
+// Where the program finds the data it ships, to copy it into the
+// application folder on the first start (and on any start where a shipped
+// file is missing).
+struct ShippedData {
+    // The data tree: QUORVANE.CFG, graphics/, proxy templates, edition
+    // symbols, help/. Copied into AppDir + "data/". The text sources of the
+    // databases in it (master.txt, language.txt, rulings.txt and the notes on
+    // their formats) are not copied.
+    QString DataTree;
+    // The folder of the built databases: master.mdb (copied into AppDir),
+    // Language.mdb and Rulings.Dat (copied into AppDir + "data/").
+    QString DatabaseFolder;
+};
+
+// The shipped data, by the first rule that applies:
+//  1. $QUORVANE_DATA when set: an install folder with the data tree in its
+//     "data" subfolder and the databases in the folder itself;
+//  2. <folder of the executable>/../share/quorvane, laid out the same way,
+//     when its "data" subfolder exists;
+//  3. the build tree the program was built in: the source tree's data/
+//     folder and <build>/data-out (so that the program runs from the build
+//     tree as it is);
+// else both folders are "".
+ShippedData ResolveShippedData();
+ShippedData ResolveShippedData(const QString& quorvaneData, const QString& executableFolder);
+
+struct FirstStartReport {
+    QStringList Copied;  // the files written, as paths under AppDir
+    QStringList Errors;  // one line per file that could not be copied
+};
+
+// Copies every shipped file that AppDir lacks. A file that exists in AppDir
+// is never touched, whatever it holds; folders and files already there are
+// matched without regard to case ("DATA/quorvane.cfg" counts as present).
+// Databases are copied through SQLite, other files byte for byte; each copy
+// is written under a temporary name and renamed into place only when
+// complete, so a copy cut short leaves no half file behind.
+FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir);
+
+// The start-up step: resolves the shipped data and copies what AppDir lacks.
+// Copies that fail, and shipped data that cannot be found when AppDir holds
+// no master list yet, are kept in StartupMessages for the main window.
+void RunFirstStart(AppState& state);

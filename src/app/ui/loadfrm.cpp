@@ -1,0 +1,242 @@
+#include "app/ui/loadfrm.h"
+
+#include "cardview/ui/card_view_wiring.h"
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "app/single_instance.h"
+#include "app/symbol_fonts.h"
+#include "app/ui/about.h"
+#include "app/ui/place_form.h"
+#include "app/version.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "db/record_selection.h"
+#include "db/reference_databases.h"
+#include "db/slot_database.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/grid/data_control.h" // data_grid.h uses it inline
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// Runs one step; a failing step leaves the next ones to run.
+template <typename F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Loadfrm::Loadfrm(AppState& state, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), state_(state)
+{
+    setObjectName(QStringLiteral("Loadfrm"));
+    setWindowTitle(QStringLiteral(" "));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const double dpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const int w = int(vb::TwipsToPixels(5130, dpiX));
+    const int h = int(vb::TwipsToPixels(3360, dpiY));
+    setFixedSize(w, h);
+
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setGeometry(0, 0, w, h);
+    image_->setScaledContents(true);
+    image_->setPixmap(About::BackgroundPicture(QSize(w, h)));
+
+    auto* title = new QLabel(QString::fromLatin1(ProductTitle), this);
+    QFont tf(QStringLiteral("Times New Roman"));
+    tf.setPointSize(28);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(0, h / 4, w, h / 4);
+    title->setAttribute(Qt::WA_TranslucentBackground);
+
+    meter_ = new QProgressBar(this);
+    meter_->setObjectName(QStringLiteral("NewMeter"));
+    meter_->setRange(0, 100);
+    meter_->setValue(0);
+    meter_->setTextVisible(false);
+    meter_->setGeometry(12, h - 44, w - 24, 14);
+
+    action_ = new QLabel(this);
+    action_->setObjectName(QStringLiteral("Action"));
+    action_->setAttribute(Qt::WA_TranslucentBackground);
+    action_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont af(QStringLiteral("Arial"));
+    af.setPointSize(9);
+    action_->setFont(af);
+    action_->setGeometry(12, h - 26, w - 24, 18);
+}
+
+Loadfrm::~Loadfrm() = default;
+
+void Loadfrm::Step(int value, const char* label)
+{
+    meter_->setValue(value);
+    if (label)
+        action_->setText(QString::fromLatin1(label));
+    if (OnStep)
+        OnStep(value);
+    DoEvents(state_);
+}
+
+std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
+{
+    AppState& st = state_;
+    // 1. Centred on the screen.
+    guarded([&] { CenterForm(this); });
+
+    // 2. One instance per application folder: a later start brings the
+    // running one to the front and ends here, having touched nothing.
+    if (guard && !guard->Claim()) {
+        const QString title = QString::fromLatin1(ProductTitle) + QStringLiteral("... duplicate instance.");
+        QApplication::setApplicationName(title);
+        setWindowTitle(title);
+        return nullptr;
+    }
+
+    // 3. The hourglass while the start-up runs.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // 4. The application folder.
+    if (st.AppDir.isEmpty())
+        st.AppDir = ResolveAppDir();
+    else
+        st.AppDir = AppPathWithSlash(st.AppDir);
+    QDir().mkpath(st.AppDir);
+    if (FirstStart)
+        guarded([&] { FirstStart(st); });
+
+    // 5. The two symbol fonts.
+    guarded([&] { RegisterSymbolFonts(st); });
+
+    // 7. The start-up window; the state it was started in goes to the main window.
+    show();
+    int startState = 0;
+    if (windowState() & Qt::WindowMinimized)
+        startState = 1;
+    else if (windowState() & Qt::WindowMaximized)
+        startState = 2;
+    setWindowState(Qt::WindowNoState);
+
+    std::unique_ptr<Main> main;
+
+    Step(5, "Loading Initialization Values");
+    guarded([&] {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect g = screen->geometry();
+            st.Screen.Width = int32_t(vb::PixelsToTwips(g.width(), screen->logicalDotsPerInchX()));
+            st.Screen.Height = int32_t(vb::PixelsToTwips(g.height(), screen->logicalDotsPerInchY()));
+        }
+        LoadINIFile(st);
+    });
+
+    Step(10, nullptr);
+    main = std::make_unique<Main>(st);
+    ConnectCardViewWindows(*main);
+    guarded([&] {
+        main->ApplyPlacement();
+        main->Form_Load();
+        main->SetLowerPaneHeight(st.Settings.BottomGridHeight);
+        main->UpdateRecentMenu();
+    });
+    if (guard)
+        connect(guard, &SingleInstance::RaiseRequested, main.get(), &Main::RestoreAndRaise);
+
+    Step(15, nullptr);
+    guarded([&] { main->SetQueryMenu(); });
+
+    Step(20, "Loading Master Database");
+    guarded([&] { OpenSlotDatabase(st, MasterDatabase); });
+    guarded([&] { main->ApplyGridAppearance(); });
+
+    auto showRows = [&](int slot) {
+        if (st.Slots.DBName[size_t(slot)].isEmpty())
+            return;
+        if (st.Slots.DBKind[size_t(slot)] == Deck && st.Settings.SortDeckDBs == 0) {
+            try {
+                main->refresh(slot);
+            } catch (const VbError& e) {
+                ShowMessage(st, QStringLiteral("Error refreshing ") + st.Slots.DBName[size_t(slot)] + CR + e.description(),
+                            16);
+            }
+        } else {
+            SelectRecords(st, slot, QString());
+        }
+    };
+
+    Step(30, "Loading Top Grid");
+    guarded([&] { OpenSlotDatabase(st, TopGrid); });
+    Step(40, nullptr);
+    guarded([&] { showRows(TopGrid); });
+
+    Step(50, "Loading Bottom Grid");
+    guarded([&] { OpenSlotDatabase(st, BottomGrid); });
+    Step(60, nullptr);
+    guarded([&] { showRows(BottomGrid); });
+    for (int i : {1, 2})
+        guarded([&] {
+            if (!st.Slots.DBName[size_t(i)].isEmpty())
+                main->rebindGrid(i);
+        });
+
+    Step(70, "Counting cards");
+    guarded([&] { CountCards(st, TopGrid, QString()); });
+    Step(80, nullptr);
+    guarded([&] { CountCards(st, BottomGrid, QString()); });
+
+    Step(90, "Ending Initialization");
+    guarded([&] { OpenRulingsDB(st); });
+    guarded([&] { OpenLanguageDB(st); });
+    st.HelpFile = DataFilePath(st.AppDir, QStringLiteral("help"));
+
+    Step(95, nullptr);
+    guarded([&] {
+        if (startState == 1)
+            main->showMinimized();
+        else if (startState == 2 || st.MainPlacement.WindowState == 2)
+            main->showMaximized();
+        else
+            main->show();
+    });
+    QApplication::restoreOverrideCursor();
+    guarded([&] { main->Grid(1)->SetGridFocus(); });
+    guarded([&] { main->UpdateTradeListItem(); });
+    st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    st.FindState.AndOr = QStringLiteral("AND");
+
+    Step(100, nullptr);
+    for (int i : {1, 2})
+        guarded([&] {
+            if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == Master
+                && st.Settings.AllowEdits == 0)
+                main->setPermissions(i, false, false);
+        });
+    guarded([&] { st.Trace.Start(st.AppDir, st.Settings.DebugLog == -1); });
+    st.ViewCardOpen = 0;
+    st.ManaCurveOpen = 0;
+    hide();
+
+    // Messages raised before any window could show them.
+    guarded([&] { main->ShowStartupMessages(); });
+    return main;
+}

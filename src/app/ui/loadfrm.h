@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+struct AppState;
+class Main;
+class QLabel;
+class QProgressBar;
+class SingleInstance;
+
+// The start-up window: a picture, the progress bar NewMeter and the step label
+// Action. Form_Load runs the whole start-up: the single-instance check, the
+// application folder, the symbol fonts, the settings, the main window, the
+// master list and both grids with their selections and counts, the rulings and
+// language databases, then shows the main window and opens the trace file.
+// No step's failure stops the next one.
+class Loadfrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit Loadfrm(AppState& state, QWidget* parent = nullptr);
+    ~Loadfrm() override;
+
+    // Runs the start-up. With a guard, another running instance is asked to
+    // come to the front and nothing is returned: this start then ends without
+    // touching the settings, the trace file or any database. Otherwise returns
+    // the main window, shown.
+    std::unique_ptr<Main> Form_Load(SingleInstance* guard = nullptr);
+
+    QProgressBar* NewMeter() const { return meter_; }
+    QLabel* Action() const { return action_; }
+
+    // Runs right after the application folder is known (copies the shipped
+    // data into it); unset: nothing.
+    std::function<void(AppState&)> FirstStart;
+
+    // Called before each step's work with the progress value (tests).
+    std::function<void(int value)> OnStep;
+
+private:
+    void Step(int value, const char* label);
+
+    AppState& state_;
+    QLabel* image_;
+    QProgressBar* meter_;
+    QLabel* action_;
+};

@@ -1,0 +1,127 @@
+#include "mainwin/grid_logic.h"
+
+#include "app/app_state.h"
+#include "db/database_kind.h"
+#include "platform/grid/grid_column.h"
+#include "platform/text/vb.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+WantedColumn WantedColumnFor(const AppState& state, int kind, int i)
+{
+    WantedColumn w;
+    if (kind < 1 || kind > 4 || i < 0 || i >= ColumnLayout::Size)
+        return w;
+    const ColumnLayout& L = state.ColumnSettings[static_cast<size_t>(kind)];
+    const auto at = static_cast<size_t>(i);
+    const SettingsType& s = state.Settings;
+    w.Field = L.Name[at];
+    w.Width = L.Width[at];
+    w.Visible = L.Visible[at] != 0;
+    w.DataType = ColumnType::Text;
+    w.Alignment = ColumnAlignment::Left;
+    w.Style = ColumnStyle::Edit;
+    w.StyleSet.clear();
+    const QString& f = w.Field;
+    if (is(f, "Picture")) {
+        w.Style = ColumnStyle::EditButton;
+        w.SetStyleSet = false;
+    } else if (is(f, "Value")) {
+        w.DataType = s.UseCurrencyFormat != 0 ? ColumnType::Currency : ColumnType::Single;
+        w.Alignment = ColumnAlignment::Right;
+    } else if (is(f, "Qty") || is(f, "Buy") || is(f, "Sell") || is(f, "Used") || is(f, "Sideboard")) {
+        w.DataType = ColumnType::Long;
+    } else if (is(f, "Seq")) {
+        w.DataType = ColumnType::Long;
+        w.Alignment = ColumnAlignment::Right;
+    } else if (is(f, "Name")) {
+        if (state.NameFontInstalled == -1 && s.GridMagicFont != 0)
+            w.StyleSet = QStringLiteral("NameStyle");
+    } else if (is(f, "Cost")) {
+        if (state.SymbolFontInstalled == -1 && s.GridManaFont != 0)
+            w.StyleSet = QStringLiteral("CostStyle");
+    }
+    return w;
+}
+
+int FindQtyColumn(const ColumnLayout& layout, int n)
+{
+    for (int j = 0; j < n && j < ColumnLayout::Size; ++j)
+        if (is(layout.Name[static_cast<size_t>(j)], "Qty"))
+            return j;
+    return -1;
+}
+
+QString CardCountText(int32_t n, const QString& sideboardText)
+{
+    if (n < 0)
+        n = 0;
+    const QString sb = QStringLiteral(" + ") + sideboardText + QStringLiteral(" SB");
+    if (n > 9999) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::DefaultNumberOptions);
+        return locale.toString(static_cast<qlonglong>(n)) + QStringLiteral(" cards") + sb;
+    }
+    if (n == 0)
+        return QStringLiteral(" No Cards") + sb;
+    if (n == 1)
+        return QStringLiteral(" 1 Card") + sb;
+    return QStringLiteral(" ") + QString::number(n) + QStringLiteral(" Cards") + sb;
+}
+
+int WholeNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    double d = 0;
+    if (value.typeId() == QMetaType::QString)
+        d = vb::Val(value.toString());
+    else
+        d = value.toDouble();
+    d = vb::RoundHalfEven(d);
+    if (!std::isfinite(d))
+        return 0;
+    return static_cast<int>(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+QtyStep StepQuantity(int kind, const QVariant& current, int step)
+{
+    QtyStep r;
+    const int value = WholeNumber(current);
+    if (step < 0 && value == 0)
+        step = 0;
+    const int next = value + step;
+    r.Applied = step;
+    if (kind == Inventory && next == 0)
+        r.Stored = QVariant();
+    else
+        r.Stored = next;
+    return r;
+}
+
+QString PictureValueFor(const QString& chosenPath, const QString& picturePath)
+{
+    if (!picturePath.isEmpty() && chosenPath.startsWith(picturePath, Qt::CaseSensitive))
+        return chosenPath.mid(picturePath.size());
+    return chosenPath;
+}
+
+QString PictureFileFor(const QString& value, const QString& picturePath)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool absolute = v.startsWith(QLatin1Char('/')) || (v.size() > 1 && v[1] == QLatin1Char(':'));
+    if (absolute)
+        return v;
+    QString base = picturePath;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return base + v;
+}

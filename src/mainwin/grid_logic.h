@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/column_layout.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+struct AppState;
+
+// What a grid column should look like for one entry of its kind's layout.
+struct WantedColumn {
+    QString Field;
+    int Width = -1;          // twips; -1 keeps the grid's own width
+    bool Visible = true;
+    int DataType = 8;        // ColumnType
+    int Alignment = 0;       // ColumnAlignment
+    int Style = 0;           // ColumnStyle
+    bool SetStyleSet = true; // false: the style set stays as it is (Picture)
+    QString StyleSet;        // "" = none
+};
+
+// The column at display position i of a grid showing a file of kind `kind`,
+// from the kind's layout and the grid settings.
+WantedColumn WantedColumnFor(const AppState& state, int kind, int i);
+
+// The first layout entry (0 .. n-1) naming Qty, case ignored; -1 when none.
+int FindQtyColumn(const ColumnLayout& layout, int n);
+
+// The card-count label's caption for a total n (a negative one shows as 0)
+// and the deck's sideboard total as text.
+QString CardCountText(int32_t n, const QString& sideboardText);
+
+// A whole number read from a cell's text or a field's value: its leading
+// number rounded half to even; Null, "" or no number give 0.
+int WholeNumber(const QVariant& value);
+
+// One quantity step (+1 or -1) on a stored value. A step of -1 on 0 stays 0.
+struct QtyStep {
+    QVariant Stored;   // the value to store: 0 is Null in an inventory
+    int Applied = 0;   // +1, -1 or 0
+};
+QtyStep StepQuantity(int kind, const QVariant& current, int step);
+
+// The Picture value for a chosen file: relative to the picture folder when the
+// path begins with it (compared exactly), else the path as it stands.
+QString PictureValueFor(const QString& chosenPath, const QString& picturePath);
+// The file a Picture value names: relative values sit in the picture folder.
+QString PictureFileFor(const QString& value, const QString& picturePath);

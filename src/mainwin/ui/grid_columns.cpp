@@ -1,0 +1,164 @@
+#include "mainwin/ui/grid_columns.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "app/symbol_fonts.h"
+#include "db/database_kind.h"
+#include "mainwin/grid_logic.h"
+#include "platform/grid/data_control.h" // data_grid.h uses it inline
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+int16_t to16(double v)
+{
+    const double r = vb::RoundHalfEven(v);
+    if (!std::isfinite(r) || r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
+        throw VbError(6, QStringLiteral("Overflow"));
+    return static_cast<int16_t>(r);
+}
+
+} // namespace
+
+void InitGridColumns(AppState& state, DataGrid* grid, int index)
+{
+    if (!grid || (index != 1 && index != 2))
+        return;
+    const int kind = state.Slots.DBKind[at(index)];
+    const int n = GetFieldCount(kind);
+    try {
+        for (int i = 0; i < n && i < grid->Cols(); ++i) {
+            const WantedColumn w = WantedColumnFor(state, kind, i);
+            GridColumnRef c = grid->Column(i);
+            if (c.DataField().compare(w.Field, Qt::CaseInsensitive) != 0) {
+                c.SetDataField(w.Field);
+                c.SetCaption(w.Field);
+                c.SetWidth(w.Width);
+            }
+            if (w.Width != -1 && std::lround(c.Width()) != w.Width)
+                c.SetWidth(w.Width);
+            if (c.Alignment() != ColumnAlignment::Left)
+                c.SetAlignment(ColumnAlignment::Left);
+            if (c.Visible() != w.Visible)
+                c.SetVisible(w.Visible);
+            if (c.Position() != i)
+                c.SetPosition(i);
+            if (c.FieldLen() != 500)
+                c.SetFieldLen(500);
+            if (c.DataType() != w.DataType)
+                c.SetDataType(w.DataType);
+            if (c.Alignment() != w.Alignment)
+                c.SetAlignment(w.Alignment);
+            if (c.Style() != w.Style)
+                c.SetStyle(w.Style);
+            if (w.SetStyleSet && c.StyleSet() != w.StyleSet)
+                c.SetStyleSet(w.StyleSet);
+        }
+        const SettingsType& s = state.Settings;
+        grid->SetForeColorEven(s.ForeColorEven[at(index)]);
+        grid->SetBackColorEven(s.BackColorEven[at(index)]);
+        grid->SetForeColorOdd(s.ForeColorOdd[at(index)]);
+        grid->SetBackColorOdd(s.BackColorOdd[at(index)]);
+        if (kind >= 1 && kind <= 4)
+            grid->SetSplitterPos(s.FixedColumns[at(kind)]);
+        state.Slots.QtyColumn[at(index)] = -1;
+        if (kind >= 1 && kind <= 4)
+            state.Slots.QtyColumn[at(index)] = FindQtyColumn(state.ColumnSettings[at(kind)], n);
+    } catch (const VbError& e) {
+        ShowMessage(state,
+                    QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")
+                        + e.description(),
+                    16);
+    }
+}
+
+void SaveGridLayout(AppState& state, DataGrid* grid, int index)
+{
+    if (!grid || (index != 1 && index != 2) || grid->Cols() < 3)
+        return;
+    const int kind = state.Slots.DBKind[at(index)];
+    if (kind < 1 || kind > 4)
+        return;
+    const int n = GetFieldCount(kind);
+    ColumnLayout& L = state.ColumnSettings[at(kind)];
+    try {
+        grid->Scroll(-99, 0);
+        for (int c = 0; c < n; ++c) {
+            const int col = grid->ColumnAtPosition(c);
+            if (col < 0)
+                throw VbError(3265, QStringLiteral("Item not found in this collection."));
+            GridColumnRef ref = grid->Column(col);
+            L.Width[at(c)] = to16(ref.Width());
+            L.Name[at(c)] = ref.DataField();
+            L.Visible[at(c)] = ref.Visible() ? -1 : 0;
+        }
+        state.Settings.RowHeight[at(kind)] = to16(grid->RowHeight());
+        state.Settings.FixedColumns[at(kind)] = static_cast<int16_t>(grid->SplitterPos());
+    } catch (const VbError& e) {
+        ShowMessage(state, e.description(), 16);
+    }
+}
+
+namespace {
+
+bool fontUsable(const QString& name)
+{
+    // Any other family name resolves to the nearest font the system has.
+    return !name.trimmed().isEmpty();
+}
+
+void applyAppearance(AppState& state, DataGrid* grid, int i)
+{
+    if (!grid)
+        return;
+    SettingsType& s = state.Settings;
+    QFont f = grid->GridFont();
+    f.setBold(false);
+    f.setItalic(false);
+    QString name = s.GridFontName[at(i)];
+    if (!fontUsable(name)) {
+        s.GridFontName[at(i)] = QStringLiteral("MS Sans Serif");
+        name = s.GridFontName[at(i)];
+    }
+    f.setFamily(name);
+    int size = s.GridFontSize[at(i)];
+    if (size <= 0 || size > 1638) {
+        s.GridFontSize[at(i)] = 8;
+        size = 8;
+    }
+    f.setPointSize(size);
+    f.setBold(false);
+    f.setItalic(false);
+    grid->SetGridFont(f);
+    if (grid->StyleSetCount() == 0) {
+        if (state.NameFontInstalled == -1) {
+            QFont nf(QString::fromLatin1(NameFontFace));
+            nf.setPointSize(size + 1);
+            grid->AddStyleSet(QStringLiteral("NameStyle"), nf);
+        }
+        if (state.SymbolFontInstalled == -1) {
+            QFont cf(QString::fromLatin1(SymbolFontFace));
+            cf.setPointSize(size + 1);
+            grid->AddStyleSet(QStringLiteral("CostStyle"), cf);
+        }
+    }
+    grid->SetBackColorEven(s.BackColorEven[at(i)]);
+    grid->SetForeColorEven(s.ForeColorEven[at(i)]);
+    grid->SetBackColorOdd(s.BackColorOdd[at(i)]);
+    grid->SetForeColorOdd(s.ForeColorOdd[at(i)]);
+}
+
+} // namespace
+
+void ApplyGridAppearance(AppState& state, DataGrid* top, DataGrid* bottom)
+{
+    applyAppearance(state, top, 1);
+    applyAppearance(state, bottom, 2);
+}

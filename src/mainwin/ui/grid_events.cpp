@@ -1,0 +1,564 @@
+#include "mainwin/ui/grid_events.h"
+
+#include "app/app_state.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/database_kind.h"
+#include "mainwin/grid_logic.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+constexpr int KeyPgUp = 33, KeyPgDn = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 37, KeyUp = 38, KeyRight = 39,
+              KeyDown_ = 40, KeyDelete = 46;
+
+bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The size of a Text field of the kind's Cards layout; 0 when it has none.
+int fieldSize(int kind, const char* field)
+{
+    for (const CardFieldDef& f : CardsLayout(kind))
+        if (qstricmp(f.Name, field) == 0)
+            return f.Type == CardFieldType::Text ? f.Size : 0;
+    return 0;
+}
+
+} // namespace
+
+GridEvents::GridEvents(Main& main) : QObject(&main), main_(main) {}
+
+void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
+{
+    connect(grid, &DataGrid::InitColumnProps, this, [this, index] { InitColumnProps(index); });
+    connect(grid, &DataGrid::KeyDown, this, [this, index](int* key, int shift) { KeyDown(index, key, shift); });
+    connect(grid, &DataGrid::KeyPress, this, [this, index](int* ascii) { KeyPress(index, ascii); });
+    connect(grid, &DataGrid::Click, this, [this, index] { Click(index); });
+    connect(grid, &DataGrid::DblClick, this, [this, index] { DblClick(index); });
+    connect(grid, &DataGrid::MouseDown, this,
+            [this, index](int button, int shift, double x, double y) { MouseDown(index, button, shift, x, y); });
+    connect(grid, &DataGrid::BtnClick, this, [this, index] { BtnClick(index); });
+    connect(grid, &DataGrid::BeforeColUpdate, this,
+            [this, index](int column, const QVariant& oldValue, QVariant* newValue, bool* cancel) {
+                BeforeColUpdate(index, column, oldValue, newValue, cancel);
+            });
+    connect(grid, &DataGrid::AfterColUpdate, this, [this, index](int column) { AfterColUpdate(index, column); });
+    connect(grid, &DataGrid::HeadClick, this, [this, index](int column) { HeadClick(index, column); });
+    connect(grid, &DataGrid::RowColChange, this,
+            [this, index](Bookmark lastRow, int lastColumn) { RowColChange(index, lastRow, lastColumn); });
+    connect(grid, &DataGrid::BeforeDelete, this,
+            [this, index](bool* cancel, bool* prompt) { BeforeDelete(index, cancel, prompt); });
+    connect(grid, &DataGrid::AfterDelete, this, [this, index](bool* disp) { AfterDelete(index, disp); });
+    connect(grid, &DataGrid::GotFocus, this, [this, index] { GotFocus(index); });
+    connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
+    connect(grid, &DataGrid::Error, this, [this](int number, const QString& description) {
+        ShowMessage(main_.State(), QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description,
+                    16);
+    });
+    connect(control, &DataControl::Validate, this,
+            [this, index](int action, bool* save) { CardData_Validate(index, action, save); });
+}
+
+// --- Helpers ---------------------------------------------------------------------------
+
+bool GridEvents::QtyKind(int index) const
+{
+    const int kind = main_.State().Slots.DBKind[at(index)];
+    return !main_.State().Slots.DBName[at(index)].isEmpty() && (kind == Deck || kind == Inventory);
+}
+
+bool GridEvents::MasterLocked(int index) const
+{
+    const AppState& s = main_.State();
+    return s.Slots.DBKind[at(index)] == Master && s.Settings.AllowEdits == 0;
+}
+
+bool GridEvents::LockButtonDown(int index) const
+{
+    QAction* lock = main_.ToolbarButton(index, QStringLiteral("Lock"));
+    return lock && lock->isChecked();
+}
+
+bool GridEvents::IsNumericColumn(DataGrid* grid, int column) const
+{
+    if (column < 0 || column >= grid->Cols())
+        return false;
+    return grid->Column(column).DataType() == ColumnType::Long;
+}
+
+void GridEvents::StoreField(int index, Bookmark row, const QString& field, const QVariant& value)
+{
+    DataControl* c = main_.CardData(index);
+    RecordsetPtr rs = c->Recordset();
+    if (!rs)
+        throw VbError(3021, QStringLiteral("No current record."));
+    rs->SetBookmark(row);
+    rs->Edit();
+    try {
+        rs->SetValue(field, value);
+        if (!c->ValidateUpdate()) {
+            rs->CancelUpdate();
+            return;
+        }
+        rs->Update();
+    } catch (...) {
+        try {
+            rs->CancelUpdate();
+        } catch (...) {
+        }
+        throw;
+    }
+    main_.Grid(index)->Model()->DropPages();
+}
+
+void GridEvents::RedrawCount(int index) { main_.ShowCardCount(index, main_.SideboardText(index)); }
+
+void GridEvents::ClearSearchBox(int index)
+{
+    QLineEdit* box = main_.DBSearch(index);
+    const QSignalBlocker block(box);
+    box->clear();
+}
+
+// --- Handlers ------------------------------------------------------------------------------
+
+void GridEvents::InitColumnProps(int index)
+{
+    DataGrid* g = main_.Grid(index);
+    if (g->Mode() != DataGrid::DataMode::Bound) {
+        DoEvents(main_.State());
+        return;
+    }
+    main_.State().CurGrid = index;
+    if (g->Cols() > 0)
+        main_.InitGridColumns();
+}
+
+void GridEvents::Click(int index) { main_.ActivateGrid(index); }
+void GridEvents::GotFocus(int index) { main_.ActivateGrid(index); }
+
+void GridEvents::LostFocus(int index)
+{
+    DataGrid* g = main_.Grid(index);
+    if (g->DataChanged())
+        g->CommitEdit();
+}
+
+void GridEvents::KeyPress(int index, int* keyAscii)
+{
+    AppState& st = main_.State();
+    DataGrid* g = main_.Grid(index);
+    try {
+        if (QtyKind(index) && g->Cols() > 1) {
+            if (g->Col() < 0)
+                g->SetCol(1);
+            const int col = g->Col();
+            const QString field = col >= 0 ? g->Column(col).DataField() : QString();
+            if (is(field, "Type"))
+                return;
+            int step = 0;
+            if (*keyAscii == '+' || *keyAscii == '=')
+                step = 1;
+            else if (*keyAscii == '-')
+                step = -1;
+            if (step != 0) {
+                const Bookmark current = g->CurrentBookmark();
+                if (current != NoBookmark)
+                    g->SelBookmarkAdd(current);
+                if (!is(field, "Name")) {
+                    RecordsetPtr rs = main_.CardData(index)->Recordset();
+                    const int kind = st.Slots.DBKind[at(index)];
+                    for (int n = 0; rs && n < g->SelBookmarkCount(); ++n) {
+                        const Bookmark b = g->SelBookmark(n);
+                        g->SetCurrentBookmark(b);
+                        rs->SetBookmark(b);
+                        const QVariant qty = rs->Value(QStringLiteral("Qty"));
+                        if (qty.isNull() && rs->Value(QStringLiteral("Name")).isNull())
+                            return; // an empty row ends the steps; the character goes on
+                        const QtyStep r = StepQuantity(kind, qty, step);
+                        StoreField(index, b, QStringLiteral("Qty"), r.Stored);
+                        st.Slots.GridCardCount[at(index)] += r.Applied;
+                        oldQty_[at(index)] = WholeNumber(r.Stored);
+                        RedrawCount(index);
+                        if (!main_.DBSearch(index)->text().isEmpty())
+                            main_.DBSearch(index)->setFocus();
+                        ClearSearchBox(index);
+                    }
+                }
+                *keyAscii = 0;
+                return;
+            }
+        }
+        if (*keyAscii == 13) {
+            *keyAscii = 0;
+            g->MoveNext();
+        }
+    } catch (const VbError& e) {
+        ShowMessage(st, e.description(), 16);
+    }
+}
+
+void GridEvents::KeyDown(int index, int* keyCode, int shift)
+{
+    DataGrid* g = main_.Grid(index);
+    const int key = *keyCode;
+    if (key == KeyDelete && shift == 1) {
+        *keyCode = 0;
+        DeleteRows(index);
+        return;
+    }
+    if (key == KeyLeft || key == KeyRight) {
+        if (main_.State().Slots.DBKind[at(index)] == Master && LockButtonDown(index) && !g->DataChanged()) {
+            g->Scroll(key == KeyLeft ? -1 : 1, 0);
+            *keyCode = 0;
+        }
+        return;
+    }
+    if (key != KeyPgUp && key != KeyPgDn && key != KeyEnd && key != KeyHome && key != KeyUp && key != KeyDown_)
+        return;
+    if (g->DataChanged())
+        return;
+    if (shift == 1) {
+        switch (key) {
+        case KeyUp:
+        case KeyDown_: {
+            g->MoveRecords(key == KeyUp ? -1 : 1);
+            const Bookmark b = g->CurrentBookmark();
+            if (b != NoBookmark)
+                g->SelBookmarkAdd(b);
+            break;
+        }
+        case KeyPgUp:
+        case KeyPgDn: {
+            const int dir = key == KeyPgUp ? -1 : 1;
+            const int rows = std::max(1, g->VisibleRows());
+            for (int n = 1; n <= rows; ++n) {
+                const Bookmark b = g->RelativeBookmark(dir * n);
+                if (b != NoBookmark)
+                    g->SelBookmarkAdd(b);
+            }
+            g->MoveRecords(dir * rows);
+            break;
+        }
+        default: {
+            const int dir = key == KeyHome ? -1 : 1;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            for (int n = 1; n <= 9999; ++n) {
+                const Bookmark b = g->RelativeBookmark(dir * n);
+                if (b == NoBookmark)
+                    break;
+                g->SelBookmarkAdd(b);
+            }
+            g->MoveRecords(dir * 9999);
+            QApplication::restoreOverrideCursor();
+            break;
+        }
+        }
+        *keyCode = 0;
+        return;
+    }
+    if ((key == KeyUp || key == KeyDown_) && g->SelBookmarkCount() == 1) {
+        g->MoveRecords(key == KeyUp ? -1 : 1);
+        g->SelBookmarksClear();
+        *keyCode = 0;
+    }
+}
+
+void GridEvents::DeleteRows(int index)
+{
+    DataGrid* g = main_.Grid(index);
+    if (!g->AllowDelete()) {
+        SoundBeep(main_.State(), 48);
+        return;
+    }
+    g->DeleteSelectedRows();
+}
+
+void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
+{
+    AppState& st = main_.State();
+    DataGrid* g = main_.Grid(index);
+    leftButtonDown_ = button == 1;
+    try {
+        const DataGrid::Hit hit = g->HitTest(x, y);
+        switch (hit.part) {
+        case DataGrid::HitColumnHeader: {
+            if (button == 1 || hit.column < 0)
+                return;
+            st.CurGrid = index;
+            g->SetCol(hit.column);
+            g->Column(hit.column).SetSelected(true);
+            const int column = hit.column;
+            QMenu* popup = main_.Popup();
+            auto conn = std::make_shared<QMetaObject::Connection>();
+            *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
+                disconnect(*conn);
+                DataGrid* grid = main_.Grid(index);
+                if (column < grid->Cols())
+                    grid->Column(column).SetSelected(false);
+            });
+            if (OnShowPopup)
+                OnShowPopup(index, QCursor::pos());
+            else
+                popup->popup(QCursor::pos());
+            return;
+        }
+        case DataGrid::HitNone:
+        case DataGrid::HitCaption:
+            return;
+        case DataGrid::HitBelowRows:
+            g->SelBookmarksClear();
+            break;
+        default:
+            break;
+        }
+        if (button == 1)
+            return;
+        if (!main_.CardData(index)->Recordset() || g->Rows() == 0)
+            return;
+        g->MakeCurrentAt(x, y);
+        QApplication::processEvents();
+        leftButtonDown_ = false;
+        if (g->Row() < 0 && !g->OnAddRow())
+            return;
+        int column = -1;
+        for (int pos = 0; pos < g->Cols(); ++pos) {
+            const int c = g->ColumnAtPosition(pos);
+            if (c < 0)
+                continue;
+            GridColumnRef ref = g->Column(c);
+            if (!ref.Visible())
+                continue;
+            const double left = ref.Left();
+            if (left >= 0 && left < x && left + ref.Width() > x) {
+                column = c;
+                break;
+            }
+        }
+        if (column < 0)
+            return;
+        const QString field = g->Column(column).DataField();
+        if (g->OnAddRow()) {
+            g->MoveLast();
+            return;
+        }
+        const Bookmark row = g->CurrentBookmark();
+        RecordsetPtr rs = main_.CardData(index)->Recordset();
+        if (!field.isEmpty()) {
+            rs->SetBookmark(row);
+            if (rs->Value(QStringLiteral("Name")).isNull() && rs->Value(field).isNull()) {
+                g->MoveLast();
+                return;
+            }
+        }
+        if (IsNumericColumn(g, column)) {
+            if (MasterLocked(index)) {
+                ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), 48);
+                return;
+            }
+            rs->SetBookmark(row);
+            const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
+            if (step == 0)
+                return;
+            const QtyStep r = StepQuantity(st.Slots.DBKind[at(index)], rs->Value(field), step);
+            StoreField(index, row, field, r.Stored);
+            if (is(field, "Qty")) {
+                st.Slots.GridCardCount[at(index)] += r.Applied;
+                oldQty_[at(index)] = WholeNumber(r.Stored);
+                RedrawCount(index);
+            }
+            g->SetCol(column == 0 ? 1 : 0);
+            QApplication::processEvents();
+            g->SetCol(column);
+            ClearSearchBox(index);
+            return;
+        }
+        st.CurGrid = index;
+        st.FormArgument.clear();
+        if (OnEditCard)
+            OnEditCard(index);
+    } catch (...) {
+        // A failing step by mouse ends quietly.
+    }
+}
+
+void GridEvents::BtnClick(int index)
+{
+    AppState& st = main_.State();
+    DataGrid* g = main_.Grid(index);
+    if (!g->AllowUpdate() || MasterLocked(index)) {
+        SoundBeep(st, 32);
+        return;
+    }
+    try {
+        FileDialogRequest req;
+        req.Title = QStringLiteral("Choose a Picture File for this Card");
+        req.Filter = QStringLiteral("Picture(*.bmp;*.gif;*.jpg)|*.bmp;*.gif;*.jpg|All Files (*.*)|*.*");
+        req.Flags = 4100;
+        req.DefaultExt = QStringLiteral("BMP");
+        req.InitDir = GetDirectory(lastPicturePath_);
+        const QString path = st.Ui ? st.Ui->ChooseOpenFile(req) : QString();
+        if (path.isEmpty())
+            return; // cancelled
+        lastPicturePath_ = path;
+        if (!FileExists(path))
+            return;
+        const QString value = PictureValueFor(path, st.Settings.PicturePath);
+        const int limit = fieldSize(st.Slots.DBKind[at(index)], "Picture");
+        if (limit > 0 && value.size() > limit) {
+            // A shortened path would name another file: store nothing.
+            ShowMessage(st,
+                        QStringLiteral("The picture's path is too long to be stored (at most %1 characters):\r").arg(limit)
+                            + value
+                            + QStringLiteral("\rPut the picture into the picture folder or choose a shorter path."),
+                        48);
+            return;
+        }
+        const Bookmark row = g->CurrentBookmark();
+        if (row == NoBookmark)
+            throw VbError(3021, QStringLiteral("No current record."));
+        StoreField(index, row, QStringLiteral("Picture"), value);
+        lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
+    } catch (const VbError& e) {
+        ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), 16);
+    }
+}
+
+void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool*)
+{
+    DataGrid* g = main_.Grid(index);
+    if (IsNumericColumn(g, column) && newValue && newValue->toString().trimmed().isEmpty())
+        *newValue = QVariant();
+    // The change an edit of Qty makes, taken from the edited cell itself: the
+    // grid may store the edit after another row has become current.
+    pendingColumn_[at(index)] = -1;
+    if (QtyKind(index) && column >= 0 && column == main_.State().Slots.QtyColumn[at(index)] && newValue) {
+        pendingColumn_[at(index)] = column;
+        pendingDelta_[at(index)] = WholeNumber(*newValue) - WholeNumber(oldValue);
+        pendingQty_[at(index)] = WholeNumber(*newValue);
+    }
+}
+
+void GridEvents::AfterColUpdate(int index, int column)
+{
+    AppState& st = main_.State();
+    const int q = st.Slots.QtyColumn[at(index)];
+    if (!QtyKind(index) || q < 0)
+        return;
+    if (pendingColumn_[at(index)] == column) {
+        st.Slots.GridCardCount[at(index)] += pendingDelta_[at(index)];
+        oldQty_[at(index)] = pendingQty_[at(index)];
+        pendingColumn_[at(index)] = -1;
+    }
+    RedrawCount(index);
+}
+
+void GridEvents::HeadClick(int index, int column)
+{
+    DataGrid* g = main_.Grid(index);
+    if (column < 0 || column >= g->Cols())
+        return;
+    if (g->Col() != column)
+        g->SetCol(column);
+    else
+        g->Column(column).SetSelected(false);
+}
+
+void GridEvents::RowColChange(int index, Bookmark, int)
+{
+    AppState& st = main_.State();
+    if (st.ViewCardOpen != 0) {
+        st.ViewFromPlayTest = 0;
+        st.ViewFromSealedDeck = 0;
+        st.CurGrid = index;
+    }
+    const int q = st.Slots.QtyColumn[at(index)];
+    if (st.Slots.DBKind[at(index)] == Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())
+        return;
+    DataGrid* g = main_.Grid(index);
+    try {
+        oldQty_[at(index)] = g->Row() >= 0 ? WholeNumber(g->Column(q).Text()) : 0;
+    } catch (const VbError&) {
+    }
+    RedrawCount(index);
+}
+
+void GridEvents::BeforeDelete(int index, bool*, bool*)
+{
+    AppState& st = main_.State();
+    DataGrid* g = main_.Grid(index);
+    int32_t total = st.Slots.GridCardCount[at(index)];
+    QList<Bookmark> rows;
+    for (int n = 0; n < g->SelBookmarkCount(); ++n)
+        rows.append(g->SelBookmark(n));
+    if (rows.isEmpty() && g->CurrentBookmark() != NoBookmark)
+        rows.append(g->CurrentBookmark());
+    try {
+        if (QtyKind(index)) {
+            RecordsetPtr rs = main_.CardData(index)->Recordset();
+            for (Bookmark b : rows) {
+                rs->SetBookmark(b);
+                total -= WholeNumber(rs->Value(QStringLiteral("Qty")));
+            }
+        } else {
+            total -= int32_t(rows.size());
+        }
+    } catch (...) {
+    }
+    countAfterDelete_[at(index)] = std::max<int32_t>(total, 0);
+}
+
+void GridEvents::AfterDelete(int index, bool*)
+{
+    AppState& st = main_.State();
+    // Rows the engine refused stay: the file, not the estimate, has the total.
+    if (!main_.RecountGrid(index))
+        st.Slots.GridCardCount[at(index)] = countAfterDelete_[at(index)];
+    RedrawCount(index);
+}
+
+void GridEvents::DblClick(int index)
+{
+    AppState& st = main_.State();
+    if (st.Settings.DebugLog == -1)
+        st.Trace.Write(QStringLiteral("Row Double-clicked for card view!"));
+    DataGrid* g = main_.Grid(index);
+    try {
+        if (g->Cols() == 0)
+            return;
+        const QString first = g->Column(0).DataField();
+        if (first.isEmpty() || first == QLatin1String("Column 0"))
+            return;
+    } catch (...) {
+        return;
+    }
+    if (!leftButtonDown_)
+        return;
+    st.ViewFromPlayTest = 0;
+    st.ViewFromSealedDeck = 0;
+    st.CurGrid = index;
+    if (OnShowCardView)
+        OnShowCardView(index);
+    leftButtonDown_ = false;
+}
+
+void GridEvents::CardData_Validate(int index, int action, bool*)
+{
+    if (action == DataControl::ActionUpdate)
+        main_.State().Slots.LastUpdated[at(index)] = QDateTime::currentDateTime();
+    else if (action == DataControl::ActionClose)
+        main_.Grid(index)->Scroll(-99, 0);
+}

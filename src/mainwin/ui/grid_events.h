@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/dao/recordset.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class DataControl;
+class DataGrid;
+class Main;
+
+// The event handlers of the main window's two grids and their data controls:
+// quantity steps by key and by mouse, the card total across cell edits, steps
+// and deletes, the picture chooser, keyboard row selection, column scrolling in
+// a locked master grid, the column pop-up, double click, row changes, the
+// column set-up hook and the edit stamping of the data controls. Each handler
+// takes the grid's index (1 top, 2 bottom) first.
+class GridEvents : public QObject {
+    Q_OBJECT
+public:
+    explicit GridEvents(Main& main);
+
+    // Connects the grid's and the data control's events to the handlers.
+    void Connect(int index, DataGrid* grid, DataControl* control);
+
+    void InitColumnProps(int index);
+    void KeyDown(int index, int* keyCode, int shift);
+    void KeyPress(int index, int* keyAscii);
+    void Click(int index);
+    void DblClick(int index);
+    void MouseDown(int index, int button, int shift, double x, double y);
+    void BtnClick(int index);
+    void BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool* cancel);
+    void AfterColUpdate(int index, int column);
+    void HeadClick(int index, int column);
+    void RowColChange(int index, Bookmark lastRow, int lastColumn);
+    void BeforeDelete(int index, bool* cancel, bool* dispPromptMsg);
+    void AfterDelete(int index, bool* dispErrMsg);
+    void GotFocus(int index);
+    void LostFocus(int index);
+    void CardData_Validate(int index, int action, bool* save);
+
+    // The Edit menu's Delete Row for a grid (Shift+Del).
+    void DeleteRows(int index);
+
+    // State of the handlers.
+    int OldQty(int index) const { return oldQty_[static_cast<size_t>(index)]; }
+    bool LeftButtonDown() const { return leftButtonDown_; }
+    QString LastPicturePath() const { return lastPicturePath_; }
+
+    // Where a double click, a text-cell right click and the column pop-up go
+    // once their windows exist; unset ones do nothing.
+    std::function<void(int index)> OnShowCardView;
+    std::function<void(int index)> OnEditCard;
+    std::function<void(int index, const QPoint& globalPos)> OnShowPopup;
+
+private:
+    bool QtyKind(int index) const;
+    bool MasterLocked(int index) const;
+    bool LockButtonDown(int index) const;
+    // Writes a stepped or edited field of the current record and refreshes the grid.
+    void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
+    void RedrawCount(int index);
+    void ClearSearchBox(int index);
+    bool IsNumericColumn(DataGrid* grid, int column) const;
+
+    Main& main_;
+    std::array<int, 3> oldQty_{};
+    std::array<int32_t, 3> countAfterDelete_{};
+    // A Qty edit between BeforeColUpdate and AfterColUpdate: column, change, new value.
+    std::array<int, 3> pendingColumn_{-1, -1, -1};
+    std::array<int, 3> pendingDelta_{};
+    std::array<int, 3> pendingQty_{};
+    bool leftButtonDown_ = false;
+    QString lastPicturePath_;
+};

@@ -1,0 +1,157 @@
+// First start: the shipped data is copied into an empty application folder,
+// where the program's own code finds real cards, rulings and foreign names;
+// nothing a user has is ever replaced.
+#include "app/app_state.h"
+#include "app/first_start.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/reference_databases.h"
+#include "db/slot_database.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shipped data of the build tree (source data/ and <build>/data-out).
+ShippedData buildTreeData() { return ResolveShippedData(QString(), QString()); }
+
+TEST(FirstStart, BuildTreeDataIsFound)
+{
+    const ShippedData data = buildTreeData();
+    EXPECT_EQ(QFileInfo(data.DataTree).canonicalFilePath(), QFileInfo(qvtest::sourceFile("data")).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo::exists(data.DatabaseFolder + QStringLiteral("/master.mdb")));
+}
+
+TEST(FirstStart, InstallFolderRules)
+{
+    qvtest::TempDir dir;
+    // $QUORVANE_DATA wins, whatever it holds.
+    const ShippedData env = ResolveShippedData(dir.file("inst"), dir.file("bin"));
+    EXPECT_EQ(env.DataTree, dir.file("inst/data"));
+    EXPECT_EQ(env.DatabaseFolder, dir.file("inst"));
+    // Next to the executable, when ../share/quorvane/data exists.
+    QDir().mkpath(dir.file("bin"));
+    EXPECT_NE(ResolveShippedData(QString(), dir.file("bin")).DatabaseFolder, dir.file("share/quorvane"));
+    QDir().mkpath(dir.file("share/quorvane/data"));
+    const ShippedData share = ResolveShippedData(QString(), dir.file("bin"));
+    EXPECT_EQ(share.DataTree, dir.file("share/quorvane/data"));
+    EXPECT_EQ(share.DatabaseFolder, dir.file("share/quorvane"));
+}
+
+class FirstStartCopy : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+    QString appDir = dir.path() + QStringLiteral("/home/");
+    AppState state;
+    void SetUp() override { state.AppDir = appDir; }
+    void TearDown() override
+    {
+        CloseSlotHandles(state, 3);
+        CloseRulingsDB(state);
+        CloseLanguageDB(state);
+    }
+};
+
+TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
+{
+    const FirstStartReport report = CopyShippedData(buildTreeData(), appDir);
+    EXPECT_TRUE(report.Errors.isEmpty()) << report.Errors.join('\n').toStdString();
+
+    // Plain files byte for byte; the text sources stay behind.
+    for (const char* name : {"QUORVANE.CFG", "help/intro.html", "template_artifact.jpg", "msym-al.gif"})
+        EXPECT_EQ(qvtest::readFile(appDir + "data/" + name), qvtest::readFile(qvtest::sourceFile(QStringLiteral("data/") + name)))
+            << name;
+    EXPECT_FALSE(QDir(appDir + "data/graphics").isEmpty());
+    for (const char* name : {"master.txt", "language.txt", "rulings.txt", "README-formats.md"})
+        EXPECT_FALSE(QFileInfo::exists(appDir + "data/" + name)) << name;
+    EXPECT_TRUE(report.Copied.contains(appDir + "master.mdb"));
+
+    // The master list, through the slot code.
+    EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), Master);
+    EXPECT_EQ(GetDBKind(state, appDir + "data/Language.mdb"), Language);
+    state.Slots.DBName[3] = appDir + "master.mdb";
+    OpenSlotDatabase(state, 3);
+    ASSERT_EQ(state.Slots.DBName[3], appDir + "master.mdb");
+    EXPECT_EQ(GetMasterSeq(state, "Serra Angel", "A"), 37);
+    EXPECT_EQ(GetMasterSeq(state, "serra angel", "RV"), 35);
+    EXPECT_EQ(GetMasterTourney(state, "Balance", "A"), "T1:R T15:B E:B");
+
+    // Rulings and foreign names, through the start-up openers.
+    OpenRulingsDB(state);
+    ASSERT_TRUE(state.Slots.RulingsTable);
+    state.Slots.RulingsTable->Seek(">=", QVariant("balance"));
+    ASSERT_FALSE(state.Slots.RulingsTable->NoMatch());
+    EXPECT_EQ(state.Slots.RulingsTable->Value("Name").toString(), "Balance");
+    EXPECT_TRUE(state.Slots.RulingsTable->Value("Rulings").toString().startsWith("Lands are evened out first"));
+    EXPECT_TRUE(state.Slots.RulingsTable->Value("Rulings").toString().contains("\r\n\r\nPlayers choose"));
+
+    OpenLanguageDB(state);
+    ASSERT_TRUE(state.Slots.LanguageTable);
+    state.Slots.LanguageTable->Seek("=", QVariant("Lightning Bolt"));
+    ASSERT_FALSE(state.Slots.LanguageTable->NoMatch());
+    EXPECT_EQ(state.Slots.LanguageTable->Value("German").toString(), "Blitzschlag");
+    EXPECT_EQ(state.Slots.LanguageTable->Value("Japanese").toString(), QString::fromUtf8("稲妻"));
+}
+
+TEST_F(FirstStartCopy, SecondRunTouchesNoUserFile)
+{
+    ASSERT_TRUE(CopyShippedData(buildTreeData(), appDir).Errors.isEmpty());
+    // The user changes some files (one of them to nothing) and removes one.
+    qvtest::writeFile(appDir + "data/QUORVANE.CFG", "; mine\n");
+    qvtest::writeFile(appDir + "master.mdb", QByteArray());
+    qvtest::writeFile(appDir + "data/Rulings.Dat", "not a database");
+    QFile::remove(appDir + "data/help/intro.html");
+
+    const FirstStartReport again = CopyShippedData(buildTreeData(), appDir);
+    EXPECT_TRUE(again.Errors.isEmpty());
+    EXPECT_EQ(again.Copied, QStringList{appDir + "data/help/intro.html"});
+    EXPECT_EQ(qvtest::readFile(appDir + "data/QUORVANE.CFG"), "; mine\n");
+    EXPECT_EQ(qvtest::readFile(appDir + "master.mdb"), QByteArray());
+    EXPECT_EQ(qvtest::readFile(appDir + "data/Rulings.Dat"), "not a database");
+    // No temporary file is left beside them.
+    for (const QString& name : QDir(appDir).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+}
+
+TEST_F(FirstStartCopy, ExistingFoldersAndFilesMatchWithoutCase)
+{
+    qvtest::writeFile(appDir + "DATA/quorvane.cfg", "; mine\n");
+    qvtest::writeFile(appDir + "DATA/Help/INTRO.HTML", "mine");
+    const FirstStartReport report = CopyShippedData(buildTreeData(), appDir);
+    EXPECT_TRUE(report.Errors.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appDir + "data"));
+    EXPECT_EQ(qvtest::readFile(appDir + "DATA/quorvane.cfg"), "; mine\n");
+    EXPECT_FALSE(QFileInfo::exists(appDir + "DATA/QUORVANE.CFG"));
+    EXPECT_EQ(qvtest::readFile(appDir + "DATA/Help/INTRO.HTML"), "mine");
+    EXPECT_TRUE(QFileInfo::exists(appDir + "DATA/Help/options.html"));
+    EXPECT_TRUE(QFileInfo::exists(appDir + "DATA/Language.mdb"));
+}
+
+// A shipped database with a write-ahead log beside it is copied through the
+// database engine, so the copy holds the logged rows and stands alone.
+TEST_F(FirstStartCopy, DatabasesAreCopiedThroughTheEngine)
+{
+    const QString shipped = dir.path() + "/shipped";
+    QDir().mkpath(shipped + "/data");
+    ASSERT_EQ(CreateMasterDB(state, shipped + "/master.mdb"), -1);
+    DatabasePtr db = OpenDatabase(shipped + "/master.mdb");
+    db->Execute("INSERT INTO Cards (Name, Edition, Mana, Seq, PrintFormat) VALUES ('Mox Pearl', 'A', 0, 1, 'NF')");
+    ASSERT_TRUE(QFileInfo::exists(shipped + "/master.mdb-wal"));
+
+    const FirstStartReport report = CopyShippedData(ShippedData{shipped + "/data", shipped}, appDir);
+    db->Close();
+    EXPECT_EQ(report.Copied, QStringList{appDir + "master.mdb"});
+    // Language.mdb and Rulings.Dat are missing from this shipment.
+    EXPECT_EQ(report.Errors.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(appDir + "master.mdb-wal"));
+    DatabasePtr copy = OpenDatabase(appDir + "master.mdb");
+    EXPECT_EQ(copy->OpenRecordset("Cards")->RecordCount(), 1);
+    copy->Close();
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "mainwin/mainwin_fixture.h"
+
+#include "app/single_instance.h"
+#include "app/symbol_fonts.h"
+#include "app/ui/loadfrm.h"
+#include "db/database_kind.h"
+#include "platform/ini/ini_file.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+struct Started {
+    std::vector<int> steps;
+    std::unique_ptr<Main> main;
+};
+
+Started start(Env& env, SingleInstance* guard = nullptr)
+{
+    Started s;
+    Loadfrm loadfrm(env.st);
+    loadfrm.OnStep = [&](int v) { s.steps.push_back(v); };
+    s.main = loadfrm.Form_Load(guard);
+    QApplication::processEvents();
+    return s;
+}
+
+QString iniText(Env& env) { return QString::fromUtf8(qvtest::readFile(env.file("quorvane.ini"))); }
+
+} // namespace
+
+TEST(Loadfrm, FirstStartWithoutSettingsFile)
+{
+    Env env;
+    makeMaster(env.st, env.file("master.mdb"), 5);
+    Started s = start(env);
+    ASSERT_TRUE(s.main);
+    Main& m = *s.main;
+    EXPECT_EQ(s.steps, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));
+    EXPECT_TRUE(m.isVisible());
+
+    // Top grid empty; the master list in the bottom grid, counted and locked.
+    EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
+    EXPECT_EQ(m.CardCountBox(1)->text(), " No Cards + 0 SB");
+    EXPECT_EQ(env.st.Slots.DBName[2], env.st.AppDir + "master.mdb");
+    EXPECT_EQ(env.st.Slots.DBName[3], env.st.AppDir + "master.mdb");
+    EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(Master) + env.st.AppDir + "master.mdb");
+    EXPECT_EQ(m.Grid(2)->Rows(), 5);
+    EXPECT_EQ(m.CardCountBox(2)->text(), " 5 Cards + 0 SB");
+    EXPECT_TRUE(m.ToolbarButton(2, "Lock")->isChecked());
+    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+    EXPECT_FALSE(m.Grid(2)->AllowDelete());
+    EXPECT_FALSE(m.Grid(2)->AllowAddNew());
+
+    // Settings-driven parts of the window.
+    EXPECT_EQ(env.st.Settings.QueryCount, 10);
+    EXPECT_TRUE(m.MenuItem("mnuSQL9")->isVisible());
+    EXPECT_FALSE(m.MenuItem("mnuSQL10")->isVisible());
+    EXPECT_EQ(m.MenuItem("mnuSQL0")->text(), env.st.QueryName[0]);
+    EXPECT_FALSE(m.MenuItem("mnuPrintTradeList")->isEnabled());
+    EXPECT_NEAR(m.LowerPaneHeight(), env.st.Settings.BottomGridHeight, 2 * m.TwipsPerPixelY());
+    EXPECT_EQ(env.st.FindState.AndOr, "AND");
+
+    // The configuration file's message waited for the main window.
+    ASSERT_FALSE(env.ui.Messages.empty());
+    EXPECT_EQ(env.ui.Messages.back().Prompt, "Can't find QUORVANE.CFG");
+    EXPECT_TRUE(env.st.StartupMessages.isEmpty());
+
+    // Tracing is off: no trace file.
+    EXPECT_FALSE(QFileInfo::exists(env.file("Debug.Log")));
+    m.close();
+    EXPECT_FALSE(QFileInfo::exists(env.file("Debug.Log")));
+    EXPECT_TRUE(QFileInfo::exists(env.file("quorvane.ini")));
+}
+
+TEST(Loadfrm, TopGridThatFailsToOpenLeavesTheRestLoading)
+{
+    Env env;
+    const QString bad = env.file("broken.mdb");
+    qvtest::writeFile(bad, "this is not a database at all, just some words in a file");
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"), {{"A", "AB", 2, 0}, {"B", "AB", 5, 0}});
+    makeMaster(env.st, env.file("master.mdb"), 3);
+    qvtest::writeFile(env.file("quorvane.ini"),
+                      QStringLiteral("[Grids]\r\nTop Grid Database=%1\r\nBottom Grid Database=%2\r\n").arg(bad, inv).toUtf8());
+    Started s = start(env);
+    ASSERT_TRUE(s.main);
+    Main& m = *s.main;
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
+    EXPECT_EQ(env.st.Slots.DBName[1], "");
+    EXPECT_EQ(m.Grid(2)->Rows(), 2);
+    EXPECT_EQ(m.CardCountBox(2)->text(), " 7 Cards + 0 SB");
+    EXPECT_EQ(s.steps.back(), 100);
+    // The rulings and language databases were tried (and reported missing) after the grids.
+    bool reportedTop = false;
+    for (const auto& msg : env.ui.Messages)
+        reportedTop = reportedTop || msg.Prompt.contains(bad);
+    EXPECT_TRUE(reportedTop);
+    m.close();
+    // The failed file is not written back as the top grid's file.
+    EXPECT_FALSE(iniText(env).contains(bad));
+}
+
+TEST(Loadfrm, DeckInTopGridKeepsStoredOrderUnlessSorted)
+{
+    for (int sortDecks : {0, 1}) {
+        Env env;
+        const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Zulu", "AB", 1, 0}, {"Alpha", "AB", 2, 0}});
+        qvtest::writeFile(env.file("quorvane.ini"),
+                          QStringLiteral("[General]\r\nSort Deck DBs when loaded=%1\r\n[Grids]\r\nTop Grid "
+                                         "Database=%2\r\nBottom Grid Database=\r\n[Deck Database]\r\nSort "
+                                         "Order=[Name]\r\n")
+                              .arg(sortDecks)
+                              .arg(deck)
+                              .toUtf8());
+        Started s = start(env);
+        ASSERT_TRUE(s.main);
+        DataGrid* g = s.main->Grid(1);
+        ASSERT_EQ(g->Rows(), 2);
+        g->MoveFirst();
+        EXPECT_EQ(g->Column(g->ColumnIndexOf("Name")).Text(), sortDecks ? "Alpha" : "Zulu") << sortDecks;
+        EXPECT_EQ(s.main->CardCountBox(1)->text(), " 3 Cards + 0 SB");
+        s.main->close();
+    }
+}
+
+TEST(Loadfrm, ShutdownWritesSettingsLayoutsAndTrace)
+{
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}});
+    qvtest::writeFile(env.file("Debug.Log"), "earlier run\r\n");
+    qvtest::writeFile(env.file("quorvane.ini"),
+                      QStringLiteral("[General]\r\nDebug=True\r\n[Grids]\r\nTop Grid Database=%1\r\nBottom Grid "
+                                     "Database=\r\n")
+                          .arg(deck)
+                          .toUtf8());
+    Started s = start(env);
+    ASSERT_TRUE(s.main);
+    Main& m = *s.main;
+    EXPECT_TRUE(env.st.Trace.IsOpen());
+    DataGrid* g = m.Grid(1);
+    g->Column(g->ColumnIndexOf("Note")).SetVisible(false);
+    const int qty = g->ColumnIndexOf("Qty");
+    g->MoveFirst();
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
+    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
+    m.SetLowerPaneHeight(2400);
+
+    m.close();
+    EXPECT_TRUE(m.IsUnloaded());
+    EXPECT_FALSE(env.st.Trace.IsOpen());
+    EXPECT_FALSE(env.st.Slots.DBHandle[1]);
+    EXPECT_FALSE(env.st.Slots.DBTable[3]);
+
+    IniFile file;
+    ASSERT_TRUE(file.load(env.file("quorvane.ini")));
+    EXPECT_EQ(file.value("Grids", "Top Grid Database"), deck);
+    const int bottom = file.value("Grids", "Bottom Grid Height").toInt();
+    EXPECT_NEAR(bottom, 2400, 30);
+    // The hidden column is stored with visible 0 in the deck layout.
+    bool noteHidden = false;
+    for (int c = 0; c < 18; ++c) {
+        const QString entry = file.value("Deck Database", QStringLiteral("Column #%1").arg(c));
+        if (entry.startsWith("Note,"))
+            noteHidden = entry.endsWith(",0");
+    }
+    EXPECT_TRUE(noteHidden) << iniText(env).toStdString();
+    EXPECT_FALSE(stored(deck, "SELECT DBLastUpdated FROM Info").isNull());
+
+    const QString log = QString::fromUtf8(qvtest::readFile(env.file("Debug.Log")));
+    EXPECT_TRUE(log.startsWith("earlier run\r\n" + QString(53, QLatin1Char('-')) + "\r\nStarting\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("Shutting Down\r\n"));
+}
+
+TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    SingleInstance first(appDir);
+    ASSERT_TRUE(first.Claim());
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::RaiseRequested, [&] { ++raised; });
+
+    // Another folder is another program.
+    SingleInstance other(dir.path() + "/elsewhere/");
+    EXPECT_TRUE(other.Claim());
+
+    Env env;
+    env.st.AppDir = appDir;
+    SingleInstance second(appDir);
+    Started s = start(env, &second);
+    EXPECT_FALSE(s.main);
+    EXPECT_TRUE(s.steps.empty());
+    QElapsedTimer t;
+    t.start();
+    while (raised == 0 && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(raised, 1);
+    // Nothing of the folder was touched: not even created.
+    EXPECT_FALSE(QFileInfo::exists(appDir));
+    EXPECT_NE(QApplication::applicationName(), "Quorvane");
+    QApplication::setApplicationName("Quorvane");
+}
+
+TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)
+{
+    Env env;
+    SingleInstance guard(env.st.AppDir);
+    Started s = start(env, &guard);
+    ASSERT_TRUE(s.main);
+    s.main->showMinimized();
+    QApplication::processEvents();
+    SingleInstance later(env.st.AppDir);
+    EXPECT_FALSE(later.Claim());
+    QElapsedTimer t;
+    t.start();
+    while (s.main->isMinimized() && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(s.main->isMinimized());
+    s.main->close();
+}
+
+TEST(SymbolFonts, RegisteredFromTheFontsFolderWhenPresent)
+{
+    const QString someFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!QFileInfo::exists(someFont))
+        GTEST_SKIP() << "no font file to stand in for the symbol fonts";
+    Env env;
+    RegisterSymbolFonts(env.st, {env.file("fonts") + "/"});
+    EXPECT_EQ(env.st.NameFontInstalled, 0);
+    EXPECT_EQ(env.st.SymbolFontInstalled, 0);
+
+    QDir().mkpath(env.file("fonts"));
+    QFile::copy(someFont, env.file("fonts/MAGIC.TTF")); // names match without regard to case
+    qvtest::writeFile(env.file("fonts/magis___.ttf"), "not a font");
+    RegisterSymbolFonts(env.st, {env.file("fonts") + "/"});
+    EXPECT_EQ(env.st.NameFontInstalled, -1);
+    EXPECT_EQ(env.st.SymbolFontInstalled, 0);
+}

@@ -1,0 +1,400 @@
+#include "mainwin/mainwin_fixture.h"
+
+#include "db/database_kind.h"
+#include "mainwin/grid_logic.h"
+#include "platform/grid/grid_model.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+QVariant qtyOf(const QString& path, const QString& name)
+{
+    return stored(path, QStringLiteral("SELECT Qty FROM Cards WHERE Name = '%1'").arg(name));
+}
+
+} // namespace
+
+TEST(CardCountLabel, FormsOfTheTotal)
+{
+    const QString sep = QLocale().groupSeparator();
+    const struct {
+        int32_t n;
+        const char* sb;
+        QString text;
+    } cases[] = {
+        {0, "0", " No Cards + 0 SB"},
+        {-4, "0", " No Cards + 0 SB"},
+        {1, "0", " 1 Card + 0 SB"},
+        {60, "15", " 60 Cards + 15 SB"},
+        {9999, "0", " 9999 Cards + 0 SB"},
+        {10000, "0", "10" + sep + "000 cards + 0 SB"},
+        {1234567, "2", "1" + sep + "234" + sep + "567 cards + 2 SB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CardCountText(c.n, QString::fromLatin1(c.sb)), c.text) << c.n;
+}
+
+TEST(QuantityStep, DeckAndInventoryRules)
+{
+    const struct {
+        int kind;
+        QVariant value;
+        int step;
+        QVariant stored;
+        int applied;
+    } cases[] = {
+        {Deck, 2, 1, 3, 1},       {Deck, 1, -1, 0, -1},         {Deck, 0, -1, 0, 0},
+        {Deck, QVariant(), 1, 1, 1}, {Inventory, 1, -1, QVariant(), -1}, {Inventory, QVariant(), -1, QVariant(), 0},
+        {Inventory, 0, 1, 1, 1},  {Deck, QStringLiteral("2.5"), 1, 3, 1}, // 2.5 rounds to 2
+    };
+    for (const auto& c : cases) {
+        const QtyStep r = StepQuantity(c.kind, c.value, c.step);
+        EXPECT_EQ(r.Applied, c.applied) << c.kind << " " << c.value.toString().toStdString();
+        EXPECT_EQ(r.Stored.isNull(), c.stored.isNull());
+        if (!c.stored.isNull())
+            EXPECT_EQ(r.Stored.toInt(), c.stored.toInt());
+    }
+}
+
+TEST(PicturePath, RelativeInsideThePictureFolder)
+{
+    EXPECT_EQ(PictureValueFor("/cards/pics/alpha/bolt.jpg", "/cards/pics/"), "alpha/bolt.jpg");
+    EXPECT_EQ(PictureValueFor("/other/bolt.jpg", "/cards/pics/"), "/other/bolt.jpg");
+    EXPECT_EQ(PictureValueFor("/Cards/pics/bolt.jpg", "/cards/pics/"), "/Cards/pics/bolt.jpg"); // case counts
+    EXPECT_EQ(PictureFileFor("alpha\\bolt.jpg", "/cards/pics/"), "/cards/pics/alpha/bolt.jpg");
+    EXPECT_EQ(PictureFileFor("/x/bolt.jpg", "/cards/pics/"), "/x/bolt.jpg");
+}
+
+TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                  {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 1, 1}, {"Charlie", "AB", 0, 0}, {"Delta", "AB", 3, 0}});
+    w.load(1, deck);
+    EXPECT_EQ(w.label(1), " 6 Cards + 1 SB");
+    DataGrid* g = w.grid(1);
+    ASSERT_EQ(g->Rows(), 4);
+
+    // Three rows selected, the current one (Delta) not among them: four steps.
+    w.current(1, 3, "Qty");
+    for (int r = 0; r < 3; ++r)
+        g->SelBookmarkAdd(g->RowBookmark(r));
+    w.key(1, '+');
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 3);
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 2);
+    EXPECT_EQ(qtyOf(deck, "Charlie").toInt(), 1);
+    EXPECT_EQ(qtyOf(deck, "Delta").toInt(), 4);
+    EXPECT_EQ(w.label(1), " 10 Cards + 1 SB");
+
+    // "+" in the Sideboard column steps Qty, not Sideboard.
+    g->SelBookmarksClear();
+    w.current(1, 0, "Sideboard");
+    int plus = '=';
+    w.main->Events().KeyPress(1, &plus);
+    EXPECT_EQ(plus, 0);
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
+    EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 0);
+
+    // Typed into Type; swallowed without a step in Name.
+    g->SelBookmarksClear();
+    w.current(1, 0, "Type");
+    int c = '+';
+    w.main->Events().KeyPress(1, &c);
+    EXPECT_EQ(c, '+');
+    w.current(1, 0, "Name");
+    c = '+';
+    w.main->Events().KeyPress(1, &c);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
+    EXPECT_EQ(w.label(1), " 11 Cards + 1 SB");
+    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull()); // the steps went through the data control
+}
+
+TEST(GridEvents, MinusKeepsZeroAndEmptiesAnInventoryRow)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 0, 0}, {"Bravo", "AB", 1, 0}});
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}});
+    w.load(1, deck);
+    w.load(2, inv);
+    EXPECT_EQ(w.label(1), " 1 Card + 0 SB");
+    EXPECT_EQ(w.label(2), " 3 Cards + 0 SB");
+
+    w.current(1, 0, "Qty");
+    w.key(1, '-');
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 0);
+    EXPECT_EQ(w.label(1), " 1 Card + 0 SB");
+    w.grid(1)->SelBookmarksClear();
+    w.current(1, 1, "Qty");
+    w.key(1, '-');
+    EXPECT_FALSE(qtyOf(deck, "Bravo").isNull());
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 0);
+    EXPECT_EQ(w.label(1), " No Cards + 0 SB");
+
+    w.current(2, w.grid(2)->Model()->RowOf(w.grid(2)->RowBookmark(0)), "Qty");
+    const QString name = w.grid(2)->Column(w.grid(2)->ColumnIndexOf("Name")).Text();
+    w.key(2, '-');
+    if (name == "Alpha")
+        EXPECT_TRUE(qtyOf(inv, "Alpha").isNull());
+    else
+        EXPECT_EQ(qtyOf(inv, "Bravo").toInt(), 1);
+    EXPECT_EQ(w.label(2), " 2 Cards + 0 SB");
+}
+
+TEST(GridEvents, MouseStepsAndTheRecordEditor)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 1}, {"Bravo", "AB", 0, 0}});
+    w.load(1, deck);
+    EXPECT_EQ(w.label(1), " 2 Cards + 1 SB");
+    int edited = 0;
+    w.main->Events().OnEditCard = [&](int) { ++edited; };
+
+    w.click(1, 2, 0, "Qty"); // right: +1
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 3);
+    EXPECT_EQ(w.label(1), " 3 Cards + 1 SB");
+    w.click(1, 4, 0, "Qty"); // middle: -1
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
+    EXPECT_EQ(w.label(1), " 2 Cards + 1 SB");
+    w.click(1, 4, 1, "Qty"); // middle on 0
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 0);
+    EXPECT_EQ(w.label(1), " 2 Cards + 1 SB");
+
+    // Sideboard is stepped itself; the card total stays.
+    w.click(1, 2, 0, "Sideboard");
+    EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 2);
+    EXPECT_EQ(w.label(1), " 2 Cards + 2 SB");
+
+    env.st.FormArgument = "Create";
+    w.click(1, 2, 0, "Edition");
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(env.st.FormArgument, "");
+    EXPECT_EQ(env.st.CurGrid, 1);
+
+    // A left press only remembers the button.
+    w.click(1, 1, 0, "Qty");
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
+    EXPECT_TRUE(w.main->Events().LeftButtonDown());
+}
+
+TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                  {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}, {"Charlie", "AB", 1, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    EXPECT_EQ(w.label(1), " 7 Cards + 0 SB");
+    const int qty = g->ColumnIndexOf("Qty");
+
+    w.current(1, 0, "Qty");
+    ASSERT_EQ(w.main->Events().OldQty(1), 2);
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("5")));
+    EXPECT_EQ(w.label(1), " 10 Cards + 0 SB");
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
+    EXPECT_EQ(w.label(1), " 9 Cards + 0 SB");
+    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
+
+    // A cleared number is stored empty.
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("  ")));
+    EXPECT_TRUE(qtyOf(deck, "Alpha").isNull());
+    EXPECT_EQ(w.label(1), " 5 Cards + 0 SB");
+
+    // An edit stored after another row became current counts for its own row.
+    w.current(1, 2, "Qty");
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("6")));
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 6);
+    EXPECT_EQ(w.label(1), " 7 Cards + 0 SB");
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("4")));
+    EXPECT_EQ(w.label(1), " 5 Cards + 0 SB");
+
+    // Deleting Bravo (4) and Charlie (1).
+    g->SetAllowDelete(true);
+    g->SelBookmarkAdd(g->RowBookmark(1));
+    g->SelBookmarkAdd(g->RowBookmark(2));
+    EXPECT_EQ(g->DeleteSelectedRows(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(w.label(1), " No Cards + 0 SB");
+    EXPECT_EQ(env.st.Slots.GridCardCount[1], 0);
+}
+
+TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
+{
+    Env env;
+    Window w(env);
+    env.st.Settings.AllowEdits = -1;
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 6);
+    w.load(2, master);
+    EXPECT_EQ(w.label(2), " 6 Cards + 0 SB");
+    DataGrid* g = w.grid(2);
+    env.st.Slots.GridCardCount[2] = 1; // a total that drifted
+    g->SelBookmarkAdd(g->RowBookmark(0));
+    g->SelBookmarkAdd(g->RowBookmark(1));
+    EXPECT_EQ(g->DeleteSelectedRows(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(w.label(2), " 4 Cards + 0 SB");
+}
+
+TEST(GridEvents, LockedMasterGridRefusesEdits)
+{
+    Env env;
+    Window w(env);
+    env.st.Settings.AllowEdits = 0;
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 40);
+    w.load(1, master);
+    DataGrid* g = w.grid(1);
+    EXPECT_TRUE(w.main->ToolbarButton(1, "Lock")->isChecked());
+    EXPECT_FALSE(g->AllowUpdate());
+    EXPECT_FALSE(g->AllowDelete());
+    const QVariant before = stored(master, "SELECT Seq FROM Cards WHERE Name = 'Card 00001'");
+
+    // Typing and mouse steps change nothing.
+    const int seq = g->ColumnIndexOf("Seq");
+    EXPECT_FALSE(g->Model()->setData(g->Model()->index(0, seq), QStringLiteral("7")));
+    w.click(1, 2, 0, "Seq");
+    EXPECT_EQ(stored(master, "SELECT Seq FROM Cards WHERE Name = 'Card 00001'"), before);
+    ASSERT_FALSE(env.ui.Messages.empty());
+    EXPECT_EQ(env.ui.Messages.back().Prompt, "Cannot edit master database with Allow Edits unchecked");
+    EXPECT_EQ(env.ui.Messages.back().Style, 48);
+
+    // The picture button only beeps.
+    const int beeps = env.ui.BeepCount;
+    w.main->Events().BtnClick(1);
+    EXPECT_EQ(env.ui.BeepCount, beeps + 1);
+    EXPECT_EQ(env.ui.OpenFileCount, 0);
+
+    // The quantity keys never act in a master grid; Left and Right scroll.
+    w.current(1, 0, "Seq");
+    int plus = '+';
+    w.main->Events().KeyPress(1, &plus);
+    EXPECT_EQ(plus, '+');
+    int right = 39;
+    const int left = g->LeftCol();
+    w.main->Events().KeyDown(1, &right, 0);
+    EXPECT_EQ(right, 0);
+    EXPECT_NE(g->LeftCol(), left);
+    EXPECT_EQ(g->Col(), seq); // the current cell stays
+}
+
+TEST(GridEvents, PictureChooserStoresThePathWhole)
+{
+    Env env;
+    Window w(env);
+    env.st.Settings.AllowEdits = -1;
+    const QString pics = env.file("pics") + "/";
+    env.st.Settings.PicturePath = pics;
+    qvtest::writeFile(pics + "alpha/bolt.jpg", "x");
+    qvtest::writeFile(env.file("elsewhere/bolt.jpg"), "x");
+    const QString longName = env.file(QString(70, QLatin1Char('p')) + ".jpg");
+    qvtest::writeFile(longName, "x");
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 3);
+    w.load(1, master);
+    w.current(1, 0, "Picture");
+    auto picture = [&] { return stored(master, "SELECT Picture FROM Cards WHERE Name = 'Card 00001'"); };
+
+    env.ui.OpenFileAnswers.push_back(pics + "alpha/bolt.jpg");
+    w.main->Events().BtnClick(1);
+    EXPECT_EQ(picture().toString(), "alpha/bolt.jpg");
+    EXPECT_EQ(env.ui.LastOpenRequest.Title, "Choose a Picture File for this Card");
+
+    env.ui.OpenFileAnswers.push_back(env.file("elsewhere/bolt.jpg"));
+    w.main->Events().BtnClick(1);
+    EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
+    EXPECT_EQ(env.ui.LastOpenRequest.InitDir, pics + "alpha");
+
+    // Too long for the field: refused with a message, never cut.
+    const size_t messages = env.ui.Messages.size();
+    env.ui.OpenFileAnswers.push_back(longName);
+    w.main->Events().BtnClick(1);
+    EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
+    ASSERT_EQ(env.ui.Messages.size(), messages + 1);
+    EXPECT_TRUE(env.ui.Messages.back().Prompt.contains(longName));
+
+    // Cancelled: nothing.
+    w.main->Events().BtnClick(1);
+    EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
+    EXPECT_EQ(env.ui.Messages.size(), messages + 1);
+}
+
+TEST(GridEvents, KeyboardSelection)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                  {{"A", "AB", 1, 0}, {"B", "AB", 1, 0}, {"C", "AB", 1, 0}, {"D", "AB", 1, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    w.current(1, 0, "Qty");
+    g->SelBookmarkAdd(g->RowBookmark(0));
+    int down = 40;
+    w.main->Events().KeyDown(1, &down, 1); // Shift+Down extends
+    EXPECT_EQ(down, 0);
+    EXPECT_EQ(g->SelBookmarkCount(), 2);
+    EXPECT_EQ(g->Row(), 1);
+
+    g->SelBookmarksClear();
+    g->SelBookmarkAdd(g->RowBookmark(1));
+    down = 40;
+    w.main->Events().KeyDown(1, &down, 0); // Down with one row selected moves and empties
+    EXPECT_EQ(down, 0);
+    EXPECT_EQ(g->SelBookmarkCount(), 0);
+    EXPECT_EQ(g->Row(), 2);
+
+    int end = 35;
+    w.main->Events().KeyDown(1, &end, 1); // Shift+End: every row below
+    EXPECT_EQ(g->SelBookmarkCount(), 1);
+    EXPECT_EQ(g->Row(), 3);
+
+    int enter = 13;
+    w.current(1, 0, "Qty");
+    w.main->Events().KeyPress(1, &enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(g->Row(), 1);
+}
+
+TEST(GridEvents, HeadingClicksAndThePopup)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    const int note = g->ColumnIndexOf("Note");
+    w.main->Events().HeadClick(1, note);
+    EXPECT_EQ(g->Col(), note);
+    g->Column(note).SetSelected(true);
+    w.main->Events().HeadClick(1, note);
+    EXPECT_FALSE(g->Column(note).Selected());
+
+    // A right click on a heading: column current and marked while the menu shows.
+    QTableView* v = g->View();
+    const int edition = g->ColumnIndexOf("Edition");
+    const QPoint inHeader = v->horizontalHeader()->mapTo(
+        g, QPoint(v->horizontalHeader()->sectionViewportPosition(edition) + 5, 5));
+    int shown = 0;
+    w.main->Events().OnShowPopup = [&](int, const QPoint&) { ++shown; };
+    w.main->Events().MouseDown(1, 2, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g->Col(), edition);
+    EXPECT_TRUE(g->Column(edition).Selected());
+    emit w.main->Popup()->aboutToHide();
+    EXPECT_FALSE(g->Column(edition).Selected());
+    // Its actions come with the column commands.
+    EXPECT_FALSE(w.main->MenuItem("mnuPopupItem0")->isEnabled());
+
+    // A left click on a heading does nothing here.
+    w.main->Events().MouseDown(1, 1, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
+    EXPECT_EQ(shown, 1);
+}

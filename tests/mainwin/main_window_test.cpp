@@ -1,0 +1,282 @@
+#include "mainwin/mainwin_fixture.h"
+
+#include "db/database_kind.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+TEST(MainWindow, ControlsToolbarsAndMenus)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    EXPECT_EQ(m.windowTitle(), "Quorvane");
+    for (const char* name : {"Grid1", "Grid2", "DBSearch1", "DBSearch2", "CardCountBox1", "CardCountBox2", "Toolbar1",
+                             "Toolbar2", "BigElastic", "LowerElastic", "UpperElastic", "CardData1", "CardData2"})
+        EXPECT_NE(m.findChild<QObject*>(name), nullptr) << name;
+    EXPECT_EQ(m.Grid(1)->Tag(), "Grid(1)");
+    EXPECT_EQ(m.CardCountBox(1)->toolTip(), "# of Cards in Loaded Database");
+
+    for (int i : {1, 2}) {
+        QStringList keys;
+        for (QAction* a : m.Toolbar(i)->actions())
+            if (!a->isSeparator())
+                keys << a->data().toString();
+        EXPECT_EQ(keys, QStringList({"Copy", "Move Up", "Move Down", "Filter", "Find", "FindNext", "Print",
+                                     "Statistics", "Notes", "ManaCurve", "Lock"}));
+        EXPECT_EQ(m.Toolbar(i)->actions().size(), 17);
+        EXPECT_TRUE(m.ToolbarButton(i, "Lock")->isCheckable());
+        EXPECT_TRUE(m.ToolbarButton(i, "Find")->isCheckable());
+        EXPECT_EQ(m.ToolbarButton(i, "Lock")->toolTip(), "Lock Grid");
+    }
+    EXPECT_EQ(m.ToolbarButton(1, "Copy")->toolTip(), "Copy to Bottom Grid");
+    EXPECT_EQ(m.ToolbarButton(2, "Copy")->toolTip(), "Copy to Upper Grid");
+
+    for (const char* name :
+         {"mnuFile", "mnuOpenDB", "mnuMaster", "mnuInventory", "mnuLanguage", "mnuPrintHTML", "mnuCreateDB1",
+          "mnuCreateInv", "mnuSealedDeck", "mnuPrintIt", "mnuPrint", "mnuPrintRulings", "mnuPrintProxy",
+          "mnuPrintTradeList", "mnuCloseDB", "mnuExit", "mnuRecent0", "mnuRecent5", "mnuEdit1", "mnuEditItem11",
+          "mnuWindows", "mnuViewCard", "mnuArrangeCols", "mnuRefresh", "mnuQueries", "mnuSQL29", "mnuSQLEdit",
+          "mnuToolsDatabase", "mnuRepair", "mnuCopyDB", "mnuImportExport", "mnuexport", "mnuimport4", "mnuValueConv",
+          "mnuCopyPrices", "mnuCopyField", "mnuCombineDups", "mnuImportDB", "mnuimportfield", "mnudeck2inv",
+          "mnuImportAppr", "mnuExportDB", "mnuexportfield", "mnuinv2deck", "mnuExportWizAppr", "mnuAddEditions2Inv",
+          "mnuUtils", "mnuPlayTest", "mnuCalcProb", "mnuRulings", "mnuCardPrices", "mnuimportprices3", "mnuSetLang",
+          "mnuSetup", "mnuhelp0", "mnuhelpitem1", "mnuhelpitem9", "mnuPopupItem8"})
+        EXPECT_NE(m.MenuItem(name), nullptr) << name;
+    EXPECT_EQ(m.MenuItem("mnuOpenDB")->text(), "&Open Database...");
+    EXPECT_FALSE(m.MenuItem("mnuRecent1")->isVisible());
+    EXPECT_FALSE(m.MenuItem("mnuPrintTradeList")->isEnabled());
+    EXPECT_FALSE(m.MenuItem("mnuPlayTest")->isEnabled()); // comes with its window
+    EXPECT_EQ(m.Popup()->title(), "Column Properties");
+}
+
+TEST(MainWindow, KeyTable)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    std::vector<int> copies;
+    std::vector<int> finds;
+    m.OnCopySelectedCards = [&](int g) { copies.push_back(g); };
+    m.OnToggleFind = [&](int g) { finds.push_back(g); };
+    env.st.ActiveGrid = 2;
+
+    const struct {
+        int key, shift;
+        bool consumed;
+    } cases[] = {
+        {117, 0, false}, {117, 7, false}, // F6, with any modifiers: copies, key passes on
+        {49, 2, true},   {112, 2, true},  // Ctrl+1, Ctrl+F1
+        {50, 2, true},   {113, 2, true},  // Ctrl+2, Ctrl+F2
+        {49, 3, false},  {49, 0, false},  // Ctrl+Shift+1, 1
+        {70, 2, true},   {70, 3, true},   // Ctrl+F, Ctrl+Shift+F
+        {70, 0, false},  {65, 2, false},
+    };
+    for (const auto& c : cases) {
+        int key = c.key;
+        m.Form_KeyDown(key, c.shift);
+        EXPECT_EQ(key == 0, c.consumed) << c.key << " " << c.shift;
+    }
+    EXPECT_EQ(copies, std::vector<int>({2, 2}));
+    EXPECT_EQ(finds, std::vector<int>({2, 2}));
+    EXPECT_TRUE(m.ToolbarButton(2, "Find")->isChecked());
+
+    // The window sees keys before the focused control.
+    copies.clear();
+    m.Grid(1)->SetGridFocus();
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(m.Grid(1)->View(), &f6);
+    EXPECT_EQ(copies.size(), 1u);
+    QKeyEvent ctrl2(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier);
+    QApplication::sendEvent(m.DBSearch(1), &ctrl2);
+    QApplication::processEvents();
+    EXPECT_TRUE(m.Grid(2)->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    m.ActivateGrid(2);
+    EXPECT_EQ(env.st.ActiveGrid, 2);
+    EXPECT_EQ(m.Grid(2)->ForeColor(), 0xFF0000);
+    EXPECT_EQ(m.Grid(1)->ForeColor(), 0);
+
+    // Empty slots refuse.
+    for (const char* key : {"Filter", "Notes", "ManaCurve", "Statistics", "Print"}) {
+        env.ui.Messages.clear();
+        m.Toolbar_ButtonClick(1, key);
+        ASSERT_EQ(env.ui.Messages.size(), 1u) << key;
+        EXPECT_EQ(env.ui.Messages[0].Prompt, "No card list defined");
+        EXPECT_EQ(env.ui.Messages[0].Style, 48);
+        EXPECT_EQ(env.st.ActiveGrid, 1);
+    }
+
+    // Statistics on a language file, then on a deck with no rows.
+    const QString lang = env.file("lang.mdb");
+    CreateLanguageDB(env.st, lang);
+    w.load(2, lang);
+    env.ui.Messages.clear();
+    m.Toolbar_ButtonClick(2, "Statistics");
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_EQ(env.ui.Messages[0].Prompt, "No Stats available for language databases");
+    const QString deck = makeDeck(env.st, env.file("empty.mdb"), {});
+    w.load(2, deck);
+    env.ui.Messages.clear();
+    int stats = 0;
+    m.OnShowStatistics = [&] { ++stats; };
+    m.Toolbar_ButtonClick(2, "Statistics");
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_EQ(env.ui.Messages[0].Prompt, "No cards in database");
+    m.Toolbar_ButtonClick(2, "ManaCurve");
+    EXPECT_EQ(env.ui.Messages.back().Prompt, "No cards in this deck!");
+    EXPECT_EQ(stats, 0);
+
+    const QString full = makeDeck(env.st, env.file("full.mdb"), {{"A", "AB", 1, 0}});
+    w.load(2, full);
+    env.st.ManaCurveOpen = -1;
+    m.Toolbar_ButtonClick(2, "Statistics");
+    EXPECT_EQ(stats, 1);
+    EXPECT_EQ(env.st.CurGrid, 2);
+    EXPECT_EQ(env.st.ManaCurveOpen, 0);
+}
+
+TEST(MainWindow, LockButtonSwitchesMasterEdits)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    env.st.Settings.AllowEdits = 0;
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 3);
+    w.load(2, master);
+    QAction* lock = m.ToolbarButton(2, "Lock");
+    ASSERT_TRUE(lock->isEnabled());
+    ASSERT_TRUE(lock->isChecked());
+    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+
+    lock->trigger(); // comes up
+    EXPECT_EQ(env.st.Settings.AllowEdits, -1);
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_EQ(env.ui.Messages[0].Prompt,
+              "Warning: Be very careful when editing the Master Database\rYou cannot undo or recover changes");
+    EXPECT_EQ(env.ui.Messages[0].Style, 64);
+    EXPECT_TRUE(m.Grid(2)->AllowUpdate());
+    EXPECT_TRUE(m.Grid(2)->AllowDelete());
+
+    lock->trigger(); // goes down
+    EXPECT_EQ(env.st.Settings.AllowEdits, 0);
+    EXPECT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+    EXPECT_EQ(env.st.ActiveGrid, 2);
+}
+
+TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    // Qty moved to position 3 of the deck layout.
+    ColumnLayout& L = env.st.ColumnSettings[Deck];
+    const int q = [&] {
+        for (int i = 0; i < 18; ++i)
+            if (L.Name[size_t(i)] == "Qty")
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(q, 0);
+    std::swap(L.Name[size_t(q)], L.Name[3]);
+    std::swap(L.Width[size_t(q)], L.Width[3]);
+    std::swap(L.Visible[size_t(q)], L.Visible[3]);
+    env.st.Settings.UseCurrencyFormat = -1;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+    w.load(1, deck);
+    DataGrid* g = m.Grid(1);
+    EXPECT_EQ(env.st.Slots.QtyColumn[1], 3);
+    EXPECT_EQ(g->Column(3).DataField(), "Qty");
+    EXPECT_EQ(g->Column(3).DataType(), ColumnType::Long);
+    EXPECT_EQ(g->Column(3).Alignment(), ColumnAlignment::Left);
+    const int value = g->ColumnIndexOf("Value");
+    EXPECT_EQ(g->Column(value).DataType(), ColumnType::Currency);
+    EXPECT_EQ(g->Column(value).Alignment(), ColumnAlignment::Right);
+    for (int i = 0; i < g->Cols(); ++i)
+        EXPECT_EQ(g->Column(i).Position(), i);
+
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 2);
+    w.load(2, master);
+    EXPECT_EQ(env.st.Slots.QtyColumn[2], -1);
+    const int pic = m.Grid(2)->ColumnIndexOf("Picture");
+    EXPECT_EQ(m.Grid(2)->Column(pic).Style(), ColumnStyle::EditButton);
+    const int seq = m.Grid(2)->ColumnIndexOf("Seq");
+    EXPECT_EQ(m.Grid(2)->Column(seq).Alignment(), ColumnAlignment::Right);
+    EXPECT_EQ(m.Grid(2)->SplitterPos(), env.st.Settings.FixedColumns[Master]);
+
+    // The arrangement made in the grid is read back into the deck layout.
+    const int name = g->ColumnIndexOf("Name");
+    const int note = g->ColumnIndexOf("Note");
+    g->Column(name).SetPosition(2);
+    g->Column(note).SetVisible(false);
+    m.SaveGridLayout(1);
+    EXPECT_EQ(L.Name[2], "Name");
+    const int notePos = g->Column(note).Position();
+    EXPECT_EQ(L.Name[size_t(notePos)], "Note");
+    EXPECT_EQ(L.Visible[size_t(notePos)], 0);
+    EXPECT_EQ(L.Visible[2], -1);
+
+    // The next load of a deck shows the same arrangement.
+    const QString deck2 = makeDeck(env.st, env.file("deck2.mdb"), {{"B", "AB", 1, 0}});
+    w.load(1, deck2);
+    EXPECT_EQ(g->Column(g->ColumnAtPosition(2)).DataField(), "Name");
+    EXPECT_FALSE(g->Column(g->ColumnIndexOf("Note")).Visible());
+
+    // An empty grid is not saved.
+    const ColumnLayout before = env.st.ColumnSettings[Inventory];
+    env.st.Slots.DBKind[1] = Inventory;
+    m.closeAndUnbind(1);
+    m.SaveGridLayout(1);
+    EXPECT_EQ(env.st.ColumnSettings[Inventory].Name, before.Name);
+}
+
+TEST(MainWindow, RecentFilesMenuLoadsTheFile)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    const QString a = makeDeck(env.st, env.file("a.mdb"), {{"A", "AB", 2, 0}});
+    const QString b = makeInventory(env.st, env.file("b.mdb"), {{"B", "AB", 3, 0}});
+    w.load(1, a);
+    w.load(2, b);
+    EXPECT_TRUE(m.MenuItem("mnuRecent0")->isVisible());
+    EXPECT_EQ(m.MenuItem("mnuRecent1")->text(), "&1  " + b);
+    EXPECT_EQ(m.MenuItem("mnuRecent2")->text(), "&2  " + a);
+    EXPECT_FALSE(m.MenuItem("mnuRecent3")->isVisible());
+
+    // Both grids hold files: the active one takes it.
+    m.ActivateGrid(2);
+    m.MenuItem("mnuRecent2")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(env.st.Slots.DBName[2], a);
+    EXPECT_TRUE(m.Grid(2)->Caption().endsWith(a));
+    EXPECT_EQ(w.label(2), " 2 Cards + 0 SB");
+}
+
+TEST(MainWindow, ResizeKeepsTheTopPane)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    m.resize(800, 600);
+    QApplication::processEvents();
+    const int total = m.BigElastic()->height();
+    m.BigElastic()->setSizes({1, total - 1});
+    m.KeepTopPane();
+    const double tpp = m.TwipsPerPixelY();
+    EXPECT_GE(m.BigElastic()->sizes()[0] * tpp, 100 - tpp);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "app/app_state.h"
+#include "app/settings_file.h"
+#include "db/card_database.h"
+#include "db/slot_database.h"
+#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
+#include "platform/ui/scripted_ui_services.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace mwtest {
+
+struct Row {
+    QString Name;
+    QString Edition;
+    QVariant Qty;
+    int Sideboard = 0;
+};
+
+// A fresh application folder, scripted messages and the settings' defaults.
+struct Env {
+    qvtest::TempDir dir;
+    ScriptedUiServices ui;
+    AppState st;
+
+    Env()
+    {
+        st.AppDir = dir.path() + QStringLiteral("/");
+        st.Ui = &ui;
+    }
+    QString file(const QString& name) const { return dir.file(name); }
+    // The settings as a first start reads them (no settings file).
+    void defaults()
+    {
+        LoadINIFile(st);
+        st.StartupMessages.clear();
+    }
+    std::vector<QString> prompts() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : ui.Messages)
+            out.push_back(m.Prompt);
+        return out;
+    }
+};
+
+inline QString makeDeck(AppState& st, const QString& path, const std::vector<Row>& rows)
+{
+    CreateDeckDB(st, path);
+    DatabasePtr db = OpenDatabase(path);
+    for (const Row& r : rows)
+        db->Execute(QStringLiteral("INSERT INTO Cards (Qty, Name, Edition, Sideboard, [Value], Mana, PrintFormat) "
+                                   "VALUES (?, ?, ?, ?, 0, 0, 'NF')"),
+                    {r.Qty, r.Name, r.Edition, r.Sideboard});
+    db->Close();
+    return path;
+}
+
+inline QString makeInventory(AppState& st, const QString& path, const std::vector<Row>& rows)
+{
+    CreateInventoryDB(st, path);
+    DatabasePtr db = OpenDatabase(path);
+    for (const Row& r : rows)
+        db->Execute(QStringLiteral("INSERT INTO Cards (Qty, Buy, Sell, Name, Edition, [Value], Used, Seq, PrintFormat) "
+                                   "VALUES (?, 0, 0, ?, ?, 0, 0, 0, 'NF')"),
+                    {r.Qty, r.Name, r.Edition});
+    db->Close();
+    return path;
+}
+
+// A master list of n cards "Card 00001" ... in edition "AB".
+inline QString makeMaster(AppState& st, const QString& path, int n)
+{
+    CreateMasterDB(st, path);
+    DatabasePtr db = OpenDatabase(path);
+    db->BeginTrans();
+    for (int i = 1; i <= n; ++i)
+        db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, [Value], Mana, Seq, PrintFormat) "
+                                   "VALUES (?, 'AB', 0, 0, ?, 'NF')"),
+                    {QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0')), i % 30000});
+    db->CommitTrans();
+    db->Close();
+    return path;
+}
+
+inline QVariant stored(const QString& path, const QString& sql)
+{
+    DatabasePtr db = OpenDatabase(path);
+    RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Snapshot);
+    const QVariant v = rs->Eof() ? QVariant() : rs->Value(0);
+    rs->Close();
+    db->Close();
+    return v;
+}
+
+// A main window, shown, with the settings' defaults and no files loaded.
+struct Window {
+    Env& env;
+    std::unique_ptr<Main> main;
+
+    explicit Window(Env& e) : env(e)
+    {
+        env.defaults();
+        env.st.Slots.DBName[1].clear();
+        env.st.Slots.DBName[2].clear();
+        main = std::make_unique<Main>(env.st);
+        main->resize(900, 700);
+        main->Form_Load();
+        main->show();
+        QApplication::processEvents();
+    }
+    DataGrid* grid(int i) const { return main->Grid(i); }
+    QString label(int i) const { return main->CardCountBox(i)->text(); }
+    void load(int slot, const QString& path)
+    {
+        LoadDatabaseFile(env.st, slot, path);
+        QApplication::processEvents();
+    }
+    // The position of a cell, in twips from the grid's top-left corner.
+    QPointF cellTwips(int i, int row, int column) const
+    {
+        DataGrid* g = grid(i);
+        QTableView* v = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
+        v->scrollTo(v->model()->index(row, column));
+        QApplication::processEvents();
+        const QRect r = v->visualRect(v->model()->index(row, column));
+        const QPoint p = v->viewport()->mapTo(g, r.center());
+        return QPointF(p.x() * g->TwipsPerPixelX(), p.y() * g->TwipsPerPixelY());
+    }
+    void click(int i, int button, int row, const QString& field)
+    {
+        const int col = grid(i)->ColumnIndexOf(field);
+        const QPointF p = cellTwips(i, row, col);
+        main->Events().MouseDown(i, button, 0, p.x(), p.y());
+        QApplication::processEvents();
+    }
+    void key(int i, int ascii)
+    {
+        int a = ascii;
+        main->Events().KeyPress(i, &a);
+        QApplication::processEvents();
+    }
+    void current(int i, int row, const QString& field)
+    {
+        grid(i)->SetCurrentBookmark(grid(i)->RowBookmark(row));
+        grid(i)->SetCol(grid(i)->ColumnIndexOf(field));
+        QApplication::processEvents();
+    }
+};
+
+} // namespace mwtest

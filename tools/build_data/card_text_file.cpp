@@ -1,0 +1,267 @@
+#include "card_text_file.h"
+
+#include "app/app_state.h"
+#include "db/card_database.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/scripted_ui_services.h"
+#include "transfer/rulings_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString where(const QString& path, int line) { return path + QLatin1Char(':') + QString::number(line) + QStringLiteral(": "); }
+
+// The kind whose Cards fields are exactly these names, in order; 0 when none.
+int kindOfHeader(const QStringList& names)
+{
+    for (int kind : {Master, Language, Inventory, Deck}) {
+        const auto layout = CardsLayout(kind);
+        if (qsizetype(layout.size()) != names.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < names.size() && same; ++i)
+            same = names.at(i).compare(QLatin1String(layout[i].Name), Qt::CaseInsensitive) == 0;
+        if (same)
+            return kind;
+    }
+    return 0;
+}
+
+int16_t createOfKind(AppState& state, int kind, const QString& path)
+{
+    switch (kind) {
+    case Deck:
+        return CreateDeckDB(state, path);
+    case Inventory:
+        return CreateInventoryDB(state, path);
+    case Master:
+        return CreateMasterDB(state, path);
+    case Language:
+        return CreateLanguageDB(state, path);
+    default:
+        return 0;
+    }
+}
+
+// The last message the database code showed, when the messages are recorded.
+QString lastMessage(AppState& state)
+{
+    if (auto* ui = dynamic_cast<ScriptedUiServices*>(state.Ui); ui && !ui->Messages.empty())
+        return ui->Messages.back().Prompt.trimmed();
+    return QString();
+}
+
+bool createEmpty(AppState& state, int kind, const QString& target, QString* error)
+{
+    if (QFileInfo::exists(target))
+        return fail(error, target + QStringLiteral(": the file exists already"));
+    const int16_t ok = kind == 0 ? CreateRulingsDB(state, target) : createOfKind(state, kind, target);
+    if (ok)
+        return true;
+    const QString why = lastMessage(state);
+    return fail(error, QStringLiteral("cannot create ") + target + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+}
+
+// Rolls back and closes what is open and removes the half-built file.
+void discard(DatabasePtr& db, RecordsetPtr& rs, const QString& target)
+{
+    try {
+        if (rs)
+            rs->Close();
+        if (db) {
+            if (db->TransactionLevel() > 0)
+                db->Rollback();
+            db->Close();
+        }
+    } catch (...) {
+    }
+    rs.reset();
+    db.reset();
+    RemoveDatabaseFiles(target);
+}
+
+} // namespace
+
+bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(Error, path + QStringLiteral(": cannot read: ") + f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (!textcodec::IsValidUtf8(bytes))
+        return fail(Error, path + QStringLiteral(": the file is not UTF-8 text"));
+    QString text = textcodec::Decode(bytes);
+    text.remove(QLatin1Char('\r'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+
+    CardTextFile file;
+    file.Path = path;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const int number = i + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        const QStringList values = line.split(QLatin1Char('\t'));
+        if (file.Kind == 0) {
+            file.Kind = kindOfHeader(values);
+            if (file.Kind == 0)
+                return fail(Error, where(path, number) +
+                                       QStringLiteral("the header does not name the fields of a card database: ") + line);
+            for (const CardFieldDef& def : CardsLayout(file.Kind))
+                file.Fields << QString::fromLatin1(def.Name);
+            continue;
+        }
+        if (values.size() != file.Fields.size())
+            return fail(Error, where(path, number) + QStringLiteral("%1 fields where %2 are expected")
+                                                          .arg(values.size())
+                                                          .arg(file.Fields.size()));
+        file.Rows.append(values);
+        file.LineNumbers.append(number);
+    }
+    if (file.Kind == 0)
+        return fail(Error, path + QStringLiteral(": no header line"));
+    *out = std::move(file);
+    return true;
+}
+
+bool WriteCardDatabase(AppState& state, const CardTextFile& file, const QString& Target, QString* Error)
+{
+    if (!createEmpty(state, file.Kind, Target, Error))
+        return false;
+    const int nameField = int(file.Fields.indexOf(QStringLiteral("Name")));
+    DatabasePtr db;
+    RecordsetPtr rs;
+    int line = 0;
+    QString field;
+    try {
+        db = OpenDatabase(Target, true);
+        db->BeginTrans();
+        rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        for (qsizetype r = 0; r < file.Rows.size(); ++r) {
+            const QStringList& values = file.Rows.at(r);
+            line = file.LineNumbers.at(r);
+            field.clear();
+            if (values.at(nameField).trimmed().isEmpty())
+                throw VbError(0, QStringLiteral("the card has no name"));
+            rs->AddNew();
+            for (int i = 0; i < values.size(); ++i) {
+                field = file.Fields.at(i);
+                rs->SetValue(i, values.at(i).isEmpty() ? QVariant() : QVariant(values.at(i)));
+            }
+            field.clear();
+            rs->Update();
+        }
+        line = 0;
+        rs->Close();
+        rs.reset();
+        db->CommitTrans();
+        db->Close();
+        db.reset();
+    } catch (const VbError& e) {
+        discard(db, rs, Target);
+        QString text = line ? where(file.Path, line) : file.Path + QStringLiteral(": ");
+        if (!field.isEmpty())
+            text += QStringLiteral("field ") + field + QStringLiteral(": ");
+        text += e.number() ? DbErrorText(e.number(), e.description()) : e.description();
+        return fail(Error, text);
+    } catch (const std::exception& e) {
+        discard(db, rs, Target);
+        return fail(Error, file.Path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QStringList& CardNames,
+                          const QString& Target, QString* Error)
+{
+    QFile f(rulingsPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(Error, rulingsPath + QStringLiteral(": cannot read: ") + f.errorString());
+
+    QSet<QString> known;
+    for (const QString& name : CardNames)
+        known.insert(CardBaseName(name).toCaseFolded());
+    const RulingsText text = ParseRulingsText(f.readAll(), [&](const QString& name) {
+        return known.contains(name.toCaseFolded());
+    });
+    if (!text.NotFound.isEmpty()) {
+        const RulingsEntry& e = text.NotFound.first();
+        return fail(Error, where(rulingsPath, e.Line) + QStringLiteral("Card Not Found in Master Database: ") + e.Name);
+    }
+    QSet<QString> seen;
+    for (const RulingsEntry& e : text.Entries) {
+        if (e.Rulings.isEmpty())
+            return fail(Error, where(rulingsPath, e.Line) + QStringLiteral("the entry ") + e.Name +
+                                   QStringLiteral(" has no rulings (each ruling line starts with two blanks)"));
+        if (seen.contains(e.Name.toCaseFolded()))
+            return fail(Error, where(rulingsPath, e.Line) + QStringLiteral("Duplicate Key Error when updating: ") + e.Name);
+        seen.insert(e.Name.toCaseFolded());
+    }
+
+    if (!createEmpty(state, 0, Target, Error))
+        return false;
+    DatabasePtr db;
+    RecordsetPtr rs;
+    int line = 0;
+    try {
+        db = OpenDatabase(Target, true);
+        db->BeginTrans();
+        rs = db->OpenRecordset(QStringLiteral("Rulings"), RecordsetType::Table);
+        for (const RulingsEntry& e : text.Entries) {
+            line = e.Line;
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("Name"), e.Name);
+            rs->SetValue(QStringLiteral("Rulings"), e.Rulings);
+            rs->Update();
+        }
+        line = 0;
+        rs->Close();
+        rs.reset();
+        db->CommitTrans();
+        db->Close();
+        db.reset();
+    } catch (const VbError& e) {
+        discard(db, rs, Target);
+        return fail(Error, (line ? where(rulingsPath, line) : rulingsPath + QStringLiteral(": ")) +
+                               DbErrorText(e.number(), e.description()));
+    } catch (const std::exception& e) {
+        discard(db, rs, Target);
+        return fail(Error, rulingsPath + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+bool PublishDatabase(const QString& Built, const QString& Target, QString* Error)
+{
+    const QString compact = Target + QStringLiteral(".new");
+    RemoveDatabaseFiles(compact);
+    try {
+        CompactDatabase(Built, compact);
+    } catch (const VbError& e) {
+        RemoveDatabaseFiles(compact);
+        return fail(Error, Target + QStringLiteral(": ") + DbErrorText(e.number(), e.description()));
+    }
+    RemoveDatabaseFiles(Target);
+    if (!QFile::rename(compact, Target)) {
+        RemoveDatabaseFiles(compact);
+        return fail(Error, Target + QStringLiteral(": cannot write the file"));
+    }
+    RemoveDatabaseFiles(Built);
+    return true;
+}

@@ -111,7 +111,7 @@ TEST(ViewCardBuilder, MasterLookUpSequence)
     EXPECT_EQ(plains.NameLabel, "Plains");
     const ViewCardData bolt = ViewPlaytest(env, "Lightning Bolt\t|BE");
     EXPECT_EQ(bolt.Edition, "B");
-    EXPECT_TRUE(bolt.CardTextRTF.contains("Edition: B") || bolt.CardTextRTF.contains("B"));
+    EXPECT_TRUE(bolt.CardTextRTF.contains("Edition: B"));
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 

@@ -1,6 +1,5 @@
 #include "app/ui/loadfrm.h"
 
-#include "cardview/ui/card_view_wiring.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -10,6 +9,7 @@
 #include "app/ui/about.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
+#include "cardview/ui/card_view_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"

@@ -60,6 +60,7 @@ void ConnectCardViewWindows(Main& main)
 
     if (QAction* a = main.MenuItem(QStringLiteral("mnuViewCard"))) {
         a->setShortcut(QKeySequence(Qt::Key_F4));
+        a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
             AppState& s = main.State();
             const int g = s.ActiveGrid;
@@ -79,6 +80,7 @@ void ConnectCardViewWindows(Main& main)
         });
     }
     if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem11"))) {
+        a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
             AppState& s = main.State();
             s.FormArgument = QStringLiteral("Create");

@@ -1,6 +1,7 @@
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,4 +229,27 @@ TEST(ViewCardBuilder, RulingsAndLanguageNames)
     EXPECT_EQ(d.Rulings, "");
     EXPECT_EQ(d.LangText[1], "");
     EXPECT_TRUE(env.Ui.Messages.empty());
+}
+
+TEST(ViewCardBuilder, TraceLinesInBuildOrder)
+{
+    CardViewEnv env;
+    env.State.Slots.DBName[1] = env.DeckPath;
+    env.State.Settings.DebugLog = -1;
+    env.State.SymbolFontInstalled = -1;
+    env.State.EditionCount = 7;
+    env.State.Trace.Start(env.State.AppDir, true);
+    const ViewCardData d = ViewPlaytest(env, "Lightning Bolt\t|A");
+    env.State.Trace.Stop();
+    EXPECT_EQ(d.CostCircles, "O");
+    const QString log = QString::fromUtf8(qvtest::readFile(env.State.AppDir + "Debug.Log"));
+    QStringList lines = log.split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList expected = {"name=Lightning Bolt", "pt=", "TypeText=Instant", "cost=R", "color=R",
+                                  "costlabel=O", "len(cardtext)=29", "FormatTextBox",
+                                  "Set CardTextElastic caption", "artist=C && D", "edition=A", "ForeColor",
+                                  "NumEditions=7"};
+    // Lines of the trace file's own may stand before and after.
+    while (!lines.isEmpty() && lines.first() != expected.first())
+        lines.removeFirst();
+    EXPECT_EQ(lines.mid(0, expected.size()).join("|").toStdString(), expected.join("|").toStdString());
 }

@@ -45,7 +45,7 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
         const FieldDef& f = fields_[i - 1];
         auto* label = new QLabel(f.Name + QStringLiteral(":"), this);
         label->setObjectName(QStringLiteral("FieldLabel%1").arg(i));
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setAlignment(Qt::AlignRight | (f.Type == FieldType::Memo ? Qt::AlignTop : Qt::AlignVCenter));
         QWidget* box = nullptr;
         if (f.Type == FieldType::Memo) {
             auto* memo = new QPlainTextEdit(this);

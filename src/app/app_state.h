@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class UiServices;
@@ -92,4 +93,11 @@ struct AppState {
     QString FormArgument;
     // The program's help file.
     QString HelpFile;
+    // The playtest card the card view shows while ViewFromPlayTest is -1.
+    QString FormTransferText;
+    // Set by the windows that own them: the recordset of the data control
+    // CardData(grid), at the grid's current record, and the selected line of
+    // the sealed-deck list. Unset (or null) when there is none.
+    std::function<RecordsetPtr(int grid)> CardDataRecordset;
+    std::function<QString()> SealedDeckSelectedLine;
 };

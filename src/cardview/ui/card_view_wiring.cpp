@@ -1,0 +1,91 @@
+#include "cardview/ui/card_view_wiring.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "cardview/ui/edit_card.h"
+#include "cardview/ui/view_card_form.h"
+#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace {
+
+// The record editor on grid CurGrid; the grid shows what was stored.
+void OpenRecordEditor(Main& main)
+{
+    AppState& st = main.State();
+    const int grid = st.CurGrid;
+    if (ShowEditCard(st, &main) && (grid == 1 || grid == 2)) {
+        try {
+            main.Grid(grid)->Refresh();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+void ConnectCardViewWindows(Main& main)
+{
+    AppState& st = main.State();
+    QPointer<Main> guard(&main);
+    st.CardDataRecordset = [guard](int grid) -> RecordsetPtr {
+        if (!guard || (grid != 1 && grid != 2) || !guard->CardData(grid))
+            return {};
+        return guard->CardData(grid)->Recordset();
+    };
+
+    // Double click on a grid row: the handler has set the request.
+    main.Events().OnShowCardView = [&main](int) {
+        try {
+            ShowViewCard(main.State(), &main);
+        } catch (...) {
+        }
+    };
+    // Right or middle click on a text cell: the handler has set CurGrid and FormArgument.
+    main.Events().OnEditCard = [&main](int) { OpenRecordEditor(main); };
+
+    for (int i : {1, 2}) {
+        DataGrid* g = main.Grid(i);
+        if (!g)
+            continue;
+        // The grid's handlers run first (they set the request while the view is open).
+        QObject::connect(g, &DataGrid::RowColChange, &main, [&main] { RefreshViewCard(main.State()); });
+        QObject::connect(g, &DataGrid::GotFocus, &main, [&main] { RefreshViewCard(main.State()); });
+    }
+
+    if (QAction* a = main.MenuItem(QStringLiteral("mnuViewCard"))) {
+        a->setShortcut(QKeySequence(Qt::Key_F4));
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, &main, [&main] {
+            AppState& s = main.State();
+            const int g = s.ActiveGrid;
+            if (g < 1 || g > 2 || s.Slots.DBName[g].isEmpty()) {
+                SoundBeep(s, 32);
+                return;
+            }
+            if (s.Settings.DebugLog == -1)
+                s.Trace.Write(QStringLiteral("Card View Menu Option selected"));
+            s.ViewFromPlayTest = 0;
+            s.ViewFromSealedDeck = 0;
+            s.CurGrid = g;
+            try {
+                ShowViewCard(s, &main);
+            } catch (...) {
+            }
+        });
+    }
+    if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem11"))) {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, &main, [&main] {
+            AppState& s = main.State();
+            s.FormArgument = QStringLiteral("Create");
+            s.CurGrid = s.ActiveGrid;
+            OpenRecordEditor(main);
+        });
+    }
+}

@@ -1,0 +1,241 @@
+#include "cardview/ui/edit_card.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "cardview/record_editor_values.h"
+#include "db/database_kind.h"
+#include "platform/text/vb_error.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QString ErrorText(const VbError& e)
+{
+    return QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral("\r") + e.description();
+}
+
+} // namespace
+
+EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields, bool create, QWidget* owner)
+    : QDialog(owner), state_(state), records_(std::move(records)), fields_(std::move(fields)), create_(create)
+{
+    setObjectName(QStringLiteral("EditCard"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(create_ ? QStringLiteral("Create A New Card") : QStringLiteral("Edit Card"));
+
+    auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(3);
+    // The hidden template box.
+    auto* templ = new QLineEdit(QStringLiteral("Text1"), this);
+    templ->setObjectName(QStringLiteral("TextBox0"));
+    templ->hide();
+    boxes_.append(templ);
+    labels_.append(nullptr);
+
+    for (int i = 1; i <= fields_.size(); ++i) {
+        const FieldDef& f = fields_[i - 1];
+        auto* label = new QLabel(f.Name + QStringLiteral(":"), this);
+        label->setObjectName(QStringLiteral("FieldLabel%1").arg(i));
+        label->setAlignment(Qt::AlignRight | (f.Type == FieldType::Memo ? Qt::AlignTop : Qt::AlignVCenter));
+        QWidget* box = nullptr;
+        if (f.Type == FieldType::Memo) {
+            auto* memo = new QPlainTextEdit(this);
+            memo->setTabChangesFocus(true);
+            memo->setFixedHeight(4 * templ->sizeHint().height());
+            memo->installEventFilter(this);
+            connect(memo, &QPlainTextEdit::textChanged, this, [this] { CardChanged = -1; });
+            box = memo;
+        } else {
+            auto* line = new QLineEdit(this);
+            if (f.Type == FieldType::Text && f.Size > 0)
+                line->setMaxLength(f.Size);
+            connect(line, &QLineEdit::textChanged, this, [this] { CardChanged = -1; });
+            connect(line, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+            box = line;
+        }
+        box->setObjectName(QStringLiteral("TextBox%1").arg(i));
+        box->setProperty("Tag", f.Name);
+        label->setBuddy(box);
+        grid->addWidget(label, i - 1, 0);
+        grid->addWidget(box, i - 1, 1);
+        boxes_.append(box);
+        labels_.append(label);
+    }
+
+    // Values of the current record.
+    if (!create_) {
+        for (int i = 1; i <= fields_.size(); ++i) {
+            try {
+                SetBoxText(i, EditBoxText(records_->Value(i - 1)));
+            } catch (const VbError& e) {
+                ShowMessage(state_, ErrorText(e), 16);
+            }
+        }
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("OK_Button"));
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel->setAutoDefault(false);
+    auto* clear = new QPushButton(QStringLiteral("C&lear"), this);
+    clear->setObjectName(QStringLiteral("ClearButton"));
+    clear->setAutoDefault(false);
+    grid->addWidget(ok, 0, 2);
+    grid->addWidget(cancel, 1, 2);
+    grid->addWidget(clear, 3, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(1, 236);
+    connect(ok, &QPushButton::clicked, this, &EditCard::OK_Button_Click);
+    connect(cancel, &QPushButton::clicked, this, &EditCard::reject);
+    connect(clear, &QPushButton::clicked, this, &EditCard::ClearButton_Click);
+
+    setFixedSize(sizeHint());
+    if (QScreen* s = screen()) {
+        const QRect g = s->availableGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+    CardChanged = 0;
+}
+
+QString EditCard::BoxText(int i) const
+{
+    if (i < 1 || i >= boxes_.size())
+        return {};
+    if (auto* line = qobject_cast<QLineEdit*>(boxes_[i]))
+        return line->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(boxes_[i]))
+        return memo->toPlainText();
+    return {};
+}
+
+void EditCard::SetBoxText(int i, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(boxes_[i]))
+        line->setText(text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(boxes_[i]))
+        memo->setPlainText(text);
+}
+
+void EditCard::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (boxes_.size() > 1)
+        boxes_[1]->setFocus();
+}
+
+bool EditCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter moves to the next box, also in a memo box: no line breaks from Enter.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EditCard::OK_Button_Click()
+{
+    if (CardChanged != -1) {
+        CardChanged = 0;
+        accept();
+        return;
+    }
+    QStringList texts;
+    for (int i = 1; i <= fields_.size(); ++i)
+        texts << BoxText(i);
+    try {
+        if (!records_)
+            throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+        SaveCardRecord(*records_, fields_, texts, create_);
+    } catch (const VbError& e) {
+        // Nothing was stored: the window stays with what was typed.
+        ShowMessage(state_, ErrorText(e), 16);
+        return;
+    }
+    CardChanged = 0;
+    emit recordSaved();
+    accept();
+}
+
+void EditCard::ClearButton_Click()
+{
+    ShowMessage(state_, QStringLiteral("Clear out all the fields?"), 36);
+    if (state_.MsgBoxResult == 7)
+        return;
+    for (int i = 1; i < boxes_.size(); ++i)
+        SetBoxText(i, QString());
+    CardChanged = -1;
+}
+
+bool EditCard::AskToLoseChanges()
+{
+    if (CardChanged != -1)
+        return true;
+    ShowMessage(state_, QStringLiteral("Lose all changes?"), 36);
+    return state_.MsgBoxResult != 7;
+}
+
+void EditCard::reject()
+{
+    if (!AskToLoseChanges())
+        return;
+    CardChanged = 0;
+    QDialog::reject();
+}
+
+void EditCard::closeEvent(QCloseEvent* event)
+{
+    if (!AskToLoseChanges()) {
+        event->ignore();
+        return;
+    }
+    CardChanged = 0;
+    QDialog::closeEvent(event);
+}
+
+bool ShowEditCard(AppState& state, QWidget* owner)
+{
+    const int grid = state.CurGrid;
+    if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
+        SoundBeep(state, 32);
+        return false;
+    }
+    if (state.Slots.DBKind[grid] == Master && state.Settings.AllowEdits == 0) {
+        ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), 48);
+        return false;
+    }
+    const RecordsetPtr table = state.Slots.DBTable[grid];
+    const RecordsetPtr records = state.CardDataRecordset ? state.CardDataRecordset(grid) : RecordsetPtr();
+    if (!table || !records) {
+        SoundBeep(state, 32);
+        return false;
+    }
+    QList<FieldDef> fields;
+    try {
+        for (int i = 0; i < table->FieldCount(); ++i)
+            fields << table->FieldInfo(i);
+    } catch (const VbError& e) {
+        ShowMessage(state, ErrorText(e), 16);
+        return false;
+    }
+    const bool create = state.FormArgument == QLatin1String("Create");
+    EditCard dialog(state, records, fields, create, owner);
+    bool saved = false;
+    QObject::connect(&dialog, &EditCard::recordSaved, [&] { saved = true; });
+    dialog.exec();
+    return saved;
+}

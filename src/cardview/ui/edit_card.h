@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/dao/field_def.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+
+#include <QDialog>
+#include <QList>
+#include <cstdint>
+
+struct AppState;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The record editor: one labelled box per field of the Cards table of the
+// database in grid CurGrid, editing the grid's current record, or a new
+// record when FormArgument is "Create". OK stores every field or, when one
+// fails, none (the message names the error and the window keeps what was
+// typed). Open it with ShowEditCard.
+class EditCard : public QDialog {
+    Q_OBJECT
+public:
+    EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields, bool create, QWidget* owner = nullptr);
+
+    // -1 once a box changed since the boxes were filled (or after Clear).
+    int16_t CardChanged = 0;
+    int FieldBoxCount() const { return int(fields_.size()); }
+    // The text of box i (1 to FieldBoxCount).
+    QString BoxText(int i) const;
+
+public slots:
+    void OK_Button_Click();
+    void ClearButton_Click();
+    // Cancel, Esc and the close box: asks "Lose all changes?" when something changed.
+    void reject() override;
+
+signals:
+    // A record was stored (the grid shows it after a refresh).
+    void recordSaved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetBoxText(int i, const QString& text);
+    bool AskToLoseChanges();
+
+    AppState& state_;
+    RecordsetPtr records_;
+    QList<FieldDef> fields_;
+    bool create_;
+    QList<QWidget*> boxes_; // index 0 unused (the template)
+    QList<QLabel*> labels_;
+};
+
+// Opens the record editor on grid CurGrid, modal: refuses with a beep when
+// the grid has no database or records, and with "Cannot edit master
+// database with Allow Edits unchecked" (style 48) on a locked master list.
+// Returns true when a record was stored.
+bool ShowEditCard(AppState& state, QWidget* owner = nullptr);

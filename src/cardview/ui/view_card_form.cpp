@@ -1,0 +1,419 @@
+#include "cardview/ui/view_card_form.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "cardview/ui/elastic_pane.h"
+#include "cardview/view_card_builder.h"
+#include "platform/richtext/font_substitution.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/text/vb.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+QHash<AppState*, QPointer<viewcardform>>& Registry()
+{
+    static QHash<AppState*, QPointer<viewcardform>> open;
+    return open;
+}
+
+// The View Card page's design size (twips).
+constexpr int FaceWidth = 3855;
+constexpr int FaceHeight = 5580;
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QString& face, double size,
+                  bool bold, Qt::Alignment align, const QColor& color)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    QFont f = l->font();
+    richtext::ApplyFontFace(f, face);
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QLabel* MakeImage(QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setScaledContents(true);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+void SetImage(QLabel* label, const QImage& image)
+{
+    if (image.isNull())
+        label->clear();
+    else
+        label->setPixmap(QPixmap::fromImage(image));
+}
+
+QTextEdit* MakeTextBox(QWidget* parent, const QString& name)
+{
+    auto* t = new QTextEdit(parent);
+    t->setObjectName(name);
+    t->setReadOnly(true);
+    return t;
+}
+
+} // namespace
+
+viewcardform::viewcardform(AppState& state, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      state_(state)
+{
+    setObjectName(QStringLiteral("viewcardform"));
+    setWindowTitle(QStringLiteral("View Card"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildControls();
+    setMinimumSize(ViewCardMinWidthPixels, ViewCardMinHeightPixels);
+    resize(int(std::lround(ViewCardDesignWidth / TwipsPerPixelX())),
+           int(std::lround(ViewCardDesignHeight / TwipsPerPixelY())));
+    Registry().insert(&state_, this);
+
+    // Load: every step goes on past a failure of the one before.
+    if (state_.Settings.ViewCardOnTop != 0)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Refresh();
+    state_.ViewCardOpen = -1;
+    const int tab = state_.Settings.ViewCardTab;
+    if (tab >= 0 && tab < tabs_->count())
+        tabs_->setCurrentIndex(tab);
+    // The tab is kept as it changes, so that a settings file written before
+    // the window closes (the main window's shutdown) has it too.
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { state_.Settings.ViewCardTab = int16_t(index); });
+}
+
+viewcardform::~viewcardform()
+{
+    auto& reg = Registry();
+    auto it = reg.find(&state_);
+    if (it != reg.end() && (it.value() == this || it.value().isNull())) {
+        reg.erase(it);
+        state_.ViewCardOpen = 0;
+    }
+}
+
+double viewcardform::TwipsPerPixelX() const
+{
+    const int dpi = logicalDpiX();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+double viewcardform::TwipsPerPixelY() const
+{
+    const int dpi = logicalDpiY();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+void viewcardform::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* formelastic = new QWidget(this);
+    formelastic->setObjectName(QStringLiteral("formelastic"));
+    auto* inner = new QVBoxLayout(formelastic);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    layout->addWidget(formelastic);
+
+    tabs_ = new QTabWidget(formelastic);
+    tabs_->setObjectName(QStringLiteral("vsIndexTab1"));
+    inner->addWidget(tabs_, 1);
+    note_ = new QLabel(formelastic);
+    note_->setObjectName(QStringLiteral("notelabel"));
+    note_->setWordWrap(true);
+    note_->hide();
+    inner->addWidget(note_);
+
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+
+    // Language page: captions paired with values by row.
+    auto* lang = new ElasticPane(FaceWidth, FaceHeight);
+    lang->setObjectName(QStringLiteral("langelastic"));
+    const char* captions[] = {"English:", "German:", "French:", "Italian:", "Spanish:",
+                              "Portuguese:", "Chinese:", "Japanese:", "Korean:"};
+    const int captionIndex[] = {0, 1, 2, 3, 4, 5, 8, 6, 7};
+    for (int row = 0; row < 9; ++row) {
+        QLabel* c = MakeLabel(lang, QStringLiteral("LangCaption%1").arg(captionIndex[row]),
+                              QLatin1String(captions[row]), QStringLiteral("Arial"), 8.25, false, Qt::AlignRight,
+                              black);
+        QLabel* t = MakeLabel(lang, QStringLiteral("langtext%1").arg(row), QStringLiteral("Card Name"),
+                              QStringLiteral("Arial"), 8.25, false, Qt::AlignLeft, black);
+        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        langCaption_[row] = c;
+        langText_[row] = t;
+        const int top = 240 + row * 480;
+        lang->place(c, 60, top, 1320, 300);
+        lang->place(t, 1500, top, 2295, 300);
+    }
+    tabs_->addTab(lang, QStringLiteral("&Language"));
+
+    // View Card page: the drawn card face, created back to front.
+    face_ = new ElasticPane(FaceWidth, FaceHeight);
+    face_->setObjectName(QStringLiteral("vsElastic1"));
+    cardbgimage_ = MakeImage(face_, QStringLiteral("cardbgimage"));
+    face_->place(cardbgimage_, 240, 135, 3315, 5265);
+    TypeLabel_ = MakeLabel(face_, QStringLiteral("TypeLabel"), QStringLiteral("Type"), QStringLiteral("Arial"), 9.75,
+                           true, Qt::AlignLeft, white);
+    face_->place(TypeLabel_, 420, 3105, 2535, 225);
+    ArtistLabel_ = MakeLabel(face_, QStringLiteral("ArtistLabel"), QStringLiteral("Artist"), QStringLiteral("Arial"),
+                             8.25, false, Qt::AlignHCenter, white);
+    face_->place(ArtistLabel_, 735, 5040, 2205, 195);
+    PTLabel_ = MakeLabel(face_, QStringLiteral("PTLabel"), QStringLiteral("0/0"), QStringLiteral("Arial"), 9.75, true,
+                         Qt::AlignRight, white);
+    face_->place(PTLabel_, 2880, 5040, 600, 300);
+    namelabel_ = MakeLabel(face_, QStringLiteral("namelabel"), QStringLiteral("Name"),
+                           QStringLiteral("Goudy Medieval"), 9.75, true, Qt::AlignLeft, white);
+    face_->place(namelabel_, 360, 240, 2835, 315);
+    cardimage_ = MakeImage(face_, QStringLiteral("cardimage"));
+    face_->place(cardimage_, 480, 510, 2820, 2505);
+    editionimage_ = MakeImage(face_, QStringLiteral("editionimage"));
+    face_->place(editionimage_, 3000, 3000, 420, 345);
+    costlabel_[0] = MakeLabel(face_, QStringLiteral("costlabel0"), QStringLiteral("Cost"),
+                              QStringLiteral("MagicSymbols"), 11.25, true, Qt::AlignRight, white);
+    face_->place(costlabel_[0], 2400, 180, 1020, 300);
+    costlabel_[1] = MakeLabel(face_, QStringLiteral("costlabel1"), QStringLiteral("Cost"),
+                              QStringLiteral("MagicSymbols"), 11.25, true, Qt::AlignRight, black);
+    face_->place(costlabel_[1], 2280, 180, 1140, 285);
+    cardtext_ = MakeTextBox(face_, QStringLiteral("cardtext"));
+    cardtext_->setFrameShape(QFrame::NoFrame);
+    face_->place(cardtext_, 450, 3315, 2925, 1695);
+    fullimage_ = MakeImage(face_, QStringLiteral("fullimage"));
+    face_->place(fullimage_, 240, 120, 3315, 5265);
+    fullimage_->hide();
+    tabs_->addTab(face_, QStringLiteral("&View Card"));
+
+    auto* rulingsPage = new ElasticPane(FaceWidth, FaceHeight);
+    rulingsPage->setObjectName(QStringLiteral("rulingselastic"));
+    rulings_ = MakeTextBox(rulingsPage, QStringLiteral("Rulings"));
+    rulingsPage->place(rulings_, 60, 60, FaceWidth - 120, FaceHeight - 120);
+    tabs_->addTab(rulingsPage, QStringLiteral("&Rulings"));
+
+    auto* textPage = new ElasticPane(FaceWidth, FaceHeight);
+    textPage->setObjectName(QStringLiteral("textelastic"));
+    textRTb_ = MakeTextBox(textPage, QStringLiteral("textRTb"));
+    textPage->place(textRTb_, 60, 60, FaceWidth - 120, FaceHeight - 120);
+    tabs_->addTab(textPage, QStringLiteral("&Card Text"));
+}
+
+void viewcardform::Refresh()
+{
+    Apply(GetViewCardData(state_));
+}
+
+void viewcardform::Apply(const ViewCardData& d)
+{
+    if (!d.Show)
+        return;
+    setWindowTitle(d.Caption);
+    note_->setText(d.Note);
+    note_->setVisible(!d.Note.isEmpty());
+
+    richtext::RtfReader::Read(d.CardTextRTF, *textRTb_->document());
+
+    SetImage(cardbgimage_, d.Frame);
+    namelabel_->setText(d.NameLabel);
+    PTLabel_->setText(d.PTLabel);
+    TypeLabel_->setText(d.TypeLabel);
+    if (d.CostColor) {
+        QPalette p = costlabel_[0]->palette();
+        p.setColor(QPalette::WindowText,
+                   QColor(vb::RedOf(*d.CostColor), vb::GreenOf(*d.CostColor), vb::BlueOf(*d.CostColor)));
+        costlabel_[0]->setPalette(p);
+    }
+    costlabel_[0]->setText(d.CostCircles);
+    costlabel_[1]->setText(d.CostSymbols);
+    richtext::RtfReader::Read(d.FaceTextRTF, *cardtext_->document());
+    ArtistLabel_->setText(d.ArtistLabel);
+    SetImage(editionimage_, d.EditionSymbol);
+    SetImage(cardimage_, d.ArtImage);
+    if (d.FullImageVisible) {
+        SetImage(fullimage_, d.FullImage);
+        cardtext_->hide();
+        fullimage_->show();
+    } else {
+        fullimage_->clear();
+        cardtext_->show();
+        fullimage_->hide();
+    }
+    fullimage_->raise();
+    Resize_NameLabel();
+
+    rulings_->setPlainText(d.Rulings);
+    for (int i = 0; i < 9; ++i)
+        langText_[i]->setText(d.LangText[i]);
+}
+
+void viewcardform::SetOnTop(bool onTop)
+{
+    const bool visible = isVisible();
+    const bool noActivate = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        show();
+    setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+}
+
+void viewcardform::closeEvent(QCloseEvent* event)
+{
+    state_.Settings.ViewCardTab = int16_t(tabs_->currentIndex());
+    state_.ViewCardOpen = 0;
+    Registry().remove(&state_);
+    event->accept();
+}
+
+void viewcardform::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (busy_)
+        return;
+    const int w = int(std::lround(width() * TwipsPerPixelX()));
+    const int h = int(std::lround(height() * TwipsPerPixelY()));
+    if (state_.Settings.ResizePictures != 0 && NeedsCardAspect(w, h))
+        KeepCardAspect();
+    busy_ = true;
+    RelayoutCardLabels();
+    busy_ = false;
+}
+
+void viewcardform::KeepCardAspect()
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    const double tx = TwipsPerPixelX();
+    const double ty = TwipsPerPixelY();
+    const int w = int(std::lround(width() * tx));
+    const int h = int(std::lround(height() * ty));
+    const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_);
+    lastKept_ = kept;
+    resize(int(std::lround(kept.Width / tx)), int(std::lround(kept.Height / ty)));
+    if (QScreen* s = screen()) {
+        const QRect g = s->availableGeometry();
+        const TwipsPoint p = KeepOnScreen({int(std::lround((x() - g.x()) * tx)), int(std::lround((y() - g.y()) * ty))},
+                                          {int(std::lround(frameGeometry().width() * tx)),
+                                           int(std::lround(frameGeometry().height() * ty))},
+                                          {int(std::lround(g.width() * tx)), int(std::lround(g.height() * ty))});
+        move(g.x() + int(std::lround(p.Left / tx)), g.y() + int(std::lround(p.Top / ty)));
+    }
+    busy_ = false;
+}
+
+void viewcardform::RelayoutCardLabels()
+{
+    ResizeLabelFont(TypeLabel_, QStringLiteral("Arial"), 10);
+    costlabel_[1]->resize(costlabel_[1]->width(), costlabel_[0]->height());
+    const QString costFace = state_.SymbolFontInstalled != 0 ? QStringLiteral("MagicSymbols") : QStringLiteral("Arial");
+    ResizeLabelFont(costlabel_[0], costFace, 10);
+    ResizeLabelFont(costlabel_[1], costFace, 10);
+    ResizeLabelFont(PTLabel_, QStringLiteral("Arial"), 10);
+    ResizeLabelFont(ArtistLabel_, QStringLiteral("Arial"), 10);
+    Resize_NameLabel();
+}
+
+void viewcardform::ResizeLabelFont(QLabel* label, const QString& face, double baseSize)
+{
+    const LabelFont lf = LabelFontFor(int(std::lround(label->height() * TwipsPerPixelY())), face, baseSize);
+    QFont f = label->font();
+    QFont target = f;
+    richtext::ApplyFontFace(target, lf.Face);
+    target.setBold(lf.Bold);
+    if (lf.PointSize > 0)
+        target.setPointSize(lf.PointSize);
+    if (target != f)
+        label->setFont(target);
+}
+
+void viewcardform::Resize_NameLabel()
+{
+    const QString caption = namelabel_->text();
+    if (caption.size() <= 9) {
+        ResizeLabelFont(namelabel_, QStringLiteral("Goudy Medieval"), 11);
+        return;
+    }
+    const double tx = TwipsPerPixelX();
+    // Widths are measured with the window's own font at the size of the last fit.
+    QFont measure = font();
+    if (nameFitSize_ > 0)
+        measure.setPointSizeF(nameFitSize_);
+    const double costWidth = QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
+    const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
+    const double size = FitNameFontSize(
+        int(std::lround(namelabel_->height() * TwipsPerPixelY())), int(std::lround(namelabel_->x() * tx)), limit,
+        [&](double s) {
+            QFont f = font();
+            f.setPointSizeF(s);
+            return QFontMetricsF(f).horizontalAdvance(caption) * tx;
+        });
+    nameFitSize_ = size;
+    QFont f = namelabel_->font();
+    if (f.pointSizeF() != size) {
+        f.setPointSizeF(size);
+        namelabel_->setFont(f);
+    }
+}
+
+viewcardform* OpenViewCard(AppState& state)
+{
+    auto it = Registry().find(&state);
+    return it == Registry().end() ? nullptr : it.value().data();
+}
+
+viewcardform* ShowViewCard(AppState& state, QWidget* owner)
+{
+    viewcardform* w = OpenViewCard(state);
+    if (!w) {
+        if (state.Slots.DBName[MasterDatabase].isEmpty()) {
+            ShowMessage(state,
+                        QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
+                        64);
+            state.ViewCardOpen = 0;
+            return nullptr;
+        }
+        w = new viewcardform(state, owner);
+    }
+    w->show();
+    if (state.Settings.ViewCardOnTop == 0) {
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+
+void RefreshViewCard(AppState& state)
+{
+    if (state.ViewCardOpen == 0)
+        return;
+    if (viewcardform* w = OpenViewCard(state))
+        w->Refresh();
+}
+
+void UnloadViewCard(AppState& state)
+{
+    if (viewcardform* w = OpenViewCard(state))
+        w->close();
+}

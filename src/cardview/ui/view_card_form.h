@@ -1,0 +1,92 @@
+#pragma once
+
+#include "cardview/view_card_data.h"
+#include "cardview/view_card_layout.h"
+
+#include <QWidget>
+#include <array>
+
+struct AppState;
+class ElasticPane;
+class QLabel;
+class QTabWidget;
+class QTextEdit;
+
+// The card view window: the card's names in other languages, the drawn card
+// face, its rulings and its formatted card text, on four tabs. It holds no
+// card data of its own; Refresh builds the content for the standing request
+// (GetViewCardData) and shows it whole. Create it through ShowViewCard.
+class viewcardform : public QWidget {
+    Q_OBJECT
+public:
+    // The window's Load: builds the content, marks the window open
+    // (ViewCardOpen -1) and shows the remembered tab. Callers use ShowViewCard,
+    // which refuses without a master list.
+    explicit viewcardform(AppState& state, QWidget* owner = nullptr);
+    ~viewcardform() override;
+
+    // Builds and shows the card of the standing request; a build that names no
+    // card leaves the window as it is.
+    void Refresh();
+    // Shows built content.
+    void Apply(const ViewCardData& data);
+    // Makes the window topmost or not, without moving or activating it.
+    void SetOnTop(bool onTop);
+
+    // Fits the name label's font so that the name ends before the cost.
+    void Resize_NameLabel();
+    // Sets a label's face, boldness and size from its height.
+    void ResizeLabelFont(QLabel* label, const QString& face, double baseSize);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void RelayoutCardLabels();
+    void KeepCardAspect();
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+
+    AppState& state_;
+    bool busy_ = false;
+    TwipsSize lastKept_;
+    // The window font size left by the last name fit (0 before the first).
+    double nameFitSize_ = 0;
+
+    QTabWidget* tabs_ = nullptr;
+    QLabel* note_ = nullptr;
+    // Language page.
+    std::array<QLabel*, 9> langCaption_{};
+    std::array<QLabel*, 9> langText_{};
+    // View Card page.
+    ElasticPane* face_ = nullptr;
+    QTextEdit* cardtext_ = nullptr;
+    std::array<QLabel*, 2> costlabel_{};
+    QLabel* editionimage_ = nullptr;
+    QLabel* cardimage_ = nullptr;
+    QLabel* namelabel_ = nullptr;
+    QLabel* PTLabel_ = nullptr;
+    QLabel* ArtistLabel_ = nullptr;
+    QLabel* TypeLabel_ = nullptr;
+    QLabel* cardbgimage_ = nullptr;
+    QLabel* fullimage_ = nullptr;
+    // Rulings and Card Text pages.
+    QTextEdit* rulings_ = nullptr;
+    QTextEdit* textRTb_ = nullptr;
+};
+
+// Shows the card view for the standing request: creates (loads) it when it
+// is not open, else rebuilds it; brings it to the front unless it stays on
+// top. Without a master list it says so and shows nothing (returns nullptr).
+viewcardform* ShowViewCard(AppState& state, QWidget* owner = nullptr);
+
+// Rebuilds the open card view for the standing request; nothing while it is closed.
+void RefreshViewCard(AppState& state);
+
+// The open card view window of a state, or nullptr.
+viewcardform* OpenViewCard(AppState& state);
+
+// Closes the open card view (shutdown): its tab is remembered.
+void UnloadViewCard(AppState& state);

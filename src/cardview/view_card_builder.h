@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cardview/view_card_data.h"
+
+#include <QString>
+
+struct AppState;
+class Recordset;
+
+// Building what the card view shows for the standing request of AppState:
+// a playtest card (ViewFromPlayTest -1, FormTransferText), else the selected
+// line of the sealed-deck list (ViewFromSealedDeck -1), else the current
+// record of grid CurGrid. The card is looked up in the master list
+// (Slots.DBTable[3], index PrimaryKey on Name and Edition).
+
+// A card as a request names it.
+struct ViewCardRequestValues {
+    bool Valid = false; // false: the text names no card
+    QString Name;
+    QString Edition;
+};
+
+// A playtest card's text: a zone entry ("(face down)" TAB, name TAB "{cost}"
+// TAB "|" edition; the marker and the cost are optional) or a card in play
+// (the name padded with blanks, TAB, "|" edition). Fields are split at TABs;
+// the edition code is taken whole.
+ViewCardRequestValues ParsePlaytestText(const QString& text);
+
+// A sealed-deck list line: colour code TAB name TAB slot letter TAB edition
+// code. A line without TAB (such as "(no more cards!)") names no card. The
+// edition code is taken whole.
+ViewCardRequestValues ParseSealedDeckLine(const QString& line);
+
+// The master list's code for a requested edition code: "TP" -> "TE",
+// "AL" -> "A", "BE" -> "B" (whole code, case ignored); others unchanged.
+QString ViewCardEditionAlias(const QString& edition);
+
+// Looks a card up in the master list's table recordset (index PrimaryKey
+// current): by name and edition, then by name + " (1)" and edition, then
+// the nearest key at or after (name, edition); without an edition the
+// nearest key at or after the name. A nearest row counts only when its base
+// name equals the wanted base name (case ignored). True when found; the
+// recordset then stands on the row.
+bool SeekMasterCard(Recordset& master, const QString& name, const QString& edition);
+
+// The words of the "Card Text" tab.
+QString ViewCardColorWord(const QString& color);      // "Red " ... "Multicolor ", or ""
+QString ViewCardRarityWord(const QString& rarity);    // "Common", "Rare", "UltraRare", "Uncommon"
+QString ViewCardFoilWord(const QString& printFormat); // " Foil " or " Non-Foil "
+
+// "View Card - " followed by the language name, or the name when the language
+// name is "" or "<unknown>".
+QString ViewCardCaption(const QString& name, const QString& langName);
+
+// Builds the card view's content for the standing request. Errors are
+// reported through ShowMessage ("Database lookup error " ...) with the stage
+// word; the request variables are not changed.
+ViewCardData GetViewCardData(AppState& state);

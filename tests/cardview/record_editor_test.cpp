@@ -1,0 +1,239 @@
+#include "cardview/record_editor_values.h"
+#include "cardview/ui/edit_card.h"
+#include "cardview_fixture.h"
+#include "platform/text/vb_error.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<FieldDef> FieldsOf(Recordset& rs)
+{
+    QList<FieldDef> out;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        out << rs.FieldInfo(i);
+    return out;
+}
+
+// A deck with one row, open as the grid holds it.
+struct EditorEnv : CardViewEnv {
+    QList<FieldDef> Fields;
+    EditorEnv()
+    {
+        AddDeckRow({{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 3}, {"Sideboard", 2}, {"Color", "R"},
+                    {"Text", "Shock text"}});
+        ShowDeck("Shock");
+        Fields = FieldsOf(*GridRs);
+    }
+    int Box(const char* field) const
+    {
+        for (int i = 0; i < Fields.size(); ++i)
+            if (Fields[i].Name.compare(field, Qt::CaseInsensitive) == 0)
+                return i + 1;
+        return -1;
+    }
+    QVariant Stored(const char* field, const QString& name = "Shock")
+    {
+        DatabasePtr db = OpenDatabase(DeckPath);
+        RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Snapshot);
+        rs->FindFirst("[Name] = ?", {name});
+        QVariant v = rs->NoMatch() ? QVariant(QStringLiteral("<no row>")) : rs->Value(QString(field));
+        rs->Close();
+        db->Close();
+        return v;
+    }
+};
+
+void Type(EditCard& dlg, int box, const QString& text)
+{
+    QWidget* w = dlg.findChild<QWidget*>(QStringLiteral("TextBox%1").arg(box));
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setText(text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        memo->setPlainText(text);
+}
+
+} // namespace
+
+TEST(RecordEditorValues, Conversions)
+{
+    const FieldDef qty = FieldDef::Integer("Qty");
+    const FieldDef value = FieldDef::Currency("Value");
+    const FieldDef color = FieldDef::Text("Color", 3);
+    const FieldDef type = FieldDef::Text("Type", 50);
+    const FieldDef rarity = FieldDef::Text("Rarity", 2);
+    const FieldDef note = FieldDef::Text("Note", 5);
+    const FieldDef printFormat = FieldDef::Text("PrintFormat", 8, false);
+    struct Case {
+        const FieldDef* field;
+        QString text;
+        QVariant current;
+        bool write;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {&qty, "3.5", 1, true, 4},
+        {&qty, "2.5", 1, true, 2},
+        {&qty, "12abc", 1, true, 12},
+        {&qty, "", QVariant(), false, QVariant()}, // an empty entry leaves an empty number field Null
+        {&qty, "0", QVariant(), false, QVariant()},
+        {&qty, "", 2, true, 0},
+        {&value, "2.75", QVariant(), true, 2.75},
+        {&value, "abc", 1.5, true, 0.0},
+        {&color, "blue", "", true, "U"},
+        {&color, "", "R", true, "--"},
+        {&rarity, "common", "", true, "C"},
+        {&type, "Summon Elf", "", true, "Smn Elf"},
+        {&note, "  a long note ", "", true, "a l"}, // cut to the size, then trimmed
+        {&printFormat, "", "NF", true, QVariant()}, // no empty text allowed: Null
+    };
+    for (const Case& c : cases) {
+        const EditFieldValue v = ConvertEditText(*c.field, c.text, c.current);
+        EXPECT_EQ(v.Write, c.write) << c.field->Name.toStdString() << " " << c.text.toStdString();
+        if (v.Write) {
+            EXPECT_EQ(v.Value.isNull(), c.stored.isNull()) << c.text.toStdString();
+            EXPECT_EQ(v.Value.toString(), c.stored.toString()) << c.text.toStdString();
+        }
+    }
+    try {
+        ConvertEditText(qty, "40000", 1);
+        ADD_FAILURE() << "no overflow";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+}
+
+// A field that fails stops the save with nothing of the record changed.
+TEST(RecordEditorValues, RefusedSaveLeavesTheRowUnchanged)
+{
+    EditorEnv env;
+    QStringList texts;
+    for (int i = 1; i <= env.Fields.size(); ++i)
+        texts << EditBoxText(env.GridRs->Value(i - 1));
+    texts[env.Box("Name") - 1] = "Renamed";
+    texts[env.Box("Color") - 1] = "green";
+    texts[env.Box("Mana") - 1] = "99999"; // overflow, after the other fields
+    try {
+        SaveCardRecord(*env.GridRs, env.Fields, texts, false);
+        ADD_FAILURE() << "saved";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    EXPECT_EQ(env.Stored("Color").toString(), "R");
+    EXPECT_EQ(env.Stored("Name", "Renamed").toString(), "<no row>");
+    EXPECT_EQ(env.GridRs->Value("Name").toString(), "Shock");
+
+    texts[env.Box("Mana") - 1] = "1";
+    SaveCardRecord(*env.GridRs, env.Fields, texts, false);
+    EXPECT_EQ(env.Stored("Color", "Renamed").toString(), "G");
+    EXPECT_EQ(env.Stored("Sideboard", "Renamed").toInt(), 2);
+}
+
+TEST(EditCardWindow, EditsTheGridRowFieldByField)
+{
+    EditorEnv env;
+    EditCard dlg(env.State, env.GridRs, env.Fields, false);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Edit Card");
+    EXPECT_EQ(dlg.FieldBoxCount(), 18);
+    EXPECT_EQ(dlg.findChild<QLabel*>("FieldLabel2")->text(), "Name:");
+    EXPECT_EQ(dlg.BoxText(env.Box("Name")), "Shock");
+    EXPECT_EQ(dlg.BoxText(env.Box("Qty")), "3");
+    EXPECT_EQ(dlg.findChild<QWidget*>("TextBox2")->property("Tag").toString(), "Name");
+    EXPECT_EQ(dlg.CardChanged, 0);
+    EXPECT_TRUE(dlg.findChild<QLineEdit*>("TextBox0")->isHidden());
+
+    // Enter moves on, also in the memo box, without a line break.
+    QWidget* text = dlg.findChild<QWidget*>(QStringLiteral("TextBox%1").arg(env.Box("Text")));
+    text->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(text, &enter);
+    EXPECT_EQ(dlg.BoxText(env.Box("Text")), "Shock text");
+
+    Type(dlg, env.Box("Qty"), "2.5");
+    Type(dlg, env.Box("Sideboard"), "");
+    Type(dlg, env.Box("Color"), "blue");
+    Type(dlg, env.Box("Value"), "2.75");
+    EXPECT_EQ(dlg.CardChanged, -1);
+
+    // A failing field: message, nothing stored, the window keeps the text.
+    Type(dlg, env.Box("Mana"), "1e9");
+    dlg.findChild<QPushButton*>("OK_Button")->click();
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 6\r"));
+    EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.BoxText(env.Box("Color")), "blu"); // the box takes the field's size
+    EXPECT_EQ(env.Stored("Qty").toInt(), 3);
+
+    Type(dlg, env.Box("Mana"), "1");
+    dlg.findChild<QPushButton*>("OK_Button")->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.Stored("Qty").toInt(), 2);
+    EXPECT_EQ(env.Stored("Sideboard").toInt(), 0);
+    EXPECT_FALSE(env.Stored("Sideboard").isNull());
+    EXPECT_EQ(env.Stored("Color").toString(), "U");
+    EXPECT_DOUBLE_EQ(env.Stored("Value").toDouble(), 2.75);
+}
+
+TEST(EditCardWindow, CreateCancelAndClear)
+{
+    EditorEnv env;
+    {
+        // OK without typing adds nothing.
+        EditCard dlg(env.State, env.GridRs, env.Fields, true);
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), "Create A New Card");
+        EXPECT_EQ(dlg.BoxText(env.Box("Name")), "");
+        dlg.findChild<QPushButton*>("OK_Button")->click();
+        EXPECT_EQ(env.GridRs->RecordCount(), 1);
+    }
+    {
+        // Cancel after typing asks; No keeps the text, Yes closes without storing.
+        EditCard dlg(env.State, env.GridRs, env.Fields, true);
+        dlg.show();
+        Type(dlg, env.Box("Name"), "Fireball");
+        Type(dlg, env.Box("PrintFormat"), "NF");
+        env.Ui.MessageAnswers = {7};
+        dlg.findChild<QPushButton*>("Cancel_Button")->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(env.Ui.Messages.back().Prompt, "Lose all changes?");
+        EXPECT_EQ(dlg.BoxText(env.Box("Name")), "Fireball");
+        // Clear, answered Yes, empties every box.
+        env.Ui.MessageAnswers = {6};
+        dlg.findChild<QPushButton*>("ClearButton")->click();
+        EXPECT_EQ(env.Ui.Messages.back().Prompt, "Clear out all the fields?");
+        EXPECT_EQ(dlg.BoxText(env.Box("Name")), "");
+        Type(dlg, env.Box("Name"), "Fireball");
+        Type(dlg, env.Box("PrintFormat"), "NF");
+        // Saved as a new record: an empty Qty stays Null.
+        dlg.findChild<QPushButton*>("OK_Button")->click();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(env.Stored("Qty", "Fireball").isNull());
+        EXPECT_EQ(env.Stored("Color", "Fireball").toString(), "--");
+        EXPECT_EQ(env.GridRs->RecordCount(), 2);
+    }
+}
+
+TEST(EditCardWindow, Refusals)
+{
+    EditorEnv env;
+    env.State.CurGrid = 2; // empty slot: a beep only, no window
+    EXPECT_FALSE(ShowEditCard(env.State));
+    EXPECT_TRUE(env.Ui.Messages.empty());
+
+    env.State.Slots.DBName[2] = env.Master;
+    env.State.Slots.DBKind[2] = 3;
+    env.State.Settings.AllowEdits = 0;
+    EXPECT_FALSE(ShowEditCard(env.State));
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Cannot edit master database with Allow Edits unchecked");
+    EXPECT_EQ(env.Ui.Messages[0].Style, 48);
+}

@@ -1,0 +1,116 @@
+#include "cardview/ui/view_card_form.h"
+#include "cardview_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString LabelText(QWidget* w, const char* name)
+{
+    auto* l = w->findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<missing>");
+}
+
+QString BoxText(QWidget* w, const char* name)
+{
+    auto* t = w->findChild<QTextEdit*>(name);
+    return t ? t->toPlainText() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+// A card of a small master shown from a grid row, as the grid's double click
+// asks for it: name, text, rulings and foreign names, found by control name.
+TEST(ViewCardForm, ShowsTheGridCard)
+{
+    CardViewEnv env;
+    env.AddReferenceDatabases();
+    env.AddDeckRow({{"Name", "Lightning Bolt"}, {"Edition", "AL"}});
+    env.AddDeckRow({{"Name", "Homebrew Dragon"}, {"Edition", "XX"}, {"Text", "Flying"}, {"Color", "R"}});
+    env.ShowDeck("Lightning Bolt");
+    env.State.Settings.ViewCardTab = 2;
+
+    viewcardform* w = ShowViewCard(env.State);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(env.State.ViewCardOpen, -1);
+    EXPECT_EQ(w->objectName(), "viewcardform");
+    EXPECT_EQ(w->windowTitle(), "View Card - Lightning Bolt");
+    EXPECT_EQ(LabelText(w, "namelabel"), "Lightning Bolt");
+    EXPECT_TRUE(BoxText(w, "cardtext").contains("Deals 3 damage to any target."));
+    EXPECT_TRUE(BoxText(w, "textRTb").contains("Deals 3 damage to any target."));
+    EXPECT_EQ(BoxText(w, "Rulings"), "Bolt ruling.");
+    EXPECT_EQ(LabelText(w, "langtext0"), "Lightning Bolt");
+    EXPECT_EQ(LabelText(w, "langtext1"), "Blitzschlag");
+    EXPECT_EQ(LabelText(w, "LangCaption8"), "Chinese:");
+    EXPECT_EQ(LabelText(w, "ArtistLabel"), "Illus.  C & D");
+    EXPECT_EQ(LabelText(w, "TypeLabel"), "Instant");
+    EXPECT_FALSE(w->findChild<QLabel*>("cardbgimage")->pixmap().isNull()); // the red frame
+    EXPECT_EQ(w->findChild<QTabWidget*>("vsIndexTab1")->currentIndex(), 2);
+    EXPECT_TRUE(w->findChild<QLabel*>("notelabel")->isHidden());
+
+    // The next row: not in the master list; nothing of the bolt stays.
+    env.GridRs->FindFirst("[Name] = ?", {"Homebrew Dragon"});
+    RefreshViewCard(env.State);
+    EXPECT_EQ(w->windowTitle(), "View Card - Homebrew Dragon");
+    EXPECT_EQ(LabelText(w, "namelabel"), "Homebrew Dragon");
+    EXPECT_EQ(BoxText(w, "cardtext").trimmed(), "Flying");
+    EXPECT_EQ(BoxText(w, "Rulings"), " (none)");
+    EXPECT_EQ(LabelText(w, "langtext1"), "");
+    EXPECT_EQ(LabelText(w, "ArtistLabel"), "Illus.  ");
+    EXPECT_FALSE(w->findChild<QLabel*>("notelabel")->isHidden());
+
+    // An empty request leaves the window as it is.
+    env.State.ViewFromPlayTest = -1;
+    env.State.FormTransferText = "";
+    RefreshViewCard(env.State);
+    EXPECT_EQ(LabelText(w, "namelabel"), "Homebrew Dragon");
+
+    // Closing remembers the tab and clears the flag.
+    w->findChild<QTabWidget*>("vsIndexTab1")->setCurrentIndex(3);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(env.State.ViewCardOpen, 0);
+    EXPECT_EQ(env.State.Settings.ViewCardTab, 3);
+    EXPECT_EQ(OpenViewCard(env.State), nullptr);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+}
+
+TEST(ViewCardForm, RefusedWithoutMasterList)
+{
+    DbTestEnv env;
+    env.State.Slots.DBName[1] = env.file("deck.mdb");
+    EXPECT_EQ(ShowViewCard(env.State), nullptr);
+    EXPECT_EQ(env.State.ViewCardOpen, 0);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");
+    EXPECT_EQ(env.Ui.Messages[0].Style, 64);
+    EXPECT_EQ(OpenViewCard(env.State), nullptr);
+}
+
+TEST(ViewCardForm, SizeRulesAndTopmost)
+{
+    CardViewEnv env;
+    env.State.Slots.DBName[1] = env.DeckPath;
+    env.State.Settings.ResizePictures = 1;
+    env.State.Settings.ViewCardOnTop = 1;
+    viewcardform* w = ShowViewCard(env.State);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    w->resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), 200);
+    EXPECT_GE(w->height(), 270);
+    w->resize(400, 400);
+    QApplication::processEvents();
+    EXPECT_NEAR(double(w->height()) / w->width(), CardAspect, 0.05);
+    w->SetOnTop(false);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    UnloadViewCard(env.State);
+    QApplication::processEvents();
+    EXPECT_EQ(env.State.ViewCardOpen, 0);
+}

@@ -1,5 +1,7 @@
 #include "cardview/ui/card_view_wiring.h"
+#include "app/first_start.h"
 #include "cardview/ui/view_card_form.h"
+#include "db/reference_databases.h"
 #include "mainwin/mainwin_fixture.h"
 
 #include <QAction>
@@ -66,6 +68,50 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     view = OpenViewCard(env.st);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(LabelText(view, "namelabel"), "Giant Growth");
+    EXPECT_TRUE(env.ui.Messages.empty());
+    w.main->close();
+}
+
+// The shipped sample, copied as at a first start: a double click on a card of
+// the master list shows its name, text and rulings; making the other grid the
+// active one shows that grid's card.
+TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
+{
+    mwtest::Env env;
+    RunFirstStart(env.st);
+    ASSERT_TRUE(env.st.StartupMessages.isEmpty());
+    mwtest::Window w(env);
+    ConnectCardViewWindows(*w.main);
+    OpenRulingsDB(env.st);
+    OpenLanguageDB(env.st);
+    const QString master = env.st.AppDir + "master.mdb";
+    w.load(3, master);
+    w.load(1, master);
+    w.load(2, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Lightning Bolt", "RV", 4}}));
+    env.ui.Messages.clear();
+
+    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    rs->FindFirst("[Name] = 'Balance' AND [Edition] = 'A'");
+    ASSERT_FALSE(rs->NoMatch());
+    const int row = rs->AbsolutePosition();
+    w.main->ActivateGrid(1);
+    w.current(1, row, "Name");
+    w.click(1, 1, row, "Name"); // the double click acts after a left-button press
+    emit w.grid(1)->DblClick();
+    QApplication::processEvents();
+
+    viewcardform* view = OpenViewCard(env.st);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LabelText(view, "namelabel"), "Balance");
+    EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("sacrifices lands"));
+    EXPECT_TRUE(view->findChild<QTextEdit*>("Rulings")->toPlainText().contains("Lands are evened out first"));
+
+    w.current(2, 0, "Name");
+    w.grid(2)->View()->setFocus(); // as a click on the bottom grid does
+    w.main->ActivateGrid(2);
+    QApplication::processEvents();
+    EXPECT_EQ(LabelText(view, "namelabel"), "Lightning Bolt");
+    EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("3 damage"));
     EXPECT_TRUE(env.ui.Messages.empty());
     w.main->close();
 }

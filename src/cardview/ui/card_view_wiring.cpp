@@ -39,6 +39,11 @@ void ConnectCardViewWindows(Main& main)
         return guard->CardData(grid)->Recordset();
     };
 
+    // A change of the active grid shows that grid's current card; the
+    // shutdown closes the window.
+    main.OnRefreshCardView = [&main] { RefreshViewCard(main.State()); };
+    main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
+
     // Double click on a grid row: the handler has set the request.
     main.Events().OnShowCardView = [&main](int) {
         try {

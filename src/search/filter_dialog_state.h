@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+struct AppState;
+
+// Rows of the edition and language tables in use (counts held within the tables).
+int EditionRows(const AppState& state);
+int LanguageRows(const AppState& state);
+
 // What a filter dialog edits: the database kinds 1 to 4, and 5 the trade list.
 enum FilterTarget : int16_t {
     FilterDeck = 1,

@@ -1,6 +1,7 @@
 #include "search/filter_grammar.h"
 
 #include "app/app_state.h"
+#include "db/card_vocabulary.h"
 #include "platform/text/vb.h"
 #include "search/quoted_literal.h"
 
@@ -41,29 +42,12 @@ bool flagAt(const std::vector<bool>& flags, int i)
     return i >= static_cast<int>(flags.size()) || flags[static_cast<size_t>(i)];
 }
 
-int editionRows(const AppState& state)
-{
-    return std::clamp(state.EditionCount, 0, static_cast<int>(state.EditionDefs.size()));
-}
 
-int languageRows(const AppState& state)
-{
-    return std::clamp(state.LanguageCount, 0, static_cast<int>(state.LanguageDefs.size()));
-}
 
-// The abbreviation of the first language of that name (letter case ignored).
-QString languageAbbr(const AppState& state, const QString& name)
-{
-    for (int i = 0; i < languageRows(state); ++i) {
-        if (state.LanguageDefs[static_cast<size_t>(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return state.LanguageDefs[static_cast<size_t>(i)].Abbr;
-    }
-    return {};
-}
 
 QString editionClause(const FilterDialogState& d, const AppState& state)
 {
-    const int n = editionRows(state);
+    const int n = EditionRows(state);
     QStringList selected;
     QStringList all;
     for (int i = 0; i < n; ++i) {
@@ -189,12 +173,12 @@ QString printFormatClause(const FilterDialogState& d)
 
 QString languageClause(const FilterDialogState& d, const AppState& state)
 {
-    const int n = languageRows(state);
+    const int n = LanguageRows(state);
     QStringList selected;
     QStringList all;
     for (int i = 0; i < n; ++i) {
         const QString abbr =
-            QuotedLiteral(languageAbbr(state, state.LanguageDefs[static_cast<size_t>(i)].Name), DoubleQuote);
+            QuotedLiteral(GetLanguageAbbr(state, state.LanguageDefs[static_cast<size_t>(i)].Name), DoubleQuote);
         all << abbr;
         if (flagAt(d.LangList, i))
             selected << abbr;

@@ -1,6 +1,7 @@
 #include "search/filter_read_back.h"
 
 #include "app/app_state.h"
+#include "db/card_vocabulary.h"
 #include "platform/text/vb.h"
 #include "search/quoted_literal.h"
 
@@ -9,24 +10,8 @@
 
 namespace {
 
-int editionRows(const AppState& state)
-{
-    return std::clamp(state.EditionCount, 0, static_cast<int>(state.EditionDefs.size()));
-}
 
-int languageRows(const AppState& state)
-{
-    return std::clamp(state.LanguageCount, 0, static_cast<int>(state.LanguageDefs.size()));
-}
 
-QString languageAbbr(const AppState& state, const QString& name)
-{
-    for (int i = 0; i < languageRows(state); ++i) {
-        if (state.LanguageDefs[static_cast<size_t>(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return state.LanguageDefs[static_cast<size_t>(i)].Abbr;
-    }
-    return {};
-}
 
 // The part of a filter where a group's marker stands: the clauses (joined by
 // AND at the top level) that contain the key. A filter written by the dialog
@@ -129,7 +114,7 @@ FilterDialogState ReadBackFilter(int16_t target, const QString& filter, const QS
     const QChar dbl(QLatin1Char('"'));
 
     // Languages.
-    const int langs = languageRows(state);
+    const int langs = LanguageRows(state);
     d.LangList.assign(static_cast<size_t>(langs), true);
     if (LanguageListEnabled(target)) {
         if (filter.contains(QLatin1String("[Lang] NOT IN"))) {
@@ -138,7 +123,7 @@ FilterDialogState ReadBackFilter(int16_t target, const QString& filter, const QS
             const QSet<QString> found = literalsIn(scopeOf(pieces, QStringLiteral("[Lang] ")), dbl);
             for (int i = 0; i < langs; ++i)
                 d.LangList[static_cast<size_t>(i)] =
-                    found.contains(languageAbbr(state, state.LanguageDefs[static_cast<size_t>(i)].Name));
+                    found.contains(GetLanguageAbbr(state, state.LanguageDefs[static_cast<size_t>(i)].Name));
         }
     }
 
@@ -160,7 +145,7 @@ FilterDialogState ReadBackFilter(int16_t target, const QString& filter, const QS
     }
 
     // Editions.
-    const int editions = editionRows(state);
+    const int editions = EditionRows(state);
     d.EditionsList.assign(static_cast<size_t>(editions), true);
     if (filter.contains(QLatin1String("[Edition]"))) {
         if (filter.contains(QLatin1String("[Edition] NOT IN"))) {
@@ -231,11 +216,11 @@ FilterDialogState ReadBackFilter(int16_t target, const AppState& state)
 void ResetFilterDialog(FilterDialogState& dialog, int16_t target, const AppState& state)
 {
     dialog.ColorBox.fill(true);
-    dialog.EditionsList.assign(static_cast<size_t>(editionRows(state)), true);
+    dialog.EditionsList.assign(static_cast<size_t>(EditionRows(state)), true);
     dialog.RarityBox.fill(true);
     dialog.PFBox.fill(true);
     dialog.SpellType.fill(true);
-    dialog.LangList.assign(static_cast<size_t>(languageRows(state)), true);
+    dialog.LangList.assign(static_cast<size_t>(LanguageRows(state)), true);
     for (QuantityRow& row : dialog.Quantity)
         row.Checked = false;
     dialog.SortList = SplitSortOrder(ResetSortText(target), MaxSortFields(target));
@@ -243,7 +228,7 @@ void ResetFilterDialog(FilterDialogState& dialog, int16_t target, const AppState
 
 void ApplyQuickEditionChoice(FilterDialogState& dialog, int16_t option, const AppState& state)
 {
-    const int n = editionRows(state);
+    const int n = EditionRows(state);
     dialog.EditionsList.assign(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
         const EditionInfo& e = state.EditionDefs[static_cast<size_t>(i)];

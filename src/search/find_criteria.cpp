@@ -17,17 +17,6 @@ constexpr std::array<std::array<bool, FindFieldCount>, 4> EnabledByKind{{
     {true, true, true, true, true, true, true, true, true, true},       // Language
 }};
 
-// Blanks only, as the dialog trims.
-QString trimBlanks(const QString& s)
-{
-    int b = 0;
-    int e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString pattern(const QString& text)
 {
@@ -95,9 +84,9 @@ QString BuildFindCriteria(int16_t kind, const std::array<int16_t, FindFieldCount
     }
     list += QStringLiteral("' '");
 
-    const QString t1 = trimBlanks(text1);
-    const QString t2 = trimBlanks(text2);
-    const QString word = trimBlanks(andOr).compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0
+    const QString t1 = TrimBlanks(text1);
+    const QString t2 = TrimBlanks(text2);
+    const QString word = TrimBlanks(andOr).compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0
                              ? QStringLiteral("OR")
                              : QStringLiteral("AND");
     if (!t1.isEmpty() && !t2.isEmpty())

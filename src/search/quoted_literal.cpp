@@ -91,3 +91,14 @@ QStringList SplitTopLevelAnd(const QString& text)
     pieces.append(text.mid(start));
     return pieces;
 }
+
+QString TrimBlanks(const QString& s)
+{
+    int b = 0;
+    int e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}

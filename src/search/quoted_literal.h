@@ -25,3 +25,6 @@ QList<FoundLiteral> ScanQuotedLiterals(const QString& text);
 // stands outside parentheses, quotes and brackets. A filter written as
 // "WHERE a AND b AND c" gives "WHERE a", "b" and "c".
 QStringList SplitTopLevelAnd(const QString& text);
+
+// Trims blanks only; line breaks and tabs stay (the dialogs trim so).
+QString TrimBlanks(const QString& s);

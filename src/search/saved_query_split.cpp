@@ -1,18 +1,8 @@
 #include "search/saved_query_split.h"
 
-namespace {
+#include "search/quoted_literal.h"
 
-// Trims spaces only; line breaks and tabs stay.
-QString trimBlanks(const QString& s)
-{
-    int b = 0;
-    int e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
+namespace {
 
 QString normaliseKey(QString key)
 {
@@ -44,14 +34,14 @@ SavedQuerySplit SplitSavedQuery(const QString& queryText, const QStringList& col
         filter = queryText;
     } else {
         filter = queryText.left(orderAt);
-        QString rest = trimBlanks(queryText.mid(orderAt + 9));
+        QString rest = TrimBlanks(queryText.mid(orderAt + 9));
         for (QString& key : out.Keys) {
             const int comma = rest.indexOf(QLatin1Char(','));
             if (comma >= 0) {
-                key = trimBlanks(rest.left(comma));
+                key = TrimBlanks(rest.left(comma));
                 rest = rest.mid(comma + 1);
             } else if (!rest.isEmpty()) {
-                key = trimBlanks(rest);
+                key = TrimBlanks(rest);
                 rest.clear();
             }
             if (!key.isEmpty())

@@ -1,5 +1,7 @@
 #include "mainwin/ui/main_window.h"
 
+#include "platform/grid/key_codes.h"
+
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
@@ -77,30 +79,7 @@ QString buttonText(int i, const QString& key)
     return key;
 }
 
-// Virtual key code of a key event (0 for keys the window does not look at).
-int virtualKey(const QKeyEvent* e)
-{
-    const int k = e->key();
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return k;
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return k;
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return 112 + (k - Qt::Key_F1);
-    return 0;
-}
 
-int shiftState(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
 
 } // namespace
 
@@ -681,9 +660,9 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
             previewed_ = event;
             QTimer::singleShot(0, this, [this] { previewed_ = nullptr; });
             auto* e = static_cast<QKeyEvent*>(event);
-            int key = virtualKey(e);
+            int key = VirtualKey(e);
             if (key != 0) {
-                Form_KeyDown(key, shiftState(e->modifiers()));
+                Form_KeyDown(key, ShiftState(e->modifiers()));
                 if (key == 0)
                     return true;
             }

@@ -5,4 +5,5 @@ list(APPEND QV_WIDGETS_SOURCES
   platform/grid/grid_delegate.cpp
   platform/grid/grid_export.cpp
   platform/grid/grid_model.cpp
+  platform/grid/key_codes.cpp
 )

@@ -89,4 +89,8 @@ struct AppState {
     QString FormArgument;
     // The program's help file.
     QString HelpFile;
+    // Request to the field chooser (FieldsFormMode; 100 added on OK in modes
+    // 4 to 6) and its input and answer text.
+    int16_t FieldsMode = 0;
+    QString FormTransferText;
 };

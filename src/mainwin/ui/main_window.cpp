@@ -14,6 +14,9 @@
 #include "mainwin/grid_logic.h"
 #include "mainwin/ui/grid_columns.h"
 #include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/menu_commands.h"
+#include "mainwin/ui/move_row.h"
+#include "mainwin/ui/notes_form.h"
 #include "platform/dao/workspace.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -113,6 +116,7 @@ Main::Main(AppState& state, QWidget* parent)
     events_ = std::make_unique<GridEvents>(*this);
     BuildPanes();
     BuildMenus();
+    InstallMenuCommands(*this);
     state_.Slots.View = this;
     qApp->installEventFilter(this);
 }
@@ -716,8 +720,10 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
     if (key == QLatin1String("Copy")) {
         if (OnCopySelectedCards)
             OnCopySelectedCards(i);
-    } else if (key == QLatin1String("Move Up") || key == QLatin1String("Move Down")) {
-        // Row moving comes with its own command.
+    } else if (key == QLatin1String("Move Up")) {
+        MoveRow(*this, 2 * i - 2);
+    } else if (key == QLatin1String("Move Down")) {
+        MoveRow(*this, 2 * i - 1);
     } else if (key == QLatin1String("Filter")) {
         ShowFilters(i);
     } else if (key == QLatin1String("Find")) {
@@ -765,6 +771,10 @@ void Main::ShowNotes(int grid)
         return;
     }
     state_.CurGrid = grid;
+    try {
+        NotesForm::ShowModal(state_, grid, this);
+    } catch (...) {
+    }
 }
 
 void Main::ShowManaCurve(int grid)

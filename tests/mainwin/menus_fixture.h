@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace mwtest {
 

@@ -240,8 +240,10 @@ void CreateDatabaseCommand(Main& main, int index)
             s.DBName[at(g)] = previous;
             if (!previous.isEmpty())
                 LoadDatabaseFile(st, g, previous);
-            if (others != 0 && previous != path)
+            if (others != 0 && previous != path) {
                 ReopenDatabases(st, others, 0, path);
+                main.ActivateGrid(g);
+            }
             return;
         }
         s.DBKind[at(g)] = int16_t(kind);
@@ -251,9 +253,12 @@ void CreateDatabaseCommand(Main& main, int index)
         }
         main.CardData(g)->Refresh();
         CountCards(st, g, QString());
-        // The other slots that held the file show it again.
-        if (others != 0)
+        // The other slots that held the file show it again; the grid the
+        // file was created for stays the active one.
+        if (others != 0) {
             ReopenDatabases(st, others, 0, path);
+            main.ActivateGrid(g);
+        }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), 16);
     }

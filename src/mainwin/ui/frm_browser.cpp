@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -93,6 +95,22 @@ frmBrowser::frmBrowser(QWidget* parent) : QMainWindow(parent)
     panel1_ = new QLabel(status_);
     panel1_->setObjectName(QStringLiteral("Panel1"));
     status_->addWidget(panel1_, 1);
+    // The time and the date beside the page's name.
+    auto* time = new QLabel(status_);
+    time->setObjectName(QStringLiteral("Panel2"));
+    auto* date = new QLabel(status_);
+    date->setObjectName(QStringLiteral("Panel3"));
+    status_->addPermanentWidget(time);
+    status_->addPermanentWidget(date);
+    auto* clock = new QTimer(this);
+    auto tick = [time, date] {
+        const QDateTime now = QDateTime::currentDateTime();
+        time->setText(QLocale::system().toString(now.time(), QLocale::ShortFormat));
+        date->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    };
+    tick();
+    connect(clock, &QTimer::timeout, this, tick);
+    clock->start(1000);
     setStatusBar(status_);
 
     timer_ = new QTimer(this);

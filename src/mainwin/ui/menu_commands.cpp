@@ -26,11 +26,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextEdit>
 
@@ -378,8 +378,9 @@ void InstallMenuCommands(Main& main)
         connectItem(main, QStringLiteral("mnuhelpitem%1").arg(n), [m, n] { HelpMenuItem(*m, n); });
     if (QAction* a = main.MenuItem(QStringLiteral("mnuhelpitem1")))
         a->setShortcut(QKeySequence(QStringLiteral("F1")));
-    frmBrowser::OnSearch = [m] {
-        HelpWindow::ShowHelp(m, helpFolder(m->State()))->ShowSearch();
+    frmBrowser::OnSearch = [window = QPointer<Main>(m)] {
+        if (window)
+            HelpWindow::ShowHelp(window, helpFolder(window->State()))->ShowSearch();
     };
 
     // The column pop-up: the item acts on the column selected when the menu

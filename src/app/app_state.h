@@ -93,11 +93,15 @@ struct AppState {
     QString FormArgument;
     // The program's help file.
     QString HelpFile;
-    // The playtest card the card view shows while ViewFromPlayTest is -1.
+    // A window's text argument and answer: the playtest card the card view
+    // shows while ViewFromPlayTest is -1, the field chooser's input and answer.
     QString FormTransferText;
     // Set by the windows that own them: the recordset of the data control
     // CardData(grid), at the grid's current record, and the selected line of
     // the sealed-deck list. Unset (or null) when there is none.
     std::function<RecordsetPtr(int grid)> CardDataRecordset;
     std::function<QString()> SealedDeckSelectedLine;
+    // Request to the field chooser (FieldsFormMode; 100 added on OK in modes
+    // 4 to 6).
+    int16_t FieldsMode = 0;
 };

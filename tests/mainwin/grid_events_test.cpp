@@ -413,8 +413,7 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     EXPECT_TRUE(g->Column(edition).Selected());
     emit w.main->Popup()->aboutToHide();
     EXPECT_FALSE(g->Column(edition).Selected());
-    // Its actions come with the column commands.
-    EXPECT_FALSE(w.main->MenuItem("mnuPopupItem0")->isEnabled());
+    EXPECT_TRUE(w.main->MenuItem("mnuPopupItem0")->isEnabled());
 
     // A left click on a heading does nothing here.
     w.main->Events().MouseDown(1, 1, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());

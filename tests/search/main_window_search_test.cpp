@@ -68,7 +68,8 @@ TEST(MainWindowSearch, FindAndFindNextButtons)
         [&] { find->trigger(); });
     EXPECT_TRUE(find->isChecked());
     EXPECT_EQ(currentName(g), "Goblin King");
-    t.main().ToolbarButton(1, QStringLiteral("FindNext"))->trigger();
+    t.main().ActivateGrid(1);
+    t.main().MenuItem(QStringLiteral("mnuEditItem9"))->trigger(); // Edit, Find (F3) continues it too
     EXPECT_EQ(currentName(g), "Goblin Raider");
     t.main().ToolbarButton(1, QStringLiteral("FindNext"))->trigger();
     ASSERT_FALSE(t.env.ui.Messages.empty());

@@ -16,6 +16,9 @@
 #include "mainwin/grid_logic.h"
 #include "mainwin/ui/grid_columns.h"
 #include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/menu_commands.h"
+#include "mainwin/ui/move_row.h"
+#include "mainwin/ui/notes_form.h"
 #include "platform/dao/workspace.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -97,6 +100,7 @@ Main::Main(AppState& state, QWidget* parent)
     events_ = std::make_unique<GridEvents>(*this);
     BuildPanes();
     BuildMenus();
+    InstallMenuCommands(*this);
     state_.Slots.View = this;
     qApp->installEventFilter(this);
 
@@ -123,6 +127,14 @@ Main::Main(AppState& state, QWidget* parent)
             RecountGrid(state_.CurGrid);
     };
     gridSearch_ = new GridSearch(state_, *searchHost_, this);
+    // Edit, Find (F3): continues the last Find on the active grid, or opens
+    // the Find dialog when there is none, whatever has the focus.
+    if (QAction* a = MenuItem(QStringLiteral("mnuEditItem9"))) {
+        a->setShortcut(QKeySequence(Qt::Key_F3));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1); });
+    }
     for (int i : {1, 2})
         gridSearch_->AttachSearchBox(i, DBSearch(i));
     OnToggleFind = [this](int grid) { gridSearch_->ToggleFind(grid); };
@@ -731,8 +743,10 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
     if (key == QLatin1String("Copy")) {
         if (OnCopySelectedCards)
             OnCopySelectedCards(i);
-    } else if (key == QLatin1String("Move Up") || key == QLatin1String("Move Down")) {
-        // Row moving comes with its own command.
+    } else if (key == QLatin1String("Move Up")) {
+        MoveRow(*this, 2 * i - 2);
+    } else if (key == QLatin1String("Move Down")) {
+        MoveRow(*this, 2 * i - 1);
     } else if (key == QLatin1String("Filter")) {
         ShowFilters(i);
     } else if (key == QLatin1String("Find")) {
@@ -782,6 +796,10 @@ void Main::ShowNotes(int grid)
         return;
     }
     state_.CurGrid = grid;
+    try {
+        NotesForm::ShowModal(state_, grid, this);
+    } catch (...) {
+    }
 }
 
 void Main::ShowManaCurve(int grid)

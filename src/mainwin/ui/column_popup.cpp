@@ -1,0 +1,100 @@
+#include "mainwin/ui/column_popup.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/database_kind.h"
+#include "db/record_selection.h"
+#include "mainwin/menu_logic.h"
+#include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb_error.h"
+
+#include <QApplication>
+#include <QStringList>
+
+namespace {
+
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void ColumnPopupAction(Main& main, int Item)
+{
+    AppState& st = main.State();
+    const int gi = st.CurGrid;
+    DataGrid* g = main.Grid(gi);
+    if (!g)
+        return;
+    int col = -1;
+    for (int c = 0; c < g->Cols(); ++c)
+        if (g->Column(c).Selected()) {
+            col = c;
+            break;
+        }
+    if (col < 0)
+        return;
+    BusyPointer busy;
+    try {
+        switch (Item) {
+        case 0: {
+            const int kind = st.Slots.DBKind[size_t(gi)];
+            st.FilterKind = int16_t(kind);
+            QStringList fields;
+            for (int c = 0; c < GetFieldCount(kind) && c < g->Cols(); ++c)
+                fields << g->Column(c).DataField();
+            if (kind < 1 || kind > 4)
+                return;
+            QString& order = st.Paths.SortOrder[size_t(kind)];
+            const std::optional<QString> next = SortOrderForColumn(order, g->Column(col).DataField(), fields);
+            if (!next)
+                return;
+            order = *next;
+            main.SaveGridLayout(gi);
+            SelectRecords(st, gi, QString());
+            break;
+        }
+        case 1:
+            g->Column(col).SetVisible(false);
+            break;
+        case 3:
+            st.FieldsMode = PickColumns;
+            FieldsForm::ShowModal(st, g, &main);
+            break;
+        case 5: {
+            const int p = g->Column(col).Position();
+            if (p < 1)
+                SoundBeep(st, 32);
+            else
+                g->Column(col).SetPosition(p - 1);
+            break;
+        }
+        case 6: {
+            const int p = g->Column(col).Position();
+            if (p >= g->Cols() - 1)
+                SoundBeep(st, 32);
+            else
+                g->Column(col).SetPosition(p + 1);
+            break;
+        }
+        case 8: {
+            const int p = g->Column(col).Position();
+            if (p < 1)
+                return;
+            g->Column(col).SetPosition(0);
+            g->SetSplitterPos(1);
+            const int kind = st.Slots.DBKind[size_t(gi)];
+            if (kind >= 1 && kind < int(st.Settings.FixedColumns.size()))
+                st.Settings.FixedColumns[size_t(kind)] = 1;
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const VbError& e) {
+        ShowMessage(st, e.description(), 16);
+    }
+}

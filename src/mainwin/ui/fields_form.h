@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+struct AppState;
+struct PrintFormatType;
+class DataGrid;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+
+// What the field chooser is asked for (AppState::FieldsMode).
+enum FieldsFormMode : int16_t {
+    PickColumns = 1,
+    ArrangePrintFields = 2,
+    PickCopyFields = 3,
+    PickImportField = 4,
+    PickLanguage = 5,
+    PickExportField = 6,
+};
+
+// The field chooser: one check box per entry (columns of a grid, print
+// fields, given field names, fields of a file or languages) and, when print
+// fields are arranged, a list in which they are dragged into order. The
+// request is AppState::FieldsMode with FormTransferText as input; the answer
+// is left in FormTransferText, or applied to the grid's columns or to the
+// print-format working copy when the window closes. Entries beyond what the
+// window shows at once scroll.
+class FieldsForm : public QDialog {
+    Q_OBJECT
+public:
+    // grid: the grid of CurGrid (mode 1); setupFormats: the working copy of
+    // the print formats and pfKind the kind chosen for them (mode 2).
+    FieldsForm(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats = nullptr,
+               int pfKind = 0);
+
+    // Shows the chooser modally for the request in state.FieldsMode and
+    // returns once it has closed.
+    static void ShowModal(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats = nullptr,
+                          int pfKind = 0);
+    // Tests answer the window here instead of a user (the window is loaded;
+    // the hook clicks and closes it).
+    static std::function<void(FieldsForm&)> TestHook;
+
+    int ChooserKind() const { return chooserKind_; }
+    int ChooserCount() const { return chooserCount_; }
+    QCheckBox* Check(int i) const;
+    QListWidget* SortList() const { return sortList_; }
+    QLabel* Title() const { return title_; }
+    QPushButton* OKBtn() const { return ok_; }
+
+    // Clicking a check box (its state already changed).
+    void Check_Click(int i);
+    void OKBtn_Click();
+    // Exchanges rows p and q of the print fields (names, tab stops, lengths)
+    // and of the check boxes (captions and states).
+    void SwapFieldEntries(int p, int q);
+    // Dragging in the order list: begin on the selected row, then one call per
+    // drag-over event with the pointer's height in twips from the list's top.
+    void BeginDrag();
+    void DragOver(double yTwips);
+
+    void done(int r) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void Layout();
+    int RowTwips() const;
+
+    AppState& state_;
+    DataGrid* grid_;
+    PrintFormatType* setup_;
+    int pfKind_;
+    int chooserKind_ = 0;
+    int chooserCount_ = 0;
+    int dragIndex_ = -1;
+    int dragRowHeight_ = 0;
+    bool dragging_ = false;
+    bool unloaded_ = false;
+    QLabel* title_;
+    QLabel* label2_;
+    QScrollArea* scroll_;
+    QWidget* checksPane_;
+    QList<QCheckBox*> checks_;
+    QList<QLabel*> sortLabels_;
+    QListWidget* sortList_;
+    QPushButton* ok_;
+};

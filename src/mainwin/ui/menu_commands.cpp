@@ -1,0 +1,398 @@
+#include "mainwin/ui/menu_commands.h"
+
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "app/ui/about.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+#include "mainwin/ui/column_popup.h"
+#include "mainwin/ui/copy_selected_cards.h"
+#include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/frm_browser.h"
+#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/help_window.h"
+#include "mainwin/ui/main_window.h"
+#include "mainwin/ui/move_row.h"
+#include "mainwin/ui/set_language.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "platform/text/vb_error.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+bool isGrid(int i) { return i == 1 || i == 2; }
+int activeGrid(const AppState& st) { return isGrid(st.ActiveGrid) ? st.ActiveGrid : 1; }
+
+// The grid (1 or 2) that holds the focus, 0 when the focus is elsewhere.
+int focusedGrid(Main& main)
+{
+    QWidget* f = QApplication::focusWidget();
+    for (int i : {1, 2})
+        if (f && (f == main.Grid(i) || main.Grid(i)->isAncestorOf(f)))
+            return i;
+    return 0;
+}
+
+QString appFolder(const AppState& st)
+{
+    QString d = st.AppDir;
+    if (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+QString helpFolder(const AppState& st)
+{
+    return st.HelpFile.isEmpty() ? DataFilePath(st.AppDir, QStringLiteral("help")) : st.HelpFile;
+}
+
+// Cut, copy and paste in a text control.
+void textCommand(QWidget* w, int index)
+{
+    QClipboard* clip = QApplication::clipboard();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        switch (index) {
+        case 0:
+            e->undo();
+            break;
+        case 2:
+            clip->clear();
+            clip->setText(e->selectedText());
+            e->del();
+            break;
+        case 3:
+            clip->clear();
+            clip->setText(e->selectedText());
+            break;
+        case 4:
+            e->insert(clip->text());
+            break;
+        }
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        switch (index) {
+        case 0:
+            p->undo();
+            break;
+        case 2:
+            p->cut();
+            break;
+        case 3:
+            p->copy();
+            break;
+        case 4:
+            p->paste();
+            break;
+        }
+    } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+        switch (index) {
+        case 0:
+            t->undo();
+            break;
+        case 2:
+            t->cut();
+            break;
+        case 3:
+            t->copy();
+            break;
+        case 4:
+            t->paste();
+            break;
+        }
+    }
+}
+
+void connectItem(Main& main, const QString& name, std::function<void()> action)
+{
+    QAction* a = main.MenuItem(name);
+    if (!a)
+        return;
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, &main, [action] { action(); });
+}
+
+} // namespace
+
+QString HomePageAddress() { return QStringLiteral("https://quorvane.org/"); }
+QString DownloadsPageAddress() { return QStringLiteral("https://quorvane.org/downloads.html"); }
+
+void EditMenuItem(Main& main, int index)
+{
+    AppState& st = main.State();
+    const int g = focusedGrid(main);
+    try {
+        if (g == 0) {
+            if (index == 0 || index == 2 || index == 3 || index == 4)
+                textCommand(QApplication::focusWidget(), index);
+            return;
+        }
+        DataGrid* grid = main.Grid(g);
+        QLineEdit* cell = grid->ActiveCellEditor();
+        QClipboard* clip = QApplication::clipboard();
+        switch (index) {
+        case 0:
+            if (grid->DataChanged())
+                grid->CancelEdit();
+            break;
+        case 2:
+            if (cell) {
+                clip->clear();
+                clip->setText(cell->selectedText());
+                cell->del();
+            }
+            break;
+        case 3:
+            clip->clear();
+            if (cell)
+                clip->setText(cell->selectedText());
+            else if (grid->Col() >= 0 && grid->Row() >= 0)
+                clip->setText(grid->Column(grid->Col()).Text());
+            break;
+        case 4:
+            if (cell) {
+                const QString t = clip->text();
+                const int start = cell->selectionStart() >= 0 ? cell->selectionStart() : cell->cursorPosition();
+                const int length = cell->selectedText().size();
+                const QString text = cell->text();
+                cell->setText(text.left(start) + t + text.mid(start + length));
+                cell->setCursorPosition(start + int(t.size()));
+            }
+            break;
+        case 5: {
+            DataGrid* target = main.Grid(activeGrid(st));
+            // No selection: the current row. One or more selected rows: those rows.
+            if (target->SelBookmarkCount() == 0 && target->CurrentBookmark() != NoBookmark)
+                target->SelBookmarkAdd(target->CurrentBookmark());
+            if (target->SelBookmarkCount() > 0)
+                main.Events().DeleteRows(activeGrid(st));
+            break;
+        }
+        case 7: {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            grid->MoveFirst();
+            grid->SelectAllRows();
+            grid->MoveLast();
+            QApplication::restoreOverrideCursor();
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const VbError&) {
+        // The Edit menu reports nothing of its own.
+    }
+}
+
+void CreateDatabaseCommand(Main& main, int index)
+{
+    AppState& st = main.State();
+    SlotState& s = st.Slots;
+    const int g = activeGrid(st);
+    const int requested = index == 1 ? Deck : Inventory;
+    const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
+                                     : QStringLiteral("Choose an Inventory List to create or append to");
+    const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
+                                        s.DBName[at(g)], s.DBName[MasterDatabase], appFolder(st));
+    if (path.isEmpty())
+        return;
+    int16_t flags = 0;
+    try {
+        flags = CloseDatabaseFile(st, path);
+        int kind = requested;
+        if (QFileInfo::exists(path)) {
+            kind = GetDBKind(st, path);
+            if (kind == NoKind) {
+                // Not a card file: nothing is loaded, and the slots that held it get it back.
+                ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), 48);
+                ReopenDatabases(st, flags, 0, path);
+                return;
+            }
+        } else {
+            const int16_t made = requested == Deck ? CreateDeckDB(st, path) : CreateInventoryDB(st, path);
+            if (made == 0) {
+                ReopenDatabases(st, flags, 0, path);
+                return;
+            }
+        }
+        // Adding whole editions to a new inventory comes with the edition chooser.
+        AddRecentFile(st, path);
+        const QString previous = s.DBName[at(g)];
+        s.DBName[at(g)] = path;
+        OpenSlotDatabase(st, g);
+        const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
+        if (main.CardData(g)->DatabaseName().isEmpty() || s.DBName[at(g)].isEmpty()) {
+            s.DBName[at(g)] = previous;
+            if (!previous.isEmpty())
+                LoadDatabaseFile(st, g, previous);
+            if (others != 0 && previous != path) {
+                ReopenDatabases(st, others, 0, path);
+                main.ActivateGrid(g);
+            }
+            return;
+        }
+        s.DBKind[at(g)] = int16_t(kind);
+        if (index >= 1 && index <= 2) {
+            st.Paths.SortOrder[at(index)].clear();
+            st.Paths.SelectFilter[at(index)].clear();
+        }
+        main.CardData(g)->Refresh();
+        CountCards(st, g, QString());
+        // The other slots that held the file show it again; the grid the
+        // file was created for stays the active one.
+        if (others != 0) {
+            ReopenDatabases(st, others, 0, path);
+            main.ActivateGrid(g);
+        }
+    } catch (const VbError& e) {
+        ShowMessage(st, e.description(), 16);
+    }
+}
+
+void CloseDatabaseCommand(Main& main)
+{
+    AppState& st = main.State();
+    SlotState& s = st.Slots;
+    const int g = activeGrid(st);
+    DataGrid* grid = main.Grid(g);
+    if (grid->Caption() == NoDatabaseCaption)
+        return;
+    try {
+        // The file's last-change time is kept before the slot lets it go.
+        SaveLastUpdated(st, g);
+    } catch (...) {
+    }
+    s.DBName[at(g)].clear();
+    try {
+        main.CardData(g)->Close();
+    } catch (...) {
+    }
+    grid->SetCaption(NoDatabaseCaption);
+    try {
+        CloseSlotHandles(st, g);
+    } catch (...) {
+    }
+    s.CardDataDatabaseName[at(g)].clear();
+    s.CardDataRecordSource[at(g)].clear();
+    s.QtyColumn[at(g)] = -1;
+    s.GridCardCount[at(g)] = 0;
+    grid->Reset();
+    grid->SetDataMode(DataGrid::DataMode::Unbound);
+    main.CardCountBox(g)->setText(QStringLiteral(" No Cards"));
+    main.CardCountBox(g)->adjustSize();
+    if (st.ManaCurveOpen != 0 && main.OnRedrawManaCurve)
+        main.OnRedrawManaCurve(true);
+}
+
+void HideUnhideColumns(Main& main)
+{
+    AppState& st = main.State();
+    if (!isGrid(st.ActiveGrid) || st.Slots.DBName[at(st.ActiveGrid)].isEmpty()) {
+        SoundBeep(st, 32);
+        return;
+    }
+    st.CurGrid = st.ActiveGrid;
+    st.FieldsMode = PickColumns;
+    FieldsForm::ShowModal(st, main.Grid(st.CurGrid), &main);
+    try {
+        main.CardData(st.CurGrid)->Refresh();
+    } catch (const VbError& e) {
+        ShowMessage(st, e.description(), 16);
+    }
+}
+
+void HelpMenuItem(Main& main, int index)
+{
+    AppState& st = main.State();
+    try {
+        switch (index) {
+        case 1:
+            HelpWindow::ShowHelp(&main, helpFolder(st))->ShowTopic(QStringLiteral("intro.html"));
+            break;
+        case 2:
+            HelpWindow::ShowHelp(&main, helpFolder(st))->ShowSearch();
+            break;
+        case 6:
+            frmBrowser::ShowBrowser(&main, HomePageAddress());
+            break;
+        case 7:
+            frmBrowser::ShowBrowser(&main, DownloadsPageAddress());
+            break;
+        case 9:
+            About::ShowModal(&main);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+}
+
+void InstallMenuCommands(Main& main)
+{
+    Main* m = &main;
+    // Copying, row moving and notes from the toolbars and keys.
+    main.OnCopySelectedCards = [m](int grid) { CopySelectedCards(*m, grid); };
+
+    // Edit
+    const char* shortcuts[] = {"Ctrl+Z", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Shift+Del", "", "Ctrl+A"};
+    for (int n : {0, 2, 3, 4, 5, 7}) {
+        connectItem(main, QStringLiteral("mnuEditItem%1").arg(n), [m, n] { EditMenuItem(*m, n); });
+        if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem%1").arg(n))) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(shortcuts[n])));
+            // Text boxes keep their own editing keys; the grids get these.
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+    }
+
+    // File
+    connectItem(main, QStringLiteral("mnuCreateDB1"), [m] { CreateDatabaseCommand(*m, 1); });
+    connectItem(main, QStringLiteral("mnuCreateInv"), [m] { CreateDatabaseCommand(*m, 2); });
+    if (QAction* a = main.MenuItem(QStringLiteral("mnuCreateDB1")))
+        a->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    connectItem(main, QStringLiteral("mnuCloseDB"), [m] { CloseDatabaseCommand(*m); });
+
+    // View
+    connectItem(main, QStringLiteral("mnuArrangeCols"), [m] { HideUnhideColumns(*m); });
+
+    // Tools
+    connectItem(main, QStringLiteral("mnuSetLang"), [m] { SetCardLanguage(*m); });
+
+    // Help (About is connected with the window).
+    for (int n : {1, 2, 6, 7})
+        connectItem(main, QStringLiteral("mnuhelpitem%1").arg(n), [m, n] { HelpMenuItem(*m, n); });
+    if (QAction* a = main.MenuItem(QStringLiteral("mnuhelpitem1")))
+        a->setShortcut(QKeySequence(QStringLiteral("F1")));
+    frmBrowser::OnSearch = [window = QPointer<Main>(m)] {
+        if (window)
+            HelpWindow::ShowHelp(window, helpFolder(window->State()))->ShowSearch();
+    };
+
+    // The column pop-up: the item acts on the column selected when the menu
+    // opened, so the column stays selected until the item has run.
+    for (int n : {0, 1, 3, 5, 6, 8})
+        connectItem(main, QStringLiteral("mnuPopupItem%1").arg(n), [m, n] { ColumnPopupAction(*m, n); });
+    main.Events().OnShowPopup = [m](int, const QPoint& pos) {
+        QMenu* popup = m->Popup();
+        {
+            const QSignalBlocker block(popup);
+            popup->exec(pos);
+        }
+        emit popup->aboutToHide();
+    };
+}

@@ -1,0 +1,215 @@
+#include "mainwin/ui/notes_form.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "mainwin/menu_logic.h"
+#include "platform/text/vb_error.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+std::function<void(NotesForm&)> NotesForm::TestHook;
+
+namespace {
+
+QFont arial(bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, bool bold)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(arial(bold));
+    return l;
+}
+
+} // namespace
+
+NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+{
+    setObjectName(QStringLiteral("NotesForm"));
+    setWindowTitle(QStringLiteral("Notes"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(label(this, "Label1", QStringLiteral("Title "), true));
+    titleBox_ = new QLineEdit(this);
+    titleBox_->setObjectName(QStringLiteral("TitleBox"));
+    titleBox_->setMaxLength(80);
+    titleBox_->setFont(arial(false));
+    titleBox_->installEventFilter(this);
+    v->addWidget(titleBox_);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(label(this, "Label3", QStringLiteral("Date Created:"), true));
+    dateCreated_ = label(this, "DateCreatedLabel", QStringLiteral("(none)"), false);
+    dates->addWidget(dateCreated_);
+    dates->addSpacing(30);
+    dates->addWidget(label(this, "Label4", QStringLiteral("Last Updated:"), true));
+    lastUpdated_ = label(this, "LastUpdatedLabel", QStringLiteral("(none)"), false);
+    dates->addWidget(lastUpdated_);
+    dates->addStretch(1);
+    v->addLayout(dates);
+    v->addWidget(label(this, "Label2", QStringLiteral("Comments "), true));
+    commentsBox_ = new QPlainTextEdit(this);
+    commentsBox_->setObjectName(QStringLiteral("CommentsBox"));
+    commentsBox_->setFont(arial(false));
+    commentsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    commentsBox_->setTabChangesFocus(true);
+    commentsBox_->installEventFilter(this);
+    v->addWidget(commentsBox_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ok_ = new QPushButton(QStringLiteral("&OK"), this);
+    ok_->setObjectName(QStringLiteral("OK_Button"));
+    ok_->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_->setAutoDefault(false);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
+    setTabOrder(titleBox_, commentsBox_);
+    setTabOrder(commentsBox_, ok_);
+    setTabOrder(ok_, cancel_);
+    resize(506, 281);
+}
+
+QString NotesForm::GeneralDate(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QStringLiteral("00:00:00");
+    QStringList parts;
+    const QDate d = value.date();
+    if (d.isValid() && d != QDate(1899, 12, 30))
+        parts << QLocale::system().toString(d, QLocale::ShortFormat);
+    const QTime t = value.time();
+    if (t != QTime(0, 0) || parts.isEmpty())
+        parts << t.toString(QStringLiteral("HH:mm:ss"));
+    return parts.join(QLatin1Char(' '));
+}
+
+bool NotesForm::Form_Load()
+{
+    SlotState& s = state_.Slots;
+    const size_t g = size_t(std::clamp(grid_, 0, 2));
+    try {
+        if (!s.DBHandle[g])
+            throw VbError(3420, QStringLiteral("Object invalid or no longer set."));
+        s.InfoTable = s.DBHandle[g]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    } catch (const VbError& e) {
+        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
+                                + e.description(),
+                    16);
+        return false;
+    }
+    RecordsetPtr info = s.InfoTable;
+    try {
+        if (info->RecordCount() == 0) {
+            info->AddNew();
+            info->SetValue(QStringLiteral("Title"), QString());
+            info->SetValue(QStringLiteral("Comments"), QString());
+            info->Update();
+            info->MoveLast();
+        } else {
+            info->MoveFirst();
+            titleBox_->setText(info->Value(QStringLiteral("Title")).toString());
+            QString comments = info->Value(QStringLiteral("Comments")).toString();
+            comments.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            commentsBox_->setPlainText(comments);
+        }
+    } catch (const VbError& e) {
+        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
+                                + e.description(),
+                    16);
+        return false;
+    }
+    try {
+        if (s.DBHandle[g])
+            dateCreated_->setText(GeneralDate(s.DBHandle[g]->TableDef(QStringLiteral("Cards")).DateCreated));
+    } catch (const VbError&) {
+    }
+    lastUpdated_->setText(GeneralDate(s.LastUpdated[g]));
+    return true;
+}
+
+void NotesForm::OK_Button_Click()
+{
+    RecordsetPtr info = state_.Slots.InfoTable;
+    try {
+        if (!info)
+            throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+        QString comments = commentsBox_->toPlainText();
+        comments.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        info->Edit();
+        info->SetValue(QStringLiteral("Title"), titleBox_->text());
+        info->SetValue(QStringLiteral("Comments"), comments);
+        info->Update();
+    } catch (const VbError& e) {
+        try {
+            if (info)
+                info->CancelUpdate();
+        } catch (...) {
+        }
+        // The window stays open with what was typed, so nothing is lost.
+        ShowMessage(state_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral("\r") + e.description(),
+                    16);
+        return;
+    }
+    accept();
+}
+
+bool NotesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && watched == titleBox_) {
+            commentsBox_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (enter && watched == commentsBox_) {
+            QTextCursor c = commentsBox_->textCursor();
+            const int end = std::max(c.anchor(), c.position());
+            const int start = std::min(c.anchor(), c.position());
+            c.setPosition(end);
+            c.insertText(QStringLiteral("\n"));
+            // The selection stays where it was; the caret goes after the break.
+            Q_UNUSED(start);
+            commentsBox_->setTextCursor(c);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool NotesForm::ShowModal(AppState& state, int grid, QWidget* owner)
+{
+    NotesForm form(state, grid, owner);
+    if (!form.Form_Load())
+        return false;
+    if (TestHook) {
+        TestHook(form);
+        return true;
+    }
+    const QRect screen = (form.screen() ? form.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    form.move(screen.center() - form.rect().center());
+    form.exec();
+    return true;
+}

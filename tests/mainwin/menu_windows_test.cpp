@@ -1,0 +1,513 @@
+#include "mainwin/menus_fixture.h"
+
+#include "app/print_format.h"
+#include "db/database_kind.h"
+#include "mainwin/menu_logic.h"
+#include "mainwin/ui/column_popup.h"
+#include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/frm_browser.h"
+#include "mainwin/ui/help_window.h"
+#include "mainwin/ui/menu_commands.h"
+#include "mainwin/ui/notes_form.h"
+#include "mainwin/ui/set_language.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+struct Fixture {
+    Env env;
+    Window w{env};
+    Fixture()
+    {
+        for (QString& order : env.st.Paths.SortOrder)
+            order.clear();
+    }
+    ~Fixture()
+    {
+        FieldsForm::TestHook = nullptr;
+        NotesForm::TestHook = nullptr;
+    }
+};
+
+// Shows the chooser for a request; `act` plays the user.
+void choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
+            DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
+{
+    st.FieldsMode = int16_t(mode);
+    st.FormTransferText = input;
+    FieldsForm::TestHook = act;
+    FieldsForm::ShowModal(st, grid, nullptr, setup, pfKind);
+    FieldsForm::TestHook = nullptr;
+}
+
+QStringList captions(const FieldsForm& f)
+{
+    QStringList out;
+    for (int i = 0; i < f.ChooserCount(); ++i)
+        out << f.Check(i)->text();
+    return out;
+}
+
+void key(QWidget* w, int k)
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+TEST(ColumnPopup, SortListRewrites)
+{
+    const QStringList columns{"Qty", "Name", "Text", "Edition", "Flavor", "Note"};
+    const struct {
+        const char* order;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {"[Name], [Edition], [Qty]", "Edition", "[Edition], [Name], [Qty]"},
+        {"[Name], [Edition], [Qty]", "Qty", "[Qty], [Name], [Edition]"},
+        {"[Name]", "Name", "[Name]"},
+        {"", "Edition", "[Edition], [Qty], [Name], [Note]"},
+        {"[name], [Qty]", "Name", "[Name], [Qty]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SortOrderForColumn(c.order, c.field, columns).value_or("-"), c.expected) << c.order << " " << c.field;
+    EXPECT_FALSE(SortOrderForColumn("[Name]", "Text", columns));
+    EXPECT_FALSE(SortOrderForColumn("[Name]", "flavor", columns));
+}
+
+TEST(ColumnPopup, ActionsOnTheSelectedColumn)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    st.Settings.Sound = -1;
+    const QString master = makeMasterRows(st, f.env.file("master.mdb"),
+                                          {{"Shock", "AB", "C", "R", 0.5, "", 7}, {"Giant Growth", "CD", "C", "G", 1, "", 3}});
+    f.w.load(1, master);
+    DataGrid* g = f.w.grid(1);
+    st.CurGrid = 1;
+
+    // Nothing selected: nothing happens.
+    ColumnPopupAction(*f.w.main, 1);
+    const int edition = g->ColumnIndexOf("Edition");
+    const int name = g->ColumnIndexOf("Name");
+    // Two selected: the lower column index.
+    g->Column(edition).SetSelected(true);
+    g->Column(name).SetSelected(true);
+    ColumnPopupAction(*f.w.main, 0);
+    EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Name], [Color]")) << st.Paths.SortOrder[Master].toStdString();
+    EXPECT_EQ(st.FilterKind, Master);
+    g = f.w.grid(1);
+    g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
+    g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);
+    ColumnPopupAction(*f.w.main, 0);
+    EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Edition], [Name], [Color]"));
+    EXPECT_EQ(g->RowBookmark(0), g->RowBookmark(0));
+
+    // Move left at the left edge beeps; freeze moves the column to the left.
+    st.Settings.FixedColumns = {0, 2, 2, 2, 2};
+    g = f.w.grid(1);
+    for (int c = 0; c < g->Cols(); ++c)
+        g->Column(c).SetSelected(false);
+    const int left = g->ColumnAtPosition(0);
+    g->Column(left).SetSelected(true);
+    const int beeps = f.env.ui.BeepCount;
+    ColumnPopupAction(*f.w.main, 5);
+    EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
+    ColumnPopupAction(*f.w.main, 8); // already leftmost: nothing
+    EXPECT_EQ(st.Settings.FixedColumns[Master], 2);
+    g->Column(left).SetSelected(false);
+    const int third = g->ColumnAtPosition(2);
+    g->Column(third).SetSelected(true);
+    ColumnPopupAction(*f.w.main, 6);
+    EXPECT_EQ(g->Column(third).Position(), 3);
+    ColumnPopupAction(*f.w.main, 5);
+    EXPECT_EQ(g->Column(third).Position(), 2);
+    ColumnPopupAction(*f.w.main, 8);
+    EXPECT_EQ(g->Column(third).Position(), 0);
+    EXPECT_EQ(g->SplitterPos(), 1);
+    EXPECT_EQ(st.Settings.FixedColumns, (std::array<int16_t, 5>{0, 2, 2, 1, 2}));
+    ColumnPopupAction(*f.w.main, 1);
+    EXPECT_FALSE(g->Column(third).Visible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(FieldsForm, ColumnsOfAGrid)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+    f.w.load(1, deck);
+    DataGrid* g = f.w.grid(1);
+    st.CurGrid = 1;
+    g->Column(g->ColumnIndexOf("Note")).SetVisible(false);
+    QStringList shown;
+    for (int p = 0; p < g->Cols(); ++p)
+        shown << g->Column(g->ColumnAtPosition(p)).DataField();
+    choose(st, PickColumns, "x", [&](FieldsForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Pick Fields");
+        EXPECT_EQ(form.Title()->text(), "Visible Fields:");
+        EXPECT_EQ(captions(form), shown);
+        const int note = int(shown.indexOf("Note"));
+        EXPECT_FALSE(form.Check(note)->isChecked());
+        EXPECT_TRUE(form.Check(0)->isChecked());
+        form.Check(note)->setChecked(true);
+        form.Check(int(shown.indexOf("Cost")))->setChecked(false);
+        form.OKBtn_Click();
+    }, g);
+    EXPECT_TRUE(g->Column(g->ColumnIndexOf("Note")).Visible());
+    EXPECT_FALSE(g->Column(g->ColumnIndexOf("Cost")).Visible());
+    const ColumnLayout& layout = st.ColumnSettings[Deck];
+    for (int i = 0; i < ColumnLayout::Size; ++i) {
+        if (layout.Name[size_t(i)] == "Cost") {
+            EXPECT_EQ(layout.Visible[size_t(i)], 0);
+        }
+    }
+    EXPECT_EQ(st.FormTransferText, "x");
+}
+
+TEST(FieldsForm, PrintFieldsSwapAndDrag)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    PrintFormatType setup;
+    SetDefaultPrintFormat(Deck, setup);
+    setup.Visible[Deck][3] = 0;
+    const PrintFormatType before = setup;
+    choose(st, ArrangePrintFields, "", [&](FieldsForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Arrange Columns");
+        EXPECT_EQ(form.ChooserCount(), 18);
+        EXPECT_EQ(form.SortList()->count(), 18);
+        EXPECT_FALSE(form.Check(3)->isChecked());
+        // Dragging row 3 one row down exchanges rows 3 and 4 everywhere.
+        form.SortList()->setCurrentRow(3);
+        form.BeginDrag();
+        const double rowTwips = form.SortList()->sizeHintForRow(0) * 1440.0 / form.logicalDpiY();
+        form.DragOver(rowTwips * 4.5);
+        EXPECT_EQ(form.SortList()->item(4)->text(), before.FieldName[Deck][3]);
+        EXPECT_EQ(form.Check(4)->text(), before.FieldName[Deck][3]);
+        EXPECT_FALSE(form.Check(4)->isChecked());
+        EXPECT_TRUE(form.Check(3)->isChecked());
+        form.OKBtn_Click();
+    }, nullptr, &setup, Deck);
+    EXPECT_EQ(setup.FieldName[Deck][4], before.FieldName[Deck][3]);
+    EXPECT_EQ(setup.FieldName[Deck][3], before.FieldName[Deck][4]);
+    EXPECT_EQ(setup.AsciiTabStop[Deck][4], before.AsciiTabStop[Deck][3]);
+    EXPECT_EQ(setup.FieldLength[Deck][3], before.FieldLength[Deck][4]);
+    EXPECT_EQ(setup.Visible[Deck][4], 0);
+    EXPECT_EQ(setup.Visible[Deck][3], 1);
+}
+
+TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    // Mode 3: the checked names with their commas, by either way out.
+    for (bool ok : {true, false}) {
+        choose(st, PickCopyFields, "Qty,Name,Note,", [&](FieldsForm& form) {
+            EXPECT_EQ(captions(form), (QStringList{"Qty", "Name", "Note"}));
+            EXPECT_FALSE(form.Check(1)->isEnabled());
+            EXPECT_FALSE(form.Check(3)->isVisible());
+            form.Check(2)->setChecked(true);
+            if (ok)
+                form.OKBtn_Click();
+            else
+                form.reject();
+        });
+        EXPECT_EQ(st.FormTransferText, "Note,");
+    }
+
+    // Modes 4 and 6: the print fields of the file's kind, one checked at most.
+    SetDefaultPrintFormat(Deck, st.PrintFormats);
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {});
+    for (int mode : {PickImportField, PickExportField}) {
+        choose(st, mode, deck, [&](FieldsForm& form) {
+            EXPECT_EQ(form.ChooserCount(), 18);
+            int value = -1, name = -1;
+            for (int i = 0; i < 18; ++i) {
+                if (form.Check(i)->text().trimmed() == "Value")
+                    value = i;
+                if (form.Check(i)->text().trimmed() == "Name")
+                    name = i;
+            }
+            ASSERT_GE(value, 0);
+            EXPECT_EQ(form.Check(name)->isEnabled(), mode == PickExportField);
+            form.Check(0)->setChecked(true);
+            form.Check_Click(0);
+            form.Check(value)->setChecked(true);
+            form.Check_Click(value);
+            EXPECT_FALSE(form.Check(0)->isChecked());
+            form.OKBtn_Click();
+        });
+        EXPECT_EQ(st.FieldsMode, mode + 100);
+        EXPECT_EQ(st.FormTransferText, QString("Value").leftJustified(16));
+    }
+    choose(st, PickImportField, deck, [](FieldsForm& form) { form.OKBtn_Click(); });
+    EXPECT_EQ(st.FormTransferText, "");
+
+    // Mode 5: more languages than the window shows at once scroll; the close box answers "".
+    st.LanguageCount = 22;
+    for (int i = 0; i < 22; ++i)
+        st.LanguageDefs[size_t(i)] = {QStringLiteral("Language %1").arg(i), QStringLiteral("L%1").arg(i), 0};
+    choose(st, PickLanguage, "left over", [&](FieldsForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Set card(s) to:");
+        EXPECT_EQ(form.Title()->text(), "Language:");
+        EXPECT_EQ(form.ChooserCount(), 22);
+        EXPECT_EQ(form.Check(21)->text(), "Language 21");
+        EXPECT_TRUE(form.Check(21)->isVisibleTo(&form));
+        auto* scroll = form.findChild<QScrollArea*>("ChecksScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->isAncestorOf(form.Check(21)));
+        form.Check(21)->setChecked(true);
+        form.reject();
+    });
+    EXPECT_EQ(st.FormTransferText, "");
+    choose(st, PickLanguage, "", [&](FieldsForm& form) {
+        form.Check(21)->setChecked(true);
+        form.Check_Click(21);
+        form.OKBtn_Click();
+    });
+    EXPECT_EQ(st.FormTransferText, "Language 21");
+}
+
+TEST(SetLanguage, WithAndWithoutALanguageColumn)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    st.Settings.Sound = -1;
+    setLanguages(st);
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"),
+                                  {{"Shock", "AB", 1, 0}, {"Plains (1)", "AB", 1, 0}, {"Nowhere", "AB", 1, 0},
+                                   {"No Name", "AB", 1, 0}, {"Giant Growth", "AB", 1, 0}});
+    insertRows(deck, "UPDATE Cards SET Name = NULL WHERE Name = 'No Name'", {{}});
+    f.w.load(1, deck);
+    DataGrid* g = f.w.grid(1);
+    st.ActiveGrid = 1;
+
+    // No language file: refused.
+    SetCardLanguage(*f.w.main);
+    EXPECT_EQ(f.env.prompts().back(), "Language.mdb is not loaded");
+    makeLanguageDB(st, {{"SHOCK", "Schock"}, {"Plains", QVariant()}});
+
+    auto pick = [&](const QString& language) {
+        FieldsForm::TestHook = [language](FieldsForm& form) {
+            for (int i = 0; i < form.ChooserCount(); ++i)
+                if (form.Check(i)->text() == language) {
+                    form.Check(i)->setChecked(true);
+                    form.Check_Click(i);
+                }
+            form.OKBtn_Click();
+        };
+        SetCardLanguage(*f.w.main);
+        FieldsForm::TestHook = nullptr;
+    };
+    // German has a column: found (case ignored), empty, unknown; the walk stops at the empty name.
+    select(g, {0, 1, 2, 3, 4});
+    pick("German");
+    EXPECT_EQ(column(deck, "LangName"), (QStringList{"Schock", "", "<unknown>", "<null>", "<null>"}));
+    EXPECT_EQ(column(deck, "Lang"), (QStringList{"DE", "DE", "DE", "<null>", "<null>"}));
+    // English: the base name, without the language file.
+    select(g, {1});
+    pick("English");
+    EXPECT_EQ(column(deck, "LangName")[1], "Plains");
+    EXPECT_EQ(column(deck, "Lang")[1], "EN");
+    // Japanese has no column: "<unknown>". No selected row: the current row.
+    g->SelBookmarksClear();
+    f.w.current(1, 4, "Name");
+    pick("Japanese");
+    EXPECT_EQ(column(deck, "LangName")[4], "<unknown>");
+    EXPECT_EQ(column(deck, "Lang")[4], "JP");
+    // Cancelled: nothing changes.
+    FieldsForm::TestHook = [](FieldsForm& form) { form.reject(); };
+    select(g, {0});
+    SetCardLanguage(*f.w.main);
+    FieldsForm::TestHook = nullptr;
+    EXPECT_EQ(column(deck, "LangName")[0], "Schock");
+
+    // A master grid is refused; an empty slot beeps.
+    const QString master = makeMasterRows(st, f.env.file("master.mdb"), {{"Shock", "AB", "C", "R", 1, "", 1}});
+    f.w.load(2, master);
+    st.ActiveGrid = 2;
+    SetCardLanguage(*f.w.main);
+    EXPECT_EQ(f.env.prompts().back(), "You can only set the language for User databases");
+    st.Slots.DBName[2].clear();
+    const int beeps = f.env.ui.BeepCount;
+    SetCardLanguage(*f.w.main);
+    EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
+}
+
+TEST(NotesForm, LoadKeysStoreAndAFailedStore)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+    f.w.load(1, deck);
+    st.Slots.LastUpdated[1] = QDateTime();
+
+    // An empty Info table gets its row at once, even when cancelled.
+    insertRows(deck, "DELETE FROM Info", {{}});
+    NotesForm::TestHook = [&](NotesForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Notes");
+        EXPECT_EQ(form.TitleBox()->text(), "");
+        EXPECT_EQ(form.LastUpdatedLabel()->text(), "00:00:00");
+        EXPECT_NE(form.DateCreatedLabel()->text(), "(none)");
+        form.Cancel_Button_Click();
+    };
+    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    EXPECT_EQ(column(deck, "Name").size(), 1);
+    EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Info").toInt(), 1);
+
+    NotesForm::TestHook = [&](NotesForm& form) {
+        form.show();
+        // 80 characters at most.
+        form.TitleBox()->setFocus();
+        form.TitleBox()->setText(QString(81, 't'));
+        EXPECT_EQ(form.TitleBox()->text().size(), 80);
+        // Enter in the title goes on to the comments, without closing.
+        key(form.TitleBox(), Qt::Key_Return);
+        EXPECT_EQ(form.result(), 0);
+        // Enter in the comments: a line break after the selection.
+        form.CommentsBox()->setPlainText("one two");
+        QTextCursor c = form.CommentsBox()->textCursor();
+        c.setPosition(0);
+        c.setPosition(3, QTextCursor::KeepAnchor);
+        form.CommentsBox()->setTextCursor(c);
+        key(form.CommentsBox(), Qt::Key_Return);
+        EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
+        EXPECT_EQ(form.CommentsBox()->textCursor().position(), 4);
+        form.OK_Button_Click();
+        EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    };
+    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    EXPECT_EQ(stored(deck, "SELECT Title FROM Info").toString(), QString(80, 't'));
+    EXPECT_EQ(stored(deck, "SELECT Comments FROM Info").toString(), "one\r\n two");
+
+    // A store that fails is reported and the window keeps what was typed.
+    st.Slots.LastUpdated[1] = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    NotesForm::TestHook = [&](NotesForm& form) {
+        EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
+        EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
+        form.TitleBox()->setText("kept");
+        st.Slots.InfoTable->Close();
+        form.OK_Button_Click();
+        EXPECT_EQ(form.result(), 0);
+        EXPECT_EQ(form.TitleBox()->text(), "kept");
+        form.Cancel_Button_Click();
+    };
+    const size_t messages = f.env.ui.Messages.size();
+    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    ASSERT_EQ(f.env.ui.Messages.size(), messages + 1);
+    EXPECT_TRUE(f.env.prompts().back().startsWith("Error "));
+    EXPECT_EQ(stored(deck, "SELECT Title FROM Info").toString(), QString(80, 't'));
+
+    // A master list has no Info table.
+    const QString master = makeMasterRows(st, f.env.file("master.mdb"), {{"Shock", "AB", "C", "R", 1, "", 1}});
+    f.w.load(2, master);
+    NotesForm::TestHook = [](NotesForm&) { ADD_FAILURE() << "shown"; };
+    EXPECT_FALSE(NotesForm::ShowModal(st, 2, nullptr));
+    EXPECT_TRUE(f.env.prompts().back().startsWith("Could not open Info table in " + master + "\r"));
+}
+
+TEST(BrowserAndHelp, LocalPagesWebAddressesAndHelpSearch)
+{
+    qvtest::TempDir dir;
+    const QString folder = dir.path();
+    qvtest::writeFile(dir.file("intro.html"), "<html><head><title>Welcome</title></head><body>Decks and cards.</body></html>");
+    qvtest::writeFile(dir.file("alpha.html"), "<html><head><title>Alpha</title></head><body>Mana curve of a deck.</body></html>");
+    qvtest::writeFile(dir.file("beta.html"), "<html><body>Printing proxies.</body></html>");
+
+    HelpWindow help(folder);
+    QStringList titles;
+    for (int i = 0; i < help.Contents()->count(); ++i)
+        titles << help.Contents()->item(i)->text();
+    EXPECT_EQ(titles, (QStringList{"Welcome", "Alpha", "beta.html"}));
+    EXPECT_EQ(help.Search("DECK"), (QStringList{"intro.html", "alpha.html"}));
+    EXPECT_EQ(help.Search("mana deck"), QStringList{"alpha.html"});
+    EXPECT_TRUE(help.Search("").isEmpty());
+    help.ShowTopic("alpha.html");
+    EXPECT_TRUE(help.Page()->toPlainText().contains("Mana curve"));
+    help.ShowSearch();
+    EXPECT_EQ(help.Tabs()->currentIndex(), 1);
+    EXPECT_EQ(help.SearchBox()->text(), "");
+
+    QList<QUrl> external;
+    frmBrowser::OpenExternal = [&](const QUrl& url) {
+        external << url;
+        return true;
+    };
+    {
+        frmBrowser empty;
+        empty.Form_Load();
+        EXPECT_EQ(empty.AddressBox()->count(), 0);
+        EXPECT_TRUE(empty.Browser()->toPlainText().isEmpty());
+    }
+    frmBrowser b;
+    b.StartingAddress = dir.file("alpha.html");
+    b.Form_Load();
+    EXPECT_TRUE(b.Browser()->toPlainText().contains("Mana curve"));
+    b.timTimer_Timer();
+    EXPECT_EQ(b.StatusText(), "Alpha");
+    EXPECT_FALSE(b.TimerOn());
+    EXPECT_EQ(b.AddressBox()->itemText(0), dir.file("alpha.html"));
+    b.AddressBox()->setEditText("https://example.com/page");
+    b.OpenAddressBox();
+    ASSERT_EQ(external.size(), 1);
+    EXPECT_EQ(external[0].toString(), "https://example.com/page");
+    b.AddressBox()->setEditText(dir.file("beta.html"));
+    b.OpenAddressBox();
+    EXPECT_TRUE(b.Browser()->toPlainText().contains("Printing"));
+    b.tbToolBar_ButtonClick("Back");
+    EXPECT_TRUE(b.Browser()->toPlainText().contains("Mana curve"));
+    b.tbToolBar_ButtonClick("Stop");
+    EXPECT_FALSE(b.TimerOn());
+    EXPECT_EQ(b.StatusText(), "Alpha");
+    b.tbToolBar_ButtonClick("Home");
+    EXPECT_EQ(b.AddressBox()->itemText(0), dir.file("alpha.html"));
+    frmBrowser::OpenExternal = nullptr;
+}
+
+TEST(BrowserAndHelp, HelpMenuItems)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    st.HelpFile = qvtest::sourceFile("data/help");
+    QList<QUrl> external;
+    frmBrowser::OpenExternal = [&](const QUrl& url) {
+        external << url;
+        return true;
+    };
+    f.w.main->MenuItem("mnuhelpitem1")->trigger();
+    auto* help = QApplication::activeWindow() ? qobject_cast<HelpWindow*>(QApplication::activeWindow()) : nullptr;
+    HelpWindow* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<HelpWindow*>(w); h && h->isVisible())
+            shown = h;
+    Q_UNUSED(help);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Contents()->currentItem()->data(Qt::UserRole).toString(), "intro.html");
+    f.w.main->MenuItem("mnuhelpitem2")->trigger();
+    EXPECT_EQ(shown->Tabs()->currentIndex(), 1);
+    f.w.main->MenuItem("mnuhelpitem6")->trigger();
+    f.w.main->MenuItem("mnuhelpitem7")->trigger();
+    EXPECT_EQ(external, (QList<QUrl>{QUrl(HomePageAddress()), QUrl(DownloadsPageAddress())}));
+    int browsers = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmBrowser*>(w) && w->isVisible())
+            ++browsers;
+    EXPECT_EQ(browsers, 1);
+    frmBrowser::OpenExternal = nullptr;
+}

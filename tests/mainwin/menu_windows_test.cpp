@@ -503,11 +503,17 @@ TEST(BrowserAndHelp, HelpMenuItems)
     EXPECT_EQ(shown->Tabs()->currentIndex(), 1);
     f.w.main->MenuItem("mnuhelpitem6")->trigger();
     f.w.main->MenuItem("mnuhelpitem7")->trigger();
-    EXPECT_EQ(external, (QList<QUrl>{QUrl(HomePageAddress()), QUrl(DownloadsPageAddress())}));
+    EXPECT_TRUE(external.isEmpty()); // both are local pages, shown in the browser window
     int browsers = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmBrowser*>(w) && w->isVisible())
+    frmBrowser* browser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<frmBrowser*>(w); b && b->isVisible()) {
             ++browsers;
+            browser = b;
+        }
+    }
     EXPECT_EQ(browsers, 1);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->Browser()->toPlainText().contains("Additional downloads"));
     frmBrowser::OpenExternal = nullptr;
 }

@@ -129,8 +129,9 @@ void connectItem(Main& main, const QString& name, std::function<void()> action)
 
 } // namespace
 
-QString HomePageAddress() { return QStringLiteral("https://quorvane.org/"); }
-QString DownloadsPageAddress() { return QStringLiteral("https://quorvane.org/downloads.html"); }
+// The program has no web site of its own: both pages are local help pages.
+QString HomePageAddress(const AppState& st) { return helpFolder(st) + QStringLiteral("/intro.html"); }
+QString DownloadsPageAddress(const AppState& st) { return helpFolder(st) + QStringLiteral("/downloads.html"); }
 
 void EditMenuItem(Main& main, int index)
 {
@@ -328,10 +329,10 @@ void HelpMenuItem(Main& main, int index)
             HelpWindow::ShowHelp(&main, helpFolder(st))->ShowSearch();
             break;
         case 6:
-            frmBrowser::ShowBrowser(&main, HomePageAddress());
+            frmBrowser::ShowBrowser(&main, HomePageAddress(st));
             break;
         case 7:
-            frmBrowser::ShowBrowser(&main, DownloadsPageAddress());
+            frmBrowser::ShowBrowser(&main, DownloadsPageAddress(st));
             break;
         case 9:
             About::ShowModal(&main);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct AppState;
+
 class Main;
 
 // The menu commands of the main window's grids: the Edit menu, the File
@@ -28,5 +30,5 @@ void HideUnhideColumns(Main& main);
 void HelpMenuItem(Main& main, int index);
 
 // The web pages of the Help menu.
-QString HomePageAddress();
-QString DownloadsPageAddress();
+QString HomePageAddress(const AppState& st);
+QString DownloadsPageAddress(const AppState& st);

@@ -248,3 +248,15 @@ TEST_F(LazyKeyset, FiltersParametersAliasesAndLimits)
         EXPECT_EQ(rs->RecordCount(), c.qtys.size());
     }
 }
+
+TEST_F(LazyKeyset, AQueryThatFailsPastTheFirstChunkFailsAtOpen)
+{
+    // Only the row with Qty 15 makes CInt fail; it lies beyond the first chunk.
+    EXPECT_NE(errorOf([&] {
+                  db->OpenRecordset("SELECT * FROM Cards WHERE CInt(IIf([Qty] = 15, 'x', [Qty])) > 0 ORDER BY [Qty]",
+                                    RecordsetType::Dynaset);
+              }),
+              0);
+    // The file stays usable.
+    EXPECT_EQ(open()->RecordCount(), kRows);
+}

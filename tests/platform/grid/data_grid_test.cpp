@@ -49,6 +49,34 @@ TEST(DataGridLazy, LargeDynasetReadsOnlyTheRowsShown)
     EXPECT_EQ(g.model()->FetchedRowCount(), 0);
 }
 
+TEST(DataGridLazy, SortedSetShowsBeforeItsKeysetIsRead)
+{
+    struct SmallChunks {
+        SmallChunks() { Recordset::SetKeysetChunk(100); }
+        ~SmallChunks() { Recordset::SetKeysetChunk(256); }
+    } chunks;
+    // Sorted on something no index serves: ties on Qty in stored order.
+    BoundGrid g(3000, QStringLiteral("SELECT * FROM Cards ORDER BY [Qty] DESC, [Name]"));
+    ASSERT_EQ(g.grid->Rows(), 3000);  // the scroll bar knows every row at once
+    EXPECT_LT(g.rs()->KeysetRowsRead(), 3000);
+    EXPECT_EQ(g.model()->Text(0, 0), "Card 00004");
+    EXPECT_EQ(g.model()->Text(1, 0), "Card 00009");
+
+    // The middle and the end, reading only the pages shown.
+    g.model()->ResetFetchedRowCount();
+    g.grid->MoveRecords(1500);
+    g.paint();
+    EXPECT_EQ(g.model()->Text(1500, 0), "Card 01502");
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+    g.model()->ResetFetchedRowCount();
+    g.grid->MoveLast();
+    g.paint();
+    EXPECT_EQ(g.grid->Row(), 2999);
+    EXPECT_EQ(g.model()->Text(2999, 0), "Card 03000");
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+    EXPECT_EQ(g.rs()->KeysetRowsRead(), 3000);
+}
+
 TEST(DataGridRows, CurrentRowFollowsMovesAndBookmarks)
 {
     BoundGrid g(30);

@@ -93,6 +93,7 @@ struct RecordsetData {
     // rows move to the end of keys.
     std::vector<qint64> keys;
     std::vector<qint64> added;
+    std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
     bool keysLoaded = false;
@@ -158,6 +159,7 @@ struct RecordsetData {
         cursor.reset();
         unread = 0;
         added.clear();
+        addedIds.clear();
     }
 
     // Reads the keyset: in chunks through a cursor where the file allows it
@@ -206,7 +208,7 @@ struct RecordsetData {
         if (!added.empty()) {
             size_t w = before;
             for (size_t i = before; i < keys.size(); ++i) {
-                if (std::find(added.begin(), added.end(), keys[i]) == added.end())
+                if (!addedIds.contains(keys[i]))
                     keys[w++] = keys[i];
                 else
                     --unread;
@@ -226,6 +228,7 @@ struct RecordsetData {
             cursor.reset();
             keys.insert(keys.end(), added.begin(), added.end());
             added.clear();
+            addedIds.clear();
         }
     }
 
@@ -1310,8 +1313,12 @@ void Recordset::Update()
             // A row added through a dynaset joins it at the end (after the
             // rows of the keyset not read yet).
             const bool atEof = d->pos >= d->size();
-            std::vector<qint64>& tail = d->keysComplete() ? d->keys : d->added;
-            tail.push_back(rowid);
+            if (d->keysComplete()) {
+                d->keys.push_back(rowid);
+            } else {
+                d->added.push_back(rowid);
+                d->addedIds.insert(rowid);
+            }
             if (d->posMapValid)
                 d->posMap.emplace(rowid, d->size() - 1);
             if (atEof)

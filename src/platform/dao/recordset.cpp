@@ -1598,6 +1598,17 @@ int Recordset::KeysetRowsRead() const
     return int(d->keys.size() + d->added.size()) - d->deleted;
 }
 
+bool Recordset::KeysetComplete() const
+{
+    return d->keysComplete();
+}
+
+void Recordset::ReadKeyset(int rows)
+{
+    d->ensureOpen();
+    d->readMore(std::max(1, rows));
+}
+
 void Recordset::SetKeysetChunk(int rows)
 {
     keysetChunk = std::max(1, rows);

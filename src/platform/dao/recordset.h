@@ -123,6 +123,12 @@ public:
     QString LastFindPlan() const;
     // Rows of the keyset read so far (all of them once it is complete).
     int KeysetRowsRead() const;
+    // Whether the whole keyset is read (always, for tables and computed sets).
+    bool KeysetComplete() const;
+    // Reads up to `rows` more of the keyset, for a holder with idle time (a
+    // grid): until the keyset is complete its reader holds the file's state
+    // as of the open, which keeps the write-ahead log from being reset.
+    void ReadKeyset(int rows);
     // Rows a dynaset's keyset reads at open, and at least per later step
     // (default 256; tests use small chunks on small tables).
     static void SetKeysetChunk(int rows);

@@ -58,7 +58,6 @@ TEST(DataGridLazy, SortedSetShowsBeforeItsKeysetIsRead)
     // Sorted on something no index serves: ties on Qty in stored order.
     BoundGrid g(3000, QStringLiteral("SELECT * FROM Cards ORDER BY [Qty] DESC, [Name]"));
     ASSERT_EQ(g.grid->Rows(), 3000);  // the scroll bar knows every row at once
-    EXPECT_LT(g.rs()->KeysetRowsRead(), 3000);
     EXPECT_EQ(g.model()->Text(0, 0), "Card 00004");
     EXPECT_EQ(g.model()->Text(1, 0), "Card 00009");
 
@@ -75,6 +74,21 @@ TEST(DataGridLazy, SortedSetShowsBeforeItsKeysetIsRead)
     EXPECT_EQ(g.model()->Text(2999, 0), "Card 03000");
     EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
     EXPECT_EQ(g.rs()->KeysetRowsRead(), 3000);
+}
+
+TEST(DataGridLazy, RestOfTheKeysetIsReadWhileIdle)
+{
+    BoundGrid g(2 * GridModel::IdleKeysetRows + 1000, QStringLiteral("SELECT * FROM Cards ORDER BY [Qty], [Name]"));
+    const int rows = g.grid->Rows();
+    g.model()->ResetFetchedRowCount();
+    for (int waited = 0; !g.rs()->KeysetComplete() && waited < 10000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(g.rs()->KeysetComplete());
+    EXPECT_EQ(g.rs()->KeysetRowsRead(), rows);
+    EXPECT_EQ(g.model()->FetchedRowCount(), 0);  // keys only, no field values
+    // Nothing moved: the first row is still the first of the order.
+    EXPECT_EQ(g.model()->Text(0, 0), "Card 00005");
+    EXPECT_EQ(g.grid->Rows(), rows);
 }
 
 TEST(DataGridRows, CurrentRowFollowsMovesAndBookmarks)

@@ -20,12 +20,17 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
 
 } // namespace
 
-std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
-                                                  const QVariantList& params)
+bool KeysetCursor::possible(DaoConnection& conn)
 {
     // Inside a transaction the set must show the connection's own pending
     // changes, which another connection cannot see.
-    if (!conn.isOpen() || conn.exclusive() || !sqlite3_get_autocommit(conn.db()) || !conn.walMode())
+    return conn.isOpen() && !conn.exclusive() && sqlite3_get_autocommit(conn.db()) && conn.walMode();
+}
+
+std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
+                                                  const QVariantList& params)
+{
+    if (!possible(conn))
         return nullptr;
     const char* file = sqlite3_db_filename(conn.db(), "main");
     if (!file || !*file)

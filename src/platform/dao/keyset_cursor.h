@@ -24,6 +24,8 @@ public:
     // way (opened exclusively, not in WAL mode, inside a transaction of the
     // connection, or the query does not prepare there): the caller then reads
     // the keyset at once. Errors of the count are thrown as VbError.
+    // Whether a cursor can read this connection's file (see start).
+    static bool possible(DaoConnection& conn);
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params);
     ~KeysetCursor();

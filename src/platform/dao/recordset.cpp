@@ -162,30 +162,31 @@ struct RecordsetData {
         addedIds.clear();
     }
 
-    // Reads the keyset: in chunks through a cursor where the file allows it
-    // (the first chunk now), else all of it now.
+    // Reads the keyset: a small one (or one whose rows are all sorted before
+    // the first comes) at once; a large one in chunks through a cursor, where
+    // the file allows it (the first chunk now).
     void startKeys()
     {
-        dropCursor();
-        keys.clear();
-        deleted = 0;
-        posMapValid = false;
-        if (!countSql.isEmpty()) {
-            // The file's state as the cursor's transaction starts (or later):
-            // a change after it shows in these counters.
-            const qint64 changes = sqlite3_total_changes64(conn->db());
-            const qint64 version = dataVersion();
-            cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
-            if (cursor) {
-                unread = int(std::min<qint64>(cursor->count(), std::numeric_limits<int>::max() / 2));
-                keysLoaded = true;
-                keysTotalChanges = changes;
-                keysDataVersion = version;
-                readMore(keysetChunk);
-                return;
-            }
+        if (countSql.isEmpty() || !KeysetCursor::possible(*conn)) {
+            loadKeys();
+            return;
         }
-        loadKeys();
+        if (loadKeys(keysetChunk + 1))
+            return;
+        // The file's state as the cursor's transaction starts (or later): a
+        // change after it shows in these counters.
+        const qint64 changes = sqlite3_total_changes64(conn->db());
+        const qint64 version = dataVersion();
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
+        if (!cursor) {
+            loadKeys();
+            return;
+        }
+        unread = int(std::min<qint64>(cursor->count(), std::numeric_limits<int>::max() / 2));
+        keysLoaded = true;
+        keysTotalChanges = changes;
+        keysDataVersion = version;
+        readMore(keysetChunk);
     }
 
     // Reads at least n more rows of the keyset (fewer at its end).
@@ -254,7 +255,11 @@ struct RecordsetData {
         return added[size_t(p - int(keys.size()) - unread)];
     }
 
-    void loadKeys()
+    // Reads the whole keyset now, on the set's own connection. With a
+    // probe, stops after that many rows when the set is larger and its rows
+    // stream without sorting all of them first (the keyset is then better
+    // read in chunks), and returns false (keys are left empty).
+    bool loadKeys(int probe = 0)
     {
         dropCursor();
         keys.clear();
@@ -268,9 +273,19 @@ struct RecordsetData {
             conn->fail(rc);
         }
         DaoConnection::bindValues(st, params);
-        keys.reserve(1024);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        keys.reserve(probe > 0 ? size_t(probe) : 1024);
+        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW)
             keys.push_back(sqlite3_column_int64(st, 0));
+        if (probe > 0 && int(keys.size()) >= probe) {
+            if (!sortsWholeSet()) {
+                sqlite3_finalize(st);
+                keys.clear();
+                return false;
+            }
+            // The order is already made: the rest comes at little cost.
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                keys.push_back(sqlite3_column_int64(st, 0));
+        }
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(conn->db());
             sqlite3_finalize(st);
@@ -280,6 +295,21 @@ struct RecordsetData {
         keysLoaded = true;
         keysTotalChanges = sqlite3_total_changes64(conn->db());
         keysDataVersion = dataVersion();
+        return true;
+    }
+
+    // Whether the keyset query sorts all its rows before giving the first.
+    bool sortsWholeSet() const
+    {
+        bool whole = false;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
+            while (!whole && sqlite3_step(st) == SQLITE_ROW)
+                whole = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "USE TEMP B-TREE FOR ORDER BY") == 0;
+        }
+        sqlite3_finalize(st);
+        return whole;
     }
 
     void ensureKeys()

@@ -10,7 +10,8 @@ using daotest::errorOf;
 namespace {
 
 // 20 cards, stored in an order unlike the set's (Qty descending), read
-// through a dynaset ordered by Qty in chunks of 4 rows.
+// through a dynaset ordered by Qty (an index gives that order without a
+// sort) in chunks of 4 rows.
 struct LazyKeyset : ::testing::Test {
     static constexpr int kRows = 20;
     static constexpr const char* kSource = "SELECT * FROM Cards ORDER BY [Qty]";
@@ -22,6 +23,7 @@ struct LazyKeyset : ::testing::Test {
         Recordset::SetKeysetChunk(4);
         db = CreateDatabase(dir.file("m.mdb"));
         db->AppendTableDef(daotest::cardsDef(false));
+        db->AppendIndex("Cards", {"Qty", "Qty", false, false});
         db->BeginTrans();
         for (int i = kRows; i >= 1; --i)
             db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES (?, 'LEA', ?, 'N')",
@@ -83,6 +85,20 @@ TEST_F(LazyKeyset, OpensOnTheFirstChunkAndReadsFurtherOnDemand)
     rs->Requery();
     EXPECT_EQ(rs->RecordCount(), 10);
     EXPECT_EQ(qtys(*rs), range(1, 10));
+}
+
+TEST_F(LazyKeyset, SmallOrFullySortedSetsAreReadAtOpen)
+{
+    // Sorting every row comes before the first one: the keyset is read then.
+    auto sorted = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name] DESC", RecordsetType::Dynaset);
+    EXPECT_TRUE(sorted->KeysetComplete());
+    EXPECT_EQ(sorted->KeysetRowsRead(), kRows);
+    EXPECT_EQ(sorted->Value("Name").toString(), "Card 9");
+    // No more rows than a chunk.
+    auto small = db->OpenRecordset("SELECT * FROM Cards WHERE [Qty] <= 4 ORDER BY [Qty]", RecordsetType::Dynaset);
+    EXPECT_TRUE(small->KeysetComplete());
+    EXPECT_EQ(qtys(*small), range(1, 4));
+    EXPECT_FALSE(open()->KeysetComplete());
 }
 
 TEST_F(LazyKeyset, WalkingForwardAndBackwardCrossesChunks)

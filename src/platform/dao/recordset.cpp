@@ -20,8 +20,9 @@ namespace {
 constexpr qint64 kDeleted = std::numeric_limits<qint64>::min();
 constexpr int kUnknown = -2;
 
-// Rows of a keyset read at open, and at least as many per later step.
-int keysetChunk = 256;
+// Rows of a keyset read at open (a grid's first page), and at least as many
+// per later step.
+int keysetChunk = 64;
 
 QString unbracket(QString s)
 {
@@ -1637,6 +1638,11 @@ void Recordset::ReadKeyset(int rows)
 {
     d->ensureOpen();
     d->readMore(std::max(1, rows));
+}
+
+int Recordset::KeysetChunk()
+{
+    return keysetChunk;
 }
 
 void Recordset::SetKeysetChunk(int rows)

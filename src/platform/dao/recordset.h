@@ -130,7 +130,9 @@ public:
     // as of the open, which keeps the write-ahead log from being reset.
     void ReadKeyset(int rows);
     // Rows a dynaset's keyset reads at open, and at least per later step
-    // (default 256; tests use small chunks on small tables).
+    // (default 64; tests use small chunks on small tables). A set of no
+    // more rows is read whole at open.
+    static int KeysetChunk();
     static void SetKeysetChunk(int rows);
 
     QString Source() const;         // the table name or SQL as given

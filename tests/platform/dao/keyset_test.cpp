@@ -18,6 +18,8 @@ struct LazyKeyset : ::testing::Test {
     qvtest::TempDir dir;
     DatabasePtr db;
 
+    int chunk = Recordset::KeysetChunk();
+
     void SetUp() override
     {
         Recordset::SetKeysetChunk(4);
@@ -30,7 +32,7 @@ struct LazyKeyset : ::testing::Test {
                         {QStringLiteral("Card %1").arg(i), i});
         db->CommitTrans();
     }
-    void TearDown() override { Recordset::SetKeysetChunk(256); }
+    void TearDown() override { Recordset::SetKeysetChunk(chunk); }
 
     RecordsetPtr open() { return db->OpenRecordset(kSource, RecordsetType::Dynaset); }
 

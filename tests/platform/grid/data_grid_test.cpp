@@ -52,8 +52,9 @@ TEST(DataGridLazy, LargeDynasetReadsOnlyTheRowsShown)
 TEST(DataGridLazy, FilteredSetShowsBeforeItsKeysetIsRead)
 {
     struct SmallChunks {
+        int was = Recordset::KeysetChunk();
         SmallChunks() { Recordset::SetKeysetChunk(100); }
-        ~SmallChunks() { Recordset::SetKeysetChunk(256); }
+        ~SmallChunks() { Recordset::SetKeysetChunk(was); }
     } chunks;
     // Every card but those with Qty 1 (four in each five), in stored order.
     const QString source = QStringLiteral("SELECT * FROM Cards WHERE [Qty] <> 1");

@@ -919,7 +919,13 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                     break;
                 // Matches come in the keyset's order: one not read yet is
                 // found by reading the keyset as far as it.
-                const int p = positionReading(id);
+                int p = -1;
+                try {
+                    p = positionReading(id);
+                } catch (...) {
+                    sqlite3_reset(st);  // ends the statement's read of the file
+                    throw;
+                }
                 if (p >= from && (best < 0 || p < best)) {
                     if (best < 0)
                         bestKey.swap(key);

@@ -103,6 +103,8 @@ void GridModel::Reload()
         endInsertRows();
     }
     RepaintAll();
+    if (rs_ && !rs_->KeysetComplete() && !keysetTimer_.isActive())
+        keysetTimer_.start(IdleKeysetDelayMs);  // requeried
 }
 
 void GridModel::DropPages()

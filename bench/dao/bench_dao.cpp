@@ -267,6 +267,45 @@ void BM_DynasetOpen_Raw(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// --- Opening a small dynaset (one card by name) and reading its row --------------
+
+void BM_SmallDynaset_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterPath());
+    const auto keys = lookupKeys();
+    size_t i = 0;
+    for (auto _ : state) {
+        auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE [Name] = ? ORDER BY [Name]", RecordsetType::Dynaset, 0,
+                                    {keys[i++ % keys.size()].first});
+        if (!rs->Eof())
+            benchmark::DoNotOptimize(rs->Value(15));
+    }
+}
+
+void BM_SmallDynaset_Raw(benchmark::State& state)
+{
+    sqlite3* db = rawOpen();
+    const auto keys = lookupKeys();
+    size_t i = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid FROM Cards WHERE Name = ?1 ORDER BY Name", -1, &st, nullptr);
+        bindText(st, 1, keys[i++ % keys.size()].first);
+        std::vector<qint64> ids;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "SELECT * FROM Cards WHERE rowid = ?1", -1, &st, nullptr);
+        if (!ids.empty()) {
+            sqlite3_bind_int64(st, 1, ids.front());
+            if (sqlite3_step(st) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_int(st, 15));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
 // --- FindFirst on a prefix ------------------------------------------------------
 
 void BM_FindPrefix_Ours(benchmark::State& state)
@@ -401,6 +440,8 @@ BENCHMARK(BM_Seek_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetOpen_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynasetOpen_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallDynaset_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDynaset_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPrefix_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPrefix_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Count_Ours)->Unit(benchmark::kMicrosecond);
@@ -437,6 +478,7 @@ int main(int argc, char** argv)
     const Pair pairs[] = {
         {"Seek = (10,000 look-ups)", "BM_Seek_Ours", "BM_Seek_Raw", 1.5},
         {"dynaset open + 50 rows", "BM_DynasetOpen_Ours", "BM_DynasetOpen_Raw", 2.0},
+        {"small dynaset open + 1 row", "BM_SmallDynaset_Ours", "BM_SmallDynaset_Raw", 0},
         {"FindFirst Like \"Ser*\"", "BM_FindPrefix_Ours", "BM_FindPrefix_Raw", 1.5},
         {"SELECT Count(*)", "BM_Count_Ours", "BM_Count_Raw", 1.5},
         {"AddNew/Update x 100,000", "BM_AddNew_Ours", "BM_AddNew_Raw", 2.0},
@@ -448,7 +490,10 @@ int main(int argc, char** argv)
         if (o <= 0 || r <= 0)
             continue;
         const double ratio = o / r;
-        std::printf("  %-28s ratio %6.2f  (goal <= %.1f)%s\n", p.what, ratio, p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
+        if (p.goal <= 0)
+            std::printf("  %-28s ratio %6.2f\n", p.what, ratio);
+        else
+            std::printf("  %-28s ratio %6.2f  (goal <= %.1f)%s\n", p.what, ratio, p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
     }
     std::printf("  memory of an open 100,000-row dynaset: %.1f MB (goal < 30 MB)\n",
                 reporter.counters.value(QStringLiteral("open_dynaset_MB")));

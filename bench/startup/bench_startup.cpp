@@ -9,6 +9,8 @@
 #include "card_text_file.h"
 #include "master_generator.h"
 #include "mainwin/ui/main_window.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
@@ -157,6 +159,21 @@ void BM_Startup_RawSorted(benchmark::State& state)
     rawFirstRows(state, "SELECT * FROM Cards ORDER BY " + BuiltInSortOrder(3).toUtf8());
 }
 
+// The bottom grid's own step: its dynaset over the master list in the built-in
+// sort order opened on an open file, counted, and its first 50 rows read.
+void BM_Startup_GridDynaset(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    DatabasePtr db = OpenDatabase(f.master);
+    const QString sql = QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(3);
+    for (auto _ : state) {
+        RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        benchmark::DoNotOptimize(rs->RecordCount());
+        benchmark::DoNotOptimize(rs->FetchRows(0, 50));
+    }
+    db->Close();
+}
+
 // The grid at its first row, then at its last: the rows read in between.
 void BM_ScrollToLastRow(benchmark::State& state)
 {
@@ -186,6 +203,7 @@ void BM_ScrollToLastRow(benchmark::State& state)
 BENCHMARK(BM_Startup_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Startup_Raw)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Startup_RawSorted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Startup_GridDynaset)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ScrollToLastRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -8,6 +8,7 @@
 #include "db/recent_files.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/text/vb_error.h"
@@ -22,15 +23,15 @@ size_t at(int i) { return static_cast<size_t>(i); }
 
 // The filter and sort order come from the settings file and the condition from
 // the user: before the data control runs the query, it must pass as one
-// read-only SELECT on the slot's own connection.
+// read-only SELECT on the slot's own connection. It is prepared there, not
+// run (running it would sort the whole list once more); an error that shows
+// only when it runs comes from the data control's refresh below.
 void checkSelection(AppState& state, int slot, const QString& sql)
 {
     DatabasePtr db = state.Slots.DBHandle[at(slot)];
     if (!db)
         return;
-    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT TOP 1 ") + sql.mid(7), RecordsetType::Snapshot,
-                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-    rs->Close();
+    CheckReadOnlySelect(db, sql);
 }
 
 // The grid's data control lost its file: the slot is emptied.

@@ -1,6 +1,7 @@
 #include "platform/dao/dao_connection.h"
 
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/keyset_cursor.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -312,6 +313,11 @@ void DaoConnection::close()
 {
     if (!db_)
         return;
+    // Readers first, so this handle's close can fold the log back in.
+    for (const std::weak_ptr<KeysetCursor>& w : cursors_)
+        if (std::shared_ptr<KeysetCursor> c = w.lock())
+            c->close();
+    cursors_.clear();
     for (sqlite3_stmt* st : std::as_const(stmts_))
         sqlite3_finalize(st);
     stmts_.clear();
@@ -343,6 +349,30 @@ void DaoConnection::close()
         }
         sqlite3_close_v2(tmp);
     }
+}
+
+bool DaoConnection::walMode()
+{
+    if (wal_ < 0 && db_) {
+        sqlite3_stmt* st = nullptr;
+        wal_ = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            wal_ = mode && qstricmp(mode, "wal") == 0 ? 1 : 0;
+        }
+        sqlite3_finalize(st);
+    }
+    return wal_ == 1;
+}
+
+void DaoConnection::addCursor(const std::shared_ptr<KeysetCursor>& cursor)
+{
+    // Drop the ones that are gone, so the list stays short.
+    std::erase_if(cursors_, [](const std::weak_ptr<KeysetCursor>& w) {
+        const std::shared_ptr<KeysetCursor> c = w.lock();
+        return !c || !c->isOpen();
+    });
+    cursors_.push_back(cursor);
 }
 
 void DaoConnection::ensureOpen() const

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class KeysetCursor;
 
 // One SQLite connection of the database layer, shared by a Database handle
 // and the recordsets opened on it. It owns every prepared statement, so
@@ -27,6 +29,10 @@ public:
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
     bool exclusive() const { return exclusive_; }
+    // Whether the file is in WAL mode (readers and a writer side by side).
+    bool walMode();
+    // A keyset cursor reading this file: closed when this connection closes.
+    void addCursor(const std::shared_ptr<KeysetCursor>& cursor);
 
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared. Throws the mapped error when it does not
@@ -68,6 +74,8 @@ private:
     QHash<QString, std::shared_ptr<TableDef>> schema_;
     QHash<QString, QString> sqlIndexNames_;  // "table\nindex" (lower) -> sqlite index name
     int schemaVersion_ = -1;
+    int wal_ = -1;  // -1 not asked yet
+    std::vector<std::weak_ptr<KeysetCursor>> cursors_;
 };
 
 // Errors of the layer, with the engine's numbers.

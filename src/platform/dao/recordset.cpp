@@ -2,11 +2,13 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/keyset_cursor.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -17,6 +19,10 @@ namespace {
 
 constexpr qint64 kDeleted = std::numeric_limits<qint64>::min();
 constexpr int kUnknown = -2;
+
+// Rows of a keyset read at open (a grid's first page), and at least as many
+// per later step.
+int keysetChunk = 64;
 
 QString unbracket(QString s)
 {
@@ -72,6 +78,7 @@ struct RecordsetData {
     std::vector<QVariantList> rows; // computed rows
     QString sql;                    // translated SQL of the set
     QString keysetSql;
+    QString countSql;               // counts the keyset's rows; "" when it must be read at once
     QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
     mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
     QString orderClause;            // the set's ORDER BY, for ordered finds
@@ -81,7 +88,15 @@ struct RecordsetData {
     QList<bool> indexKeyIsText;
     QHash<QString, QString> translatedCriteria;
     QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
+    // The keyset: the rows read so far in keys; while a cursor still reads
+    // it, `unread` rows follow that are not known yet, then the rows added
+    // through the set meanwhile (`added`). Once the cursor is done the added
+    // rows move to the end of keys.
     std::vector<qint64> keys;
+    std::vector<qint64> added;
+    std::unordered_set<qint64> addedIds;
+    int unread = 0;
+    std::shared_ptr<KeysetCursor> cursor;
     bool keysLoaded = false;
     int deleted = 0;
     mutable std::unordered_map<qint64, int> posMap;
@@ -128,7 +143,8 @@ struct RecordsetData {
         return keysLoaded && keysTotalChanges == sqlite3_total_changes64(conn->db()) && keysDataVersion == dataVersion();
     }
 
-    int size() const { return computed ? int(rows.size()) : int(keys.size()); }
+    int size() const { return computed ? int(rows.size()) : int(keys.size()) + unread + int(added.size()); }
+    bool keysComplete() const { return !cursor; }
 
     void ensureOpen() const
     {
@@ -137,8 +153,116 @@ struct RecordsetData {
         conn->ensureOpen();
     }
 
-    void loadKeys()
+    void dropCursor()
     {
+        if (cursor)
+            cursor->close();
+        cursor.reset();
+        unread = 0;
+        added.clear();
+        addedIds.clear();
+    }
+
+    // Reads the keyset: a small one (or one whose rows are all sorted before
+    // the first comes) at once; a large one in chunks through a cursor, where
+    // the file allows it (the first chunk now).
+    void startKeys()
+    {
+        if (countSql.isEmpty() || !KeysetCursor::possible(*conn)) {
+            loadKeys();
+            return;
+        }
+        if (loadKeys(keysetChunk + 1))
+            return;
+        // The file's state as the cursor's transaction starts (or later): a
+        // change after it shows in these counters.
+        const qint64 changes = sqlite3_total_changes64(conn->db());
+        const qint64 version = dataVersion();
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
+        if (!cursor) {
+            loadKeys();
+            return;
+        }
+        unread = int(std::min<qint64>(cursor->count(), std::numeric_limits<int>::max() / 2));
+        keysLoaded = true;
+        keysTotalChanges = changes;
+        keysDataVersion = version;
+        readMore(keysetChunk);
+    }
+
+    // Reads at least n more rows of the keyset (fewer at its end).
+    void readMore(int n)
+    {
+        if (!cursor)
+            return;
+        const size_t before = keys.size();
+        const int addedAt = int(before) + unread;
+        bool more = false;
+        try {
+            more = cursor->read(n, keys);
+        } catch (...) {
+            keys.resize(before);
+            dropCursor();
+            throw;
+        }
+        // A row added through the set may have taken the rowid of a row that
+        // was deleted after the set was opened: it stays where it was added.
+        if (!added.empty()) {
+            size_t w = before;
+            for (size_t i = before; i < keys.size(); ++i) {
+                if (!addedIds.contains(keys[i]))
+                    keys[w++] = keys[i];
+                else
+                    --unread;
+            }
+            keys.resize(w);
+        }
+        unread = std::max(0, unread - int(keys.size() - before));
+        if (!more)
+            unread = 0;
+        if (posMapValid)
+            for (size_t i = before; i < keys.size(); ++i)
+                posMap.emplace(keys[i], int(i));
+        if (int(keys.size()) + unread != addedAt)
+            posMapValid = false;  // the count did not match: the added rows moved
+        if (!more) {
+            // Done: the rows added meanwhile follow the rows read.
+            cursor.reset();
+            keys.insert(keys.end(), added.begin(), added.end());
+            added.clear();
+            addedIds.clear();
+        }
+    }
+
+    // Makes the row at position p (0 <= p < size()) known.
+    void loadTo(int p)
+    {
+        while (cursor && p >= int(keys.size()) && p < int(keys.size()) + unread)
+            readMore(std::max(p + 1 - int(keys.size()), std::max(keysetChunk, int(keys.size()) / 2)));
+    }
+
+    void completeKeys()
+    {
+        while (cursor)
+            readMore(std::max(keysetChunk, std::max(unread, int(keys.size()) / 2)));
+    }
+
+    // The rowid at position p (0 <= p < size()), reading the keyset that far.
+    qint64& keyAt(int p)
+    {
+        loadTo(p);
+        if (p < int(keys.size()))
+            return keys[size_t(p)];
+        return added[size_t(p - int(keys.size()) - unread)];
+    }
+
+    // Reads the whole keyset now, on the set's own connection. With a
+    // probe, stops after that many rows when the set is larger and its rows
+    // stream without sorting all of them first (the keyset is then better
+    // read in chunks), and returns false (keys are left empty).
+    bool loadKeys(int probe = 0)
+    {
+        dropCursor();
         keys.clear();
         deleted = 0;
         posMapValid = false;
@@ -150,9 +274,19 @@ struct RecordsetData {
             conn->fail(rc);
         }
         DaoConnection::bindValues(st, params);
-        keys.reserve(1024);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        keys.reserve(probe > 0 ? size_t(probe) : 1024);
+        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW)
             keys.push_back(sqlite3_column_int64(st, 0));
+        if (probe > 0 && int(keys.size()) >= probe) {
+            if (!sortsWholeSet()) {
+                sqlite3_finalize(st);
+                keys.clear();
+                return false;
+            }
+            // The order is already made: the rest comes at little cost.
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                keys.push_back(sqlite3_column_int64(st, 0));
+        }
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(conn->db());
             sqlite3_finalize(st);
@@ -162,6 +296,21 @@ struct RecordsetData {
         keysLoaded = true;
         keysTotalChanges = sqlite3_total_changes64(conn->db());
         keysDataVersion = dataVersion();
+        return true;
+    }
+
+    // Whether the keyset query sorts all its rows before giving the first.
+    bool sortsWholeSet() const
+    {
+        bool whole = false;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
+            while (!whole && sqlite3_step(st) == SQLITE_ROW)
+                whole = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "USE TEMP B-TREE FOR ORDER BY") == 0;
+        }
+        sqlite3_finalize(st);
+        return whole;
     }
 
     void ensureKeys()
@@ -181,19 +330,23 @@ struct RecordsetData {
     {
         if (computed || deleted == 0)
             return;
-        const int n = int(keys.size());
-        std::vector<qint64> k;
-        k.reserve(keys.size() - size_t(deleted));
-        int newPos = pos < 0 ? pos : -1;
-        for (int i = 0; i < n; ++i) {
-            if (i == pos)
-                newPos = int(k.size());
-            if (keys[size_t(i)] != kDeleted)
-                k.push_back(keys[size_t(i)]);
+        const int n = size();
+        int newPos = pos;
+        if (pos >= n) {
+            newPos = n - deleted;
+        } else if (pos >= 0) {
+            // Deleted rows are always rows already read (or added).
+            int before = 0;
+            const int inKeys = std::min(pos, int(keys.size()));
+            for (int i = 0; i < inKeys; ++i)
+                before += keys[size_t(i)] == kDeleted;
+            const int addedAt = int(keys.size()) + unread;
+            for (int i = addedAt; i < pos; ++i)
+                before += added[size_t(i - addedAt)] == kDeleted;
+            newPos = pos - before;
         }
-        if (pos >= n)
-            newPos = int(k.size());
-        keys.swap(k);
+        std::erase(keys, kDeleted);
+        std::erase(added, kDeleted);
         deleted = 0;
         posMapValid = false;
         pos = newPos;
@@ -205,14 +358,29 @@ struct RecordsetData {
             return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
         if (!posMapValid) {
             posMap.clear();
-            posMap.reserve(keys.size() * 2);
+            posMap.reserve(size_t(size()) * 2);
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] != kDeleted)
                     posMap.emplace(keys[i], int(i));
+            const int addedAt = int(keys.size()) + unread;
+            for (size_t i = 0; i < added.size(); ++i)
+                if (added[i] != kDeleted)
+                    posMap.emplace(added[i], addedAt + int(i));
             posMapValid = true;
         }
         auto it = posMap.find(rowid);
         return it == posMap.end() ? -1 : it->second;
+    }
+
+    // The same, reading the rest of the keyset while the row is not found.
+    int positionReading(qint64 rowid)
+    {
+        int p = positionOf(rowid);
+        while (p < 0 && cursor && !computed) {
+            readMore(std::max(keysetChunk, int(keys.size())));
+            p = positionOf(rowid);
+        }
+        return p;
     }
 
     void setPos(int p)
@@ -228,7 +396,7 @@ struct RecordsetData {
             pos = n;
             cur = 0;
         } else {
-            cur = computed ? qint64(p) + 1 : keys[p];
+            cur = computed ? qint64(p) + 1 : keyAt(p);
         }
     }
 
@@ -317,11 +485,11 @@ struct RecordsetData {
     }
 
     // Moves forward (step 1) or backward (-1) from position p to the next live row.
-    int live(int p, int step) const
+    int live(int p, int step)
     {
         if (computed)
             return p;
-        while (p >= 0 && p < int(keys.size()) && keys[p] == kDeleted)
+        while (p >= 0 && p < size() && keyAt(p) == kDeleted)
             p += step;
         return p;
     }
@@ -348,6 +516,7 @@ void RecordsetData::setupTable(const QString& name)
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
+    countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
     orderTerms = QStringList{QStringLiteral("rowid")};
 }
@@ -379,6 +548,20 @@ void RecordsetData::setupSql(const QString& src)
             orderTerms = shape.orderTerms;
         }
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
+        // The same rows without their order, to count them. A set with a
+        // LIMIT is read at once (it is small, and its count needs the order).
+        QString unordered;
+        if (shape.limitAt < 0) {
+            unordered = shape.rest;
+            if (shape.hasOrderBy)
+                unordered = shape.rest.left(shape.orderAt);
+            if (orderClause.contains(QLatin1Char('?')))
+                unordered.clear();  // keep the numbering of unnumbered parameters
+            else if (unordered.trimmed().isEmpty())
+                unordered = QStringLiteral(" ");
+        }
+        if (!unordered.isEmpty())
+            countSql = QStringLiteral("SELECT count(*) FROM %1 %2").arg(qt, unordered);
         sqlite3_stmt* probe = nullptr;
         QByteArray q = keysetSql.toUtf8();
         if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
@@ -386,6 +569,8 @@ void RecordsetData::setupSql(const QString& src)
             sqlite3_finalize(probe);
             probe = nullptr;
             keysetSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 %3").arg(qt, list, rest);
+            if (!unordered.isEmpty())
+                countSql = QStringLiteral("SELECT count(*) FROM (SELECT %1.rowid, %2 FROM %1 %3)").arg(qt, list, unordered);
             q = keysetSql.toUtf8();
             if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
                 const int ext = sqlite3_extended_errcode(conn->db());
@@ -728,10 +913,19 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             const int nk = int(orderTerms.size());
             std::vector<KeyPart> bestKey, key;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const int p = positionOf(sqlite3_column_int64(st, 0));
+                const qint64 id = sqlite3_column_int64(st, 0);
                 readKey(st, 1, nk, key);
                 if (best >= 0 && !mayTie(key, bestKey))
                     break;
+                // Matches come in the keyset's order: one not read yet is
+                // found by reading the keyset as far as it.
+                int p = -1;
+                try {
+                    p = positionReading(id);
+                } catch (...) {
+                    sqlite3_reset(st);  // ends the statement's read of the file
+                    throw;
+                }
                 if (p >= from && (best < 0 || p < best)) {
                     if (best < 0)
                         bestKey.swap(key);
@@ -757,6 +951,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
         }
         // The order names something of the select list: search unordered.
     }
+    // Every match is looked at: the whole keyset must be known.
+    completeKeys();
     if (computed) {
         lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
@@ -829,7 +1025,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
     else
         d->setupSql(source);
     if (!d->computed)
-        d->loadKeys();
+        d->startKeys();
     d->setPos(d->size() > 0 ? 0 : -1);
 }
 
@@ -848,6 +1044,7 @@ bool Recordset::Updatable() const
 void Recordset::Close()
 {
     d->closed = true;
+    d->dropCursor();
     d->keys.clear();
     d->keys.shrink_to_fit();
     d->rows.clear();
@@ -867,8 +1064,10 @@ void Recordset::Requery()
         d->rows.clear();
         d->computed = false;
         d->setupSql(src);
-    } else {
+    } else if (d->type == RecordsetType::Table) {
         d->loadKeys();
+    } else {
+        d->startKeys();
     }
     d->setPos(d->size() > 0 ? 0 : -1);
 }
@@ -909,6 +1108,7 @@ void Recordset::MoveLast()
     d->ensureOpen();
     d->cancelPending();
     d->ensureKeys();
+    d->completeKeys();
     const int p = d->live(d->size() - 1, -1);
     if (p < 0)
         raise(vberr::NoCurrentRecord);
@@ -924,7 +1124,7 @@ void Recordset::MoveNext()
         raise(vberr::NoCurrentRecord);
     if (d->pos >= d->size())
         raise(vberr::NoCurrentRecord);
-    const bool onSuccessor = d->curDeleted && !d->computed && d->pos >= 0 && d->keys[size_t(d->pos)] != kDeleted;
+    const bool onSuccessor = d->curDeleted && !d->computed && d->pos >= 0 && d->keyAt(d->pos) != kDeleted;
     d->setPos(d->live(onSuccessor ? d->pos : d->pos + 1, 1));
 }
 
@@ -1002,7 +1202,7 @@ void Recordset::SetBookmark(Bookmark bookmark)
     d->ensureOpen();
     d->cancelPending();
     d->ensureKeys();
-    const int p = d->positionOf(bookmark);
+    const int p = d->positionReading(bookmark);
     if (p < 0)
         raise(vberr::InvalidBookmark);
     d->setPos(p);
@@ -1147,11 +1347,17 @@ void Recordset::Update()
                     d->pos = kUnknown;
             }
         } else {
-            // A row added through a dynaset joins it at the end.
+            // A row added through a dynaset joins it at the end (after the
+            // rows of the keyset not read yet).
             const bool atEof = d->pos >= d->size();
-            d->keys.push_back(rowid);
+            if (d->keysComplete()) {
+                d->keys.push_back(rowid);
+            } else {
+                d->added.push_back(rowid);
+                d->addedIds.insert(rowid);
+            }
             if (d->posMapValid)
-                d->posMap.emplace(rowid, int(d->keys.size()) - 1);
+                d->posMap.emplace(rowid, d->size() - 1);
             if (atEof)
                 d->pos = d->size();
         }
@@ -1221,12 +1427,12 @@ void Recordset::Delete()
     sqlite3_reset(st);
     if (d->keysLoaded) {
         int p = d->pos;
-        if (p == kUnknown || p < 0 || p >= d->size() || d->keys[size_t(p)] != d->cur)
+        if (p == kUnknown || p < 0 || p >= d->size() || d->keyAt(p) != d->cur)
             p = d->positionOf(d->cur);
         if (p >= 0) {
             if (d->posMapValid)
-                d->posMap.erase(d->keys[size_t(p)]);
-            d->keys[size_t(p)] = kDeleted;
+                d->posMap.erase(d->keyAt(p));
+            d->keyAt(p) = kDeleted;
             d->deleted++;
             d->pos = p;
         }
@@ -1366,7 +1572,7 @@ Bookmark Recordset::BookmarkAt(int position) const
     d->compact();
     if (position < 0 || position >= d->size())
         return NoBookmark;
-    return d->computed ? Bookmark(position) + 1 : d->keys[size_t(position)];
+    return d->computed ? Bookmark(position) + 1 : d->keyAt(position);
 }
 
 int Recordset::PositionOf(Bookmark bookmark) const
@@ -1374,7 +1580,7 @@ int Recordset::PositionOf(Bookmark bookmark) const
     d->ensureOpen();
     d->ensureKeys();
     d->compact();
-    return d->positionOf(bookmark);
+    return d->positionReading(bookmark);
 }
 
 QVariantList Recordset::RowAt(int position) const
@@ -1387,7 +1593,7 @@ QVariantList Recordset::RowAt(int position) const
     if (d->computed)
         return d->rows[size_t(position)];
     bool missing = false;
-    QVariantList row = d->fetch(d->keys[size_t(position)], missing);
+    QVariantList row = d->fetch(d->keyAt(position), missing);
     if (missing)
         row = QVariantList(d->fields.size());
     return row;
@@ -1420,6 +1626,34 @@ QString Recordset::LastFindPlan() const
     }
     sqlite3_finalize(st);
     return plan;
+}
+
+int Recordset::KeysetRowsRead() const
+{
+    if (d->computed)
+        return int(d->rows.size());
+    return int(d->keys.size() + d->added.size()) - d->deleted;
+}
+
+bool Recordset::KeysetComplete() const
+{
+    return d->keysComplete();
+}
+
+void Recordset::ReadKeyset(int rows)
+{
+    d->ensureOpen();
+    d->readMore(std::max(1, rows));
+}
+
+int Recordset::KeysetChunk()
+{
+    return keysetChunk;
+}
+
+void Recordset::SetKeysetChunk(int rows)
+{
+    keysetChunk = std::max(1, rows);
 }
 
 QString Recordset::Source() const

@@ -20,7 +20,12 @@ struct RecordsetData;
 //    (Requery reads it again).
 //  - Dynaset: membership fixed at open as a list of rowids (a keyset); rows
 //    added through it join it at the end, rows changed stay; field values
-//    are read when a row is visited, so a large set opens quickly.
+//    are read when a row is visited, so a large set opens quickly. The
+//    keyset itself is read in chunks as positions are reached (from the
+//    file as it was at open, through a reader of its own), so the first rows
+//    show before a large sorted set is read to its end; MoveLast and the
+//    finds that must see every row read the rest. The row count is known
+//    from the start.
 //  - Snapshot: read-only. Over one table it is keyed like a dynaset (values
 //    read when a row is visited); grouped, joined or DISTINCT queries are
 //    read whole at open and are always read-only.
@@ -47,7 +52,7 @@ public:
     void MoveNext();          // 3021 when already past the last row
     void MovePrevious();      // 3021 when already before the first row
     void Move(int rows);      // relative to the current row
-    // Rows in the set (a dynaset knows all of them at open).
+    // Rows in the set (a dynaset knows how many at open).
     int RecordCount() const;
     // 0-based position of the current row; -1 when there is none.
     int AbsolutePosition() const;
@@ -116,6 +121,19 @@ public:
 
     // The query plan of the last find (which index it used), for checks.
     QString LastFindPlan() const;
+    // Rows of the keyset read so far (all of them once it is complete).
+    int KeysetRowsRead() const;
+    // Whether the whole keyset is read (always, for tables and computed sets).
+    bool KeysetComplete() const;
+    // Reads up to `rows` more of the keyset, for a holder with idle time (a
+    // grid): until the keyset is complete its reader holds the file's state
+    // as of the open, which keeps the write-ahead log from being reset.
+    void ReadKeyset(int rows);
+    // Rows a dynaset's keyset reads at open, and at least per later step
+    // (default 64; tests use small chunks on small tables). A set of no
+    // more rows is read whole at open.
+    static int KeysetChunk();
+    static void SetKeysetChunk(int rows);
 
     QString Source() const;         // the table name or SQL as given
     QString TableName() const;      // base table, "" for computed sets

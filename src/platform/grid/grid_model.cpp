@@ -4,7 +4,24 @@
 
 #include <QLocale>
 
-GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    keysetTimer_.setSingleShot(true);
+    connect(&keysetTimer_, &QTimer::timeout, this, &GridModel::ReadKeysetWhenIdle);
+}
+
+void GridModel::ReadKeysetWhenIdle()
+{
+    if (!rs_ || rs_->KeysetComplete())
+        return;
+    try {
+        rs_->ReadKeyset(IdleKeysetRows);
+    } catch (const VbError&) {
+        return;  // the rows that are needed report it when they are read
+    }
+    if (!rs_->KeysetComplete())
+        keysetTimer_.start(0);
+}
 
 static int ColumnTypeOf(FieldType type)
 {
@@ -59,6 +76,9 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     columns_ = std::move(columns);
     updatable_ = updatable;
     endResetModel();
+    keysetTimer_.stop();
+    if (rs_ && !rs_->KeysetComplete())
+        keysetTimer_.start(IdleKeysetDelayMs);
 }
 
 void GridModel::Reload()
@@ -83,6 +103,8 @@ void GridModel::Reload()
         endInsertRows();
     }
     RepaintAll();
+    if (rs_ && !rs_->KeysetComplete() && !keysetTimer_.isActive())
+        keysetTimer_.start(IdleKeysetDelayMs);  // requeried
 }
 
 void GridModel::DropPages()

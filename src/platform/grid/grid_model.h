@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -18,12 +19,18 @@
 // A lazy table model over a dynaset: the number of rows comes from the
 // dynaset's keyset, field values are read in pages as rows are shown, and
 // only a bounded number of pages is kept. One column per GridColumn; an
-// empty "new row" line follows the rows while adding is allowed.
+// empty "new row" line follows the rows while adding is allowed. A dynaset
+// reads its keyset as rows are reached; what is left of it is read in small
+// steps while the program is idle, so its reader does not hold the file's
+// old state for long.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int PageSize = 64;
     static constexpr int MaxPages = 48;
+    // Keyset rows read per idle step, and the wait before the first step.
+    static constexpr int IdleKeysetRows = 2048;
+    static constexpr int IdleKeysetDelayMs = 250;
 
     explicit GridModel(QObject* parent = nullptr);
 
@@ -83,6 +90,7 @@ public:
 
 private:
     const QList<QVariantList>* Page(int page) const;
+    void ReadKeysetWhenIdle();
     static std::vector<GridColumn> ColumnsOf(const ::Recordset& rs);
 
     RecordsetPtr rs_;
@@ -94,6 +102,7 @@ private:
     mutable QHash<int, QList<QVariantList>> pages_;
     mutable QList<int> pageOrder_;
     mutable qint64 fetched_ = 0;
+    QTimer keysetTimer_;
 
     QColor foreEven_, backEven_, foreOdd_, backOdd_;
     QColor selFore_, selBack_;

@@ -49,6 +49,54 @@ TEST(DataGridLazy, LargeDynasetReadsOnlyTheRowsShown)
     EXPECT_EQ(g.model()->FetchedRowCount(), 0);
 }
 
+TEST(DataGridLazy, FilteredSetShowsBeforeItsKeysetIsRead)
+{
+    struct SmallChunks {
+        int was = Recordset::KeysetChunk();
+        SmallChunks() { Recordset::SetKeysetChunk(100); }
+        ~SmallChunks() { Recordset::SetKeysetChunk(was); }
+    } chunks;
+    // Every card but those with Qty 1 (four in each five), in stored order.
+    const QString source = QStringLiteral("SELECT * FROM Cards WHERE [Qty] <> 1");
+    BoundGrid g(3000, source);
+    ASSERT_FALSE(g.control.Database()->OpenRecordset(source, RecordsetType::Dynaset)->KeysetComplete());
+    ASSERT_EQ(g.grid->Rows(), 2400);  // the scroll bar knows every row at once
+    EXPECT_EQ(g.model()->Text(0, 0), "Card 00002");
+    EXPECT_EQ(g.model()->Text(1, 0), "Card 00003");
+
+    // The middle and the end, reading only the pages shown.
+    g.model()->ResetFetchedRowCount();
+    g.grid->MoveRecords(1500);
+    g.paint();
+    EXPECT_EQ(g.model()->Text(1500, 0), "Card 01877");
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+    g.model()->ResetFetchedRowCount();
+    g.grid->MoveLast();
+    g.paint();
+    EXPECT_EQ(g.grid->Row(), 2399);
+    EXPECT_EQ(g.model()->Text(2399, 0), "Card 03000");
+    EXPECT_LE(g.model()->FetchedRowCount(), 2 * GridModel::PageSize);
+    EXPECT_EQ(g.rs()->KeysetRowsRead(), 2400);
+}
+
+TEST(DataGridLazy, RestOfTheKeysetIsReadWhileIdle)
+{
+    const QString source = QStringLiteral("SELECT * FROM Cards WHERE [Qty] <> 1");
+    BoundGrid g(3 * GridModel::IdleKeysetRows, source);
+    // Read in chunks (a set of its own shows it), yet the grid's set
+    // completes with no row reached.
+    ASSERT_FALSE(g.control.Database()->OpenRecordset(source, RecordsetType::Dynaset)->KeysetComplete());
+    const int rows = g.grid->Rows();
+    g.model()->ResetFetchedRowCount();
+    for (int waited = 0; !g.rs()->KeysetComplete() && waited < 10000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(g.rs()->KeysetComplete());
+    EXPECT_EQ(g.rs()->KeysetRowsRead(), rows);
+    EXPECT_EQ(g.model()->FetchedRowCount(), 0);  // keys only, no field values
+    EXPECT_EQ(g.model()->Text(0, 0), "Card 00002");
+    EXPECT_EQ(g.grid->Rows(), rows);
+}
+
 TEST(DataGridRows, CurrentRowFollowsMovesAndBookmarks)
 {
     BoundGrid g(30);

@@ -14,19 +14,7 @@
 
 using namespace mwtest;
 
-namespace {
-
-struct Fixture {
-    Env env;
-    Window w{env};
-    Fixture()
-    {
-        for (QString& order : env.st.Paths.SortOrder)
-            order.clear();
-    }
-};
-
-} // namespace
+using Fixture = MenuFixture;
 
 TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
 {

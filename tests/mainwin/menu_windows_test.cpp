@@ -28,14 +28,7 @@ using namespace mwtest;
 
 namespace {
 
-struct Fixture {
-    Env env;
-    Window w{env};
-    Fixture()
-    {
-        for (QString& order : env.st.Paths.SortOrder)
-            order.clear();
-    }
+struct Fixture : MenuFixture {
     ~Fixture()
     {
         FieldsForm::TestHook = nullptr;

@@ -83,6 +83,17 @@ inline void makeLanguageDB(AppState& st, const std::vector<std::pair<QString, QV
     OpenLanguageDB(st);
 }
 
+// A main window whose grids keep their files' stored order (no sort orders).
+struct MenuFixture {
+    Env env;
+    Window w{env};
+    MenuFixture()
+    {
+        for (QString& order : env.st.Paths.SortOrder)
+            order.clear();
+    }
+};
+
 inline void select(DataGrid* g, std::initializer_list<int> rows)
 {
     g->SelBookmarksClear();

@@ -383,25 +383,20 @@ void DaoConnection::ensureOpen() const
 
 sqlite3_stmt* DaoConnection::cached(const QString& sql)
 {
-    ensureOpen();
-    auto it = stmts_.find(sql);
-    if (it != stmts_.end()) {
-        sqlite3_reset(*it);
-        sqlite3_clear_bindings(*it);
-        return *it;
-    }
-    sqlite3_stmt* st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = prepareCached(sql, &rc);
+    if (!st)
         fail(rc);
-    }
-    stmts_.insert(sql, st);
     return st;
 }
 
 sqlite3_stmt* DaoConnection::tryCached(const QString& sql)
+{
+    int rc = SQLITE_OK;
+    return prepareCached(sql, &rc);
+}
+
+sqlite3_stmt* DaoConnection::prepareCached(const QString& sql, int* rc)
 {
     ensureOpen();
     auto it = stmts_.find(sql);
@@ -412,7 +407,8 @@ sqlite3_stmt* DaoConnection::tryCached(const QString& sql)
     }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    *rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (*rc != SQLITE_OK) {
         sqlite3_finalize(st);
         return nullptr;
     }

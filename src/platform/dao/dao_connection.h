@@ -65,6 +65,9 @@ public:
 
 private:
     DaoConnection() = default;
+    // The cached statement for sql, prepared on first use; nullptr with *rc
+    // set when it does not prepare.
+    sqlite3_stmt* prepareCached(const QString& sql, int* rc);
     sqlite3* db_ = nullptr;
     QString path_;
     QString key_;

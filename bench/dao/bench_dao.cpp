@@ -249,6 +249,14 @@ void BM_DynasetOpen_Ours(benchmark::State& state)
         memoryMb = std::max(memoryMb, (rssKb() - before) / 1024.0);
         benchmark::DoNotOptimize(rs->RecordCount());
     }
+    // The keyset above is read only as far as the rows visited; a grid reads
+    // the rest while idle, so the memory goal is measured on a set read to its end.
+    {
+        const long before = rssKb();
+        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name]", RecordsetType::Dynaset);
+        rs->MoveLast();
+        memoryMb = std::max(memoryMb, (rssKb() - before) / 1024.0);
+    }
     state.counters["open_dynaset_MB"] = memoryMb;
 }
 
@@ -495,7 +503,7 @@ int main(int argc, char** argv)
         else
             std::printf("  %-28s ratio %6.2f  (goal <= %.1f)%s\n", p.what, ratio, p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
     }
-    std::printf("  memory of an open 100,000-row dynaset: %.1f MB (goal < 30 MB)\n",
+    std::printf("  memory of an open 100,000-row dynaset read to its end: %.1f MB (goal < 30 MB)\n",
                 reporter.counters.value(QStringLiteral("open_dynaset_MB")));
     benchmark::Shutdown();
     return 0;

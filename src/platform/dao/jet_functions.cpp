@@ -422,32 +422,35 @@ bool numericArg(sqlite3_context* ctx, sqlite3_value* v, double& out)
     return ok;
 }
 
+// The argument rounded half to even; false (with "Overflow" or "Type
+// mismatch" as the result) when it is no number or lies outside lo..hi.
+bool roundedInRange(sqlite3_context* ctx, sqlite3_value* arg, double lo, double hi, double& r)
+{
+    double d;
+    if (!numericArg(ctx, arg, d))
+        return false;
+    r = vb::RoundHalfEven(d);
+    if (r < lo || r > hi) {
+        sqlite3_result_error(ctx, "Overflow", -1);
+        return false;
+    }
+    return true;
+}
+
 void cintFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     NULL_IN_NULL_OUT
-    double d;
-    if (!numericArg(ctx, argv[0], d))
-        return;
-    const double r = vb::RoundHalfEven(d);
-    if (r < -32768 || r > 32767) {
-        sqlite3_result_error(ctx, "Overflow", -1);
-        return;
-    }
-    sqlite3_result_int(ctx, int(r));
+    double r;
+    if (roundedInRange(ctx, argv[0], -32768.0, 32767.0, r))
+        sqlite3_result_int(ctx, int(r));
 }
 
 void clngFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     NULL_IN_NULL_OUT
-    double d;
-    if (!numericArg(ctx, argv[0], d))
-        return;
-    const double r = vb::RoundHalfEven(d);
-    if (r < -2147483648.0 || r > 2147483647.0) {
-        sqlite3_result_error(ctx, "Overflow", -1);
-        return;
-    }
-    sqlite3_result_int64(ctx, qint64(r));
+    double r;
+    if (roundedInRange(ctx, argv[0], -2147483648.0, 2147483647.0, r))
+        sqlite3_result_int64(ctx, qint64(r));
 }
 
 void intFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)

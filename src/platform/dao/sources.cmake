@@ -11,6 +11,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/database.cpp
   platform/dao/workspace.h
   platform/dao/workspace.cpp
+  platform/dao/transaction_guard.h
+  platform/dao/transaction_guard.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
   platform/dao/recordset.h

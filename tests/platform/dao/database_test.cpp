@@ -1,5 +1,6 @@
 #include "dao_test_util.h"
 
+#include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
 #include "support/test_support.h"
 
@@ -105,6 +106,36 @@ TEST(DaoDatabase, TransactionsCommitRollBackAndNest)
     db->Rollback();
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(errorOf([&] { db->CommitTrans(); }), vberr::NoTransaction);
+}
+
+TEST(DaoDatabase, TransactionGuardRollsBackUnlessCommittedAndNests)
+{
+    qvtest::TempDir dir;
+    auto db = CreateDatabase(dir.file("t.mdb"));
+    db->AppendTableDef(daotest::cardsDef());
+    auto count = [&] {
+        return db->OpenRecordset("SELECT Count(*) AS n FROM Cards", RecordsetType::Snapshot)->Value(0).toInt();
+    };
+    try {
+        TransactionGuard tx(db);
+        db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('A', 'X')");
+        db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('A', 'X')"); // duplicate key throws
+        tx.Commit();
+    } catch (const VbError&) {
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    {
+        TransactionGuard outer(db);
+        db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('A', 'X')");
+        {
+            TransactionGuard inner(db);
+            db->Execute("INSERT INTO Cards (Name, Edition) VALUES ('B', 'X')");
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db->TransactionLevel(), 0);
 }
 
 TEST(DaoDatabase, AReleasedWorkspaceRollsItsTransactionBack)

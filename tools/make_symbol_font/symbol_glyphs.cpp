@@ -352,6 +352,13 @@ std::vector<ttf::Glyph> Glyphs()
         s.Line(100, 330, 300, 330, 80);
         g.push_back(s.Done({U'-'}, 400));
     }
+    for (const char32_t c : {U'<', U'>'}) {
+        const double tip = c == U'<' ? 90 : 410, back = c == U'<' ? 410 : 90;
+        Shape s;
+        s.Line(back, 560, tip, 330, 70);
+        s.Line(tip, 330, back, 100, 70);
+        g.push_back(s.Done({c}, 500));
+    }
     for (int d = 0; d <= 9; ++d)
         g.push_back(Digit(d));
     g.push_back(Sun());

@@ -19,6 +19,7 @@
 //                          the symbol after it is drawn on it
 //   U+00BA                 the symbol for ten, "10" in one circle
 //   blank, ",", "/", "-"   plain marks between symbols (split costs)
+//   "<" ">"                the brackets of a symbol group
 // Every symbol and "O" have the same width.
 namespace symbolfont {
 

@@ -55,10 +55,15 @@ QPixmap About::BackgroundPicture(const QSize& size)
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    // A night sky behind the white title and the cyan version line, turning
+    // to a pale dawn behind the dark-blue notice in the lower half, so that
+    // every text stands out from what is behind it.
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(10, 16, 48));
-    sky.setColorAt(0.55, QColor(36, 30, 92));
-    sky.setColorAt(1, QColor(200, 205, 235));
+    sky.setColorAt(0.42, QColor(36, 30, 92));
+    sky.setColorAt(0.52, QColor(170, 175, 215));
+    sky.setColorAt(0.57, QColor(226, 229, 245));
+    sky.setColorAt(1, QColor(240, 242, 252));
     p.fillRect(pm.rect(), sky);
 
     // A few stars, placed by a fixed rule so the picture is the same each time.

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "cardview/cost_symbols.h"
 #include "cardview/ui/elastic_pane.h"
 #include "cardview/view_card_builder.h"
 #include "platform/richtext/font_substitution.h"
@@ -233,6 +234,7 @@ void viewcardform::Apply(const ViewCardData& d)
     note_->setVisible(!d.Note.isEmpty());
 
     richtext::RtfReader::Read(d.CardTextRTF, *textRTb_->document());
+    OutlineLightSymbols(*textRTb_->document());
 
     SetImage(cardbgimage_, d.Frame);
     namelabel_->setText(d.NameLabel);
@@ -247,6 +249,7 @@ void viewcardform::Apply(const ViewCardData& d)
     costlabel_[0]->setText(d.CostCircles);
     costlabel_[1]->setText(d.CostSymbols);
     richtext::RtfReader::Read(d.FaceTextRTF, *cardtext_->document());
+    OutlineLightSymbols(*cardtext_->document());
     ArtistLabel_->setText(d.ArtistLabel);
     SetImage(editionimage_, d.EditionSymbol);
     SetImage(cardimage_, d.ArtImage);

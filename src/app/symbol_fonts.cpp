@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -25,7 +26,17 @@ QString findFont(const QString& folder, const QString& fileName)
     return QString();
 }
 
-bool registerFile(const QString& path) { return !path.isEmpty() && QFontDatabase::addApplicationFont(path) >= 0; }
+// The font is read into memory, so that it stays usable for the whole run
+// whatever becomes of its file.
+bool registerFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QFontDatabase::addApplicationFontFromData(file.readAll()) >= 0;
+}
 
 bool registerFont(const QStringList& folders, const QString& fileName)
 {

@@ -14,6 +14,7 @@ constexpr int Advance = 900;
 constexpr double Cx = 450;
 constexpr double Cy = 330;
 constexpr double Ring = 420;
+constexpr double SymbolScale = 1.12;
 constexpr double Pi = 3.14159265358979323846;
 
 struct P {
@@ -93,6 +94,14 @@ public:
         Disc(cx + rx * std::cos(Rad(a1)), cy + ry * std::sin(Rad(a1)), w / 2);
     }
 
+    // The symbols are drawn a little small and enlarged about the circle's
+    // centre, so that they fill more of it and read better in running text.
+    Shape& Enlarged()
+    {
+        scale_ = SymbolScale;
+        return *this;
+    }
+
     ttf::Glyph Done(std::vector<char32_t> chars, int advance) const
     {
         ttf::Glyph g;
@@ -101,7 +110,8 @@ public:
         for (const Path& p : paths_) {
             ttf::Contour c;
             for (const P& q : p) {
-                const ttf::Point pt{int(std::lround(q.X)), int(std::lround(q.Y)), q.On};
+                const double x = Cx + (q.X - Cx) * scale_, y = Cy + (q.Y - Cy) * scale_;
+                const ttf::Point pt{int(std::lround(x)), int(std::lround(y)), q.On};
                 if (!c.empty() && c.back().X == pt.X && c.back().Y == pt.Y && c.back().OnCurve == pt.OnCurve)
                     continue;
                 c.push_back(pt);
@@ -133,6 +143,7 @@ private:
     }
 
     std::vector<Path> paths_;
+    double scale_ = 1.0;
 };
 
 // Digits are strokes drawn in a box: u across and v up, both 0 to 1.
@@ -205,7 +216,7 @@ ttf::Glyph Digit(int d)
 {
     Shape s;
     DrawDigit(s, SymbolDigits, d);
-    return s.Done({char32_t(U'0' + d)}, Advance);
+    return s.Enlarged().Done({char32_t(U'0' + d)}, Advance);
 }
 
 ttf::Glyph Ten()
@@ -213,7 +224,7 @@ ttf::Glyph Ten()
     Shape s;
     DrawDigit(s, DigitBox{232, 150, 130, 360, 95}, 1);
     DrawDigit(s, DigitBox{430, 150, 215, 360, 95}, 0);
-    return s.Done({U'\u00BA'}, Advance);
+    return s.Enlarged().Done({U'\u00BA'}, Advance);
 }
 
 // White: a sun, a disc with eight rays.
@@ -229,7 +240,7 @@ ttf::Glyph Sun()
                 {Cx + base * std::cos(a + half), Cy + base * std::sin(a + half)},
                 {Cx + base * std::cos(a - half), Cy + base * std::sin(a - half)}});
     }
-    return s.Done({U'W', U'w'}, Advance);
+    return s.Enlarged().Done({U'W', U'w'}, Advance);
 }
 
 // Blue: a drop, round below and pointed above.
@@ -241,7 +252,7 @@ ttf::Glyph Drop()
     Path p{{Cx, tipY}};
     ArcTo(p, Cx, cy, r, r, 90 + spread, 90 + 360 - spread, true);
     s.Fill(std::move(p));
-    return s.Done({U'U', U'u'}, Advance);
+    return s.Enlarged().Done({U'U', U'u'}, Advance);
 }
 
 // Black: a skull, a round head over a jaw, with eyes, nose and teeth.
@@ -255,7 +266,7 @@ ttf::Glyph Skull()
     s.Hole({{Cx, 318}, {422, 262}, {478, 262}});
     for (double x : {405.0, 495.0})
         s.Hole({{x - 14, 90}, {x + 14, 90}, {x + 14, 175}, {x - 14, 175}});
-    return s.Done({U'B', U'b'}, Advance);
+    return s.Enlarged().Done({U'B', U'b'}, Advance);
 }
 
 // Red: a flame with a side tongue and a bright core.
@@ -280,7 +291,7 @@ ttf::Glyph Flame()
             {475, 565, false}});
     s.Hole({{458, 335}, {382, 235, false}, {398, 150}, {418, 92, false}, {458, 92}, {512, 92, false},
             {518, 160}, {524, 245, false}});
-    return s.Done({U'R', U'r'}, Advance);
+    return s.Enlarged().Done({U'R', U'r'}, Advance);
 }
 
 // Green: a fir tree, two tiers of branches on a trunk.
@@ -290,7 +301,7 @@ ttf::Glyph Tree()
     s.Fill({{Cx, 655}, {290, 415}, {610, 415}});
     s.Fill({{Cx, 540}, {240, 220}, {660, 220}});
     s.Fill({{405, 55}, {495, 55}, {495, 240}, {405, 240}});
-    return s.Done({U'G', U'g'}, Advance);
+    return s.Enlarged().Done({U'G', U'g'}, Advance);
 }
 
 ttf::Glyph Cross()
@@ -298,7 +309,7 @@ ttf::Glyph Cross()
     Shape s;
     s.Line(315, 165, 585, 495, 115);
     s.Line(315, 495, 585, 165, 115);
-    return s.Done({U'X', U'x'}, Advance);
+    return s.Enlarged().Done({U'X', U'x'}, Advance);
 }
 
 // Tap: an arrow turning clockwise round three quarters of a circle.
@@ -311,7 +322,7 @@ ttf::Glyph Tap()
     const double dx = std::sin(Rad(a1)), dy = -std::cos(Rad(a1)); // direction of travel
     const double nx = -dy, ny = dx;
     s.Fill({{ex + dx * 120, ey + dy * 120}, {ex + nx * 120, ey + ny * 120}, {ex - nx * 120, ey - ny * 120}});
-    return s.Done({U'T', U't'}, Advance);
+    return s.Enlarged().Done({U'T', U't'}, Advance);
 }
 
 ttf::Glyph Circle(char32_t c, int advance)
@@ -335,11 +346,11 @@ std::vector<ttf::Glyph> Glyphs()
 {
     std::vector<ttf::Glyph> g;
     g.push_back(Missing());
-    g.push_back(Shape().Done({U' '}, 300));
+    g.push_back(Shape().Done({U' '}, 250));
     {
         Shape s;
-        s.Line(190, -40, 410, 700, 80);
-        g.push_back(s.Done({U'/'}, 600));
+        s.Line(110, -40, 340, 700, 80);
+        g.push_back(s.Done({U'/'}, 450));
     }
     {
         Shape s;

@@ -45,6 +45,7 @@ protected:
 private:
     void BuildControls();
     void RelayoutCardLabels();
+    void FitCostLabels();
     void KeepCardAspect();
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;

@@ -148,7 +148,12 @@ void PlaytestTable::RedrawCard(int slot)
         const QImage img = art.isEmpty() ? QImage() : PictureStore::Picture(state_.AppDir, art);
         if (!img.isNull()) {
             const QRect area = CardPictureRect(b, 1);
-            QSize fit = img.size().scaled(area.size(), Qt::KeepAspectRatio);
+            // The largest size of the artwork's proportions that fits the area.
+            QSize fit = area.size();
+            if (img.width() * area.height() > area.width() * img.height())
+                fit.setHeight(qMax(1, area.width() * img.height() / img.width()));
+            else
+                fit.setWidth(qMax(1, area.height() * img.width() / img.height()));
             const QRect target(area.x() + (area.width() - fit.width()) / 2,
                                area.y() + (area.height() - fit.height()) / 2, fit.width(), fit.height());
             QPainter p(&b.Surface);

@@ -405,7 +405,11 @@ void PlayTest::SyncCards()
         const CardBox& box = table_.Boxes[size_t(slot)];
         CardWidget*& w = cards_[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
-            delete w;
+            // The box may be the one whose mouse press is still being handled.
+            if (w) {
+                w->hide();
+                w->deleteLater();
+            }
             w = nullptr;
             continue;
         }

@@ -133,7 +133,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     OpenSlotDatabase(env.st, MasterDatabase);
     ConnectTransferCommands(*w.main);
     for (const char* name : {"mnuImportAppr", "mnuExportWizAppr", "mnuexport", "mnuimport1", "mnuimport2",
-                             "mnuimport4", "mnuAddEditions2Inv"})
+                             "mnuimport3", "mnuimport4", "mnuAddEditions2Inv"})
         EXPECT_TRUE(w.main->MenuItem(name)->isEnabled()) << name;
 
     const QString inv = makeInventory(env.st, env.file("inv.mdb"), {});
@@ -162,4 +162,36 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     env.ui.OpenFileAnswers = {deck};
     w.main->MenuItem("mnuAddEditions2Inv")->trigger();
     EXPECT_EQ(env.prompts().back(), "This database is not an inventory database");
+}
+
+TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
+{
+    Env env;
+    Window w(env);
+    setEditions(env.st);
+    ConnectTransferCommands(*w.main);
+    const QString master = makeMaster(env.st, env.file("master.mdb"), 40);
+    env.st.Slots.DBName[MasterDatabase] = master;
+    OpenSlotDatabase(env.st, MasterDatabase);
+
+    // Database -> Text, every edition ticked.
+    const QString text = env.file("master.txt");
+    env.ui.OpenFileAnswers = {master};
+    env.ui.SaveFileAnswers = {text};
+    whenChooserShows([](QWidget* f) {
+        click(child<QRadioButton>(f, "OptEdition0"));
+        click(child<QPushButton>(f, "OK_Button"));
+    });
+    w.main->MenuItem("mnuexport")->trigger();
+    EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 records were written");
+    EXPECT_TRUE(env.st.Slots.DBTable[MasterDatabase] != nullptr); // the master slot is open again
+
+    // Text -> Master DB into a new file: shown in the active grid.
+    const QString copy = env.file("copy.mdb");
+    env.ui.OpenFileAnswers = {text};
+    env.ui.SaveFileAnswers = {copy};
+    w.main->MenuItem("mnuimport3")->trigger();
+    EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 cards were added");
+    EXPECT_EQ(stored(copy, "SELECT Count(*) FROM Cards").toInt(), 40);
+    EXPECT_EQ(env.st.Slots.DBName[env.st.ActiveGrid], copy);
 }

@@ -75,7 +75,7 @@ void ConnectTransferCommands(Main& main)
             return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
         });
     });
-    for (int kind : {1, 2, 4})
+    for (int kind : {1, 2, 3, 4})
         connectItem(main, QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
     connectItem(main, QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
 }

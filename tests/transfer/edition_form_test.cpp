@@ -52,6 +52,7 @@ void whenChooserShows(std::function<void(QWidget*)> act)
         QWidget* w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(w->objectName(), "EditionForm");
+        // The window may not be exposed yet: press its buttons directly.
         act(w);
     });
 }
@@ -139,8 +140,8 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     const QString inv = makeInventory(env.st, env.file("inv.mdb"), {});
     env.ui.OpenFileAnswers = {inv};
     whenChooserShows([](QWidget* f) {
-        click(child<QRadioButton>(f, "OptEdition0"));
-        click(child<QPushButton>(f, "OK_Button"));
+        child<QRadioButton>(f, "OptEdition0")->click();
+        child<QPushButton>(f, "OK_Button")->click();
     });
     w.main->MenuItem("mnuAddEditions2Inv")->trigger();
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 5);
@@ -151,7 +152,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     env.ui.SaveFileAnswers = {inv2};
     whenChooserShows([](QWidget* f) {
         f->findChild<QListWidget*>("EditionsList")->item(0)->setCheckState(Qt::Checked); // 4E: none in the master
-        click(child<QPushButton>(f, "Cancel_Button"));
+        child<QPushButton>(f, "Cancel_Button")->click();
     });
     w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(stored(inv2, "SELECT Count(*) FROM Cards").toInt(), 0);
@@ -179,8 +180,8 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     env.ui.OpenFileAnswers = {master};
     env.ui.SaveFileAnswers = {text};
     whenChooserShows([](QWidget* f) {
-        click(child<QRadioButton>(f, "OptEdition0"));
-        click(child<QPushButton>(f, "OK_Button"));
+        child<QRadioButton>(f, "OptEdition0")->click();
+        child<QPushButton>(f, "OK_Button")->click();
     });
     w.main->MenuItem("mnuexport")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 records were written");

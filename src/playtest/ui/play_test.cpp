@@ -6,6 +6,7 @@
 #include "cardview/ui/view_card_form.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
+#include "platform/ui/ui_services.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
 
@@ -333,7 +334,7 @@ void PlayTest::BuildMenus()
 bool PlayTest::Form_Load()
 {
     if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No Master Database Defined"), 48);
+        ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
     table_.MarkAllFree();
@@ -405,7 +406,11 @@ void PlayTest::SyncCards()
         const CardBox& box = table_.Boxes[size_t(slot)];
         CardWidget*& w = cards_[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
-            delete w;
+            // The box may be the one whose mouse press is still being handled.
+            if (w) {
+                w->hide();
+                w->deleteLater();
+            }
             w = nullptr;
             continue;
         }
@@ -474,9 +479,11 @@ QPoint PlayTest::TableCenter() const
 void PlayTest::ShowViewForRequest()
 {
     state_.ViewFromPlayTest = -1;
+    // Failures of showing the card view are not the table's: they go to the trace.
     try {
         ShowViewCard(state_, this);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -488,7 +495,8 @@ void PlayTest::RefreshViewIfOpen(const QString& request)
     state_.FormTransferText = request;
     try {
         RefreshViewCard(state_);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -14,8 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class RandomSource;
 class UiServices;
 
 // The program's shared state: one object, created in main() (or by a test) and
@@ -90,8 +92,13 @@ struct AppState {
     QString FormArgument;
     // The program's help file.
     QString HelpFile;
+    // The playtest table's list-menu entry (the row the menu acts on).
+    QString FormTransferText;
     // Set by the window that owns them: the recordset of the data control
     // CardData(grid), at the grid's current record. Unset (or null) when
     // there is none.
     std::function<RecordsetPtr(int grid)> CardDataRecordset;
+    // The program's random numbers (ProgramRandom makes it at first use; a
+    // test sets its own).
+    std::shared_ptr<RandomSource> Random;
 };

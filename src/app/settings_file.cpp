@@ -9,6 +9,7 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "platform/text/caught.h"
 
 #include <QDir>
 #include <cmath>
@@ -100,6 +101,7 @@ public:
         try {
             target = vb::CInt(v);
         } catch (const VbError&) {
+            TraceCaught("reading a whole-number setting (out of range: the setting keeps its value)");
         }
     }
 
@@ -116,6 +118,7 @@ public:
         try {
             target = vb::CLng(v);
         } catch (const VbError&) {
+            TraceCaught("reading a colour setting (out of range: the setting keeps its value)");
         }
     }
 

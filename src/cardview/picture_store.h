@@ -1,5 +1,8 @@
 #pragma once
 
+// FindFileIgnoringCase lives with the other path helpers.
+#include "app/path_helpers.h"
+
 #include <QImage>
 #include <QString>
 

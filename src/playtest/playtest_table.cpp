@@ -62,6 +62,14 @@ PlaytestTable::PlaytestTable(AppState& state, RandomSource& random) : state_(sta
     Backs = LoadCardBacks(state.AppDir);
 }
 
+const RotateTrace* PlaytestTable::Trace()
+{
+    if (state_.Settings.DebugLog != -1)
+        return nullptr;
+    trace_ = RotateTrace{&state_.Trace, TwipsPerPixelX, TwipsPerPixelY};
+    return &trace_;
+}
+
 void PlaytestTable::MarkAllFree()
 {
     for (int slot = 1; slot <= MaxCardObjects; ++slot) {
@@ -175,7 +183,7 @@ void PlaytestTable::TapUntap(int slot)
         b.Outer = b.Outer.transposed();
         DrawCardBack(b, b.Outer.height() <= b.Outer.width() ? -1 : 0, Backs);
     } else {
-        RotateBitmap(b, c, b.Sideways() ? -90 : 90);
+        RotateBitmap(b, c, b.Sideways() ? -90 : 90, Trace());
     }
     if (c.HasCounter == -1)
         PlaceCounter(slot);
@@ -197,7 +205,7 @@ void PlaytestTable::FlipCard(int slot)
     b.Clear();
     RedrawCard(slot);
     c.FaceDown = 0;
-    RotateBitmap(b, c, 90);
+    RotateBitmap(b, c, 90, Trace());
     if (c.HasCounter == -1)
         PlaceCounter(slot);
 }

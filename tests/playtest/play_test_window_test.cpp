@@ -267,3 +267,51 @@ TEST(PlayTestWindow, TablePicture)
     EXPECT_GT(w->width(), w->height());
     EXPECT_TRUE(env.W->Card(bears)->Counter()->isVisible());
 }
+
+// The players' menus act on that player's lists and the window shows the result;
+// the list menu shows its random-discard item only over a hand.
+TEST(PlayTestWindow, PlayerMenusAndListMenu)
+{
+    WindowEnv env;
+    for (int i = 0; i < 7; ++i)
+        env.Rows(2, Zone::Hand) << Up(QStringLiteral("Hand %1").arg(i));
+    for (int i = 0; i < 10; ++i)
+        env.Rows(2, Zone::Library) << Down(QStringLiteral("Lib %1").arg(i));
+    env.W->SyncLists();
+
+    env.W->MenuItem("mnumulligan22")->trigger();
+    EXPECT_EQ(env.List(2, Zone::Hand)->count(), 6);
+    EXPECT_EQ(env.List(2, Zone::Library)->count(), 11);
+    EXPECT_EQ(env.List(1, Zone::Hand)->count(), 0);
+    env.W->MenuItem("mnureveal22")->trigger();
+    EXPECT_FALSE(zone::IsFaceDown(env.List(2, Zone::Library)->item(0)->text()));
+    env.W->MenuItem("mnudiscard22")->trigger();
+    EXPECT_EQ(env.List(2, Zone::Graveyard)->count(), 1);
+    ASSERT_FALSE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Ui.Messages.back().Prompt.startsWith("Discarding "));
+    env.W->MenuItem("mnushgrave22")->trigger();
+    EXPECT_EQ(env.List(2, Zone::Graveyard)->count(), 0);
+    EXPECT_TRUE(zone::IsFaceDown(env.List(2, Zone::Library)->item(0)->text()));
+
+    // Visibility of items 31 and 40 while the menu is open.
+    bool shownOnHand = false, shownOnLibrary = true;
+    auto probe = [&](bool& shown) {
+        QTimer::singleShot(0, [&] {
+            shown = env.W->MenuItem("mnuListItem40")->isVisible() && env.W->MenuItem("mnuListItem31")->isVisible();
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+    };
+    QListWidget* hand = env.List(2, Zone::Hand);
+    probe(shownOnHand);
+    QTest::mouseClick(hand->viewport(), Qt::RightButton, Qt::NoModifier, hand->visualItemRect(hand->item(0)).center());
+    QListWidget* library = env.List(2, Zone::Library);
+    probe(shownOnLibrary);
+    QTest::mouseClick(library->viewport(), Qt::RightButton, Qt::NoModifier,
+                      library->visualItemRect(library->item(0)).center());
+    EXPECT_TRUE(shownOnHand);
+    EXPECT_FALSE(shownOnLibrary);
+    EXPECT_FALSE(env.W->MenuItem("mnuListItem40")->isVisible());
+    EXPECT_EQ(env.T().ActiveZone, "Library(2)");
+    EXPECT_EQ(env.List(2, Zone::Hand)->count(), 5);
+}

@@ -6,6 +6,7 @@
 #include "cardview/ui/view_card_form.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
+#include "platform/ui/ui_services.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
 #include "platform/text/caught.h"
@@ -406,7 +407,11 @@ void PlayTest::SyncCards()
         const CardBox& box = table_.Boxes[size_t(slot)];
         CardWidget*& w = cards_[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
-            delete w;
+            // The box may be the one whose mouse press is still being handled.
+            if (w) {
+                w->hide();
+                w->deleteLater();
+            }
             w = nullptr;
             continue;
         }
@@ -474,10 +479,11 @@ QPoint PlayTest::TableCenter() const
 
 void PlayTest::ShowViewForRequest()
 {
+    // Failures of showing the card view are not the table's: they go to the trace.
     try {
         ShowViewCard(state_, ViewCardRequest::PlayTest(state_.FormTransferText), this);
     } catch (...) {
-        ShowMessage(state_, CaughtText(), msgstyle::Critical);
+        TraceCaught("showing the playtest card in the card view");
     }
 }
 

@@ -1,7 +1,6 @@
 #include "playtest/ui/playtest_wiring.h"
 
 #include "app/app_state.h"
-#include "app/services.h"
 #include "mainwin/ui/main_window.h"
 #include "playtest/ui/play_test.h"
 #include "platform/text/caught.h"
@@ -15,10 +14,11 @@ void ConnectPlayTestWindow(Main& main)
         return;
     a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, &main, [&main] {
+        // The command goes on past a failure of the showing; the trace keeps it.
         try {
             ShowPlayTest(main.State(), &main);
         } catch (...) {
-            ShowMessage(main.State(), CaughtText(), msgstyle::Critical);
+            TraceCaught("showing the play test window");
         }
     });
 }

@@ -22,6 +22,7 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
+#include "transfer/ui/transfer_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,6 +157,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     Step(10, nullptr);
     main = std::make_unique<Main>(st);
     ConnectCardViewWindows(*main);
+    ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     guarded([&] {
         main->ApplyPlacement();

@@ -207,14 +207,14 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, QWidget* owner)
+bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
 {
     const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
         SoundBeep(state, 32);
         return false;
     }
-    if (state.Slots.DBKind[grid] == Master && state.Settings.AllowEdits == 0) {
+    if (state.Slots.DBKind[grid] == Master && gridLocked) {
         ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), 48);
         return false;
     }

@@ -3,14 +3,17 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "cardview/ui/elastic_pane.h"
+#include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -267,6 +270,20 @@ void viewcardform::Apply(const ViewCardData& d)
         langText_[i]->setText(d.LangText[i]);
 }
 
+bool viewcardform::ShowPicture(const QString& file)
+{
+    const QString found = FindFileIgnoringCase(file);
+    if (found.isEmpty())
+        return false;
+    QImageReader reader(found);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    SetImage(cardimage_, image);
+    return true;
+}
+
 void viewcardform::SetOnTop(bool onTop)
 {
     const bool visible = isVisible();
@@ -300,6 +317,19 @@ void viewcardform::resizeEvent(QResizeEvent* event)
     busy_ = false;
 }
 
+void viewcardform::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    // The first show gives the panes their sizes: fit the labels to them now,
+    // as every later card is fitted.
+    placed_ = true;
+    busy_ = true;
+    RelayoutCardLabels();
+    busy_ = false;
+}
+
 void viewcardform::KeepCardAspect()
 {
     if (busy_)
@@ -312,7 +342,8 @@ void viewcardform::KeepCardAspect()
     const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_);
     lastKept_ = kept;
     resize(int(std::lround(kept.Width / tx)), int(std::lround(kept.Height / ty)));
-    if (QScreen* s = screen()) {
+    // A window not yet placed keeps the position the window system gives it.
+    if (QScreen* s = placed_ ? screen() : nullptr) {
         const QRect g = s->availableGeometry();
         const TwipsPoint p = KeepOnScreen({int(std::lround((x() - g.x()) * tx)), int(std::lround((y() - g.y()) * ty))},
                                           {int(std::lround(frameGeometry().width() * tx)),
@@ -350,6 +381,8 @@ void viewcardform::ResizeLabelFont(QLabel* label, const QString& face, double ba
 
 void viewcardform::Resize_NameLabel()
 {
+    if (!placed_)
+        return; // the labels have no size yet; the first show fits them
     const QString caption = namelabel_->text();
     if (caption.size() <= 9) {
         ResizeLabelFont(namelabel_, QStringLiteral("Goudy Medieval"), 11);

@@ -5,6 +5,7 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/slot_database.h"
 #include "db/reference_databases.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/main_window.h"
@@ -246,6 +247,7 @@ void CopySelectedCards(Main& main, int SourceGrid)
         return;
     }
 
+    StampLastUpdated(st, target);
     s.GridCardCount[at(target)] += added;
     main.ShowCardCount(target, main.SideboardText(target));
     tg->Refresh();

@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "db/slot_database.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
@@ -127,6 +128,7 @@ void MoveRow(Main& main, int Code)
         rs->Update();
         db->CommitTrans();
         inTransaction = false;
+        StampLastUpdated(st, grid);
 
         rs->SetBookmark(neighbour);
         g->Refresh();

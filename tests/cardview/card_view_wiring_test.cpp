@@ -5,6 +5,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include <QAction>
+#include <iostream>
 #include <QImage>
 #include <QScreen>
 #include <QTabBar>
@@ -141,6 +142,9 @@ struct WiredView {
             db->Execute("INSERT INTO Cards (Name, Edition, Color, Type, Cost, [Value], Mana, Seq, PrintFormat) "
                         "VALUES (?, 'TE', 'R', 'Instant', 'R', 0, 0, 1, 'NF')",
                         {QString::fromLatin1(name)});
+        // A picture file that is no picture: every build of that card says so once.
+        qvtest::writeFile(env.file("broken.bmp"), "not a picture");
+        db->Execute("UPDATE Cards SET Picture = ? WHERE Name = 'Giant Growth'", {env.file("broken.bmp")});
         db->Close();
         w->load(3, master);
         deck = mwtest::makeDeck(env.st, env.file("deck.mdb"),
@@ -170,11 +174,12 @@ TEST(CardViewWiring, OneRowChangeBuildsTheViewOnce)
     viewcardform* view = t.open(0);
     ASSERT_NE(view, nullptr);
     t.env.ui.Messages.clear();
-    t.w->current(1, 2, "Name");
-    EXPECT_EQ(t.env.ui.Messages.size(), 1u) << t.env.prompts().size();
-    t.env.ui.Messages.clear();
     t.w->current(1, 3, "Name");
     EXPECT_EQ(LabelText(view, "namelabel"), "Giant Growth");
+    EXPECT_EQ(t.env.ui.Messages.size(), 1u);
+    t.env.ui.Messages.clear();
+    t.w->current(1, 0, "Name");
+    EXPECT_EQ(LabelText(view, "namelabel"), "Shock");
     EXPECT_TRUE(t.env.ui.Messages.empty());
     t.w->main->close();
 }
@@ -183,18 +188,27 @@ TEST(CardViewWiring, OneRowChangeBuildsTheViewOnce)
 // when the same card is shown again later.
 TEST(CardViewWiring, FirstCardNameFitsLikeLaterOnes)
 {
-    WiredView t;
-    viewcardform* view = t.open(1);
-    ASSERT_NE(view, nullptr);
-    auto* name = view->findChild<QLabel*>("namelabel");
-    ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
-    const double first = name->font().pointSizeF();
-    t.w->current(1, 0, "Name");
-    t.w->current(1, 1, "Name");
-    ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
-    EXPECT_DOUBLE_EQ(first, name->font().pointSizeF());
-    EXPECT_LT(first, 18.0);
-    t.w->main->close();
+    for (int tab : {1, 0}) { // opened on the card face, or on another tab and then the face
+        WiredView t;
+        t.env.st.Settings.ViewCardTab = int16_t(tab);
+        viewcardform* view = t.open(1);
+        ASSERT_NE(view, nullptr);
+        auto* tabs = view->findChild<QTabWidget*>("vsIndexTab1");
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        auto* name = view->findChild<QLabel*>("namelabel");
+        ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
+        const double first = name->font().pointSizeF();
+        t.w->current(1, 0, "Name");
+        t.w->current(1, 1, "Name");
+        ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
+        EXPECT_DOUBLE_EQ(first, name->font().pointSizeF()) << tab;
+        // The name ends before the cost at the right of the bar.
+        const QLabel* cost = view->findChild<QLabel*>("costlabel1");
+        EXPECT_LE(name->x() + QFontMetrics(name->font()).horizontalAdvance(name->text()), cost->x() + cost->width())
+            << tab;
+        t.w->main->close();
+    }
 }
 
 // The view opens where the window system puts it, never above or left of the
@@ -225,7 +239,9 @@ TEST(CardViewWiring, OpensAtTheDefaultPlaceWithEveryTabShown)
 TEST(CardViewWiring, PictureFromTheGridButtonShowsInTheOpenView)
 {
     WiredView t;
-    viewcardform* view = t.open(0);
+    t.env.st.Settings.AllowEdits = -1; // the master list open for edits: its rows take pictures
+    t.w->load(1, t.master); // rows by name: Erase ..., Giant Growth, Shock
+    viewcardform* view = t.open(2);
     ASSERT_NE(view, nullptr);
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -234,10 +250,10 @@ TEST(CardViewWiring, PictureFromTheGridButtonShowsInTheOpenView)
     auto* art = view->findChild<QLabel*>("cardimage");
     ASSERT_NE(art, nullptr);
     t.env.ui.OpenFileAnswers.push_back(file);
-    t.w->current(1, 0, "Name");
+    t.w->current(1, 2, "Name");
     emit t.w->grid(1)->BtnClick();
     QApplication::processEvents();
-    EXPECT_EQ(mwtest::stored(t.deck, "SELECT Picture FROM Cards WHERE Name = 'Shock'").toString(), file);
+    EXPECT_EQ(mwtest::stored(t.master, "SELECT Picture FROM Cards WHERE Name = 'Shock'").toString(), file);
     ASSERT_FALSE(art->pixmap().isNull());
     EXPECT_EQ(art->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
     EXPECT_TRUE(t.env.ui.Messages.empty());

@@ -265,6 +265,8 @@ TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
     AddRow(env.Master, {{"Name", "Forest (2)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
     env.State.Slots.DBName[1] = env.DeckPath;
     env.AddReferenceDatabases();
+    CloseRulingsDB(env.State);
+    CloseLanguageDB(env.State);
     {
         DatabasePtr db = OpenDatabase(env.State.AppDir + "data/Rulings.Dat");
         db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)", {"Erase", "Urza's Legacy ruling."});

@@ -24,6 +24,7 @@ void ElasticPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
+    emit ChildrenPlaced();
 }
 
 void ElasticPane::layoutChildren()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -91,6 +92,7 @@ viewcardform::viewcardform(AppState& state, QWidget* owner)
     setMinimumSize(ViewCardMinWidthPixels, ViewCardMinHeightPixels);
     resize(int(std::lround(ViewCardDesignWidth / TwipsPerPixelX())),
            int(std::lround(ViewCardDesignHeight / TwipsPerPixelY())));
+    FitTabCaptions();
     Registry().insert(&state_, this);
 
     // Load: every step goes on past a failure of the one before.
@@ -208,6 +210,15 @@ void viewcardform::BuildControls()
     face_->place(fullimage_, 240, 120, 3315, 5265);
     fullimage_->hide();
     tabs_->addTab(face_, QStringLiteral("&View Card"));
+    // A page that is not shown keeps its old size until it is: the card's
+    // labels are fitted when the face pane takes its size.
+    connect(face_, &ElasticPane::ChildrenPlaced, this, [this] {
+        if (busy_ || !placed_)
+            return;
+        busy_ = true;
+        RelayoutCardLabels();
+        busy_ = false;
+    });
 
     auto* rulingsPage = new ElasticPane(FaceWidth, FaceHeight);
     rulingsPage->setObjectName(QStringLiteral("rulingselastic"));
@@ -220,6 +231,21 @@ void viewcardform::BuildControls()
     textRTb_ = MakeTextBox(textPage, QStringLiteral("textRTb"));
     textPage->place(textRTb_, 60, 60, FaceWidth - 120, FaceHeight - 120);
     tabs_->addTab(textPage, QStringLiteral("&Card Text"));
+}
+
+void viewcardform::FitTabCaptions()
+{
+    // The four captions share the width the window opens with (the design
+    // width after the card-proportion correction, about 4300 twips): the
+    // caption font gets smaller until they fit, so no tab hides behind
+    // scroll arrows.
+    QTabBar* bar = tabs_->tabBar();
+    const int room = int(std::lround(4300 / TwipsPerPixelX())) - 4;
+    QFont f = bar->font();
+    for (double size = f.pointSizeF(); size >= 6.0 && bar->sizeHint().width() > room; size -= 0.5) {
+        f.setPointSizeF(size - 0.5);
+        bar->setFont(f);
+    }
 }
 
 void viewcardform::Refresh()
@@ -389,20 +415,28 @@ void viewcardform::Resize_NameLabel()
         return;
     }
     const double tx = TwipsPerPixelX();
-    // Widths are measured with the window's own font at the size of the last fit.
-    QFont measure = font();
-    if (nameFitSize_ > 0)
-        measure.setPointSizeF(nameFitSize_);
-    const double costWidth = QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
-    const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
-    const double size = FitNameFontSize(
-        int(std::lround(namelabel_->height() * TwipsPerPixelY())), int(std::lround(namelabel_->x() * tx)), limit,
-        [&](double s) {
-            QFont f = font();
-            f.setPointSizeF(s);
-            return QFontMetricsF(f).horizontalAdvance(caption) * tx;
-        });
-    nameFitSize_ = size;
+    // Widths are measured with the window's own font at the size of the fit;
+    // the fit is repeated until the size holds, so the first card of a view
+    // gets the size later cards get.
+    double size = nameFitSize_;
+    for (int round = 0; round < 4; ++round) {
+        QFont measure = font();
+        if (nameFitSize_ > 0)
+            measure.setPointSizeF(nameFitSize_);
+        const double costWidth =
+            QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
+        const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
+        size = FitNameFontSize(int(std::lround(namelabel_->height() * TwipsPerPixelY())),
+                               int(std::lround(namelabel_->x() * tx)), limit, [&](double s) {
+                                   QFont f = font();
+                                   f.setPointSizeF(s);
+                                   return QFontMetricsF(f).horizontalAdvance(caption) * tx;
+                               });
+        const bool settled = size == nameFitSize_;
+        nameFitSize_ = size;
+        if (settled)
+            break;
+    }
     QFont f = namelabel_->font();
     if (f.pointSizeF() != size) {
         f.setPointSizeF(size);

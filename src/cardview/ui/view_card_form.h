@@ -47,6 +47,7 @@ protected:
 
 private:
     void BuildControls();
+    void FitTabCaptions();
     void RelayoutCardLabels();
     void KeepCardAspect();
     double TwipsPerPixelX() const;

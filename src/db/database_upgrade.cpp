@@ -9,6 +9,8 @@
 #include "app/services.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
 namespace {
@@ -40,7 +42,7 @@ void reportFillError(AppState& state, const VbError& e)
     ShowMessage(state,
                 QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
                     + e.description(),
-                16);
+                msgstyle::Critical);
 }
 
 struct FillFailed {};
@@ -105,15 +107,15 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
             ShowMessage(state,
                           DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
-                          16);
+                          msgstyle::Critical);
         else
-            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), 16);
+            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
     } catch (const FillFailed&) {
     } catch (const std::exception&) {
         closeQuietly(handle);
-        ShowMessage(state, QStringLiteral("Database Creation Error 0"), 16);
+        ShowMessage(state, QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
-    if (state.Settings.DebugLog == -1)
+    if (IsOn(state.Settings.DebugLog))
         state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(kind));
     return false;
 }

@@ -119,7 +119,10 @@ bool ReadColumnEntry(const QString& text, ColumnLayout& layout, int entry)
         int16_t width = layout.Width[entry];
         if (second >= 0)
             width = vb::CInt(vb::Val(text.mid(first + 1, second - first - 1)));
-        const int16_t visible = vb::CInt(std::fabs(vb::Val(last < 0 ? text : text.mid(last + 1))));
+        // Visibility is what follows the second comma; with fewer commas,
+        // what follows the last one (or the whole value).
+        const int visibleFrom = second >= 0 ? second + 1 : last + 1;
+        const int16_t visible = vb::CInt(std::fabs(vb::Val(text.mid(visibleFrom))));
         if (first >= 0)
             layout.Name[entry] = text.left(first);
         layout.Width[entry] = width;

@@ -46,7 +46,15 @@ int componentOf(const QString& field)
     return v > 255.0 ? 255 : static_cast<int>(v);
 }
 
-bool isComment(const QString& line) { return line.isEmpty() || line.startsWith(u';'); }
+// Empty, or ";" as the first character after any blanks and tabs.
+bool isComment(const QString& line)
+{
+    for (const QChar c : line) {
+        if (c != u' ' && c != u'\t')
+            return c == u';';
+    }
+    return true;
+}
 
 } // namespace
 

@@ -27,3 +27,15 @@ FormRect KeepFormOnScreen(const FormRect& form, double screenWidth, double scree
     }
     return r;
 }
+
+FormRect StoredPlacement(const FormRect& frame, const FormRect& inner, double twipsPerPixelX, double twipsPerPixelY)
+{
+    return {frame.Left * twipsPerPixelX, frame.Top * twipsPerPixelY, inner.Width * twipsPerPixelX,
+            inner.Height * twipsPerPixelY};
+}
+
+FormRect RestoredPlacement(const FormRect& stored, double twipsPerPixelX, double twipsPerPixelY)
+{
+    return {stored.Left / twipsPerPixelX, stored.Top / twipsPerPixelY, stored.Width / twipsPerPixelX,
+            stored.Height / twipsPerPixelY};
+}

@@ -18,3 +18,11 @@ FormRect CenteredForm(const FormRect& form, double screenWidth, double screenHei
 // does not start beyond or reach past the screen's right and bottom edges.
 // Negative positions are left as they are.
 FormRect KeepFormOnScreen(const FormRect& form, double screenWidth, double screenHeight);
+
+// What the settings keep of a top-level window, in twips: the position of
+// its outer frame (what a move places) and the size of its inner area (what
+// a resize sets), so that restoring puts the window back where it was.
+FormRect StoredPlacement(const FormRect& frame, const FormRect& inner, double twipsPerPixelX, double twipsPerPixelY);
+
+// The frame position and inner size, in pixels, that restore a stored placement.
+FormRect RestoredPlacement(const FormRect& stored, double twipsPerPixelX, double twipsPerPixelY);

@@ -39,6 +39,28 @@ std::optional<int16_t> yesNo(const QString& text)
 }
 
 // Reads keys of one section in the value forms of the settings file.
+// A deck path is padded to the field's width like the other fixed texts but
+// never cut: a cut path names another file.
+QString PaddedText(const QString& text, int width)
+{
+    return text.size() >= width ? text : FixedText(text, width);
+}
+
+// The editors hand over lines ended by LF alone; the stored form escapes CR LF.
+QString LineBreaksAsCrLf(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+            out += u'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+constexpr int WholeValue = -1;
+
 class Reader {
 public:
     Reader(const IniFile& ini, const char* section) : ini_(ini), section_(QString::fromLatin1(section)) {}
@@ -65,18 +87,21 @@ public:
 
     void text(const QString& key, QString& target, const QString& def, int limit) const
     {
-        target = raw(key).value_or(def).left(limit);
+        const QString v = raw(key).value_or(def);
+        target = limit == WholeValue ? v : v.left(limit);
     }
 
-    void path(const QString& key, QString& target, const QString& def, int limit) const
+    // Paths, filters, sort orders and queries are values this program writes
+    // itself; they are read back whole, however long.
+    void path(const QString& key, QString& target, const QString& def) const
     {
-        text(key, target, def, limit);
+        text(key, target, def, WholeValue);
         target = LocalPath(target);
     }
 
-    void escaped(const QString& key, QString& target, const QString& def, int limit) const
+    void escaped(const QString& key, QString& target, const QString& def) const
     {
-        text(key, target, def, limit);
+        text(key, target, def, WholeValue);
         target = ConvertLineBreaks(target, 2);
     }
 
@@ -133,7 +158,7 @@ public:
 
     void text(const QString& key, const QString& value) { ini_.setValue(section_, key, value); }
     void number(const QString& key, long long value) { text(key, QString::number(value)); }
-    void escaped(const QString& key, const QString& value) { text(key, ConvertLineBreaks(value, 1)); }
+    void escaped(const QString& key, const QString& value) { text(key, ConvertLineBreaks(LineBreaksAsCrLf(value), 1)); }
     void yesNoWord(const QString& key, int value) { text(key, value != 0 ? QStringLiteral("True") : QStringLiteral("False")); }
 
 private:
@@ -200,10 +225,10 @@ void readGeneral(AppState& st, const IniFile& ini)
     r.text("Card Value Conversion Factor", factor, QStringLiteral("1.0"), 143);
     s.CardValueFactor = static_cast<float>(LeadingNumber(factor));
     r.text("Default Language", s.DefaultLanguage, QStringLiteral("English"), 143);
-    r.path("Picture Path", s.PicturePath, st.AppDir + QStringLiteral("pics/"), 143);
+    r.path("Picture Path", s.PicturePath, st.AppDir + QStringLiteral("pics/"));
     r.wholeNumber("Select on Find", s.SelectOnFind, QStringLiteral("1"));
     for (int n = 1; n <= 5; ++n)
-        r.path(QStringLiteral("Recent File #%1").arg(n), st.RecentFiles[n], QString(), 143);
+        r.path(QStringLiteral("Recent File #%1").arg(n), st.RecentFiles[n], QString());
     r.yesNoWord("Debug", s.DebugLog, QStringLiteral("False"));
 }
 
@@ -227,10 +252,10 @@ void readPrint(AppState& st, const IniFile& ini)
     r.integer("Use Proxy Template", s.ProxyTemplate, 1, true);
     r.integer("Use Proxy Edition Symbols", s.ProxyEditionSymbols, 1, true);
     if (s.IniVersion >= SettingsFormatVersion)
-        r.text("Trade List Sort Order", st.Paths.SortOrder[5], TradeListSortOrder(), 159);
+        r.text("Trade List Sort Order", st.Paths.SortOrder[5], TradeListSortOrder(), WholeValue);
     else
         st.Paths.SortOrder[5] = OldTradeListSortOrder();
-    r.escaped("Trade List Select Filter", st.Paths.SelectFilter[5], QString(), 143);
+    r.escaped("Trade List Select Filter", st.Paths.SelectFilter[5], QString());
     st.Paths.SelectFilter[5] = UpgradeStoredFilter(st.Paths.SelectFilter[5]);
     r.integer("Trade List Print Buy&Sell", s.TradeListBuySell, 3);
 }
@@ -257,23 +282,23 @@ void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
     const bool current = s.IniVersion >= SettingsFormatVersion;
     if (kind == 3) {
         r.yesNoWord("Allow Edits", s.AllowEdits, QStringLiteral("False"));
-        r.path("Database Name", st.Slots.DBName[3], st.AppDir + QStringLiteral("master.mdb"), 143);
+        r.path("Database Name", st.Slots.DBName[3], st.AppDir + QStringLiteral("master.mdb"));
     }
     if (kind == 4) {
-        r.text("Sort Order", st.Paths.SortOrder[4], BuiltInSortOrder(4), 143);
+        r.text("Sort Order", st.Paths.SortOrder[4], BuiltInSortOrder(4), WholeValue);
         if (st.Paths.SortOrder[4].size() == 70)
             st.Paths.SortOrder[4] = BuiltInSortOrder(4);
     } else if (current) {
-        r.text("Sort Order", st.Paths.SortOrder[kind], BuiltInSortOrder(kind), 159);
+        r.text("Sort Order", st.Paths.SortOrder[kind], BuiltInSortOrder(kind), WholeValue);
     } else {
         st.Paths.SortOrder[kind] = BuiltInSortOrder(kind);
     }
-    r.escaped("Select Filter", st.Paths.SelectFilter[kind], QString(), 499);
+    r.escaped("Select Filter", st.Paths.SelectFilter[kind], QString());
     // Filters stored by earlier versions compared empty counts with "= NULL",
     // which matches nothing; they are read in the form that matches them.
     st.Paths.SelectFilter[kind] = UpgradeStoredFilter(st.Paths.SelectFilter[kind]);
     if (kind == 2)
-        r.path("Default Inventory Database Name", st.Slots.DBName[5], QString(), 143);
+        r.path("Default Inventory Database Name", st.Slots.DBName[5], QString());
     static constexpr int16_t rowHeight[5] = {0, -1, -1, 420, -1};
     static constexpr int16_t fixedColumns[5] = {0, 2, 4, 1, 1};
     r.integer("Row Height", s.RowHeight[kind], rowHeight[kind]);
@@ -287,8 +312,8 @@ void readGrids(AppState& st, const IniFile& ini)
     Reader r(ini, "Grids");
     r.integer("Bottom Grid Height", s.BottomGridHeight, 3000);
     st.MainPlacement.LowerPaneHeight = s.BottomGridHeight;
-    r.path("Top Grid Database", st.Slots.DBName[1], QString(), 143);
-    r.path("Bottom Grid Database", st.Slots.DBName[2], st.AppDir + QStringLiteral("master.mdb"), 143);
+    r.path("Top Grid Database", st.Slots.DBName[1], QString());
+    r.path("Bottom Grid Database", st.Slots.DBName[2], st.AppDir + QStringLiteral("master.mdb"));
     r.yesNoWord("Use Currency Format", s.UseCurrencyFormat, QStringLiteral("True"));
     r.integer("Use Magic Font", s.GridMagicFont, 1, true);
     r.integer("Use Mana Font", s.GridManaFont, 1, true);
@@ -323,8 +348,8 @@ void readQueries(AppState& st, const IniFile& ini)
     if (s.QueryCount > MaxQueries)
         s.QueryCount = MaxQueries;
     for (int i = 0; i < s.QueryCount; ++i) {
-        r.text(QStringLiteral("Name of Query #%1").arg(i), st.QueryName[i], QString(), 999);
-        r.escaped(QStringLiteral("SQL of Query #%1").arg(i), st.QueryText[i], QString(), 999);
+        r.text(QStringLiteral("Name of Query #%1").arg(i), st.QueryName[i], QString(), WholeValue);
+        r.escaped(QStringLiteral("SQL of Query #%1").arg(i), st.QueryText[i], QString());
     }
 }
 
@@ -419,10 +444,10 @@ void readPlaytest(AppState& st, const IniFile& ini)
     r.fixed("Player 1 Name", p.Player1Name, QStringLiteral("Player 1"), 15);
     r.fixed("Player 2 Name", p.Player2Name, QStringLiteral("Player 2"), 15);
     QString deck;
-    r.path("Player 1 Deck Name", deck, QString(), 143);
-    p.Player1Deck = FixedText(deck, 80);
-    r.path("Player 2 Deck Name", deck, QString(), 143);
-    p.Player2Deck = FixedText(deck, 80);
+    r.path("Player 1 Deck Name", deck, QString());
+    p.Player1Deck = PaddedText(deck, 80);
+    r.path("Player 2 Deck Name", deck, QString());
+    p.Player2Deck = PaddedText(deck, 80);
 }
 
 void readEditions(AppState& st, const IniFile& ini)
@@ -613,8 +638,8 @@ void writePlaytest(const AppState& st, IniFile& ini)
     w.number("Auto Maximize Window", p.AutoMaximize);
     w.text("Player 1 Name", FixedText(p.Player1Name, 15));
     w.text("Player 2 Name", FixedText(p.Player2Name, 15));
-    w.text("Player 1 Deck Name", FixedText(p.Player1Deck, 80));
-    w.text("Player 2 Deck Name", FixedText(p.Player2Deck, 80));
+    w.text("Player 1 Deck Name", PaddedText(p.Player1Deck, 80));
+    w.text("Player 2 Deck Name", PaddedText(p.Player2Deck, 80));
 }
 
 void writeEditions(const AppState& st, IniFile& ini)

@@ -128,7 +128,7 @@ QString DbErrorText(int number, const QString& description)
     return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description;
 }
 
-int16_t GetDBKind(AppState& state, const QString& Path)
+int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
 {
     if (Path.isEmpty())
         return NoKind;
@@ -154,7 +154,9 @@ int16_t GetDBKind(AppState& state, const QString& Path)
         return Deck;
     if (is(field0, "Qty") && is(field1, "Buy"))
         return Inventory;
-    ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), msgstyle::Question);
+    if (Report)
+        ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"),
+                    msgstyle::Question);
     return NoKind;
 }
 

@@ -9,8 +9,9 @@ struct AppState;
 // 4), told by the names of the first two fields of its Cards table, case
 // ignored. 0 for "", a missing file, a file that is no database or has no
 // usable Cards table (silently), and for a Cards table of no known layout
-// (after the message "Database, <path>, is not a Quorvane database").
-int16_t GetDBKind(AppState& state, const QString& Path);
+// (after the message "Database, <path>, is not a Quorvane database", unless
+// Report is false because the caller gives its own).
+int16_t GetDBKind(AppState& state, const QString& Path, bool Report = true);
 
 // Create an empty card file of a kind at Path: the kind's Cards table and
 // index, and for decks and inventories an empty Info table. -1 when the file

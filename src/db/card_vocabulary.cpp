@@ -162,10 +162,20 @@ QString NormalizeFieldValue(const QString& FieldName, QString& Value)
 
 QString CardBaseName(const QString& CardName)
 {
-    const qsizetype paren = CardName.indexOf(QLatin1Char('('));
-    if (paren < 0 || same(CardName, "B.F.M. (Big Furry Monster)"))
-        return trimBlanks(CardName);
-    return trimBlanks(CardName.left(paren));
+    // Only a trailing " (n)" with a number n marks a printing ("Forest (2)");
+    // other parentheses are part of the card's own name.
+    const QString name = trimBlanks(CardName);
+    if (!name.endsWith(QLatin1Char(')')))
+        return name;
+    const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+    if (open < 1 || name.at(open - 1) != QLatin1Char(' ') || open + 2 >= name.size())
+        return name;
+    for (qsizetype i = open + 1; i < name.size() - 1; ++i) {
+        const QChar c = name.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return name;
+    }
+    return trimBlanks(name.left(open));
 }
 
 QString DoubleAmpersand(const QString& Text)

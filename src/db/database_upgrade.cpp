@@ -1,5 +1,7 @@
 #include "db/database_upgrade.h"
 
+#include "platform/dao/transaction_guard.h"
+
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
@@ -21,6 +23,43 @@ bool earlierLayout(int kind, int fieldCount)
 
 } // namespace
 
+namespace {
+
+// Every row "NF", and rows whose rarity reads "F" foil. Throws the engine's error.
+void fillPrintFormat(const DatabasePtr& db)
+{
+    RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+    const bool empty = cards->RecordCount() == 0;
+    cards->Close();
+    if (empty)
+        return;
+    db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'NF'"));
+    db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'F' WHERE UCase([Rarity]) = 'F'"));
+}
+
+void reportFillError(AppState& state, const VbError& e)
+{
+    ShowMessage(state,
+                QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
+                    + e.description(),
+                msgstyle::Critical);
+}
+
+struct FillFailed {};
+
+void closeQuietly(DatabasePtr& db)
+{
+    if (!db)
+        return;
+    try {
+        db->Close();
+    } catch (...) {
+    }
+    db.reset();
+}
+
+} // namespace
+
 bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
 {
     SlotState& s = state.Slots;
@@ -30,18 +69,40 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
     try {
         handle = OpenDatabase(path);
         kind = GetDBKind(state, path);
-        BusyCursor busy;
-        if (earlierLayout(kind, FieldCount)) {
-            FieldDef pf = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
-            pf.DefaultValue = QStringLiteral("NF");
-            handle->AppendField(QStringLiteral("Cards"), pf);
-        }
         handle->Close();
         handle.reset();
+        BusyCursor busy;
+        if (earlierLayout(kind, FieldCount)) {
+            // The new field and its values are one unit: when the fill fails
+            // the field goes too, so the next open upgrades the file again.
+            state.CancelRequested = 0;
+            DatabasePtr db = OpenDatabase(path, true, false);
+            try {
+                TransactionGuard transaction(db);
+                FieldDef pf = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
+                pf.DefaultValue = QStringLiteral("NF");
+                db->AppendField(QStringLiteral("Cards"), pf);
+                try {
+                    fillPrintFormat(db);
+                } catch (const VbError& e) {
+                    transaction.Rollback();
+                    closeQuietly(db);
+                    reportFillError(state, e);
+                    throw FillFailed{}; // reported; the file stays as it was
+                }
+                transaction.Commit();
+            } catch (...) {
+                closeQuietly(db);
+                throw;
+            }
+            db->Close();
+            return true;
+        }
         if (kind != NoKind)
             FillPrintFormatField(state, path);
         return true;
     } catch (const VbError& e) {
+        closeQuietly(handle);
         if (e.number() > 0)
             ShowMessage(state,
                           DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
@@ -49,7 +110,9 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
                           msgstyle::Critical);
         else
             ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
+    } catch (const FillFailed&) {
     } catch (const std::exception&) {
+        closeQuietly(handle);
         ShowMessage(state, QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
     if (IsOn(state.Settings.DebugLog))
@@ -67,28 +130,12 @@ void FillPrintFormatField(AppState& state, const QString& Path)
     DatabasePtr db;
     try {
         db = OpenDatabase(Path, true, false);
-        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        const bool empty = cards->RecordCount() == 0;
-        cards->Close();
-        if (!empty) {
-            TransactionGuard tx(db);
-            db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'NF'"));
-            db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'F' WHERE UCase([Rarity]) = 'F'"));
-            tx.Commit();
-        }
+        TransactionGuard transaction(db);
+        fillPrintFormat(db);
+        transaction.Commit();
         db->Close();
     } catch (const VbError& e) {
-        // The guard has rolled the fill back.
-        if (db) {
-            try {
-                db->Close();
-            } catch (...) {
-                TraceCaught("closing the file after a failed fill");
-            }
-        }
-        ShowMessage(state,
-                      QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
-                          + e.description(),
-                      msgstyle::Critical);
+        closeQuietly(db);
+        reportFillError(state, e);
     }
 }

@@ -71,6 +71,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
 
+    QString refusal;
     try {
         checkSelection(state, Slot, sql);
         v.setRecordSource(Slot, sql);
@@ -79,11 +80,30 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         s.SelectionUnfiltered[at(Slot)] = false;
         return true;
     } catch (const VbError& e) {
-        ShowMessage(state,
-                      QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
-                          + QStringLiteral("The selection was not applied; all records are shown."),
-                      msgstyle::Critical);
+        refusal = e.description();
     }
+
+    // A refused search condition: the file's own filter and order still hold.
+    if (!Condition.isEmpty()) {
+        const QString stored = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], QString());
+        try {
+            checkSelection(state, Slot, stored);
+            v.setRecordSource(Slot, stored);
+            s.CardDataRecordSource[at(Slot)] = stored;
+            v.refresh(Slot);
+            s.SelectionUnfiltered[at(Slot)] = false;
+            ShowMessage(state,
+                        QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                            + QStringLiteral("The search was not applied."),
+                        msgstyle::Critical);
+            return false;
+        } catch (const VbError&) {
+        }
+    }
+    ShowMessage(state,
+                QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                    + QStringLiteral("The selection was not applied; all records are shown."),
+                msgstyle::Critical);
 
     // Show the file without the refused filter, sort order and condition.
     try {

@@ -128,7 +128,8 @@ void showGridRecords(AppState& state, int slot, int kind)
     SlotView& v = SlotViewOf(state);
     v.setToolbarButtonPressed(slot, QStringLiteral("Find"), false);
     if (kind == Deck && !IsOn(state.Settings.SortDeckDBs)) {
-        state.Slots.SelectionUnfiltered[at(slot)] = false;
+        // The deck shows all its rows, in stored order: it is counted so.
+        state.Slots.SelectionUnfiltered[at(slot)] = true;
         try {
             v.refresh(slot);
         } catch (const VbError& e) {
@@ -335,7 +336,11 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
         if (!backup.isEmpty() && !SamePath(backup, Path))
-            BackupDatabaseFile(Path, backup);
+            if (!BackupDatabaseFile(Path, backup))
+                ShowMessage(state,
+                            QStringLiteral("The backup copy of \"") + Path + QStringLiteral("\" could not be made in \"")
+                                + backup + QStringLiteral("\"."),
+                            msgstyle::Exclamation);
     }
 
     OpenSlotDatabase(state, Slot);
@@ -367,6 +372,9 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
         for (int slot : {1, 2}) {
             if (!s.DBName[at(slot)].isEmpty() && SamePath(s.DBName[at(slot)], Path)) {
                 v.closeAndUnbind(slot);
+                // The file's change time is stored while its handle is open.
+                SaveLastUpdated(state, slot);
+                s.LastUpdated[at(slot)] = QDateTime();
                 CloseSlotHandlesOf(s, slot);
                 s.DBName[at(slot)].clear();
                 s.CardDataDatabaseName[at(slot)].clear();
@@ -408,6 +416,12 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
     } catch (const VbError& e) {
         ShowMessage(state, DbErrorText(e.number(), e.description()), msgstyle::Critical);
     }
+}
+
+void StampLastUpdated(AppState& state, int Slot)
+{
+    if (isGrid(Slot))
+        state.Slots.LastUpdated[at(Slot)] = QDateTime::currentDateTime();
 }
 
 void SaveLastUpdated(AppState& state, int Slot)

@@ -33,6 +33,10 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
 // (decks and inventories changed in this run). Never reports an error.
 void SaveLastUpdated(AppState& state, int Slot);
 
+// Marks the grid's file as changed now; every command that writes its rows
+// calls this, and SaveLastUpdated stores it when the file is let go.
+void StampLastUpdated(AppState& state, int Slot);
+
 // The backup copy of a file of the kind: AppDir + "DECK_BAK.MDB",
 // "INV_BAK.MDB" or "MAST_BAK.MDB"; "" for other kinds.
 QString BackupPathFor(const AppState& state, int Kind);

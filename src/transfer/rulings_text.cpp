@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int MaxHeadLength = 40;
+constexpr int MaxNameLength = 40;
 
 // The rulings file's names that the master list spells differently.
 struct NameFix {
@@ -54,7 +54,7 @@ bool endsHeader(const QString& line)
 
 bool IsRulingsHeadLine(const QString& line)
 {
-    return !line.isEmpty() && line.size() <= MaxHeadLength && line.endsWith(QLatin1Char(':'));
+    return !line.isEmpty() && line.size() <= MaxNameLength + 1 && line.endsWith(QLatin1Char(':'));
 }
 
 QString FixRulingsName(const QString& entryName)
@@ -93,6 +93,8 @@ bool RulingsTextReader::NextEntry(QString* name)
                 *name = line.left(line.size() - 1);
             return true;
         }
+        if (line.endsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char(' ')))
+            longHeads_.append({line.left(line.size() - 1), QString(), pos_});
     }
     return false;
 }
@@ -135,5 +137,6 @@ RulingsText ParseRulingsText(const QByteArray& bytes, const std::function<bool(c
         entry.Rulings = reader.ReadBody();
         out.Entries.append(entry);
     }
+    out.TooLong = reader.LongHeads();
     return out;
 }

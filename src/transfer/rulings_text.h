@@ -19,8 +19,16 @@
 // Lines end in LF; CR bytes are dropped wherever they stand. The bytes are
 // read as UTF-8 when they are valid UTF-8, else as Windows-1252.
 
-// A head line: at most 40 characters, the colon included, ending in ":".
+// A head line: a name of at most 40 characters (what the Name field holds)
+// followed by ":".
 bool IsRulingsHeadLine(const QString& line);
+
+struct RulingsEntry {
+    QString Name;     // after FixRulingsName
+    QString Rulings;  // the ruling text; may be empty
+    int Line = 0;     // line number of the head line
+};
+
 
 // The name under which an entry is looked up and stored: a few entry names
 // of the rulings file differ from the master list's (spelling, the halves of
@@ -47,20 +55,20 @@ public:
     // 1-based number of the line read last (0 before the first).
     int LineNumber() const { return pos_; }
 
+    // Lines passed over while looking for a head that look like heads (not
+    // indented, ending in ":") but name more than 40 characters.
+    const QList<RulingsEntry>& LongHeads() const { return longHeads_; }
+
 private:
     QStringList lines_;
+    QList<RulingsEntry> longHeads_;
     int pos_ = 0;  // lines read so far
-};
-
-struct RulingsEntry {
-    QString Name;     // after FixRulingsName
-    QString Rulings;  // the ruling text; may be empty
-    int Line = 0;     // line number of the head line
 };
 
 struct RulingsText {
     QList<RulingsEntry> Entries;   // entries whose card was found, in file order
     QList<RulingsEntry> NotFound;  // entries whose card was not found (no rulings text)
+    QList<RulingsEntry> TooLong;   // head lines whose name is longer than 40 characters (no rulings text)
 };
 
 // Reads a whole rulings file. CardFound tells whether a (fixed) entry name

@@ -140,6 +140,27 @@ TEST(ConfigFile, ReadsEditionsLanguagesAndColours)
     EXPECT_EQ(t.state.ColorSchemes[8].White, 0); // row 8 is never filled
 }
 
+TEST(ConfigFile, CommentIndentedWithTabsOrBlanksInEverySection)
+{
+    ConfigFixture t;
+    writeFile(t.dir.file("quorvane.cfg"),
+              "\t; tab before the semicolon\r\n"
+              " \t ;blanks and a tab\r\n"
+              "Only,OA,A,1,0,0,0,0,0,1,3,11,0,--,1\r\n"
+              "LANGUAGES\r\n"
+              "\t;English,XX,0\r\n"
+              "English,EN,0\r\n"
+              "COLORS\r\n"
+              "\t; 1,2,3, 4,5,6, 7,8,9, 10,11,12, 13,14,15, 16,17,18, 19,20,21, 22,23,24\r\n");
+    t.load();
+    ASSERT_EQ(t.state.EditionCount, 1);
+    EXPECT_EQ(t.state.EditionDefs[0].Abbr, "OA");
+    ASSERT_EQ(t.state.LanguageCount, 1);
+    EXPECT_EQ(t.state.LanguageDefs[0].Abbr, "EN");
+    EXPECT_EQ(t.state.ColorSchemes[1].Land, 0);
+    EXPECT_TRUE(t.messages.empty());
+}
+
 TEST(ConfigFile, FoundInDataFolderOrAppDirWithoutRegardToCase)
 {
     {

@@ -85,6 +85,28 @@ TEST(FormPlacement, KeepFormOnScreen)
     EXPECT_EQ(CenteredForm({5, 5, 1300, 200}, W, H), (FormRect{-150, 300, 1300, 200}));
 }
 
+// A window manager puts a frame around a window: a move places the frame's
+// corner, a resize sets the inner area. Storing and restoring the main window
+// at every start must leave it where it was, whatever the frame's margins.
+TEST(FormPlacement, StoredPlacementRestoresTheSameFrameAtEveryStart)
+{
+    struct Margins { double left, top, right, bottom; };
+    const Margins frames[] = {{0, 0, 0, 0}, {1, 24, 1, 1}, {4, 30, 4, 4}};
+    const double tx = 15, ty = 15;
+    for (const auto& m : frames) {
+        FormRect frame{100, 50, 640 + m.left + m.right, 480 + m.top + m.bottom};
+        for (int start = 0; start < 5; ++start) {
+            const FormRect inner{frame.Left + m.left, frame.Top + m.top, frame.Width - m.left - m.right,
+                                 frame.Height - m.top - m.bottom};
+            const FormRect stored = StoredPlacement(frame, inner, tx, ty);
+            // Next start: move() places the frame, resize() sets the inner area.
+            const FormRect px = RestoredPlacement(stored, tx, ty);
+            frame = {px.Left, px.Top, px.Width + m.left + m.right, px.Height + m.top + m.bottom};
+        }
+        EXPECT_EQ(frame, (FormRect{100, 50, 640 + m.left + m.right, 480 + m.top + m.bottom})) << m.top;
+    }
+}
+
 TEST(AppDir, FromTheEnvironmentOrTheUserDataFolder)
 {
     EXPECT_EQ(ResolveAppDir("/opt/q", "/home/u/.local/share"), "/opt/q/");

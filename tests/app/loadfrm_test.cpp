@@ -5,6 +5,8 @@
 #include "app/ui/loadfrm.h"
 #include "db/database_kind.h"
 #include "platform/ini/ini_file.h"
+#include "search/filter_dialog_state.h"
+#include "search/filter_grammar.h"
 
 #include <QAction>
 #include <QDir>
@@ -178,6 +180,75 @@ TEST(Loadfrm, ShutdownWritesSettingsLayoutsAndTrace)
     const QString log = QString::fromUtf8(qvtest::readFile(env.file("Debug.Log")));
     EXPECT_TRUE(log.startsWith("earlier run\r\n" + QString(53, QLatin1Char('-')) + "\r\nStarting\r\n")) << log.toStdString();
     EXPECT_TRUE(log.endsWith("Shutting Down\r\n"));
+}
+
+// What the program writes at exit comes back whole at the next start: a
+// filter of about 1,000 characters built by the filter dialog, a deck path of
+// 177 characters, and a saved query whose editor ended its lines with LF.
+TEST(Loadfrm, LongValuesTheProgramWroteReadBackWholeAfterARestart)
+{
+    Env env;
+    QByteArray cfg;
+    for (int i = 0; i < 250; ++i)
+        cfg += QStringLiteral("Edition %1,E%1,A,1,0,0,0,0,0,1,3,11,0,--,1\r\n").arg(i, 3, 10, QChar(u'0')).toLatin1();
+    cfg += "LANGUAGES\r\nEnglish,EN,0\r\nCOLORS\r\n";
+    qvtest::writeFile(env.file("data/QUORVANE.CFG"), cfg);
+    makeMaster(env.st, env.file("master.mdb"), 3);
+    QString folder = env.file("decks/");
+    const int deckNameLength = int(QStringLiteral("deck.mdb").size());
+    folder += QString(177 - folder.size() - deckNameLength - 1, u'd') + u'/';
+    QDir().mkpath(folder);
+    const QString deck = makeDeck(env.st, folder + "deck.mdb",
+                                  {{"Kept", "E002", 1, 0}, {"Dropped", "E001", 1, 0}, {"Also kept", "E118", 2, 0}});
+    ASSERT_EQ(deck.size(), 177);
+    qvtest::writeFile(env.file("quorvane.ini"),
+                      QStringLiteral("[General]\r\nSort Deck DBs when loaded=1\r\n[Grids]\r\nTop Grid Database=%1\r\n")
+                          .arg(deck)
+                          .toUtf8());
+
+    QString filter, tradeFilter;
+    {
+        Started s = start(env);
+        ASSERT_TRUE(s.main);
+        ASSERT_EQ(env.st.EditionCount, 250);
+        FilterDialogState d;
+        d.SortList = {"Name"};
+        d.EditionsList.assign(250, false);
+        for (int i = 0; i < 250; i += 2)
+            d.EditionsList[size_t(i)] = true; // every other edition
+        d.EditionQuickChoice = 0;
+        StoreFilter(env.st, FilterDeck, d);
+        StoreFilter(env.st, TradeList, d);
+        filter = env.st.Paths.SelectFilter[FilterDeck];
+        tradeFilter = env.st.Paths.SelectFilter[TradeList];
+        env.st.Settings.QueryCount = 2;
+        env.st.QueryName[0] = "Lines";
+        env.st.QueryText[0] = "SELECT *\nFROM Cards\nORDER BY Name";
+        env.st.QueryName[1] = "After";
+        env.st.QueryText[1] = "SELECT * FROM Cards";
+        s.main->close();
+    }
+    ASSERT_GT(filter.size(), 900);
+    ASSERT_GT(tradeFilter.size(), 900);
+
+    for (int run = 0; run < 2; ++run) { // two starts: what the first wrote back is read whole again
+        Env again;
+        again.st.AppDir = env.st.AppDir;
+        Started s = start(again);
+        ASSERT_TRUE(s.main);
+        EXPECT_EQ(again.st.Slots.DBName[1], deck) << run;
+        EXPECT_EQ(again.st.Paths.SelectFilter[FilterDeck], filter) << run;
+        EXPECT_EQ(again.st.Paths.SelectFilter[TradeList], tradeFilter) << run;
+        EXPECT_EQ(again.st.QueryText[0], "SELECT *\r\nFROM Cards\r\nORDER BY Name") << run;
+        EXPECT_EQ(again.st.QueryName[1], "After") << run;
+        EXPECT_EQ(again.st.QueryText[1], "SELECT * FROM Cards") << run;
+        // The deck opened with its filter: the edition left out of it is not shown.
+        EXPECT_EQ(s.main->Grid(1)->Rows(), 2) << run;
+        EXPECT_EQ(s.main->CardCountBox(1)->text(), " 3 Cards + 0 SB") << run;
+        for (const auto& m : again.ui.Messages) // only the missing reference files are reported
+            EXPECT_FALSE(m.Prompt.contains(deck) || m.Prompt.contains("refreshing")) << m.Prompt.toStdString();
+        s.main->close();
+    }
 }
 
 TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)

@@ -280,7 +280,7 @@ TEST(SettingsFile, TextWordColourAndFractionForms)
                "Player 1 Name=ABCDEFGHIJKLMNOPQRST\r\n");
     t.load();
     const SettingsType& s = t.state.Settings;
-    EXPECT_EQ(s.PicturePath, QString::fromLatin1(longPath.left(143)));
+    EXPECT_EQ(s.PicturePath, QString::fromLatin1(longPath)); // read whole
     EXPECT_EQ(s.DefaultLanguage, "");
     EXPECT_FLOAT_EQ(s.CardValueFactor, 2.5f);
     EXPECT_EQ(s.SelectOnFind, 0);
@@ -495,6 +495,26 @@ TEST(SettingsFile, ColumnLayouts)
     EXPECT_FALSE(f.contains("Master Database", "Column #17"));
     EXPECT_EQ(f.value("Deck Database", "Column #17"), "PrintFormat,624,1");
     EXPECT_EQ(f.value("Language Database", "Column #9"), "Note,800,-1");
+}
+
+TEST(SettingsFile, ColumnEntryTakesItsVisibilityAfterTheSecondComma)
+{
+    struct Case { const char* entry; const char* name; int width; int visible; };
+    const Case cases[] = {
+        {"Name,2100,1", "Name", 2100, 1},
+        {"Name,2100,1,0", "Name", 2100, 1},     // a third comma: what follows it is not the visibility
+        {"Name,2100,0,1,1", "Name", 2100, 0},
+        {"Name,2100,-1,junk", "Name", 2100, 1},
+        {"Name,2100", "Name", 0, 2100},         // one comma: the number after it
+        {"7", "", 0, 7},                        // no comma: the whole value
+    };
+    for (const auto& c : cases) {
+        ColumnLayout l;
+        ASSERT_TRUE(ReadColumnEntry(QString::fromLatin1(c.entry), l, 0)) << c.entry;
+        EXPECT_EQ(l.Name[0], c.name) << c.entry;
+        EXPECT_EQ(l.Width[0], c.width) << c.entry;
+        EXPECT_EQ(l.Visible[0], c.visible) << c.entry;
+    }
 }
 
 TEST(SettingsFile, StoredCountsAreHeldWithinTheTables)

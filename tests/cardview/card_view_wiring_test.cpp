@@ -5,6 +5,11 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include <QAction>
+#include <iostream>
+#include <QImage>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -124,4 +129,181 @@ TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
     EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("3 damage"));
     EXPECT_TRUE(env.ui.Messages.empty());
     w.main->close();
+}
+
+namespace {
+
+// A main window with a small master list in the bottom grid and a deck in the
+// top grid; the card view wired as at start-up.
+struct WiredView {
+    mwtest::Env env;
+    std::unique_ptr<mwtest::Window> w;
+    QString master;
+    QString deck;
+
+    WiredView()
+    {
+        w = std::make_unique<mwtest::Window>(env);
+        ConnectCardViewWindows(*w->main);
+        master = env.file("master.mdb");
+        CreateMasterDB(env.st, master);
+        DatabasePtr db = OpenDatabase(master);
+        for (const char* name : {"Shock", "Erase (Not the Urza's Legacy One)", "Giant Growth"})
+            db->Execute("INSERT INTO Cards (Name, Edition, Color, Type, Cost, [Value], Mana, Seq, PrintFormat) "
+                        "VALUES (?, 'TE', 'R', 'Instant', 'R', 0, 0, 1, 'NF')",
+                        {QString::fromLatin1(name)});
+        // A picture file that is no picture: every build of that card says so once.
+        qvtest::writeFile(env.file("broken.bmp"), "not a picture");
+        db->Execute("UPDATE Cards SET Picture = ? WHERE Name = 'Giant Growth'", {env.file("broken.bmp")});
+        db->Close();
+        w->load(3, master);
+        deck = mwtest::makeDeck(env.st, env.file("deck.mdb"),
+                                {{"Shock", "TE", 1}, {"Erase (Not the Urza's Legacy One)", "TE", 1},
+                                 {"Nowhere Card", "TE", 1}, {"Giant Growth", "TE", 1}});
+        w->load(1, deck);
+        env.ui.Messages.clear();
+    }
+    viewcardform* open(int row)
+    {
+        w->main->ActivateGrid(1);
+        w->current(1, row, "Name");
+        env.st.ActiveGrid = 1;
+        w->main->MenuItem("mnuViewCard")->trigger();
+        QApplication::processEvents();
+        return OpenViewCard(env.st);
+    }
+};
+
+} // namespace
+
+// One row change builds the view once: a card missing from the master list
+// is reported once per move, not twice.
+TEST(CardViewWiring, OneRowChangeBuildsTheViewOnce)
+{
+    WiredView t;
+    viewcardform* view = t.open(0);
+    ASSERT_NE(view, nullptr);
+    t.env.ui.Messages.clear();
+    t.w->current(1, 3, "Name");
+    EXPECT_EQ(LabelText(view, "namelabel"), "Giant Growth");
+    EXPECT_EQ(t.env.ui.Messages.size(), 1u);
+    t.env.ui.Messages.clear();
+    t.w->current(1, 0, "Name");
+    EXPECT_EQ(LabelText(view, "namelabel"), "Shock");
+    EXPECT_TRUE(t.env.ui.Messages.empty());
+    t.w->main->close();
+}
+
+// The name fits its bar on the first card of a newly opened view as it does
+// when the same card is shown again later.
+TEST(CardViewWiring, FirstCardNameFitsLikeLaterOnes)
+{
+    for (int tab : {1, 0}) { // opened on the card face, or on another tab and then the face
+        WiredView t;
+        t.env.st.Settings.ViewCardTab = int16_t(tab);
+        viewcardform* view = t.open(1);
+        ASSERT_NE(view, nullptr);
+        auto* tabs = view->findChild<QTabWidget*>("vsIndexTab1");
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        auto* name = view->findChild<QLabel*>("namelabel");
+        ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
+        const double first = name->font().pointSizeF();
+        t.w->current(1, 0, "Name");
+        t.w->current(1, 1, "Name");
+        ASSERT_EQ(name->text(), "Erase (Not the Urza's Legacy One)");
+        EXPECT_DOUBLE_EQ(first, name->font().pointSizeF()) << tab;
+        // The name ends before the cost at the right of the bar.
+        const QLabel* cost = view->findChild<QLabel*>("costlabel1");
+        EXPECT_LE(name->x() + QFontMetrics(name->font()).horizontalAdvance(name->text()), cost->x() + cost->width())
+            << tab;
+        t.w->main->close();
+    }
+}
+
+// The view opens where the window system puts it, never above or left of the
+// screen, and its four tabs fit the width it opens with.
+TEST(CardViewWiring, OpensAtTheDefaultPlaceWithEveryTabShown)
+{
+    WiredView t;
+    viewcardform* view = t.open(0);
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->testAttribute(Qt::WA_Moved));
+    const QRect screen = view->screen()->availableGeometry();
+    EXPECT_GE(view->frameGeometry().top(), screen.top());
+    EXPECT_GE(view->frameGeometry().left(), screen.left());
+    auto* tabs = view->findChild<QTabWidget*>("vsIndexTab1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 4);
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < 4; ++i) {
+        const QRect r = bar->tabRect(i);
+        EXPECT_TRUE(bar->rect().contains(r)) << i;
+        EXPECT_LE(r.right(), tabs->width()) << i;
+    }
+    t.w->main->close();
+}
+
+// A picture chosen with the grid's button shows in the open view at once.
+TEST(CardViewWiring, PictureFromTheGridButtonShowsInTheOpenView)
+{
+    WiredView t;
+    t.env.st.Settings.AllowEdits = -1; // the master list open for edits: its rows take pictures
+    t.w->load(1, t.master); // rows by name: Erase ..., Giant Growth, Shock
+    viewcardform* view = t.open(2);
+    ASSERT_NE(view, nullptr);
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = t.env.file("red.bmp");
+    ASSERT_TRUE(red.save(file, "BMP"));
+    auto* art = view->findChild<QLabel*>("cardimage");
+    ASSERT_NE(art, nullptr);
+    t.env.ui.OpenFileAnswers.push_back(file);
+    t.w->current(1, 2, "Name");
+    emit t.w->grid(1)->BtnClick();
+    QApplication::processEvents();
+    EXPECT_EQ(mwtest::stored(t.master, "SELECT Picture FROM Cards WHERE Name = 'Shock'").toString(), file);
+    ASSERT_FALSE(art->pixmap().isNull());
+    EXPECT_EQ(art->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_TRUE(t.env.ui.Messages.empty());
+    t.w->main->close();
+}
+
+// The record editor refuses a master list whose grid is locked, and only then:
+// the other grid's lock does not count.
+TEST(CardViewWiring, RecordEditorFollowsTheLockOfItsGrid)
+{
+    WiredView t;
+    t.w->load(2, t.master);
+    t.env.st.Settings.AllowEdits = 0;
+    t.w->load(1, t.master);
+    ASSERT_TRUE(t.w->main->ToolbarButton(1, "Lock")->isChecked());
+    ASSERT_TRUE(t.w->main->ToolbarButton(2, "Lock")->isChecked());
+    t.w->main->ToolbarButton(1, "Lock")->trigger(); // grid 1 unlocked; grid 2 stays locked
+    ASSERT_FALSE(t.w->main->ToolbarButton(1, "Lock")->isChecked());
+    ASSERT_TRUE(t.w->main->ToolbarButton(2, "Lock")->isChecked());
+    ASSERT_NE(t.env.st.Settings.AllowEdits, 0);
+
+    for (int grid : {2, 1}) {
+        t.env.ui.Messages.clear();
+        bool editorShown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                editorShown = true;
+                m->close();
+            }
+        });
+        t.env.st.ActiveGrid = grid;
+        t.w->main->MenuItem("mnuEditItem11")->trigger();
+        QApplication::processEvents();
+        if (grid == 2) {
+            EXPECT_FALSE(editorShown);
+            EXPECT_EQ(t.env.prompts(), std::vector<QString>{"Cannot edit master database with Allow Edits unchecked"});
+        } else {
+            EXPECT_TRUE(editorShown);
+            EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.prompts().front().toStdString();
+        }
+    }
+    t.w->main->close();
 }

@@ -250,3 +250,43 @@ TEST(ViewCardBuilder, TraceLinesInBuildOrder)
         lines.removeFirst();
     EXPECT_EQ(lines.mid(0, expected.size()).join("|").toStdString(), expected.join("|").toStdString());
 }
+
+// A card whose name holds parentheses that are no printing number is its
+// own card: its own name, rulings and foreign names, never those of the
+// card its name starts with.
+TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
+{
+    CardViewEnv env;
+    AddRow(env.Master, {{"Name", "Erase"}, {"Edition", "UL"}, {"PrintFormat", "NF"}});
+    AddRow(env.Master, {{"Name", "Erase (Not the Urza's Legacy One)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
+    AddRow(env.Master, {{"Name", "Forest (2)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
+    env.State.Slots.DBName[1] = env.DeckPath;
+    env.AddReferenceDatabases();
+    CloseRulingsDB(env.State);
+    CloseLanguageDB(env.State);
+    {
+        DatabasePtr db = OpenDatabase(env.State.AppDir + "data/Rulings.Dat");
+        db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)", {"Erase", "Urza's Legacy ruling."});
+        db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)",
+                    {"Erase (Not the Urza's Legacy One)", "Its own ruling."});
+        db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)", {"Forest", "Forest ruling."});
+        db->Close();
+        AddRow(env.State.AppDir + "data/Language.mdb", {{"Name", "Erase"}, {"German", "Ausradieren"}});
+    }
+    OpenRulingsDB(env.State);
+    OpenLanguageDB(env.State);
+
+    struct Case { const char* text; const char* name; const char* rulings; const char* german; };
+    const Case cases[] = {
+        {"Erase (Not the Urza's Legacy One)\t|UH", "Erase (Not the Urza's Legacy One)", "Its own ruling.", ""},
+        {"Erase\t|UL", "Erase", "Urza's Legacy ruling.", "Ausradieren"},
+        {"Forest (2)\t|UH", nullptr, "Forest ruling.", ""},
+    };
+    for (const Case& c : cases) {
+        const ViewCardData d = ViewPlaytest(env, QString::fromLatin1(c.text));
+        if (c.name)
+            EXPECT_EQ(d.NameLabel, QString::fromLatin1(c.name)) << c.text;
+        EXPECT_EQ(d.Rulings, QString::fromLatin1(c.rulings)) << c.text;
+        EXPECT_EQ(d.LangText[1], QString::fromLatin1(c.german)) << c.text;
+    }
+}

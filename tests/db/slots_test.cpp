@@ -7,6 +7,7 @@
 #include "db/slot_database.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +245,74 @@ TEST(Slots, CloseAndReopenEverywhere)
     env.State.ActiveGrid = 1;
     ReopenDatabases(env.State, 0, -1, deck);
     EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+// The count counts what the grid shows: a deck left in stored order shows
+// every row, whatever filter the settings hold for decks.
+TEST(Slots, UnsortedDeckIsCountedAsShown)
+{
+    struct Case { int sortDecks; int rows; int cards; };
+    const Case cases[] = {{0, 2, 6}, {1, 1, 4}};
+    for (const auto& c : cases) {
+        DbTestEnv env;
+        const QString deck = deckWithRows(env, "deck.mdb");
+        env.State.Settings.SortDeckDBs = int16_t(c.sortDecks);
+        env.State.Settings.UpdateCardCount = 1;
+        env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 3";
+        LoadDatabaseFile(env.State, 1, deck);
+        EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
+        EXPECT_EQ(env.State.Slots.GridCardCount[1], c.cards) << c.sortDecks;
+        EXPECT_TRUE(CountCards(env.State, 1, QString()));
+        EXPECT_EQ(env.State.Slots.GridCardCount[1], c.cards) << c.sortDecks;
+    }
+}
+
+// A refused search condition falls back to the file's own stored filter and
+// order; only a refused stored filter shows every row.
+TEST(Slots, RefusedConditionKeepsTheStoredFilter)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    env.State.Settings.SortDeckDBs = 1;
+    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 3";
+    env.State.Paths.SortOrder[Deck] = "[Name]";
+    LoadDatabaseFile(env.State, 1, deck);
+    ASSERT_EQ(env.View.G[1].Rows, 1);
+
+    EXPECT_FALSE(SelectRecords(env.State, 1, "[NoSuchField] = 1"));
+    EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] > 3 ORDER BY [Name]");
+    EXPECT_EQ(env.View.G[1].Rows, 1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(env.State.Paths.SelectFilter[Deck], "WHERE [Qty] > 3");
+
+    // The stored filter itself refused: every row, counted so.
+    env.State.Paths.SelectFilter[Deck] = "WHERE [NoSuchField] > 3";
+    EXPECT_FALSE(SelectRecords(env.State, 1, QString()));
+    EXPECT_EQ(env.View.G[1].Rows, 2);
+    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 6);
+}
+
+TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    env.State.Settings.AutoBackup = 1;
+    ASSERT_TRUE(QDir().mkpath(env.State.AppDir + "DECK_BAK.MDB/held")); // a folder where the copy should go
+    LoadDatabaseFile(env.State, 1, deck);
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.contains("backup copy")) << env.Ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(env.Ui.Messages[0].Style, 48);
+
+    // A backup that works says nothing.
+    env.Ui.Messages.clear();
+    QDir(env.State.AppDir + "DECK_BAK.MDB").removeRecursively();
+    LoadDatabaseFile(env.State, 2, deck);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(QFileInfo::exists(env.State.AppDir + "DECK_BAK.MDB"));
 }
 
 TEST(Slots, SelectionStringsAndCounts)

@@ -69,6 +69,38 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
     EXPECT_EQ(fieldCount(deck), 18);
 }
 
+TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
+{
+    DbTestEnv env;
+    const QString deck = env.file("old.mdb");
+    MakeEarlierLayout(deck, Deck);
+    AddRow(deck, {{"Qty", 1}, {"Name", "Shivan Dragon"}, {"Rarity", "F"}});
+    AddRow(deck, {{"Qty", 2}, {"Name", "Bog Imp"}, {"Rarity", "C"}});
+    {
+        DatabasePtr db = OpenDatabase(deck);
+        db->Execute("CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        db->Close();
+    }
+    LoadDatabaseFile(env.State, 1, deck);
+    EXPECT_EQ(env.State.Slots.DBName[1], "");
+    EXPECT_EQ(fieldCount(deck), 17); // no field marking the foil card "NF" for good
+    ASSERT_FALSE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error")) << env.prompts().join("|").toStdString();
+    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+
+    {
+        DatabasePtr db = OpenDatabase(deck);
+        db->Execute("DROP TRIGGER refuse_fill");
+        db->Close();
+    }
+    env.Ui.Messages.clear();
+    LoadDatabaseFile(env.State, 1, deck);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(fieldCount(deck), 18);
+    EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "NF"}));
+}
+
 TEST(Upgrade, OtherKindsAndLayoutsLeftAlone)
 {
     DbTestEnv env;

@@ -272,6 +272,20 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     EXPECT_EQ(st.Slots.DBName[1], inv);
     EXPECT_EQ(qvtest::readFile(junk), QByteArray("not a database"));
     EXPECT_TRUE(f.env.prompts().back().contains("is not a Quorvane database"));
+    // A database whose Cards table is of no known layout: the message once.
+    const QString other = f.env.file("other.mdb");
+    {
+        DatabasePtr db = CreateDatabase(other);
+        db->Execute("CREATE TABLE Cards (Foo TEXT, Bar TEXT)");
+        db->Close();
+    }
+    for (const char* item : {"mnuCreateDB1", "mnuCreateInv"}) {
+        f.env.ui.Messages.clear();
+        f.env.ui.SaveFileAnswers.push_back(other);
+        f.w.main->MenuItem(item)->trigger();
+        EXPECT_EQ(f.env.prompts(), std::vector<QString>{"Database, " + other + ", is not a Quorvane database"}) << item;
+        EXPECT_EQ(st.Slots.DBName[1], inv) << item;
+    }
 
     // A cancelled chooser does nothing.
     f.w.main->MenuItem("mnuCreateInv")->trigger();

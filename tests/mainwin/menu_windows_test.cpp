@@ -3,7 +3,10 @@
 #include "app/print_format.h"
 #include "db/database_kind.h"
 #include "mainwin/menu_logic.h"
+#include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
+#include "mainwin/ui/copy_selected_cards.h"
+#include "mainwin/ui/move_row.h"
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/frm_browser.h"
 #include "mainwin/ui/help_window.h"
@@ -340,6 +343,99 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     const int beeps = f.env.ui.BeepCount;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
+}
+
+namespace {
+
+void pickLanguage(Main& main, const QString& language)
+{
+    FieldsForm::TestHook = [language](FieldsForm& form) {
+        for (int i = 0; i < form.ChooserCount(); ++i)
+            if (form.Check(i)->text() == language) {
+                form.Check(i)->setChecked(true);
+                form.Check_Click(i);
+            }
+        form.OKBtn_Click();
+    };
+    SetCardLanguage(main);
+    FieldsForm::TestHook = nullptr;
+}
+
+} // namespace
+
+TEST(SetLanguage, AllSelectedRowsOrNone)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    setLanguages(st);
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}, {"Bolt", "AB", 1, 0}, {"Ant", "AB", 1, 0}});
+    // The second row refuses the write, as a value too long for its field would.
+    insertRows(deck, "CREATE TRIGGER refuse BEFORE UPDATE OF LangName ON Cards WHEN NEW.Name = 'Bolt' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END", {{}});
+    makeLanguageDB(st, {{"Shock", "Schock"}, {"Bolt", "Blitz"}});
+    f.w.load(1, deck);
+    st.ActiveGrid = 1;
+    select(f.w.grid(1), {0, 1, 2});
+    pickLanguage(*f.w.main, "German");
+    EXPECT_EQ(column(deck, "LangName"), (QStringList{"<null>", "<null>", "<null>"}));
+    EXPECT_EQ(column(deck, "Lang"), (QStringList{"<null>", "<null>", "<null>"}));
+    ASSERT_FALSE(f.env.ui.Messages.empty());
+    EXPECT_TRUE(f.env.prompts().back().startsWith("Error")) << f.env.prompts().back().toStdString();
+    EXPECT_TRUE(st.Slots.LastUpdated[1].isNull()); // nothing changed: no change time
+    EXPECT_EQ(f.w.grid(1)->Rows(), 3);
+}
+
+// Every command that writes a file's rows marks the file changed, and the
+// change time reaches the file's Info row when the file is let go.
+TEST(EditStamp, EveryWritingCommandStampsTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> run;
+    };
+    const Case cases[] = {
+        {"cell edit", [](Fixture& f) {
+             DataGrid* g = f.w.grid(1);
+             ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, g->ColumnIndexOf("Qty")), QStringLiteral("7")));
+         }},
+        {"copy of cards", [](Fixture& f) {
+             select(f.w.grid(2), {0});
+             CopySelectedCards(*f.w.main, 2);
+         }},
+        {"move down", [](Fixture& f) {
+             f.w.current(1, 0, "Name");
+             f.w.grid(1)->SelBookmarksClear();
+             MoveRow(*f.w.main, 1);
+         }},
+        {"set language", [](Fixture& f) {
+             select(f.w.grid(1), {0});
+             pickLanguage(*f.w.main, "English");
+         }},
+        {"quantity key", [](Fixture& f) {
+             f.w.current(1, 0, "Qty");
+             f.w.key(1, '+');
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        AppState& st = f.env.st;
+        setLanguages(st);
+        makeLanguageDB(st, {{"Shock", "Schock"}});
+        const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}, {"Bolt", "AB", 2, 0}});
+        const QString other = makeDeck(st, f.env.file("other.mdb"), {{"Ant", "AB", 1, 0}});
+        f.w.load(2, other);
+        f.w.load(1, deck);
+        st.ActiveGrid = 1;
+        st.CurGrid = 1;
+        ASSERT_TRUE(st.Slots.LastUpdated[1].isNull()) << c.what;
+        c.run(f);
+        EXPECT_FALSE(st.Slots.LastUpdated[1].isNull()) << c.what << " " << f.env.prompts().size();
+        // A tool lets the file go and takes it back: the change time is in the file.
+        const int16_t flags = CloseDatabaseFile(st, deck);
+        EXPECT_FALSE(stored(deck, "SELECT DBLastUpdated FROM Info").isNull()) << c.what;
+        ReopenDatabases(st, flags, 0, deck);
+        EXPECT_EQ(st.Slots.DBName[1], deck) << c.what;
+    }
 }
 
 TEST(NotesForm, LoadKeysStoreAndAFailedStore)

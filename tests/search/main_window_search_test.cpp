@@ -53,6 +53,28 @@ TEST(MainWindowSearch, TypingInTheSearchBoxMovesTheGrid)
     EXPECT_TRUE(t.env.ui.Messages.empty());
 }
 
+TEST(MainWindowSearch, TheFoundRowBecomesTheFirstVisibleRow)
+{
+    mwtest::Env env;
+    mwtest::Window w(env);
+    env.st.Settings.SearchNameOnly = 1;
+    env.st.Paths.SortOrder[Inventory] = QStringLiteral("[Name]");
+    std::vector<mwtest::Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QChar(u'0')), "IA", 1});
+    w.load(1, mwtest::makeInventory(env.st, env.file("inv.mdb"), rows));
+    DataGrid* g = w.main->Grid(1);
+    ASSERT_EQ(g->Rows(), 300);
+    ASSERT_GT(g->VisibleRows(), 2);
+    for (const char* typed : {"Card 150", "Card 020", "Card 200"}) {
+        w.main->DBSearch(1)->clear();
+        QTest::keyClicks(w.main->DBSearch(1), typed);
+        QApplication::processEvents();
+        EXPECT_EQ(currentName(g), typed);
+        EXPECT_EQ(g->FirstRow(), g->CurrentBookmark()) << typed;
+    }
+}
+
 TEST(MainWindowSearch, FindAndFindNextButtons)
 {
     Loaded t;

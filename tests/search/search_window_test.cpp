@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -469,6 +470,41 @@ TEST(SavedQueryEditor, TestRefusesAnythingButOneReadOnlySelect)
     // Nothing reaches the stored queries before OK.
     EXPECT_EQ(env.st.Settings.QueryCount, 3);
     f.reject();
+}
+
+TEST(SavedQueryEditor, AmpersandsPastesAndAQueryOfFewerFields)
+{
+    WindowEnv env;
+    env.loadCards(1, Inventory, "inv.mdb");
+    setQueries(env.st, {{"Type I Banned && Restricted", "SELECT * FROM Cards"},
+                        {"Names only", "SELECT Name FROM Cards ORDER BY Name"}});
+    SQLForm f(env.st, env.main->host, env.main.get());
+    auto* list = child<QListWidget>(&f, "SQLList");
+    // The list and the name box show one "&"; the stored caption keeps "&&".
+    EXPECT_EQ(list->item(0)->text(), "Type I Banned & Restricted");
+    EXPECT_EQ(child<QLineEdit>(&f, "NameBox")->text(), "Type I Banned & Restricted");
+
+    // A paste is held to the 1000 characters that typing is held to.
+    auto* sql = child<QPlainTextEdit>(&f, "SQLBox");
+    sql->setFocus();
+    sql->moveCursor(QTextCursor::End);
+    sql->insertPlainText(QString(1200, QLatin1Char('x')));
+    EXPECT_EQ(sql->toPlainText().size(), 1000);
+    EXPECT_EQ(f.EntryText(0).size(), 1000);
+    sql->setPlainText(QString());
+    sql->insertPlainText(QStringLiteral("SELECT * FROM Cards"));
+
+    // A query of fewer fields than the grid's columns is shown, without a message.
+    env.ui.Messages.clear();
+    list->setCurrentRow(1);
+    child<QToolButton>(&f, "TestBtn")->click();
+    env.paint();
+    EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+    EXPECT_EQ(env.main->grid(1)->Rows(), 9);
+
+    child<QPushButton>(&f, "OK_Button")->click();
+    EXPECT_EQ(env.st.QueryName[0], "Type I Banned && Restricted");
+    EXPECT_EQ(env.st.QueryText[0], "SELECT * FROM Cards");
 }
 
 TEST(SavedQueryEditor, NeverKeepsMoreThanThirtyEntries)

@@ -94,6 +94,8 @@ TEST_F(BuildData, RulingsMustMatchTheMasterList)
         {"=\nSerra Angel:\n  Flies.\n\nSerra Devil:\n  x\n", "rulings.txt:5: Card Not Found in Master Database: Serra Devil"},
         {"=\nSerra Angel:\nno ruling lines\n", "rulings.txt:2: the entry Serra Angel has no rulings"},
         {"=\nWax (Wax/Wane):\n  a\n\nWane (Wax/Wane):\n  b\n", "rulings.txt:5: Duplicate Key Error when updating: Wax/Wane"},
+        {"=\nSerra Angel:\n  Flies.\n\n" + QByteArray(41, 'x') + ":\n  long\n",
+         "rulings.txt:5: Card name longer than 40 characters: xxxxx"},
     };
     for (const Case& c : cases) {
         const QString source = dir.file(QStringLiteral("rulings.txt"));
@@ -119,6 +121,35 @@ TEST_F(BuildData, RulingsMustMatchTheMasterList)
             EXPECT_FALSE(QFileInfo::exists(target)) << c.message;
         }
     }
+}
+
+// A card whose name has parentheses that are no printing number is its own
+// card; a name of 40 characters fits the Name field.
+TEST_F(BuildData, RulingsOfNamesWithParenthesesAndOfFortyCharacters)
+{
+    const QString forty = QString(40, QLatin1Char('F'));
+    const QStringList cards = {"Erase (Not the Urza's Legacy One)", "Erase", "Hazmat Suit (Used)", "Forest (2)", forty};
+    const QString source = dir.file(QStringLiteral("rulings.txt"));
+    const QString target = dir.file(QStringLiteral("Rulings.Dat"));
+    qvtest::writeFile(source, "=\nErase (Not the Urza's Legacy One):\n  Its own.\n\nErase:\n  The other.\n\n"
+                              "Hazmat Suit (Used):\n  Used.\n\nForest:\n  A land.\n\n" +
+                                  forty.toLatin1() + ":\n  Long name.\n");
+    QString error;
+    ASSERT_TRUE(WriteRulingsDatabase(state, source, cards, target, &error)) << error.toStdString();
+    DatabasePtr db = OpenDatabase(target, true, true);
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Rulings"), RecordsetType::Table);
+    rs->SetIndex(QStringLiteral("PrimaryKey"));
+    EXPECT_EQ(rs->RecordCount(), 5);
+    const std::pair<QString, QString> want[] = {
+        {"Erase (Not the Urza's Legacy One)", "Its own."}, {"Erase", "The other."}, {"Hazmat Suit (Used)", "Used."},
+        {"Forest", "A land."}, {forty, "Long name."}};
+    for (const auto& [name, text] : want) {
+        rs->Seek(QStringLiteral("="), name);
+        ASSERT_FALSE(rs->NoMatch()) << name.toStdString();
+        EXPECT_EQ(rs->Value(QStringLiteral("Rulings")).toString(), text) << name.toStdString();
+    }
+    rs->Close();
+    db->Close();
 }
 
 // The tool itself: a bad row gives a message and a non-zero exit, and leaves

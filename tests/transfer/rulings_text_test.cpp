@@ -44,17 +44,25 @@ TEST(RulingsText, HeaderEnds)
 
 TEST(RulingsText, HeadLines)
 {
-    const QString forty = QString(39, QLatin1Char('n')) + QLatin1Char(':');
+    // A name of 40 characters fits the Name field: its line is a head.
+    const QString forty = QString(40, QLatin1Char('n')) + QLatin1Char(':');
     EXPECT_TRUE(IsRulingsHeadLine(forty));
     EXPECT_FALSE(IsRulingsHeadLine(QLatin1Char('n') + forty));
     EXPECT_FALSE(IsRulingsHeadLine(":x"));
     EXPECT_FALSE(IsRulingsHeadLine(""));
 
-    // A head of 41 characters is passed over with its body.
-    const QByteArray longHead = QByteArray(40, 'n') + ":\n  lost\n\nKept:\n  yes\n";
-    const RulingsText r = parse("\n" + longHead);
-    ASSERT_EQ(r.Entries.size(), 1);
-    EXPECT_EQ(r.Entries[0].Name, "Kept");
+    // A 40-character name is read; a longer one is reported with its line,
+    // its body passed over.
+    const QByteArray heads = "\n" + QByteArray(40, 'f') + ":\n  read\n\n" + QByteArray(41, 'l') +
+                             ":\n  lost\n\nKept:\n  yes\n";
+    const RulingsText r = parse(heads);
+    ASSERT_EQ(r.Entries.size(), 2);
+    EXPECT_EQ(r.Entries[0].Name, QString(40, QLatin1Char('f')));
+    EXPECT_EQ(r.Entries[0].Rulings, "read");
+    EXPECT_EQ(r.Entries[1].Name, "Kept");
+    ASSERT_EQ(r.TooLong.size(), 1);
+    EXPECT_EQ(r.TooLong[0].Name, QString(41, QLatin1Char('l')));
+    EXPECT_EQ(r.TooLong[0].Line, 5);
 
     // The name is not trimmed.
     EXPECT_EQ(parse("\n Spaced :\n  x\n").Entries.value(0).Name, " Spaced ");

@@ -200,6 +200,10 @@ bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QSt
     const RulingsText text = ParseRulingsText(f.readAll(), [&](const QString& name) {
         return known.contains(name.toCaseFolded());
     });
+    if (!text.TooLong.isEmpty()) {
+        const RulingsEntry& e = text.TooLong.first();
+        return fail(Error, where(rulingsPath, e.Line) + QStringLiteral("Card name longer than 40 characters: ") + e.Name);
+    }
     if (!text.NotFound.isEmpty()) {
         const RulingsEntry& e = text.NotFound.first();
         return fail(Error, where(rulingsPath, e.Line) + QStringLiteral("Card Not Found in Master Database: ") + e.Name);

@@ -20,7 +20,9 @@ void OpenRecordEditor(Main& main)
 {
     AppState& st = main.State();
     const int grid = st.CurGrid;
-    if (ShowEditCard(st, &main) && (grid == 1 || grid == 2)) {
+    QAction* lock = (grid == 1 || grid == 2) ? main.ToolbarButton(grid, QStringLiteral("Lock")) : nullptr;
+    const bool locked = lock && lock->isChecked();
+    if (ShowEditCard(st, locked, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
         } catch (...) {
@@ -57,14 +59,14 @@ void ConnectCardViewWindows(Main& main)
     // Right or middle click on a text cell: the handler has set CurGrid and FormArgument.
     main.Events().OnEditCard = [&main](int) { OpenRecordEditor(main); };
 
-    for (int i : {1, 2}) {
-        DataGrid* g = main.Grid(i);
-        if (!g)
-            continue;
-        // The grid's handlers run first (they set the request while the view is open).
-        QObject::connect(g, &DataGrid::RowColChange, &main, [&main] { RefreshViewCard(main.State()); });
-        QObject::connect(g, &DataGrid::GotFocus, &main, [&main] { RefreshViewCard(main.State()); });
-    }
+    // A row change or a change of the active grid reaches the open view
+    // through the grid's own handlers (OnRefreshCardView), once.
+
+    // A picture chosen with the grid's button shows in the open view.
+    main.Events().OnShowPicture = [&main](int, const QString& file) {
+        viewcardform* w = OpenViewCard(main.State());
+        return !w || w->ShowPicture(file);
+    };
 
     if (QAction* a = main.MenuItem(QStringLiteral("mnuViewCard"))) {
         a->setShortcut(QKeySequence(Qt::Key_F4));

@@ -207,14 +207,14 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, QWidget* owner)
+bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
 {
     const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return false;
     }
-    if (state.Slots.DBKind[grid] == Master && !IsOn(state.Settings.AllowEdits)) {
+    if (state.Slots.DBKind[grid] == Master && gridLocked) {
         ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
         return false;
     }

@@ -59,6 +59,7 @@ private:
 
 // Opens the record editor on grid CurGrid, modal: refuses with a beep when
 // the grid has no database or records, and with "Cannot edit master
-// database with Allow Edits unchecked" (style 48) on a locked master list.
+// database with Allow Edits unchecked" (style 48) on a master list whose grid
+// is locked (gridLocked: the grid's "Lock" button is down).
 // Returns true when a record was stored.
-bool ShowEditCard(AppState& state, QWidget* owner = nullptr);
+bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner = nullptr);

@@ -21,6 +21,7 @@ void ElasticPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
+    emit ChildrenPlaced();
 }
 
 void ElasticPane::layoutChildren()

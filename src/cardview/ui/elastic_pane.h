@@ -19,6 +19,10 @@ public:
     // Twips per pixel of the screen the pane is shown on (15 at 96 dpi).
     double twipsPerPixel() const;
 
+signals:
+    // The pane took a new size and its children their new places.
+    void ChildrenPlaced();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -6,17 +6,21 @@
 #include "app/services.h"
 #include "cardview/cost_symbols.h"
 #include "cardview/ui/elastic_pane.h"
+#include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -86,6 +90,7 @@ viewcardform::viewcardform(AppState& state, const ViewCardRequest& request, QWid
     setMinimumSize(ViewCardMinWidthPixels, ViewCardMinHeightPixels);
     resize(int(std::lround(ViewCardDesignWidth / TwipsPerPixelX())),
            int(std::lround(ViewCardDesignHeight / TwipsPerPixelY())));
+    FitTabCaptions();
     OpenWindow<viewcardform>(state_) = this;
 
     // Load: every step goes on past a failure of the one before.
@@ -194,6 +199,15 @@ void viewcardform::BuildControls()
     face_->place(fullimage_, 240, 120, 3315, 5265);
     fullimage_->hide();
     tabs_->addTab(face_, QStringLiteral("&View Card"));
+    // A page that is not shown keeps its old size until it is: the card's
+    // labels are fitted when the face pane takes its size.
+    connect(face_, &ElasticPane::ChildrenPlaced, this, [this] {
+        if (busy_ || !placed_)
+            return;
+        busy_ = true;
+        RelayoutCardLabels();
+        busy_ = false;
+    });
 
     auto* rulingsPage = new ElasticPane(FaceWidth, FaceHeight);
     rulingsPage->setObjectName(QStringLiteral("rulingselastic"));
@@ -206,6 +220,21 @@ void viewcardform::BuildControls()
     textRTb_ = MakeTextBox(textPage, QStringLiteral("textRTb"));
     textPage->place(textRTb_, 60, 60, FaceWidth - 120, FaceHeight - 120);
     tabs_->addTab(textPage, QStringLiteral("&Card Text"));
+}
+
+void viewcardform::FitTabCaptions()
+{
+    // The four captions share the width the window opens with (the design
+    // width after the card-proportion correction, about 4300 twips): the
+    // caption font gets smaller until they fit, so no tab hides behind
+    // scroll arrows.
+    QTabBar* bar = tabs_->tabBar();
+    const int room = int(std::lround(4300 / TwipsPerPixelX())) - 4;
+    QFont f = bar->font();
+    for (double size = f.pointSizeF(); size >= 6.0 && bar->sizeHint().width() > room; size -= 0.5) {
+        f.setPointSizeF(size - 0.5);
+        bar->setFont(f);
+    }
 }
 
 void viewcardform::Refresh()
@@ -265,6 +294,20 @@ void viewcardform::Apply(const ViewCardData& d)
         langText_[i]->setText(d.LangText[i]);
 }
 
+bool viewcardform::ShowPicture(const QString& file)
+{
+    const QString found = FindFileIgnoringCase(file);
+    if (found.isEmpty())
+        return false;
+    QImageReader reader(found);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    SetImage(cardimage_, image);
+    return true;
+}
+
 void viewcardform::SetOnTop(bool onTop)
 {
     const bool visible = isVisible();
@@ -298,6 +341,19 @@ void viewcardform::resizeEvent(QResizeEvent* event)
     busy_ = false;
 }
 
+void viewcardform::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    // The first show gives the panes their sizes: fit the labels to them now,
+    // as every later card is fitted.
+    placed_ = true;
+    busy_ = true;
+    RelayoutCardLabels();
+    busy_ = false;
+}
+
 void viewcardform::KeepCardAspect()
 {
     if (busy_)
@@ -310,7 +366,8 @@ void viewcardform::KeepCardAspect()
     const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_);
     lastKept_ = kept;
     resize(int(std::lround(kept.Width / tx)), int(std::lround(kept.Height / ty)));
-    if (QScreen* s = screen()) {
+    // A window not yet placed keeps the position the window system gives it.
+    if (QScreen* s = placed_ ? screen() : nullptr) {
         const QRect g = s->availableGeometry();
         const TwipsPoint p = KeepOnScreen({int(std::lround((x() - g.x()) * tx)), int(std::lround((y() - g.y()) * ty))},
                                           {int(std::lround(frameGeometry().width() * tx)),
@@ -368,26 +425,36 @@ void viewcardform::ResizeLabelFont(QLabel* label, const QString& face, double ba
 
 void viewcardform::Resize_NameLabel()
 {
+    if (!placed_)
+        return; // the labels have no size yet; the first show fits them
     const QString caption = namelabel_->text();
     if (caption.size() <= 9) {
         ResizeLabelFont(namelabel_, QStringLiteral("Goudy Medieval"), 11);
         return;
     }
     const double tx = TwipsPerPixelX();
-    // Widths are measured with the window's own font at the size of the last fit.
-    QFont measure = font();
-    if (nameFitSize_ > 0)
-        measure.setPointSizeF(nameFitSize_);
-    const double costWidth = QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
-    const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
-    const double size = FitNameFontSize(
-        int(std::lround(namelabel_->height() * TwipsPerPixelY())), int(std::lround(namelabel_->x() * tx)), limit,
-        [&](double s) {
-            QFont f = font();
-            f.setPointSizeF(s);
-            return QFontMetricsF(f).horizontalAdvance(caption) * tx;
-        });
-    nameFitSize_ = size;
+    // Widths are measured with the window's own font at the size of the fit;
+    // the fit is repeated until the size holds, so the first card of a view
+    // gets the size later cards get.
+    double size = nameFitSize_;
+    for (int round = 0; round < 4; ++round) {
+        QFont measure = font();
+        if (nameFitSize_ > 0)
+            measure.setPointSizeF(nameFitSize_);
+        const double costWidth =
+            QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
+        const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
+        size = FitNameFontSize(int(std::lround(namelabel_->height() * TwipsPerPixelY())),
+                               int(std::lround(namelabel_->x() * tx)), limit, [&](double s) {
+                                   QFont f = font();
+                                   f.setPointSizeF(s);
+                                   return QFontMetricsF(f).horizontalAdvance(caption) * tx;
+                               });
+        const bool settled = size == nameFitSize_;
+        nameFitSize_ = size;
+        if (settled)
+            break;
+    }
     QFont f = namelabel_->font();
     if (f.pointSizeF() != size) {
         f.setPointSizeF(size);

@@ -37,6 +37,8 @@ public:
     const ViewCardRequest& Request() const { return request_; }
     // Shows built content.
     void Apply(const ViewCardData& data);
+    // Shows a picture file in the art box; false when it cannot be read.
+    bool ShowPicture(const QString& file);
     // Makes the window topmost or not, without moving or activating it.
     void SetOnTop(bool onTop);
 
@@ -48,9 +50,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
+    void FitTabCaptions();
     void RelayoutCardLabels();
     void FitCostLabels();
     void KeepCardAspect();
@@ -60,6 +64,9 @@ private:
     AppState& state_;
     ViewCardRequest request_;
     bool busy_ = false;
+    // Set once the window system has placed the window: until then the
+    // window is neither moved nor are its label fonts fitted.
+    bool placed_ = false;
     TwipsSize lastKept_;
     // The window font size left by the last name fit (0 before the first).
     double nameFitSize_ = 0;

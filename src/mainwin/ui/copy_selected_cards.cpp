@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/slot_database.h"
 #include "mainwin/card_copy.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
@@ -72,6 +73,7 @@ void CopySelectedCards(Main& main, int SourceGrid)
         return;
     }
 
+    StampLastUpdated(st, target);
     s.GridCardCount[at(target)] += done.Added;
     main.ShowCardCount(target, main.SideboardText(target));
     tg->Refresh();

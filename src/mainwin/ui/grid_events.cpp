@@ -1,5 +1,7 @@
 #include "mainwin/ui/grid_events.h"
 
+#include "db/slot_database.h"
+
 #include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -435,6 +437,8 @@ void GridEvents::BtnClick(int index)
             throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
         StoreField(index, row, QStringLiteral("Picture"), value);
         lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
+        if (st.ViewCardOpen != 0 && OnShowPicture && !OnShowPicture(index, lastPicturePath_))
+            ShowMessage(st, QStringLiteral("Error loading picture\r") + lastPicturePath_, msgstyle::Critical);
     } catch (const VbError& e) {
         ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), msgstyle::Critical);
     }
@@ -570,7 +574,7 @@ void GridEvents::DblClick(int index)
 void GridEvents::CardData_Validate(int index, int action, bool*)
 {
     if (action == DataControl::ActionUpdate)
-        main_.State().Slots.LastUpdated[at(index)] = QDateTime::currentDateTime();
+        StampLastUpdated(main_.State(), index);
     else if (action == DataControl::ActionClose)
         main_.Grid(index)->Scroll(-99, 0);
 }

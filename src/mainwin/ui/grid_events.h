@@ -56,6 +56,9 @@ public:
     // once their windows exist; unset ones do nothing.
     std::function<void(int index)> OnShowCardView;
     std::function<void(int index)> OnEditCard;
+    // A picture file was stored for the current row (the card view shows it).
+    // False when the file could not be shown.
+    std::function<bool(int index, const QString& file)> OnShowPicture;
     std::function<void(int index, const QPoint& globalPos)> OnShowPopup;
 
 private:

@@ -1,5 +1,6 @@
 #include "mainwin/ui/main_window.h"
 
+#include "app/form_placement.h"
 #include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
@@ -583,11 +584,11 @@ void Main::SetLowerPaneHeight(int twips)
 void Main::ApplyPlacement()
 {
     const MainWindowPlacement& m = state_.MainPlacement;
-    const double tx = TwipsPerPixelX();
-    const double ty = TwipsPerPixelY();
+    const FormRect px = RestoredPlacement({double(m.Left), double(m.Top), double(m.Width), double(m.Height)},
+                                          TwipsPerPixelX(), TwipsPerPixelY());
     if (m.Width > 0 && m.Height > 0)
-        resize(int(std::lround(m.Width / tx)), int(std::lround(m.Height / ty)));
-    move(int(std::lround(m.Left / tx)), int(std::lround(m.Top / ty)));
+        resize(int(std::lround(px.Width)), int(std::lround(px.Height)));
+    move(int(std::lround(px.Left)), int(std::lround(px.Top)));
 }
 
 void Main::StorePlacement()
@@ -595,13 +596,17 @@ void Main::StorePlacement()
     MainWindowPlacement& m = state_.MainPlacement;
     m.WindowState = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     if (m.WindowState == 0) {
-        const double tx = TwipsPerPixelX();
-        const double ty = TwipsPerPixelY();
+        // A move places the outer frame and a resize sets the inner area:
+        // keep those two, so the next start puts the window back in place.
+        const QRect f = frameGeometry();
         const QRect g = geometry();
-        m.Left = int32_t(std::lround(g.x() * tx));
-        m.Top = int32_t(std::lround(g.y() * ty));
-        m.Width = int32_t(std::lround(g.width() * tx));
-        m.Height = int32_t(std::lround(g.height() * ty));
+        const FormRect t = StoredPlacement({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
+                                           {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
+                                           TwipsPerPixelX(), TwipsPerPixelY());
+        m.Left = int32_t(std::lround(t.Left));
+        m.Top = int32_t(std::lround(t.Top));
+        m.Width = int32_t(std::lround(t.Width));
+        m.Height = int32_t(std::lround(t.Height));
     }
     m.LowerPaneHeight = LowerPaneHeight();
     state_.Settings.BottomGridHeight = m.LowerPaneHeight;

@@ -215,7 +215,7 @@ void CreateDatabaseCommand(Main& main, int index)
         flags = CloseDatabaseFile(st, path);
         int kind = requested;
         if (QFileInfo::exists(path)) {
-            kind = GetDBKind(st, path);
+            kind = GetDBKind(st, path, false); // the message below is the only one
             if (kind == NoKind) {
                 // Not a card file: nothing is loaded, and the slots that held it get it back.
                 ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), msgstyle::Exclamation);

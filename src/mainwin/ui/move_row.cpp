@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/card_database.h"
+#include "db/slot_database.h"
 #include "mainwin/row_move.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
@@ -68,6 +69,7 @@ void MoveRow(Main& main, int grid, int direction)
             SoundBeep(st, msgstyle::Exclamation);
             return;
         }
+        StampLastUpdated(st, grid);
         g->Refresh();
         g->SelBookmarksClear();
         g->SetCurrentBookmark(neighbour);

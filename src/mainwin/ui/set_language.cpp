@@ -4,10 +4,12 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/slot_database.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
+#include "platform/dao/transaction_guard.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
@@ -36,9 +38,11 @@ void SetCardLanguage(Main& main)
         return;
     const QString language = chosen.Text.trimmed();
 
+    bool changed = false;
     try {
         RecordsetPtr rs = main.CardData(active)->Recordset();
-        if (!rs)
+        DatabasePtr db = main.CardData(active)->Database();
+        if (!rs || !db)
             return;
         if (g->DataChanged())
             g->CommitEdit();
@@ -48,6 +52,8 @@ void SetCardLanguage(Main& main)
         if (rows.isEmpty() && g->CurrentBookmark() != NoBookmark)
             rows << g->CurrentBookmark();
         const QString abbr = GetLanguageAbbr(st, language);
+        // All selected rows change, or none does.
+        TransactionGuard transaction(db);
         for (Bookmark b : rows) {
             rs->SetBookmark(b);
             if (rs->Eof())
@@ -60,7 +66,9 @@ void SetCardLanguage(Main& main)
             rs->SetValue(QStringLiteral("LangName"), name);
             rs->SetValue(QStringLiteral("Lang"), abbr);
             rs->Update();
+            changed = true;
         }
+        transaction.Commit();
     } catch (const VbError& e) {
         try {
             if (RecordsetPtr rs = main.CardData(active)->Recordset())
@@ -72,6 +80,8 @@ void SetCardLanguage(Main& main)
         ShowMessage(st, QStringLiteral("Error") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), msgstyle::Critical);
         return;
     }
+    if (changed)
+        StampLastUpdated(st, active);
     g->Refresh();
     g->SetGridFocus();
 }

@@ -5,6 +5,7 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cmath>
 #include <memory>
@@ -500,6 +501,125 @@ void isnullFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? -1 : 0);
 }
 
+// Jet's +: two texts are joined, anything else is added as numbers (a text
+// that is no number is a type mismatch); Null in, Null out.
+void addFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const int a = sqlite3_value_type(argv[0]);
+    const int b = sqlite3_value_type(argv[1]);
+    if (a == SQLITE_TEXT && b == SQLITE_TEXT) {
+        resultText(ctx, argText(argv[0]) + argText(argv[1]));
+        return;
+    }
+    if (a == SQLITE_INTEGER && b == SQLITE_INTEGER) {
+        qint64 sum = 0;
+        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum)) {
+            sqlite3_result_int64(ctx, sum);
+            return;
+        }
+    }
+    double x, y;
+    if (!numericArg(ctx, argv[0], x) || !numericArg(ctx, argv[1], y))
+        return;
+    const double sum = x + y;
+    if (sum == std::floor(sum) && std::fabs(sum) < 9e15 && a != SQLITE_FLOAT && b != SQLITE_FLOAT)
+        sqlite3_result_int64(ctx, qint64(sum));
+    else
+        sqlite3_result_double(ctx, sum);
+}
+
+// A date value as stored ("yyyy-MM-dd[ HH:mm:ss]") or as a day number
+// counted from 30 December 1899.
+QDate dateArg(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+        return QDate(1899, 12, 30).addDays(qint64(std::floor(sqlite3_value_double(v))));
+    const QString s = argText(v).trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "M/d/yyyy H:mm:ss", "M/d/yyyy"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid())
+            return dt.date();
+    }
+    sqlite3_result_error(ctx, "Type mismatch", -1);
+    return {};
+}
+
+void yearFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const QDate d = dateArg(ctx, argv[0]);
+    if (d.isValid())
+        sqlite3_result_int(ctx, d.year());
+}
+
+void monthFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const QDate d = dateArg(ctx, argv[0]);
+    if (d.isValid())
+        sqlite3_result_int(ctx, d.month());
+}
+
+void dayFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    const QDate d = dateArg(ctx, argv[0]);
+    if (d.isValid())
+        sqlite3_result_int(ctx, d.day());
+}
+
+// Date() and Now(): today, and today with the time, in the stored form.
+void dateFunc(sqlite3_context* ctx, int argc, sqlite3_value**)
+{
+    if (argc != 0) {
+        sqlite3_result_error(ctx, "Wrong number of arguments used with function in query expression 'Date'", -1);
+        return;
+    }
+    resultText(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+}
+
+void nowFunc(sqlite3_context* ctx, int argc, sqlite3_value**)
+{
+    if (argc != 0) {
+        sqlite3_result_error(ctx, "Wrong number of arguments used with function in query expression 'Now'", -1);
+        return;
+    }
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void chrFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    NULL_IN_NULL_OUT
+    double code;
+    if (!numericArg(ctx, argv[0], code))
+        return;
+    const qint64 c = qint64(vb::RoundHalfEven(code));
+    if (c < 0 || c > 255) {
+        sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+        return;
+    }
+    // Codes 128 to 159 are the Windows-1252 characters, the rest Latin-1.
+    static const char16_t cp1252[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                        0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    const QChar ch = (c >= 128 && c < 160) ? QChar(cp1252[c - 128]) : QChar(char16_t(c));
+    resultText(ctx, QString(ch));
+}
+
+void cdblFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_error(ctx, "Invalid use of Null", -1);
+        return;
+    }
+    double d;
+    if (numericArg(ctx, argv[0], d))
+        sqlite3_result_double(ctx, d);
+}
+
 } // namespace
 
 bool JetLike(const QString& pattern, const QString& text)
@@ -523,8 +643,13 @@ void RegisterJetFunctions(sqlite3* db)
         {"cstr", 1, cstrFunc},       {"cint", 1, cintFunc},     {"clng", 1, clngFunc},
         {"int", 1, intFunc},         {"abs", 1, absFunc},       {"iif", 3, iifFunc},
         {"nz", 1, nzFunc},           {"nz", 2, nzFunc},         {"jet_isnull", 1, isnullFunc},
+        {"jet_add", 2, addFunc},     {"jet_year", 1, yearFunc}, {"jet_month", 1, monthFunc},
+        {"jet_day", 1, dayFunc},     {"jet_chr", 1, chrFunc},   {"jet_cdbl", 1, cdblFunc},
     };
     for (const F& f : functions)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.fn, nullptr,
                                    nullptr, nullptr);
+    // The clock changes between calls: these are not deterministic.
+    sqlite3_create_function_v2(db, "jet_date", -1, SQLITE_UTF8, nullptr, dateFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_now", -1, SQLITE_UTF8, nullptr, nowFunc, nullptr, nullptr, nullptr);
 }

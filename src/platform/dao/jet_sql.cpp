@@ -4,11 +4,15 @@
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <sqlite3.h>
 
 namespace {
+
+// Jet's number for a function it does not know.
+constexpr int UndefinedFunction = 3085;
 
 enum class Tok { Space, Ident, Bracket, String, Number, Date, Op, LParen, RParen, Comma };
 
@@ -144,7 +148,9 @@ QList<Token> tokenize(const QString& sql)
 struct Item {
     bool group = false;
     Token tok;
-    QString text() const { return tok.text; }
+    bool comparison = false;  // a group holding one comparison
+    QString prefix;           // written before the token (a collation before a comparison)
+    QString text() const { return prefix + tok.text; }
 };
 
 bool isWord(const Item& it, const char* w)
@@ -205,19 +211,138 @@ QString joinItems(const QList<Item>& items, int from, int to)
     return s;
 }
 
-// Jet function names that SQLite reads as keywords get our own names.
-QString renamedFunction(const QString& upper)
+// Jet function names that SQLite reads as keywords, or that name a
+// different SQLite function, get our own names; the "$" forms of the text
+// functions are the same functions. Format has no counterpart here and is
+// refused by its name.
+QString renamedFunction(const QString& sql, const QString& written)
 {
-    if (upper == QLatin1String("LEFT"))
-        return QStringLiteral("jet_left");
-    if (upper == QLatin1String("RIGHT"))
-        return QStringLiteral("jet_right");
-    if (upper == QLatin1String("ISNULL"))
-        return QStringLiteral("jet_isnull");
-    return {};
+    QString upper = written;
+    static const QStringList dollarForms = {"LEFT$", "RIGHT$", "MID$", "UCASE$", "LCASE$", "TRIM$", "LTRIM$",
+                                            "RTRIM$", "CHR$", "STR$", "FORMAT$"};
+    const bool dollar = dollarForms.contains(upper);
+    if (dollar)
+        upper.chop(1);
+    static const QHash<QString, QString> names = {
+        {"LEFT", "jet_left"},   {"RIGHT", "jet_right"}, {"ISNULL", "jet_isnull"}, {"DATE", "jet_date"},
+        {"NOW", "jet_now"},     {"YEAR", "jet_year"},   {"MONTH", "jet_month"},   {"DAY", "jet_day"},
+        {"CHR", "jet_chr"},     {"CDBL", "jet_cdbl"},
+    };
+    if (upper == QLatin1String("FORMAT"))
+        dao::raise(UndefinedFunction,
+                   QStringLiteral("Undefined function '%1' in expression '%2'.").arg(written, sql));
+    const auto it = names.constFind(upper);
+    if (it != names.constEnd())
+        return it.value();
+    return dollar ? upper.toLower() : QString();
 }
 
-QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested)
+// The operand items of a comparison are a computed value that carries no
+// column's collation: a function's result, a concatenation or a sum (which
+// may join texts). A plain column compared with a literal keeps the
+// column's own (case-blind) collation and its index.
+bool textOperand(const QList<Item>& items, int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        const Item& it = items[k];
+        if (it.group) {
+            const QString& t = it.tok.text;
+            if (t.indexOf(QLatin1Char('('), 1) >= 0 || t.contains(QLatin1String("||")))
+                return true;
+            continue;
+        }
+        if (it.tok.kind == Tok::Op && (it.tok.text == QLatin1String("&") || it.tok.text == QLatin1String("+")
+                                       || it.tok.text == QLatin1String("||")))
+            return true;
+        if (it.tok.kind == Tok::Ident) {
+            int nx = k + 1;
+            while (nx < to && !items[nx].group && items[nx].tok.kind == Tok::Space)
+                ++nx;
+            if (nx < to && items[nx].group)
+                return true;  // a function call
+        }
+    }
+    return false;
+}
+
+bool isComparisonOp(const Item& it)
+{
+    if (it.group || it.tok.kind != Tok::Op)
+        return false;
+    static const QStringList ops = {"=", "<>", "<", ">", "<=", ">=", "!=", "=="};
+    return ops.contains(it.tok.text);
+}
+
+// A comparison used as a value (not as a condition of WHERE, AND, OR ...)
+// gives Jet's True, -1.
+bool inConditionPlace(const QList<Item>& items, int i)
+{
+    const int prev = prevNonSpace(items, i - 1);
+    const int next = nextNonSpace(items, i + 1);
+    static const char* before[] = {"WHERE", "AND", "OR", "NOT", "HAVING", "ON", "WHEN"};
+    static const char* after[] = {"AND", "OR", "ORDER", "GROUP", "HAVING", "THEN", "LIMIT"};
+    bool prevOk = prev < 0;
+    for (const char* w : before)
+        prevOk = prevOk || (prev >= 0 && isWord(items[prev], w));
+    bool nextOk = next >= items.size() || isOp(items[next], ";");
+    for (const char* w : after)
+        nextOk = nextOk || (next < items.size() && isWord(items[next], w));
+    return prevOk && nextOk;
+}
+
+// Jet's + joins two texts and adds numbers: every binary + of a run of
+// operand items becomes jet_add(); - and the other operators stay.
+QString withJetPlus(const QList<Item>& items, int from, int to)
+{
+    QList<int> plus;
+    bool operandBefore = false;
+    for (int k = from; k < to; ++k) {
+        const Item& it = items[k];
+        if (isSpace(it))
+            continue;
+        const bool op = !it.group && it.tok.kind == Tok::Op;
+        if (op && it.tok.text == QLatin1String("+") && operandBefore)
+            plus.append(k);
+        operandBefore = !op;
+    }
+    if (plus.isEmpty())
+        return joinItems(items, from, to);
+    // Blanks around the run stay outside the call.
+    QString lead, trail;
+    while (from < to && isSpace(items[from]))
+        lead += items[from++].text();
+    while (to > from && isSpace(items[to - 1]))
+        trail.prepend(items[--to].text());
+    QString result = joinItems(items, from, plus.first()).trimmed();
+    plus.append(to);
+    for (int n = 0; n + 1 < plus.size(); ++n) {
+        // The term after this + runs to the next binary + or - at this level.
+        int end = plus[n + 1];
+        bool seen = false;
+        for (int k = plus[n] + 1; k < plus[n + 1]; ++k) {
+            const Item& it = items[k];
+            if (isSpace(it))
+                continue;
+            const bool op = !it.group && it.tok.kind == Tok::Op;
+            if (op && it.tok.text == QLatin1String("-") && seen) {
+                end = k;
+                break;
+            }
+            seen = !op;
+        }
+        result = QStringLiteral("jet_add(%1, %2)").arg(result, joinItems(items, plus[n] + 1, end).trimmed());
+        if (end < plus[n + 1])
+            result = QLatin1Char('(') + result + QLatin1Char(' ') + joinItems(items, end, plus[n + 1]).trimmed()
+                     + QLatin1Char(')');
+    }
+    return lead + result + trail;
+}
+
+// Translates one nesting level. *comparison tells the caller that the level
+// is one comparison; topLimit, when given, takes the number of a TOP instead
+// of a LIMIT being added.
+QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested, bool* comparison = nullptr,
+                       QString* topLimit = nullptr)
 {
     QList<Item> items;
     while (pos < toks.size()) {
@@ -229,12 +354,14 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         }
         if (t.kind == Tok::LParen) {
             ++pos;
-            QString inner = translateLevel(sql, toks, pos, true);
+            bool innerComparison = false;
+            QString inner = translateLevel(sql, toks, pos, true, &innerComparison);
             if (pos >= toks.size())
                 syntaxError(sql, QStringLiteral("missing )"));
             ++pos;  // the ')'
             Item g;
             g.group = true;
+            g.comparison = innerComparison;
             g.tok = {Tok::Op, QLatin1Char('(') + inner + QLatin1Char(')'), {}};
             items.append(g);
             continue;
@@ -295,14 +422,53 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
                 items[i].tok.text += QLatin1Char(' ');
             }
         } else {
-            const int nx = i + 1 < items.size() ? i + 1 : -1;
-            if (nx > 0 && items[nx].group) {
-                const QString r = renamedFunction(w);
+            // A function call, a blank or more before its "(" allowed.
+            const int nx = nextNonSpace(items, i + 1);
+            if (nx < items.size() && items[nx].group) {
+                const QString r = renamedFunction(sql, w);
                 if (!r.isEmpty())
                     it.tok.text = r;
             }
         }
     }
+
+    // Text compares without regard to case, as on the stored columns, also
+    // where an operand is a function's result, a literal or a join of texts.
+    int comparisons = 0;
+    bool conditions = false;
+    bool assignments = false;  // between SET and WHERE an "=" assigns
+    int termStart = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (isWord(it, "SET"))
+            assignments = true;
+        else if (isWord(it, "WHERE"))
+            assignments = false;
+        // Any other boundary (AND, OR, SELECT, HAVING, a comma ...) makes the
+        // level more than one comparison.
+        if (isBoundary(it) && !isComparisonOp(it))
+            conditions = true;
+        const bool compare = isComparisonOp(it);
+        const bool listCompare = isWord(it, "IN") || isWord(it, "BETWEEN");
+        if ((!compare && !listCompare) || assignments) {
+            if (isBoundary(it))
+                termStart = i + 1;
+            continue;
+        }
+        if (compare)
+            ++comparisons;
+        int rightEnd = i + 1;
+        while (compare && rightEnd < items.size() && !isBoundary(items[rightEnd]))
+            ++rightEnd;
+        if (textOperand(items, termStart, i) || (compare && textOperand(items, i + 1, rightEnd)))
+            items[i].prefix = QStringLiteral("COLLATE NOCASE ");
+        termStart = i + 1;
+    }
+    if (comparison)
+        *comparison = comparisons == 1 && !conditions;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].group && items[i].comparison && !inConditionPlace(items, i))
+            items[i].tok.text = QStringLiteral("(-") + items[i].tok.text + QLatin1Char(')');
 
     // A plain prefix pattern on a column gets an index range beside the Like.
     for (int i = 0; i < items.size(); ++i) {
@@ -355,7 +521,7 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
             if (isOp(items[k], "&"))
                 amps.append(k);
         if (amps.isEmpty()) {
-            out += joinItems(items, from, to);
+            out += withJetPlus(items, from, to);
             return;
         }
         // keep leading and trailing blanks outside
@@ -369,7 +535,7 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         int s = a;
         amps.append(b);
         for (int k : amps) {
-            const QString operand = joinItems(items, s, k).trimmed();
+            const QString operand = withJetPlus(items, s, k).trimmed();
             if (operand.isEmpty())
                 syntaxError(sql, QStringLiteral("missing operand of &"));
             parts << QStringLiteral("coalesce(%1,'')").arg(operand);
@@ -386,7 +552,9 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
     }
     flushSegment(segStart, int(items.size()));
 
-    if (!limit.isEmpty()) {
+    if (!limit.isEmpty() && topLimit) {
+        *topLimit = limit;
+    } else if (!limit.isEmpty()) {
         int end = int(out.size());
         while (end > 0 && (out[end - 1].isSpace() || out[end - 1] == QLatin1Char(';')))
             --end;
@@ -558,11 +726,42 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
     return shape;
 }
 
+namespace {
+
+// "... LIMIT n" placed before a statement's closing blanks and ";".
+QString withLimit(const QString& sql, const QString& limit)
+{
+    int end = int(sql.size());
+    while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
+        --end;
+    return sql.left(end) + QStringLiteral(" LIMIT ") + limit + sql.mid(end);
+}
+
+// Jet's TOP n keeps the rows that tie with the n-th in the sort order: on one
+// table the rows are those ranked n or better.
+QString topWithTies(const QString& sql, const QString& limit)
+{
+    const dao::SelectShape shape = dao::analyzeSelect(sql);
+    if (!shape.simple || !shape.hasOrderBy || shape.limitAt >= 0 || shape.orderAt < 0)
+        return withLimit(sql, limit);
+    const QString where = shape.rest.left(shape.orderAt);
+    const QString order = shape.rest.mid(shape.orderAt).trimmed();
+    const QString table = QLatin1Char('[') + shape.table + QLatin1Char(']');
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM (SELECT rowid, RANK() OVER (%3) AS "
+                          "qv_rank FROM %2%4) WHERE qv_rank <= %5) %3")
+        .arg(shape.selectList, table, order, where.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + where.trimmed(),
+             limit);
+}
+
+} // namespace
+
 QString TranslateJetSql(const QString& jetSql)
 {
     const QList<Token> toks = tokenize(jetSql);
     int pos = 0;
-    return translateLevel(jetSql, toks, pos, false);
+    QString limit;
+    const QString sql = translateLevel(jetSql, toks, pos, false, nullptr, &limit);
+    return limit.isEmpty() ? sql : topWithTies(sql, limit);
 }
 
 QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql)

@@ -6,10 +6,13 @@ struct sqlite3;
 
 // Translates Jet SQL (a whole statement or a criteria expression) into
 // SQLite SQL: "..." literals become '...', # dates # become ISO text,
-// True/False become -1/0, & concatenates with Null read as "", TOP n becomes
-// LIMIT n, DISTINCTROW and "Delete * from" are accepted, Jet function names
-// that clash with SQLite keywords (Left, Right, IsNull...) are renamed to
-// our registered functions, a Like with a plain "abc*" pattern on a column
+// True/False become -1/0 and a comparison used as a value gives -1, &
+// concatenates with Null read as "", + joins two texts, a comparison of a
+// computed text ignores case, TOP n keeps the rows tied with the n-th (a
+// LIMIT where that cannot be done), DISTINCTROW and "Delete * from" are
+// accepted, Jet function names that clash with SQLite keywords or functions
+// (Left, Right, IsNull, Date...) and the "$" forms are renamed to our
+// registered functions, Format is refused by name (3085), a Like with a plain "abc*" pattern on a column
 // is helped by an index range. Bracketed names are left as they are.
 // Throws VbError 3075 for an unterminated literal or bracket.
 QString TranslateJetSql(const QString& jetSql);
@@ -36,5 +39,6 @@ bool JetLike(const QString& pattern, const QString& text);
 
 // Registers like() and the Jet functions (UCase, LCase, Left, Right, Mid,
 // Len, Trim, LTrim, RTrim, InStr, Val, Str, CStr, CInt, CLng, Int, Abs,
-// IIf, Nz, IsNull) on a connection.
+// IIf, Nz, IsNull, Year, Month, Day, Date, Now, Chr, CDbl and Jet's +) on a
+// connection.
 void RegisterJetFunctions(sqlite3* db);

@@ -685,6 +685,16 @@ Bookmark DataGrid::FirstRow() const
     return row < 0 ? NoBookmark : model_->BookmarkAt(row);
 }
 
+void DataGrid::SetFirstRow(Bookmark bookmark)
+{
+    const int row = model_->RowOf(bookmark);
+    if (row < 0)
+        return;
+    // Rows scroll one item at a time: the bar's value is the first row shown.
+    QScrollBar* vb = view_->verticalScrollBar();
+    vb->setValue(std::clamp(row, vb->minimum(), vb->maximum()));
+}
+
 int DataGrid::VisibleRows() const
 {
     const int h = view_->verticalHeader()->defaultSectionSize();

@@ -164,6 +164,7 @@ public:
     void MovePrevious();
     void MoveRecords(int rows);
     Bookmark FirstRow() const;                 // first row shown
+    void SetFirstRow(Bookmark bookmark);       // scrolls so that the row is the first shown (as far as rows follow it)
     int VisibleRows() const;
     int LeftCol() const;                       // first scrollable column shown
     void Scroll(int columns, int rows);

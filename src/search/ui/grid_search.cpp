@@ -95,11 +95,7 @@ void GridSearch::SearchGrid(int grid)
             g->SelBookmarksClear();
             g->SetCurrentBookmark(b);
             // The found row becomes the first row shown.
-            const int row = rs->PositionOf(b);
-            if (row >= 0 && g->View() && g->Model()) {
-                const int col = std::max(0, g->Col());
-                g->View()->scrollTo(g->Model()->index(row, col), QAbstractItemView::PositionAtTop);
-            }
+            g->SetFirstRow(b);
             g->SelBookmarkAdd(b);
         }
     } catch (const VbError& e) {

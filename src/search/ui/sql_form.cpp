@@ -26,15 +26,29 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 
 constexpr int MaxNameLength = 40;
 constexpr int MaxSqlLength = 1000;
+
+// A stored name is a menu caption, where "&&" stands for one "&"; the list
+// and the name box show the name itself.
+QString ShownQueryName(QString stored)
+{
+    return stored.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString StoredQueryName(QString shown)
+{
+    return shown.replace(QStringLiteral("&"), QStringLiteral("&&"));
+}
 const QString NewQueryText = QStringLiteral("SELECT * FROM Cards WHERE ");
 
 QToolButton* pictureButton(QWidget* parent, const char* name, const QString& tip, QStyle::StandardPixmap icon)
@@ -88,6 +102,18 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     connect(sqlBox_, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_)
             return;
+        // A paste is held to the length that typing is held to: what goes
+        // past it is dropped from the end of the inserted text.
+        const int excess = int(sqlBox_->toPlainText().size()) - MaxSqlLength;
+        if (excess > 0) {
+            QTextCursor c = sqlBox_->textCursor();
+            const int end = c.position();
+            c.setPosition(std::max(0, end - excess));
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            sqlBox_->setTextCursor(c);
+            return; // the removal comes back through this handler
+        }
         const int row = list_->currentRow();
         if (row >= 0 && row < texts_.size())
             texts_[row] = sqlBox_->toPlainText();
@@ -133,7 +159,7 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     CenterForm(this);
     const int count = std::clamp<int>(state_.Settings.QueryCount, 0, std::min<int>(MaxEntries, QuerySlots));
     for (int i = 0; i < count; ++i) {
-        list_->addItem(state_.QueryName[size_t(i)]);
+        list_->addItem(ShownQueryName(state_.QueryName[size_t(i)]));
         texts_ << state_.QueryText[size_t(i)];
     }
     if (list_->count() > 0)
@@ -214,21 +240,19 @@ void SQLForm::TestBtn_Click()
     SlotView& view = SlotViewOf(state_);
     const QString previous = state_.Slots.CardDataRecordSource[size_t(grid)];
     BusyCursor busy;
-    try {
-        // A saved query is the user's own text: it must be one read-only
-        // SELECT before the grid runs it.
-        if (DatabasePtr db = state_.Slots.DBHandle[size_t(grid)])
-            CheckReadOnlySelect(db, sql);
-        else
-            throw VbError(vberr::QueryRefused, QStringLiteral("No database is open for the grid."));
-        view.setRecordSource(grid, sql);
-        state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
-        view.refresh(grid);
-    } catch (const VbError& e) {
-        if (e.number() == vberr::ItemNotFound)
-            return;
-        ShowMessage(state_, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    msgstyle::Critical);
+    // Each step runs under the error rule: 3265 passes on to the next step,
+    // any other error ends the test with a message.
+    auto step = [&](const std::function<void()>& work) {
+        try {
+            work();
+            return true;
+        } catch (const VbError& e) {
+            if (e.number() == vberr::ItemNotFound)
+                return true;
+            ShowMessage(state_,
+                        QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                        msgstyle::Critical);
+        }
         // The grid keeps showing what it showed before.
         if (state_.Slots.CardDataRecordSource[size_t(grid)] != previous) {
             try {
@@ -239,7 +263,23 @@ void SQLForm::TestBtn_Click()
                 TraceCaught("showing the grid's earlier rows again");
             }
         }
-    }
+        return false;
+    };
+    // A saved query is the user's own text: it must be one read-only SELECT
+    // before the grid runs it.
+    if (!step([&] {
+            if (DatabasePtr db = state_.Slots.DBHandle[size_t(grid)])
+                CheckReadOnlySelect(db, sql);
+            else
+                throw VbError(vberr::QueryRefused, QStringLiteral("No database is open for the grid."));
+        }))
+        return;
+    if (!step([&] {
+            view.setRecordSource(grid, sql);
+            state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
+        }))
+        return;
+    step([&] { view.refresh(grid); });
 }
 
 void SQLForm::LoadQuery_Click()
@@ -258,7 +298,7 @@ void SQLForm::OK_Button_Click()
     const int n = std::min(list_->count(), MaxEntries);
     state_.Settings.QueryCount = int16_t(n);
     for (int i = 0; i < n; ++i) {
-        state_.QueryName[size_t(i)] = list_->item(i)->text();
+        state_.QueryName[size_t(i)] = StoredQueryName(list_->item(i)->text());
         state_.QueryText[size_t(i)] = texts_.value(i);
         if (host_.SetQueryMenuItem)
             host_.SetQueryMenuItem(i, state_.QueryName[size_t(i)], true);

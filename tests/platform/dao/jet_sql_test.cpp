@@ -50,16 +50,22 @@ TEST(JetSql, TranslationOfLiteralsAndKeywords)
         {"[Flag] = True Or [Flag] = FALSE", "[Flag] = -1 Or [Flag] = 0"},
         {"[D] > #1/31/2024#", "[D] > '2024-01-31 00:00:00'"},
         {"[D] = #2024-02-01 13:05:00#", "[D] = '2024-02-01 13:05:00'"},
-        {"SELECT TOP 5 * FROM Cards ORDER BY Name", "SELECT * FROM Cards ORDER BY Name LIMIT 5"},
+        {"SELECT TOP 5 * FROM Cards ORDER BY Name",
+         "SELECT * FROM [Cards] WHERE rowid IN (SELECT rowid FROM (SELECT rowid, RANK() OVER (ORDER BY Name) AS qv_rank "
+         "FROM [Cards]) WHERE qv_rank <= 5) ORDER BY Name"},
+        {"SELECT TOP 5 Name FROM Cards", "SELECT Name FROM Cards LIMIT 5"},
         {"SELECT DISTINCTROW Name FROM Cards", "SELECT Name FROM Cards"},
         {"Delete * from Info", "Delete from Info"},
         {"DELETE Cards.* FROM Cards WHERE Qty = 0", "DELETE FROM Cards WHERE Qty = 0"},
         {"SELECT [P/T], [Name] FROM [Cards]", "SELECT [P/T], [Name] FROM [Cards]"},
-        {"Left([Name], 3) = 'Ser'", "jet_left([Name], 3) = 'Ser'"},
+        {"Left([Name], 3) = 'Ser'", "jet_left([Name], 3) COLLATE NOCASE = 'Ser'"},
+        {"Left ([Name], 3)", "jet_left ([Name], 3)"},
+        {"[Name] = 'Ser'", "[Name] = 'Ser'"},
         {"IsNull([Qty])", "jet_isnull([Qty])"},
         {"[Qty] Mod 2 = 1", "[Qty] % 2 = 1"},
-        {"[A] & [B] = 'x'", "(coalesce([A],'') || coalesce([B],'')) = 'x'"},
-        {"'[' & Left([A], 1) + 1 & ']'", "(coalesce('[','') || coalesce(jet_left([A], 1) + 1,'') || coalesce(']',''))"},
+        {"[A] & [B] = 'x'", "(coalesce([A],'') || coalesce([B],'')) COLLATE NOCASE = 'x'"},
+        {"'[' & Left([A], 1) + 1 & ']'",
+         "(coalesce('[','') || coalesce(jet_add(jet_left([A], 1), 1),'') || coalesce(']',''))"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranslateJetSql(c.jet), QString(c.sqlite)) << c.jet;
@@ -213,4 +219,71 @@ TEST_F(SqlFixture, TheGuardRefusesAnythingButOneReadOnlySelect)
     EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE ORDER"); }), vberr::SyntaxInExpression);
     // The guard leaves the connection as it found it.
     EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 1 WHERE Name = 'Serra Angel'"), 1);
+}
+
+// Jet SQL as users write it in saved queries: text compares without regard
+// to case wherever it comes from, + joins texts, a comparison is -1, TOP
+// keeps ties, and the functions users write most work or are refused by name.
+TEST_F(SqlFixture, JetSemanticsOfUserQueries)
+{
+    db->Execute("INSERT INTO Cards (Name, Edition, Color, [P/T], Qty, Value, Type) VALUES "
+                "('Shivan Dragon', 'LEA', 'R', '5/5', 2, 4, 'Creature')");
+    struct Case { const char* where; QStringList want; };
+    const Case cases[] = {
+        {"Left([Name], 3) = \"ser\"", {"Serra Angel"}},
+        {"Left ([Name], 3) = \"ser\"", {"Serra Angel"}},
+        {"Left$([Name], 3) = 'SER'", {"Serra Angel"}},
+        {"Trim([Name]) = \"GIANT GROWTH\"", {"Giant Growth"}},
+        {"UCase$(Mid$([Name], 1, 5)) = 'serra'", {"Serra Angel"}},
+        {"LCase$(Right$([Name], 5)) = 'ANGEL'", {"Serra Angel"}},
+        {"[Name] & \"/\" & [Edition] = \"serra angel/lea\"", {"Serra Angel"}},
+        {"[Name] + \"/\" + [Edition] = \"SERRA ANGEL/lea\"", {"Serra Angel"}},
+        {"Left([Name], 1) IN ('g', 's') ORDER BY [Name]", {"Giant Growth", "Serra Angel", "Shivan Dragon"}},
+        {"([Qty] > 1) = True ORDER BY [Name]", {"Giant Growth", "Serra Angel", "Shivan Dragon"}},
+        {"([Qty] > 1) = False ORDER BY [Name]", {"Lim-Dul's Cohort"}},
+        {"[Qty] + 1 = 3 ORDER BY [Name]", {"Serra Angel", "Shivan Dragon"}},
+        {"Chr(83) = Left([Name], 1) ORDER BY [Name]", {"Serra Angel", "Shivan Dragon"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(QStringLiteral("SELECT * FROM Cards WHERE ") + c.where), c.want) << c.where;
+
+    // TOP n keeps the rows that tie with the n-th.
+    EXPECT_EQ(names("SELECT TOP 2 * FROM Cards ORDER BY [Qty] DESC, [Edition]"),
+              (QStringList{"Giant Growth", "Serra Angel", "Shivan Dragon"}));
+    EXPECT_EQ(names("SELECT TOP 1 * FROM Cards WHERE [Type] = 'creature' ORDER BY [Qty] DESC"),
+              (QStringList{"Serra Angel", "Shivan Dragon"}));
+    EXPECT_NO_THROW(CheckReadOnlySelect(db->connection()->db(), "SELECT TOP 2 * FROM Cards ORDER BY [Qty] DESC"));
+
+    struct Value { const char* expr; QVariant want; };
+    const Value values[] = {
+        {"(1 < 2)", -1},
+        {"(1 > 2)", 0},
+        {"IIf((2 > 1) = True, 'yes', 'no')", "yes"},
+        {"'ab' + 'cd'", "abcd"},
+        {"1 + 2", 3},
+        {"'1' + 2", 3},
+        {"Chr(65)", "A"},
+        {"Chr$(97)", "a"},
+        {"CDbl('2.5')", 2.5},
+        {"CStr(5)", "5"},
+        {"Year(#3/15/2024#)", 2024},
+        {"Month(#3/15/2024#)", 3},
+        {"Day(#3/15/2024#)", 15},
+        {"Len(Date()) > 0", 1},
+        {"Year(Now()) > 2000", 1},
+    };
+    for (const Value& v : values)
+        EXPECT_EQ(eval(QString::fromLatin1(v.expr)), v.want) << v.expr;
+
+    // Refused by name, not answered by another function.
+    for (const char* expr : {"Format([Qty], '0.00')", "Format$(1)"}) {
+        try {
+            names(QStringLiteral("SELECT * FROM Cards WHERE ") + expr + " = '1'");
+            ADD_FAILURE() << expr;
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), 3085) << expr;
+            EXPECT_TRUE(e.description().contains("Format")) << e.description().toStdString();
+        }
+    }
+    EXPECT_NE(errorOf([&] { eval("'abc' + 1"); }), 0);
 }

@@ -74,11 +74,19 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         }
 
         state.PrintTitle = CardListPrintTitle(state, GridIndex);
-        if (host.ShowPrintFormat)
-            host.ShowPrintFormat();
+        // The kind's UseFormat is both the remembered choice and the answer:
+        // 0 after a cancelled dialog, which the next dialog reads as built-in.
+        int16_t none = 0;
+        int16_t& use = (kind >= 1 && kind <= 4) ? state.PrintFormats.UseFormat[size_t(kind)] : none;
+        const PrintFormatRequest formatRequest{state.PrintTitle, use};
+        use = 0;
+        if (host.ShowPrintFormat) {
+            if (const std::optional<PrintFormatAnswer> chosen = host.ShowPrintFormat(formatRequest)) {
+                use = chosen->UseFormat;
+                state.PrintTitle = chosen->Title;
+            }
+        }
 
-        const int16_t k = state.Slots.DBKind[size_t(state.CurGrid)];
-        const int16_t use = (k >= 1 && k <= 4) ? state.PrintFormats.UseFormat[size_t(k)] : 0;
         Printer* device = filePath.isEmpty() ? answer->Device.get() : nullptr;
         if (use == 1) {
             PrintFormatType builtIn;

@@ -3,17 +3,27 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct AppState;
 class GridSelection;
+
+// What the PrintFormat dialog shows, and its answer on OK.
+struct PrintFormatRequest {
+    QString Title;          // the printout's title
+    int16_t UseFormat = 1;  // 2 preselects the custom format, anything else the built-in one
+};
+struct PrintFormatAnswer {
+    QString Title;
+    int16_t UseFormat = 1;  // 1 built-in format, 2 custom format
+};
 
 // What the card-list print command needs of the main window.
 struct CardListPrintHost {
     // The grids' selected rows.
     GridSelection* Selection = nullptr;
-    // Shows the PrintFormat dialog modally; it reads and writes
-    // AppState::PrintTitle and the UseFormat entry of the kind of CurGrid.
-    std::function<void()> ShowPrintFormat;
+    // Shows the PrintFormat dialog modally; nothing when it was cancelled.
+    std::function<std::optional<PrintFormatAnswer>(const PrintFormatRequest&)> ShowPrintFormat;
 };
 
 // The title a printout of grid `grid` gets: fixed texts for the master and

@@ -379,10 +379,16 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     ListSelection sel;
     sel.Rows = {{}, {}};
     host.Selection = &sel;
-    host.ShowPrintFormat = [&] {
+    int16_t requestedFormat = -1;
+    host.ShowPrintFormat = [&](const PrintFormatRequest& request) -> std::optional<PrintFormatAnswer> {
         ++formatShown;
-        answerTitle = env.State.PrintTitle;
-        env.State.PrintFormats.UseFormat[Deck] = answerFormat;
+        answerTitle = request.Title;
+        requestedFormat = request.UseFormat;
+        // While the dialog is open the stored choice reads 0 (not to print).
+        EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 0);
+        if (answerFormat == 0)
+            return std::nullopt;
+        return PrintFormatAnswer{request.Title + " (2)", answerFormat};
     };
     // No Info row: "MtG Deck - " and the file name.
     EXPECT_EQ(CardListPrintTitle(env.State, 1), "MtG Deck - deck.mdb");
@@ -416,6 +422,10 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_EQ(formatShown, 1);
     EXPECT_EQ(answerTitle, "deck.mdb");
     EXPECT_TRUE(printer->Ended());
+    EXPECT_EQ(env.State.PrintTitle, "deck.mdb (2)");
+    EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 1);
+    EXPECT_EQ(env.State.PrintFormats.Visible[Deck][1], 0); // the custom format is kept
+    EXPECT_EQ(printer->TextLines(1).value(0), "deck.mdb (2)");
     bool nameShown = false;
     for (const auto& it : printer->ItemsOf(Kind::DrawText))
         nameShown = nameShown || it.Text == "Shock";
@@ -438,6 +448,11 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     StartCardListPrint(env.State, 1, host);
     EXPECT_TRUE(printer->ItemsOf(Kind::DrawText).isEmpty());
     EXPECT_FALSE(printer->Ended());
+    EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 0);
+    // The next dialog then preselects the built-in format.
+    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
+    StartCardListPrint(env.State, 1, host);
+    EXPECT_EQ(requestedFormat, 0);
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     // A master list has its fixed title; a deck without an Info table is reported.

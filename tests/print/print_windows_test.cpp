@@ -89,34 +89,37 @@ TEST(ChooseForm, AnswersByMode)
     EXPECT_EQ(ChooseForm::Ask(PrintWhich), 0);
 }
 
-TEST(PrintFormatDialog, RemembersTheChoiceAndCancelMeansDoNotPrint)
+TEST(PrintFormatDialog, ShowsTheRequestAndAnswersOnOK)
 {
-    mwtest::Env env;
-    env.st.CurGrid = 1;
-    env.st.Slots.DBKind[1] = Deck;
-    env.st.PrintFormats.UseFormat[Deck] = 2;
-    env.st.PrintTitle = "MtG Deck - deck.mdb";
     {
-        PrintFormat dialog(env.st);
+        PrintFormat dialog(PrintFormatRequest{"MtG Deck - deck.mdb", 2});
         EXPECT_EQ(dialog.windowTitle(), "Choose Print Format");
         EXPECT_TRUE(dialog.FormatOption(1)->isChecked());
-        EXPECT_EQ(env.st.PrintFormats.UseFormat[Deck], 0);
         EXPECT_EQ(dialog.TitleBox()->text(), "MtG Deck - deck.mdb");
         EXPECT_EQ(dialog.TitleBox()->maxLength(), 80);
-        dialog.Cancel_Button_Click();
-        EXPECT_EQ(env.st.PrintFormats.UseFormat[Deck], 0);
     }
-    // Typed title, the built-in format, OK.
+    {
+        PrintFormat dialog(PrintFormatRequest{"x", 0});
+        EXPECT_TRUE(dialog.FormatOption(0)->isChecked());
+    }
+    // Typed title (Enter moves on, it does not close), the built-in format, OK.
     answerModal([](QWidget* w) {
         auto* title = w->findChild<QLineEdit*>("TitleBox");
+        title->setFocus();
         title->selectAll();
         QTest::keyClicks(title, "Friday deck");
+        QTest::keyClick(title, Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible());
         w->findChild<QRadioButton*>("FormatOption0")->setChecked(true);
         QTest::mouseClick(w->findChild<QPushButton*>("OK_Button"), Qt::LeftButton);
     });
-    PrintFormat::ShowModal(env.st);
-    EXPECT_EQ(env.st.PrintFormats.UseFormat[Deck], 1);
-    EXPECT_EQ(env.st.PrintTitle, "Friday deck");
+    const auto answer = PrintFormat::Ask(PrintFormatRequest{"MtG Deck - deck.mdb", 2});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->UseFormat, 1);
+    EXPECT_EQ(answer->Title, "Friday deck");
+    // Esc cancels.
+    answerModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_FALSE(PrintFormat::Ask(PrintFormatRequest{"t", 1}).has_value());
 }
 
 // The Statistics button of a grid holding a deck shows the report's panes.

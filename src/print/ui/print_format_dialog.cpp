@@ -1,6 +1,5 @@
 #include "print/ui/print_format_dialog.h"
 
-#include "app/app_state.h"
 #include "app/ui/place_form.h"
 
 #include <QGroupBox>
@@ -12,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PrintFormat::PrintFormat(AppState& state, QWidget* owner) : QDialog(owner), state_(state)
+PrintFormat::PrintFormat(const PrintFormatRequest& request, QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PrintFormat"));
     setWindowTitle(QStringLiteral("Choose Print Format"));
@@ -55,31 +54,17 @@ PrintFormat::PrintFormat(AppState& state, QWidget* owner) : QDialog(owner), stat
 
     // Load.
     CenterForm(this);
-    int16_t& use = useFormat();
-    (use == 2 ? option1_ : option0_)->setChecked(true);
-    use = 0;
-    titleBox_->setText(state_.PrintTitle);
+    (request.UseFormat == 2 ? option1_ : option0_)->setChecked(true);
+    titleBox_->setText(request.Title);
 
     connect(ok_, &QPushButton::clicked, this, &PrintFormat::OK_Button_Click);
     connect(cancel_, &QPushButton::clicked, this, &PrintFormat::Cancel_Button_Click);
 }
 
-int16_t& PrintFormat::useFormat()
-{
-    static int16_t none = 0;
-    const int grid = state_.CurGrid;
-    if (grid != 1 && grid != 2)
-        return none = 0;
-    const int16_t kind = state_.Slots.DBKind[size_t(grid)];
-    if (kind < 1 || kind > 4)
-        return none = 0;
-    return state_.PrintFormats.UseFormat[size_t(kind)];
-}
-
 void PrintFormat::OK_Button_Click()
 {
-    useFormat() = option0_->isChecked() ? 1 : 2;
-    state_.PrintTitle = titleBox_->text();
+    answer_.UseFormat = option0_->isChecked() ? 1 : 2;
+    answer_.Title = titleBox_->text();
     accept();
 }
 
@@ -97,8 +82,10 @@ bool PrintFormat::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void PrintFormat::ShowModal(AppState& state, QWidget* owner)
+std::optional<PrintFormatAnswer> PrintFormat::Ask(const PrintFormatRequest& request, QWidget* owner)
 {
-    PrintFormat dialog(state, owner);
-    dialog.exec();
+    PrintFormat dialog(request, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Answer();
 }

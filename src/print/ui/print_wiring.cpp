@@ -59,7 +59,7 @@ void ConnectPrinting(Main& main)
     main.OnPrintCardList = [m, selection](int grid) {
         CardListPrintHost host;
         host.Selection = selection.get();
-        host.ShowPrintFormat = [m] { PrintFormat::ShowModal(m->State(), m); };
+        host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
         StartCardListPrint(m->State(), int16_t(grid), host);
     };
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {

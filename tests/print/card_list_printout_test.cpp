@@ -201,9 +201,9 @@ TEST(PrintCardList, ChecksBeforePrinting)
     PrintEnv env;
     RecordingPrinter p;
     PrintCardList(env.State, 2, QString(), 0, env.builtIn(Deck), &p, nullptr);
-    env.load(Deck, {});
+    env.load(Deck, {}, 1, "empty.mdb");
     PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &p, nullptr);
-    env.load(Deck, {deckRow(1, "Shock", "R", "Instant")});
+    env.load(Deck, {deckRow(1, "Shock", "R", "Instant")}, 1, "one.mdb");
     ListSelection none;
     PrintCardList(env.State, 1, QString(), 1, env.builtIn(Deck), &p, &none);
     EXPECT_EQ(env.prompts(), (QStringList{"No card list defined", "Database contains no records", "No rows selected"}));
@@ -297,6 +297,7 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(i), "R", "Instant", "R", {{"Text", LongText}}));
     env.load(Deck, rows);
     RecordingPrinter p;
+    p.CharWidth = 20; // about a 10-point font at 300 dots an inch
     PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &p, nullptr);
     ASSERT_GE(p.Page(), 3);
     std::map<int, int> qtyLeft; // page -> left of the Qty cells
@@ -316,9 +317,9 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
         EXPECT_NE(it.Text, "     ");
     // The statistics block, indented by the margin.
     const QStringList text = p.TextLines();
-    const int stats = int(text.indexOf(QString(12, ' ') + "Statistics:"));
+    const int stats = int(text.indexOf(QString(6, ' ') + "Statistics:"));
     ASSERT_GE(stats, 0);
-    EXPECT_TRUE(text[stats + 1].startsWith(QString(12, ' ') + "Number of cards"));
+    EXPECT_TRUE(text[stats + 1].startsWith(QString(6, ' ') + "Number of cards"));
     EXPECT_EQ(text[stats + 1].indexOf("150 Cards"), 26);
 }
 

@@ -11,6 +11,7 @@
 #include "app/version.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
@@ -157,6 +158,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectCardViewWindows(*main);
     ConnectStatistics(*main);
     ConnectPrinting(*main);
+    ConnectPlayTestWindow(*main);
     guarded([&] {
         main->ApplyPlacement();
         main->Form_Load();

@@ -32,6 +32,7 @@ public:
     std::optional<int32_t> ChooseColor(int32_t initial) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
     std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return *progress_; }
 

@@ -29,6 +29,7 @@ public:
     std::deque<std::optional<FontChoice>> FontAnswers;
     // Printer dialog answers; an empty queue cancels.
     std::deque<std::optional<PrinterDialogAnswer>> PrinterAnswers;
+    std::deque<QString> InputAnswers;      // "" (also an empty queue) is a cancel
 
     // Called on each DoEvents with the running count (1 for the first call);
     // a test presses the progress box's button here.
@@ -47,6 +48,12 @@ public:
     FontChoice LastFontInitial;
     int PrinterCount = 0;
     PrinterDialogRequest LastPrinterRequest;
+    struct InputRequest {
+        QString Prompt;
+        QString Title;
+        QString Default;
+    };
+    std::vector<InputRequest> Inputs;
 
     ScriptedProgressBox Box;
 
@@ -58,6 +65,7 @@ public:
     std::optional<int32_t> ChooseColor(int32_t initial) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
     std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return Box; }
 };

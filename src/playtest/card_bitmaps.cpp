@@ -1,5 +1,6 @@
 #include "playtest/card_bitmaps.h"
 
+#include "app/trace_log.h"
 #include "cardview/card_pictures.h"
 #include "cardview/picture_store.h"
 #include "platform/text/vb.h"
@@ -71,17 +72,48 @@ QPoint PTPosition(const QSize& outer, const QString& pt)
     return QPoint(outer.width() - CardTextWidth(pt) - 3, y);
 }
 
-void RotateBitmap(CardBox& box, const CardObject& card, int angle)
+void RotateBitmap(CardBox& box, const CardObject& card, int angle, const RotateTrace* trace)
 {
     if (angle != 90 && angle != -90)
         return;
+    TraceLog* log = trace ? trace->Log : nullptr;
+    auto line = [log](const QString& text) {
+        if (log)
+            log->Write(text);
+    };
+    const QSize inner = box.Inner();
+    line(QStringLiteral("Rotate Bitmap"));
+    line(QStringLiteral("Angle= %1").arg(angle));
+    line(QStringLiteral("BmpSize= %1").arg(angle == 90 ? inner.width() : inner.height()));
+    line(QStringLiteral("cw= %1").arg(inner.width()));
+    line(QStringLiteral("ch= %1").arg(inner.height()));
+
     box.Outer = box.Outer.transposed();
+    if (log) {
+        line(QStringLiteral("Crd.Height= %1").arg(std::lrint(box.Outer.height() * trace->TwipsPerPixelY)));
+        line(QStringLiteral("Crd.Width= %1").arg(std::lrint(box.Outer.width() * trace->TwipsPerPixelX)));
+    }
     if (!box.Surface.isNull())
         box.Surface = box.Surface.transformed(QTransform().rotate(angle));
+    line(QStringLiteral("RePrint P/T"));
     const QString pt = card.PT.trimmed();
     box.PTText = pt;
     if (!pt.isEmpty()) {
+        if (log) {
+            if (angle == -90) {
+                line(QStringLiteral("Crd.Width=%1 Screen.TwipsPerPixelX=%2")
+                         .arg(std::lrint(box.Outer.width() * trace->TwipsPerPixelX))
+                         .arg(trace->TwipsPerPixelX));
+                line(QStringLiteral("s=%1 Crd.TextWidth(s$)=%2").arg(pt).arg(CardTextWidth(pt)));
+            }
+            line(QStringLiteral("Crd.Height=%1 Screen.TwipsPerPixelY=%2")
+                     .arg(std::lrint(box.Outer.height() * trace->TwipsPerPixelY))
+                     .arg(trace->TwipsPerPixelY));
+            line(QStringLiteral("Crd.TextHeight(a)=%1").arg(CardTextHeight()));
+            line(QStringLiteral("CardInfo(Index).TextColor=%1").arg(card.TextColor));
+        }
         box.PTPos = PTPosition(box.Outer, pt);
         box.PTColor = QColor(vb::RedOf(card.TextColor), vb::GreenOf(card.TextColor), vb::BlueOf(card.TextColor));
     }
+    line(QStringLiteral("done"));
 }

@@ -5,6 +5,15 @@
 
 struct CardBox;
 struct CardObject;
+class TraceLog;
+
+// Where a quarter turn writes its trace lines (the Debug setting on), with
+// the screen's twips per pixel that the lines give sizes in.
+struct RotateTrace {
+    TraceLog* Log = nullptr;
+    double TwipsPerPixelX = 15;
+    double TwipsPerPixelY = 15;
+};
 
 // Drawing into the box of a card object on the table.
 
@@ -36,7 +45,10 @@ bool DrawCardPicture(CardBox& box, QString& path, int layout, const QString& pic
 // (back). The outer size swaps and the drawing turns with it whole, so a turn
 // and its reverse give back every pixel where it was; the P/T is printed again
 // upright: bottom left of a sideways card, bottom right of an upright one.
-void RotateBitmap(CardBox& box, const CardObject& card, int angle);
+// With a trace, writes the stages of the turn: "Rotate Bitmap", "Angle= ",
+// "BmpSize= ", "cw= ", "ch= ", the new "Crd.Height= " and "Crd.Width= " in
+// twips, "RePrint P/T", the P/T's place and colour when it has one, "done".
+void RotateBitmap(CardBox& box, const CardObject& card, int angle, const RotateTrace* trace = nullptr);
 
 // Where the P/T is printed in an outer size: upright x = width - text width
 // - 3, sideways x = 1; y = height - text height of "A" - 1 (pixels of the

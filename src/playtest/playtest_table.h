@@ -122,10 +122,13 @@ private:
     CardObject& Card(int slot) { return CardInfo[size_t(slot)]; }
     CardBox& Box(int slot) { return Boxes[size_t(slot)]; }
     void PlaceCounter(int slot);
+    // The quarter turn's trace while the Debug setting is on, else null.
+    const RotateTrace* Trace();
     bool ValidSlot(int slot) const { return slot >= 1 && slot <= MaxCardObjects; }
 
     AppState& state_;
     RandomSource& random_;
     std::array<std::array<ZoneList, 4>, 3> zones_{};
     int nextZ_ = 1;
+    RotateTrace trace_;
 };

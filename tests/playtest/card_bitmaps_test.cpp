@@ -154,3 +154,28 @@ TEST(CardBitmaps, RedrawDrawsNameArtworkAndPT)
             namePixels += b.Surface.pixelColor(x, y) != b.Background;
     EXPECT_GT(namePixels, 10);
 }
+
+// With the Debug setting on a turn writes its stages to the trace file; with
+// it off nothing is written.
+TEST(CardBitmaps, QuarterTurnTraceLines)
+{
+    PlaytestEnv env;
+    const int s = env.Play(1, "Grizzly Bears\t{1G}\t|B");
+    env.T().TapUntap(s); // Debug off
+    env.T().TapUntap(s);
+
+    env.State.Settings.DebugLog = -1;
+    env.State.Trace.Start(env.State.AppDir, true);
+    env.T().TapUntap(s);
+    env.State.Trace.Stop();
+    const QStringList lines = QString::fromUtf8(qvtest::readFile(env.State.AppDir + "Debug.Log"))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList expected = {
+        "Rotate Bitmap", "Angle= 90", "BmpSize= 72", "cw= 72", "ch= 93", "Crd.Height= 1110", "Crd.Width= 1425",
+        "RePrint P/T", "Crd.Height=1110 Screen.TwipsPerPixelY=15",
+        QString("Crd.TextHeight(a)=%1").arg(CardTextHeight()), "CardInfo(Index).TextColor=16777215", "done"};
+    const qsizetype first = lines.indexOf("Rotate Bitmap");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(lines.mid(first), expected + QStringList{"Shutting Down"});
+    EXPECT_EQ(lines.count("Rotate Bitmap"), 1); // nothing from the turns with Debug off
+}

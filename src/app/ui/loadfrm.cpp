@@ -23,6 +23,7 @@
 #include "platform/text/vb.h"
 #include "print/ui/print_wiring.h"
 #include "platform/text/vb_error.h"
+#include "transfer/ui/transfer_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,6 +159,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectCardViewWindows(*main);
     ConnectStatistics(*main);
     ConnectPrinting(*main);
+    ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     guarded([&] {
         main->ApplyPlacement();

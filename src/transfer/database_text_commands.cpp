@@ -105,11 +105,19 @@ double strictNumber(const QString& text)
     return d;
 }
 
+// How one field of the text becomes a stored value (worked out once per import).
+struct FieldRule {
+    QString Name;
+    Conv How = Conv::Text;
+    int Size = 0;
+};
+
 // The value to store, or a null QVariant when the field is left Null.
-QVariant storedValue(int kind, const QString& field, const QString& text)
+QVariant storedValue(const FieldRule& rule, const QString& text)
 {
-    const int size = sizeOf(kind, field);
-    switch (conversionOf(kind, field)) {
+    const QString& field = rule.Name;
+    const int size = rule.Size;
+    switch (rule.How) {
     case Conv::Text:
         return cut(text, size);
     case Conv::Upper:
@@ -121,7 +129,7 @@ QVariant storedValue(int kind, const QString& field, const QString& text)
         QString work = v;
         const QString n = NormalizeFieldValue(field, work);
         // A type line that has no shorter stored form keeps its full length.
-        if (conversionOf(kind, field) == Conv::Type && v.startsWith(n))
+        if (rule.How == Conv::Type && v.startsWith(n))
             return v;
         return cut(n, size);
     }
@@ -328,9 +336,12 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     const auto order = DatabaseTextOrder(Kind);
     const int fieldCount = int(order.size());
     std::vector<QString> names;
-    std::vector<Conv> convs;
-    for (const DatabaseTextField& f : order)
-        names.push_back(QString::fromLatin1(f.Name));
+    std::vector<FieldRule> rules;
+    for (const DatabaseTextField& f : order) {
+        const QString name = QString::fromLatin1(f.Name);
+        names.push_back(name);
+        rules.push_back(FieldRule{name, conversionOf(Kind, name), sizeOf(Kind, name)});
+    }
     const int namePos = namePosition(Kind);
 
     int count = 0;
@@ -355,7 +366,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
             bool skip = false;
             for (int i = 0; i < fieldCount && !skip; ++i) {
                 try {
-                    const QVariant v = storedValue(Kind, names[i], fields[i]);
+                    const QVariant v = storedValue(rules[size_t(i)], fields[i]);
                     if (!v.isNull())
                         cards->SetValue(positions[i], v);
                 } catch (const VbError& e) {

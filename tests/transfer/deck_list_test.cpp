@@ -331,3 +331,22 @@ TEST_F(DeckListImport, ExportWritesEveryRowAndRefusesOtherKinds)
     ExportApprenticeDeck(env.State);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("You can only convert Deck Databases"));
 }
+
+TEST_F(DeckListImport, MenuCommandAsksForBothFiles)
+{
+    const QString dec = writeDec("4 Forest\n");
+    const QString deck = env.file("from menu.mdb");
+    env.Ui.OpenFileAnswers = {dec};
+    env.Ui.SaveFileAnswers = {deck};
+    ImportApprenticeDeckCommand(env.State);
+    EXPECT_EQ(env.Ui.LastOpenRequest.Title, QStringLiteral("Choose an Apprentice .DEC file to load"));
+    EXPECT_EQ(env.Ui.LastOpenRequest.Filter, QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*"));
+    EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create"));
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r1 cards were added"));
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
+
+    // A cancelled chooser ends the command without a message.
+    const auto before = env.Ui.Messages.size();
+    ImportApprenticeDeckCommand(env.State);
+    EXPECT_EQ(env.Ui.Messages.size(), before);
+}

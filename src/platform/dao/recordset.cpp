@@ -1,4 +1,5 @@
 #include "platform/dao/recordset.h"
+#include "platform/dao/statement_scope.h"
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
@@ -435,10 +436,10 @@ struct RecordsetData {
         QVariantList out;
         if (!fetchStmt)
             fetchStmt = conn->cached(fetchSql);
-        sqlite3_stmt* st = fetchStmt;
+        StatementScope scope(conn->db(), fetchStmt, conn->path());
+        sqlite3_stmt* st = scope.get();
         sqlite3_bind_int64(st, 1, rowid);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
+        if (scope.Step()) {
             const int n = int(fields.size());
             out.reserve(n);
             for (int i = 0; i < n; ++i)
@@ -446,13 +447,7 @@ struct RecordsetData {
             missing = false;
         } else {
             missing = true;
-            if (rc != SQLITE_DONE) {
-                const int ext = sqlite3_extended_errcode(conn->db());
-                sqlite3_reset(st);
-                dao::raiseSqlite(conn->db(), ext, conn->path());
-            }
         }
-        sqlite3_reset(st);
         return out;
     }
 
@@ -625,11 +620,10 @@ void RecordsetData::setupSql(const QString& src)
     }
     if (!st)
         raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query: the SQL text is empty."));
+    StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
     DaoConnection::bindValues(st, params);
-    if (sqlite3_column_count(st) == 0) {
-        sqlite3_finalize(st);
+    if (sqlite3_column_count(st) == 0)
         raise(3219, QStringLiteral("Invalid operation: not a query that returns rows."));
-    }
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -639,19 +633,13 @@ void RecordsetData::setupSql(const QString& src)
         typeKnown << (decl != nullptr);
         baseColumn << -1;
     }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (scope.Step()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    sqlite3_finalize(st);
 }
 
 QVariant RecordsetData::convert(int i, const QVariant& v) const
@@ -790,10 +778,10 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
         else
             DaoConnection::bindValue(st, i + 1, k);
     }
-    const int rc = sqlite3_step(st);
+    StatementScope scope(conn->db(), st, conn->path());
     curLoaded = false;
     curDeleted = false;
-    if (rc == SQLITE_ROW) {
+    if (scope.Step()) {
         cur = sqlite3_column_int64(st, 0);
         const int nf = int(fields.size());
         curValues.clear();
@@ -802,19 +790,14 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
             curValues.append(DaoConnection::columnValue(st, i + 1, fields[i].Type, true));
         curLoaded = true;
         curMissing = false;
-        sqlite3_reset(st);
+        scope.Reset();
         noMatch = false;
         pos = keysLoaded ? positionOf(cur) : kUnknown;
         if (pos == -1)
             pos = kUnknown;
         return;
     }
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_reset(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    sqlite3_reset(st);
+    scope.Reset();
     noMatch = true;
     cur = 0;
     pos = kUnknown;
@@ -969,22 +952,19 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
         sqlite3_finalize(st);
         dao::raiseSqlite(conn->db(), ext, conn->path());
     }
-    // A computed set's own parameters come first in the combined text.
-    DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(st, 0);
-        const int p = positionOf(id);
-        if (p < 0)
-            continue;
-        if (direction > 0 ? (p >= from && (best < 0 || p < best)) : (p <= from && p > best))
-            best = p;
+    {
+        StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        // A computed set's own parameters come first in the combined text.
+        DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
+        while (scope.Step()) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            const int p = positionOf(id);
+            if (p < 0)
+                continue;
+            if (direction > 0 ? (p >= from && (best < 0 || p < best)) : (p <= from && p > best))
+                best = p;
+        }
     }
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    sqlite3_finalize(st);
     noMatch = best < 0;
     if (best >= 0)
         setPos(best);
@@ -1160,10 +1140,10 @@ int Recordset::RecordCount() const
 {
     d->ensureOpen();
     if (d->type == RecordsetType::Table && !d->keysLoaded) {
-        sqlite3_stmt* st = d->conn->cached(QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(d->table)));
-        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-        sqlite3_reset(st);
-        return n;
+        StatementScope count(d->conn->db(),
+                             d->conn->cached(QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(d->table))),
+                             d->conn->path());
+        return sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int(count.get(), 0) : 0;
     }
     return d->size() - d->deleted;
 }
@@ -1324,15 +1304,11 @@ void Recordset::Update()
             if (d->dirty.size() <= 64)
                 d->insertSql.insert(mask, sql);
         }
-        sqlite3_stmt* st = d->conn->cached(sql);
-        DaoConnection::bindValues(st, values);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) {
-            const int ext = sqlite3_extended_errcode(db);
-            sqlite3_reset(st);
-            dao::raiseSqlite(db, ext, d->conn->path());
+        {
+            StatementScope insert(db, d->conn->cached(sql), d->conn->path());
+            DaoConnection::bindValues(insert.get(), values);
+            insert.Step(); // an INSERT returns no rows
         }
-        sqlite3_reset(st);
         const qint64 rowid = sqlite3_last_insert_rowid(db);
         d->lastModified = rowid;
         if (d->type == RecordsetType::Table) {

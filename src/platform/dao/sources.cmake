@@ -13,6 +13,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/workspace.cpp
   platform/dao/transaction_guard.h
   platform/dao/transaction_guard.cpp
+  platform/dao/statement_scope.h
+  platform/dao/statement_scope.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
   platform/dao/recordset.h

@@ -19,6 +19,10 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/keyset_cursor.cpp
   platform/dao/recordset.h
   platform/dao/recordset.cpp
+  platform/dao/recordset_data.h
+  platform/dao/recordset_setup.cpp
+  platform/dao/recordset_values.cpp
+  platform/dao/recordset_find.cpp
   platform/dao/jet_sql.h
   platform/dao/jet_sql.cpp
   platform/dao/jet_functions.cpp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/statistics_report.h"
 #include "app/column_layout.h"
 #include "app/config_file.h"
 #include "app/print_format.h"
@@ -61,6 +62,10 @@ struct AppState {
     ColumnSettingsType ColumnSettings;
     // Print formats in force.
     PrintFormatType PrintFormats;
+    // The title of the next card-list printout.
+    QString PrintTitle;
+    // The rows and panes of the last statistics report.
+    StatisticsState Statistics;
     // Messages raised while no window can show them yet (prompt, style).
     QList<QPair<QString, int>> StartupMessages;
 

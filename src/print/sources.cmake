@@ -1,1 +1,10 @@
 # Sources of src/print, relative to src/.
+list(APPEND QV_CORE_SOURCES
+  print/card_list_print_command.cpp
+  print/card_list_printout.cpp
+)
+list(APPEND QV_WIDGETS_SOURCES
+  print/ui/choose_form.cpp
+  print/ui/print_format_dialog.cpp
+  print/ui/print_wiring.cpp
+)

@@ -9,6 +9,7 @@
 #include "app/ui/about.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
+#include "analysis/ui/statistics_wiring.h"
 #include "cardview/ui/card_view_wiring.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
@@ -20,6 +21,7 @@
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
+#include "print/ui/print_wiring.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 #include "transfer/ui/transfer_wiring.h"
@@ -157,6 +159,8 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     Step(10, nullptr);
     main = std::make_unique<Main>(st);
     ConnectCardViewWindows(*main);
+    ConnectStatistics(*main);
+    ConnectPrinting(*main);
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     guarded([&] {

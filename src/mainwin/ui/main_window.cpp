@@ -121,8 +121,8 @@ Main::Main(AppState& state, QWidget* parent)
         }
     };
     searchHost_->GetStats = [this] {
-        if (OnShowStatistics)
-            OnShowStatistics();
+        if (OnGetStats)
+            OnGetStats();
         else
             RecountGrid(state_.CurGrid);
     };
@@ -780,7 +780,9 @@ void Main::ShowFilters(int grid)
 void Main::PrintGrid(int grid)
 {
     ActivateGrid(grid);
-    if (state_.Slots.DBName[at(grid)].isEmpty())
+    if (OnPrintCardList)
+        OnPrintCardList(grid);
+    else if (state_.Slots.DBName[at(grid)].isEmpty())
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
 

@@ -113,6 +113,11 @@ public:
     std::function<void(int grid)> OnCopySelectedCards;
     std::function<void(int grid)> OnToggleFind;
     std::function<void()> OnShowStatistics;
+    // The statistics report of CurGrid without showing its window (the Query
+    // menu's recount after a saved query).
+    std::function<void()> OnGetStats;
+    // The card-list print command for a grid.
+    std::function<void(int grid)> OnPrintCardList;
     // The open card view shows the current record of CurGrid again.
     std::function<void()> OnRefreshCardView;
     // The open mana-curve window draws CurGrid's deck again (clear: no database).

@@ -1,5 +1,6 @@
 #include "platform/ui/qt_ui_services.h"
 
+#include "platform/print/qt_printer.h"
 #include "platform/text/vb.h"
 
 #include <QApplication>
@@ -10,7 +11,11 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 QtUiServices::QtUiServices(std::unique_ptr<ProgressBox> progress)
@@ -210,6 +215,56 @@ std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial)
     if (!ok)
         return std::nullopt;
     return FontChoice{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+}
+
+std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
+                                                             QWidget* parent)
+{
+    auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
+    dialog->setWindowTitle(request.Title.isEmpty() ? QStringLiteral("Print") : request.Title);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintSelection
+                                                       | QAbstractPrintDialog::PrintShowPageSize;
+    if (request.PageNumbers)
+        options |= QAbstractPrintDialog::PrintPageRange;
+    dialog->setOptions(options);
+    printer.setPrintRange(request.SelectionChosen ? QPrinter::Selection : QPrinter::AllPages);
+
+    // The plain text file is our own choice beside the dialog's own outputs.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("PrintOptions"));
+    page->setWindowTitle(QStringLiteral("Options"));
+    auto* layout = new QVBoxLayout(page);
+    auto* toText = new QCheckBox(QStringLiteral("Print to a text file"), page);
+    toText->setObjectName(QStringLiteral("PrintToTextFile"));
+    layout->addWidget(toText);
+    layout->addStretch();
+    dialog->setOptionTabs({page});
+    return dialog;
+}
+
+PrinterDialogAnswer QtUiServices::AnswerOf(const QPrintDialog& dialog)
+{
+    PrinterDialogAnswer a;
+    a.Selection = dialog.printRange() == QAbstractPrintDialog::Selection;
+    if (const auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("PrintToTextFile")))
+        a.PrintToFile = box->isChecked();
+    return a;
+}
+
+std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDialogRequest& request)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!lastPrinter_.isEmpty())
+        printer->setPrinterName(lastPrinter_);
+    auto dialog = BuildPrintDialog(*printer, request, owner());
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    PrinterDialogAnswer a = AnswerOf(*dialog);
+    dialog.reset();
+    if (printer->outputFormat() == QPrinter::NativeFormat)
+        lastPrinter_ = printer->printerName();
+    a.Device = std::make_shared<QtPrinter>(std::move(printer));
+    return a;
 }
 
 void QtUiServices::DoEvents()

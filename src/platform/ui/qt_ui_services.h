@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <memory>
 
+class QCheckBox;
 class QFileDialog;
 class QMessageBox;
+class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 // UiServices on Qt widgets: QMessageBox, QFileDialog, QColorDialog, QFontDialog.
@@ -28,6 +31,7 @@ public:
     QString BrowseForFolder(const QString& title) override;
     std::optional<int32_t> ChooseColor(int32_t initial) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return *progress_; }
@@ -45,10 +49,20 @@ public:
     // "*"; patterns match upper-case extensions too.
     static QStringList NameFilters(const QString& filter);
 
+    // The system print dialog for a request, on `printer`, not yet shown. Its
+    // extra "Options" page holds the check box "PrintToTextFile"; the
+    // selection is offered (and chosen when asked), page ranges only when asked.
+    static std::unique_ptr<QPrintDialog> BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
+                                                          QWidget* parent);
+    // The answer of an accepted dialog built above (without a device).
+    static PrinterDialogAnswer AnswerOf(const QPrintDialog& dialog);
+
 private:
     QWidget* owner() const;
     QString runFileDialog(const FileDialogRequest& request, bool save);
 
     std::unique_ptr<ProgressBox> progress_;
     QPointer<QWidget> owner_;
+    // The printer chosen last; the next dialog starts with it.
+    QString lastPrinter_;
 };

@@ -64,6 +64,13 @@ std::optional<FontChoice> ScriptedUiServices::ChooseFont(const FontChoice& initi
     return takeFront(FontAnswers, std::optional<FontChoice>());
 }
 
+std::optional<PrinterDialogAnswer> ScriptedUiServices::ChoosePrinter(const PrinterDialogRequest& request)
+{
+    ++PrinterCount;
+    LastPrinterRequest = request;
+    return takeFront(PrinterAnswers, std::optional<PrinterDialogAnswer>());
+}
+
 void ScriptedUiServices::DoEvents()
 {
     ++DoEventsCount;

@@ -27,6 +27,8 @@ public:
     std::deque<QString> FolderAnswers;
     std::deque<std::optional<int32_t>> ColorAnswers;
     std::deque<std::optional<FontChoice>> FontAnswers;
+    // Printer dialog answers; an empty queue cancels.
+    std::deque<std::optional<PrinterDialogAnswer>> PrinterAnswers;
     std::deque<QString> InputAnswers;      // "" (also an empty queue) is a cancel
 
     // Called on each DoEvents with the running count (1 for the first call);
@@ -44,6 +46,8 @@ public:
     QString LastFolderTitle;
     int32_t LastColorInitial = 0;
     FontChoice LastFontInitial;
+    int PrinterCount = 0;
+    PrinterDialogRequest LastPrinterRequest;
     struct InputRequest {
         QString Prompt;
         QString Title;
@@ -60,6 +64,7 @@ public:
     QString BrowseForFolder(const QString& title) override;
     std::optional<int32_t> ChooseColor(int32_t initial) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return Box; }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+class Printer;
 class ProgressBox;
 
 // Message box styles: buttons in the low bits, an icon, a default button.
@@ -82,6 +84,26 @@ struct FontChoice {
     bool operator==(const FontChoice&) const = default;
 };
 
+// What the printer dialog is asked to show. It always offers the choice of
+// all rows or the selection, and a box to print into a plain text file.
+struct PrinterDialogRequest {
+    QString Title;
+    // The selection is chosen when the dialog opens.
+    bool SelectionChosen = false;
+    // Page ranges can be chosen (most printouts offer none).
+    bool PageNumbers = false;
+
+    bool operator==(const PrinterDialogRequest&) const = default;
+};
+
+// The printer dialog's answer: the printer chosen and set up (a real
+// printer or a PDF file), and the choices made.
+struct PrinterDialogAnswer {
+    bool Selection = false;    // print the selected rows only
+    bool PrintToFile = false;  // print into a plain text file (its name is asked next)
+    std::shared_ptr<Printer> Device;
+};
+
 // Everything the program asks of the user or of the window system: messages,
 // choosers, the progress box, the beep and letting the window system run.
 // One implementation drives real windows; a scripted one answers tests.
@@ -108,6 +130,9 @@ public:
     // A one-line text asked with a prompt, a title and a default answer; ""
     // when the user cancels.
     virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+
+    // The printer dialog; nothing on cancel.
+    virtual std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) = 0;
 
     // Lets the window system run once (repaints, clicks on the progress box).
     virtual void DoEvents() = 0;

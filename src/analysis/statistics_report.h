@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/config_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct AppState;
+class Recordset;
+
+// Rows the statistics report keeps at least (0..40); more are added when a
+// selection has more editions than fit.
+constexpr int StatisticsRowCount = 41;
+
+// The six panes of the statistics window, as RTF text.
+struct StatsPanes {
+    QString rtbstats;   // counts, worth, points, mana advice, trade columns
+    QString rtbcolor;   // colour breakdown
+    QString rtbtype;    // type breakdown
+    QString rtbrarity;  // rarity and finish breakdown
+    QString rtbedition; // cards by edition
+    QString rtbcc;      // average casting cost (decks)
+
+    bool operator==(const StatsPanes&) const = default;
+};
+
+// What the report of one selection says: its rows (label and value; a value's
+// pieces separated by TAB) and its panes.
+struct StatisticsReport {
+    QStringList Label;
+    QStringList Value;
+    StatsPanes Panes;
+    // Copies in the selection: the sum of Qty (decks, inventories) or the rows (master).
+    qint64 CardCopies = 0;
+
+    int LastRow() const { return int(Label.size()) - 1; }
+};
+
+// The settings and tables the report reads.
+struct StatsOptions {
+    int16_t Kind = 0;               // 1 Deck, 2 Inventory, 3 Master
+    bool CountU1AsRare = true;
+    bool UseCurrencyFormat = true;
+    std::array<float, 6> ManaAdvice{0, 2.0f, 3.0f, 33.333332f, 40.0f, 45.0f}; // 1..5 used
+    const std::vector<EditionInfo>* Editions = nullptr;
+    int EditionCount = 0;
+};
+
+// The statistics of every record of `rs` (from its first row to its end).
+// Deck rows count per the deck rule: Qty is every copy, Sideboard those of
+// them in the sideboard; the main deck is max(0, Qty - Sideboard). Throws
+// VbError for a missing field, a value out of range or a division by zero
+// in the mana advice.
+StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& options);
+
+// The statistics rows and panes the last report left (shared by the
+// statistics window, the card-list printout and the Query menu).
+struct StatisticsState {
+    std::vector<QString> StatisticsLabel = std::vector<QString>(StatisticsRowCount);
+    std::vector<QString> StatisticsValue = std::vector<QString>(StatisticsRowCount);
+    StatsPanes Panes;
+};
+
+// The report of grid CurGrid's current selection (its own connection to the
+// grid's file, the grid's record source). Writes rows 0..n of
+// state.Statistics (more rows when needed) and its panes, refreshes the
+// grid's card-count label and returns n. Returns 0 when the grid holds no
+// database (after the message "There is no database defined"), a language
+// database, or after an error ("Get Stats Error" and the description).
+int16_t GetStats(AppState& state);
+
+// Number texts of the report.
+namespace statstext {
+QString Spaced(qint64 n);                 // " 60", "-3"
+QString Standard(double x);               // two decimals, grouped: "1,234.50"
+QString OneDecimal(double x);             // "##.0": ".5", "40.0"
+QString GeneralMoney(qint64 tenThousandths); // "12.5", "3", "0.0125"
+QString CurrencyMoney(qint64 tenThousandths);
+} // namespace statstext

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/print/printer.h"
+
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class QTemporaryFile;
+
+// The Printer over a QPrinter: a real printer as the system print dialog set
+// it up, or a PDF file. Metrics are the printer's own (its resolution and
+// printable area), so text measured here fits where it is drawn.
+//
+// PDF output is written to a temporary file beside the target and takes the
+// target's place at EndDoc; KillDoc (or destroying the printer with the
+// document open) drops it, so a cancelled printout leaves no file behind.
+class QtPrinter : public Printer {
+public:
+    // Takes a printer that a print dialog has set up (its output file, when it
+    // has one, is handled as above).
+    explicit QtPrinter(std::unique_ptr<QPrinter> printer);
+    ~QtPrinter() override;
+
+    // A printer that writes the PDF file `path` (Letter paper unless set otherwise).
+    static std::unique_ptr<QtPrinter> ForPdf(const QString& path);
+
+    QPrinter& Device() { return *printer_; }
+
+    void SetOrientation(PageOrientation orientation) override;
+    PageOrientation Orientation() const override;
+    int PaperSize() const override;
+    int ScaleWidth() const override;
+    int ScaleHeight() const override;
+    double DpiX() const override;
+    double DpiY() const override;
+    int Page() const override { return page_; }
+
+    double TextWidth(const QString& text) const override;
+    double TextHeight(const QString& text = QStringLiteral("A")) const override;
+    double ColumnWidth() const override;
+
+    int DrawText(const QRect& rect, const QString& text, int flags) override;
+    void FillRect(const QRect& rect, const QColor& color) override;
+    void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
+    void DrawPicture(const QImage& picture, const QRect& target) override;
+
+    void NewPage() override;
+    bool EndDoc() override;
+    void KillDoc() override;
+    QString ErrorString() const override { return error_; }
+
+protected:
+    void DrawTextAt(double x, double y, const QString& text) override;
+    void FontChanged() override;
+
+private:
+    bool begin();
+    QFont font() const;
+
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    QString target_;   // the PDF file asked for ("" for a printer)
+    QString tempPath_; // where the PDF is written until EndDoc
+    int page_ = 0;
+    bool done_ = false;
+    QString error_;
+};

@@ -1,0 +1,104 @@
+#include "print/card_list_print_command.h"
+
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/database_kind.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/print/printer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "print/card_list_printout.h"
+
+QString CardListPrintTitle(AppState& state, int grid)
+{
+    const int16_t kind = state.Slots.DBKind[size_t(grid)];
+    if (kind == Language)
+        return QStringLiteral("Quorvane Language MtG Card List");
+    if (kind == Master)
+        return QStringLiteral("Quorvane Master MtG Card List");
+    const QString path = state.Slots.DBName[size_t(grid)];
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path, false, true);
+    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+    QString title;
+    if (info->Eof()) {
+        title = kind == Deck ? QStringLiteral("MtG Deck - ") : QStringLiteral("MtG Inventory List - ");
+    } else {
+        const QVariant v = info->Value(QStringLiteral("Title"));
+        title = v.isNull() ? QString() : v.toString();
+        if (!title.isEmpty())
+            title += QStringLiteral(" - ");
+    }
+    info->Close();
+    db->Close();
+    return title + GetFileName(path);
+}
+
+void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& host)
+{
+    if (GridIndex != TopGrid && GridIndex != BottomGrid)
+        return;
+    SlotState& s = state.Slots;
+    if (s.DBName[size_t(GridIndex)].isEmpty()) {
+        ShowMessage(state, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    try {
+        state.CurGrid = GridIndex;
+        const int16_t kind = s.DBKind[size_t(GridIndex)];
+
+        PrinterDialogRequest request;
+        switch (kind) {
+        case Deck: request.Title = QStringLiteral("Print User Deck"); break;
+        case Inventory: request.Title = QStringLiteral("Print Inventory List"); break;
+        case Master: request.Title = QStringLiteral("Print Master Card List"); break;
+        case Language: request.Title = QStringLiteral("Print Language"); break;
+        default: break;
+        }
+        request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(GridIndex) > 1;
+        const std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
+        if (!answer)
+            return;
+        const int16_t selectedOnly = answer->Selection ? 1 : 0;
+
+        QString filePath;
+        if (answer->PrintToFile) {
+            filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
+                                      QStringLiteral("cardlist.txt"), s.DBName[size_t(GridIndex)],
+                                      s.DBName[MasterDatabase], state.AppDir);
+            if (filePath.isEmpty())
+                return;
+        }
+
+        state.PrintTitle = CardListPrintTitle(state, GridIndex);
+        // The kind's UseFormat is both the remembered choice and the answer:
+        // 0 after a cancelled dialog, which the next dialog reads as built-in.
+        int16_t none = 0;
+        int16_t& use = (kind >= 1 && kind <= 4) ? state.PrintFormats.UseFormat[size_t(kind)] : none;
+        const PrintFormatRequest formatRequest{state.PrintTitle, use};
+        use = 0;
+        if (host.ShowPrintFormat) {
+            if (const std::optional<PrintFormatAnswer> chosen = host.ShowPrintFormat(formatRequest)) {
+                use = chosen->UseFormat;
+                state.PrintTitle = chosen->Title;
+            }
+        }
+
+        Printer* device = filePath.isEmpty() ? answer->Device.get() : nullptr;
+        if (use == 1) {
+            PrintFormatType builtIn;
+            SetDefaultPrintFormat(kind, builtIn);
+            PrintCardList(state, GridIndex, filePath, selectedOnly, builtIn, device, host.Selection);
+        } else if (use == 2) {
+            PrintCardList(state, GridIndex, filePath, selectedOnly, state.PrintFormats, device, host.Selection);
+        } else if (device) {
+            // Cancelled: the printer gets no document.
+            device->KillDoc();
+        }
+    } catch (const VbError& e) {
+        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), 16);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+struct AppState;
+class GridSelection;
+
+// What the PrintFormat dialog shows, and its answer on OK.
+struct PrintFormatRequest {
+    QString Title;          // the printout's title
+    int16_t UseFormat = 1;  // 2 preselects the custom format, anything else the built-in one
+};
+struct PrintFormatAnswer {
+    QString Title;
+    int16_t UseFormat = 1;  // 1 built-in format, 2 custom format
+};
+
+// What the card-list print command needs of the main window.
+struct CardListPrintHost {
+    // The grids' selected rows.
+    GridSelection* Selection = nullptr;
+    // Shows the PrintFormat dialog modally; nothing when it was cancelled.
+    std::function<std::optional<PrintFormatAnswer>(const PrintFormatRequest&)> ShowPrintFormat;
+};
+
+// The title a printout of grid `grid` gets: fixed texts for the master and
+// language lists; for a deck or inventory the Info row's Title and " - " (or
+// "MtG Deck - " / "MtG Inventory List - " when there is no row), then the
+// file's name. Throws VbError when the Info table cannot be read.
+QString CardListPrintTitle(AppState& state, int grid);
+
+// The card-list print command for grid GridIndex (1 or 2): asks for the
+// printer (or a text file), the title and the format, then prints the list
+// with PrintCardList. Cancel in any of its dialogs ends it quietly; a failure
+// is reported.
+void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& host);

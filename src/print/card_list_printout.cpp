@@ -1,0 +1,648 @@
+#include "print/card_list_printout.h"
+
+#include "analysis/statistics_report.h"
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/database_kind.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/print/printer.h"
+#include "platform/print/text_file_printer.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int NoObject = 91; // an error the printout ends on without a message
+
+struct PrintField {
+    QString Name;
+    int16_t TabStop = 0;
+    int Width = 0; // design units, then printer pixels
+};
+
+int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+
+QString valueText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The paper-size correction of the two scale factors (multiplier, divisor).
+struct PaperFactor {
+    int hm = 1, hd = 1, vm = 1, vd = 1;
+};
+PaperFactor paperFactor(int code)
+{
+    switch (code) {
+    case papersize::A3: return {216, 297, 279, 420};
+    case papersize::A4:
+    case papersize::A4Small: return {216, 210, 279, 297};
+    case papersize::A5: return {216, 148, 279, 210};
+    case papersize::B5: return {216, 182, 279, 257};
+    default: return {};
+    }
+}
+
+QString currencyText(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QLocale().toCurrencyString(d) : valueText(v);
+}
+
+// The comments of a deck or inventory file's Info table ("" when it has no row).
+QString fileComments(const QString& path)
+{
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path, false, true);
+    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+    QString comments;
+    if (!info->Eof())
+        comments = valueText(info->Value(QStringLiteral("Comments")));
+    info->Close();
+    db->Close();
+    return comments;
+}
+
+// One record's field values by name.
+class RecordValues {
+public:
+    RecordValues(const QStringList& names, const QVariantList& values) : names_(names), values_(values) {}
+    QVariant Value(const QString& name) const
+    {
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i < values_.size() ? values_[i] : QVariant();
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    }
+
+private:
+    const QStringList& names_;
+    const QVariantList& values_;
+};
+
+class CardListPrintout {
+public:
+    CardListPrintout(AppState& st, int grid, const QString& filePath, int16_t selectedOnly, const PrintFormatType& format,
+                     Printer* device, GridSelection* selection)
+        : st_(st), grid_(grid), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format), p_(device),
+          selection_(selection)
+    {
+    }
+
+    void Run();
+
+private:
+    void trace(const QString& line) { st_.Trace.Write(line); }
+    bool cancelled()
+    {
+        DoEvents(st_);
+        return st_.CancelRequested != 0;
+    }
+    void pageSetUp();
+    void headings();
+    void printRecord(const RecordValues& r);
+    void printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight);
+    void textRecord(const RecordValues& r);
+    void finish();
+    void statistics();
+    void forEachRecord(const std::function<bool(const RecordValues&)>& fn);
+
+    AppState& st_;
+    const int grid_;
+    const QString filePath_;
+    const bool selectedOnly_;
+    const PrintFormatType& format_;
+    Printer* p_;
+    GridSelection* selection_;
+    TextFilePrinter file_;
+    bool toFile_ = false;
+
+    int16_t kind_ = 0;
+    std::vector<PrintField> fields_;
+    int widest_ = -1;
+    int cellFlags_ = 0;
+    QString fontName_;
+    int16_t fontSize_ = 8;
+    int16_t columns_ = 1;
+    bool landscape_ = false;
+    float hf_ = 1, vf_ = 1;
+    int left_ = 0, top_ = 0;
+    qint64 rowTop_ = 0, columnTop_ = 0;
+    int column_ = 1;
+    int offset_ = 0;
+    int page_ = 1;
+    QString source_;
+    QString path_;
+};
+
+void CardListPrintout::forEachRecord(const std::function<bool(const RecordValues&)>& fn)
+{
+    if (selectedOnly_) {
+        selection_->ForEachSelectedRow(grid_, [&](const QStringList& names, const QVariantList& values) {
+            return fn(RecordValues(names, values));
+        });
+        return;
+    }
+    // The grid's selection as its data control runs it, read from the file.
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path_, false, true);
+    RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
+                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+    QStringList names;
+    for (int i = 0; i < rs->FieldCount(); ++i)
+        names << rs->FieldName(i);
+    constexpr int Chunk = 256;
+    const int n = rs->RecordCount();
+    for (int first = 0; first < n; first += Chunk) {
+        const QList<QVariantList> rows = rs->FetchRows(first, std::min(Chunk, n - first));
+        for (const QVariantList& row : rows)
+            if (!fn(RecordValues(names, row))) {
+                rs->Close();
+                db->Close();
+                return;
+            }
+    }
+    rs->Close();
+    db->Close();
+}
+
+void CardListPrintout::pageSetUp()
+{
+    p_->SetFontName(fontName_);
+    p_->SetFontSize(fontSize_);
+    p_->SetFontBold(false);
+    p_->EndLine();
+    rowTop_ = roundInt(80 * vf_ + top_);
+}
+
+void CardListPrintout::headings()
+{
+    if (!p_ || st_.Settings.PrintHeader == 0)
+        return;
+    trace(QStringLiteral("print heading"));
+    int l = offset_ + left_;
+    int h = 0;
+    p_->SetFontUnderline(true);
+    for (const PrintField& f : fields_) {
+        const QString text = f.Width < 90 * hf_ ? f.Name.left(3) : f.Name;
+        h = p_->DrawText(QRect(l, int(rowTop_), f.Width, int(20000 - rowTop_)), text,
+                         drawtext::NoPrefix | drawtext::WordBreak);
+        l += f.Width;
+    }
+    p_->SetFontUnderline(false);
+    rowTop_ = roundInt(double(rowTop_) + h + 10 * vf_);
+}
+
+void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight)
+{
+    const bool countColumn = f.Name.compare(QLatin1String("Buy"), Qt::CaseInsensitive) == 0
+                             || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
+                             || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
+                             || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
+    if (st_.Settings.PrintUnderlines != 0 && countColumn) {
+        p_->SetFontUnderline(true);
+        p_->DrawText(cell, QStringLiteral("     "), drawtext::NoPrefix | drawtext::WordBreak);
+        p_->SetFontUnderline(false);
+    }
+    QString value = valueText(raw);
+    if (value.isEmpty())
+        return;
+    const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
+    const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
+    int dx = 0, dy = 0;
+    bool fontChanged = false;
+    if (cost && st_.Settings.ListManaFont != 0 && st_.SymbolFontInstalled != 0) {
+        p_->SetFontName(QStringLiteral("MagicSymbols"));
+        p_->SetFontSize(fontSize_ + 1);
+        dx = roundInt(p_->TextWidth(QStringLiteral("A")) / 3);
+        dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 7);
+        cell.translate(-dx, -dy);
+        fontChanged = true;
+    } else if (name && st_.Settings.ListMagicFont != 0 && st_.NameFontInstalled != 0) {
+        p_->SetFontName(QStringLiteral("Goudy Medieval"));
+        p_->SetFontSize(fontSize_ + 1);
+        fontChanged = true;
+    }
+    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0)
+        value = currencyText(raw);
+    if (cost) {
+        const double width = p_->TextWidth(value);
+        if (width > cell.width()) {
+            const int c = std::max(1, roundInt(width / value.size()));
+            const int n = roundInt(double(cell.width()) / c);
+            value = value.left(n) + QLatin1Char(' ') + value.mid(n);
+        }
+    }
+    const int h = p_->DrawText(cell, value, cellFlags_);
+    if (fontChanged) {
+        p_->SetFontName(fontName_);
+        p_->SetFontSize(fontSize_);
+    }
+    rowHeight = std::max(rowHeight, h);
+}
+
+void CardListPrintout::printRecord(const RecordValues& r)
+{
+    // Fit test on the widest field's value.
+    const PrintField& w = fields_[size_t(widest_)];
+    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), valueText(r.Value(w.Name)),
+                                    drawtext::CalcRect | drawtext::NoPrefix | drawtext::WordBreak);
+    if (double(rowTop_) + 50 * vf_ + needed > p_->ScaleHeight()) {
+        if (columns_ <= 1 || column_ == columns_) {
+            trace(QStringLiteral("end of page"));
+            p_->NewPage();
+            ++page_;
+            SetDialogBoxText(st_, QStringLiteral("Printing Page #") + QString::number(page_));
+            pageSetUp();
+            rowTop_ = top_;
+            columnTop_ = top_;
+            column_ = 1;
+            offset_ = 0;
+        } else {
+            trace(QStringLiteral("new page"));
+            rowTop_ = columnTop_;
+            const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
+            offset_ = roundInt(usable / columns_ * column_);
+            ++column_;
+        }
+        if (st_.Settings.DoubleSided != 0 && st_.Settings.PrintMargin != 0) {
+            if (page_ % 2 == 1) {
+                if (!landscape_)
+                    left_ = roundInt(120 * hf_);
+            } else {
+                left_ = 0;
+            }
+        }
+        headings();
+    }
+    int l = offset_ + left_;
+    int rowHeight = 0;
+    int index = 0;
+    for (const PrintField& f : fields_) {
+        trace(QStringLiteral("print field ") + QString::number(index++) + QStringLiteral(" r.left=") + QString::number(l));
+        printCell(f, r.Value(f.Name), QRect(l, int(rowTop_), f.Width, int(20000 - rowTop_)), rowHeight);
+        l += f.Width;
+    }
+    rowTop_ += rowHeight;
+}
+
+void CardListPrintout::textRecord(const RecordValues& r)
+{
+    int column = 1;
+    for (const PrintField& f : fields_) {
+        const bool wrapped = f.Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0
+                             || f.Name.compare(QLatin1String("Flavor"), Qt::CaseInsensitive) == 0;
+        if (wrapped) {
+            if (kind_ != Inventory) {
+                file_.EndLine();
+                const int width = f.TabStop > 79 ? 70 : f.TabStop;
+                int16_t indent = int16_t(80 - width);
+                PrintWrappedText(valueText(r.Value(f.Name)), width, indent, true, st_.Settings.PrintMargin != 0, file_);
+                column = 1;
+            }
+        } else {
+            const QVariant raw = r.Value(f.Name);
+            QString value = valueText(raw);
+            if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0
+                && !value.isEmpty())
+                value = currencyText(raw);
+            if (!value.isEmpty()) {
+                file_.Tab(column);
+                file_.Write(value);
+            }
+        }
+        column += f.TabStop;
+    }
+    file_.EndLine();
+}
+
+void CardListPrintout::statistics()
+{
+    if (kind_ == Language || st_.Settings.PrintStats == 0)
+        return;
+    trace(QStringLiteral("print stats"));
+    st_.CurGrid = grid_;
+    const int n = GetStats(st_);
+    // A report that failed (or was refused) has said so; old rows are not printed.
+    if (n <= 0)
+        return;
+    const StatisticsState& s = st_.Statistics;
+    if (toFile_) {
+        file_.EndLine();
+        file_.EndLine();
+        file_.WriteLine(QStringLiteral("Statistics:"));
+        for (int i = 0; i <= n; ++i) {
+            file_.Write(s.StatisticsLabel[size_t(i)]);
+            file_.Tab(22);
+            const QStringList pieces = s.StatisticsValue[size_t(i)].split(QLatin1Char('\t'));
+            for (qsizetype k = 0; k < pieces.size(); ++k) {
+                file_.Write(pieces[k]);
+                if (k + 1 < pieces.size())
+                    file_.Tab(21 * int(k + 2));
+            }
+            file_.EndLine();
+        }
+        return;
+    }
+    const bool margin = st_.Settings.PrintMargin != 0;
+    p_->SetFontSize(10);
+    p_->EndLine();
+    if (margin)
+        p_->SetCurrentX(120 * hf_);
+    p_->WriteLine(QStringLiteral("Statistics:"));
+    for (int i = 0; i <= n; ++i) {
+        if (margin)
+            p_->SetCurrentX(120 * hf_);
+        p_->Write(s.StatisticsLabel[size_t(i)]);
+        p_->Tab(26);
+        const QStringList pieces = s.StatisticsValue[size_t(i)].split(QLatin1Char('\t'));
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            p_->Write(pieces[k]);
+            if (k + 1 < pieces.size())
+                p_->Tab(26 * int(k + 2));
+        }
+        p_->EndLine();
+    }
+}
+
+void CardListPrintout::Run()
+{
+    SlotState& s = st_.Slots;
+    trace(QStringLiteral("PrintCardList"));
+    if (grid_ != TopGrid && grid_ != BottomGrid)
+        return;
+    path_ = s.DBName[size_t(grid_)];
+    if (path_.isEmpty()) {
+        ShowMessage(st_, QStringLiteral("No card list defined"), 48);
+        return;
+    }
+    kind_ = s.DBKind[size_t(grid_)];
+    toFile_ = !filePath_.isEmpty();
+    if (!s.CardDataDatabaseName[size_t(grid_)].isEmpty())
+        path_ = s.CardDataDatabaseName[size_t(grid_)];
+    source_ = s.CardDataRecordSource[size_t(grid_)].trimmed();
+    if (source_.isEmpty())
+        source_ = QStringLiteral("SELECT * FROM Cards");
+    else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        source_ = QStringLiteral("SELECT * FROM [") + source_ + QStringLiteral("]");
+
+    BusyCursor busy;
+    bool begun = false;
+    try {
+        // Checks.
+        bool empty = true;
+        if (selectedOnly_) {
+            empty = !selection_ || selection_->SelBookmarkCount(grid_) == 0;
+        } else {
+            Workspace ws;
+            DatabasePtr db = ws.OpenDatabase(path_, false, true);
+            RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
+                                                RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+            empty = rs->Bof() && rs->Eof();
+            rs->Close();
+            db->Close();
+        }
+        if (empty && !selectedOnly_) {
+            ShowMessage(st_, QStringLiteral("Database contains no records"), 48);
+            return;
+        }
+        if (empty) {
+            ShowMessage(st_, QStringLiteral("No rows selected"), 48);
+            return;
+        }
+
+        // The visible fields, the widest and the sum of widths.
+        trace(QStringLiteral("Get print format data"));
+        const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
+        const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
+        int sum = 0;
+        int widestWidth = 0;
+        for (int i = 0; i < count; ++i) {
+            if (format_.Visible[k][size_t(i)] == 0)
+                continue;
+            PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
+                         format_.FieldLength[k][size_t(i)]};
+            sum += f.Width;
+            if (f.Width > widestWidth) {
+                widestWidth = f.Width;
+                widest_ = int(fields_.size());
+            }
+            fields_.push_back(f);
+        }
+        if (fields_.empty() || (!toFile_ && widest_ < 0)) {
+            ShowMessage(st_, QStringLiteral("The print format has no field to print"), 48);
+            return;
+        }
+        if (!toFile_ && !p_) {
+            ShowMessage(st_, QStringLiteral("No printer was chosen"), 48);
+            return;
+        }
+        fontName_ = format_.FontName[k].trimmed();
+        fontSize_ = format_.FontSize[k];
+        columns_ = std::max<int16_t>(1, format_.Columns[k]);
+        landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
+        cellFlags_ = st_.Settings.TruncateText != 0 ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
+
+        trace(QStringLiteral("ShowDialogBox"));
+        ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
+
+        trace(QStringLiteral("set margins"));
+        int left = 0;
+        if (st_.Settings.PrintMargin != 0 && !landscape_) {
+            left = 120;
+            if (sum + 120 > 2399 && widest_ >= 0) {
+                PrintField& w = fields_[size_t(widest_)];
+                w.Width = std::max(60, w.Width - roundInt(120.0 / columns_));
+            }
+        }
+
+        if (!toFile_) {
+            trace(QStringLiteral("Scale printer"));
+            p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
+            if (landscape_) {
+                hf_ = float(p_->ScaleWidth()) / 3150.0f;
+                vf_ = float(p_->ScaleHeight()) / 2400.0f;
+            } else {
+                hf_ = float(p_->ScaleWidth()) / 2400.0f;
+                vf_ = float(p_->ScaleHeight()) / 3150.0f;
+            }
+            trace(QStringLiteral("paper size"));
+            const PaperFactor pf = paperFactor(p_->PaperSize());
+            hf_ = hf_ * float(pf.hm) / float(pf.hd);
+            vf_ = vf_ * float(pf.vm) / float(pf.vd);
+            trace(QStringLiteral("field size"));
+            for (PrintField& f : fields_)
+                f.Width = roundInt(f.Width * double(hf_));
+            trace(QStringLiteral("margin"));
+            left_ = roundInt(left * double(hf_));
+            top_ = roundInt(100 * double(vf_));
+        }
+
+        if (cancelled()) {
+            finish();
+            return;
+        }
+
+        trace(QStringLiteral("deck comments"));
+        QString comments;
+        if (kind_ == Deck || kind_ == Inventory)
+            comments = fileComments(path_);
+
+        trace(QStringLiteral("init page"));
+        if (toFile_) {
+            if (!file_.Open(filePath_))
+                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+            file_.EndLine();
+            file_.WriteLine(st_.PrintTitle);
+            file_.EndLine();
+        } else {
+            begun = true;
+            p_->SetFontName(QStringLiteral("Arial"));
+            p_->SetFontSize(14);
+            p_->SetFontBold(false);
+            if (left_ > 0)
+                p_->SetCurrentX(left_);
+            if (top_ > 0)
+                p_->SetCurrentY(top_);
+            p_->WriteLine(st_.PrintTitle);
+            p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
+                         Qt::black);
+            pageSetUp();
+            columnTop_ = rowTop_;
+            column_ = 1;
+            offset_ = 0;
+            headings();
+        }
+
+        trace(QStringLiteral("main loop"));
+        bool stopped = false;
+        forEachRecord([&](const RecordValues& r) {
+            if (toFile_)
+                textRecord(r);
+            else
+                printRecord(r);
+            if (cancelled()) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+        trace(QStringLiteral("end loop"));
+
+        if (!stopped) {
+            if (!toFile_) {
+                p_->SetCurrentY(double(rowTop_));
+                if (column_ == 1)
+                    p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
+                                 Qt::black);
+                p_->EndLine();
+                if (column_ != 1)
+                    p_->NewPage();
+                if (st_.Settings.PrintNotes != 0) {
+                    p_->SetFontSize(10);
+                    const bool margin = st_.Settings.PrintMargin != 0;
+                    int16_t indent = margin ? 7 : 0;
+                    PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
+                }
+            } else if (st_.Settings.PrintNotes != 0) {
+                file_.EndLine();
+                int16_t indent = 0;
+                PrintWrappedText(comments, 80, indent, true, st_.Settings.PrintMargin != 0, file_);
+            }
+            statistics();
+        }
+        finish();
+    } catch (const VbError& e) {
+        if (e.number() != NoObject)
+            ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                        16);
+        if (st_.Settings.DebugLog != 0)
+            st_.Trace.WriteError(e.number(), e.description());
+        // The document begun is dropped, not left open.
+        if (p_ && begun)
+            p_->KillDoc();
+        if (toFile_)
+            file_.Close();
+        UnloadDialogBox(st_);
+    }
+}
+
+void CardListPrintout::finish()
+{
+    trace(QStringLiteral("done printing"));
+    bool ok = true;
+    QString error;
+    if (toFile_) {
+        ok = file_.Close();
+        error = file_.ErrorString();
+    } else if (p_) {
+        p_->EndLine();
+        ok = p_->EndDoc();
+        error = p_->ErrorString();
+    }
+    UnloadDialogBox(st_);
+    if (!ok)
+        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, 16);
+}
+
+} // namespace
+
+void PrintCardList(AppState& state, int GridIndex, const QString& FilePath, int16_t SelectedOnly,
+                   const PrintFormatType& Format, Printer* device, GridSelection* selection)
+{
+    CardListPrintout(state, GridIndex, FilePath, SelectedOnly, Format, device, selection).Run();
+}
+
+void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,
+                      LineOutput& out)
+{
+    if (!ToTextFile && PrintMargin && Indent < 3)
+        Indent = 3;
+    auto writeLine = [&](QString line) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        out.Tab(Indent);
+        out.Write(line);
+        out.EndLine();
+    };
+    const qsizetype len = Content.size();
+    if (Width < 1) {
+        // No width to wrap at: the lines as they are.
+        qsizetype p = 0;
+        while (p < len) {
+            qsizetype q = Content.indexOf(QLatin1Char('\n'), p);
+            if (q < 0)
+                q = len;
+            writeLine(Content.mid(p, q - p));
+            p = q + 1;
+        }
+        return;
+    }
+    qsizetype p = 0; // 0-based position of the next character
+    while (p < len) {
+        const qsizetype q = Content.indexOf(QLatin1Char('\n'), p);
+        if (q >= 0 && q < p + Width) {
+            writeLine(Content.mid(p, q - p));
+            p = q + 1;
+            continue;
+        }
+        qsizetype n = Width;
+        for (;;) {
+            if (p + n >= len || Content.at(p + n) == QLatin1Char(' ')) {
+                writeLine(Content.mid(p, n));
+                p += n + 1;
+                break;
+            }
+            if (--n == 0) {
+                writeLine(Content.mid(p, Width));
+                p += Width;
+                break;
+            }
+        }
+    }
+}

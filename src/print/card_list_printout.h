@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/print_format.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <cstdint>
+#include <functional>
+
+struct AppState;
+class LineOutput;
+class Printer;
+
+// The selected rows of a grid, as the card-list printout reads them. The main
+// window gives its grids; tests give a list.
+class GridSelection {
+public:
+    virtual ~GridSelection() = default;
+    // Rows selected in grid `grid` (1 or 2).
+    virtual int SelBookmarkCount(int grid) const = 0;
+    // Calls fn with the field names and values of each selected row, in
+    // selection order, until fn returns false. The last row visited becomes
+    // the grid's current row.
+    virtual void ForEachSelectedRow(int grid,
+                                    const std::function<bool(const QStringList& names, const QVariantList& values)>& fn) = 0;
+};
+
+// Prints the records of grid GridIndex with the entry of Format for the
+// grid's kind: on `device` when FilePath is "", else appended to the text file
+// FilePath. SelectedOnly 1 prints the grid's selected rows (through
+// `selection`), 0 every record of the grid's current selection (filter and
+// sort order), read from its file. Title (AppState::PrintTitle), column
+// headings, rows, several list columns a page, then the file's comments and
+// the statistics report. Shows the progress box with Cancel; a cancelled
+// printout sends what was printed so far. An error is reported ("Error n:
+// text") and the printer document is dropped.
+void PrintCardList(AppState& state, int GridIndex, const QString& FilePath, int16_t SelectedOnly,
+                   const PrintFormatType& Format, Printer* device, GridSelection* selection);
+
+// Writes Content word-wrapped at Width characters, each line starting at
+// column Indent (0 counts as 1), to `out`. On the printer (ToTextFile false)
+// with the print margin on, an Indent below 3 becomes 3 (the caller's
+// variable holds the raised value). A line feed (with or without a carriage
+// return before it) ends a line; a line without a blank within the width is
+// cut at the width. A Width below 1 does not wrap: each line is written whole.
+void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,
+                      LineOutput& out);

@@ -1,0 +1,91 @@
+#include "print/ui/print_format_dialog.h"
+
+#include "app/ui/place_form.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+PrintFormat::PrintFormat(const PrintFormatRequest& request, QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("PrintFormat"));
+    setWindowTitle(QStringLiteral("Choose Print Format"));
+    setModal(true);
+
+    auto* label = new QLabel(QStringLiteral("Printout Title "), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    titleBox_ = new QLineEdit(this);
+    titleBox_->setObjectName(QStringLiteral("TitleBox"));
+    titleBox_->setMaxLength(80);
+    titleBox_->installEventFilter(this);
+    auto* frame = new QGroupBox(QStringLiteral("Print Format"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    option0_ = new QRadioButton(QStringLiteral("Use Default Print Format"), frame);
+    option0_->setObjectName(QStringLiteral("FormatOption0"));
+    option1_ = new QRadioButton(QStringLiteral("Use Custom Print Format"), frame);
+    option1_->setObjectName(QStringLiteral("FormatOption1"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(option0_);
+    frameLayout->addWidget(option1_);
+    ok_ = new QPushButton(QStringLiteral("&OK"), this);
+    ok_->setObjectName(QStringLiteral("OK_Button"));
+    ok_->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(label);
+    titleRow->addWidget(titleBox_, 1);
+    layout->addLayout(titleRow);
+    layout->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+    resize(420, sizeHint().height());
+
+    // Load.
+    CenterForm(this);
+    (request.UseFormat == 2 ? option1_ : option0_)->setChecked(true);
+    titleBox_->setText(request.Title);
+
+    connect(ok_, &QPushButton::clicked, this, &PrintFormat::OK_Button_Click);
+    connect(cancel_, &QPushButton::clicked, this, &PrintFormat::Cancel_Button_Click);
+}
+
+void PrintFormat::OK_Button_Click()
+{
+    answer_.UseFormat = option0_->isChecked() ? 1 : 2;
+    answer_.Title = titleBox_->text();
+    accept();
+}
+
+void PrintFormat::Cancel_Button_Click() { reject(); }
+
+bool PrintFormat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == titleBox_ && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<PrintFormatAnswer> PrintFormat::Ask(const PrintFormatRequest& request, QWidget* owner)
+{
+    PrintFormat dialog(request, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Answer();
+}

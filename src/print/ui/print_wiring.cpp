@@ -1,0 +1,75 @@
+#include "print/ui/print_wiring.h"
+
+#include "app/app_state.h"
+#include "mainwin/ui/main_window.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/data_control.h"
+#include "platform/grid/data_grid.h"
+#include "print/card_list_print_command.h"
+#include "print/card_list_printout.h"
+#include "print/ui/choose_form.h"
+#include "print/ui/print_format_dialog.h"
+
+#include <QAction>
+#include <memory>
+
+namespace {
+
+// The selected rows of the main window's grids.
+class MainGridSelection : public GridSelection {
+public:
+    explicit MainGridSelection(Main& main) : main_(main) {}
+
+    int SelBookmarkCount(int grid) const override
+    {
+        DataGrid* g = main_.Grid(grid);
+        return g ? g->SelBookmarkCount() : 0;
+    }
+
+    void ForEachSelectedRow(int grid,
+                            const std::function<bool(const QStringList&, const QVariantList&)>& fn) override
+    {
+        DataGrid* g = main_.Grid(grid);
+        DataControl* c = main_.CardData(grid);
+        if (!g || !c || !c->Recordset())
+            return;
+        QStringList names;
+        const RecordsetPtr rs = c->Recordset();
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            names << rs->FieldName(i);
+        Bookmark last = NoBookmark;
+        g->ForEachRecord(true, [&](Bookmark b, const QVariantList& values) {
+            last = b;
+            return fn(names, values);
+        });
+        if (last != NoBookmark)
+            g->SetCurrentBookmark(last);
+    }
+
+private:
+    Main& main_;
+};
+
+} // namespace
+
+void ConnectPrinting(Main& main)
+{
+    Main* m = &main;
+    auto selection = std::make_shared<MainGridSelection>(main);
+    main.OnPrintCardList = [m, selection](int grid) {
+        CardListPrintHost host;
+        host.Selection = selection.get();
+        host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
+        StartCardListPrint(m->State(), int16_t(grid), host);
+    };
+    if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {
+        QObject::connect(item, &QAction::triggered, m, [m] {
+            const int answer = ChooseForm::Ask(PrintWhich, m);
+            if (answer == 1 || answer == 3)
+                m->PrintGrid(1);
+            if (answer == 2 || answer == 3)
+                m->PrintGrid(2);
+        });
+        item->setEnabled(true);
+    }
+}

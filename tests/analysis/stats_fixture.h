@@ -1,0 +1,83 @@
+#pragma once
+
+#include "db/card_database.h"
+#include "db/db_fixture.h"
+
+#include <QVariant>
+#include <map>
+#include <vector>
+
+using CardRow = std::map<QString, QVariant>;
+
+// A card file of a kind in grid 1, its whole table as the grid's selection.
+struct StatsEnv : DbTestEnv {
+    StatsEnv()
+    {
+        State.Settings.CountU1AsRare = 1;
+        State.Settings.UseCurrencyFormat = 0;
+        State.Settings.ManaAdvice = {0, 2.0f, 3.0f, 33.333332f, 40.0f, 45.0f};
+        setEditions({{"Alpha", "AL"}, {"Beta", "BE"}, {"Fourth Edition", "4E"}, {"Ice Age", "IA"}, {"Mirage", "MI"}});
+    }
+
+    void setEditions(const std::vector<std::pair<QString, QString>>& editions)
+    {
+        State.EditionDefs.assign(std::max<size_t>(editions.size(), 1), EditionInfo{});
+        for (size_t i = 0; i < editions.size(); ++i) {
+            State.EditionDefs[i].Name = editions[i].first;
+            State.EditionDefs[i].Abbr = editions[i].second;
+        }
+        State.EditionCount = int(editions.size());
+    }
+
+    // Creates the file, adds the rows in one transaction and puts it in grid `grid`.
+    QString load(int kind, const std::vector<CardRow>& rows, int grid = 1, const QString& name = QString())
+    {
+        const QString path = file(name.isEmpty() ? QStringLiteral("cards%1.mdb").arg(grid) : name);
+        switch (kind) {
+        case Deck: CreateDeckDB(State, path); break;
+        case Inventory: CreateInventoryDB(State, path); break;
+        case Master: CreateMasterDB(State, path); break;
+        default: CreateLanguageDB(State, path); break;
+        }
+        DatabasePtr db = OpenDatabase(path);
+        db->BeginTrans();
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        for (const CardRow& row : rows) {
+            rs->AddNew();
+            for (const auto& [field, value] : row)
+                rs->SetValue(field, value);
+            rs->Update();
+        }
+        rs->Close();
+        db->CommitTrans();
+        db->Close();
+        State.Slots.DBName[size_t(grid)] = path;
+        State.Slots.DBKind[size_t(grid)] = int16_t(kind);
+        State.Slots.CardDataDatabaseName[size_t(grid)] = path;
+        State.Slots.CardDataRecordSource[size_t(grid)] = QStringLiteral("SELECT * FROM Cards ");
+        State.CurGrid = grid;
+        return path;
+    }
+
+    // The rows 0..last of the last report.
+    std::vector<std::pair<QString, QString>> rows(int last) const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (int i = 0; i <= last; ++i)
+            out.emplace_back(State.Statistics.StatisticsLabel[size_t(i)], State.Statistics.StatisticsValue[size_t(i)]);
+        return out;
+    }
+};
+
+// A deck row: quantity, name, colour, type, cost and more fields.
+inline CardRow deckRow(int qty, const QString& name, const QString& color, const QString& type,
+                       const QString& cost = QString(), const CardRow& more = {})
+{
+    CardRow r{{"Qty", qty}, {"Name", name}, {"Edition", "4E"}, {"Color", color}, {"Type", type}, {"Rarity", "C"},
+              {"PrintFormat", "NF"}};
+    if (!cost.isEmpty())
+        r["Cost"] = cost;
+    for (const auto& [k, v] : more)
+        r[k] = v;
+    return r;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playtest/playtest_table.h"
+#include "playtest/ui/sideboard.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -20,7 +21,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class Sideboard;
+
 
 // The playtest window: two players' frames with their zone lists, buttons and
 // life boxes, and the card objects on the table between them. The game state

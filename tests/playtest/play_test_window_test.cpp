@@ -468,6 +468,20 @@ TEST(PlayTestWindow, DecksNewGameAndDragToTheTable)
     w.MenuItem("mnuRandom0")->trigger();
     EXPECT_EQ(caption, "Coin Flip");
     EXPECT_TRUE(text == "Result is: HEADS" || text == "Result is: TAILS") << text.toStdString();
+
+    // Load Player 2 Deck: another kind is refused and changes nothing; a deck
+    // replaces that player's library and clears only that player.
+    env.Ui.OpenFileAnswers = {env.Master};
+    w.MenuItem("mnuLoadDeck2")->trigger();
+    EXPECT_EQ(env.Ui.LastOpenRequest.Title, "Choose a deck to load");
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "You can only load Deck database types.");
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Hand)->count(), 7);
+    env.Ui.OpenFileAnswers = {env.file("green.mdb")};
+    w.MenuItem("mnuLoadDeck2")->trigger();
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Hand)->count(), 0);
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Library)->count(), 12);
+    EXPECT_EQ(w.ZoneListWidget(1, Zone::Hand)->count(), 6);
+    EXPECT_EQ(w.windowTitle(), "Playtest - Alice (green.mdb) vs. Bob (green.mdb)");
 }
 
 // The sideboard editor: lines moved to the sideboard and back with the

@@ -85,7 +85,7 @@ PlaytestTable::PlaytestTable(AppState& state, RandomSource& random) : state_(sta
 
 const RotateTrace* PlaytestTable::Trace()
 {
-    if (state_.Settings.DebugLog != -1)
+    if (!IsOn(state_.Settings.DebugLog))
         return nullptr;
     trace_ = RotateTrace{&state_.Trace, TwipsPerPixelX, TwipsPerPixelY};
     return &trace_;
@@ -714,7 +714,7 @@ int PlaytestTable::DropListOnTable(int player, Zone zone, QPoint at)
     QString entry = source.Row(from);
     if (entry.isEmpty())
         return -1;
-    if (state_.Settings.DebugLog == -1)
+    if (IsOn(state_.Settings.DebugLog))
         state_.Trace.Write(QStringLiteral("CreateCard ") + QString::number(player) + entry + QLatin1Char(' ') +
                            QString::number(at.x()) + QLatin1Char(' ') + QString::number(at.y()));
     const int slot = CreateCard(int16_t(player), entry, at);

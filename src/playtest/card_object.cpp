@@ -4,6 +4,8 @@
 #include "platform/dao/recordset.h"
 #include "playtest/zone_entry.h"
 
+#include <algorithm>
+
 QString CutToWidth(const QString& text, int width)
 {
     return text.left(width);
@@ -111,4 +113,15 @@ QString PrintedCardName(const QString& name)
 QString ZoneEntryOfCard(const CardObject& card)
 {
     return zone::MakeEntry(card.Name.trimmed(), card.Cost, card.Edition);
+}
+
+QString CoinResult(float r)
+{
+    return r <= 0.5f ? QStringLiteral("TAILS") : QStringLiteral("HEADS");
+}
+
+int DieResult(float r)
+{
+    // A draw just below 1 may round up in single precision.
+    return std::clamp(int(r * 6.0f + 1.0f), 1, 6);
 }

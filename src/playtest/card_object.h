@@ -84,3 +84,8 @@ QString PrintedCardName(const QString& name);
 
 // The zone entry a card object goes back into a list as: never face down.
 QString ZoneEntryOfCard(const CardObject& card);
+
+// The coin's and the die's result for a uniform draw r in [0, 1):
+// "TAILS" when r <= 0.5, else "HEADS"; the die 1 to 6.
+QString CoinResult(float r);
+int DieResult(float r);

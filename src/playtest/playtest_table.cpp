@@ -3,6 +3,10 @@
 #include "app/app_state.h"
 #include "app/random_source.h"
 #include "app/services.h"
+#include "db/card_database.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/vb_error.h"
 #include "cardview/card_pictures.h"
 #include "cardview/picture_store.h"
 #include "db/card_vocabulary.h"
@@ -22,6 +26,23 @@ QColor ColorOf(int32_t rgb)
 }
 
 const char* const ZoneWords[] = {"Hand", "Library", "Graveyard", "Out_Of_Play"};
+
+constexpr int MaxDeckCopies = 300;
+
+QString Describe(const std::exception& e)
+{
+    if (const auto* vb = dynamic_cast<const VbError*>(&e))
+        return vb->description();
+    return QString::fromUtf8(e.what());
+}
+
+// A whole number of copies from a field: nearest, halves to even; Null is 0.
+int Copies(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    return int(vb::RoundHalfEven(v.toDouble()));
+}
 
 } // namespace
 
@@ -122,7 +143,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     b.Pos = QPoint(center.x() - CardTemplate.width() / 2, center.y() - CardTemplate.height() / 2);
     b.ToolTip = found.Text;
     BringToFront(slot);
-    b.Visible = true;
+    Box(slot).Visible = true;
     return slot;
 }
 
@@ -517,4 +538,271 @@ void PlaytestTable::ListMenuAction(int item, QPoint tableCenter)
     default:
         return;
     }
+}
+
+// --- Decks and game flow ----------------------------------------------------------
+
+bool PlaytestTable::LoadDeck(const QString& path, int player)
+{
+    if (path.isEmpty())
+        return false;
+    if (GetDBKind(state_, path) != 1) {
+        ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
+        return false;
+    }
+    try {
+        DatabasePtr db = OpenDatabase(path, false, true);
+        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        PlayerDeckPath[size_t(player)] = path;
+        ClearPlayer(player);
+        ZoneList& library = List(player, Zone::Library);
+        library.Clear();
+        int count = 0;
+        for (; !cards->Eof(); cards->MoveNext()) {
+            const QString name = CardBaseName(cards->Value(QStringLiteral("Name")).toString());
+            const QString edition = cards->Value(QStringLiteral("Edition")).toString();
+            const QString cost = cards->Value(QStringLiteral("Cost")).toString();
+            // Only the copies outside the sideboard go into the library.
+            const int copies = std::max(0, Copies(cards->Value(QStringLiteral("Qty"))) -
+                                               std::max(0, Copies(cards->Value(QStringLiteral("Sideboard")))));
+            const QString entry = zone::FaceDown(zone::MakeEntry(name, cost, edition));
+            for (int i = 0; i < copies; ++i) {
+                library.Rows.append(entry);
+                if (++count > MaxDeckCopies) {
+                    // The extra copy is not kept.
+                    library.Rows.removeLast();
+                    ShowMessage(state_, QStringLiteral("Error: Deck too large (>300 cards)"), msgstyle::Information);
+                    return false;
+                }
+            }
+        }
+        cards->Close();
+        db->Close();
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QStringLiteral("Deck Load Error\r") + Describe(e), msgstyle::Critical);
+        return false;
+    }
+    if (OnDeckLoaded)
+        OnDeckLoaded();
+    return true;
+}
+
+void PlaytestTable::ClearPlayer(int player)
+{
+    List(player, Zone::Graveyard).Clear();
+    List(player, Zone::OutOfPlay).Clear();
+    List(player, Zone::Hand).Clear();
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        const CardObject& c = Card(slot);
+        if (c.InUse == -1 && c.Owner == player)
+            RemoveObject(slot);
+    }
+    MulliganCount[size_t(player)] = 6;
+}
+
+void PlaytestTable::NewGame(const std::array<std::optional<QStringList>, 3>& deckLists)
+{
+    for (int p : {1, 2}) {
+        ClearPlayer(p);
+        if (deckLists[size_t(p)]) {
+            ZoneList& library = List(p, Zone::Library);
+            library.Clear();
+            for (const QString& line : *deckLists[size_t(p)])
+                library.Rows.append(QStringLiteral("(face down)\t") + line);
+        } else {
+            LoadDeck(PlayerDeckPath[size_t(p)], p);
+        }
+    }
+    ClearPlayer(1);
+    ClearPlayer(2);
+    ShuffleLibrary(1);
+    ShuffleLibrary(2);
+    for (int p : {1, 2}) {
+        ZoneList& library = List(p, Zone::Library);
+        ZoneList& hand = List(p, Zone::Hand);
+        for (int i = 0; i < 7 && library.Count() > 0; ++i) {
+            hand.Rows.append(zone::FaceUp(library.Row(0)));
+            library.RemoveRow(0);
+            hand.TopRow = hand.Count() - 1;
+        }
+    }
+}
+
+int PlaytestTable::CardsInPlay(int player) const
+{
+    int n = 0;
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        const CardObject& c = CardInfo[size_t(slot)];
+        if (c.InUse != 0 && c.Owner == player)
+            ++n;
+    }
+    return n;
+}
+
+QString PlaytestTable::CountCardsText(const QString& caption1, const QString& caption2) const
+{
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    for (int p : {1, 2}) {
+        text += (p == 1 ? caption1 : caption2) + crlf;
+        auto row = [&](const char* label, int n) {
+            text += QLatin1String(label) + QLatin1Char('\t') + QString::number(n) + crlf;
+        };
+        row("Hand   ", List(p, Zone::Hand).Count());
+        row("Library", List(p, Zone::Library).Count());
+        row("Graveyd", List(p, Zone::Graveyard).Count());
+        row("Removed", List(p, Zone::OutOfPlay).Count());
+        row("In Play", CardsInPlay(p));
+        text += crlf;
+    }
+    return text;
+}
+
+// --- Drag and drop ----------------------------------------------------------------
+
+int PlaytestTable::DropRow(double yTwips, double rowHeightTwips, int topRow, int count)
+{
+    const double y = vb::RoundHalfEven(yTwips);
+    const double h = vb::RoundHalfEven(rowHeightTwips);
+    const int r = h > 0 ? int(std::trunc(y / h)) : 0;
+    const int row = topRow + r;
+    return row >= 0 && row < count ? row : count;
+}
+
+void PlaytestTable::DropListOnList(int srcPlayer, Zone srcZone, int dstPlayer, Zone dstZone, int row)
+{
+    ZoneList& source = List(srcPlayer, srcZone);
+    ZoneList& target = List(dstPlayer, dstZone);
+    const int from = SelectedSlot;
+    if (from < 0 || from >= source.Count())
+        return;
+    if (&source == &target) {
+        if (row >= target.Count())
+            row = target.Count() - 1;
+        const QString entry = source.Row(from);
+        source.RemoveRow(from);
+        target.InsertRow(row, entry);
+        target.Selected = row;
+        return;
+    }
+    const QString entry = source.Row(from);
+    if (entry.isEmpty())
+        return;
+    source.RemoveRow(from);
+    target.InsertRow(row, zone::FaceUp(entry));
+    target.Selected = std::clamp(row, 0, target.Count() - 1);
+}
+
+void PlaytestTable::DropCardOnList(int slot, int dstPlayer, Zone dstZone, int row)
+{
+    if (!ValidSlot(slot) || Card(slot).InUse == 0)
+        return;
+    const CardObject& c = Card(slot);
+    const QString name = c.Name.trimmed();
+    if (name.isEmpty() || name == QLatin1String("COUNTER"))
+        return;
+    ZoneList& target = List(dstPlayer, dstZone);
+    target.InsertRow(row, ZoneEntryOfCard(c));
+    target.Selected = std::clamp(row, 0, target.Count() - 1);
+    RemoveObject(slot);
+}
+
+int PlaytestTable::DropListOnTable(int player, Zone zone, QPoint at)
+{
+    ZoneList& source = List(player, zone);
+    const int from = SelectedSlot;
+    QString entry = source.Row(from);
+    if (entry.isEmpty())
+        return -1;
+    if (IsOn(state_.Settings.DebugLog))
+        state_.Trace.Write(QStringLiteral("CreateCard ") + QString::number(player) + entry + QLatin1Char(' ') +
+                           QString::number(at.x()) + QLatin1Char(' ') + QString::number(at.y()));
+    const int slot = CreateCard(int16_t(player), entry, at);
+    if (slot == -1)
+        return -1;
+    RedrawCard(slot);
+    if (Card(slot).TappedOnEntry == -1)
+        TapUntap(slot);
+    source.RemoveRow(from);
+    return slot;
+}
+
+// --- Tokens and generic counters ------------------------------------------------------
+
+int PlaytestTable::CreateCardFromAnswer(int player, const QString& answer, QPoint center)
+{
+    if (answer.isEmpty() || !answer.contains(QLatin1Char('|')))
+        return -1;
+    QString rest = answer;
+    qsizetype bar = rest.indexOf(QLatin1Char('|'));
+    QString name = rest.left(bar);
+    rest = rest.mid(bar + 1);
+    if (name.isEmpty())
+        return -1;
+    const QString typed = name;
+    const int slot = CreateCard(int16_t(player), name, center);
+    if (slot == -1)
+        return -1;
+    CardObject& c = Card(slot);
+    c.Name = CutToWidth(typed, CardObjectWidths::Name);
+    bar = rest.indexOf(QLatin1Char('|'));
+    if (bar >= 0) {
+        c.PT = CutToWidth(rest.left(bar), CardObjectWidths::PT);
+        rest = rest.mid(bar + 1);
+    }
+    bar = rest.indexOf(QLatin1Char('|'));
+    if (bar >= 0) {
+        const QString code = rest.left(bar);
+        int16_t row = 1;
+        c.CardColor = GetCardRGBColor(state_, row, code);
+        const QString upper = code.trimmed().toUpper();
+        c.TextColor = upper == QLatin1String("LND") || upper == QLatin1String("W") ? 0 : 0xFFFFFF;
+        c.ColorCode = code.trimmed();
+        rest = rest.mid(bar + 1);
+    }
+    c.Picture = CutToWidth(rest, CardObjectWidths::Picture);
+    RedrawCard(slot);
+    return slot;
+}
+
+int PlaytestTable::CreateCounter(const QString& name, QPoint topLeft)
+{
+    const int slot = GetCardNumber();
+    if (slot == -1) {
+        ShowMessage(state_, QStringLiteral("Too Many Objects in Play"), msgstyle::Information);
+        return -1;
+    }
+    try {
+        CardObject& c = Card(slot);
+        c.Name = QStringLiteral("COUNTER");
+        c.TextColor = 0;
+        c.HasCounter = -1;
+        c.CardColor = 0xC0C0C0;
+        CardBox& b = Box(slot);
+        b = CardBox{};
+        b.Loaded = true;
+        b.Outer = QSize(60, 50);
+        b.Pos = topLeft;
+        b.Background = QColor(0xC0, 0xC0, 0xC0);
+        b.Clear();
+        b.CounterLoaded = true;
+        b.CounterValue = 0;
+        b.CounterMin = -9;
+        b.CounterMax = 99;
+        b.CounterPos = QPoint(7, 15);
+        b.CounterSize = QSize(45, 30);
+        {
+            QPainter p(&b.Surface);
+            p.fillRect(QRect(0, 0, b.Surface.width(), b.CounterPos.y() - 2), QColor(0xFF, 0xFF, 0x80));
+            p.setFont(CardFont());
+            p.setPen(Qt::black);
+            p.drawText(0, QFontMetrics(CardFont(), &b.Surface).ascent(), name);
+        }
+    } catch (...) {
+        RemoveObject(slot); // nothing half made stays on the table
+        throw;
+    }
+    BringToFront(slot);
+    Box(slot).Visible = true;
+    return slot;
 }

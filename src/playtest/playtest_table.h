@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 struct AppState;
 class RandomSource;
@@ -39,6 +41,7 @@ public:
     PlaytestTable(AppState& state, RandomSource& random);
 
     AppState& State() { return state_; }
+    RandomSource& Random() { return random_; }
 
     // --- Shared window-level state ------------------------------------------
     CardTable CardInfo{};
@@ -112,6 +115,57 @@ public:
     void GraveyardToLibrary(int player);
     void ShuffleLibrary(int player);
     void ShufflePlayerDeck(int player) { ShuffleLibrary(player); }
+
+    // --- Decks and game flow -----------------------------------------------------
+    // The deck file loaded for each player (index 1, 2); "" when none.
+    std::array<QString, 3> PlayerDeckPath{};
+    // Called after a deck loaded completely (the window sets its caption).
+    std::function<void()> OnDeckLoaded;
+    // Loads a deck file into the player's library, face down, in stored order:
+    // each row's main-deck copies (Qty less Sideboard, never below 0). Refuses
+    // a file that is no deck; stops after the 301st copy. True when the whole
+    // deck was loaded.
+    bool LoadDeck(const QString& path, int player);
+    // Empties the player's hand, graveyard and removed lists, removes the
+    // player's objects in play and sets the mulligan count to 6. The library
+    // and generic counters stay.
+    void ClearPlayer(int player);
+    // New Game without the life totals: each library from the deck file (or
+    // from deckLists[p] when it holds one, the sideboard editor's list),
+    // shuffled, seven cards dealt to player 1, then seven to player 2.
+    void NewGame(const std::array<std::optional<QStringList>, 3>& deckLists = {});
+    // -1 while the sideboard editor holds a complete split of the decks.
+    int16_t SideboardLoaded = 0;
+    // Objects in play owned by a player (generic counters count for nobody).
+    int CardsInPlay(int player) const;
+    // The text of the Card Counts box for both players, frame captions given.
+    QString CountCardsText(const QString& caption1, const QString& caption2) const;
+
+    // --- Tokens and generic counters ---------------------------------------------
+    // Puts the create-card dialog's answer (name "|" P/T "|" colour code "|"
+    // picture) into play for a player, centred on center. -1 when nothing was
+    // made (an empty answer or name, or a full table).
+    int CreateCardFromAnswer(int player, const QString& answer, QPoint center);
+    // A generic counter named name (drawn on its box, not stored) with its top
+    // left corner at topLeft; -1 with "Too Many Objects in Play" when the
+    // table is full (no slot is kept).
+    int CreateCounter(const QString& name, QPoint topLeft);
+
+    // --- Drag and drop ------------------------------------------------------------
+    // The row a drop lands on: the drop point and the row height, each rounded
+    // to whole twips, give the rows below the top visible row; past the end
+    // it appends (count).
+    static int DropRow(double yTwips, double rowHeightTwips, int topRow, int count);
+    // Moves the entry in row SelectedSlot of one list to row of another (or
+    // the same) list. An entry moved to another list arrives face up.
+    void DropListOnList(int srcPlayer, Zone srcZone, int dstPlayer, Zone dstZone, int row);
+    // A card in play back into a list at row: its zone entry (never face
+    // down) is inserted and the slot freed. A generic counter stays.
+    void DropCardOnList(int slot, int dstPlayer, Zone dstZone, int row);
+    // The selected entry of a list dropped on the table: a card of that
+    // player made at the point, tapped when it enters tapped, and the entry
+    // removed. The slot, or -1 when nothing was made.
+    int DropListOnTable(int player, Zone zone, QPoint at);
 
     // The list menu's actions (item numbers 10, 20, 30, 40) on the entry in
     // FormTransferText, row SelectedSlot of the list ActiveZone names.

@@ -5,9 +5,12 @@ list(APPEND QV_CORE_SOURCES
   playtest/card_box.cpp
   playtest/card_bitmaps.cpp
   playtest/playtest_table.cpp
+  playtest/sideboard_deck.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   playtest/ui/table_widgets.cpp
   playtest/ui/play_test.cpp
+  playtest/ui/create_card_form.cpp
+  playtest/ui/sideboard.cpp
   playtest/ui/playtest_wiring.cpp
 )

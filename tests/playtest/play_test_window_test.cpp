@@ -2,7 +2,9 @@
 
 #include "cardview/ui/view_card_form.h"
 #include "mainwin/ui/main_window.h"
+#include "playtest/ui/create_card_form.h"
 #include "playtest/ui/play_test.h"
+#include "playtest/ui/sideboard.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "playtest/ui/table_widgets.h"
 
@@ -14,7 +16,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <cmath>
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
@@ -113,10 +120,11 @@ TEST(PlayTestWindow, OpenedFromTheMainWindow)
     EXPECT_EQ(w->windowTitle(), "Quorvane - Playtest");
     cmd->trigger();
     EXPECT_EQ(main.findChildren<PlayTest*>().size(), 1);
-    // Commands of the game flow not built yet stay disabled.
-    for (const char* name : {"mnuStartGame", "mnuLoadDeck1", "mnuSideboard", "mnucc11", "mnuCreateCounter"})
-        EXPECT_FALSE(w->MenuItem(name)->isEnabled()) << name;
-    for (const char* name : {"mnuExit", "mnudiscard11", "mnumulligan22", "mnushuffle11", "mnureveal22"})
+    // The Options dialog belongs to the options subsystem: its command waits for it.
+    EXPECT_FALSE(w->MenuItem("mnuSetup")->isEnabled());
+    for (const char* name : {"mnuExit", "mnudiscard11", "mnumulligan22", "mnushuffle11", "mnureveal22", "mnuStartGame",
+                             "mnuLoadDeck1", "mnuLoadDeck2", "mnuSideboard", "mnucount1", "mnuRandom0", "mnuRandom1",
+                             "mnucc11", "mnucc22", "mnuCreateCounter", "mnuRemoveCounter"})
         EXPECT_TRUE(w->MenuItem(name)->isEnabled()) << name;
     w->close();
     QApplication::processEvents();
@@ -314,4 +322,334 @@ TEST(PlayTestWindow, PlayerMenusAndListMenu)
     EXPECT_FALSE(env.W->MenuItem("mnuListItem40")->isVisible());
     EXPECT_EQ(env.T().ActiveZone, "Library(2)");
     EXPECT_EQ(env.List(2, Zone::Hand)->count(), 5);
+}
+
+namespace {
+
+QString MakeWindowDeck(PlaytestEnv& env, const QString& name, const QStringList& cards)
+{
+    const QString path = env.file(name);
+    EXPECT_EQ(CreateDeckDB(env.State, path), -1);
+    for (const QString& c : cards)
+        AddRow(path, {{"Qty", 4}, {"Name", c}, {"Edition", "4E"}, {"Cost", "G"}, {"Sideboard", 0}, {"PrintFormat", "NF"}});
+    return path;
+}
+
+// Closes the notice box the next modal call opens and keeps its text.
+void CloseNotice(QString& caption, QString& text)
+{
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        caption = box->windowTitle();
+        text = box->property("NoticeText").toString();
+        if (auto* ok = box->findChild<QPushButton*>("Button"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+// Two decks named in the options load when the table opens; New Game deals
+// seven to each; a card dragged with the mouse from a hand onto the table
+// comes into play, is tapped with a double click and gets a counter; dragged
+// onto a graveyard it goes back as an entry.
+TEST(PlayTestWindow, DecksNewGameAndDragToTheTable)
+{
+    PlaytestEnv env;
+    PlaytestOptions& o = env.State.Settings.Playtest;
+    o.BackgroundColor = 0x202020;
+    o.CardSize = 1;
+    o.Player1X = 2376;
+    o.Player1Y = 4068;
+    o.Player2X = 2376;
+    o.Player2Y = 36;
+    o.Player1Deck = env.file("green.mdb");
+    o.Player2Deck = env.file("red.mdb");
+    MakeWindowDeck(env, "green.mdb", {"Llanowar Elves", "Grizzly Bears", "Elvish Archers"});
+    MakeWindowDeck(env, "red.mdb", {"Shock", "Tapped Land"});
+    SeededRandom random(7);
+    PlayTest w(env.State, random);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(900, 680);
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), "Playtest - Alice (green.mdb) vs. Bob (red.mdb)");
+    EXPECT_EQ(w.ZoneListWidget(1, Zone::Library)->count(), 12);
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Library)->count(), 8);
+
+    w.MenuItem("mnuStartGame")->trigger();
+    QApplication::processEvents();
+    QListWidget* hand = w.ZoneListWidget(1, Zone::Hand);
+    ASSERT_EQ(hand->count(), 7);
+    EXPECT_EQ(w.ZoneListWidget(1, Zone::Library)->count(), 5);
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Hand)->count(), 7);
+    EXPECT_EQ(w.LifeScroll(1)->Value(), 20);
+    EXPECT_EQ(w.LifeScroll(2)->Value(), 20);
+
+    // Drag the second card of player 1's hand onto an empty spot of the table.
+    const QString entry = hand->item(1)->text();
+    QWidget* table = w.TableArea();
+    const QPoint spot(80, 200);
+    ASSERT_EQ(table->childAt(spot), nullptr);
+    QWidget* vp = hand->viewport();
+    const QPoint from = hand->visualItemRect(hand->item(1)).center();
+    const QPoint to = vp->mapFrom(table, spot);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(vp, from + QPoint(10, 10));
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+    EXPECT_EQ(hand->count(), 6);
+    int slot = 0;
+    for (int i = 1; i <= MaxCardObjects; ++i)
+        if (w.Table().CardInfo[size_t(i)].InUse != 0)
+            slot = i;
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(w.Table().CardInfo[size_t(slot)].Name.trimmed(), zone::EntryName(entry));
+    EXPECT_EQ(w.Table().CardInfo[size_t(slot)].Owner, 1);
+    CardWidget* card = w.Card(slot);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->geometry().contains(spot));
+
+    // Tap it with a double click, then a counter from the card menu.
+    QTest::mouseDClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_GT(card->width(), card->height());
+    AnswerPopup("a");
+    QTest::mouseClick(card, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(w.Table().CardInfo[size_t(slot)].HasCounter, -1);
+    ASSERT_NE(card->Counter(), nullptr);
+    QTest::mouseClick(card->Counter()->UpDownControl(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 1));
+    EXPECT_EQ(w.Table().Boxes[size_t(slot)].CounterValue, 1);
+
+    // Move the card across the table by its grab point.
+    const QPoint moved = card->pos() + QPoint(20, 40);
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(card, QPoint(25, 45));
+    QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, QPoint(25, 45));
+    QApplication::processEvents();
+    EXPECT_EQ(card->pos(), moved);
+    EXPECT_EQ(w.Table().Boxes[size_t(slot)].Pos, moved);
+
+    // Onto player 2's graveyard: back as an entry, slot freed.
+    QListWidget* grave = w.ZoneListWidget(2, Zone::Graveyard);
+    const QPoint onGrave = card->mapFromGlobal(grave->viewport()->mapToGlobal(QPoint(20, 5)));
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(card, onGrave);
+    QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, onGrave);
+    QApplication::processEvents();
+    ASSERT_EQ(grave->count(), 1);
+    EXPECT_EQ(grave->item(0)->text(), entry);
+    EXPECT_EQ(w.Table().CardInfo[size_t(slot)].InUse, 0);
+    EXPECT_EQ(w.Table().ActiveZone, "Graveyard(2)");
+
+    // A hand entry dropped on a frame only beeps.
+    env.State.Settings.Sound = -1;
+    const int beeps = env.Ui.BeepCount;
+    QWidget* frame = w.PLAYER(2);
+    const QPoint onFrame = vp->mapFrom(table, frame->geometry().topLeft() + QPoint(frame->width() - 4, frame->height() - 4));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, hand->visualItemRect(hand->item(0)).center());
+    QTest::mouseMove(vp, onFrame);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, onFrame);
+    EXPECT_EQ(hand->count(), 6);
+    EXPECT_GT(env.Ui.BeepCount, beeps);
+
+    // Count Cards and the coin.
+    QString caption, text;
+    CloseNotice(caption, text);
+    w.MenuItem("mnucount1")->trigger();
+    EXPECT_EQ(caption, "Card Counts");
+    EXPECT_TRUE(text.startsWith("Alice\r\nHand   \t6\r\nLibrary\t5\r\n")) << text.toStdString();
+    CloseNotice(caption, text);
+    w.MenuItem("mnuRandom0")->trigger();
+    EXPECT_EQ(caption, "Coin Flip");
+    EXPECT_TRUE(text == "Result is: HEADS" || text == "Result is: TAILS") << text.toStdString();
+
+    // Load Player 2 Deck: another kind is refused and changes nothing; a deck
+    // replaces that player's library and clears only that player.
+    env.Ui.OpenFileAnswers = {env.Master};
+    w.MenuItem("mnuLoadDeck2")->trigger();
+    EXPECT_EQ(env.Ui.LastOpenRequest.Title, "Choose a deck to load");
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "You can only load Deck database types.");
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Hand)->count(), 7);
+    env.Ui.OpenFileAnswers = {env.file("green.mdb")};
+    w.MenuItem("mnuLoadDeck2")->trigger();
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Hand)->count(), 0);
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Library)->count(), 12);
+    EXPECT_EQ(w.ZoneListWidget(1, Zone::Hand)->count(), 6);
+    EXPECT_EQ(w.windowTitle(), "Playtest - Alice (green.mdb) vs. Bob (green.mdb)");
+}
+
+// The sideboard editor: lines moved to the sideboard and back with the
+// buttons; after "&Done" New Game deals from the edited deck; after the
+// editor's window is closed New Game uses the deck files again.
+TEST(PlayTestWindow, SideboardEditor)
+{
+    PlaytestEnv env;
+    const QString green = MakeWindowDeck(env, "green.mdb", {"Llanowar Elves", "Grizzly Bears"});
+    const QString red = MakeWindowDeck(env, "red.mdb", {"Shock"});
+    AddRow(red, {{"Qty", 2}, {"Name", "Tapped Land"}, {"Edition", "MI"}, {"Sideboard", 2}, {"PrintFormat", "NF"}});
+    env.State.Settings.Playtest.Player1Deck = green;
+    env.State.Settings.Playtest.Player2Deck = red;
+    SeededRandom random(3);
+    PlayTest w(env.State, random);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    w.MenuItem("mnuSideboard")->trigger();
+    Sideboard* sb = w.SideboardEditor();
+    ASSERT_NE(sb, nullptr);
+    EXPECT_EQ(env.State.FormArgument, green + "|" + red);
+    EXPECT_EQ(w.Table().SideboardLoaded, -1);
+    EXPECT_EQ(sb->DeckList(1)->count(), 8);
+    EXPECT_EQ(sb->DeckList(2)->count(), 4);
+    EXPECT_EQ(sb->SideboardList(2)->count(), 2);
+    EXPECT_EQ(sb->DeckQtyLabel(2)->text(), "4 Cards");
+    EXPECT_EQ(sb->SideboardQtyLabel(2)->text(), "2 Cards");
+
+    // Select the four Llanowar Elves (rows 0..3) with the mouse and move them out.
+    QListWidget* deck = sb->DeckList(1);
+    QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::NoModifier, deck->visualItemRect(deck->item(0)).center());
+    QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      deck->visualItemRect(deck->item(3)).center());
+    QTest::mouseClick(sb->ToSB(1), Qt::LeftButton);
+    EXPECT_EQ(deck->count(), 4);
+    EXPECT_EQ(sb->SideboardList(1)->count(), 4);
+    EXPECT_EQ(sb->DeckQtyLabel(1)->text(), "4 Cards");
+    EXPECT_EQ(sb->SideboardQtyLabel(1)->text(), "4 Cards");
+    // One back.
+    QListWidget* side = sb->SideboardList(1);
+    QTest::mouseClick(side->viewport(), Qt::LeftButton, Qt::NoModifier, side->visualItemRect(side->item(1)).center());
+    QTest::mouseClick(sb->FromSB(1), Qt::LeftButton);
+    EXPECT_EQ(deck->count(), 5);
+    EXPECT_TRUE(deck->item(4)->text().startsWith("Llanowar Elves"));
+    // The details of a clicked card.
+    QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::NoModifier, deck->visualItemRect(deck->item(4)).center());
+    EXPECT_TRUE(sb->TextRTB()->toPlainText().contains("Llanowar Elves"));
+    EXPECT_TRUE(sb->TextRTB()->toPlainText().contains("Adds mana."));
+
+    QTest::mouseClick(sb->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
+    EXPECT_FALSE(sb->isVisible());
+    w.MenuItem("mnuStartGame")->trigger();
+    const QStringList all = w.Table().List(1, Zone::Hand).Rows + w.Table().List(1, Zone::Library).Rows;
+    EXPECT_EQ(all.size(), 5);
+    EXPECT_EQ(all.filter("Llanowar Elves").size(), 1);
+    EXPECT_EQ(w.Table().List(2, Zone::Hand).Count() + w.Table().List(2, Zone::Library).Count(), 4);
+
+    // Shown again unchanged; closed, New Game reads the files.
+    w.MenuItem("mnuSideboard")->trigger();
+    EXPECT_EQ(w.SideboardEditor(), sb);
+    EXPECT_EQ(sb->DeckList(1)->count(), 5);
+    sb->close();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Table().SideboardLoaded, 0);
+    w.MenuItem("mnuStartGame")->trigger();
+    EXPECT_EQ(w.Table().List(1, Zone::Hand).Count() + w.Table().List(1, Zone::Library).Count(), 8);
+}
+
+// A failed load leaves the flag off, so New Game keeps loading the deck files.
+TEST(PlayTestWindow, SideboardEditorFailedLoadKeepsDecks)
+{
+    PlaytestEnv env;
+    env.State.Settings.Playtest.Player1Deck = MakeWindowDeck(env, "green.mdb", {"Llanowar Elves"});
+    SeededRandom random(3);
+    PlayTest w(env.State, random);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(w.Form_Load());
+    w.Table().PlayerDeckPath[2] = env.Master; // not a deck
+    w.MenuItem("mnuSideboard")->trigger();
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "You can only load Deck database types.");
+    EXPECT_EQ(w.Table().SideboardLoaded, 0);
+    w.MenuItem("mnuStartGame")->trigger();
+    EXPECT_EQ(w.Table().List(1, Zone::Hand).Count(), 4);
+}
+
+// The create-card dialog: an exact master name fills the fields, another
+// letter case does not; Gold gives "Gld"; a cancelled picture chooser keeps
+// the typed path; Esc cancels the dialog.
+TEST(PlayTestWindow, CreateCardDialog)
+{
+    WindowEnv env;
+    {
+        CreateCardForm form(env.State, env.W.get());
+        form.Form_Load();
+        EXPECT_EQ(form.CardNameCombo->currentText(), "Token Creature");
+        EXPECT_EQ(form.ColorCombo->currentText(), "Black");
+        EXPECT_EQ(form.PictureText->text(), env.State.Settings.PicturePath);
+        form.CardNameCombo->setEditText("grizzly bears");
+        form.CardNameCombo_Click();
+        EXPECT_EQ(form.PTText->text(), "1/1");
+        form.CardNameCombo->setEditText(" Grizzly Bears ");
+        form.CardNameCombo_Click();
+        EXPECT_EQ(form.PTText->text(), "2/2");
+        EXPECT_EQ(form.ColorCombo->currentText(), "Green");
+        EXPECT_EQ(form.CardNameCombo->currentText(), " Grizzly Bears ");
+        form.PictureText->setText("typed/path.bmp");
+        env.Ui.OpenFileAnswers.push_back("");
+        QTest::mouseClick(form.Browse, Qt::LeftButton);
+        EXPECT_EQ(env.Ui.LastOpenRequest.Title, "Choose a Picture File for this Card");
+        EXPECT_EQ(form.PictureText->text(), "typed/path.bmp");
+        form.ColorCombo->setEditText("Gold");
+        QTest::mouseClick(form.OK_Button, Qt::LeftButton);
+        EXPECT_EQ(form.Answer(), "Grizzly Bears|2/2|Gld|typed/path.bmp");
+    }
+    // Esc cancels: no card.
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    env.W->MenuItem("mnucc11")->trigger();
+    EXPECT_EQ(env.State.FormTransferText, "");
+    for (int i = 1; i <= MaxCardObjects; ++i)
+        EXPECT_EQ(env.T().CardInfo[size_t(i)].InUse, 0);
+    // OK makes a white token for player 2 in the middle of the window.
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<CreateCardForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        form->ColorCombo->setEditText("White");
+        QTest::mouseClick(form->OK_Button, Qt::LeftButton);
+    });
+    env.W->MenuItem("mnucc22")->trigger();
+    int slot = 0;
+    for (int i = 1; i <= MaxCardObjects; ++i)
+        if (env.T().CardInfo[size_t(i)].InUse != 0)
+            slot = i;
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(env.T().CardInfo[size_t(slot)].Name, "Token Creature");
+    EXPECT_EQ(env.T().CardInfo[size_t(slot)].Owner, 2);
+    EXPECT_EQ(env.T().CardInfo[size_t(slot)].TextColor, 0);
+
+    // A generic counter from the Tools menu, removed from its own menu.
+    env.Ui.InputAnswers.push_back("Poison");
+    env.W->MenuItem("mnuCreateCounter")->trigger();
+    int counter = 0;
+    for (int i = 1; i <= MaxCardObjects; ++i)
+        if (env.T().CardInfo[size_t(i)].IsCounter())
+            counter = i;
+    ASSERT_GT(counter, 0);
+    ASSERT_NE(env.W->Card(counter), nullptr);
+    ASSERT_NE(env.W->Card(counter)->Counter(), nullptr);
+    AnswerPopup("r");
+    QTest::mouseClick(env.W->Card(counter)->Counter(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    QApplication::processEvents();
+    EXPECT_EQ(env.T().CardInfo[size_t(counter)].InUse, 0);
+}
+
+// Geometry is kept in 32-bit twips: a normal window far right on a large
+// screen stores a position past 32767 twips.
+TEST(PlayTestWindow, GeometryIsStoredWhole)
+{
+    WindowEnv env;
+    env.W->setWindowState(Qt::WindowNoState);
+    env.W->setGeometry(2600, 1500, 700, 500);
+    env.W->close();
+    const PlaytestOptions& o = env.State.Settings.Playtest;
+    EXPECT_EQ(o.WindowX, int32_t(std::lrint(env.W->x() * env.W->TwipsPerPixelX())));
+    EXPECT_GT(o.WindowX, 32767);
+    EXPECT_GT(o.WindowW, 0);
 }

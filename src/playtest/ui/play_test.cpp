@@ -1,12 +1,19 @@
 #include "playtest/ui/play_test.h"
 
 #include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/ui/place_form.h"
+#include "db/busy_cursor.h"
+#include "db/card_database.h"
 #include "app/random_source.h"
 #include "app/services.h"
 #include "cardview/ui/view_card_form.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
 #include "platform/ui/ui_services.h"
+#include "playtest/ui/create_card_form.h"
+#include "playtest/ui/sideboard.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
 #include "platform/text/caught.h"
@@ -14,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -101,7 +110,11 @@ PlayTest::PlayTest(AppState& state, RandomSource& random, QWidget* owner)
     resize(PxX(DesignWidth), PxY(DesignHeight));
 }
 
-PlayTest::~PlayTest() = default;
+PlayTest::~PlayTest()
+{
+    // The editor writes the table's flag as it goes.
+    delete sideboard_;
+}
 
 double PlayTest::TwipsPerPixelX() const
 {
@@ -145,6 +158,7 @@ void PlayTest::BuildControls()
         frame->setGeometry(rect(1800, p == 1 ? 120 : 5880, 7815, 2295));
         frame->setTitle(QStringLiteral("Player %1").arg(p));
         player_[size_t(p)] = frame;
+        frame->installEventFilter(this);
 
         const QRect listAt[] = {rect(120, 480, 2535, 1740), rect(2760, 480, 2535, 1110), rect(5400, 480, 2295, 690),
                                 rect(5400, 1440, 2295, 690)};
@@ -160,6 +174,7 @@ void PlayTest::BuildControls()
             const double unit = QFontMetricsF(list->font()).averageCharWidth() / 4.0;
             list->setItemDelegate(new TabStopDelegate(int(std::lrint((z == 0 ? 66 : 150) * unit)), list));
             list->viewport()->installEventFilter(new ListPressFilter(this, p, Zone(z), list));
+            list->viewport()->installEventFilter(this);
             QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {
                 if (!syncing_)
                     table_.List(p, Zone(z)).Selected = row;
@@ -249,12 +264,14 @@ void PlayTest::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    AddItem(file, QStringLiteral("mnuStartGame"), QStringLiteral("&New Game"), {}, QStringLiteral("Ctrl+N"));
+    AddItem(file, QStringLiteral("mnuStartGame"), QStringLiteral("&New Game"), [this] { mnuStartGame_Click(); },
+            QStringLiteral("Ctrl+N"));
     AddItem(file, QStringLiteral("mnuDummy1"), QStringLiteral("-"));
-    AddItem(file, QStringLiteral("mnuLoadDeck1"), QStringLiteral("Load Player &1 Deck..."));
-    AddItem(file, QStringLiteral("mnuLoadDeck2"), QStringLiteral("Load Player &2 Deck..."));
+    AddItem(file, QStringLiteral("mnuLoadDeck1"), QStringLiteral("Load Player &1 Deck..."), [this] { mnuLoadDeck_Click(1); });
+    AddItem(file, QStringLiteral("mnuLoadDeck2"), QStringLiteral("Load Player &2 Deck..."), [this] { mnuLoadDeck_Click(2); });
     AddItem(file, QStringLiteral("mnuDummy2"), QStringLiteral("-"));
-    AddItem(file, QStringLiteral("mnuSideboard"), QStringLiteral("&Edit Sideboards"), {}, QStringLiteral("Ctrl+E"));
+    AddItem(file, QStringLiteral("mnuSideboard"), QStringLiteral("&Edit Sideboards"), [this] { mnuSideboard_Click(); },
+            QStringLiteral("Ctrl+E"));
     AddItem(file, QStringLiteral("mnuDummy3"), QStringLiteral("-"));
     AddItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), [this] { close(); });
 
@@ -274,7 +291,8 @@ void PlayTest::BuildMenus()
                 run(&PlaytestTable::RemoveGraveyard));
         AddItem(m, (p == 1 ? QStringLiteral("mnushgrave%1") : QStringLiteral("mnushgrave2%1")).arg(p),
                 QStringLiteral("Shuffle &Graveyard into Library"), run(&PlaytestTable::GraveyardToLibrary));
-        AddItem(m, QStringLiteral("mnucc%1%2").arg(s).arg(p), QStringLiteral("&Create Card"));
+        AddItem(m, QStringLiteral("mnucc%1%2").arg(s).arg(p), QStringLiteral("&Create Card"),
+                [this, p] { CreateCardFromDialog(p); });
         AddItem(m, QStringLiteral("mnumulligan%1%2").arg(s).arg(p), QStringLiteral("&Mulligan"),
                 run(&PlaytestTable::MulliganHand));
         AddItem(m, QStringLiteral("mnureveal%1%2").arg(s).arg(p), QStringLiteral("Re&veal"),
@@ -285,11 +303,12 @@ void PlayTest::BuildMenus()
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    AddItem(tools, QStringLiteral("mnucount1"), QStringLiteral("&Count Cards"));
-    AddItem(tools, QStringLiteral("mnuRandom0"), QStringLiteral("&Flip a Coin"));
-    AddItem(tools, QStringLiteral("mnuRandom1"), QStringLiteral("&Roll a Die"));
+    AddItem(tools, QStringLiteral("mnucount1"), QStringLiteral("&Count Cards"), [this] { mnucount_Click(); });
+    AddItem(tools, QStringLiteral("mnuRandom0"), QStringLiteral("&Flip a Coin"), [this] { mnuRandom_Click(0); });
+    AddItem(tools, QStringLiteral("mnuRandom1"), QStringLiteral("&Roll a Die"), [this] { mnuRandom_Click(1); });
     AddItem(tools, QStringLiteral("mnuDummy4"), QStringLiteral("-"));
-    AddItem(tools, QStringLiteral("mnuCreateCounter"), QStringLiteral("&Create a Counter "));
+    AddItem(tools, QStringLiteral("mnuCreateCounter"), QStringLiteral("&Create a Counter "),
+            [this] { mnuCreateCounter_Click(); });
     AddItem(tools, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
     AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options..."));
 
@@ -329,7 +348,10 @@ void PlayTest::BuildMenus()
 
     mnuCounter_ = new QMenu(QStringLiteral("Counter"), this);
     mnuCounter_->setObjectName(QStringLiteral("mnuCounter"));
-    AddItem(mnuCounter_, QStringLiteral("mnuRemoveCounter"), QStringLiteral("&Remove Counter"));
+    AddItem(mnuCounter_, QStringLiteral("mnuRemoveCounter"), QStringLiteral("&Remove Counter"), [this] {
+        table_.RemoveObject(table_.SelectedSlot);
+        SyncCards();
+    });
 }
 
 bool PlayTest::Form_Load()
@@ -340,6 +362,18 @@ bool PlayTest::Form_Load()
     }
     table_.MarkAllFree();
     ApplyPlaytestOptions();
+    table_.PlayerDeckPath = {};
+    table_.OnDeckLoaded = [this] { UpdateCaption(); };
+    const PlaytestOptions& o = state_.Settings.Playtest;
+    if (!o.Player1Deck.trimmed().isEmpty()) {
+        LoadDeck(o.Player1Deck.trimmed(), 1);
+    } else {
+        const int g = state_.ActiveGrid == 2 ? 2 : 1;
+        if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
+            LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+    }
+    if (!o.Player2Deck.trimmed().isEmpty())
+        LoadDeck(o.Player2Deck.trimmed(), 2);
     for (int p : {1, 2})
         life_[size_t(p)]->SetValue(0);
     SyncCards();
@@ -348,6 +382,16 @@ bool PlayTest::Form_Load()
 }
 
 void PlayTest::ApplyPlaytestOptions()
+{
+    try {
+        ApplyOptionSteps();
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QStringLiteral("Load Config Options Error\r") + QString::fromUtf8(e.what()),
+                    msgstyle::Critical);
+    }
+}
+
+void PlayTest::ApplyOptionSteps()
 {
     const PlaytestOptions& o = state_.Settings.Playtest;
     const QColor bg = ColorOf(o.BackgroundColor);
@@ -367,6 +411,16 @@ void PlayTest::ApplyPlaytestOptions()
         lp.setColor(QPalette::Window, bg);
         lp.setColor(QPalette::WindowText, text);
         l->setPalette(lp);
+    }
+    if (o.AutoMaximize != 0) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (isVisible() && !(windowState() & Qt::WindowMaximized) && o.WindowW > 0 && o.WindowH > 0) {
+        // The window opens maximised; the stored box applies when the options
+        // are applied again to a window in its normal state. Positions are
+        // 32-bit twips, so a box on a large screen comes back where it was.
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        setGeometry(QRect(PxX(o.WindowX), PxY(o.WindowY), std::max(1, PxX(o.WindowW)), std::max(1, PxY(o.WindowH))));
+        KeepFormOnScreen(this);
     }
     player_[1]->move(PxX(o.Player1X), PxY(o.Player1Y));
     player_[1]->setTitle(o.Player1Name.trimmed());
@@ -392,6 +446,11 @@ void PlayTest::ApplyPlaytestOptions()
     if (card.isValid()) {
         table_.CardTemplate = card;
         cardTemplate_->resize(card);
+    }
+    if (table_.SelectedSlot != 666) {
+        // The life up-downs sit at the right end of their boxes.
+        for (int p : {1, 2})
+            life_[size_t(p)]->SetUpDownWidth(PxX(270));
     }
 }
 
@@ -422,6 +481,7 @@ void PlayTest::SyncCards()
                 Card_MouseDown(slot, b, pos, global);
             };
             w->OnDblClick = [this, slot] { Card_DblClick(slot); };
+            w->installEventFilter(this);
         }
         w->setGeometry(QRect(box.Pos, box.Outer));
         w->SetImage(box.Render());
@@ -432,8 +492,12 @@ void PlayTest::SyncCards()
             c->OnChange = nullptr;
             c->SetValue(box.CounterValue);
             c->OnChange = [this, slot](int v) { table_.SetCounterValue(slot, v); };
+            c->removeEventFilter(this);
+            c->installEventFilter(this);
+            c->UpDownControl()->removeEventFilter(this);
+            c->UpDownControl()->installEventFilter(this);
             // The up-down stays narrow but usable; the wheel and the arrow keys step it too.
-            c->SetUpDownWidth(std::max(8, PxX(192) / 2));
+            c->SetUpDownWidth(table_.CardInfo[size_t(slot)].IsCounter() ? 21 : std::max(8, PxX(192) / 2));
             c->setGeometry(QRect(box.CounterPos + QPoint(1, 1), box.CounterSize));
         } else {
             w->DropCounter();
@@ -506,6 +570,7 @@ void PlayTest::Card_MouseDown(int slot, Qt::MouseButton button, QPoint pos, QPoi
     if (button == Qt::LeftButton) {
         table_.GrabOffsetX = float(pos.x() * TwipsPerPixelX());
         table_.GrabOffsetY = float(pos.y() * TwipsPerPixelY());
+        StartDrag(DragKind::Card, 0, Zone::Hand, slot, globalPos);
     } else if (!c.IsCounter()) {
         MenuItem(QStringLiteral("mnuCardItem70"))->setChecked(c.AutoUntap != 0);
         mnuCard_->exec(globalPos);
@@ -559,6 +624,7 @@ void PlayTest::List_MouseDown(int p, Zone zone, Qt::MouseButton button, QPoint g
     if (button == Qt::LeftButton) {
         table_.GrabOffsetX = 0;
         table_.GrabOffsetY = 0;
+        StartDrag(DragKind::List, p, zone, 0, globalPos);
     } else {
         table_.ActiveZone = PlaytestTable::ZoneName(p, zone);
         state_.FormTransferText = l.Row(table_.SelectedSlot);
@@ -610,6 +676,342 @@ void PlayTest::Form_Unload()
     o.Player1Y = int32_t(std::lrint(player_[1]->y() * TwipsPerPixelY()));
     o.Player2X = int32_t(std::lrint(player_[2]->x() * TwipsPerPixelX()));
     o.Player2Y = int32_t(std::lrint(player_[2]->y() * TwipsPerPixelY()));
+    if (sideboard_)
+        sideboard_->close();
+    table_.SideboardLoaded = 0;
+}
+
+// --- Decks and game flow -----------------------------------------------------------
+
+namespace {
+
+// The notice box: a caption, a text (in a text box, or drawn on the box with
+// tab stops) and "&OK".
+class NoticeBox : public QDialog {
+public:
+    NoticeBox(const QString& caption, const QString& text, bool drawn, QWidget* owner)
+        : QDialog(owner), text_(text), drawn_(drawn)
+    {
+        setObjectName(QStringLiteral("DialogBox"));
+        setWindowTitle(caption);
+        auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+        ok->setObjectName(QStringLiteral("Button"));
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        if (drawn) {
+            setFixedSize(200, 320);
+            ok->adjustSize();
+            ok->move((width() - ok->width()) / 2 - 3, 240);
+        } else {
+            auto* label = new QLabel(text, this);
+            label->setObjectName(QStringLiteral("Label"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setGeometry(10, 10, 220, 40);
+            setFixedSize(240, 100);
+            ok->adjustSize();
+            ok->move((width() - ok->width()) / 2, 60);
+        }
+    }
+    QString Text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QDialog::paintEvent(e);
+        if (!drawn_)
+            return;
+        QPainter p(this);
+        QTextOption opt(Qt::AlignLeft);
+        opt.setTabStopDistance(17 * QFontMetricsF(font()).averageCharWidth());
+        QString t = text_;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        p.drawText(QRectF(30, 20, width() - 30, 220), t, opt);
+    }
+
+private:
+    QString text_;
+    bool drawn_;
+};
+
+} // namespace
+
+void PlayTest::ShowNotice(const QString& caption, const QString& text, bool drawn)
+{
+    NoticeBox box(caption, text, drawn, this);
+    box.setProperty("NoticeText", text);
+    box.exec();
+}
+
+void PlayTest::LoadDeck(const QString& path, int player)
+{
+    BusyCursor busy;
+    table_.LoadDeck(path, player);
+    SyncCards();
+    SyncLists();
+}
+
+void PlayTest::UpdateCaption()
+{
+    QString caption = QStringLiteral("Playtest - ") + player_[1]->title();
+    if (!table_.PlayerDeckPath[1].isEmpty())
+        caption += QStringLiteral(" (") + GetFileName(table_.PlayerDeckPath[1]) + QLatin1Char(')');
+    caption += QStringLiteral(" vs. ") + player_[2]->title();
+    if (!table_.PlayerDeckPath[2].isEmpty())
+        caption += QStringLiteral(" (") + GetFileName(table_.PlayerDeckPath[2]) + QLatin1Char(')');
+    setWindowTitle(caption);
+}
+
+void PlayTest::SetLife(int player, int value)
+{
+    life_[size_t(player)]->SetValue(value);
+}
+
+void PlayTest::mnuStartGame_Click()
+{
+    try {
+        BusyCursor busy;
+        std::array<std::optional<QStringList>, 3> lists;
+        if (table_.SideboardLoaded == -1 && sideboard_) {
+            for (int p : {1, 2})
+                if (sideboard_->HasDeck(p))
+                    lists[size_t(p)] = sideboard_->DeckLines(p);
+        }
+        table_.NewGame(lists);
+        SetLife(1, 20);
+        SetLife(2, 20);
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QStringLiteral("Start Game Error\r") + QString::fromUtf8(e.what()), msgstyle::Critical);
+    }
+    SyncCards();
+    SyncLists();
+}
+
+void PlayTest::mnuSideboard_Click()
+{
+    if (!sideboard_) {
+        state_.FormArgument = table_.PlayerDeckPath[1] + QLatin1Char('|') + table_.PlayerDeckPath[2];
+        sideboard_ = new Sideboard(state_, table_.SideboardLoaded, this);
+        sideboard_->setAttribute(Qt::WA_DeleteOnClose);
+        sideboard_->Form_Load(state_.FormArgument);
+    }
+    sideboard_->show();
+    sideboard_->raise();
+}
+
+void PlayTest::mnuLoadDeck_Click(int player)
+{
+    const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a deck to load"), 0,
+                                          state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
+                                          state_.Slots.DBName[MasterDatabase], state_.AppDir);
+    if (path.isEmpty())
+        return;
+    // LoadDeck refuses a file of another kind with its own message.
+    LoadDeck(path, player);
+}
+
+void PlayTest::mnucount_Click()
+{
+    ShowNotice(QStringLiteral("Card Counts"), table_.CountCardsText(player_[1]->title(), player_[2]->title()), true);
+}
+
+void PlayTest::mnuRandom_Click(int index)
+{
+    const float r = float(table_.Random().Next());
+    if (index == 0)
+        ShowNotice(QStringLiteral("Coin Flip"), QStringLiteral("Result is: ") + CoinResult(r), false);
+    else
+        ShowNotice(QStringLiteral("Six-sided Die"), QStringLiteral("Result is: ") + QString::number(DieResult(r)),
+                   false);
+}
+
+// --- Tokens and counters ------------------------------------------------------------------
+
+void PlayTest::CreateCardFromDialog(int player)
+{
+    state_.FormTransferText = RunCreateCardForm(state_, this);
+    table_.CreateCardFromAnswer(player, state_.FormTransferText, TableCenter());
+    SyncCards();
+}
+
+void PlayTest::mnuCreateCounter_Click()
+{
+    const QString name = state_.Ui->InputBox(QStringLiteral("What is the Name of the Counter?"),
+                                             QStringLiteral("Create Generic Counter"), QStringLiteral("Turns"));
+    if (name.isEmpty())
+        return;
+    try {
+        table_.CreateCounter(name, TableCenter());
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QString::fromUtf8(e.what()), msgstyle::Critical);
+    }
+    SyncCards();
+}
+
+// --- Drag and drop ---------------------------------------------------------------------
+
+void PlayTest::StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint globalPos)
+{
+    dragKind_ = kind;
+    dragPlayer_ = player;
+    dragZone_ = zone;
+    dragSlot_ = slot;
+    dragStart_ = globalPos;
+    dragMoved_ = false;
+}
+
+void PlayTest::EndDrag()
+{
+    if (dragMoved_)
+        QApplication::restoreOverrideCursor();
+    dragKind_ = DragKind::None;
+    dragMoved_ = false;
+}
+
+bool PlayTest::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        // A press on a counter box or its up-down.
+        for (QObject* o = watched; o; o = o->parent()) {
+            if (qobject_cast<NumberBox*>(o) && o->parent()) {
+                if (auto* card = qobject_cast<CardWidget*>(o->parent())) {
+                    const int slot = card->Slot();
+                    table_.SelectedSlot = int16_t(slot);
+                    if (me->button() == Qt::RightButton && table_.CardInfo[size_t(slot)].IsCounter()) {
+                        mnuCounter_->exec(me->globalPosition().toPoint());
+                        return true;
+                    }
+                }
+                return false;
+            }
+        }
+        for (int p : {1, 2}) {
+            if (watched == player_[size_t(p)] && me->button() == Qt::LeftButton) {
+                table_.GrabOffsetX = float(me->position().x() * TwipsPerPixelX());
+                table_.GrabOffsetY = float(me->position().y() * TwipsPerPixelY());
+                StartDrag(DragKind::Frame, p, Zone::Hand, 0, me->globalPosition().toPoint());
+                return true;
+            }
+        }
+        return false;
+    }
+    if (dragKind_ == DragKind::None)
+        return false;
+    if (event->type() == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!dragMoved_ && (me->globalPosition().toPoint() - dragStart_).manhattanLength() >=
+                               QApplication::startDragDistance()) {
+            dragMoved_ = true;
+            QApplication::setOverrideCursor(Qt::DragMoveCursor);
+        }
+        // A list being dragged does not move its selection under the pointer.
+        return dragKind_ == DragKind::List;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const QPoint global = me->globalPosition().toPoint();
+        if (!dragMoved_ && (global - dragStart_).manhattanLength() >= QApplication::startDragDistance())
+            dragMoved_ = true, QApplication::setOverrideCursor(Qt::DragMoveCursor);
+        const bool moved = dragMoved_;
+        if (moved)
+            DropAt(global);
+        else
+            EndDrag();
+        return false;
+    }
+    return false;
+}
+
+void PlayTest::DropAt(QPoint globalPos)
+{
+    const DragKind kind = dragKind_;
+    EndDrag();
+    if (kind == DragKind::None)
+        return;
+    const QPoint at = tableArea_->mapFromGlobal(globalPos);
+    if (!tableArea_->rect().contains(at))
+        return;
+    QWidget* w = tableArea_->childAt(at);
+
+    // What the pointer is over: a zone list, a card (or its counter), a frame or the table.
+    int listPlayer = 0;
+    Zone listZone = Zone::Hand;
+    int cardSlot = 0;
+    int framePlayer = 0;
+    bool table = w == nullptr;
+    for (QWidget* c = w; c && c != tableArea_ && !listPlayer && !cardSlot; c = c->parentWidget()) {
+        for (int p : {1, 2})
+            for (int z = 0; z < 4; ++z)
+                if (c == lists_[size_t(p)][size_t(z)]) {
+                    listPlayer = p;
+                    listZone = Zone(z);
+                }
+        if (auto* card = qobject_cast<CardWidget*>(c))
+            cardSlot = card->Slot();
+    }
+    if (!listPlayer && !cardSlot) {
+        for (int p : {1, 2})
+            if (w == player_[size_t(p)])
+                framePlayer = p;
+    }
+    if (!listPlayer && !cardSlot && !framePlayer && !table)
+        return; // labels, buttons and life boxes take no drops
+
+    const QPoint grab(int(std::lrint(table_.GrabOffsetX / TwipsPerPixelX())),
+                      int(std::lrint(table_.GrabOffsetY / TwipsPerPixelY())));
+    auto dropRow = [&](int p, Zone z) {
+        QListWidget* l = lists_[size_t(p)][size_t(z)];
+        const double yTwips = l->mapFromGlobal(globalPos).y() * TwipsPerPixelY();
+        const double rowTwips = QFontMetricsF(font()).height() * TwipsPerPixelY();
+        const QModelIndex top = l->indexAt(QPoint(0, 0));
+        return PlaytestTable::DropRow(yTwips, rowTwips, top.isValid() ? top.row() : 0, table_.List(p, z).Count());
+    };
+
+    try {
+        switch (kind) {
+        case DragKind::List:
+            if (listPlayer) {
+                table_.ActiveZone = PlaytestTable::ZoneName(listPlayer, listZone);
+                table_.DropListOnList(dragPlayer_, dragZone_, listPlayer, listZone, dropRow(listPlayer, listZone));
+            } else if (framePlayer) {
+                SoundBeep(state_, 32);
+            } else {
+                Form_DragDrop(at);
+            }
+            break;
+        case DragKind::Card:
+            if (listPlayer) {
+                table_.ActiveZone = PlaytestTable::ZoneName(listPlayer, listZone);
+                table_.DropCardOnList(dragSlot_, listPlayer, listZone, dropRow(listPlayer, listZone));
+            } else if (dragSlot_ >= 1 && dragSlot_ <= MaxCardObjects && table_.CardInfo[size_t(dragSlot_)].InUse != 0) {
+                table_.Boxes[size_t(dragSlot_)].Pos = at - grab;
+                table_.BringToFront(dragSlot_);
+            }
+            break;
+        case DragKind::Frame:
+            if (listPlayer)
+                table_.ActiveZone = PlaytestTable::ZoneName(listPlayer, listZone);
+            player_[size_t(dragPlayer_)]->move(at - grab);
+            player_[size_t(dragPlayer_)]->raise();
+            break;
+        case DragKind::None:
+            break;
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QStringLiteral("Form DragDrop Error\r") + QString::fromUtf8(e.what()), msgstyle::Critical);
+        if (IsOn(state_.Settings.DebugLog))
+            state_.Trace.Write(QStringLiteral("PlayTest Form DragDrop Error"));
+    }
+    SyncCards();
+    SyncLists();
+}
+
+void PlayTest::Form_DragDrop(QPoint tablePos)
+{
+    // A list entry dropped on the table (or on a card there) becomes a card of the list's player.
+    table_.DropListOnTable(dragPlayer_, dragZone_, tablePos);
 }
 
 void PlayTest::closeEvent(QCloseEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "playtest/playtest_table.h"
+#include "playtest/ui/sideboard.h"
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <functional>
 #include <QString>
 #include <array>
@@ -19,6 +21,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+
 
 // The playtest window: two players' frames with their zone lists, buttons and
 // life boxes, and the card objects on the table between them. The game state
@@ -40,6 +43,25 @@ public:
     bool Form_Load();
     // Background, label colours, frame places and captions, card size.
     void ApplyPlaytestOptions();
+
+    // Decks and game flow.
+    void LoadDeck(const QString& path, int player);
+    void UpdateCaption();
+    void mnuStartGame_Click();
+    void mnuLoadDeck_Click(int player);
+    void mnucount_Click();
+    void mnuRandom_Click(int index);
+    void mnuSideboard_Click();
+    Sideboard* SideboardEditor() const { return sideboard_; }
+    // Tokens and generic counters.
+    void CreateCardFromDialog(int player);
+    void mnuCreateCounter_Click();
+    // The life total of a player's up-down.
+    void SetLife(int player, int value);
+
+    // Drag and drop: what a drop on a control does (pointer in global pixels).
+    enum class DragKind { None, List, Card, Frame };
+    void DropAt(QPoint globalPos);
 
     // Shows the table's state: card boxes and the eight zone lists.
     void SyncCards();
@@ -71,6 +93,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -81,6 +104,20 @@ private:
     void RefreshViewIfOpen(const QString& request);
     QPoint TableCenter() const;
     void Form_Unload();
+    void ApplyOptionSteps();
+    void StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint globalPos);
+    void EndDrag();
+    void Form_DragDrop(QPoint tablePos);
+    // A notice box owned by the window: caption, text, "&OK".
+    void ShowNotice(const QString& caption, const QString& text, bool drawn);
+
+    QPointer<Sideboard> sideboard_;
+    DragKind dragKind_ = DragKind::None;
+    int dragPlayer_ = 0;
+    Zone dragZone_ = Zone::Hand;
+    int dragSlot_ = 0;
+    QPoint dragStart_;
+    bool dragMoved_ = false;
 
     AppState& state_;
     PlaytestTable table_;

@@ -1,0 +1,195 @@
+#include "playtest/ui/sideboard.h"
+
+#include "app/app_state.h"
+#include "db/busy_cursor.h"
+#include "platform/dao/recordset.h"
+#include "platform/richtext/rtf_reader.h"
+#include "playtest/ui/table_widgets.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
+    : QWidget(owner, Qt::Window), state_(state), loaded_(loaded)
+{
+    setObjectName(QStringLiteral("Sideboard"));
+    setWindowTitle(QStringLiteral("Edit Sideboard"));
+    resize(int(std::lrint(9465 / 15.0)), int(std::lrint(4920 / 15.0)));
+    auto* outer = new QHBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("VideoSoftIndexTab1"));
+    outer->addWidget(tabs_, 3);
+    for (int p : {1, 2}) {
+        auto* page = new QWidget(tabs_);
+        auto* grid = new QGridLayout(page);
+        auto* l1 = new QLabel(QStringLiteral("Deck"), page);
+        l1->setObjectName(QStringLiteral("Label1%1").arg(p));
+        auto* l2 = new QLabel(QStringLiteral("Sideboard"), page);
+        l2->setObjectName(QStringLiteral("Label2%1").arg(p));
+        deck_[size_t(p)] = new QListWidget(page);
+        deck_[size_t(p)]->setObjectName(QStringLiteral("DeckList%1").arg(p));
+        side_[size_t(p)] = new QListWidget(page);
+        side_[size_t(p)]->setObjectName(QStringLiteral("SideboardList%1").arg(p));
+        for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
+            l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            const double unit = QFontMetricsF(l->font()).averageCharWidth() / 4.0;
+            l->setItemDelegate(new TabStopDelegate(int(std::lrint(85 * unit)), l));
+            connect(l, &QListWidget::itemClicked, this, [this, l] { ShowCardDetails(l); });
+        }
+        toSB_[size_t(p)] = new QPushButton(QStringLiteral("&>>"), page);
+        toSB_[size_t(p)]->setObjectName(QStringLiteral("ToSB%1").arg(p));
+        fromSB_[size_t(p)] = new QPushButton(QStringLiteral("&<<"), page);
+        fromSB_[size_t(p)]->setObjectName(QStringLiteral("FromSB%1").arg(p));
+        connect(toSB_[size_t(p)], &QPushButton::clicked, this, [this, p] { ToSB_Click(p); });
+        connect(fromSB_[size_t(p)], &QPushButton::clicked, this, [this, p] { FromSB_Click(p); });
+        deckQty_[size_t(p)] = new QLabel(QStringLiteral("0 Cards"), page);
+        deckQty_[size_t(p)]->setObjectName(QStringLiteral("DeckQtyLabel%1").arg(p));
+        deckQty_[size_t(p)]->setAlignment(Qt::AlignCenter);
+        sideQty_[size_t(p)] = new QLabel(QStringLiteral("0 Cards"), page);
+        sideQty_[size_t(p)]->setObjectName(QStringLiteral("SideboardQtyLabel%1").arg(p));
+        sideQty_[size_t(p)]->setAlignment(Qt::AlignCenter);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(toSB_[size_t(p)]);
+        buttons->addWidget(fromSB_[size_t(p)]);
+        buttons->addStretch();
+        grid->addWidget(l1, 0, 0);
+        grid->addWidget(l2, 0, 2);
+        grid->addWidget(deck_[size_t(p)], 1, 0);
+        grid->addLayout(buttons, 1, 1);
+        grid->addWidget(side_[size_t(p)], 1, 2);
+        grid->addWidget(deckQty_[size_t(p)], 2, 0);
+        grid->addWidget(sideQty_[size_t(p)], 2, 2);
+        tabs_->addTab(page, QStringLiteral("Player%1").arg(p));
+    }
+    auto* right = new QVBoxLayout;
+    text_ = new QTextEdit(this);
+    text_->setObjectName(QStringLiteral("TextRTB"));
+    text_->setReadOnly(true);
+    right->addWidget(text_);
+    auto* done = new QPushButton(QStringLiteral("&Done"), this);
+    done->setObjectName(QStringLiteral("DoneBtn"));
+    connect(done, &QPushButton::clicked, this, &QWidget::hide);
+    right->addWidget(done, 0, Qt::AlignHCenter);
+    outer->addLayout(right, 2);
+}
+
+Sideboard::~Sideboard()
+{
+    loaded_ = 0;
+}
+
+void Sideboard::Form_Load(const QString& deckPair)
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    loaded_ = 0;
+    const qsizetype bar = deckPair.indexOf(QLatin1Char('|'));
+    const QString paths[3] = {QString(), bar >= 0 ? deckPair.left(bar) : QString(),
+                              bar >= 0 ? deckPair.mid(bar + 1) : QString()};
+    BusyCursor busy;
+    bool ok = true;
+    for (int p : {1, 2}) {
+        if (paths[p].isEmpty())
+            break; // a player 1 without a deck leaves both players' lists empty
+        SideboardDeck d;
+        const SideboardLoad r = LoadSideboardDeck(state_, paths[p], d);
+        if (r == SideboardLoad::NotDeck) {
+            ok = false;
+            break;
+        }
+        deck_[size_t(p)]->clear();
+        side_[size_t(p)]->clear();
+        deck_[size_t(p)]->addItems(d.Deck);
+        side_[size_t(p)]->addItems(d.Sideboard);
+        if (r != SideboardLoad::Loaded) {
+            ok = false;
+            break;
+        }
+        hasDeck_[size_t(p)] = true;
+        deckQty_[size_t(p)]->setText(QString::number(d.DeckCount) + QStringLiteral(" Cards"));
+        sideQty_[size_t(p)]->setText(QString::number(d.SideboardCount) + QStringLiteral(" Cards"));
+    }
+    // Only a complete load stands in for the deck files at New Game.
+    if (ok && hasDeck_[1])
+        loaded_ = -1;
+}
+
+QStringList Sideboard::DeckLines(int p) const
+{
+    QStringList out;
+    const QListWidget* l = deck_[size_t(p)];
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+void Sideboard::Move(QListWidget* from, QListWidget* to, int p)
+{
+    if (from->count() > 0) {
+        QStringList source, target;
+        QList<int> selected;
+        for (int i = 0; i < from->count(); ++i) {
+            source << from->item(i)->text();
+            if (from->item(i)->isSelected())
+                selected << i;
+        }
+        for (int i = 0; i < to->count(); ++i)
+            target << to->item(i)->text();
+        MoveSelectedLines(source, selected, target);
+        from->clear();
+        from->addItems(source);
+        to->clear();
+        to->addItems(target);
+    }
+    ShowCounts(p);
+}
+
+void Sideboard::ShowCounts(int p)
+{
+    deckQty_[size_t(p)]->setText(QString::number(deck_[size_t(p)]->count()) + QStringLiteral(" Cards"));
+    sideQty_[size_t(p)]->setText(QString::number(side_[size_t(p)]->count()) + QStringLiteral(" Cards"));
+}
+
+void Sideboard::ToSB_Click(int p)
+{
+    Move(deck_[size_t(p)], side_[size_t(p)], p);
+}
+
+void Sideboard::FromSB_Click(int p)
+{
+    Move(side_[size_t(p)], deck_[size_t(p)], p);
+}
+
+void Sideboard::ShowCardDetails(QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    if (!item)
+        return;
+    const int tab = int(text_->width() * 15 * 2 / 3);
+    try {
+        const QString rtf = CardDetailsRtf(state_.Slots.DBTable[MasterDatabase].get(), item->text(), tab);
+        if (rtf.isEmpty())
+            return;
+        richtext::RtfReader::Read(rtf, *text_->document());
+        text_->setProperty("Rtf", rtf);
+    } catch (const std::exception& e) {
+        state_.Trace.Write(QStringLiteral("Card details: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void Sideboard::closeEvent(QCloseEvent* e)
+{
+    loaded_ = 0;
+    e->accept();
+}

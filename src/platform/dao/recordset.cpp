@@ -61,6 +61,9 @@ struct RecordsetData {
     QString source;
     RecordsetType type = RecordsetType::Dynaset;
     int options = 0;
+    // SQL from a user or a file: every statement made from it is prepared
+    // under the read-only guard and runs watched.
+    bool untrusted = false;
     QVariantList params;            // bound to the source's "?" placeholders
     bool closed = false;
     bool readOnly = false;
@@ -178,7 +181,7 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted);
         if (!cursor) {
             loadKeys();
             return;
@@ -195,6 +198,7 @@ struct RecordsetData {
     {
         if (!cursor)
             return;
+        dao::UserQueryScope scope(conn->db(), untrusted);
         const size_t before = keys.size();
         const int addedAt = int(before) + unread;
         bool more = false;
@@ -266,6 +270,7 @@ struct RecordsetData {
         keys.clear();
         deleted = 0;
         posMapValid = false;
+        dao::UserQueryScope scope(conn->db(), untrusted);
         sqlite3_stmt* st = nullptr;
         const QByteArray q = keysetSql.toUtf8();
         int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
@@ -303,6 +308,7 @@ struct RecordsetData {
     bool sortsWholeSet() const
     {
         bool whole = false;
+        dao::UserQueryScope scope(conn->db(), untrusted);
         sqlite3_stmt* st = nullptr;
         const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
         if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
@@ -433,6 +439,7 @@ struct RecordsetData {
     QVariantList fetch(qint64 rowid, bool& missing) const
     {
         QVariantList out;
+        dao::UserQueryScope scope(conn->db(), untrusted);
         if (!fetchStmt)
             fetchStmt = conn->cached(fetchSql);
         sqlite3_stmt* st = fetchStmt;
@@ -523,7 +530,10 @@ void RecordsetData::setupTable(const QString& name)
 
 void RecordsetData::setupSql(const QString& src)
 {
+    dao::UserQueryScope scope(conn->db(), untrusted);
     sql = TranslateJetSql(src);
+    if (untrusted)
+        dao::RefuseFileReaders(sql);
     const dao::SelectShape shape = dao::analyzeSelect(sql);
     const TableDef* t = shape.simple ? conn->table(shape.table) : nullptr;
     if (t) {
@@ -870,6 +880,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
+    dao::UserQueryScope scope(conn->db(), untrusted);
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
     const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
@@ -883,6 +894,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
         }
         crit = *tc;
+        if (untrusted)
+            dao::RefuseFileReaders(crit);
         if (crit.trimmed().isEmpty())
             raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
     }
@@ -1000,6 +1013,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
     d->source = source;
     d->type = type;
     d->options = options;
+    d->untrusted = (options & RecordsetOption::Untrusted) != 0;
     d->readOnly = (options & RecordsetOption::ReadOnly) || type == RecordsetType::Snapshot;
     d->ensureOpen();
     const QString name = unbracket(source);
@@ -1020,6 +1034,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
         sqlite3_reset(st);
         return;
     }
+    dao::UserQueryScope scope(d->conn->db(), d->untrusted);
     if (isTable)
         d->setupTable(name);
     else

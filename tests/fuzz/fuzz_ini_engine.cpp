@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ini.setValue(section, key, value);
     IniFile again;
     again.setText(ini.text());
+    // Each line-break character is written as a blank.
     QString expected = value;
-    expected.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     expected.replace(QLatin1Char('\r'), QLatin1Char(' '));
     expected.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QV_FUZZ_CHECK(again.contains(section, key));

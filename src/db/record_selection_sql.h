@@ -18,3 +18,7 @@ QString CheckedSortOrder(const QString& Sort, const QStringList& Fields);
 // files, the sum of Qty for decks and inventories, under the same filter and
 // condition as the selection (no order clause).
 QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition);
+
+// The same count over any record source of a grid of that kind: a table name
+// or a SELECT (which is counted as it stands, as a sub-query).
+QString CountRecordSourceSql(int Kind, const QString& RecordSource);

@@ -30,7 +30,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
         sqlite3_reset(st);
         return;
     }
-    dao::UserQueryScope scope(d->conn->db(), d->untrusted);
+    dao::UserQueryScope userQuery(d->conn->db(), d->untrusted);
     if (isTable)
         d->setupTable(name);
     else

@@ -204,7 +204,7 @@ struct RecordsetData {
     {
         if (!cursor)
             return;
-        dao::UserQueryScope scope(conn->db(), untrusted);
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         const size_t before = keys.size();
         const int addedAt = int(before) + unread;
         bool more = false;
@@ -272,7 +272,7 @@ struct RecordsetData {
     // read in chunks), and returns false (keys are left empty).
     bool loadKeys(int probe = 0)
     {
-        dao::UserQueryScope scope(conn->db(), untrusted);
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         dropCursor();
         keys.clear();
         deleted = 0;
@@ -313,7 +313,7 @@ struct RecordsetData {
     // Whether the keyset query sorts all its rows before giving the first.
     bool sortsWholeSet() const
     {
-        dao::UserQueryScope scope(conn->db(), untrusted);
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         bool whole = false;
         sqlite3_stmt* st = nullptr;
         const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
@@ -444,7 +444,7 @@ struct RecordsetData {
 
     QVariantList fetch(qint64 rowid, bool& missing) const
     {
-        dao::UserQueryScope scope(conn->db(), untrusted);
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         QVariantList out;
         if (!fetchStmt)
             fetchStmt = conn->cached(fetchSql);

@@ -121,7 +121,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
-    dao::UserQueryScope scope(conn->db(), untrusted);
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
     const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();

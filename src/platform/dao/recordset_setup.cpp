@@ -22,7 +22,7 @@ void RecordsetData::setupTable(const QString& name)
 
 void RecordsetData::setupSql(const QString& src)
 {
-    dao::UserQueryScope scope(conn->db(), untrusted);
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
     sql = TranslateJetSql(src);
     if (untrusted)
         dao::RefuseFileReaders(sql);

@@ -1,8 +1,13 @@
 # Thin wrapper over scripts/ and CMake. `make run` and `make test` do all set-up.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The sanitizer and fuzz builds live in folders of their own (clang).
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench sanitize fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,5 +27,15 @@ test: build
 bench: build
 	bash scripts/run-bench.sh $(BUILD)
 
+# The whole suite built with clang under AddressSanitizer (leaks included)
+# and UndefinedBehaviorSanitizer, and run.
+sanitize: deps
+	bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
+
+# Builds the libFuzzer targets of tests/fuzz and runs each for FUZZ_SECONDS
+# from its seed corpus in tests/fuzz/corpus/<target>.
+fuzz: deps
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(JOBS) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

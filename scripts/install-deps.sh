@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs; does nothing when all are there.
+# Installs the Debian packages the build needs (clang and its sanitizer and
+# fuzzer runtimes for `make sanitize` and `make fuzz`); does nothing when all
+# are there.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-goudybookletter fonts-wqy-microhei
+  clang libclang-rt-dev
 )
 
 missing=()

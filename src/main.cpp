@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/ui/qt_ui_services.h"
+#include "platform/ui/query_progress.h"
 
 #include <QApplication>
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     auto* progress = new DialogBoxProgress();
     QtUiServices ui{std::unique_ptr<ProgressBox>(progress)};
     state.Ui = &ui;
+    // Every query from a user or a file can be cancelled once it runs long.
+    QueryProgress queryProgress(ui);
+    QueryWatchInstall watch(&queryProgress);
 
     std::unique_ptr<Main> window;
     {

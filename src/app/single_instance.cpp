@@ -2,17 +2,23 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 #include <QVariant>
 
 namespace {
 constexpr int ConnectTimeoutMs = 1000;
+// How long a later start waits for an instance that holds the lock but is
+// not listening yet (it is starting at the same moment).
+constexpr int StartingInstanceWaitMs = 5000;
 const QByteArray RaiseMessage = QByteArrayLiteral("raise\n");
 } // namespace
 
 SingleInstance::SingleInstance(const QString& appDir, QObject* parent)
-    : QObject(parent), name_(ServerName(appDir))
+    : QObject(parent), name_(ServerName(appDir)), lockPath_(LockPath(appDir))
 {
 }
 
@@ -20,6 +26,13 @@ SingleInstance::~SingleInstance()
 {
     if (server_)
         server_->close();
+    if (lock_)
+        lock_->unlock();
+}
+
+QString SingleInstance::LockPath(const QString& appDir)
+{
+    return QDir::tempPath() + QLatin1Char('/') + ServerName(appDir) + QStringLiteral(".lock");
 }
 
 QString SingleInstance::ServerName(const QString& appDir)
@@ -46,18 +59,32 @@ bool SingleInstance::AskRunningInstance()
 
 bool SingleInstance::Claim()
 {
-    if (server_)
+    if (lock_)
         return true;
-    if (AskRunningInstance())
+    auto lock = std::make_unique<QLockFile>(lockPath_);
+    lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
+    if (!lock->tryLock(0)) {
+        // Another instance holds the folder; it may be starting right now
+        // and not listen yet.
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            if (AskRunningInstance())
+                return false;
+            QThread::msleep(50);
+        } while (waited.elapsed() < StartingInstanceWaitMs);
         return false;
+    }
+    lock_ = std::move(lock);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(name_)) {
-        // A socket left behind by an instance that ended without closing it.
+        // The lock is ours: a socket of that name was left behind by an
+        // instance that ended without closing it.
         QLocalServer::removeServer(name_);
         if (!server->listen(name_)) {
+            // Later starts find the lock and end; this one runs unasked.
             delete server;
-            // No way to tell; run rather than refuse to start.
             return true;
         }
     }

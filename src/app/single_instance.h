@@ -2,13 +2,18 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
-// One running program per application folder. The first instance listens on a
-// local socket named after the folder; a later start finds it there, asks it
-// to restore and raise its main window and then ends, touching no file of the
-// folder.
+// One running program per application folder. The first instance takes a
+// lock file named after the folder (in the temporary folder, released by the
+// system when the process ends however it ends) and listens on a local
+// socket of the same name; a later start finds the lock taken, asks the
+// holder through the socket to restore and raise its main window and then
+// ends, touching no file of the folder. Two starts at the same moment cannot
+// both take the lock.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -17,11 +22,13 @@ public:
 
     // The socket name for an application folder.
     static QString ServerName(const QString& appDir);
+    // The lock file for an application folder.
+    static QString LockPath(const QString& appDir);
 
     // True when this is the only instance (it now listens); false when another
     // instance runs, after that instance was asked to come to the front.
     bool Claim();
-    bool IsPrimary() const { return server_ != nullptr; }
+    bool IsPrimary() const { return lock_ != nullptr; }
 
 signals:
     // A later start asked this instance to show its main window.
@@ -32,5 +39,7 @@ private:
     void OnNewConnection();
 
     QString name_;
+    QString lockPath_;
+    std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -177,7 +177,7 @@ QString BreakLines(const QString& text)
         if (v[i] == ';' || v[i] == kPar) {
             out += QStringLiteral("\\par");
             if (i + 1 < v.size() && v[i + 1] >= 0) {
-                const QChar next(char16_t(v[i + 1]));
+                const QChar next{char16_t(v[i + 1])};
                 const ushort u = next.unicode();
                 if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
                     || u == '-')

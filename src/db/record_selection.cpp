@@ -67,12 +67,19 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     const int16_t k = s.DBKind[at(Slot)];
     state.FilterKind = k;
     const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
-    const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], Condition);
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
 
     QString refusal;
     try {
+        QString sort = state.Paths.SortOrder[ki];
+        if (DatabasePtr db = s.DBHandle[at(Slot)]) {
+            QStringList fields;
+            for (const FieldDef& f : db->TableDef(QStringLiteral("Cards")).Fields)
+                fields << f.Name;
+            sort = CheckedSortOrder(sort, fields);
+        }
+        const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
         checkSelection(state, Slot, sql);
         v.setRecordSource(Slot, sql);
         s.CardDataRecordSource[at(Slot)] = sql;

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The query behind a grid: "SELECT * FROM Cards " with the kind's filter
 // ("" or "WHERE ..."), a search condition added as " AND (" condition ")" or
 // alone after "WHERE ", and " ORDER BY " with the sort list when one is set.
 QString SelectRecordsSql(const QString& Filter, const QString& Sort, const QString& Condition);
+
+// A stored sort order ("[Name], [Edition]"; an entry may end in ASC or
+// DESC) checked against the table's fields: each entry must name one of
+// them. Returns the order rebuilt from the fields' own names; throws
+// VbError 3075 for an entry that names no field.
+QString CheckedSortOrder(const QString& Sort, const QStringList& Fields);
 
 // The card count of a selection: the number of rows for master and language
 // files, the sum of Qty for decks and inventories, under the same filter and

@@ -196,7 +196,8 @@ QString BuildSortOrder(const QStringList& sortList)
 {
     QStringList parts;
     for (const QString& e : sortList) {
-        if (!e.isEmpty())
+        // No field name holds a bracket: such an entry names no field.
+        if (!e.isEmpty() && !e.contains(QLatin1Char('[')) && !e.contains(QLatin1Char(']')))
             parts << QLatin1Char('[') + e + QLatin1Char(']');
     }
     return parts.join(QStringLiteral(", "));

@@ -9,7 +9,8 @@
 struct AppState;
 
 // The sort list as stored: every entry that is not "" in brackets, joined
-// by ", " ("" for no entries).
+// by ", " ("" for no entries). An entry holding a bracket names no field
+// and is left out.
 QString BuildSortOrder(const QStringList& sortList);
 
 // The filter that OK stores for a target: "WHERE " and the clauses of the

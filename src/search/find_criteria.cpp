@@ -21,7 +21,10 @@ constexpr std::array<std::array<bool, FindFieldCount>, 4> EnabledByKind{{
 
 QString pattern(const QString& text)
 {
-    return QuotedLiteral(QLatin1Char('*') + text + QLatin1Char('*'), QLatin1Char('\''));
+    // "[" cannot be typed into the boxes; pasted, it matches itself too.
+    QString t = text;
+    t.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    return QuotedLiteral(QLatin1Char('*') + t + QLatin1Char('*'), QLatin1Char('\''));
 }
 
 } // namespace

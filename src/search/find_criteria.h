@@ -50,7 +50,8 @@ bool AnyFindFieldChecked(int16_t kind, const std::array<int16_t, FindFieldCount>
 // empty after trimming, two texts joined by the AND/OR word; with both texts
 // empty, the rows whose checked fields are all empty. The texts reach the
 // criteria as quoted literals (a quote in them is doubled and matches
-// itself); "*", "?" and "#" in them act as Like wildcards. Boxes that are
+// itself); "*", "?" and "#" in them act as Like wildcards, "[" matches
+// itself (as it cannot be typed, a pasted one is no class). Boxes that are
 // disabled for the kind are left out. "" when no box is checked.
 QString BuildFindCriteria(int16_t kind, const std::array<int16_t, FindFieldCount>& checks, const QString& text1,
                           const QString& text2, const QString& andOr);

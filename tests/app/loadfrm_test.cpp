@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -279,6 +280,26 @@ TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
     EXPECT_FALSE(QFileInfo::exists(appDir));
     EXPECT_NE(QApplication::applicationName(), "Quorvane");
     QApplication::setApplicationName("Quorvane");
+}
+
+TEST(SingleInstanceGuard, AnInstanceStillStartingKeepsALaterOneOut)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    // The first start holds the folder but does not listen yet.
+    QLockFile starting(SingleInstance::LockPath(appDir));
+    ASSERT_TRUE(starting.tryLock(0));
+    SingleInstance second(appDir);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_FALSE(second.IsPrimary());
+    starting.unlock();
+
+    // Once it has ended, a start runs.
+    SingleInstance third(appDir);
+    EXPECT_TRUE(third.Claim());
+    EXPECT_TRUE(third.IsPrimary());
+    SingleInstance fourth(appDir);
+    EXPECT_FALSE(fourth.Claim());
 }
 
 TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)

@@ -3,6 +3,7 @@
 #include "db/db_test_util.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
+#include "platform/text/vb_error.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,32 @@ TEST(RecordSelectionSql, SelectStrings)
     for (const Case& c : cases)
         EXPECT_EQ(SelectRecordsSql(QString::fromUtf8(c.filter), QString::fromUtf8(c.sort), QString::fromUtf8(c.condition)),
                   QString::fromUtf8(c.want));
+}
+
+TEST(RecordSelectionSql, SortEntriesNameFieldsOrAreRefused)
+{
+    const QStringList fields{"Name", "Edition", "P/T", "Qty"};
+    EXPECT_EQ(CheckedSortOrder("", fields), "");
+    EXPECT_EQ(CheckedSortOrder("[name], Edition ,[P/T] DESC, qty asc", fields), "[Name], [Edition], [P/T] DESC, [Qty] ASC");
+    const char* refused[] = {
+        "[Name] LIMIT 0 --",
+        "[Name] LIMIT 0 --]",
+        "[Name], [Edition], (SELECT count(*) FROM sqlite_master) --]",
+        "[Name], [Nope]",
+        "[Name]]",
+        "[Na]me]",
+        "Name; DROP TABLE Cards",
+        "[Name],",
+    };
+    for (const char* sort : refused) {
+        int number = 0;
+        try {
+            CheckedSortOrder(QString::fromUtf8(sort), fields);
+        } catch (const VbError& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, vberr::SyntaxInExpression) << sort;
+    }
 }
 
 TEST(RecordSelectionSql, CountStrings)

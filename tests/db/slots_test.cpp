@@ -315,6 +315,36 @@ TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
     EXPECT_TRUE(QFileInfo::exists(env.State.AppDir + "DECK_BAK.MDB"));
 }
 
+TEST(Slots, AStoredSortOrFilterThatHidesSqlIsRefusedAndAllRowsShow)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    LoadDatabaseFile(env.State, 1, deck);
+    const int all = env.View.G[1].Rows;
+    ASSERT_GT(all, 0);
+    const struct {
+        const char* filter;
+        const char* sort;
+    } cases[] = {
+        {"", "[Name] LIMIT 0 --]"},
+        {"", "[Name], (SELECT count(*) FROM sqlite_master) --]"},
+        {"WHERE [Qty] > 100 --", "[Name]"},
+        {"WHERE 1 -- ORDER BY f()", ""},
+    };
+    for (const auto& c : cases) {
+        env.State.Paths.SelectFilter[Deck] = c.filter;
+        env.State.Paths.SortOrder[Deck] = c.sort;
+        const size_t before = env.Ui.Messages.size();
+        EXPECT_FALSE(SelectRecords(env.State, 1, "")) << c.sort;
+        EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ") << c.sort;
+        EXPECT_EQ(env.View.G[1].Rows, all) << c.sort;
+        EXPECT_GT(env.Ui.Messages.size(), before) << c.sort;
+        // The user's stored strings stay as they were.
+        EXPECT_EQ(env.State.Paths.SortOrder[Deck], c.sort);
+        EXPECT_EQ(env.State.Paths.SelectFilter[Deck], c.filter);
+    }
+}
+
 TEST(Slots, SelectionStringsAndCounts)
 {
     DbTestEnv env;
@@ -383,7 +413,7 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
         env.Ui.Messages.clear();
         env.State.Paths.SelectFilter[Deck] = filter;
         LoadDatabaseFile(env.State, 1, deck);
-        ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString();
+        ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString() << "\n" << env.prompts().join("|").toStdString();
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
         EXPECT_EQ(env.State.Slots.DBName[1], deck);
         EXPECT_EQ(env.State.Paths.SelectFilter[Deck], filter);

@@ -9,6 +9,10 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -20,7 +24,52 @@ QVariant qtyOf(const QString& path, const QString& name)
     return stored(path, QStringLiteral("SELECT Qty FROM Cards WHERE Name = '%1'").arg(name));
 }
 
+// Message boxes as the real ones are: modal, with an event loop of their
+// own, taking the focus while they are up; OK is pressed shortly after.
+struct ModalMessages : ScriptedUiServices {
+    int MessageBox(const QString& prompt, int style, const QString& title) override
+    {
+        ScriptedUiServices::MessageBox(prompt, style, title);
+        QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, QApplication::activeWindow());
+        QTimer::singleShot(30, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        box.exec();
+        return msgresult::Ok;
+    }
+};
+
 } // namespace
+
+TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndMovesOn)
+{
+    Env env;
+    ModalMessages ui;
+    env.st.Ui = &ui;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    w.current(1, 0, "Qty");
+    const int qty = g->ColumnIndexOf("Qty");
+    QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+    w.main->activateWindow();
+    v->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(v, Qt::Key_X);
+    QApplication::processEvents();
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    QTest::keyClick(g->ActiveCellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_TRUE(ui.Messages.front().Prompt.contains(QLatin1String("Type mismatch"))) << ui.Messages.front().Prompt.toStdString();
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
+    EXPECT_EQ(g->Row(), 1);
+    // The grid still works: the next cell takes a number.
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("5")));
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 5);
+}
 
 TEST(CardCountLabel, FormsOfTheTotal)
 {

@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "db/database_kind.h"
+#include "platform/ui/query_progress.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -279,4 +280,38 @@ TEST(MainWindow, ResizeKeepsTheTopPane)
     m.KeepTopPane();
     const double tpp = m.TwipsPerPixelY();
     EXPECT_GE(m.BigElastic()->sizes()[0] * tpp, 100 - tpp);
+}
+
+TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
+    // It passes the read-only guard, and would never end.
+    const QString endless = QStringLiteral(
+        "WHERE Qty IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
+    env.st.Paths.SelectFilter[Deck] = endless;
+    env.st.Settings.SortDeckDBs = 1;  // a deck then opens through its filter
+    QueryProgress progress(env.ui, 0);
+    QueryWatchInstall install(&progress);
+    QStringList shown;
+    env.ui.OnDoEvents = [&](int) {
+        if (env.ui.Box.IsLoaded() && env.ui.Box.ButtonCaption() == QLatin1String("Cancel")) {
+            shown << env.ui.Box.Text();
+            env.ui.Box.ButtonClicked();
+        }
+    };
+
+    w.load(1, deck);
+
+    EXPECT_TRUE(shown.contains(QueryProgress::Text()));
+    EXPECT_FALSE(env.ui.Box.IsLoaded());
+    bool told = false;
+    for (const auto& m : env.ui.Messages)
+        told = told || m.Prompt.contains(QLatin1String("Operation canceled by user."));
+    EXPECT_TRUE(told) << env.ui.Messages.size() << " " << env.st.Slots.CardDataRecordSource[1].toStdString();
+    // The file is shown without the filter, which stays stored.
+    EXPECT_EQ(env.st.Slots.DBName[1], deck);
+    EXPECT_EQ(w.grid(1)->Rows(), 2);
+    EXPECT_EQ(env.st.Paths.SelectFilter[Deck], endless);
 }

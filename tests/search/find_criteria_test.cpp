@@ -1,6 +1,8 @@
 #include "search/find_criteria.h"
 #include "search/prefix_search.h"
 
+#include "platform/dao/jet_sql.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,11 @@ TEST(FindCriteria, TextForms)
     // A quote reaches the criteria only inside its literal; wildcards stay.
     EXPECT_EQ(BuildFindCriteria(3, only({0}), "O'Brien* ?#", "", "AND"), "([Name] & ' ' Like '*O''Brien* ?#*')");
     EXPECT_EQ(BuildFindCriteria(3, only({0}), "x') OR (1=1", "", "AND"), "([Name] & ' ' Like '*x'') OR (1=1*')");
+    // A pasted "[" obeys the rule of typed text: it is no character class.
+    const QString pasted = BuildFindCriteria(3, only({0}), "[a-c]olt", "", "AND");
+    EXPECT_EQ(pasted, "([Name] & ' ' Like '*[[]a-c]olt*')");
+    EXPECT_TRUE(JetLike("*[[]a-c]olt*", "[a-c]olt "));
+    EXPECT_FALSE(JetLike("*[[]a-c]olt*", "Bolt "));
     // Nothing checked: nothing to search.
     EXPECT_EQ(BuildFindCriteria(3, Checks{}, "elf", "", "AND"), "");
     EXPECT_FALSE(AnyFindFieldChecked(2, only({2, 4, 7})));

@@ -937,8 +937,11 @@ void Main::setRecordSource(int slot, const QString& recordSource)
         return;
     DataControl* c = cardData_[at(slot)];
     c->SetRecordSource(recordSource);
-    const bool select = recordSource.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
-    c->SetRecordSourceOptions(select ? RecordsetOption::Untrusted : 0);
+    // Anything but a plain table name is a query: guarded and watched.
+    bool tableName = !recordSource.trimmed().isEmpty();
+    for (QChar ch : recordSource.trimmed())
+        tableName = tableName && (ch.isLetterOrNumber() || ch == QLatin1Char('_'));
+    c->SetRecordSourceOptions(tableName ? 0 : RecordsetOption::Untrusted);
 }
 
 void Main::refresh(int slot)

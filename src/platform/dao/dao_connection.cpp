@@ -192,6 +192,8 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
             raise(vberr::NullInKey);
         raise(3317, QStringLiteral("One or more values are prohibited by a validation rule (%1).").arg(msg));
     }
+    if (primary == SQLITE_INTERRUPT)
+        raise(dao::QueryCanceled, QStringLiteral("Operation canceled by user."));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(vberr::FileLocked);
     if (primary == SQLITE_READONLY)
@@ -354,6 +356,7 @@ void DaoConnection::close()
 bool DaoConnection::walMode()
 {
     if (wal_ < 0 && db_) {
+        dao::LayerStatementScope own(db_);
         sqlite3_stmt* st = nullptr;
         wal_ = 0;
         if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
@@ -533,6 +536,7 @@ QVariant DaoConnection::columnValue(sqlite3_stmt* st, int col, FieldType type, b
 const TableDef* DaoConnection::table(const QString& name)
 {
     ensureOpen();
+    dao::LayerStatementScope own(db_);
     {
         sqlite3_stmt* v = cached(QStringLiteral("PRAGMA schema_version"));
         int ver = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int(v, 0) : -1;
@@ -643,6 +647,7 @@ const TableDef* DaoConnection::table(const QString& name)
 
 bool DaoConnection::hasTable(const QString& name)
 {
+    dao::LayerStatementScope own(db_);
     sqlite3_stmt* st = cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     bindValue(st, 1, name);
     const bool found = sqlite3_step(st) == SQLITE_ROW;

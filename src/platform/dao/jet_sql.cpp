@@ -50,19 +50,47 @@ QString isoDate(const QString& sql, const QString& body)
     syntaxError(sql, QStringLiteral("date ") + body);
 }
 
+// Blanks as SQLite reads them; every other character outside the ASCII
+// range belongs to a name there, so it does here too.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\f' || u == '\r';
+}
+
+bool isNameStart(QChar c)
+{
+    return c.unicode() >= 0x80 ? !isBlank(c) : (c.isLetter() || c == QLatin1Char('_'));
+}
+
+bool isNamePart(QChar c)
+{
+    return isNameStart(c) || c.isDigit() || c == QLatin1Char('$');
+}
+
 QList<Token> tokenize(const QString& sql)
 {
     QList<Token> out;
+    // SQLite would end the text at a NUL and drop the rest.
+    if (sql.contains(QChar(0)))
+        syntaxError(sql, QStringLiteral("the text holds a NUL character"));
     const int n = int(sql.size());
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c.isSpace()) {
+        if (isBlank(c)) {
             int j = i;
-            while (j < n && sql[j].isSpace())
+            while (j < n && isBlank(sql[j]))
                 ++j;
             out.append({Tok::Space, sql.mid(i, j - i), {}});
             i = j;
+        } else if (c == QLatin1Char('`')) {
+            // SQLite reads `name` as a name: so do we, so both see one statement.
+            const int j = sql.indexOf(QLatin1Char('`'), i + 1);
+            if (j < 0)
+                syntaxError(sql, QStringLiteral("missing `"));
+            out.append({Tok::Bracket, sql.mid(i, j - i + 1), sql.mid(i + 1, j - i - 1)});
+            i = j + 1;
         } else if (c == QLatin1Char('[')) {
             int j = sql.indexOf(QLatin1Char(']'), i + 1);
             if (j < 0)
@@ -112,9 +140,9 @@ QList<Token> tokenize(const QString& sql)
             }
             out.append({Tok::Number, sql.mid(i, j - i), {}});
             i = j;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
+        } else if (isNameStart(c)) {
             int j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+            while (j < n && isNamePart(sql[j]))
                 ++j;
             const QString w = sql.mid(i, j - i);
             out.append({Tok::Ident, w, w.toUpper()});
@@ -128,6 +156,14 @@ QList<Token> tokenize(const QString& sql)
         } else if (c == QLatin1Char(',')) {
             out.append({Tok::Comma, QStringLiteral(","), {}});
             ++i;
+        } else if ((c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
+                   || (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))) {
+            // Jet SQL has no comments; SQLite would skip the rest.
+            syntaxError(sql, QStringLiteral("comments are not allowed"));
+        } else if ((c == QLatin1Char('$') || c == QLatin1Char('@') || c == QLatin1Char(':')) && i + 1 < n
+                   && isNamePart(sql[i + 1])) {
+            // SQLite's named parameters: the program binds "?" only.
+            syntaxError(sql, QStringLiteral("named parameters are not allowed"));
         } else {
             static const char* two[] = {"<>", "<=", ">=", "!=", "||", "=="};
             QString op(c);
@@ -338,12 +374,18 @@ QString withJetPlus(const QList<Item>& items, int from, int to)
     return lead + result + trail;
 }
 
+// Deeper nesting than this is refused (SQLite refuses far less deep
+// expressions itself); the translator works one level per call.
+constexpr int kMaxNesting = 200;
+
 // Translates one nesting level. *comparison tells the caller that the level
 // is one comparison; topLimit, when given, takes the number of a TOP instead
 // of a LIMIT being added.
 QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested, bool* comparison = nullptr,
-                       QString* topLimit = nullptr)
+                       QString* topLimit = nullptr, int depth = 0)
 {
+    if (depth > kMaxNesting)
+        syntaxError(sql, QStringLiteral("parentheses nested too deeply"));
     QList<Item> items;
     while (pos < toks.size()) {
         const Token& t = toks[pos];
@@ -355,7 +397,7 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         if (t.kind == Tok::LParen) {
             ++pos;
             bool innerComparison = false;
-            QString inner = translateLevel(sql, toks, pos, true, &innerComparison);
+            QString inner = translateLevel(sql, toks, pos, true, &innerComparison, nullptr, depth + 1);
             if (pos >= toks.size())
                 syntaxError(sql, QStringLiteral("missing )"));
             ++pos;  // the ')'
@@ -567,9 +609,17 @@ int authorizer(void*, int action, const char*, const char* a, const char*, const
 {
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_READ:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_READ: {
+        // The pragma table functions and the page readers report on the
+        // file, not on its rows. (A table read for no column, as count(*)
+        // does, is asked about once with an empty column name.)
+        const QByteArray table = QByteArray(a ? a : "").toLower();
+        if (table.startsWith("pragma_") || table == "dbstat" || table == "sqlite_dbpage")
+            return SQLITE_DENY;
+        return SQLITE_OK;
+    }
     case SQLITE_FUNCTION: {
         const QByteArray name = QByteArray(a ? a : "").toLower();
         static const QList<QByteArray> denied = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
@@ -581,7 +631,88 @@ int authorizer(void*, int action, const char*, const char* a, const char*, const
     }
 }
 
+// VM steps between two calls of the watch.
+constexpr int kWatchSteps = 20000;
+
+dao::QueryWatch* g_watch = nullptr;
+// Open scopes per connection, and whether the outermost scope of this
+// thread began a watched run.
+thread_local QHash<sqlite3*, int> t_scopes;
+// Open layer statement scopes per connection (the guard is lifted while any is).
+thread_local QHash<sqlite3*, int> t_lifted;
+thread_local int t_runs = 0;
+
+int watchProgress(void*)
+{
+    dao::QueryWatch* w = g_watch;
+    return w && !w->Continue() ? 1 : 0;
+}
+
 } // namespace
+
+void dao::SetQueryWatch(QueryWatch* watch)
+{
+    g_watch = watch;
+}
+
+dao::QueryWatch* dao::CurrentQueryWatch()
+{
+    return g_watch;
+}
+
+dao::UserQueryScope::UserQueryScope(sqlite3* db, bool on)
+{
+    if (!on || !db)
+        return;
+    db_ = db;
+    if (t_scopes[db]++ == 0 && t_lifted.value(db) == 0) {
+        sqlite3_set_authorizer(db, authorizer, nullptr);
+        sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
+    }
+    if (t_runs++ == 0 && g_watch)
+        g_watch->Begin();
+}
+
+dao::UserQueryScope::~UserQueryScope()
+{
+    if (!db_)
+        return;
+    if (--t_scopes[db_] == 0) {
+        t_scopes.remove(db_);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    if (--t_runs == 0 && g_watch)
+        g_watch->End();
+}
+
+dao::LayerStatementScope::LayerStatementScope(sqlite3* db)
+{
+    if (!db || t_scopes.value(db) <= 0)
+        return;
+    db_ = db;
+    if (t_lifted[db]++ == 0) {
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+}
+
+dao::LayerStatementScope::~LayerStatementScope()
+{
+    if (!db_ || --t_lifted[db_] > 0)
+        return;
+    t_lifted.remove(db_);
+    if (t_scopes.value(db_) > 0) {
+        sqlite3_set_authorizer(db_, authorizer, nullptr);
+        sqlite3_progress_handler(db_, kWatchSteps, watchProgress, nullptr);
+    }
+}
+
+void dao::GuardConnection(sqlite3* db)
+{
+    sqlite3_set_authorizer(db, authorizer, nullptr);
+    sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
+}
 
 dao::SelectShape dao::analyzeSelect(const QString& sql)
 {
@@ -764,9 +895,37 @@ QString TranslateJetSql(const QString& jetSql)
     return limit.isEmpty() ? sql : topWithTies(sql, limit);
 }
 
+void dao::RefuseFileReaders(const QString& sql)
+{
+    const QList<Token> toks = tokenize(sql);
+    int prev = -1;  // the last token that is not a blank
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::Space)
+            continue;
+        QString name;
+        if (t.kind == Tok::Ident || t.kind == Tok::Bracket)
+            name = t.value;
+        else if (t.kind == Tok::String && prev >= 0
+                 && (toks[prev].kind == Tok::Comma
+                     || (toks[prev].kind == Tok::Ident
+                         && (toks[prev].value == QLatin1String("FROM") || toks[prev].value == QLatin1String("JOIN")))))
+            name = t.value;  // SQLite takes a text there as a table name
+        prev = i;
+        name = name.toLower();
+        // The pragma table functions and the page readers report on the
+        // file, not on its rows. SQLite asks the authorizer about them only
+        // the first time a connection meets them, so they are refused here.
+        if (name.startsWith(QLatin1String("pragma_")) || name == QLatin1String("dbstat")
+            || name == QLatin1String("sqlite_dbpage") || name == QLatin1String("sqlite_stmt"))
+            dao::raise(vberr::QueryRefused, QStringLiteral("The query uses an operation that is not allowed here."));
+    }
+}
+
 QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql)
 {
     const QString sql = TranslateJetSql(jetSql);
+    dao::RefuseFileReaders(sql);
     const QList<Token> toks = tokenize(sql);
     int first = 0;
     while (first < toks.size() && (toks[first].kind == Tok::Space || toks[first].kind == Tok::LParen))
@@ -774,12 +933,14 @@ QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql)
     if (first >= toks.size() || toks[first].kind != Tok::Ident || toks[first].value != QLatin1String("SELECT"))
         dao::raise(vberr::QueryRefused, QStringLiteral("Only a SELECT query is allowed here."));
 
-    sqlite3_set_authorizer(db, authorizer, nullptr);
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
+    int rc;
+    {
+        dao::UserQueryScope guard(db, true);
+        rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         if ((rc & 0xFF) == SQLITE_AUTH || sqlite3_extended_errcode(db) == SQLITE_AUTH

@@ -42,3 +42,61 @@ bool JetLike(const QString& pattern, const QString& text);
 // IIf, Nz, IsNull, Year, Month, Day, Date, Now, Chr, CDbl and Jet's +) on a
 // connection.
 void RegisterJetFunctions(sqlite3* db);
+
+namespace dao {
+
+// The error of a watched statement that the watch interrupted.
+constexpr int QueryCanceled = 3059;
+
+// Watches the statements that run user SQL: Begin when the first one of a
+// run starts, Continue now and then while it runs (false interrupts it; the
+// statement then fails with error 3059), End when the run is over.
+class QueryWatch {
+public:
+    virtual ~QueryWatch() = default;
+    virtual void Begin() {}
+    virtual bool Continue() = 0;
+    virtual void End() {}
+};
+
+// The watch of the program (nullptr: none). Not owned.
+void SetQueryWatch(QueryWatch* watch);
+QueryWatch* CurrentQueryWatch();
+
+// While it lives, statements prepared on the connection pass the read-only
+// guard's authorizer and statements run on it are watched. Scopes nest; with
+// on == false it does nothing.
+class UserQueryScope {
+public:
+    UserQueryScope(sqlite3* db, bool on);
+    ~UserQueryScope();
+    UserQueryScope(const UserQueryScope&) = delete;
+    UserQueryScope& operator=(const UserQueryScope&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Lifts the user query scope of a connection (if it has one) while the
+// layer runs statements of its own on it (schema reads, its own pragmas).
+class LayerStatementScope {
+public:
+    explicit LayerStatementScope(sqlite3* db);
+    ~LayerStatementScope();
+    LayerStatementScope(const LayerStatementScope&) = delete;
+    LayerStatementScope& operator=(const LayerStatementScope&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Throws VbError 3129 when a translated SQL text names a pragma table
+// function or another reader of the file's pages (which the authorizer
+// cannot be relied on to see).
+void RefuseFileReaders(const QString& translatedSql);
+
+// Puts the guard's authorizer and the watch on a connection for good (a
+// connection of its own that only ever runs user SQL).
+void GuardConnection(sqlite3* db);
+
+} // namespace dao

@@ -28,7 +28,7 @@ bool KeysetCursor::possible(DaoConnection& conn)
 }
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
-                                                  const QVariantList& params)
+                                                  const QVariantList& params, bool untrusted)
 {
     if (!possible(conn))
         return nullptr;
@@ -52,7 +52,14 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
 
     // One read transaction for the count and every chunk of the keyset.
     sqlite3_stmt* count = nullptr;
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK || !prepare(db, countSql, &count)) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        c->close();
+        return nullptr;
+    }
+    // From here on the connection runs only statements made from the query.
+    if (untrusted)
+        dao::GuardConnection(db);
+    if (!prepare(db, countSql, &count)) {
         c->close();
         return nullptr;
     }
@@ -109,6 +116,8 @@ void KeysetCursor::close()
         return;
     sqlite3_finalize(st_);
     st_ = nullptr;
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);

@@ -24,10 +24,13 @@ public:
     // way (opened exclusively, not in WAL mode, inside a transaction of the
     // connection, or the query does not prepare there): the caller then reads
     // the keyset at once. Errors of the count are thrown as VbError.
+    // With untrusted, the cursor's connection runs under the read-only
+    // guard's authorizer and the query watch.
     // Whether a cursor can read this connection's file (see start).
     static bool possible(DaoConnection& conn);
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
-                                               const QString& countSql, const QVariantList& params);
+                                               const QString& countSql, const QVariantList& params,
+                                               bool untrusted = false);
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;

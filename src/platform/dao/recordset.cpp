@@ -9,6 +9,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
     d->source = source;
     d->type = type;
     d->options = options;
+    d->untrusted = (options & RecordsetOption::Untrusted) != 0;
     d->readOnly = (options & RecordsetOption::ReadOnly) || type == RecordsetType::Snapshot;
     d->ensureOpen();
     const QString name = unbracket(source);
@@ -29,6 +30,7 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
         sqlite3_reset(st);
         return;
     }
+    dao::UserQueryScope userQuery(d->conn->db(), d->untrusted);
     if (isTable)
         d->setupTable(name);
     else

@@ -67,6 +67,9 @@ struct RecordsetData {
     QString source;
     RecordsetType type = RecordsetType::Dynaset;
     int options = 0;
+    // SQL from a user or a file: every statement made from it is prepared
+    // under the read-only guard and runs watched.
+    bool untrusted = false;
     QVariantList params;            // bound to the source's "?" placeholders
     bool closed = false;
     bool readOnly = false;
@@ -184,7 +187,7 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted);
         if (!cursor) {
             loadKeys();
             return;
@@ -201,6 +204,7 @@ struct RecordsetData {
     {
         if (!cursor)
             return;
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         const size_t before = keys.size();
         const int addedAt = int(before) + unread;
         bool more = false;
@@ -268,6 +272,7 @@ struct RecordsetData {
     // read in chunks), and returns false (keys are left empty).
     bool loadKeys(int probe = 0)
     {
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         dropCursor();
         keys.clear();
         deleted = 0;
@@ -308,6 +313,7 @@ struct RecordsetData {
     // Whether the keyset query sorts all its rows before giving the first.
     bool sortsWholeSet() const
     {
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         bool whole = false;
         sqlite3_stmt* st = nullptr;
         const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
@@ -438,6 +444,7 @@ struct RecordsetData {
 
     QVariantList fetch(qint64 rowid, bool& missing) const
     {
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
         QVariantList out;
         if (!fetchStmt)
             fetchStmt = conn->cached(fetchSql);

@@ -121,6 +121,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
 {
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
     const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
@@ -134,6 +135,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
         }
         crit = *tc;
+        if (untrusted)
+            dao::RefuseFileReaders(crit);
         if (crit.trimmed().isEmpty())
             raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
     }

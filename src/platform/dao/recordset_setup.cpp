@@ -22,7 +22,10 @@ void RecordsetData::setupTable(const QString& name)
 
 void RecordsetData::setupSql(const QString& src)
 {
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
     sql = TranslateJetSql(src);
+    if (untrusted)
+        dao::RefuseFileReaders(sql);
     const dao::SelectShape shape = dao::analyzeSelect(sql);
     const TableDef* t = shape.simple ? conn->table(shape.table) : nullptr;
     if (t) {

@@ -54,16 +54,40 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 {
     if (editor == editor_)
         editor_ = nullptr;
+    if (storing_ > 0) {
+        editor->hide();
+        doomed_.append(editor);
+        return;
+    }
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    struct Storing {
+        const GridDelegate* d;
+        explicit Storing(const GridDelegate* delegate) : d(delegate) { ++d->storing_; }
+        ~Storing()
+        {
+            if (--d->storing_ > 0)
+                return;
+            for (const QPointer<QWidget>& w : std::as_const(d->doomed_))
+                if (w)
+                    w->deleteLater();
+            d->doomed_.clear();
+        }
+    } storing(this);
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 void GridDelegate::CommitEditor()
 {
     if (!editor_)
         return;
-    QLineEdit* e = editor_;
+    const QPointer<QLineEdit> e = editor_;
     emit commitData(e);
-    emit closeEditor(e, QAbstractItemDelegate::NoHint);
+    if (e)
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
 }
 
 void GridDelegate::DropEditor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -29,6 +30,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     // Commits or drops the open editor (no-op when none).
     void CommitEditor();
@@ -36,6 +38,11 @@ public:
 
 private:
     GridModel* model_;
+    // While a value is stored: the store may show a message box, whose event
+    // loop may see the editor closed; the view still uses it once the store
+    // returns, so it is deleted only then.
+    mutable int storing_ = 0;
+    mutable QList<QPointer<QWidget>> doomed_;
     QObject* watcher_ = nullptr;
     mutable QPointer<QLineEdit> editor_;
     std::function<bool(const QModelIndex&)> isCurrent_;

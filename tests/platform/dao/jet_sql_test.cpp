@@ -286,4 +286,136 @@ TEST_F(SqlFixture, JetSemanticsOfUserQueries)
         }
     }
     EXPECT_NE(errorOf([&] { eval("'abc' + 1"); }), 0);
+TEST_F(SqlFixture, DeepNestingEndsInACleanError)
+{
+    const int depth = 12000;
+    const QString deep = "SELECT * FROM Cards WHERE " + QString(depth, QLatin1Char('(')) + "1" + QString(depth, QLatin1Char(')'));
+    EXPECT_EQ(errorOf([&] { TranslateJetSql(deep); }), vberr::SyntaxInExpression);
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(db, deep); }), vberr::SyntaxInExpression);
+    EXPECT_EQ(errorOf([&] { db->OpenRecordset(deep, RecordsetType::Dynaset, RecordsetOption::Untrusted); }),
+              vberr::SyntaxInExpression);
+    // Ordinary nesting is unaffected.
+    EXPECT_EQ(eval(QString(40, QLatin1Char('(')) + "2 + 3" + QString(40, QLatin1Char(')'))).toInt(), 5);
+}
+
+TEST_F(SqlFixture, CommentsAndNulCharactersAreRefusedOutsideLiterals)
+{
+    const QString nul(QChar(0));
+    const QString refused[] = {
+        "SELECT 1 AS x /* FROM Cards WHERE Name = 'Forest' -- */ FROM Cards",
+        "SELECT * FROM Cards WHERE 1 -- ORDER BY f()",
+        "SELECT * FROM Cards WHERE Qty = 2--1",
+        "SELECT * FROM Cards /* a note */",
+        "SELECT * FROM Cards WHERE Name = 'Serra Angel'" + nul + " OR 1 = 1",
+        "SELECT * FROM Cards WHERE Name = 'Serra" + nul + "Angel'",
+        "SELECT * FROM Cards WHERE Name = $name",
+    };
+    for (const QString& sql : refused) {
+        EXPECT_EQ(errorOf([&] { TranslateJetSql(sql); }), vberr::SyntaxInExpression) << sql.toStdString();
+        EXPECT_EQ(errorOf([&] { db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted); }),
+                  vberr::SyntaxInExpression)
+            << sql.toStdString();
+    }
+    // Inside literals and brackets they are text.
+    EXPECT_TRUE(names("SELECT * FROM Cards WHERE Name = 'a -- b /* c */'").isEmpty());
+    EXPECT_EQ(names("SELECT * FROM Cards WHERE Qty - -1 = 3"), QStringList{"Serra Angel"});
+    // A name in back quotes is one name, as SQLite reads it.
+    EXPECT_EQ(names("SELECT `Name` FROM Cards WHERE `Qty` = 4"), QStringList{"Giant Growth"});
+}
+
+TEST_F(SqlFixture, PragmaTableFunctionsAreRefusedWhateverTheConnectionDidBefore)
+{
+    const QString path = db->Name();
+    db->Close();
+    const char* refused[] = {
+        "SELECT * FROM pragma_table_info('Cards')",
+        "SELECT count(*) FROM pragma_table_info('Cards')",
+        "SELECT name FROM pragma_database_list",
+        "SELECT * FROM Cards WHERE Name IN (SELECT name FROM PRAGMA_TABLE_INFO('Cards'))",
+    };
+    for (const char* sql : refused) {
+        DatabasePtr fresh = OpenDatabase(path);
+        EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(fresh, sql); }), vberr::QueryRefused) << "fresh: " << sql;
+        // The layer reads schemas itself (a grid connection always has).
+        fresh->TableDef("Cards");
+        fresh->OpenRecordset("Cards")->Close();
+        EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(fresh, sql); }), vberr::QueryRefused) << "used: " << sql;
+        EXPECT_EQ(errorOf([&] { fresh->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted); }),
+                  vberr::QueryRefused)
+            << sql;
+        fresh->Close();
+    }
+}
+
+TEST_F(SqlFixture, StatementsMadeFromUserSqlArePreparedUnderTheGuard)
+{
+    // Straight to the recordset, past the first check: every statement it
+    // makes from the text is checked again.
+    const char* refused[] = {
+        "SELECT Name, (SELECT count(*) FROM pragma_table_info('Cards')) AS n FROM Cards",
+        "SELECT * FROM Cards WHERE Name IN (SELECT name FROM pragma_table_info('Cards'))",
+        "SELECT * FROM Cards ORDER BY (SELECT count(*) FROM pragma_database_list)",
+        "SELECT count(*) FROM pragma_database_list",
+    };
+    for (const char* sql : refused) {
+        EXPECT_NE(errorOf([&] {
+                      auto rs = std::make_shared<Recordset>(db->connection(), sql, RecordsetType::Dynaset,
+                                                            RecordsetOption::Untrusted, QVariantList{});
+                      rs->MoveLast();
+                  }),
+                  0)
+            << sql;
+    }
+    // A trusted set of the program may read them.
+    EXPECT_GT(db->OpenRecordset("SELECT count(*) FROM pragma_table_info('Cards')", RecordsetType::Snapshot)->Value(0).toInt(), 0);
+    // Finds on a user's set are checked too.
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset, RecordsetOption::Untrusted);
+    EXPECT_NE(errorOf([&] { rs->FindFirst("Name IN (SELECT name FROM pragma_table_info('Cards'))"); }), 0);
+    rs->FindFirst("Name = 'Giant Growth'");
+    EXPECT_FALSE(rs->NoMatch());
+}
+
+namespace {
+
+// Cancels the run after a number of looks.
+struct CancelAfter : dao::QueryWatch {
+    int looks = 0;
+    int limit;
+    int begun = 0;
+    int ended = 0;
+    explicit CancelAfter(int n) : limit(n) {}
+    void Begin() override { ++begun; }
+    bool Continue() override { return ++looks < limit; }
+    void End() override { ++ended; }
+};
+
+const char* const kEndless = "SELECT * FROM Cards WHERE Qty IN "
+                             "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)";
+
+} // namespace
+
+TEST_F(SqlFixture, AWatchedUserQueryCanBeCancelled)
+{
+    CancelAfter watch(20);
+    dao::SetQueryWatch(&watch);
+    EXPECT_EQ(CheckReadOnlySelect(db, kEndless).isEmpty(), false);  // it passes the guard
+    const struct { const char* what; std::function<void()> run; } cases[] = {
+        {"dynaset", [&] { db->OpenRecordset(kEndless, RecordsetType::Dynaset, RecordsetOption::Untrusted)->MoveLast(); }},
+        {"snapshot", [&] { db->OpenRecordset(QString(kEndless) + " ORDER BY Name DESC LIMIT 2", RecordsetType::Snapshot, RecordsetOption::Untrusted); }},
+        {"count", [&] { db->OpenRecordset(QString("SELECT Count(*) FROM (") + kEndless + ")", RecordsetType::Snapshot, RecordsetOption::Untrusted); }},
+        {"find", [&] {
+             auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset, RecordsetOption::Untrusted);
+             rs->FindFirst("Qty IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
+         }},
+    };
+    for (const auto& c : cases) {
+        watch.looks = 0;
+        EXPECT_EQ(errorOf(c.run), dao::QueryCanceled) << c.what;
+        EXPECT_GE(watch.looks, 20) << c.what;
+    }
+    EXPECT_EQ(watch.begun, watch.ended);
+    dao::SetQueryWatch(nullptr);
+    // The connection is left as it was: the program's own statements run unwatched.
+    EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 1 WHERE Name = 'Serra Angel'"), 1);
+    EXPECT_EQ(names("SELECT * FROM Cards WHERE Qty = 1 ORDER BY Name"), (QStringList{"Lim-Dul's Cohort", "Serra Angel"}));
 }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a set time from its seed
+# corpus. Inputs that reach new code go to the build folder, never into the
+# seed corpus; a fault stops the run with its input saved in the build folder.
+# Usage: scripts/fuzz.sh [build-folder] [jobs] [seconds-per-target] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD="${1:-build-fuzz}"
+JOBS="${2:-$(nproc)}"
+SECONDS_EACH="${3:-60}"
+shift $(( $# < 3 ? $# : 3 ))
+ROOT="$PWD"
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DQUORVANE_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF
+cmake --build "$BUILD" -j "$JOBS" --target fuzz_targets
+
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for src in "$ROOT"/tests/fuzz/fuzz_*.cpp; do
+    TARGETS+=("$(basename "$src" .cpp)")
+  done
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for t in "${TARGETS[@]}"; do
+  work="$BUILD/fuzz-runs/$t"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  echo "== $t: ${SECONDS_EACH}s"
+  rc=0
+  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/artifacts/" "$work/corpus" "$ROOT/tests/fuzz/corpus/$t" >"$work/log.txt" 2>&1 || rc=$?
+  grep -E "^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "$work/log.txt" || true
+  if [ "$rc" -ne 0 ]; then
+    echo "$t found a fault (see $work/log.txt); the input is in $work/artifacts" >&2
+    exit 1
+  fi
+done

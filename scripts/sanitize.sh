@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own folder and runs the whole suite there.
+# Usage: scripts/sanitize.sh [build-folder] [jobs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD="${1:-build-sanitize}"
+JOBS="${2:-$(nproc)}"
+SUPP="$PWD/scripts/sanitizers"
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF
+cmake --build "$BUILD" -j "$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"
+export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp"
+cd "$BUILD"
+ctest --output-on-failure -j "$JOBS"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/dao/jet_sql.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
+
+class UiServices;
+
+// The watch of user queries: once a query has run for a short time the
+// progress box shows with its Cancel button, the window system keeps
+// running, and Cancel (or Esc) interrupts the query, which then fails with
+// error 3059 and leaves its caller to carry on without it.
+class QueryProgress : public dao::QueryWatch {
+public:
+    explicit QueryProgress(UiServices& ui, int delayMs = 400);
+
+    void Begin() override;
+    bool Continue() override;
+    void End() override;
+
+    static QString Text();
+
+private:
+    UiServices& ui_;
+    int delayMs_;
+    QElapsedTimer started_;
+    QElapsedTimer pumped_;
+    bool shown_ = false;
+    int16_t cancel_ = 0;
+};
+
+// Installs a watch for the life of the object, and puts the one before back.
+class QueryWatchInstall {
+public:
+    explicit QueryWatchInstall(dao::QueryWatch* watch) : before_(dao::CurrentQueryWatch()) { dao::SetQueryWatch(watch); }
+    ~QueryWatchInstall() { dao::SetQueryWatch(before_); }
+    QueryWatchInstall(const QueryWatchInstall&) = delete;
+    QueryWatchInstall& operator=(const QueryWatchInstall&) = delete;
+
+private:
+    dao::QueryWatch* before_;
+};

@@ -1,0 +1,36 @@
+// Number reading: Val, ParseNumber, CInt/CLng and the rounding under them.
+#include "app/parse_number.h"
+#include "fuzz_support.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const double raw = in.ConsumeFloatingPoint<double>();
+    const QString t = qvfuzz::restText(in);
+    const double v = vb::Val(t);
+    QString trimmed = t;
+    const double p = ParseNumber(trimmed);
+    QV_FUZZ_CHECK(std::isnan(p) || p >= 0);  // signs are dropped
+    for (double x : {v, p, raw}) {
+        const double r = vb::RoundHalfEven(x);
+        QV_FUZZ_CHECK(!std::isfinite(x) || std::fabs(r - x) <= 0.5);
+        try {
+            const int16_t i = vb::CInt(x);
+            QV_FUZZ_CHECK(std::fabs(double(i) - x) <= 0.5);
+        } catch (const VbError& e) {
+            QV_FUZZ_CHECK(e.number() == vberr::Overflow);
+        }
+        try {
+            const int32_t l = vb::CLng(x);
+            QV_FUZZ_CHECK(std::fabs(double(l) - x) <= 0.5);
+        } catch (const VbError& e) {
+            QV_FUZZ_CHECK(e.number() == vberr::Overflow);
+        }
+    }
+    return 0;
+}

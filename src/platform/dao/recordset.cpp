@@ -3,11 +3,13 @@
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
+#include "platform/dao/position_map.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,6 +51,47 @@ QString plainColumn(const QString& item)
     return s;
 }
 
+// The terms of an ORDER BY list (the text after "ORDER BY"), split at the
+// commas that are not inside brackets, parentheses or literals.
+QStringList splitOrderList(const QString& list)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        term += c;
+    }
+    terms << term.trimmed();
+    return terms;
+}
+
+// An order term without its ASC or DESC.
+QString withoutDirection(const QString& term)
+{
+    QString t = term.trimmed();
+    for (const QLatin1String dir : {QLatin1String(" ASC"), QLatin1String(" DESC")})
+        if (t.endsWith(dir, Qt::CaseInsensitive))
+            return t.left(t.size() - dir.size()).trimmed();
+    return t;
+}
+
 [[noreturn]] void raise(int n, const QString& t = {})
 {
     dao::raise(n, t);
@@ -84,10 +127,12 @@ struct RecordsetData {
     QString orderClause;            // the set's ORDER BY, for ordered finds
     QString selectList = QStringLiteral("*");  // the set's columns, as SQL
     QStringList orderTerms;
+    bool orderUnique = false;       // the order terms end with a unique key: no two rows tie
     QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
     QList<bool> indexKeyIsText;
     QHash<QString, QString> translatedCriteria;
     QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
+    QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
     // The keyset: the rows read so far in keys; while a cursor still reads
     // it, `unread` rows follow that are not known yet, then the rows added
     // through the set meanwhile (`added`). Once the cursor is done the added
@@ -99,7 +144,7 @@ struct RecordsetData {
     std::shared_ptr<KeysetCursor> cursor;
     bool keysLoaded = false;
     int deleted = 0;
-    mutable std::unordered_map<qint64, int> posMap;
+    mutable PositionMap posMap;
     mutable bool posMapValid = false;
 
     // Current row.
@@ -222,7 +267,7 @@ struct RecordsetData {
             unread = 0;
         if (posMapValid)
             for (size_t i = before; i < keys.size(); ++i)
-                posMap.emplace(keys[i], int(i));
+                posMap.add(keys[i], int(i));
         if (int(keys.size()) + unread != addedAt)
             posMapValid = false;  // the count did not match: the added rows moved
         if (!more) {
@@ -243,6 +288,8 @@ struct RecordsetData {
 
     void completeKeys()
     {
+        if (cursor)
+            keys.reserve(keys.size() + size_t(unread) + added.size());  // the rest at once, not by doubling
         while (cursor)
             readMore(std::max(keysetChunk, std::max(unread, int(keys.size()) / 2)));
     }
@@ -358,18 +405,16 @@ struct RecordsetData {
             return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
         if (!posMapValid) {
             posMap.clear();
-            posMap.reserve(size_t(size()) * 2);
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] != kDeleted)
-                    posMap.emplace(keys[i], int(i));
+                    posMap.add(keys[i], int(i));
             const int addedAt = int(keys.size()) + unread;
             for (size_t i = 0; i < added.size(); ++i)
                 if (added[i] != kDeleted)
-                    posMap.emplace(added[i], addedAt + int(i));
+                    posMap.add(added[i], addedAt + int(i));
             posMapValid = true;
         }
-        auto it = posMap.find(rowid);
-        return it == posMap.end() ? -1 : it->second;
+        return posMap.find(rowid);
     }
 
     // The same, reading the rest of the keyset while the row is not found.
@@ -494,7 +539,27 @@ struct RecordsetData {
         return p;
     }
 
+    // Whether a statement reads the table row by row in the order of an
+    // index that does not hold the columns it needs: every row is then
+    // fetched from the table out of its stored order, which costs far more
+    // than reading the table in stored order.
+    bool walksRowsInOrder(sqlite3_stmt* st) const
+    {
+        bool walks = false;
+        sqlite3_stmt* plan = nullptr;
+        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st);
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
+            while (!walks && sqlite3_step(plan) == SQLITE_ROW) {
+                const QByteArray step(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+                walks = step.startsWith("SCAN ") && step.contains(" USING INDEX ");
+            }
+        }
+        sqlite3_finalize(plan);
+        return walks;
+    }
+
     QVariant convert(int i, const QVariant& v) const;
+    void cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest);
     void setupTable(const QString& name);
     void setupSql(const QString& source);
     void seekTable(const QString& op, const QVariantList& keys);
@@ -519,6 +584,70 @@ void RecordsetData::setupTable(const QString& name)
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
     orderTerms = QStringList{QStringLiteral("rowid")};
+    orderUnique = true;
+}
+
+// Once the order terms name every field of a unique key that holds no Null,
+// no two rows tie on them and the terms after them cannot change the order:
+// they are dropped, so an index that serves the terms up to the key gives
+// the rows in order without sorting them.
+void RecordsetData::cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest)
+{
+    if (!shape.hasOrderBy || orderClause.contains(QLatin1Char('?')))
+        return;
+    // Terms must name the table's columns, not names given in the select list.
+    if (!star)
+        for (const QString& item : shape.items)
+            if (def.FieldIndex(plainColumn(item)) < 0)
+                return;
+    QList<QStringList> keys;
+    for (const IndexDef& index : std::as_const(def.Indexes)) {
+        if (!index.Primary && !index.Unique)
+            continue;
+        const QStringList fields = index.FieldList();
+        bool noNull = index.Primary;
+        if (!noNull) {
+            noNull = true;
+            for (const QString& f : fields) {
+                const int b = def.FieldIndex(f);
+                noNull = noNull && b >= 0 && def.Fields[b].Required;
+            }
+        }
+        if (noNull && !fields.isEmpty())
+            keys << fields;
+    }
+    if (keys.isEmpty())
+        return;
+    static const QLatin1String orderBy("ORDER BY");
+    QString list = orderClause.trimmed();
+    if (!list.startsWith(orderBy, Qt::CaseInsensitive))
+        return;
+    list = list.mid(orderBy.size());
+    const QStringList terms = splitOrderList(list);
+    QStringList seen;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString col = plainColumn(withoutDirection(terms[i]));
+        if (!col.isEmpty() && def.FieldIndex(col) >= 0)
+            seen << col;
+        for (const QStringList& key : std::as_const(keys)) {
+            bool all = true;
+            for (const QString& f : key)
+                all = all && seen.contains(f, Qt::CaseInsensitive);
+            if (!all)
+                continue;
+            orderUnique = true;
+            if (i + 1 == terms.size())
+                return;  // nothing follows the key
+            const QStringList kept = terms.mid(0, i + 1);
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
+            orderClause = orderBy + QLatin1Char(' ') + kept.join(QStringLiteral(", "));
+            rest = rest.left(shape.orderAt) + orderClause + QLatin1Char(' ') + rest.mid(end);
+            orderTerms.clear();
+            for (const QString& t : kept)
+                orderTerms << withoutDirection(t);
+            return;
+        }
+    }
 }
 
 void RecordsetData::setupSql(const QString& src)
@@ -542,11 +671,14 @@ void RecordsetData::setupSql(const QString& src)
             rest.insert(at, QStringLiteral(" ORDER BY %1.rowid ").arg(qt));
             orderClause = QStringLiteral("ORDER BY %1.rowid").arg(qt);
             orderTerms = QStringList{qt + QStringLiteral(".rowid")};
+            orderUnique = true;
         } else {
             const int end = shape.limitAt >= 0 ? shape.limitAt : int(shape.rest.size());
             orderClause = shape.rest.mid(shape.orderAt, end - shape.orderAt).trimmed();
             orderTerms = shape.orderTerms;
+            orderUnique = false;
         }
+        cutOrderAtUniqueKey(shape, star, rest);
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
         // The same rows without their order, to count them. A set with a
         // LIMIT is read at once (it is small, and its count needs the order).
@@ -872,7 +1004,9 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
         raise(vberr::NotSupported);
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
-    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
+    // (A criteria no index serves is looked for in stored order: see below.)
+    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder()
+                         && !unservedFinds.contains(criteria);
     sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
     QString crit;
     if (!st) {
@@ -900,6 +1034,12 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
                                     .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
             st = conn->tryCached(sql);
+            if (st && walksRowsInOrder(st)) {
+                st = nullptr;  // no index serves the criteria: look at every match below
+                if (unservedFinds.size() > 64)
+                    unservedFinds.clear();
+                unservedFinds.insert(criteria);
+            }
             if (st) {
                 if (orderedFinds.size() > 64)
                     orderedFinds.clear();
@@ -914,9 +1054,11 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             std::vector<KeyPart> bestKey, key;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 const qint64 id = sqlite3_column_int64(st, 0);
-                readKey(st, 1, nk, key);
-                if (best >= 0 && !mayTie(key, bestKey))
-                    break;
+                if (!orderUnique) {
+                    readKey(st, 1, nk, key);
+                    if (best >= 0 && !mayTie(key, bestKey))
+                        break;
+                }
                 // Matches come in the keyset's order: one not read yet is
                 // found by reading the keyset as far as it.
                 int p = -1;
@@ -930,6 +1072,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                     if (best < 0)
                         bestKey.swap(key);
                     best = p;
+                    if (orderUnique)
+                        break;  // no row ties with it
                 }
             }
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -1339,7 +1483,7 @@ void Recordset::Update()
             if (d->indexFields.isEmpty() && d->keysLoaded) {
                 d->keys.push_back(rowid);
                 if (d->posMapValid)
-                    d->posMap.emplace(rowid, int(d->keys.size()) - 1);
+                    d->posMap.add(rowid, int(d->keys.size()) - 1);
             } else if (d->keysLoaded) {
                 d->keysLoaded = false;
                 d->posMapValid = false;
@@ -1357,7 +1501,7 @@ void Recordset::Update()
                 d->addedIds.insert(rowid);
             }
             if (d->posMapValid)
-                d->posMap.emplace(rowid, d->size() - 1);
+                d->posMap.add(rowid, d->size() - 1);
             if (atEof)
                 d->pos = d->size();
         }
@@ -1431,7 +1575,7 @@ void Recordset::Delete()
             p = d->positionOf(d->cur);
         if (p >= 0) {
             if (d->posMapValid)
-                d->posMap.erase(d->keyAt(p));
+                d->posMap.remove(d->keyAt(p));
             d->keyAt(p) = kDeleted;
             d->deleted++;
             d->pos = p;

@@ -15,6 +15,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/transaction_guard.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
+  platform/dao/position_map.h
+  platform/dao/position_map.cpp
   platform/dao/recordset.h
   platform/dao/recordset.cpp
   platform/dao/jet_sql.h

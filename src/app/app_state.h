@@ -14,8 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class RandomSource;
 class UiServices;
 
 // The program's shared state: one object, created in main() (or by a test) and
@@ -104,4 +106,7 @@ struct AppState {
     // Request to the field chooser (FieldsFormMode; 100 added on OK in modes
     // 4 to 6).
     int16_t FieldsMode = 0;
+    // The program's random numbers (ProgramRandom makes it at first use; a
+    // test sets its own).
+    std::shared_ptr<RandomSource> Random;
 };

@@ -1,1 +1,13 @@
 # Sources of src/playtest, relative to src/.
+list(APPEND QV_CORE_SOURCES
+  playtest/zone_entry.cpp
+  playtest/card_object.cpp
+  playtest/card_box.cpp
+  playtest/card_bitmaps.cpp
+  playtest/playtest_table.cpp
+)
+list(APPEND QV_WIDGETS_SOURCES
+  playtest/ui/table_widgets.cpp
+  playtest/ui/play_test.cpp
+  playtest/ui/playtest_wiring.cpp
+)

@@ -10,6 +10,7 @@
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
@@ -153,6 +154,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     Step(10, nullptr);
     main = std::make_unique<Main>(st);
     ConnectCardViewWindows(*main);
+    ConnectPlayTestWindow(*main);
     guarded([&] {
         main->ApplyPlacement();
         main->Form_Load();

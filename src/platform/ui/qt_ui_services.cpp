@@ -6,6 +6,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -173,6 +175,13 @@ QString QtUiServices::ChooseOpenFile(const FileDialogRequest& request)
 QString QtUiServices::ChooseSaveFile(const FileDialogRequest& request)
 {
     return runFileDialog(request, true);
+}
+
+QString QtUiServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? answer : QString();
 }
 
 QString QtUiServices::BrowseForFolder(const QString& title)

@@ -40,6 +40,12 @@ QString ScriptedUiServices::ChooseSaveFile(const FileDialogRequest& request)
     return takeFront(SaveFileAnswers, QString());
 }
 
+QString ScriptedUiServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    Inputs.push_back({prompt, title, defaultText});
+    return takeFront(InputAnswers, QString());
+}
+
 QString ScriptedUiServices::BrowseForFolder(const QString& title)
 {
     LastFolderTitle = title;

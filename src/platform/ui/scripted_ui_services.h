@@ -27,6 +27,7 @@ public:
     std::deque<QString> FolderAnswers;
     std::deque<std::optional<int32_t>> ColorAnswers;
     std::deque<std::optional<FontChoice>> FontAnswers;
+    std::deque<QString> InputAnswers;      // "" (also an empty queue) is a cancel
 
     // Called on each DoEvents with the running count (1 for the first call);
     // a test presses the progress box's button here.
@@ -43,6 +44,12 @@ public:
     QString LastFolderTitle;
     int32_t LastColorInitial = 0;
     FontChoice LastFontInitial;
+    struct InputRequest {
+        QString Prompt;
+        QString Title;
+        QString Default;
+    };
+    std::vector<InputRequest> Inputs;
 
     ScriptedProgressBox Box;
 
@@ -53,6 +60,7 @@ public:
     QString BrowseForFolder(const QString& title) override;
     std::optional<int32_t> ChooseColor(int32_t initial) override;
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return Box; }
 };

@@ -105,6 +105,9 @@ public:
     virtual std::optional<int32_t> ChooseColor(int32_t initial) = 0;
     // Nothing on cancel.
     virtual std::optional<FontChoice> ChooseFont(const FontChoice& initial) = 0;
+    // A one-line text asked with a prompt, a title and a default answer; ""
+    // when the user cancels.
+    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
 
     // Lets the window system run once (repaints, clicks on the progress box).
     virtual void DoEvents() = 0;

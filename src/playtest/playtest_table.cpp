@@ -1,0 +1,520 @@
+#include "playtest/playtest_table.h"
+
+#include "app/app_state.h"
+#include "app/random_source.h"
+#include "app/services.h"
+#include "cardview/card_pictures.h"
+#include "cardview/picture_store.h"
+#include "db/card_vocabulary.h"
+#include "platform/text/vb.h"
+#include "platform/ui/ui_services.h"
+#include "playtest/zone_entry.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor ColorOf(int32_t rgb)
+{
+    return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb));
+}
+
+const char* const ZoneWords[] = {"Hand", "Library", "Graveyard", "Out_Of_Play"};
+
+} // namespace
+
+// --- ZoneList -------------------------------------------------------------------
+
+void ZoneList::Clear()
+{
+    Rows.clear();
+    Selected = -1;
+    TopRow = 0;
+}
+
+void ZoneList::RemoveRow(int i)
+{
+    if (i < 0 || i >= Rows.size())
+        return;
+    Rows.removeAt(i);
+    if (Selected == i)
+        Selected = -1;
+    else if (Selected > i)
+        --Selected;
+    if (TopRow >= Rows.size())
+        TopRow = qMax(0, int(Rows.size()) - 1);
+}
+
+void ZoneList::InsertRow(int i, const QString& entry)
+{
+    i = std::clamp(i, 0, int(Rows.size()));
+    Rows.insert(i, entry);
+    if (Selected >= i)
+        ++Selected;
+}
+
+// --- PlaytestTable ----------------------------------------------------------------
+
+PlaytestTable::PlaytestTable(AppState& state, RandomSource& random) : state_(state), random_(random)
+{
+    Backs = LoadCardBacks(state.AppDir);
+}
+
+const RotateTrace* PlaytestTable::Trace()
+{
+    if (state_.Settings.DebugLog != -1)
+        return nullptr;
+    trace_ = RotateTrace{&state_.Trace, TwipsPerPixelX, TwipsPerPixelY};
+    return &trace_;
+}
+
+void PlaytestTable::MarkAllFree()
+{
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        Card(slot).InUse = 0;
+        Box(slot) = CardBox{};
+    }
+}
+
+int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
+{
+    const int slot = GetCardNumber();
+    if (slot == -1) {
+        ShowMessage(state_, QStringLiteral("Too Many Cards in Play"), 64);
+        return -1;
+    }
+    if (entry.isEmpty()) {
+        Card(slot).InUse = 0; // nothing is made: the slot stays free
+        return -1;
+    }
+    entry = zone::FaceUp(entry);
+    const QString edition = zone::EntryEdition(entry);
+    const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        entry = entry.left(tab);
+
+    RecordsetPtr master = state_.Slots.DBTable[MasterDatabase];
+    const PlaytestCardValues found = LookUpPlaytestCard(master.get(), entry, edition);
+
+    CardObject& c = Card(slot);
+    if (found.Found) {
+        c.PT = CutToWidth(found.PT, CardObjectWidths::PT);
+        c.Cost = CutToWidth(found.Cost, CardObjectWidths::Cost);
+        c.Picture = CutToWidth(found.Picture, CardObjectWidths::Picture);
+    }
+    c.Name = CutToWidth(entry, CardObjectWidths::Name);
+    c.Owner = owner;
+    c.Edition = edition;
+    c.TappedOnEntry = EntersTapped(found.Text) ? -1 : 0;
+    c.ColorCode = found.Color;
+
+    CardBox& b = Box(slot);
+    b = CardBox{};
+    b.Loaded = true;
+    b.Outer = CardTemplate;
+    int16_t row = 1;
+    c.CardColor = GetCardRGBColor(state_, row, found.Color);
+    c.TextColor = 0xFFFFFF;
+    b.Background = ColorOf(c.CardColor);
+    b.Clear();
+    b.Pos = QPoint(center.x() - CardTemplate.width() / 2, center.y() - CardTemplate.height() / 2);
+    b.ToolTip = found.Text;
+    BringToFront(slot);
+    b.Visible = true;
+    return slot;
+}
+
+void PlaytestTable::RedrawCard(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardBox& b = Box(slot);
+    if (b.Sideways())
+        TapUntap(slot);
+    CardObject& c = Card(slot);
+    c.FaceDown = 0;
+    b.Background = ColorOf(c.CardColor);
+    b.Clear();
+    const QColor text = ColorOf(c.TextColor);
+    {
+        QPainter p(&b.Surface);
+        p.setFont(CardFont());
+        p.setPen(text);
+        p.drawText(0, QFontMetrics(CardFont(), &b.Surface).ascent(), PrintedCardName(StoredName(c)).trimmed());
+    }
+    const QString pt = c.PT.trimmed();
+    b.PTText = pt;
+    b.PTColor = text;
+    b.PTPos = PTPosition(b.Outer, pt);
+
+    QString path = c.Picture.trimmed();
+    if (!DrawCardPicture(b, path, 1, state_.Settings.PicturePath)) {
+        // No picture file: the built-in artwork of the card's colour.
+        const QString art = ColorSymbolName(c.ColorCode.trimmed());
+        const QImage img = art.isEmpty() ? QImage() : PictureStore::Picture(state_.AppDir, art);
+        if (!img.isNull()) {
+            const QRect area = CardPictureRect(b, 1);
+            // The largest size of the artwork's proportions that fits the area.
+            QSize fit = area.size();
+            if (img.width() * area.height() > area.width() * img.height())
+                fit.setHeight(qMax(1, area.width() * img.height() / img.width()));
+            else
+                fit.setWidth(qMax(1, area.height() * img.width() / img.height()));
+            const QRect target(area.x() + (area.width() - fit.width()) / 2,
+                               area.y() + (area.height() - fit.height()) / 2, fit.width(), fit.height());
+            QPainter p(&b.Surface);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, img);
+        }
+    }
+}
+
+void PlaytestTable::TapUntap(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    if (c.IsCounter())
+        return;
+    CardBox& b = Box(slot);
+    if (c.FaceDown == -1) {
+        b.Outer = b.Outer.transposed();
+        DrawCardBack(b, b.Outer.height() <= b.Outer.width() ? -1 : 0, Backs);
+    } else {
+        RotateBitmap(b, c, b.Sideways() ? -90 : 90, Trace());
+    }
+    if (c.HasCounter == -1)
+        PlaceCounter(slot);
+}
+
+void PlaytestTable::FlipCard(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    CardBox& b = Box(slot);
+    if (c.FaceDown == 0) {
+        DrawCardBack(b, b.Sideways() ? -1 : 0, Backs);
+        c.FaceDown = -1;
+        return;
+    }
+    if (b.Sideways())
+        TapUntap(slot);
+    b.Clear();
+    RedrawCard(slot);
+    c.FaceDown = 0;
+    RotateBitmap(b, c, 90, Trace());
+    if (c.HasCounter == -1)
+        PlaceCounter(slot);
+}
+
+void PlaytestTable::PlaceCounter(int slot)
+{
+    CardBox& b = Box(slot);
+    if (!b.CounterLoaded)
+        return;
+    b.CounterPos = QPoint(1, b.Sideways() ? 0 : b.Outer.height() - b.CounterSize.height() - 3);
+}
+
+void PlaytestTable::AddRemoveCounter(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    CardBox& b = Box(slot);
+    if (c.HasCounter == -1) {
+        b.CounterLoaded = false;
+        c.HasCounter = 0;
+        return;
+    }
+    b.CounterLoaded = true;
+    b.CounterValue = 0;
+    b.CounterMin = -9;
+    b.CounterMax = 20;
+    b.CounterSize = CounterTemplate;
+    c.HasCounter = -1;
+    PlaceCounter(slot);
+}
+
+void PlaytestTable::RenameCard(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    const QString answer = state_.Ui->InputBox(QStringLiteral("What is the new Card Name?"),
+                                               QStringLiteral("Rename Card"), c.Name.trimmed());
+    if (answer.isEmpty())
+        return;
+    c.Name = CutToWidth(answer, CardObjectWidths::Name);
+    RedrawCard(slot);
+}
+
+void PlaytestTable::ChangePT(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    const QString answer = state_.Ui->InputBox(QStringLiteral("What is the new Power/Toughness?"),
+                                               QStringLiteral("Change P/T"), c.PT.trimmed())
+                               .left(10);
+    if (answer.isEmpty())
+        return;
+    c.PT = answer;
+    RedrawCard(slot);
+}
+
+void PlaytestTable::SwapControl(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return;
+    CardObject& c = Card(slot);
+    c.Owner = c.Owner == 1 ? 2 : 1;
+    const QString player = c.Owner == 1 ? state_.Settings.Playtest.Player1Name : state_.Settings.Playtest.Player2Name;
+    ShowMessage(state_, c.Name.trimmed() + QStringLiteral(" now belongs to ") + player.trimmed(), 64);
+}
+
+void PlaytestTable::ToggleAutoUntap(int slot)
+{
+    if (!ValidSlot(slot))
+        return;
+    CardObject& c = Card(slot);
+    c.AutoUntap = c.AutoUntap == -1 ? 0 : -1;
+}
+
+int PlaytestTable::DuplicateCard(int slot)
+{
+    if (!ValidSlot(slot) || !Box(slot).Loaded)
+        return -1;
+    const CardBox& src = Box(slot);
+    const QPoint center(src.Pos.x() + src.Outer.width() / 2 + int(std::lrint(100 / TwipsPerPixelX)),
+                        src.Pos.y() + src.Outer.height() / 2 + int(std::lrint(100 / TwipsPerPixelY)));
+    QString name = StoredName(Card(slot));
+    const int copy = CreateCard(Card(slot).Owner, name, center);
+    if (copy == -1)
+        return -1;
+    Card(copy) = Card(slot);
+    Card(copy).HasCounter = 0;
+    Box(copy).ToolTip = src.ToolTip;
+    RedrawCard(copy);
+    return copy;
+}
+
+void PlaytestTable::UntapPlayer(int player)
+{
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        const CardObject& c = Card(slot);
+        if (c.InUse != 0 && Box(slot).Loaded && Box(slot).Sideways() && c.Owner == player && c.AutoUntap == -1)
+            TapUntap(slot);
+    }
+}
+
+void PlaytestTable::RemoveObject(int slot)
+{
+    if (!ValidSlot(slot))
+        return;
+    Box(slot) = CardBox{};
+    Card(slot).HasCounter = 0;
+    Card(slot).InUse = 0;
+}
+
+void PlaytestTable::SetCounterValue(int slot, int value)
+{
+    if (!ValidSlot(slot) || !Box(slot).CounterLoaded)
+        return;
+    CardBox& b = Box(slot);
+    b.CounterValue = std::clamp(value, b.CounterMin, b.CounterMax);
+}
+
+void PlaytestTable::BringToFront(int slot)
+{
+    if (ValidSlot(slot))
+        Box(slot).Z = nextZ_++;
+}
+
+QString PlaytestTable::ViewRequest(int slot) const
+{
+    if (!ValidSlot(slot))
+        return {};
+    const CardObject& c = CardInfo[size_t(slot)];
+    return StoredName(c) + QStringLiteral("\t|") + c.Edition.trimmed();
+}
+
+// --- Zone lists -------------------------------------------------------------------
+
+ZoneList& PlaytestTable::List(int player, Zone zone)
+{
+    return zones_[size_t(player == 2 ? 2 : 1)][size_t(zone)];
+}
+
+const ZoneList& PlaytestTable::List(int player, Zone zone) const
+{
+    return zones_[size_t(player == 2 ? 2 : 1)][size_t(zone)];
+}
+
+QString PlaytestTable::ZoneName(int player, Zone zone)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(ZoneWords[int(zone)])).arg(player);
+}
+
+int PlaytestTable::PlayerOfZone(const QString& zoneName)
+{
+    return zoneName.right(2) == QLatin1String("1)") ? 1 : 2;
+}
+
+bool PlaytestTable::ZoneOfName(const QString& zoneName, Zone& zone)
+{
+    const QString head = zoneName.left(4);
+    if (head == QLatin1String("Hand"))
+        zone = Zone::Hand;
+    else if (head == QLatin1String("Libr"))
+        zone = Zone::Library;
+    else if (head == QLatin1String("Grav"))
+        zone = Zone::Graveyard;
+    else if (head == QLatin1String("Out_"))
+        zone = Zone::OutOfPlay;
+    else
+        return false;
+    return true;
+}
+
+void PlaytestTable::Draw(int player)
+{
+    ZoneList& library = List(player, Zone::Library);
+    if (library.Count() == 0)
+        return;
+    const QString entry = zone::FaceUp(library.Row(0));
+    if (entry.isEmpty())
+        return;
+    library.RemoveRow(0);
+    if (library.Count() > 0) {
+        library.Selected = 0;
+        library.TopRow = 0;
+    }
+    ZoneList& hand = List(player, Zone::Hand);
+    hand.Rows.append(entry);
+    hand.Selected = hand.Count() - 1;
+}
+
+void PlaytestTable::DiscardRandomCard(int player)
+{
+    ZoneList& hand = List(player, Zone::Hand);
+    const int n = hand.Count();
+    if (n == 0)
+        return;
+    const float r = float(random_.Next());
+    // A draw just below 1 may round up to 1 in single precision.
+    const int k = std::min(int(float(n) * r), n - 1);
+    const QString entry = hand.Row(k);
+    if (entry.isEmpty())
+        return;
+    const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        ShowMessage(state_, QStringLiteral("Discarding ") + entry.left(tab), 64);
+    hand.Selected = k;
+    hand.RemoveRow(k);
+    List(player, Zone::Graveyard).InsertRow(0, entry);
+}
+
+void PlaytestTable::MulliganHand(int player)
+{
+    ZoneList& hand = List(player, Zone::Hand);
+    ZoneList& library = List(player, Zone::Library);
+    while (hand.Count() > 0) {
+        library.Rows.append(hand.Row(0));
+        hand.RemoveRow(0);
+    }
+    ShufflePlayerDeck(player);
+    const int n = MulliganCount[size_t(player)];
+    for (int i = 0; i < n; ++i)
+        Draw(player);
+    int16_t& count = MulliganCount[size_t(player)];
+    count = int16_t(std::max(1, count - 1));
+}
+
+void PlaytestTable::RevealLibrary(int player)
+{
+    for (QString& row : List(player, Zone::Library).Rows)
+        row = zone::FaceUp(row);
+}
+
+void PlaytestTable::RemoveGraveyard(int player)
+{
+    List(player, Zone::Graveyard).Clear();
+}
+
+void PlaytestTable::GraveyardToLibrary(int player)
+{
+    ZoneList& grave = List(player, Zone::Graveyard);
+    ZoneList& library = List(player, Zone::Library);
+    const int n = grave.Count();
+    for (int i = 0; i < n; ++i) {
+        library.Rows.append(grave.Row(0));
+        grave.RemoveRow(0);
+    }
+    ShuffleLibrary(player);
+}
+
+void PlaytestTable::ShuffleLibrary(int player)
+{
+    ZoneList& library = List(player, Zone::Library);
+    if (library.Count() == 0)
+        return;
+    DoEvents(state_);
+    SortList.clear();
+    for (const QString& row : library.Rows) {
+        const int key = std::min(999, int(random_.Next() * 900 + 100));
+        SortList.append(QLatin1Char(' ') + QString::number(key) + zone::FaceDown(row));
+    }
+    std::stable_sort(SortList.begin(), SortList.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    library.Clear();
+    for (const QString& row : SortList)
+        library.Rows.append(row.mid(4));
+}
+
+void PlaytestTable::ListMenuAction(int item, QPoint tableCenter)
+{
+    const QString entry = state_.FormTransferText;
+    const int player = PlayerOfZone(ActiveZone);
+    Zone zone{};
+    const bool known = ZoneOfName(ActiveZone, zone);
+    switch (item) {
+    case 10:
+    case 20: {
+        if (entry.isEmpty() || !known)
+            return;
+        ZoneList& source = List(player, zone);
+        if (SelectedSlot < 0 || SelectedSlot >= source.Count())
+            return;
+        source.RemoveRow(SelectedSlot);
+        ZoneList& library = List(player, Zone::Library);
+        if (item == 10)
+            library.InsertRow(0, zone::FaceDown(entry));
+        else
+            library.Rows.append(zone::FaceDown(entry));
+        return;
+    }
+    case 30: {
+        if (!known)
+            return;
+        ZoneList& source = List(player, zone);
+        QString name = entry;
+        const int slot = CreateCard(int16_t(player), name, tableCenter);
+        if (slot == -1)
+            return;
+        DrawCardBack(Box(slot), 0, Backs);
+        Card(slot).FaceDown = -1;
+        source.RemoveRow(SelectedSlot);
+        return;
+    }
+    case 40:
+        // Discard at random from the hand the menu was opened on.
+        if (known && zone == Zone::Hand)
+            DiscardRandomCard(player);
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,636 @@
+#include "playtest/ui/play_test.h"
+
+#include "app/app_state.h"
+#include "app/random_source.h"
+#include "app/services.h"
+#include "cardview/ui/view_card_form.h"
+#include "platform/richtext/font_substitution.h"
+#include "platform/text/vb.h"
+#include "playtest/ui/table_widgets.h"
+#include "playtest/zone_entry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Design sizes (twips).
+constexpr int DesignWidth = 9645;
+constexpr int DesignHeight = 8175;
+
+QFont ArialFont(bool bold)
+{
+    QFont f;
+    richtext::ApplyFontFace(f, QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    f.setBold(bold);
+    return f;
+}
+
+QColor ColorOf(int32_t rgb)
+{
+    return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb));
+}
+
+const char* const ListNames[] = {"Hand", "Library", "GraveYard", "Out_Of_Play"};
+
+// Watches a zone list's viewport for presses and double clicks.
+class ListPressFilter : public QObject {
+public:
+    ListPressFilter(PlayTest* window, int p, Zone zone, QListWidget* list)
+        : QObject(list), window_(window), p_(p), zone_(zone), list_(list)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton) {
+                // The list selects the row under the pointer first.
+                const QModelIndex at = list_->indexAt(me->position().toPoint());
+                if (at.isValid())
+                    list_->setCurrentRow(at.row());
+            }
+            window_->List_MouseDown(p_, zone_, me->button(), me->globalPosition().toPoint());
+            return me->button() != Qt::LeftButton;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            window_->ViewListCard(p_, zone_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    PlayTest* window_;
+    int p_;
+    Zone zone_;
+    QListWidget* list_;
+};
+
+} // namespace
+
+PlayTest::PlayTest(AppState& state, RandomSource& random, QWidget* owner)
+    : QMainWindow(owner, Qt::Window), state_(state), table_(state, random)
+{
+    setObjectName(QStringLiteral("PlayTest"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Quorvane - Playtest"));
+    QFont f;
+    richtext::ApplyFontFace(f, QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    setFont(f);
+    table_.TwipsPerPixelX = TwipsPerPixelX();
+    table_.TwipsPerPixelY = TwipsPerPixelY();
+    table_.CounterTemplate = QSize(PxX(396), PxY(288));
+    BuildControls();
+    BuildMenus();
+    resize(PxX(DesignWidth), PxY(DesignHeight));
+}
+
+PlayTest::~PlayTest() = default;
+
+double PlayTest::TwipsPerPixelX() const
+{
+    const double dpi = logicalDpiX();
+    return dpi > 0 ? vb::TwipsPerInch / dpi : 15.0;
+}
+
+double PlayTest::TwipsPerPixelY() const
+{
+    const double dpi = logicalDpiY();
+    return dpi > 0 ? vb::TwipsPerInch / dpi : 15.0;
+}
+
+int PlayTest::PxX(double twips) const
+{
+    return int(std::lrint(twips / TwipsPerPixelX()));
+}
+
+int PlayTest::PxY(double twips) const
+{
+    return int(std::lrint(twips / TwipsPerPixelY()));
+}
+
+void PlayTest::BuildControls()
+{
+    tableArea_ = new QWidget(this);
+    tableArea_->setObjectName(QStringLiteral("Table"));
+    tableArea_->setAutoFillBackground(true);
+    setCentralWidget(tableArea_);
+
+    auto rect = [this](int x, int y, int w, int h) { return QRect(PxX(x), PxY(y), PxX(w), PxY(h)); };
+    const char* const captions[] = {"Hand", "Library", "Graveyard", "Removed from Game", "Life"};
+    const QPoint labelAt[] = {{1200, 240}, {3720, 240}, {6120, 240}, {5760, 1200}, {4680, 1560}};
+
+    for (int p : {1, 2}) {
+        auto* frame = new QGroupBox(tableArea_);
+        frame->setObjectName(QStringLiteral("PLAYER%1").arg(p));
+        frame->setProperty("Tag", QStringLiteral("Player %1").arg(p));
+        frame->setFont(ArialFont(true));
+        frame->setAutoFillBackground(true);
+        frame->setGeometry(rect(1800, p == 1 ? 120 : 5880, 7815, 2295));
+        frame->setTitle(QStringLiteral("Player %1").arg(p));
+        player_[size_t(p)] = frame;
+
+        const QRect listAt[] = {rect(120, 480, 2535, 1740), rect(2760, 480, 2535, 1110), rect(5400, 480, 2295, 690),
+                                rect(5400, 1440, 2295, 690)};
+        for (int z = 0; z < 4; ++z) {
+            auto* list = new QListWidget(frame);
+            list->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(ListNames[z])).arg(p));
+            if (z == 0)
+                list->setProperty("Tag", QStringLiteral("Hand"));
+            list->setFont(ArialFont(true));
+            list->setGeometry(listAt[z]);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Tab stops in dialog units: a quarter of the list font's average character width.
+            const double unit = QFontMetricsF(list->font()).averageCharWidth() / 4.0;
+            list->setItemDelegate(new TabStopDelegate(int(std::lrint((z == 0 ? 66 : 150) * unit)), list));
+            list->viewport()->installEventFilter(new ListPressFilter(this, p, Zone(z), list));
+            QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {
+                if (!syncing_)
+                    table_.List(p, Zone(z)).Selected = row;
+            });
+            lists_[size_t(p)][size_t(z)] = list;
+        }
+
+        auto* untap = new QPushButton(QStringLiteral("UnTap"), frame);
+        untap->setObjectName(QStringLiteral("untapbtn%1").arg(p));
+        untap->setGeometry(rect(2760, 1800, 735, 375));
+        connect(untap, &QPushButton::clicked, this, [this, p] {
+            table_.UntapPlayer(p);
+            SyncCards();
+        });
+        untap_[size_t(p)] = untap;
+
+        auto* draw = new QPushButton(QStringLiteral("Draw"), frame);
+        draw->setObjectName(QStringLiteral("drawbtn%1").arg(p));
+        draw->setGeometry(rect(3600, 1800, 735, 375));
+        connect(draw, &QPushButton::clicked, this, [this, p] {
+            table_.Draw(p);
+            SyncLists();
+        });
+        draw_[size_t(p)] = draw;
+
+        auto* life = new NumberBox(-9, 99, frame);
+        life->setObjectName(QStringLiteral("LifeScroll%1").arg(p));
+        life->UpDownControl()->setObjectName(QStringLiteral("Lifeupdown%1").arg(p));
+        life->setGeometry(rect(4560, 1800, 735, 375));
+        life->SetUpDownWidth(PxX(270));
+        life_[size_t(p)] = life;
+
+        for (int n = 0; n < 5; ++n) {
+            auto* l = new QLabel(QString::fromLatin1(captions[n]), frame);
+            const int index = (p - 1) * 5 + n;
+            l->setObjectName(QStringLiteral("label1%1").arg(index));
+            l->setFont(ArialFont(false));
+            l->setAutoFillBackground(true);
+            l->adjustSize();
+            l->move(PxX(labelAt[n].x()), PxY(labelAt[n].y()));
+            labels_[size_t(index)] = l;
+        }
+    }
+
+    cardTemplate_ = new QWidget(tableArea_);
+    cardTemplate_->setObjectName(QStringLiteral("Card0"));
+    cardTemplate_->setGeometry(rect(120, 480, 912, 1164));
+    cardTemplate_->hide();
+
+    auto* picture1 = new QWidget(tableArea_);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->move(PxX(120), PxY(1800));
+    picture1->hide();
+
+    sortList_ = new QListWidget(tableArea_);
+    sortList_->setObjectName(QStringLiteral("SortList"));
+    sortList_->move(0, PxY(120));
+    sortList_->hide();
+}
+
+QAction* PlayTest::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action,
+                           const QString& shortcut)
+{
+    QAction* a = nullptr;
+    if (caption == QLatin1String("-")) {
+        a = menu->addSeparator();
+    } else {
+        a = menu->addAction(caption);
+        if (!shortcut.isEmpty())
+            a->setShortcut(QKeySequence(shortcut));
+        if (action)
+            connect(a, &QAction::triggered, this, [action] { action(); });
+        else
+            a->setEnabled(false); // comes with the table's game flow
+    }
+    a->setObjectName(name);
+    items_.insert(name, a);
+    return a;
+}
+
+QAction* PlayTest::MenuItem(const QString& name) const
+{
+    return items_.value(name, nullptr);
+}
+
+void PlayTest::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    AddItem(file, QStringLiteral("mnuStartGame"), QStringLiteral("&New Game"), {}, QStringLiteral("Ctrl+N"));
+    AddItem(file, QStringLiteral("mnuDummy1"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuLoadDeck1"), QStringLiteral("Load Player &1 Deck..."));
+    AddItem(file, QStringLiteral("mnuLoadDeck2"), QStringLiteral("Load Player &2 Deck..."));
+    AddItem(file, QStringLiteral("mnuDummy2"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuSideboard"), QStringLiteral("&Edit Sideboards"), {}, QStringLiteral("Ctrl+E"));
+    AddItem(file, QStringLiteral("mnuDummy3"), QStringLiteral("-"));
+    AddItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), [this] { close(); });
+
+    for (int p : {1, 2}) {
+        QMenu* m = menuBar()->addMenu(QStringLiteral("Player &%1").arg(p));
+        m->setObjectName(p == 1 ? QStringLiteral("mnuplayer11") : QStringLiteral("mnuplayer22"));
+        const QString s = p == 1 ? QStringLiteral("1") : QStringLiteral("2");
+        auto run = [this, p](void (PlaytestTable::*op)(int)) {
+            return [this, p, op] {
+                (table_.*op)(p);
+                SyncLists();
+            };
+        };
+        AddItem(m, QStringLiteral("mnudiscard%1%2").arg(s).arg(p), QStringLiteral("&Discard Random Card"),
+                run(&PlaytestTable::DiscardRandomCard));
+        AddItem(m, QStringLiteral("mnurgraveyard%1%2").arg(s).arg(p), QStringLiteral("&Remove Graveyard from Game"),
+                run(&PlaytestTable::RemoveGraveyard));
+        AddItem(m, (p == 1 ? QStringLiteral("mnushgrave%1") : QStringLiteral("mnushgrave2%1")).arg(p),
+                QStringLiteral("Shuffle &Graveyard into Library"), run(&PlaytestTable::GraveyardToLibrary));
+        AddItem(m, QStringLiteral("mnucc%1%2").arg(s).arg(p), QStringLiteral("&Create Card"));
+        AddItem(m, QStringLiteral("mnumulligan%1%2").arg(s).arg(p), QStringLiteral("&Mulligan"),
+                run(&PlaytestTable::MulliganHand));
+        AddItem(m, QStringLiteral("mnureveal%1%2").arg(s).arg(p), QStringLiteral("Re&veal"),
+                run(&PlaytestTable::RevealLibrary));
+        AddItem(m, QStringLiteral("mnushuffle%1%2").arg(s).arg(p), QStringLiteral("&Shuffle Deck"),
+                run(&PlaytestTable::ShufflePlayerDeck));
+    }
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    AddItem(tools, QStringLiteral("mnucount1"), QStringLiteral("&Count Cards"));
+    AddItem(tools, QStringLiteral("mnuRandom0"), QStringLiteral("&Flip a Coin"));
+    AddItem(tools, QStringLiteral("mnuRandom1"), QStringLiteral("&Roll a Die"));
+    AddItem(tools, QStringLiteral("mnuDummy4"), QStringLiteral("-"));
+    AddItem(tools, QStringLiteral("mnuCreateCounter"), QStringLiteral("&Create a Counter "));
+    AddItem(tools, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
+    AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options..."));
+
+    // Pop-up menus.
+    mnuList_ = new QMenu(QStringLiteral("List"), this);
+    mnuList_->setObjectName(QStringLiteral("mnuList"));
+    const std::pair<int, const char*> listItems[] = {{0, "&View Card"},
+                                                     {1, "-"},
+                                                     {10, "Put on &top of library"},
+                                                     {20, "Put on &bottom of library"},
+                                                     {21, "-"},
+                                                     {30, "&Put into play face down"},
+                                                     {31, "-"},
+                                                     {40, "&Discard 1 card at random"}};
+    for (const auto& [index, caption] : listItems) {
+        const int i = index;
+        QAction* a = AddItem(mnuList_, QStringLiteral("mnuListItem%1").arg(i), QString::fromLatin1(caption),
+                             [this, i] { mnuListItem_Click(i); });
+        if (i == 31 || i == 40)
+            a->setVisible(false);
+    }
+
+    mnuCard_ = new QMenu(QStringLiteral("Card"), this);
+    mnuCard_->setObjectName(QStringLiteral("mnuCard"));
+    const std::pair<int, const char*> cardItems[] = {
+        {0, "&View Card"},   {1, "-"},          {10, "&Tap / UnTap"},   {20, "&Flip Card Over"},
+        {21, "-"},           {30, "&Add / Remove Counter"}, {40, "&Rename Card"}, {50, "&Change P/T"},
+        {51, "-"},           {60, "&Swap Control"}, {70, "Auto &Untap"}, {71, "-"},
+        {80, "&Duplicate Card"}};
+    for (const auto& [index, caption] : cardItems) {
+        const int i = index;
+        QAction* a = AddItem(mnuCard_, QStringLiteral("mnuCardItem%1").arg(i), QString::fromLatin1(caption),
+                             [this, i] { mnuCardItem_Click(i); });
+        if (i == 70)
+            a->setCheckable(true);
+    }
+
+    mnuCounter_ = new QMenu(QStringLiteral("Counter"), this);
+    mnuCounter_->setObjectName(QStringLiteral("mnuCounter"));
+    AddItem(mnuCounter_, QStringLiteral("mnuRemoveCounter"), QStringLiteral("&Remove Counter"));
+}
+
+bool PlayTest::Form_Load()
+{
+    if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
+        ShowMessage(state_, QStringLiteral("No Master Database Defined"), 48);
+        return false;
+    }
+    table_.MarkAllFree();
+    ApplyPlaytestOptions();
+    for (int p : {1, 2})
+        life_[size_t(p)]->SetValue(0);
+    SyncCards();
+    SyncLists();
+    return true;
+}
+
+void PlayTest::ApplyPlaytestOptions()
+{
+    const PlaytestOptions& o = state_.Settings.Playtest;
+    const QColor bg = ColorOf(o.BackgroundColor);
+    QPalette pal = tableArea_->palette();
+    pal.setColor(QPalette::Window, bg);
+    tableArea_->setPalette(pal);
+    const bool light = o.BackgroundColor == 0xFFFFFF || o.BackgroundColor == 8454143;
+    const QColor text = light ? Qt::black : Qt::white;
+    for (int p : {1, 2}) {
+        QPalette fp = player_[size_t(p)]->palette();
+        fp.setColor(QPalette::Window, bg);
+        fp.setColor(QPalette::WindowText, text);
+        player_[size_t(p)]->setPalette(fp);
+    }
+    for (QLabel* l : labels_) {
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::Window, bg);
+        lp.setColor(QPalette::WindowText, text);
+        l->setPalette(lp);
+    }
+    player_[1]->move(PxX(o.Player1X), PxY(o.Player1Y));
+    player_[1]->setTitle(o.Player1Name.trimmed());
+    player_[2]->move(PxX(o.Player2X), PxY(o.Player2Y));
+    player_[2]->setTitle(o.Player2Name.trimmed());
+    for (int p : {1, 2}) {
+        QGroupBox* f = player_[size_t(p)];
+        if (f->x() > width())
+            f->move(0, f->y());
+    }
+    for (int p : {1, 2}) {
+        QGroupBox* f = player_[size_t(p)];
+        if (f->y() > height())
+            f->move(f->x(), 0);
+    }
+    QSize card;
+    switch (o.CardSize) {
+    case 0: card = QSize(50, 64); break;
+    case 1: card = QSize(74, 95); break;
+    case 2: card = QSize(100, 128); break;
+    default: break;
+    }
+    if (card.isValid()) {
+        table_.CardTemplate = card;
+        cardTemplate_->resize(card);
+    }
+}
+
+CardWidget* PlayTest::Card(int slot) const
+{
+    return slot >= 1 && slot <= MaxCardObjects ? cards_[size_t(slot)] : nullptr;
+}
+
+void PlayTest::SyncCards()
+{
+    std::vector<int> order;
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        const CardBox& box = table_.Boxes[size_t(slot)];
+        CardWidget*& w = cards_[size_t(slot)];
+        if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
+            // The box may be the one whose mouse press is still being handled.
+            if (w) {
+                w->hide();
+                w->deleteLater();
+            }
+            w = nullptr;
+            continue;
+        }
+        if (!w) {
+            w = new CardWidget(slot, tableArea_);
+            w->setFont(font());
+            w->OnMouseDown = [this, slot](Qt::MouseButton b, QPoint pos, QPoint global) {
+                Card_MouseDown(slot, b, pos, global);
+            };
+            w->OnDblClick = [this, slot] { Card_DblClick(slot); };
+        }
+        w->setGeometry(QRect(box.Pos, box.Outer));
+        w->SetImage(box.Render());
+        w->setToolTip(box.ToolTip);
+        if (box.CounterLoaded) {
+            NumberBox* c = w->EnsureCounter();
+            c->SetRange(box.CounterMin, box.CounterMax);
+            c->OnChange = nullptr;
+            c->SetValue(box.CounterValue);
+            c->OnChange = [this, slot](int v) { table_.SetCounterValue(slot, v); };
+            // The up-down stays narrow but usable; the wheel and the arrow keys step it too.
+            c->SetUpDownWidth(std::max(8, PxX(192) / 2));
+            c->setGeometry(QRect(box.CounterPos + QPoint(1, 1), box.CounterSize));
+        } else {
+            w->DropCounter();
+        }
+        w->setVisible(box.Visible);
+        order.push_back(slot);
+    }
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return table_.Boxes[size_t(a)].Z < table_.Boxes[size_t(b)].Z; });
+    for (int slot : order)
+        cards_[size_t(slot)]->raise();
+}
+
+void PlayTest::SyncLists()
+{
+    syncing_ = true;
+    for (int p : {1, 2}) {
+        for (int z = 0; z < 4; ++z) {
+            QListWidget* w = lists_[size_t(p)][size_t(z)];
+            const ZoneList& l = table_.List(p, Zone(z));
+            w->clear();
+            w->addItems(l.Rows);
+            if (l.Selected >= 0 && l.Selected < l.Count())
+                w->setCurrentRow(l.Selected);
+            else
+                w->setCurrentRow(-1);
+            if (l.TopRow >= 0 && l.TopRow < l.Count())
+                w->scrollToItem(w->item(l.TopRow), QAbstractItemView::PositionAtTop);
+            if (z == int(Zone::Hand) && l.Selected >= 0 && l.Selected < l.Count())
+                w->scrollToItem(w->item(l.Selected));
+        }
+    }
+    sortList_->clear();
+    sortList_->addItems(table_.SortList);
+    syncing_ = false;
+}
+
+QPoint PlayTest::TableCenter() const
+{
+    const QPoint c(width() / 2, height() / 2);
+    return tableArea_->mapFrom(this, c);
+}
+
+void PlayTest::ShowViewForRequest()
+{
+    state_.ViewFromPlayTest = -1;
+    try {
+        ShowViewCard(state_, this);
+    } catch (...) {
+    }
+}
+
+void PlayTest::RefreshViewIfOpen(const QString& request)
+{
+    if (state_.ViewCardOpen == 0)
+        return;
+    state_.ViewFromPlayTest = -1;
+    state_.FormTransferText = request;
+    try {
+        RefreshViewCard(state_);
+    } catch (...) {
+    }
+}
+
+void PlayTest::Card_MouseDown(int slot, Qt::MouseButton button, QPoint pos, QPoint globalPos)
+{
+    table_.SelectedSlot = int16_t(slot);
+    const CardObject& c = table_.CardInfo[size_t(slot)];
+    if (button == Qt::LeftButton) {
+        table_.GrabOffsetX = float(pos.x() * TwipsPerPixelX());
+        table_.GrabOffsetY = float(pos.y() * TwipsPerPixelY());
+    } else if (!c.IsCounter()) {
+        MenuItem(QStringLiteral("mnuCardItem70"))->setChecked(c.AutoUntap != 0);
+        mnuCard_->exec(globalPos);
+    } else {
+        mnuCounter_->exec(globalPos);
+    }
+    const CardObject& now = table_.CardInfo[size_t(slot)];
+    if (now.InUse != 0 && !now.IsCounter())
+        RefreshViewIfOpen(table_.ViewRequest(slot));
+}
+
+void PlayTest::Card_DblClick(int slot)
+{
+    table_.TapUntap(slot);
+    SyncCards();
+}
+
+void PlayTest::mnuCardItem_Click(int index)
+{
+    const int slot = table_.SelectedSlot;
+    if (slot < 1 || slot > MaxCardObjects || table_.CardInfo[size_t(slot)].InUse == 0)
+        return;
+    switch (index) {
+    case 0:
+        state_.FormTransferText = table_.ViewRequest(slot);
+        ShowViewForRequest();
+        return;
+    case 10: table_.TapUntap(slot); break;
+    case 20: table_.FlipCard(slot); break;
+    case 30: table_.AddRemoveCounter(slot); break;
+    case 40: table_.RenameCard(slot); break;
+    case 50: table_.ChangePT(slot); break;
+    case 60: table_.SwapControl(slot); break;
+    case 70: table_.ToggleAutoUntap(slot); break;
+    case 80: table_.DuplicateCard(slot); break;
+    default: return;
+    }
+    SyncCards();
+}
+
+void PlayTest::List_MouseDown(int p, Zone zone, Qt::MouseButton button, QPoint globalPos)
+{
+    ZoneList& l = table_.List(p, zone);
+    if (l.Count() == 0)
+        return;
+    if (l.Selected < 0 || l.Selected >= l.Count()) {
+        l.Selected = 0;
+        SyncLists();
+    }
+    table_.SelectedSlot = int16_t(l.Selected);
+    if (button == Qt::LeftButton) {
+        table_.GrabOffsetX = 0;
+        table_.GrabOffsetY = 0;
+    } else {
+        table_.ActiveZone = PlaytestTable::ZoneName(p, zone);
+        state_.FormTransferText = l.Row(table_.SelectedSlot);
+        const bool hand = zone == Zone::Hand;
+        MenuItem(QStringLiteral("mnuListItem31"))->setVisible(hand);
+        MenuItem(QStringLiteral("mnuListItem40"))->setVisible(hand);
+        mnuList_->exec(globalPos);
+        MenuItem(QStringLiteral("mnuListItem31"))->setVisible(false);
+        MenuItem(QStringLiteral("mnuListItem40"))->setVisible(false);
+    }
+    const ZoneList& now = table_.List(p, zone);
+    if (table_.SelectedSlot >= 0 && table_.SelectedSlot < now.Count())
+        RefreshViewIfOpen(now.Row(table_.SelectedSlot));
+}
+
+void PlayTest::mnuListItem_Click(int index)
+{
+    if (index == 0) {
+        ShowViewForRequest();
+        return;
+    }
+    table_.ListMenuAction(index, TableCenter());
+    SyncCards();
+    SyncLists();
+}
+
+void PlayTest::ViewListCard(int p, Zone zone)
+{
+    const ZoneList& l = table_.List(p, zone);
+    if (l.Count() == 0 || l.Selected < 0 || l.Selected >= l.Count())
+        return;
+    state_.FormTransferText = l.Row(l.Selected);
+    ShowViewForRequest();
+}
+
+void PlayTest::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    PlaytestOptions& o = state_.Settings.Playtest;
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        o.WindowY = int32_t(std::lrint(y() * TwipsPerPixelY()));
+        o.WindowX = int32_t(std::lrint(x() * TwipsPerPixelX()));
+        o.WindowH = int32_t(std::lrint(height() * TwipsPerPixelY()));
+        o.WindowW = int32_t(std::lrint(width() * TwipsPerPixelX()));
+    }
+    o.Player1X = int32_t(std::lrint(player_[1]->x() * TwipsPerPixelX()));
+    o.Player1Y = int32_t(std::lrint(player_[1]->y() * TwipsPerPixelY()));
+    o.Player2X = int32_t(std::lrint(player_[2]->x() * TwipsPerPixelX()));
+    o.Player2Y = int32_t(std::lrint(player_[2]->y() * TwipsPerPixelY()));
+}
+
+void PlayTest::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
+{
+    if (owner) {
+        if (auto* open = owner->findChild<PlayTest*>(QStringLiteral("PlayTest"), Qt::FindDirectChildrenOnly)) {
+            open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    auto* w = new PlayTest(state, ProgramRandom(state), owner);
+    if (!w->Form_Load()) {
+        delete w;
+        return nullptr;
+    }
+    w->showMaximized();
+    return w;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "playtest/playtest_table.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+#include <QString>
+#include <array>
+#include <memory>
+
+struct AppState;
+class RandomSource;
+class CardWidget;
+class NumberBox;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+// The playtest window: two players' frames with their zone lists, buttons and
+// life boxes, and the card objects on the table between them. The game state
+// lives in a PlaytestTable; the window turns mouse and keys into calls on it
+// and shows what it holds. Control arrays are indexed by player (1, 2) or by
+// card slot (1..60), the index appended to the object name ("Hand1",
+// "Card7", "mnuCardItem20").
+class PlayTest : public QMainWindow {
+    Q_OBJECT
+public:
+    PlayTest(AppState& state, RandomSource& random, QWidget* owner = nullptr);
+    ~PlayTest() override;
+
+    PlaytestTable& Table() { return table_; }
+
+    // The window's load: refuses without a master list ("No Master Database
+    // Defined"); marks the card slots free and applies the playtest options.
+    // False when the window must not be shown.
+    bool Form_Load();
+    // Background, label colours, frame places and captions, card size.
+    void ApplyPlaytestOptions();
+
+    // Shows the table's state: card boxes and the eight zone lists.
+    void SyncCards();
+    void SyncLists();
+
+    // Controls.
+    QGroupBox* PLAYER(int p) const { return player_[size_t(p)]; }
+    QListWidget* ZoneListWidget(int p, Zone zone) const { return lists_[size_t(p)][size_t(zone)]; }
+    CardWidget* Card(int slot) const;
+    QWidget* TableArea() const { return tableArea_; }
+    QMenu* CardMenu() const { return mnuCard_; }
+    QMenu* ListMenu() const { return mnuList_; }
+    QAction* MenuItem(const QString& name) const;
+    NumberBox* LifeScroll(int p) const { return life_[size_t(p)]; }
+
+    // Mouse on a card box (pos in pixels inside the box).
+    void Card_MouseDown(int slot, Qt::MouseButton button, QPoint pos, QPoint globalPos);
+    void Card_DblClick(int slot);
+    void mnuCardItem_Click(int index);
+    void mnuListItem_Click(int index);
+    // A press on a zone list (after the list has selected the row under a left press).
+    void List_MouseDown(int p, Zone zone, Qt::MouseButton button, QPoint globalPos);
+    void ViewListCard(int p, Zone zone);
+
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+    int PxX(double twips) const;
+    int PxY(double twips) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action = {},
+                     const QString& shortcut = QString());
+    void ShowViewForRequest();
+    void RefreshViewIfOpen(const QString& request);
+    QPoint TableCenter() const;
+    void Form_Unload();
+
+    AppState& state_;
+    PlaytestTable table_;
+    QWidget* tableArea_ = nullptr;
+    std::array<QGroupBox*, 3> player_{};
+    std::array<std::array<QListWidget*, 4>, 3> lists_{};
+    std::array<QPushButton*, 3> untap_{};
+    std::array<QPushButton*, 3> draw_{};
+    std::array<NumberBox*, 3> life_{};
+    std::array<QLabel*, 10> labels_{};
+    QWidget* cardTemplate_ = nullptr;
+    QListWidget* sortList_ = nullptr;
+    std::array<CardWidget*, MaxCardObjects + 1> cards_{};
+    QMenu* mnuCard_ = nullptr;
+    QMenu* mnuList_ = nullptr;
+    QMenu* mnuCounter_ = nullptr;
+    QMap<QString, QAction*> items_;
+    bool syncing_ = false;
+    bool unloaded_ = false;
+};
+
+// Shows the playtest window for the main window's Play Test command: an open
+// window comes to the front; a new one loads and shows maximised unless its
+// load refuses. Returns the window or nullptr.
+PlayTest* ShowPlayTest(AppState& state, QWidget* owner);

@@ -29,8 +29,6 @@ QString keyOf(const QString& line)
     return t.left(eq).trimmed();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // A value or name never spans lines in the file.
 QString oneLine(QString s)
 {

@@ -82,7 +82,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
 {
     const int slot = GetCardNumber();
     if (slot == -1) {
-        ShowMessage(state_, QStringLiteral("Too Many Cards in Play"), 64);
+        ShowMessage(state_, QStringLiteral("Too Many Cards in Play"), msgstyle::Information);
         return -1;
     }
     if (entry.isEmpty()) {
@@ -272,7 +272,7 @@ void PlaytestTable::SwapControl(int slot)
     CardObject& c = Card(slot);
     c.Owner = c.Owner == 1 ? 2 : 1;
     const QString player = c.Owner == 1 ? state_.Settings.Playtest.Player1Name : state_.Settings.Playtest.Player2Name;
-    ShowMessage(state_, c.Name.trimmed() + QStringLiteral(" now belongs to ") + player.trimmed(), 64);
+    ShowMessage(state_, c.Name.trimmed() + QStringLiteral(" now belongs to ") + player.trimmed(), msgstyle::Information);
 }
 
 void PlaytestTable::ToggleAutoUntap(int slot)
@@ -411,7 +411,7 @@ void PlaytestTable::DiscardRandomCard(int player)
         return;
     const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
     if (tab >= 0)
-        ShowMessage(state_, QStringLiteral("Discarding ") + entry.left(tab), 64);
+        ShowMessage(state_, QStringLiteral("Discarding ") + entry.left(tab), msgstyle::Information);
     hand.Selected = k;
     hand.RemoveRow(k);
     List(player, Zone::Graveyard).InsertRow(0, entry);

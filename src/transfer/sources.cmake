@@ -2,3 +2,14 @@
 list(APPEND QV_CORE_SOURCES
   transfer/rulings_text.cpp
 )
+list(APPEND QV_CORE_SOURCES
+  transfer/deck_list.cpp
+  transfer/deck_list_commands.cpp
+  transfer/database_text.cpp
+  transfer/database_text_commands.cpp
+  transfer/edition_chooser.cpp
+)
+list(APPEND QV_WIDGETS_SOURCES
+  transfer/ui/edition_form.cpp
+  transfer/ui/transfer_wiring.cpp
+)

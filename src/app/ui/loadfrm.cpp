@@ -21,6 +21,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "transfer/ui/transfer_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,6 +155,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     Step(10, nullptr);
     main = std::make_unique<Main>(st);
     ConnectCardViewWindows(*main);
+    ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     guarded([&] {
         main->ApplyPlacement();

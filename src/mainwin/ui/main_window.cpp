@@ -423,6 +423,7 @@ void Main::BuildMenus()
     AddItem(convert, QStringLiteral("mnuDummy3"), QStringLiteral("-"));
     AddItem(convert, QStringLiteral("mnuimport1"), QStringLiteral("Text -> &Deck"));
     AddItem(convert, QStringLiteral("mnuimport2"), QStringLiteral("Text -> &Inventory"));
+    AddItem(convert, QStringLiteral("mnuimport3"), QStringLiteral("Text -> &Master DB"));
     AddItem(convert, QStringLiteral("mnuimport4"), QStringLiteral("Text -> &Language DB"));
     AddItem(db, QStringLiteral("mnuDummy19"), QStringLiteral("-"));
     AddItem(db, QStringLiteral("mnuValueConv"), QStringLiteral("&Card Value Adjust..."));

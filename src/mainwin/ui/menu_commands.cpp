@@ -21,6 +21,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
+#include "transfer/ui/edition_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,7 +232,9 @@ void CreateDatabaseCommand(Main& main, int index)
                 return;
             }
         }
-        // Adding whole editions to a new inventory comes with the edition chooser.
+        // An inventory can take whole editions of the master list before it is shown.
+        if (index == 2 && kind == Inventory && !s.DBName[MasterDatabase].isEmpty())
+            EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
         const QString previous = s.DBName[at(g)];
         s.DBName[at(g)] = path;

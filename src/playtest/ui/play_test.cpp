@@ -6,6 +6,7 @@
 #include "cardview/ui/view_card_form.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
+#include "platform/ui/ui_services.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
 
@@ -333,7 +334,7 @@ void PlayTest::BuildMenus()
 bool PlayTest::Form_Load()
 {
     if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No Master Database Defined"), 48);
+        ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
     table_.MarkAllFree();
@@ -478,9 +479,11 @@ QPoint PlayTest::TableCenter() const
 void PlayTest::ShowViewForRequest()
 {
     state_.ViewFromPlayTest = -1;
+    // Failures of showing the card view are not the table's: they go to the trace.
     try {
         ShowViewCard(state_, this);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -492,7 +495,8 @@ void PlayTest::RefreshViewIfOpen(const QString& request)
     state_.FormTransferText = request;
     try {
         RefreshViewCard(state_);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "playtest/ui/playtest_wiring.h"
 
+#include "app/app_state.h"
 #include "mainwin/ui/main_window.h"
 #include "playtest/ui/play_test.h"
 
@@ -12,9 +13,11 @@ void ConnectPlayTestWindow(Main& main)
         return;
     a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, &main, [&main] {
+        // The command goes on past a failure of the showing; the trace keeps it.
         try {
             ShowPlayTest(main.State(), &main);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            main.State().Trace.Write(QStringLiteral("Play Test: ") + QString::fromUtf8(e.what()));
         }
     });
 }

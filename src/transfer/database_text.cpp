@@ -1,0 +1,291 @@
+#include "transfer/database_text.h"
+
+#include "db/database_kind.h"
+
+namespace {
+
+using F = DatabaseTextField;
+
+const F kDeckOrder[] = {
+    {"Qty", false},     {"Name", true},     {"Color", false},   {"Cost", false},      {"Type", true},
+    {"P/T", false},     {"Sideboard", false}, {"Note", true},   {"Rarity", false},    {"Edition", false},
+    {"Value", false},   {"Text", true},     {"Tourney", true},  {"Misc", true},       {"Mana", true},
+    {"LangName", true}, {"Lang", true},     {"PrintFormat", true},
+};
+const F kInventoryOrder[] = {
+    {"Qty", false},     {"Buy", false},     {"Sell", false},    {"Name", true},       {"Value", false},
+    {"Rarity", false},  {"Edition", false}, {"Color", false},   {"Artist", true},     {"Note", true},
+    {"Misc", true},     {"Type", true},     {"Used", false},    {"LangName", true},   {"Lang", true},
+    {"Seq", true},      {"PrintFormat", true},
+};
+const F kMasterOrder[] = {
+    {"Name", true},     {"Color", false},   {"Rarity", false},  {"Edition", false},   {"P/T", false},
+    {"Value", false},   {"Type", true},     {"Cost", false},    {"Artist", true},     {"Flavor", true},
+    {"Text", true},     {"Tourney", true},  {"Misc", true},     {"Picture", true},    {"Mana", true},
+    {"Seq", true},      {"PrintFormat", true},
+};
+const F kLanguageOrder[] = {
+    {"Name", true},     {"German", true},   {"French", true},   {"Italian", true},    {"Spanish", true},
+    {"Portuguese", true}, {"Chinese", true}, {"Japanese", true}, {"Korean", true},    {"Note", true},
+};
+
+QString quoted(const QString& v)
+{
+    QString out;
+    out.reserve(v.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : v) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// A bare value reads back as written only without these.
+bool needsQuotes(const QString& v)
+{
+    if (v.isEmpty())
+        return false;
+    if (v.front() == QLatin1Char(' ') || v.back() == QLatin1Char(' '))
+        return true;
+    for (QChar c : v)
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+bool isBlank(QChar c) { return c == QLatin1Char(' '); }
+
+} // namespace
+
+std::span<const DatabaseTextField> DatabaseTextOrder(int kind)
+{
+    switch (kind) {
+    case Deck:
+        return kDeckOrder;
+    case Inventory:
+        return kInventoryOrder;
+    case Master:
+        return kMasterOrder;
+    case Language:
+        return kLanguageOrder;
+    default:
+        return {};
+    }
+}
+
+QString DatabaseTextHeader(int kind)
+{
+    switch (kind) {
+    case Deck:
+        return QStringLiteral(";Deck DB");
+    case Inventory:
+        return QStringLiteral(";Inventory DB");
+    case Master:
+        return QStringLiteral(";Master DB");
+    case Language:
+        return QStringLiteral(";Language DB");
+    default:
+        return QString();
+    }
+}
+
+int DatabaseTextKindOfHeader(const QString& header)
+{
+    if (!header.startsWith(QLatin1Char(';')))
+        return -1;
+    const QString word = header.mid(1, 3);
+    if (word.compare(QLatin1String("Dec"), Qt::CaseInsensitive) == 0)
+        return Deck;
+    if (word.compare(QLatin1String("Inv"), Qt::CaseInsensitive) == 0)
+        return Inventory;
+    if (word.compare(QLatin1String("Mas"), Qt::CaseInsensitive) == 0)
+        return Master;
+    if (word.compare(QLatin1String("Lan"), Qt::CaseInsensitive) == 0)
+        return Language;
+    return 0;
+}
+
+QString DatabaseTextValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString s = QString::number(value.toDouble(), 'f', 4);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        if (s == QLatin1String("-0"))
+            s = QStringLiteral("0");
+        return s;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
+
+QString DatabaseTextLine(int kind, const std::function<QVariant(const QString&)>& valueOf)
+{
+    QString line;
+    bool first = true;
+    for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
+        if (!first)
+            line += QLatin1Char(',');
+        first = false;
+        const QString v = DatabaseTextValue(valueOf(QString::fromLatin1(f.Name)));
+        line += (f.Quoted || needsQuotes(v)) ? quoted(v) : v;
+    }
+    return line;
+}
+
+bool DatabaseTextReader::atLineEnd(qsizetype p) const
+{
+    return p >= text_.size() || text_.at(p) == QLatin1Char('\r') || text_.at(p) == QLatin1Char('\n');
+}
+
+qsizetype DatabaseTextReader::skipLineEnd(qsizetype p)
+{
+    if (p >= text_.size())
+        return p;
+    if (text_.at(p) == QLatin1Char('\r') && p + 1 < text_.size() && text_.at(p + 1) == QLatin1Char('\n'))
+        p += 2;
+    else
+        p += 1;
+    ++line_;
+    return p;
+}
+
+QString DatabaseTextReader::ReadHeader()
+{
+    qsizetype p = pos_;
+    while (!atLineEnd(p))
+        ++p;
+    const QString header = text_.mid(pos_, p - pos_);
+    pos_ = skipLineEnd(p);
+    return header;
+}
+
+int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
+{
+    fields.assign(std::max(fieldCount, 1), QString());
+    recordLine_ = line_;
+    const int startLine = line_;
+    qsizetype p = pos_;
+
+    // Empty line.
+    if (atLineEnd(p)) {
+        pos_ = skipLineEnd(p);
+        return 0;
+    }
+
+    int taken = 0;
+    bool lastQuoted = false;
+    bool trailingComma = false;
+    while (true) {
+        while (p < text_.size() && isBlank(text_.at(p)))
+            ++p;
+        if (atLineEnd(p)) {
+            // A comma that ends the line gives no further field.
+            if (!trailingComma && taken < fieldCount)
+                fields[taken] = QString();
+            if (!trailingComma)
+                ++taken, lastQuoted = false;
+            break;
+        }
+        trailingComma = false;
+        QString value;
+        if (text_.at(p) == QLatin1Char('"')) {
+            qsizetype q = p + 1;
+            bool closed = false;
+            while (q < text_.size()) {
+                const QChar c = text_.at(q);
+                if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                    // A line break inside the value.
+                    if (c == QLatin1Char('\n') || q + 1 >= text_.size() || text_.at(q + 1) != QLatin1Char('\n'))
+                        ++line_;
+                    value += c;
+                    ++q;
+                    continue;
+                }
+                if (c != QLatin1Char('"')) {
+                    value += c;
+                    ++q;
+                    continue;
+                }
+                if (q + 1 < text_.size() && text_.at(q + 1) == QLatin1Char('"')) {
+                    value += c;
+                    q += 2;
+                    continue;
+                }
+                qsizetype r = q + 1;
+                while (r < text_.size() && isBlank(text_.at(r)))
+                    ++r;
+                if (atLineEnd(r) || text_.at(r) == QLatin1Char(',')) {
+                    closed = true;
+                    p = r;
+                    break;
+                }
+                value += c; // a quote inside an older file's value
+                ++q;
+            }
+            if (!closed) {
+                // Never closed: this field and all after it are "", and the
+                // record is its own line.
+                line_ = startLine;
+                qsizetype e = pos_;
+                while (!atLineEnd(e))
+                    ++e;
+                for (int i = taken; i < fieldCount; ++i)
+                    fields[i].clear();
+                pos_ = skipLineEnd(e);
+                return fieldCount;
+            }
+            if (taken < fieldCount)
+                fields[taken] = value;
+            ++taken;
+            lastQuoted = true;
+        } else {
+            qsizetype q = p;
+            while (!atLineEnd(q) && text_.at(q) != QLatin1Char(','))
+                ++q;
+            qsizetype e = q;
+            while (e > p && isBlank(text_.at(e - 1)))
+                --e;
+            if (taken < fieldCount)
+                fields[taken] = text_.mid(p, e - p);
+            ++taken;
+            lastQuoted = false;
+            p = q;
+        }
+        if (p < text_.size() && text_.at(p) == QLatin1Char(',')) {
+            ++p;
+            trailingComma = true;
+            continue;
+        }
+        break;
+    }
+    // Past the end of the line.
+    while (!atLineEnd(p))
+        ++p;
+    pos_ = skipLineEnd(p);
+
+    if (taken >= fieldCount)
+        return fieldCount;
+    if (!lastQuoted && !trailingComma) {
+        for (int i = taken; i < fieldCount; ++i)
+            fields[i] = QStringLiteral("--");
+        return fieldCount;
+    }
+    return taken;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <span>
+#include <vector>
+
+// The whole-database text file: a header line naming the kind (";Deck DB",
+// ";Inventory DB", ";Master DB", ";Language DB"), then one line per card row
+// with the fields in the kind's text order, joined by ",". Text fields stand
+// between double quotes; a double quote inside a value is written twice, and a
+// line break inside a quoted value is part of the value. Numbers are bare,
+// with "." as the decimal separator; Null is an empty field. A bare text
+// value that could not be read back as written (a comma, a quote, a line
+// break, blanks at its ends) is written quoted. Lines end in CR LF.
+//
+// The reader also takes files written without doubled quotes: a quote inside
+// a quoted value ends it only when a comma or the line end follows.
+
+struct DatabaseTextField {
+    const char* Name;
+    bool Quoted;
+};
+
+// The fields of a kind's lines in order; empty for other kinds.
+std::span<const DatabaseTextField> DatabaseTextOrder(int kind);
+
+// The header line of a kind; "" for other kinds.
+QString DatabaseTextHeader(int kind);
+
+// The kind a header line names, told by its characters 2 to 4 (case
+// ignored): 1 "Dec", 2 "Inv", 3 "Mas", 4 "Lan". -1 when the line does not
+// begin with ";", 0 when it names no kind.
+int DatabaseTextKindOfHeader(const QString& header);
+
+// A stored value in the file's form: Null as "", integers in decimal, a
+// currency value in its shortest plain form ("0.5", "12.75", "3").
+QString DatabaseTextValue(const QVariant& value);
+
+// One line (without its end) of a row whose values are given by field name.
+QString DatabaseTextLine(int kind, const std::function<QVariant(const QString&)>& valueOf);
+
+// Reads the card lines of a file's text, record by record.
+class DatabaseTextReader {
+public:
+    explicit DatabaseTextReader(QString text) : text_(std::move(text)) {}
+
+    // The header line (the first line), read once before the records.
+    QString ReadHeader();
+
+    bool AtEnd() const { return pos_ >= text_.size(); }
+
+    // The next record's fields, fieldCount of them. Returns how many fields
+    // the record gives, as the file's older reader counted them: fieldCount
+    // when the record has at least that many, or ends in a bare value (the
+    // missing fields are then "--"); fewer when it ends in a quoted value
+    // with fewer fields (the caller skips it); 0 for an empty line. A quoted
+    // value that is never closed takes its line alone, with that field and
+    // every later one "".
+    int NextRecord(int fieldCount, std::vector<QString>& fields);
+
+    // Physical line on which the record read last began (1-based).
+    int LineNumber() const { return recordLine_; }
+
+private:
+    bool atLineEnd(qsizetype p) const;
+    qsizetype skipLineEnd(qsizetype p);  // counts the line
+
+    QString text_;
+    qsizetype pos_ = 0;
+    int line_ = 1;         // physical line at pos_
+    int recordLine_ = 0;
+};

@@ -1,0 +1,469 @@
+#include "transfer/database_text_commands.h"
+
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/card_database.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "db/slot_database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_file_writer.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "transfer/database_text.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+// The progress text and the window system run at most this often (ms), so a
+// large file does not spend its time repainting; Cancel still answers at once.
+constexpr int ProgressInterval = 40;
+
+QString appFolder(const AppState& st)
+{
+    QString d = st.AppDir;
+    if (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+QString activeGridPath(const AppState& st)
+{
+    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
+    return st.Slots.DBName[g];
+}
+
+// Lets the window system run and shows the count when the interval has passed
+// (always when force is set); true when the user asked to stop.
+bool progress(AppState& state, QElapsedTimer& timer, const QString& prefix, int count, bool force = false)
+{
+    if (force || timer.elapsed() >= ProgressInterval) {
+        SetDialogBoxText(state, prefix + QString::number(count));
+        DoEvents(state);
+        timer.restart();
+    }
+    return state.CancelRequested != 0;
+}
+
+// --- Stored values from the text's fields -----------------------------------
+
+enum class Conv { Text, Upper, Color, Rarity, Type, LeadingNumber, IntegerOrNull, CurrencyOrNull, PrintFormat };
+
+Conv conversionOf(int kind, const QString& field)
+{
+    auto is = [&field](const char* n) { return field.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("PrintFormat"))
+        return Conv::PrintFormat;
+    if (is("Value"))
+        return Conv::CurrencyOrNull;
+    if (kind == Deck && (is("Qty") || is("Mana")))
+        return Conv::LeadingNumber;
+    if (is("Qty") || is("Buy") || is("Sell") || is("Used") || is("Sideboard") || is("Seq") || is("Mana"))
+        return Conv::IntegerOrNull;
+    if (kind == Deck || kind == Inventory) {
+        if (is("Color"))
+            return Conv::Color;
+        if (is("Rarity"))
+            return Conv::Rarity;
+        if (is("Type"))
+            return Conv::Type;
+        if (is("Cost") || is("Edition"))
+            return Conv::Upper;
+    }
+    return Conv::Text;
+}
+
+int sizeOf(int kind, const QString& field)
+{
+    for (const CardFieldDef& f : CardsLayout(kind))
+        if (field.compare(QLatin1String(f.Name), Qt::CaseInsensitive) == 0)
+            return f.Type == CardFieldType::Text ? f.Size : 0;
+    return 0;
+}
+
+QString cut(const QString& v, int size) { return size > 0 ? v.left(size) : v; }
+
+[[noreturn]] void typeMismatch() { throw VbError(vberr::TypeMismatch, QStringLiteral("Type mismatch")); }
+
+double strictNumber(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        typeMismatch();
+    return d;
+}
+
+// How one field of the text becomes a stored value (worked out once per import).
+struct FieldRule {
+    QString Name;
+    Conv How = Conv::Text;
+    int Size = 0;
+};
+
+// The value to store, or a null QVariant when the field is left Null.
+QVariant storedValue(const FieldRule& rule, const QString& text)
+{
+    const QString& field = rule.Name;
+    const int size = rule.Size;
+    switch (rule.How) {
+    case Conv::Text:
+        return cut(text, size);
+    case Conv::Upper:
+        return cut(text, size).toUpper();
+    case Conv::Color:
+    case Conv::Rarity:
+    case Conv::Type: {
+        const QString v = cut(text, size);
+        QString work = v;
+        const QString n = NormalizeFieldValue(field, work);
+        // A type line that has no shorter stored form keeps its full length.
+        if (rule.How == Conv::Type && v.startsWith(n))
+            return v;
+        return cut(n, size);
+    }
+    case Conv::LeadingNumber:
+        return int(vb::CInt(vb::Val(text)));
+    case Conv::IntegerOrNull:
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        return int(vb::CInt(strictNumber(text)));
+    case Conv::CurrencyOrNull:
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        return std::round(strictNumber(text) * 10000.0) / 10000.0;
+    case Conv::PrintFormat:
+        return text.isEmpty() ? QStringLiteral("NF") : cut(text, size);
+    }
+    return QVariant();
+}
+
+// Position (0-based) of the field that names the card in messages.
+int namePosition(int kind)
+{
+    switch (kind) {
+    case Deck:
+        return 1;
+    case Inventory:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+QString errorDuringCard(const QString& name, const QString& description)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Import Error") + CR + description;
+    return QStringLiteral("Import Error during card '") + name + QLatin1Char('\'') + CR + description;
+}
+
+} // namespace
+
+// --- Export ------------------------------------------------------------------
+
+int WriteDatabaseText(AppState& state, const QString& source, int kind, const QString& selectSql,
+                      const QString& target)
+{
+    ShowDialogBox(state, QStringLiteral("Exporting..."), -1, -1);
+    int count = 0;
+    bool cancelled = false;
+    QString error;
+    TextFileWriter out;
+    try {
+        DatabasePtr db = OpenDatabase(source, false, true);
+        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+        if (!out.Open(target, TextFileWriter::Mode::Replace))
+            throw VbError(75, out.ErrorString());
+        out.WriteLine(DatabaseTextHeader(kind));
+        // Field positions once, values per row.
+        std::vector<std::pair<QString, int>> positions;
+        for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
+            const QString name = QString::fromLatin1(f.Name);
+            positions.emplace_back(name, rs->FieldIndex(name));
+        }
+        auto valueOf = [&rs, &positions](const QString& name) -> QVariant {
+            for (const auto& [n, i] : positions)
+                if (n == name)
+                    return i >= 0 ? rs->Value(i) : QVariant();
+            return QVariant();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        DoEvents(state);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            while (!rs->Eof()) {
+                if (!out.WriteLine(DatabaseTextLine(kind, valueOf)))
+                    throw VbError(75, out.ErrorString());
+                rs->MoveNext();
+                ++count;
+                if (progress(state, timer, QStringLiteral("Exporting... #"), count)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+        rs->Close();
+        db->Close();
+        if (cancelled)
+            out.Cancel();
+        else if (!out.Close())
+            throw VbError(75, out.ErrorString());
+    } catch (const VbError& e) {
+        out.Cancel();
+        error = e.description();
+    }
+    UnloadDialogBox(state);
+    if (!error.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Error") + CR + error, 16);
+        return -1;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Export To Text canceled"), 48);
+        return -1;
+    }
+    return count;
+}
+
+void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEditions)
+{
+    if (!state.Ui)
+        return;
+    const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
+                                          activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                          appFolder(state));
+    if (source.isEmpty())
+        return;
+    // The suggestion: the database's own name without its extension.
+    QString suggestion;
+    const QString fileName = GetFileName(source);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        suggestion = source.left(source.size() - (fileName.size() - dot));
+    const QString target =
+        ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
+                       suggestion, activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder(state));
+    if (target.isEmpty())
+        return;
+    const int16_t kind = GetDBKind(state, source);
+    if (kind == NoKind)
+        return;
+    QString sql = QStringLiteral("SELECT * FROM Cards ");
+    if (kind != Language) {
+        const std::optional<QString> chosen = chooseEditions ? chooseEditions(state) : std::nullopt;
+        if (!chosen) {
+            ShowMessage(state, QStringLiteral("Export To Text canceled"), 48);
+            return;
+        }
+        sql = *chosen;
+    }
+    const int16_t flags = CloseDatabaseFile(state, source);
+    const int count = WriteDatabaseText(state, source, kind, sql, target);
+    ReopenDatabases(state, flags, 0, source);
+    if (count >= 0)
+        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
+                               QStringLiteral(" records were written"), 64);
+}
+
+// --- Import ------------------------------------------------------------------
+
+int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
+{
+    QString text;
+    {
+        QFile f(textPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), 16);
+            return -1;
+        }
+        text = textcodec::Decode(f.readAll());
+    }
+    DatabaseTextReader reader(std::move(text));
+    const int headerKind = DatabaseTextKindOfHeader(reader.ReadHeader());
+    if (headerKind < 0) {
+        ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), 48);
+        return -1;
+    }
+    if (headerKind != Kind) {
+        static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
+        ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
+                               .arg(QString::fromLatin1(names[Kind >= 1 && Kind <= 4 ? Kind : 0])),
+                    48);
+        return -1;
+    }
+
+    const bool existed = FileExists(target);
+    if (existed && GetDBKind(state, target) != Kind) {
+        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), 64);
+        return -1;
+    }
+    const int16_t flags = CloseDatabaseFile(state, target);
+    if (!existed) {
+        int16_t made = 0;
+        switch (Kind) {
+        case Deck:
+            made = CreateDeckDB(state, target);
+            break;
+        case Inventory:
+            made = CreateInventoryDB(state, target);
+            break;
+        case Master:
+            made = CreateMasterDB(state, target);
+            break;
+        default:
+            made = CreateLanguageDB(state, target);
+            break;
+        }
+        if (made == 0) {
+            ReopenDatabases(state, flags, 0, target);
+            return -1;
+        }
+    }
+
+    ShowDialogBox(state, QStringLiteral("Importing..."), -1, -1);
+    const auto order = DatabaseTextOrder(Kind);
+    const int fieldCount = int(order.size());
+    std::vector<QString> names;
+    std::vector<FieldRule> rules;
+    for (const DatabaseTextField& f : order) {
+        const QString name = QString::fromLatin1(f.Name);
+        names.push_back(name);
+        rules.push_back(FieldRule{name, conversionOf(Kind, name), sizeOf(Kind, name)});
+    }
+    const int namePos = namePosition(Kind);
+
+    int count = 0;
+    bool cancelled = false;
+    QString failure;
+    std::vector<QString> fields;
+    try {
+        DatabasePtr db = OpenDatabase(target);
+        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        std::vector<int> positions;
+        for (const QString& n : names)
+            positions.push_back(cards->FieldIndex(n));
+        TransactionGuard tx(db);
+        QElapsedTimer timer;
+        timer.start();
+        DoEvents(state);
+        while (!reader.AtEnd()) {
+            if (reader.NextRecord(fieldCount, fields) != fieldCount)
+                continue; // an empty line or one with too few fields
+            const QString cardName = fields[namePos];
+            cards->AddNew();
+            bool skip = false;
+            for (int i = 0; i < fieldCount && !skip; ++i) {
+                try {
+                    const QVariant v = storedValue(rules[size_t(i)], fields[i]);
+                    if (!v.isNull())
+                        cards->SetValue(positions[i], v);
+                } catch (const VbError& e) {
+                    if (e.number() == vberr::TypeMismatch) {
+                        ShowMessage(state, QStringLiteral("Could not update this card:") + CR + cardName, 48);
+                        skip = true;
+                    } else {
+                        // The field stays Null; the rest of the row is stored.
+                        ShowMessage(state, errorDuringCard(cardName, e.description()), 16);
+                    }
+                }
+            }
+            if (skip) {
+                cards->CancelUpdate();
+            } else {
+                try {
+                    cards->Update();
+                    ++count;
+                } catch (const VbError& e) {
+                    cards->CancelUpdate();
+                    if (e.number() == vberr::DuplicateKey) {
+                        ShowMessage(state,
+                                    (cardName.isEmpty() ? QStringLiteral("Card already in database.")
+                                                        : QStringLiteral("Card already in database '") + cardName +
+                                                              QStringLiteral("'.")) +
+                                        CR + QStringLiteral("You cannot have duplicates in this database."),
+                                    64);
+                    } else {
+                        ShowMessage(state, errorDuringCard(cardName, e.description()), 16);
+                    }
+                }
+            }
+            if (progress(state, timer, QStringLiteral("Importing... #"), count)) {
+                cancelled = true;
+                break;
+            }
+        }
+        cards->Close();
+        if (cancelled)
+            tx.Rollback();
+        else
+            tx.Commit();
+        db->Close();
+    } catch (const VbError& e) {
+        failure = QStringLiteral("Import Error") + CR + e.description();
+    }
+    UnloadDialogBox(state);
+    if (!failure.isEmpty()) {
+        ShowMessage(state, failure, 16);
+        ReopenDatabases(state, flags, 0, target);
+        return -1;
+    }
+    if (cancelled)
+        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), 48);
+    else
+        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
+                               QStringLiteral(" cards were added"), 64);
+    ReopenDatabases(state, flags, -1, target);
+    return cancelled ? -1 : count;
+}
+
+void ImportTextToDatabase(AppState& state, int Kind)
+{
+    if (!state.Ui || Kind < Deck || Kind > Language)
+        return;
+    const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
+                                            -1, activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                            appFolder(state));
+    if (textPath.isEmpty())
+        return;
+    // The header is checked before the target is asked for.
+    {
+        QFile f(textPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), 16);
+            return;
+        }
+        const QString header = DatabaseTextReader(textcodec::Decode(f.readLine())).ReadHeader();
+        const int headerKind = DatabaseTextKindOfHeader(header);
+        if (headerKind < 0) {
+            ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), 48);
+            return;
+        }
+        if (headerKind != Kind) {
+            static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
+            ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
+                                   .arg(QString::fromLatin1(names[Kind])),
+                        48);
+            return;
+        }
+    }
+    static const char* const titles[] = {"", "Choose a Deck to create/append", "Choose an Inventory to create/append",
+                                         "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
+    const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[Kind]),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), textPath, activeGridPath(state),
+                                          state.Slots.DBName[MasterDatabase], appFolder(state));
+    if (target.isEmpty())
+        return;
+    ImportTextFile(state, Kind, textPath, target);
+}

@@ -1,0 +1,332 @@
+#include "transfer/deck_list_commands.h"
+
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/card_database.h"
+#include "db/busy_cursor.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "db/slot_database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/text_file_writer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "transfer/deck_list.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString appFolder(const AppState& st)
+{
+    QString d = st.AppDir;
+    if (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+QString activeGridPath(const AppState& st)
+{
+    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
+    return st.Slots.DBName[g];
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+int infoTitleSize()
+{
+    for (const CardFieldDef& f : InfoLayout())
+        if (QLatin1String(f.Name) == QLatin1String("Title"))
+            return f.Size;
+    return 80;
+}
+
+// The text after an "SB:" prefix, for the message naming a line.
+QString lineForMessage(const QString& asRead)
+{
+    QString t = asRead.trimmed();
+    if (t.startsWith(QLatin1String("SB:"), Qt::CaseInsensitive))
+        t = t.mid(3).trimmed();
+    return t;
+}
+
+// Adds one deck row for the card line from the master entry the set is on.
+void addDeckRow(Recordset& cards, const Recordset& master, const DeckListLine& line, const QString& langAbbr)
+{
+    const QString fullName = master.Value(QStringLiteral("Name")).toString();
+    cards.AddNew();
+    cards.SetValue(QStringLiteral("Qty"), line.Quantity);
+    cards.SetValue(QStringLiteral("Name"), CardBaseName(fullName));
+    for (const char* f : {"Color", "Cost", "Type", "P/T", "Rarity", "Edition", "Value", "Text", "Misc", "Tourney"}) {
+        const QString name = QString::fromLatin1(f);
+        cards.SetValue(name, master.Value(name));
+    }
+    if (line.Sideboard)
+        cards.SetValue(QStringLiteral("Sideboard"), line.Quantity);
+    if (!line.Note.isEmpty())
+        cards.SetValue(QStringLiteral("Note"), line.Note);
+    const QVariant mana = master.Value(QStringLiteral("Mana"));
+    cards.SetValue(QStringLiteral("Mana"), mana.isNull() ? QVariant(0) : mana);
+    cards.SetValue(QStringLiteral("LangName"), fullName);
+    cards.SetValue(QStringLiteral("Lang"), langAbbr);
+    cards.SetValue(QStringLiteral("PrintFormat"), QStringLiteral("NF"));
+    cards.Update();
+}
+
+// Records the import in the deck's one Info row: a new deck gets the list's
+// path as its title; a deck that has a title keeps it, and the list's
+// comments are added after its own.
+void recordInfo(const DatabasePtr& db, const QString& decPath, const QString& comments)
+{
+    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    if (info->RecordCount() > 0) {
+        info->MoveFirst();
+        info->Edit();
+        if (info->Value(QStringLiteral("Title")).toString().isEmpty())
+            info->SetValue(QStringLiteral("Title"), decPath.left(infoTitleSize()));
+        const QString old = info->Value(QStringLiteral("Comments")).toString();
+        if (!comments.isEmpty())
+            info->SetValue(QStringLiteral("Comments"), old.isEmpty() ? comments : old + CRLF + comments);
+    } else {
+        info->AddNew();
+        info->SetValue(QStringLiteral("Title"), decPath.left(infoTitleSize()));
+        info->SetValue(QStringLiteral("Comments"), comments);
+    }
+    info->Update();
+    info->Close();
+}
+
+} // namespace
+
+void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
+{
+    SlotState& s = state.Slots;
+    if (samePath(TargetPath, s.DBName[MasterDatabase])) {
+        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), 48);
+        return;
+    }
+    const bool existed = FileExists(TargetPath);
+    if (existed && GetDBKind(state, TargetPath) != Deck) {
+        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), 64);
+        return;
+    }
+    RecordsetPtr master = s.DBTable[MasterDatabase];
+    if (!master) {
+        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') +
+                               QStringLiteral("There is no Master Database open to look the cards up in."),
+                    16);
+        return;
+    }
+    QFile dec(DecPath);
+    if (!dec.open(QIODevice::ReadOnly)) {
+        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + dec.errorString(), 16);
+        return;
+    }
+    DeckListReader reader(dec.readAll());
+    dec.close();
+
+    const int16_t flags = CloseDatabaseFile(state, TargetPath);
+    if (!existed && CreateDeckDB(state, TargetPath) == 0) {
+        ReopenDatabases(state, flags, 0, TargetPath);
+        return;
+    }
+
+    ShowDialogBox(state, QStringLiteral("Importing..."), -1, -1);
+    const QString langAbbr = GetLanguageAbbr(state, QStringLiteral("English"));
+    int added = 0;
+    bool cancelled = false;
+    QString failure;
+    DeckListLine line;
+    try {
+        DatabasePtr db = OpenDatabase(TargetPath);
+        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        TransactionGuard tx(db);
+        QString comments;
+        DoEvents(state);
+        while (!reader.AtEnd()) {
+            try {
+                line = reader.Next();
+            } catch (const VbError& e) {
+                failure = QStringLiteral("Import Error during card '") + lineForMessage(reader.LastLine()) +
+                          QLatin1Char('\'') + QLatin1Char('\r') + e.description();
+                break;
+            }
+            switch (line.LineKind) {
+            case DeckListLine::Kind::SideboardMarker:
+                continue;
+            case DeckListLine::Kind::Comment:
+            case DeckListLine::Kind::NoCard:
+                if (!comments.isEmpty())
+                    comments += CRLF;
+                comments += line.CommentText;
+                continue;
+            case DeckListLine::Kind::Card:
+                break;
+            }
+            if (!FindMasterEntry(*master, line.CardName, line.EditionCode)) {
+                comments += CRLF + line.AsRead;
+                continue;
+            }
+            addDeckRow(*cards, *master, line, langAbbr);
+            ++added;
+            SetDialogBoxText(state, QStringLiteral("Importing... #") + QString::number(added));
+            DoEvents(state);
+            if (state.CancelRequested != 0) {
+                cancelled = true;
+                break;
+            }
+        }
+        if (failure.isEmpty() && !cancelled) {
+            recordInfo(db, DecPath, comments);
+            cards->Close();
+            tx.Commit();
+        } else {
+            tx.Rollback();
+        }
+        db->Close();
+    } catch (const VbError& e) {
+        failure = QStringLiteral("Import Error") + QLatin1Char('\r') + e.description();
+    }
+    UnloadDialogBox(state);
+
+    if (!failure.isEmpty()) {
+        ShowMessage(state, failure, 16);
+        ReopenDatabases(state, flags, 0, TargetPath);
+        return;
+    }
+    if (cancelled)
+        ShowMessage(state, QStringLiteral("Import canceled") + QLatin1Char('\r') +
+                               QStringLiteral("No cards were added"), 48);
+    else
+        ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(added) +
+                               QStringLiteral(" cards were added"), 64);
+    ReopenDatabases(state, flags, -1, TargetPath);
+}
+
+void ImportApprenticeDeckCommand(AppState& state)
+{
+    if (!state.Ui)
+        return;
+    FileDialogRequest open;
+    open.Title = QStringLiteral("Choose an Apprentice .DEC file to load");
+    open.Filter = QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*");
+    open.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
+    open.InitDir = appFolder(state);
+    const QString decPath = state.Ui->ChooseOpenFile(open);
+    if (decPath.isEmpty())
+        return;
+    const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a Deck to create"),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), decPath, activeGridPath(state),
+                                          state.Slots.DBName[MasterDatabase], appFolder(state));
+    if (target.isEmpty())
+        return;
+    ImportDeckList(state, decPath, target);
+}
+
+QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, int* rowsRead)
+{
+    QStringList out;
+    auto comment = [&out](const QString& text) { out << QStringLiteral("// ") + text; };
+    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    if (info->RecordCount() == 0) {
+        comment(deckPath);
+    } else {
+        info->MoveFirst();
+        const QString title = info->Value(QStringLiteral("Title")).toString();
+        if (!title.isEmpty())
+            comment(title);
+        QString c = info->Value(QStringLiteral("Comments")).toString();
+        qsizetype cr;
+        while ((cr = c.indexOf(QLatin1Char('\r'))) >= 0) {
+            comment(c.left(cr));
+            // The LF of a CR LF pair belongs to the line end.
+            c = c.mid(cr + (cr + 1 < c.size() && c.at(cr + 1) == QLatin1Char('\n') ? 2 : 1));
+        }
+        if (!c.isEmpty())
+            comment(c);
+    }
+    info->Close();
+
+    RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    int n = 0;
+    if (cards->RecordCount() > 0) {
+        cards->MoveFirst();
+        while (!cards->Eof()) {
+            const int qty = cards->Value(QStringLiteral("Qty")).toInt();
+            const int side = cards->Value(QStringLiteral("Sideboard")).toInt();
+            const QString name = cards->Value(QStringLiteral("Name")).toString();
+            if (qty - side > 0)
+                out << QStringLiteral("       ") + QString::number(qty - side) + QLatin1Char(' ') + name;
+            if (side > 0)
+                out << QStringLiteral("SB:  ") + QString::number(side) + QLatin1Char(' ') + name;
+            ++n;
+            cards->MoveNext();
+        }
+    }
+    cards->Close();
+    if (rowsRead)
+        *rowsRead = n;
+    return out;
+}
+
+void ExportApprenticeDeck(AppState& state)
+{
+    if (!state.Ui)
+        return;
+    const QString deckPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a deck to export"), 0,
+                                            activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                            appFolder(state));
+    if (deckPath.isEmpty())
+        return;
+    const int16_t kind = GetDBKind(state, deckPath);
+    if (kind == NoKind)
+        return;
+    if (kind != Deck) {
+        ShowMessage(state, QStringLiteral("You can only convert Deck Databases"), 64);
+        return;
+    }
+    const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
+                                           QStringLiteral("Apprentice Deck (*.dec)"), deckPath, activeGridPath(state),
+                                           state.Slots.DBName[MasterDatabase], appFolder(state));
+    if (decPath.isEmpty())
+        return;
+    int rows = 0;
+    QString error;
+    BusyCursor busy;
+    try {
+        DatabasePtr db = OpenDatabase(deckPath, false, true);
+        const QStringList lines = ApprenticeDeckLines(db, deckPath, &rows);
+        db->Close();
+        TextFileWriter out;
+        if (!out.Open(decPath)) {
+            error = out.ErrorString();
+        } else {
+            for (const QString& l : lines)
+                out.WriteLine(l);
+            if (!out.Close())
+                error = out.ErrorString();
+        }
+    } catch (const VbError& e) {
+        error = e.description();
+    }
+    if (!error.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Error") + QLatin1Char('\r') + error, 16);
+        return;
+    }
+    ShowMessage(state, QStringLiteral("Conversion complete") + QLatin1Char('\r') + QString::number(rows) +
+                           QStringLiteral(" records were written"), 64);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QString>
+#include <QStringList>
+
+struct AppState;
+
+// Imports the deck list at DecPath into the deck at TargetPath (created when
+// missing, appended to otherwise). Every card line is looked up in the open
+// master list; comment lines and lines that name no card of the master list
+// are kept in the deck's Info comments. All rows and the Info row are written
+// in one transaction: an error or Cancel leaves the deck as it was. The target
+// is closed wherever it is open while the import runs and shown again after.
+// Reports every outcome by message box.
+void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath);
+
+// Database > Import > Apprentice Deck: asks for the .dec file and the deck to
+// create, then runs ImportDeckList.
+void ImportApprenticeDeckCommand(AppState& state);
+
+// The lines of the deck list of an open deck file: its Info title and
+// comments as "// " lines (the deck's path when it has no Info row), then per
+// row a main-deck line ("       4 Name") and a sideboard line ("SB:  2 Name")
+// where the counts are above 0. rowsRead is the number of Cards rows read.
+QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, int* rowsRead = nullptr);
+
+// Database > Export > Apprentice Deck: asks for the deck and the .dec file and
+// writes it (an existing file is replaced only when the new one is complete).
+void ExportApprenticeDeck(AppState& state);

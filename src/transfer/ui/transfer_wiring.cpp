@@ -1,0 +1,81 @@
+#include "transfer/ui/transfer_wiring.h"
+
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/slot_database.h"
+#include "mainwin/ui/main_window.h"
+#include "transfer/database_text_commands.h"
+#include "transfer/deck_list_commands.h"
+#include "transfer/ui/edition_form.h"
+
+#include <QAction>
+#include <QPointer>
+#include <functional>
+
+namespace {
+
+void connectItem(Main& main, const QString& name, std::function<void()> action)
+{
+    QAction* a = main.MenuItem(name);
+    if (!a)
+        return;
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, &main, [action] { action(); });
+}
+
+QString appFolder(const AppState& st)
+{
+    QString d = st.AppDir;
+    if (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+} // namespace
+
+void AddEditionsToInventory(AppState& state, QWidget* owner)
+{
+    SlotState& s = state.Slots;
+    if (s.DBName[MasterDatabase].isEmpty()) {
+        ShowMessage(state, QStringLiteral("There is no Master Database defined.") + QLatin1Char('\r') +
+                               QStringLiteral("Choose one in the Setup dialog first."),
+                    64);
+        return;
+    }
+    if (!state.Ui)
+        return;
+    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
+    const QString path = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
+                                        0, s.DBName[g], s.DBName[MasterDatabase], appFolder(state));
+    if (path.isEmpty())
+        return;
+    if (GetDBKind(state, path) != Inventory) {
+        ShowMessage(state, QStringLiteral("This database is not an inventory database"), 64);
+        return;
+    }
+    const int16_t flags = CloseDatabaseFile(state, path);
+    state.CurGrid = state.ActiveGrid;
+    EditionForm::Choose(state, EditionChooserMode::AddEditions, path, owner);
+    ReopenDatabases(state, flags, -1, path);
+}
+
+void ConnectTransferCommands(Main& main)
+{
+    AppState& st = main.State();
+    QPointer<Main> owner(&main);
+    AppState* state = &st;
+
+    connectItem(main, QStringLiteral("mnuImportAppr"), [state] { ImportApprenticeDeckCommand(*state); });
+    connectItem(main, QStringLiteral("mnuExportWizAppr"), [state] { ExportApprenticeDeck(*state); });
+    connectItem(main, QStringLiteral("mnuexport"), [state, owner] {
+        ExportDatabaseToText(*state, [owner](AppState& s) {
+            return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
+        });
+    });
+    for (int kind : {1, 2, 3, 4})
+        connectItem(main, QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
+    connectItem(main, QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
+}

@@ -1,0 +1,325 @@
+#include "transfer/database_text.h"
+#include "transfer/database_text_commands.h"
+#include "transfer/transfer_fixture.h"
+
+#include "db/database_kind.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<QString> fieldsOf(std::initializer_list<const char*> list)
+{
+    std::vector<QString> out;
+    for (const char* f : list)
+        out.push_back(QString::fromUtf8(f));
+    return out;
+}
+
+} // namespace
+
+TEST(DatabaseText, ValuesInTheFilesForm)
+{
+    EXPECT_EQ(DatabaseTextValue(QVariant()), QString());
+    EXPECT_EQ(DatabaseTextValue(0.5), "0.5");
+    EXPECT_EQ(DatabaseTextValue(12.75), "12.75");
+    EXPECT_EQ(DatabaseTextValue(3.0), "3");
+    EXPECT_EQ(DatabaseTextValue(0.0), "0");
+    EXPECT_EQ(DatabaseTextValue(-1.25), "-1.25");
+    EXPECT_EQ(DatabaseTextValue(1234567.1234), "1234567.1234");
+    EXPECT_EQ(DatabaseTextValue(-4), "-4");
+    EXPECT_EQ(DatabaseTextValue(QStringLiteral("a,b")), "a,b");
+}
+
+TEST(DatabaseText, DeckLineAndHeaders)
+{
+    std::map<QString, QVariant> row{{"Qty", 4}, {"Name", "Serra Angel"}, {"Color", "W"}, {"Value", 0.5},
+                                    {"Mana", 1}, {"P/T", "4/4"}, {"PrintFormat", "NF"}};
+    const QString line = DatabaseTextLine(Deck, [&row](const QString& f) {
+        auto it = row.find(f);
+        return it == row.end() ? QVariant() : it->second;
+    });
+    EXPECT_EQ(line, QStringLiteral("4,\"Serra Angel\",W,,\"\",4/4,,\"\",,,0.5,\"\",\"\",\"\",\"1\",\"\",\"\",\"NF\""));
+    EXPECT_EQ(DatabaseTextHeader(Language), ";Language DB");
+    EXPECT_EQ(DatabaseTextOrder(Deck).size(), 18u);
+    EXPECT_EQ(DatabaseTextOrder(Inventory).size(), 17u);
+    EXPECT_EQ(DatabaseTextOrder(Master).size(), 17u);
+    EXPECT_EQ(DatabaseTextOrder(Language).size(), 10u);
+    EXPECT_EQ(DatabaseTextKindOfHeader(";dEcK whatever"), Deck);
+    EXPECT_EQ(DatabaseTextKindOfHeader(";Lan"), Language);
+    EXPECT_EQ(DatabaseTextKindOfHeader(";Master DB"), Master);
+    EXPECT_EQ(DatabaseTextKindOfHeader(";Other"), 0);
+    EXPECT_EQ(DatabaseTextKindOfHeader("Deck DB"), -1);
+}
+
+TEST(DatabaseText, ReaderCountsFieldsAsTheOlderFilesExpect)
+{
+    struct Case {
+        const char* Text;
+        int Count;
+        std::vector<QString> Fields; // first fields expected
+        int NextLine;                // line number of the record after it
+    };
+    const Case cases[] = {
+        {"1,\"a\",\"b\"\r\n", 3, fieldsOf({"1", "a", "b"}), 2},
+        {"1,\"a\",\"b\",\"extra\"\r\n", 3, fieldsOf({"1", "a", "b"}), 2},
+        {"1,\"a\"\r\n", 2, fieldsOf({"1", "a"}), 2},                    // ends quoted: fewer
+        {"1,\"a\",x\r\n", 3, fieldsOf({"1", "a", "x"}), 2},
+        {"1,x\r\n", 3, fieldsOf({"1", "x", "--"}), 2},                   // ends bare: filled
+        {"   \r\n", 3, fieldsOf({"", "--", "--"}), 2},
+        {"\r\n", 0, {}, 2},
+        {" 7 , \" padded \" ,\"z\"\r\n", 3, fieldsOf({"7", " padded ", "z"}), 2},
+        {"1,\"say \"\"hi\"\"\",\"\"\r\n", 3, fieldsOf({"1", "say \"hi\"", ""}), 2},
+        {"1,\"5\" tall\",\"\"\r\n", 3, fieldsOf({"1", "5\" tall", ""}), 2},   // older file: quote inside
+        {"1,\"two\r\nlines, here\",\"c\"\r\n", 3, fieldsOf({"1", "two\r\nlines, here", "c"}), 3},
+        {"1,\"tab\there\",\"c\"\n", 3, fieldsOf({"1", "tab\there", "c"}), 2},
+        {"1,\"never closed\r\n2,3\r\n", 3, fieldsOf({"1", "", ""}), 2},
+        {"1,\"a\",\r\n", 2, fieldsOf({"1", "a"}), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        DatabaseTextReader r(QString::fromUtf8(c.Text));
+        std::vector<QString> fields;
+        EXPECT_EQ(r.NextRecord(3, fields), c.Count);
+        for (size_t i = 0; i < c.Fields.size(); ++i)
+            EXPECT_EQ(fields[i], c.Fields[i]) << i;
+        EXPECT_EQ(r.LineNumber(), 1);
+        if (!r.AtEnd()) {
+            r.NextRecord(3, fields);
+            EXPECT_EQ(r.LineNumber(), c.NextLine);
+        }
+    }
+}
+
+class DatabaseTextFiles : public ::testing::Test {
+protected:
+    TransferEnv env;
+
+    // Every value a text field could hold that would break a naive line format.
+    static QString awkward(int i)
+    {
+        const QString forms[] = {
+            QStringLiteral("Quote \"in\" it"), QStringLiteral("comma, here"),  QStringLiteral("tab\there"),
+            QStringLiteral("two\r\nlines"),    QStringLiteral(" blanks "),     QStringLiteral("\"\",\""),
+            QStringLiteral("lone\nfeed"),      QStringLiteral("Jötunn 日本"),  QString(),
+        };
+        return forms[i % 9];
+    }
+
+    // Fills a file of the kind with rows whose text fields are awkward.
+    void fill(const QString& path, int kind, int rows)
+    {
+        for (int r = 0; r < rows; ++r) {
+            std::map<QString, QVariant> values;
+            int i = r;
+            for (const CardFieldDef& f : CardsLayout(kind)) {
+                const QString name = QString::fromLatin1(f.Name);
+                ++i;
+                switch (f.Type) {
+                case CardFieldType::Integer:
+                    values[name] = (i % 4 == 0) ? QVariant() : QVariant(i * 7 - 3);
+                    break;
+                case CardFieldType::Currency:
+                    values[name] = (i % 5 == 0) ? QVariant() : QVariant(i * 1.25 + 0.0001);
+                    break;
+                default: {
+                    QString v = awkward(i);
+                    if (name == "Name")
+                        v = QStringLiteral("Card %1 ").arg(r) + awkward(i);
+                    else if (name == "Color")
+                        v = QStringLiteral("W");
+                    else if (name == "Rarity")
+                        v = QStringLiteral("C");
+                    else if (name == "Type")
+                        v = QStringLiteral("Instant, \"fast\"");
+                    else if (name == "Cost" || name == "Edition")
+                        v = v.toUpper();
+                    else if (name == "PrintFormat")
+                        v = QStringLiteral("F");
+                    if (f.Size > 0)
+                        v = v.left(f.Size);
+                    if (!v.isEmpty() || f.AllowZeroLength)
+                        values[name] = v;
+                }
+                }
+            }
+            AddRow(path, values);
+        }
+    }
+};
+
+TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
+{
+    for (int kind : {int(Deck), int(Inventory), int(Master), int(Language)}) {
+        SCOPED_TRACE(kind);
+        const QString src = env.file(QStringLiteral("src%1.mdb").arg(kind));
+        const QString back = env.file(QStringLiteral("back%1.mdb").arg(kind));
+        const QString text = env.file(QStringLiteral("k%1.txt").arg(kind));
+        switch (kind) {
+        case Deck:
+            CreateDeckDB(env.State, src);
+            break;
+        case Inventory:
+            CreateInventoryDB(env.State, src);
+            break;
+        case Master:
+            CreateMasterDB(env.State, src);
+            break;
+        default:
+            CreateLanguageDB(env.State, src);
+            break;
+        }
+        fill(src, kind, 12);
+        ASSERT_EQ(WriteDatabaseText(env.State, src, kind, "SELECT * FROM Cards ", text), 12);
+        EXPECT_TRUE(qvtest::readFile(text).startsWith(DatabaseTextHeader(kind).toUtf8() + "\r\n"));
+        ASSERT_EQ(ImportTextFile(env.State, kind, text, back), 12) << env.prompts().join("|").toStdString();
+        const auto a = TransferEnv::rows(src);
+        const auto b = TransferEnv::rows(back);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t r = 0; r < a.size(); ++r)
+            for (const auto& [field, value] : a[r]) {
+                SCOPED_TRACE(field.toStdString() + " row " + std::to_string(r));
+                const QVariant& got = b[r].at(field);
+                if (field == "Value" && !value.isNull())
+                    EXPECT_DOUBLE_EQ(got.toDouble(), value.toDouble());
+                else if (field == "Qty" && kind == Deck && value.isNull())
+                    EXPECT_EQ(got.toInt(), 0); // a deck's quantity is read as a number
+                else if (field == "Mana" && kind == Deck && value.isNull())
+                    EXPECT_EQ(got.toInt(), 0);
+                else
+                    EXPECT_EQ(got, value);
+            }
+    }
+}
+
+TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
+{
+    const QString text = env.file("inv.txt");
+    const QString longType = QString(45, QLatin1Char('t'));
+    qvtest::writeFile(text, ";inventory anything\r\n"
+                            "\r\n"
+                            "1,,,\"Short line\"\r\n"
+                            "2,0,1,\"Good Card\",12.75,R,ab,G,\"An Artist\",\"\",\"\",\"" +
+                                longType.toUtf8() +
+                                "\",,\"\",\"\",\"3\",\"\"\r\n"
+                                "x,,,\"Bad Qty\",1,C,ab,G,\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\"\r\n"
+                                "1,,,\"Bare End\",2,C,ab,G\r\n");
+    const QString inv = env.file("inv.mdb");
+    ASSERT_EQ(ImportTextFile(env.State, Inventory, text, inv), 1);
+    EXPECT_TRUE(env.prompts().contains(QStringLiteral("Could not update this card:\rBad Qty")));
+    // A short line ending in a bare value has "--" in its missing fields:
+    // not a number for Used.
+    EXPECT_TRUE(env.prompts().contains(QStringLiteral("Could not update this card:\rBare End")));
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r1 cards were added"));
+    const auto r = TransferEnv::rows(inv);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].at("Value").toDouble(), 12.75);
+    EXPECT_EQ(r[0].at("Edition").toString(), "AB");
+    EXPECT_EQ(r[0].at("Type").toString(), longType);
+    EXPECT_EQ(r[0].at("Seq").toInt(), 3);
+    EXPECT_EQ(r[0].at("PrintFormat").toString(), "NF");
+    // Shown in the active grid afterwards.
+    EXPECT_EQ(env.State.Slots.DBName[1], inv);
+}
+
+TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
+{
+    const QString master = env.file("m.txt");
+    qvtest::writeFile(master, ";Master DB\r\n");
+    env.Ui.OpenFileAnswers = {master};
+    ImportTextToDatabase(env.State, Deck);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid Deck text file."));
+    EXPECT_EQ(env.Ui.SaveFileCount, 0);
+
+    const QString bad = env.file("b.txt");
+    qvtest::writeFile(bad, "Deck\r\n");
+    env.Ui.OpenFileAnswers = {bad};
+    ImportTextToDatabase(env.State, Deck);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid text file."));
+
+    const QString deckText = env.file("d.txt");
+    qvtest::writeFile(deckText, ";Deck DB\r\n");
+    const QString inv = env.file("inv.mdb");
+    CreateInventoryDB(env.State, inv);
+    env.Ui.OpenFileAnswers = {deckText};
+    env.Ui.SaveFileAnswers = {inv};
+    ImportTextToDatabase(env.State, Deck);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
+    EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create/append"));
+
+    // The header alone into a new deck: created, 0 cards, shown.
+    const QString deck = env.file("new.mdb");
+    env.Ui.OpenFileAnswers = {deckText};
+    env.Ui.SaveFileAnswers = {deck};
+    ImportTextToDatabase(env.State, Deck);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r0 cards were added"));
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
+{
+    const QString src = env.file("lang.mdb");
+    CreateLanguageDB(env.State, src);
+    fill(src, Language, 30);
+    const QString text = env.file("lang.txt");
+    ASSERT_EQ(WriteDatabaseText(env.State, src, Language, "SELECT * FROM Cards ", text), 30);
+
+    // Importing into the same file: every name is a duplicate.
+    env.Ui.Messages.clear();
+    ASSERT_EQ(ImportTextFile(env.State, Language, text, src), 0);
+    EXPECT_EQ(env.Ui.Messages.size(), 31u);
+    EXPECT_TRUE(env.prompts().first().startsWith(QStringLiteral("Card already in database 'Card 0 ")));
+
+    const QString target = env.file("target.mdb");
+    CreateLanguageDB(env.State, target);
+    int calls = 0;
+    env.Ui.OnDoEvents = [this, &calls](int) {
+        if (++calls == 2)
+            env.Ui.Box.ButtonClicked();
+    };
+    EXPECT_EQ(ImportTextFile(env.State, Language, text, target), -1);
+    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    EXPECT_TRUE(TransferEnv::rows(target).empty());
+}
+
+TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
+{
+    const QString deck = env.file("Cards.old/my deck.mdb");
+    QDir().mkpath(env.file("Cards.old"));
+    CreateDeckDB(env.State, deck);
+    fill(deck, Deck, 3);
+    AddRow(deck, {{"Qty", 1}, {"Name", "Other"}, {"Edition", "ZZ"}, {"PrintFormat", "NF"}});
+    // Open in the bottom grid: closed for the export, shown there again.
+    LoadDatabaseFile(env.State, 2, deck);
+    ASSERT_EQ(env.State.Slots.DBName[2], deck);
+
+    const QString text = env.file("Cards.old/my deck");
+    qvtest::writeFile(text, "old content");
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {text};
+    QString asked;
+    ExportDatabaseToText(env.State, [&asked](AppState&) {
+        asked = QStringLiteral("yes");
+        return std::optional<QString>(QStringLiteral("SELECT * FROM Cards WHERE [Edition] IN (\"ZZ\")"));
+    });
+    EXPECT_EQ(asked, "yes");
+    EXPECT_EQ(env.Ui.LastSaveRequest.FileName, QStringLiteral("my deck"));
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r1 records were written"));
+    EXPECT_EQ(qvtest::readFile(text),
+              QByteArray(";Deck DB\r\n1,\"Other\",,,\"\",,,\"\",,ZZ,,\"\",\"\",\"\",\"\",\"\",\"\",\"NF\"\r\n"));
+    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+
+    // A cancelled chooser, and a Cancel during the export: the old file stays.
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {text};
+    ExportDatabaseToText(env.State, [](AppState&) { return std::optional<QString>(); });
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {text};
+    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
+    ExportDatabaseToText(env.State, [](AppState&) { return std::optional<QString>("SELECT * FROM Cards "); });
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
+    EXPECT_TRUE(qvtest::readFile(text).contains("\"Other\""));
+    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+}

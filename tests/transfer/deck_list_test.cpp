@@ -1,0 +1,352 @@
+#include "transfer/deck_list.h"
+#include "transfer/deck_list_commands.h"
+#include "transfer/transfer_fixture.h"
+
+#include "platform/text/vb_error.h"
+
+#include <gtest/gtest.h>
+
+using K = DeckListLine::Kind;
+
+namespace {
+
+struct LineCase {
+    const char* Line;
+    K Kind;
+    int Quantity;
+    bool Sideboard;
+    const char* Name;
+    const char* Code;
+    const char* Note;
+    const char* Comment;
+};
+
+} // namespace
+
+TEST(DeckListLine, TableOfLines)
+{
+    const LineCase cases[] = {
+        {"4 Forest", K::Card, 4, false, "Forest", "", "", ""},
+        {"       4 Lightning Bolt", K::Card, 4, false, "Lightning Bolt", "", "", ""},
+        {"Forest", K::Card, 1, false, "Forest", "", "", ""},
+        {"0 Forest", K::Card, 0, false, "Forest", "", "", ""},
+        {"-4 Forest", K::Card, 1, false, "-4 Forest", "", "", ""},
+        {"4Forest", K::NoCard, 1, false, "", "", "", "4Forest"},
+        {"4", K::NoCard, 1, false, "", "", "", "4"},
+        {"2.5 Forest", K::Card, 2, false, "Forest", "", "", ""},
+        {"3.5 Forest", K::Card, 4, false, "Forest", "", "", ""},
+        {"SB:  2 Disenchant", K::Card, 2, true, "Disenchant", "", "", ""},
+        {"sb: 3 Disenchant", K::Card, 3, true, "Disenchant", "", "", ""},
+        {"SB:", K::NoCard, 1, false, "", "", "", "SB:"},
+        {"SB: Serra Angel", K::Card, 1, true, "Serra Angel", "", "", ""},
+        {"1 Lightning Bolt  LE  my best one ", K::Card, 1, false, "Lightning Bolt", "LG", "my best one", ""},
+        {"1 Lightning Bolt  le", K::Card, 1, false, "Lightning Bolt", "LG", "", ""},
+        {"1 Swords to Plowshares  4E", K::Card, 1, false, "Swords to Plowshares", "4E", "", ""},
+        {"1 Mox  PR", K::Card, 1, false, "Mox", "P", "", ""},
+        {"1 Mox  V", K::Card, 1, false, "Mox", "P", "", ""},
+        {"1 Mox  MIrage note", K::Card, 1, false, "Mox", "MR", "rage note", ""},
+        {"2 Ertai, Wizard Adept", K::Card, 2, false, "Ertai, Wizard Adept", "", "", ""},
+        {"1 Jester's Cap", K::Card, 1, false, "Jester's Cap", "", "", ""},
+        {"1 Will-o'-the-Wisp", K::Card, 1, false, "Will-o'-the-Wisp", "", "", ""},
+        {"3 Fire // Ice", K::Card, 3, false, "Fire // Ice", "", "", ""},
+        {"20 Forests", K::Card, 20, false, "Forests", "", "", ""},
+        {"// Sideboard", K::SideboardMarker, 1, false, "", "", "", ""},
+        {"// SIDEBOARD", K::SideboardMarker, 1, false, "", "", "", ""},
+        {"//  Sideboard ", K::Comment, 1, false, "", "", "", "Sideboard"},
+        {"//Burn deck", K::Comment, 1, false, "", "", "", "Burn deck"},
+        {"  // not a comment", K::Card, 1, false, "// not a comment", "", "", ""},
+        {"", K::NoCard, 1, false, "", "", "", ""},
+        {"   ", K::NoCard, 1, false, "", "", "", "   "},
+        {"[Creatures]", K::NoCard, 1, false, "", "", "", "[Creatures]"},
+        {"*** lands ***", K::NoCard, 1, false, "", "", "", "*** lands ***"},
+        {"1 A very long card name that goes on and on and on", K::Card, 1, false,
+         "A very long card name that goes on and o", "", "", ""},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const DeckListLine l = ParseDeckListLine(QString::fromUtf8(c.Line));
+        EXPECT_EQ(l.LineKind, c.Kind);
+        EXPECT_EQ(l.Quantity, c.Quantity);
+        EXPECT_EQ(l.Sideboard, c.Sideboard);
+        EXPECT_EQ(l.CardName, QString::fromUtf8(c.Name));
+        EXPECT_EQ(l.EditionCode, QString::fromUtf8(c.Code));
+        EXPECT_EQ(l.Note, QString::fromUtf8(c.Note));
+        EXPECT_EQ(l.CommentText, QString::fromUtf8(c.Comment));
+    }
+}
+
+TEST(DeckListLine, QuantityOutsideSixteenBitsIsAnOverflow)
+{
+    try {
+        ParseDeckListLine(QStringLiteral("40000 Forest"));
+        FAIL() << "no overflow";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), vberr::Overflow);
+    }
+    EXPECT_EQ(ParseDeckListLine(QStringLiteral("32767 Forest")).Quantity, 32767);
+}
+
+TEST(DeckListLine, ReadFileLineEndsAndEncodings)
+{
+    const QByteArray bytes("AB\r\nZ");
+    qsizetype pos = 0;
+    EXPECT_EQ(ReadFileLine(bytes, pos), QStringLiteral("AB"));
+    EXPECT_EQ(ReadFileLine(bytes, pos), QStringLiteral("Z"));
+    EXPECT_EQ(pos, bytes.size());
+    EXPECT_EQ(ReadFileLine(bytes, pos), QString());
+
+    // CR alone is dropped: the file is one line.
+    pos = 0;
+    EXPECT_EQ(ReadFileLine(QByteArray("1 A\r2 B\r"), pos), QStringLiteral("1 A2 B"));
+    // Windows-1252 and UTF-8 names.
+    pos = 0;
+    EXPECT_EQ(ReadFileLine(QByteArray("1 Ju\xf6tun\n"), pos), QStringLiteral("1 Ju\u00f6tun"));
+    pos = 0;
+    EXPECT_EQ(ReadFileLine(QByteArray("1 Ju\xc3\xb6tun\n"), pos), QStringLiteral("1 Ju\u00f6tun"));
+}
+
+class DeckListImport : public ::testing::Test {
+protected:
+    TransferEnv env;
+
+    void SetUp() override
+    {
+        auto full = [](const char* color, const char* type, double value, int mana) {
+            return std::map<QString, QVariant>{{"Color", color}, {"Type", type}, {"Value", value},
+                                               {"Mana", mana}, {"Cost", "1W"}, {"Rarity", "C"}};
+        };
+        env.addMaster("Forest (1)", "4E", full("Lnd", "Land", 0.1, 0));
+        env.addMaster("Forest (2)", "4E", full("Lnd", "Land", 0.1, 0));
+        env.addMaster("Disenchant", "4E", full("W", "Instant", 0.25, 2));
+        env.addMaster("Serra Angel", "4E", full("W", "Smn Angel", 1.5, 5));
+        env.addMaster("Lightning Bolt", "LG", full("R", "Instant", 2, 1));
+        env.addMaster("Lightning Bolt", "4E", full("R", "Instant", 1, 1));
+        env.addMaster("Ertai, Wizard Adept", "EX", full("U", "Smn Wizard", 1, 3));
+        env.addMaster("Jester's Cap", "IA", full("Art", "Artifact", 3, 4));
+        env.addMaster("Quest for Ancient Secrets", "FE", full("U", "Enchantment", 0.1, 1));
+        env.addMaster("Fire // Ice", "AP", full("Gld", "Instant", 0.5, 2));
+        env.openMaster();
+    }
+
+    QString writeDec(const QByteArray& bytes)
+    {
+        const QString p = env.file("deck.dec");
+        qvtest::writeFile(p, bytes);
+        return p;
+    }
+};
+
+TEST_F(DeckListImport, FindsEntriesBySeekWithPrefixPluralAndDefaultEdition)
+{
+    Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
+    struct Case {
+        const char* Name;
+        const char* Code;
+        const char* Found; // "" not found
+        const char* Edition;
+    } cases[] = {
+        {"Forest", "", "Forest (1)", "4E"},
+        {"Forests", "", "Forest (1)", "4E"},
+        {"lightning bolt", "LG", "Lightning Bolt", "LG"},
+        {"Lightning Bolt", "", "Lightning Bolt", "4E"},
+        {"Lightning Bolt", "3E", "Lightning Bolt", "4E"},  // next entry of the same card
+        {"Jester", "", "Jester's Cap", "IA"},
+        {"Ques?", "", "", ""},                               // "?" is a character
+        {"Ques#", "", "", ""},
+        {"Zzz", "", "", ""},
+        {"Fire // Ice", "", "Fire // Ice", "AP"},
+        {"Zzzs", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool found = FindMasterEntry(m, QString::fromUtf8(c.Name), QString::fromUtf8(c.Code));
+        EXPECT_EQ(found, *c.Found != 0);
+        if (found && *c.Found) {
+            EXPECT_EQ(m.Value("Name").toString(), QString::fromUtf8(c.Found));
+            EXPECT_EQ(m.Value("Edition").toString(), QString::fromUtf8(c.Edition));
+        }
+    }
+}
+
+TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
+{
+    const QString dec = writeDec("// Burn deck\r\n"
+                                 "\r\n"
+                                 "       4 Forest\r\n"
+                                 "3 Disenchant\n"
+                                 "2 Lightning Bolt  LE  from the binder\n"
+                                 "1 Ertai, Wizard Adept\n"
+                                 "1 Jester's Cap\n"
+                                 "1 Unknown Card\n"
+                                 "// Sideboard\n"
+                                 "SB:  2 Disenchant\n"
+                                 "SB: 1 Fire // Ice"); // no final line end
+    const QString deck = env.file("new deck.mdb");
+    ImportDeckList(env.State, dec, deck);
+    ASSERT_EQ(env.prompts().last(), QStringLiteral("Import complete\r7 cards were added"));
+
+    const auto r = TransferEnv::rows(deck);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[0].at("Name").toString(), "Forest");
+    EXPECT_EQ(r[0].at("LangName").toString(), "Forest (1)");
+    EXPECT_EQ(r[0].at("Edition").toString(), "4E");
+    EXPECT_EQ(r[0].at("Qty").toInt(), 4);
+    EXPECT_TRUE(r[0].at("Sideboard").isNull());
+    EXPECT_EQ(r[0].at("PrintFormat").toString(), "NF");
+    EXPECT_EQ(r[0].at("Lang").toString(), "EN");
+    EXPECT_EQ(r[1].at("Qty").toInt(), 3);
+    EXPECT_EQ(r[2].at("Edition").toString(), "LG");
+    EXPECT_EQ(r[2].at("Note").toString(), "from the binder");
+    EXPECT_DOUBLE_EQ(r[2].at("Value").toDouble(), 2.0);
+    EXPECT_EQ(r[3].at("Name").toString(), "Ertai, Wizard Adept");
+    EXPECT_EQ(r[4].at("Name").toString(), "Jester's Cap");
+    EXPECT_EQ(r[5].at("Name").toString(), "Disenchant");
+    EXPECT_EQ(r[5].at("Qty").toInt(), 2);
+    EXPECT_EQ(r[5].at("Sideboard").toInt(), 2);
+    EXPECT_EQ(r[6].at("Name").toString(), "Fire // Ice");
+    EXPECT_EQ(r[6].at("Sideboard").toInt(), 1);
+
+    const auto info = TransferEnv::rows(deck, "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].at("Title").toString(), dec);
+    EXPECT_EQ(info[0].at("Comments").toString(), QStringLiteral("Burn deck\r\n\r\n1 Unknown Card"));
+    // A new deck that was open nowhere is shown in the active grid.
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+TEST_F(DeckListImport, AppendingKeepsOneInfoRowAndItsTitle)
+{
+    const QString deck = env.file("deck.mdb");
+    ImportDeckList(env.State, writeDec("// first\n4 Forest\n"), deck);
+    ImportDeckList(env.State, writeDec("// second\n2 Disenchant\n"), deck);
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 2u);
+    const auto info = TransferEnv::rows(deck, "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].at("Comments").toString(), QStringLiteral("first\r\nsecond"));
+}
+
+TEST_F(DeckListImport, LongPathTitleIsCutToItsField)
+{
+    const QString folder = env.file(QString(70, QLatin1Char('d')));
+    const QString dec = folder + "/list.dec";
+    qvtest::writeFile(dec, "4 Forest\n");
+    const QString deck = env.file("deck.mdb");
+    ImportDeckList(env.State, dec, deck);
+    const auto info = TransferEnv::rows(deck, "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].at("Title").toString(), dec.left(80));
+}
+
+TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
+{
+    const QString deck = env.file("deck.mdb");
+    ImportDeckList(env.State, writeDec("4 Forest\n"), deck); // now open in grid 1
+    ASSERT_EQ(env.State.Slots.DBName[1], deck);
+    ImportDeckList(env.State, writeDec("2 Disenchant\nSB: 40000 Forest\n"), deck);
+    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import Error during card '40000 Forest'\r")));
+    EXPECT_EQ(env.Ui.Messages.back().Style, 16);
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
+    EXPECT_EQ(TransferEnv::rows(deck, "Info").size(), 1u);
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
+{
+    const QString deck = env.file("deck.mdb");
+    env.Ui.OnDoEvents = [this](int) {
+        if (env.Ui.Box.Text() == QStringLiteral("Importing... #2"))
+            env.Ui.Box.ButtonClicked();
+    };
+    ImportDeckList(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
+    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    EXPECT_TRUE(TransferEnv::rows(deck).empty());
+    EXPECT_TRUE(TransferEnv::rows(deck, "Info").empty());
+    EXPECT_FALSE(env.Ui.Box.IsLoaded());
+}
+
+TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)
+{
+    ImportDeckList(env.State, writeDec("4 Forest\n"), env.MasterPath.toUpper());
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("You cannot overwrite the Master Database"));
+    const QString inv = env.file("inv.mdb");
+    CreateInventoryDB(env.State, inv);
+    ImportDeckList(env.State, writeDec("4 Forest\n"), inv);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
+    EXPECT_TRUE(TransferEnv::rows(inv).empty());
+}
+
+TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
+{
+    const QString deck = env.file("deck.mdb");
+    ImportDeckList(env.State, writeDec("// My title\n4 Forest\n3 Disenchant\nSB: 2 Disenchant\n"
+                                       "1 Serra Angel\nSB: 1 Jester's Cap\n"),
+                   deck);
+    // A row with copies in both parts, and a row with no copies.
+    AddRow(deck, {{"Qty", 4}, {"Name", "Lightning Bolt"}, {"Sideboard", 1}, {"PrintFormat", "NF"}});
+    AddRow(deck, {{"Qty", 0}, {"Name", "Ertai, Wizard Adept"}, {"PrintFormat", "NF"}});
+
+    env.Ui.OpenFileAnswers = {deck};
+    const QString dec = env.file("out.dec");
+    env.Ui.SaveFileAnswers = {dec};
+    ExportApprenticeDeck(env.State);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r7 records were written"));
+    const QByteArray text = qvtest::readFile(dec);
+    // The title the import recorded (the list's path), then its comment.
+    EXPECT_TRUE(text.startsWith("// " + env.file("deck.dec").toUtf8() + "\r\n// My title\r\n       4 Forest\r\n"))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("SB:  2 Disenchant\r\n"));
+    EXPECT_TRUE(text.contains("       3 Lightning Bolt\r\nSB:  1 Lightning Bolt\r\n"));
+    EXPECT_FALSE(text.contains("Ertai"));
+
+    const QString back = env.file("back.mdb");
+    ImportDeckList(env.State, dec, back);
+    // Per card: main deck and sideboard counts as in the source.
+    auto counts = [](const QString& path) {
+        std::map<QString, std::pair<int, int>> c;
+        for (const auto& r : TransferEnv::rows(path)) {
+            auto& e = c[r.at("Name").toString()];
+            const int side = r.at("Sideboard").toInt();
+            e.first += r.at("Qty").toInt() - side;
+            e.second += side;
+        }
+        c.erase(QStringLiteral("Ertai, Wizard Adept"));
+        return c;
+    };
+    EXPECT_EQ(counts(back), counts(deck));
+}
+
+TEST_F(DeckListImport, ExportWritesEveryRowAndRefusesOtherKinds)
+{
+    const QString deck = env.file("big.mdb");
+    CreateDeckDB(env.State, deck);
+    for (int i = 0; i < 150; ++i)
+        AddRow(deck, {{"Qty", 1}, {"Name", QStringLiteral("Card %1").arg(i)}, {"PrintFormat", "NF"}});
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {env.file("big.dec")};
+    ExportApprenticeDeck(env.State);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r150 records were written"));
+    EXPECT_TRUE(qvtest::readFile(env.file("big.dec")).contains("1 Card 149\r\n"));
+
+    env.Ui.OpenFileAnswers = {env.MasterPath};
+    ExportApprenticeDeck(env.State);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("You can only convert Deck Databases"));
+}
+
+TEST_F(DeckListImport, MenuCommandAsksForBothFiles)
+{
+    const QString dec = writeDec("4 Forest\n");
+    const QString deck = env.file("from menu.mdb");
+    env.Ui.OpenFileAnswers = {dec};
+    env.Ui.SaveFileAnswers = {deck};
+    ImportApprenticeDeckCommand(env.State);
+    EXPECT_EQ(env.Ui.LastOpenRequest.Title, QStringLiteral("Choose an Apprentice .DEC file to load"));
+    EXPECT_EQ(env.Ui.LastOpenRequest.Filter, QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*"));
+    EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create"));
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r1 cards were added"));
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
+
+    // A cancelled chooser ends the command without a message.
+    const auto before = env.Ui.Messages.size();
+    ImportApprenticeDeckCommand(env.State);
+    EXPECT_EQ(env.Ui.Messages.size(), before);
+}

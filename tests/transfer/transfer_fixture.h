@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/card_database.h"
+#include "db/db_fixture.h"
+#include "db/slot_database.h"
+
+#include <map>
+
+// A state with a small master list open in the master slot, and helpers to
+// read rows back from card files.
+struct TransferEnv : DbTestEnv {
+    QString MasterPath;
+
+    TransferEnv()
+    {
+        MasterPath = file("master.mdb");
+        CreateMasterDB(State, MasterPath);
+        State.LanguageDefs[0] = LanguageInfo{QStringLiteral("English"), QStringLiteral("EN"), 0};
+        State.LanguageDefs[1] = LanguageInfo{QStringLiteral("German"), QStringLiteral("GE"), -1};
+        State.LanguageCount = 2;
+    }
+
+    // Adds master rows (name, edition, extra fields), then opens the master slot.
+    void addMaster(const QString& name, const QString& edition, std::map<QString, QVariant> extra = {})
+    {
+        extra[QStringLiteral("Name")] = name;
+        extra[QStringLiteral("Edition")] = edition;
+        if (!extra.count(QStringLiteral("PrintFormat")))
+            extra[QStringLiteral("PrintFormat")] = QStringLiteral("NF");
+        AddRow(MasterPath, extra);
+    }
+    void openMaster()
+    {
+        State.Slots.DBName[MasterDatabase] = MasterPath;
+        OpenSlotDatabase(State, MasterDatabase);
+    }
+
+    // Every row of a file's table in stored order, as field -> value.
+    static std::vector<std::map<QString, QVariant>> rows(const QString& path, const QString& table = "Cards")
+    {
+        std::vector<std::map<QString, QVariant>> out;
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr rs = db->OpenRecordset(table, RecordsetType::Table);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            while (!rs->Eof()) {
+                std::map<QString, QVariant> r;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    r[rs->FieldName(i)] = rs->Value(i);
+                out.push_back(r);
+                rs->MoveNext();
+            }
+        }
+        rs->Close();
+        db->Close();
+        return out;
+    }
+};

@@ -88,24 +88,16 @@ struct AppState {
     // -1 while the card view window or the mana-curve window is loaded.
     int16_t ViewCardOpen = 0;
     int16_t ManaCurveOpen = 0;
-    // Source flags of a card view request (0: the current record of CurGrid).
-    int16_t ViewFromPlayTest = 0;
-    int16_t ViewFromSealedDeck = 0;
     // Window argument of the record editor ("" edit the current row, "Create").
     QString FormArgument;
     // The program's help file.
     QString HelpFile;
-    // A window's text argument and answer: the playtest card the card view
-    // shows while ViewFromPlayTest is -1, the field chooser's input and answer.
+    // The playtest table's list-menu entry (the row the menu acts on).
     QString FormTransferText;
-    // Set by the windows that own them: the recordset of the data control
-    // CardData(grid), at the grid's current record, and the selected line of
-    // the sealed-deck list. Unset (or null) when there is none.
+    // Set by the window that owns them: the recordset of the data control
+    // CardData(grid), at the grid's current record. Unset (or null) when
+    // there is none.
     std::function<RecordsetPtr(int grid)> CardDataRecordset;
-    std::function<QString()> SealedDeckSelectedLine;
-    // Request to the field chooser (FieldsFormMode; 100 added on OK in modes
-    // 4 to 6).
-    int16_t FieldsMode = 0;
     // The program's random numbers (ProgramRandom makes it at first use; a
     // test sets its own).
     std::shared_ptr<RandomSource> Random;

@@ -1,5 +1,7 @@
 #include "app/config_file.h"
 
+#include "app/path_helpers.h"
+
 #include "app/app_state.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_file_reader.h"
@@ -22,24 +24,6 @@ QString stripSpaces(const QString& s)
     while (e > b && s[e - 1] == u' ')
         --e;
     return s.mid(b, e - b);
-}
-
-// The entry of `dir` named `name` without regard to case; an exact match wins.
-QString findNoCase(const QString& dir, const QString& name, QDir::Filters filters)
-{
-    QDir d(dir);
-    if (!d.exists())
-        return QString();
-    if (QFileInfo(d.filePath(name)).exists()) {
-        const QFileInfo fi(d.filePath(name));
-        if (((filters & QDir::Files) && fi.isFile()) || ((filters & QDir::Dirs) && fi.isDir()))
-            return d.filePath(name);
-    }
-    const QStringList entries = d.entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return d.filePath(e);
-    return QString();
 }
 
 // Whole-number conversions of the file's numbers, with the runtime's errors.
@@ -105,13 +89,13 @@ int16_t SplitFields(QString& LineText, int16_t FieldCount, std::vector<QString>&
 
 QString FindQuorvaneCFGFile(const QString& appDir)
 {
-    const QString dataDir = findNoCase(appDir, QStringLiteral("data"), QDir::Dirs);
+    const QString dataDir = FindEntryIgnoringCase(appDir, QStringLiteral("data"), QDir::Dirs);
     if (!dataDir.isEmpty()) {
-        const QString inData = findNoCase(dataDir, ConfigFileName, QDir::Files);
+        const QString inData = FindEntryIgnoringCase(dataDir, ConfigFileName, QDir::Files);
         if (!inData.isEmpty())
             return inData;
     }
-    return findNoCase(appDir, ConfigFileName, QDir::Files);
+    return FindEntryIgnoringCase(appDir, ConfigFileName, QDir::Files);
 }
 
 void LoadQuorvaneCFGFile(AppState& state, const MessageSink& show)

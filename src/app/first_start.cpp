@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "platform/dao/database.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -245,5 +246,5 @@ void RunFirstStart(AppState& state)
     }
     const FirstStartReport report = CopyShippedData(shipped, state.AppDir);
     for (const QString& error : report.Errors)
-        state.StartupMessages.append({QStringLiteral("Could not copy the shipped data: ") + error, 48});
+        state.StartupMessages.append({QStringLiteral("Could not copy the shipped data: ") + error, msgstyle::Exclamation});
 }

@@ -1,5 +1,7 @@
 #include "app/print_format.h"
 
+#include "db/database_kind.h"
+
 #include <vector>
 
 namespace {
@@ -53,10 +55,10 @@ void SetDefaultPrintFormat(int16_t Kind, PrintFormatType& Format)
 {
     const std::vector<Slot>* table = nullptr;
     switch (Kind) {
-    case 1: table = &DeckSlots; break;
-    case 2: table = &InventorySlots; break;
-    case 3: table = &MasterSlots; break;
-    case 4: table = &LanguageSlots; break;
+    case Deck: table = &DeckSlots; break;
+    case Inventory: table = &InventorySlots; break;
+    case Master: table = &MasterSlots; break;
+    case Language: table = &LanguageSlots; break;
     default: return;
     }
     const int k = Kind;
@@ -64,7 +66,7 @@ void SetDefaultPrintFormat(int16_t Kind, PrintFormatType& Format)
     Format.FontName[k] = FixedText(QStringLiteral("Arial"), PrintFormatType::FontNameWidth);
     Format.FontSize[k] = 8;
     Format.Orientation[k] = QStringLiteral("P");
-    Format.Columns[k] = Kind == 2 ? 2 : 1;
+    Format.Columns[k] = Kind == Inventory ? 2 : 1;
     for (int i = 0; i < PrintFormatType::Slots; ++i) {
         Format.FieldName[k][i] = FixedText(QString(), PrintFormatType::FieldNameWidth);
         Format.AsciiTabStop[k][i] = 0;

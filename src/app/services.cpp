@@ -7,7 +7,7 @@
 
 void SoundBeep(AppState& state, int /*style*/)
 {
-    if (state.Settings.Sound == 0 || !state.Ui)
+    if (!IsOn(state.Settings.Sound) || !state.Ui)
         return;
     state.Ui->Beep();
 }

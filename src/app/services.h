@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ui_services.h"
+
 #include <QString>
 
 struct AppState;

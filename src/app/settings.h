@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdint>
 
+// A settings flag is on when it is not 0 (the settings file reads "on" as -1).
+// Every flag is read through this one test.
+constexpr bool IsOn(int flag) { return flag != 0; }
+
 // Options of the playtest table ([Playtest Window]). Positions and sizes in
 // twips; the window's geometry is held in 32 bits.
 struct PlaytestOptions {

@@ -1,10 +1,15 @@
 #include "app/settings_file.h"
 
+#include "app/app_dir.h"
+#include "app/path_helpers.h"
+#include "platform/text/number_text.h"
 #include "app/app_state.h"
 #include "platform/ini/ini_file.h"
 #include "search/filter_grammar.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "platform/text/caught.h"
 
 #include <QDir>
 #include <cmath>
@@ -19,136 +24,6 @@ const char* const KindSection[5] = {"", "Deck Database", "Inventory Database", "
 const char* const KindWord[5] = {"", "Deck", "Inventory", "Master", "Language"};
 const char* const GridWord[3] = {"", "Top", "Bottom"};
 
-// Stored paths may use "\"; the program builds them with "/".
-QString localPath(const QString& stored)
-{
-    QString p = stored;
-    p.replace(u'\\', u'/');
-    return p;
-}
-
-// The whole text as a number: blanks around it allowed, a sign, digits with
-// an optional fraction and exponent, or "&H"/"&O" forms. False for anything
-// else, "" included.
-bool strictNumber(const QString& text, double& out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t.size() >= 2 && t[0] == u'&') {
-        const QChar p = t[1].toUpper();
-        const int base = p == u'H' ? 16 : p == u'O' ? 8 : 0;
-        if (base == 0)
-            return false;
-        QString digits = t.mid(2);
-        if (digits.endsWith(u'&'))
-            digits.chop(1);
-        bool ok = false;
-        const qulonglong v = digits.toULongLong(&ok, base);
-        if (!ok || digits.isEmpty() || v > 0xFFFFFFFFull)
-            return false;
-        out = static_cast<double>(v);
-        return true;
-    }
-    int i = 0;
-    const int n = t.size();
-    if (t[i] == u'+' || t[i] == u'-')
-        ++i;
-    bool digits = false;
-    while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-        ++i;
-        digits = true;
-    }
-    if (i < n && t[i] == u'.') {
-        ++i;
-        while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        bool exp = false;
-        while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-            ++i;
-            exp = true;
-        }
-        if (!exp)
-            return false;
-    }
-    if (i != n)
-        return false;
-    bool ok = false;
-    out = t.toDouble(&ok);
-    return ok && std::isfinite(out);
-}
-
-// The number a text begins with (blanks before it skipped), reading as far as
-// the characters can continue a decimal number; 0 when there is none.
-double leadingNumber(const QString& text)
-{
-    int i = 0;
-    const int n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    const int start = i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    bool digits = false;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        ++i;
-        digits = true;
-    }
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0;
-    int end = i;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        int j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        if (j < n && text[j] >= u'0' && text[j] <= u'9') {
-            while (j < n && text[j] >= u'0' && text[j] <= u'9')
-                ++j;
-            end = j;
-        }
-    }
-    bool ok = false;
-    const double v = text.mid(start, end - start).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
-// The signed whole number at the start of a value: an optional "-", then
-// digits; anything after the digits is ignored; no digits read 0. Large
-// values saturate so that a range check can refuse them.
-long long leadingInteger(const QString& text)
-{
-    int i = 0;
-    const int n = text.size();
-    bool negative = false;
-    if (i < n && text[i] == u'-') {
-        negative = true;
-        ++i;
-    }
-    long long v = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        if (v < 1'000'000'000'000LL)
-            v = v * 10 + (text[i].unicode() - u'0');
-        ++i;
-    }
-    return negative ? -v : v;
-}
-
 // "True"/"False" in any case, or a number (not 0 is true).
 std::optional<int16_t> yesNo(const QString& text)
 {
@@ -158,7 +33,7 @@ std::optional<int16_t> yesNo(const QString& text)
     if (t.compare(u"False", Qt::CaseInsensitive) == 0)
         return int16_t(0);
     double v = 0;
-    if (strictNumber(t, v))
+    if (StrictNumber(t, v))
         return int16_t(v != 0 ? -1 : 0);
     return std::nullopt;
 }
@@ -180,7 +55,7 @@ public:
     void integer(const QString& key, T& target, long long def, bool abs = false) const
     {
         const auto v = raw(key);
-        long long n = (!v || v->isEmpty()) ? def : leadingInteger(*v);
+        long long n = (!v || v->isEmpty()) ? def : LeadingInteger(*v);
         if (abs && n < 0)
             n = -n;
         if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
@@ -196,7 +71,7 @@ public:
     void path(const QString& key, QString& target, const QString& def, int limit) const
     {
         text(key, target, def, limit);
-        target = localPath(target);
+        target = LocalPath(target);
     }
 
     void escaped(const QString& key, QString& target, const QString& def, int limit) const
@@ -221,18 +96,19 @@ public:
     void wholeNumber(const QString& key, int16_t& target, const QString& def) const
     {
         double v = 0;
-        if (!strictNumber(raw(key).value_or(def), v))
+        if (!StrictNumber(raw(key).value_or(def), v))
             return;
         try {
             target = vb::CInt(v);
         } catch (const VbError&) {
+            TraceCaught("reading a whole-number setting (out of range: the setting keeps its value)");
         }
     }
 
     void colour(const QString& key, int32_t& target, const QString& def) const
     {
         double v = 0;
-        if (!strictNumber(raw(key).value_or(def), v))
+        if (!StrictNumber(raw(key).value_or(def), v))
             return;
         const QString t = raw(key).value_or(def).trimmed();
         if (t.startsWith(u'&')) {
@@ -242,6 +118,7 @@ public:
         try {
             target = vb::CLng(v);
         } catch (const VbError&) {
+            TraceCaught("reading a colour setting (out of range: the setting keeps its value)");
         }
     }
 
@@ -321,7 +198,7 @@ void readGeneral(AppState& st, const IniFile& ini)
     r.integer("View Card Current Tab", s.ViewCardTab, 0, true);
     QString factor;
     r.text("Card Value Conversion Factor", factor, QStringLiteral("1.0"), 143);
-    s.CardValueFactor = static_cast<float>(leadingNumber(factor));
+    s.CardValueFactor = static_cast<float>(LeadingNumber(factor));
     r.text("Default Language", s.DefaultLanguage, QStringLiteral("English"), 143);
     r.path("Picture Path", s.PicturePath, st.AppDir + QStringLiteral("pics/"), 143);
     r.wholeNumber("Select on Find", s.SelectOnFind, QStringLiteral("1"));
@@ -513,7 +390,7 @@ void readStats(AppState& st, const IniFile& ini)
             break;
         }
         double d = 0;
-        if (strictNumber(v, d))
+        if (StrictNumber(v, d))
             s.ManaAdvice[i] = static_cast<float>(d);
     }
     if (s.ManaAdvice[3] < 0 || s.ManaAdvice[3] > 99)
@@ -760,10 +637,7 @@ void writeEditions(const AppState& st, IniFile& ini)
 
 QString SettingsFilePath(const AppState& state)
 {
-    QString dir = state.AppDir;
-    if (!dir.isEmpty() && !dir.endsWith(u'/'))
-        dir += u'/';
-    return dir + QString::fromLatin1(SettingsFileName);
+    return (state.AppDir.isEmpty() ? QString() : AppPathWithSlash(state.AppDir)) + QString::fromLatin1(SettingsFileName);
 }
 
 QString ConvertLineBreaks(const QString& text, int mode)
@@ -875,9 +749,9 @@ bool SaveINIFile(AppState& state, const MessageSink& show)
         const QString prompt = QStringLiteral("The settings could not be saved to %1\r%2")
                                    .arg(QDir::toNativeSeparators(path), why);
         if (show)
-            show(prompt, 16);
+            show(prompt, msgstyle::Critical);
         else
-            state.StartupMessages.append({prompt, 16});
+            state.StartupMessages.append({prompt, msgstyle::Critical});
     };
 
     IniFile ini;

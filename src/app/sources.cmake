@@ -21,6 +21,7 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/app/first_start.cpp APPEND PROPE
   "QV_BUILD_DATABASE_FOLDER=\"${PROJECT_BINARY_DIR}/data-out\"")
 list(APPEND QV_WIDGETS_SOURCES
   app/ui/place_form.cpp
+  app/ui/window_metrics.cpp
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp

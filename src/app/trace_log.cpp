@@ -1,6 +1,12 @@
 #include "app/trace_log.h"
 
 #include "app/app_dir.h"
+#include "platform/text/caught.h"
+
+TraceLog::~TraceLog()
+{
+    ClearTraceSink(this);
+}
 
 void TraceLog::Start(const QString& appDir, bool enabled)
 {
@@ -11,10 +17,12 @@ void TraceLog::Start(const QString& appDir, bool enabled)
         return;
     Write(QString(53, QChar(u'-')));
     Write(QStringLiteral("Starting"));
+    SetTraceSink(this, [this](const QString& line) { Write(line); });
 }
 
 void TraceLog::Stop()
 {
+    ClearTraceSink(this);
     if (!writer_.IsOpen())
         return;
     Write(QStringLiteral("Shutting Down"));

@@ -10,8 +10,16 @@
 // Lines are written only while it is open; a failed open or write is ignored
 // (tracing never makes the traced operation fail), and with tracing off no
 // file is created.
+//
+// While open it is the sink of TraceCaught (platform/text/caught.h): failures
+// that no user action reports are written here.
 class TraceLog {
 public:
+    TraceLog() = default;
+    ~TraceLog();
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
+
     // Opens the file when enabled (the Debug setting is on).
     void Start(const QString& appDir, bool enabled);
     void Stop();

@@ -1,5 +1,7 @@
 #include "cardview/card_pictures.h"
 
+#include "app/path_helpers.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -98,11 +100,7 @@ QString ResolvePicturePath(const QString& picture, const QString& picturePath)
 {
     if (picture.isEmpty())
         return {};
-    const bool absolute = picture.startsWith(QLatin1Char('\\')) || picture.startsWith(QLatin1Char('/'))
-                          || (picture.size() >= 2 && picture[1] == QLatin1Char(':'));
-    QString path = absolute ? picture : picturePath + picture;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
+    return LocalPath(IsAbsolutePath(picture) ? picture : picturePath + picture);
 }
 
 QString ScanCandidate(const QString& picturePath)

@@ -1,5 +1,8 @@
 #pragma once
 
+// FindFileIgnoringCase lives with the other path helpers.
+#include "app/path_helpers.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,7 +20,3 @@ public:
     static QImage Picture(const QString& appDir, const QString& name);
 };
 
-// The path of an existing file, its folders and name matched without regard
-// to case where the exact spelling does not exist; "" when no file matches.
-// "\" in the path is read as "/".
-QString FindFileIgnoringCase(const QString& path);

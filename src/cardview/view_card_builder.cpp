@@ -65,7 +65,7 @@ QImage LoadPictureFile(const QString& path)
 // One build: the card values, the stage word and the error rule.
 class Builder {
 public:
-    explicit Builder(AppState& state) : state_(state) {}
+    Builder(AppState& state, const ViewCardRequest& request) : state_(state), request_(request) {}
 
     ViewCardData Run();
 
@@ -97,13 +97,13 @@ private:
         ShowMessage(state_,
                     QStringLiteral("Database lookup error ") + QString::number(number) + QStringLiteral("\r") + text
                         + QStringLiteral("\rDuring \"") + stage_ + QStringLiteral("\""),
-                    16);
+                    msgstyle::Critical);
         Trace(QStringLiteral("GetViewCardData Error"));
     }
 
     void Trace(const QString& line)
     {
-        if (state_.Settings.DebugLog != 0)
+        if (IsOn(state_.Settings.DebugLog))
             state_.Trace.Write(line);
     }
 
@@ -117,6 +117,7 @@ private:
     void LanguageStage();
 
     AppState& state_;
+    ViewCardRequest request_;
     ViewCardData d_;
     QString stage_ = QStringLiteral("Start");
     QString artistStored_;
@@ -165,17 +166,16 @@ ViewCardData Builder::Run()
     enum class Source { Grid, PlayTest, SealedDeck } source = Source::Grid;
     RecordsetPtr row;
     int kind = 0;
-    if (state_.ViewFromPlayTest == -1) {
+    if (request_.Source == ViewCardRequest::From::PlayTest) {
         source = Source::PlayTest;
-        const ViewCardRequestValues r = ParsePlaytestText(state_.FormTransferText);
+        const ViewCardRequestValues r = ParsePlaytestText(request_.Text);
         if (!r.Valid)
             return {};
         d_.Name = r.Name;
         d_.Edition = r.Edition;
-    } else if (state_.ViewFromSealedDeck == -1) {
+    } else if (request_.Source == ViewCardRequest::From::SealedDeck) {
         source = Source::SealedDeck;
-        const QString line = state_.SealedDeckSelectedLine ? state_.SealedDeckSelectedLine() : QString();
-        const ViewCardRequestValues r = ParseSealedDeckLine(line);
+        const ViewCardRequestValues r = ParseSealedDeckLine(request_.Text);
         if (!r.Valid)
             return {};
         d_.Name = r.Name;
@@ -537,7 +537,7 @@ QString ViewCardCaption(const QString& name, const QString& langName)
     return QStringLiteral("View Card - ") + (IsLanguageNameShown(langName) ? langName : name);
 }
 
-ViewCardData GetViewCardData(AppState& state)
+ViewCardData GetViewCardData(AppState& state, const ViewCardRequest& request)
 {
-    return Builder(state).Run();
+    return Builder(state, request).Run();
 }

@@ -7,11 +7,23 @@
 struct AppState;
 class Recordset;
 
-// Building what the card view shows for the standing request of AppState:
-// a playtest card (ViewFromPlayTest -1, FormTransferText), else the selected
-// line of the sealed-deck list (ViewFromSealedDeck -1), else the current
-// record of grid CurGrid. The card is looked up in the master list
-// (Slots.DBTable[3], index PrimaryKey on Name and Edition).
+// Building what the card view shows for a request: a playtest card, a line
+// of the sealed-deck list, or the current record of grid CurGrid. The card is
+// looked up in the master list (Slots.DBTable[3], index PrimaryKey on Name
+// and Edition).
+
+// What the card view is asked to show.
+struct ViewCardRequest {
+    enum class From { Grid, PlayTest, SealedDeck };
+    From Source = From::Grid;
+    // PlayTest: the playtest card's text (ParsePlaytestText); SealedDeck: the
+    // selected line of the sealed-deck list (ParseSealedDeckLine).
+    QString Text;
+
+    static ViewCardRequest Grid() { return {}; }
+    static ViewCardRequest PlayTest(const QString& text) { return {From::PlayTest, text}; }
+    static ViewCardRequest SealedDeck(const QString& line) { return {From::SealedDeck, line}; }
+};
 
 // A card as a request names it.
 struct ViewCardRequestValues {
@@ -52,7 +64,6 @@ QString ViewCardFoilWord(const QString& printFormat); // " Foil " or " Non-Foil 
 // name is "" or "<unknown>".
 QString ViewCardCaption(const QString& name, const QString& langName);
 
-// Builds the card view's content for the standing request. Errors are
-// reported through ShowMessage ("Database lookup error " ...) with the stage
-// word; the request variables are not changed.
-ViewCardData GetViewCardData(AppState& state);
+// Builds the card view's content for a request. Errors are reported through
+// ShowMessage ("Database lookup error " ...) with the stage word.
+ViewCardData GetViewCardData(AppState& state, const ViewCardRequest& request = {});

@@ -7,6 +7,7 @@
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 #include <QFileInfo>
 
@@ -57,9 +58,9 @@ IndexDef indexOf(const CardIndexDef& i)
 void reportCreationError(AppState& state, int number, const QString& text)
 {
     if (number > 0)
-        ShowMessage(state, DbErrorText(number, text), 16);
+        ShowMessage(state, DbErrorText(number, text), msgstyle::Critical);
     else
-        ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), 16);
+        ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), msgstyle::Critical);
 }
 
 // Builds a new file from table definitions. A failure is reported, whatever
@@ -102,6 +103,7 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
     try {
         db->Close();
     } catch (...) {
+        TraceCaught("closing the half-made file");
     }
     db.reset();
     RemoveDatabaseFiles(path);
@@ -193,7 +195,7 @@ int16_t GetDBKind(AppState& state, const QString& Path)
         return Deck;
     if (is(field0, "Qty") && is(field1, "Buy"))
         return Inventory;
-    ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), 32);
+    ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"), msgstyle::Question);
     return NoKind;
 }
 
@@ -201,7 +203,7 @@ int16_t CreateDeckDB(AppState& state, const QString& Path)
 {
     if (createFile(state, Path, cardFileTables(Deck), Deck))
         return -1;
-    ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), 16);
+    ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), msgstyle::Critical);
     return 0;
 }
 

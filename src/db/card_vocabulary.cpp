@@ -234,11 +234,11 @@ int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode,
             Row = 7;
     }
     if (Row < 1 || Row > 8) {
-        if (state.Settings.DebugLog == -1)
+        if (IsOn(state.Settings.DebugLog))
             state.Trace.WriteError(9, QStringLiteral("Subscript out of range"));
         ShowMessage(state,
                       QStringLiteral("Get Card RGB Color error 9\rSubscript out of range"),
-                      16);
+                      msgstyle::Critical);
         return 0;
     }
     const ColorScheme& s = state.ColorSchemes[Row];

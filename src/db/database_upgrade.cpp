@@ -7,6 +7,8 @@
 #include "app/services.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
 namespace {
@@ -44,13 +46,13 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
             ShowMessage(state,
                           DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
-                          16);
+                          msgstyle::Critical);
         else
-            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), 16);
+            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
     } catch (const std::exception&) {
-        ShowMessage(state, QStringLiteral("Database Creation Error 0"), 16);
+        ShowMessage(state, QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
-    if (state.Settings.DebugLog == -1)
+    if (IsOn(state.Settings.DebugLog))
         state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(kind));
     return false;
 }
@@ -69,24 +71,24 @@ void FillPrintFormatField(AppState& state, const QString& Path)
         const bool empty = cards->RecordCount() == 0;
         cards->Close();
         if (!empty) {
-            db->BeginTrans();
+            TransactionGuard tx(db);
             db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'NF'"));
             db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'F' WHERE UCase([Rarity]) = 'F'"));
-            db->CommitTrans();
+            tx.Commit();
         }
         db->Close();
     } catch (const VbError& e) {
+        // The guard has rolled the fill back.
         if (db) {
             try {
-                if (db->TransactionLevel() > 0)
-                    db->Rollback();
                 db->Close();
             } catch (...) {
+                TraceCaught("closing the file after a failed fill");
             }
         }
         ShowMessage(state,
                       QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
                           + e.description(),
-                      16);
+                      msgstyle::Critical);
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 #include <limits>
 
@@ -46,6 +47,7 @@ void emptySlot(AppState& state, int slot)
         v.setCaption(slot, NoDatabaseCaption);
         v.closeAndUnbind(slot);
     } catch (...) {
+        TraceCaught("unbinding the slot's grid");
     }
     CloseSlotHandles(state, slot);
 }
@@ -80,7 +82,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         ShowMessage(state,
                       QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("The selection was not applied; all records are shown."),
-                      16);
+                      msgstyle::Critical);
     }
 
     // Show the file without the refused filter, sort order and condition.
@@ -94,7 +96,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         ShowMessage(state,
                       QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
-                      16);
+                      msgstyle::Critical);
         emptySlot(state, Slot);
     }
     return false;
@@ -146,6 +148,20 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     }
     SlotViewOf(state).showCardCount(Slot, sideboard);
     return true;
+}
+
+int32_t CountRecordSource(const DatabasePtr& db, int Kind, const QString& RecordSource)
+{
+    RecordsetPtr rs = db->OpenRecordset(CountRecordSourceSql(Kind, RecordSource), RecordsetType::Snapshot,
+                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+    qint64 n = 0;
+    if (!rs->Eof()) {
+        const QVariant v = rs->Value(0);
+        if (!v.isNull())
+            n = v.toLongLong();
+    }
+    rs->Close();
+    return int32_t(std::clamp<qint64>(n, 0, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t GetSideboardTotal(AppState& state, const QString& Path)

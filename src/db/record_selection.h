@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/dao/database.h"
+
 struct AppState;
 
 // Sets the query of grid Slot's data control from the kind's filter and sort
@@ -17,6 +19,11 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition);
 // GridCardCount(Slot) and shows it with the deck's sideboard total. A count
 // that fails is shown as an error. True when the count succeeded.
 bool CountCards(AppState& state, int Slot, const QString& Condition);
+
+// The card count of a grid's record source (a table name or a SELECT from the
+// user, run read-only under the query guard) on its open file, at least 0.
+// Throws the engine's error when the query fails.
+int32_t CountRecordSource(const DatabasePtr& db, int Kind, const QString& RecordSource);
 
 // The sum of Sideboard over all rows of the deck file Path; 0 when Path is "",
 // not a deck, or cannot be read.

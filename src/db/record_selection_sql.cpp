@@ -12,11 +12,20 @@ QString SelectRecordsSql(const QString& Filter, const QString& Sort, const QStri
     return QStringLiteral("SELECT * FROM Cards WHERE ") + Condition + order;
 }
 
+namespace {
+
+// Decks and inventories count their copies, other files their rows.
+QString countSelect(int Kind)
+{
+    return (Kind == Deck || Kind == Inventory) ? QStringLiteral("SELECT Sum(Qty) AS [CardCount] FROM ")
+                                               : QStringLiteral("SELECT Count(*) AS [CardCount] FROM ");
+}
+
+} // namespace
+
 QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition)
 {
-    QString sql = (Kind == Master || Kind == Language)
-        ? QStringLiteral("SELECT Count(*) AS [CardCount] FROM Cards ")
-        : QStringLiteral("SELECT Sum(Qty) AS [CardCount] FROM Cards ");
+    QString sql = countSelect(Kind) + QStringLiteral("Cards ");
     if (Condition.isEmpty())
         sql += Filter;
     else if (Filter.isEmpty())
@@ -24,4 +33,12 @@ QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition)
     else
         sql += Filter + QStringLiteral(" AND (") + Condition + QStringLiteral(")");
     return sql;
+}
+
+QString CountRecordSourceSql(int Kind, const QString& RecordSource)
+{
+    const QString source = RecordSource.trimmed();
+    if (source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return countSelect(Kind) + QStringLiteral("(") + source + QStringLiteral(")");
+    return countSelect(Kind) + QStringLiteral("(SELECT * FROM [") + source + QStringLiteral("])");
 }

@@ -11,3 +11,7 @@ QString SelectRecordsSql(const QString& Filter, const QString& Sort, const QStri
 // files, the sum of Qty for decks and inventories, under the same filter and
 // condition as the selection (no order clause).
 QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition);
+
+// The same count over any record source of a grid of that kind: a table name
+// or a SELECT (which is counted as it stands, as a sub-query).
+QString CountRecordSourceSql(int Kind, const QString& RecordSource);

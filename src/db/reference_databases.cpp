@@ -5,6 +5,7 @@
 #include "db/db_paths.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 namespace {
 
@@ -16,12 +17,14 @@ void closeBoth(DatabasePtr& db, RecordsetPtr& table)
         if (table)
             table->Close();
     } catch (...) {
+        TraceCaught("closing a reference table");
     }
     table.reset();
     try {
         if (db)
             db->Close();
     } catch (...) {
+        TraceCaught("closing a reference file");
     }
     db.reset();
 }
@@ -48,7 +51,7 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
         ShowMessage(state,
                       QStringLiteral("Error opening ") + QLatin1String(n.fileCaps) + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
-                      16);
+                      msgstyle::Critical);
         return;
     }
     try {
@@ -58,13 +61,13 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
         ShowMessage(state,
                       QLatin1String(n.tableMessage) + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
-                      16);
+                      msgstyle::Critical);
         return;
     }
     try {
         table->SetIndex(QStringLiteral("PrimaryKey"));
     } catch (const VbError&) {
-        ShowMessage(state, QString::fromLatin1(n.indexMessage), 16);
+        ShowMessage(state, QString::fromLatin1(n.indexMessage), msgstyle::Critical);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "db/reference_databases.h"
 #include "db/slot_view.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 #include <QFile>
 
@@ -67,6 +68,7 @@ void closeQuietly(RecordsetPtr& rs)
         try {
             rs->Close();
         } catch (...) {
+            TraceCaught("closing a set");
         }
         rs.reset();
     }
@@ -78,6 +80,7 @@ void closeQuietly(DatabasePtr& db)
         try {
             db->Close();
         } catch (...) {
+            TraceCaught("closing a file");
         }
         db.reset();
     }
@@ -114,8 +117,8 @@ void setKindControls(AppState& state, int slot, int kind)
     for (const KindButtons& b : kButtons)
         v.setToolbarButtonEnabled(slot, QString::fromLatin1(b.key), b.enabled[kind - 1]);
     if (kind == Master)
-        v.setToolbarButtonPressed(slot, QStringLiteral("Lock"), state.Settings.AllowEdits == 0);
-    const bool edits = kind != Master || state.Settings.AllowEdits != 0;
+        v.setToolbarButtonPressed(slot, QStringLiteral("Lock"), !IsOn(state.Settings.AllowEdits));
+    const bool edits = kind != Master || IsOn(state.Settings.AllowEdits);
     v.setPermissions(slot, edits, edits);
 }
 
@@ -124,14 +127,14 @@ void showGridRecords(AppState& state, int slot, int kind)
 {
     SlotView& v = SlotViewOf(state);
     v.setToolbarButtonPressed(slot, QStringLiteral("Find"), false);
-    if (kind == Deck && state.Settings.SortDeckDBs == 0) {
+    if (kind == Deck && !IsOn(state.Settings.SortDeckDBs)) {
         state.Slots.SelectionUnfiltered[at(slot)] = false;
         try {
             v.refresh(slot);
         } catch (const VbError& e) {
             ShowMessage(state,
                           QStringLiteral("Error refreshing ") + state.Slots.DBName[at(slot)] + CR + e.description(),
-                          16);
+                          msgstyle::Critical);
         }
     } else {
         SelectRecords(state, slot, QString());
@@ -251,6 +254,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
                             caption += QStringLiteral("  -  ") + title;
                     }
                 } catch (const VbError&) {
+                    TraceCaught("reading the deck's title");
                 }
             }
         }
@@ -275,6 +279,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
             try {
                 v.closeAndUnbind(Slot);
             } catch (...) {
+                TraceCaught("unbinding the slot's grid");
             }
             v.setCaption(Slot, NoDatabaseCaption);
         }
@@ -320,7 +325,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     SlotState& s = state.Slots;
     const int16_t kind = GetDBKind(state, Path);
     if (kind == NoKind) {
-        ShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), 16);
+        ShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), msgstyle::Critical);
         return;
     }
 
@@ -328,7 +333,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     const QString oldPath = s.DBName[at(Slot)];
     s.DBName[at(Slot)] = Path;
 
-    if (state.Settings.AutoBackup != 0) {
+    if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
         if (!backup.isEmpty() && !SamePath(backup, Path))
             BackupDatabaseFile(Path, backup);
@@ -380,7 +385,7 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
             flags = static_cast<int16_t>(flags + LanguageOpen);
         }
     } catch (const VbError& e) {
-        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+        ShowMessage(state, DbErrorText(e.number(), e.description()), msgstyle::Critical);
         return 0;
     }
     return flags;
@@ -402,7 +407,7 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
         if (Flags & LanguageOpen)
             OpenLanguageDB(state);
     } catch (const VbError& e) {
-        ShowMessage(state, DbErrorText(e.number(), e.description()), 16);
+        ShowMessage(state, DbErrorText(e.number(), e.description()), msgstyle::Critical);
     }
 }
 
@@ -425,5 +430,6 @@ void SaveLastUpdated(AppState& state, int Slot)
         info->Update();
         info->Close();
     } catch (...) {
+        TraceCaught("storing the file's last-change time");
     }
 }

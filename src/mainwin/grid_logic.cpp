@@ -1,5 +1,6 @@
 #include "mainwin/grid_logic.h"
 
+#include "app/path_helpers.h"
 #include "app/app_state.h"
 #include "db/database_kind.h"
 #include "platform/grid/grid_column.h"
@@ -116,12 +117,8 @@ QString PictureValueFor(const QString& chosenPath, const QString& picturePath)
 
 QString PictureFileFor(const QString& value, const QString& picturePath)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool absolute = v.startsWith(QLatin1Char('/')) || (v.size() > 1 && v[1] == QLatin1Char(':'));
-    if (absolute)
+    const QString v = LocalPath(value);
+    if (IsAbsolutePath(v))
         return v;
-    QString base = picturePath;
-    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return base + v;
+    return LocalPath(picturePath) + v;
 }

@@ -5,6 +5,7 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ std::optional<QString> DefaultLanguageName(AppState& state, const QString& cardN
             if (auto found = LanguageDatabaseName(state, base, lang))
                 name = *found;
         } catch (const VbError&) {
+            TraceCaught("looking up the card in the language file");
         }
         return name;
     }
@@ -89,15 +91,3 @@ QString SetLanguageName(AppState& state, const QString& baseName, const QString&
     return QStringLiteral("<unknown>");
 }
 
-int LeadingNumber(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    qint64 n = 0;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
-        n = std::min<qint64>(n * 10 + (text[i].unicode() - '0'), 2147483647);
-        ++i;
-    }
-    return int(n);
-}

@@ -35,6 +35,3 @@ std::optional<QString> DefaultLanguageName(AppState& state, const QString& cardN
 // The LangName the Set Language command writes for a card of that base name.
 QString SetLanguageName(AppState& state, const QString& baseName, const QString& language);
 
-// A number as a quantity cell shows it: leading blanks skipped, the digits up
-// to the first other character, 0 when there are none.
-int LeadingNumber(const QString& text);

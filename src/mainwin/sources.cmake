@@ -1,6 +1,8 @@
 list(APPEND QV_CORE_SOURCES
   mainwin/grid_logic.cpp
   mainwin/menu_logic.cpp
+  mainwin/card_copy.cpp
+  mainwin/row_move.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   mainwin/ui/main_window.cpp

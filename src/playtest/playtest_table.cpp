@@ -64,7 +64,7 @@ PlaytestTable::PlaytestTable(AppState& state, RandomSource& random) : state_(sta
 
 const RotateTrace* PlaytestTable::Trace()
 {
-    if (state_.Settings.DebugLog != -1)
+    if (!IsOn(state_.Settings.DebugLog))
         return nullptr;
     trace_ = RotateTrace{&state_.Trace, TwipsPerPixelX, TwipsPerPixelY};
     return &trace_;

@@ -1,5 +1,6 @@
 #include "search/find_criteria.h"
 
+#include "db/database_kind.h"
 #include "search/quoted_literal.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::array<FindFieldBox, FindFieldCount> FindFieldBoxes(int16_t kind)
     std::array<FindFieldBox, FindFieldCount> boxes;
     for (int i = 0; i < FindFieldCount; ++i) {
         const auto idx = static_cast<size_t>(i);
-        boxes[idx].Caption = QLatin1String(kind == 4 ? LanguageCaptions[idx] : DesignCaptions[idx]);
+        boxes[idx].Caption = QLatin1String(kind == Language ? LanguageCaptions[idx] : DesignCaptions[idx]);
         boxes[idx].Enabled = (kind >= 1 && kind <= 4) ? EnabledByKind[static_cast<size_t>(kind - 1)][idx] : true;
     }
     return boxes;

@@ -227,11 +227,11 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
     }
     UnloadDialogBox(state);
     if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + CR + error, 16);
+        ShowMessage(state, QStringLiteral("Export Error") + CR + error, msgstyle::Critical);
         return -1;
     }
     if (cancelled) {
-        ShowMessage(state, QStringLiteral("Export To Text canceled"), 48);
+        ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
         return -1;
     }
     return count;
@@ -264,7 +264,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
     if (kind != Language) {
         const std::optional<QString> chosen = chooseEditions ? chooseEditions(state) : std::nullopt;
         if (!chosen) {
-            ShowMessage(state, QStringLiteral("Export To Text canceled"), 48);
+            ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
             return;
         }
         sql = *chosen;
@@ -274,7 +274,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
     ReopenDatabases(state, flags, 0, source);
     if (count >= 0)
         ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
-                               QStringLiteral(" records were written"), 64);
+                               QStringLiteral(" records were written"), msgstyle::Information);
 }
 
 // --- Import ------------------------------------------------------------------
@@ -285,7 +285,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     {
         QFile f(textPath);
         if (!f.open(QIODevice::ReadOnly)) {
-            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), 16);
+            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), msgstyle::Critical);
             return -1;
         }
         text = textcodec::Decode(f.readAll());
@@ -293,20 +293,20 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     DatabaseTextReader reader(std::move(text));
     const int headerKind = DatabaseTextKindOfHeader(reader.ReadHeader());
     if (headerKind < 0) {
-        ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), 48);
+        ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
         return -1;
     }
     if (headerKind != Kind) {
         static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
                                .arg(QString::fromLatin1(names[Kind >= 1 && Kind <= 4 ? Kind : 0])),
-                    48);
+                    msgstyle::Exclamation);
         return -1;
     }
 
     const bool existed = FileExists(target);
     if (existed && GetDBKind(state, target) != Kind) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), 64);
+        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), msgstyle::Information);
         return -1;
     }
     const int16_t flags = CloseDatabaseFile(state, target);
@@ -371,11 +371,11 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
                         cards->SetValue(positions[i], v);
                 } catch (const VbError& e) {
                     if (e.number() == vberr::TypeMismatch) {
-                        ShowMessage(state, QStringLiteral("Could not update this card:") + CR + cardName, 48);
+                        ShowMessage(state, QStringLiteral("Could not update this card:") + CR + cardName, msgstyle::Exclamation);
                         skip = true;
                     } else {
                         // The field stays Null; the rest of the row is stored.
-                        ShowMessage(state, errorDuringCard(cardName, e.description()), 16);
+                        ShowMessage(state, errorDuringCard(cardName, e.description()), msgstyle::Critical);
                     }
                 }
             }
@@ -393,9 +393,9 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
                                                         : QStringLiteral("Card already in database '") + cardName +
                                                               QStringLiteral("'.")) +
                                         CR + QStringLiteral("You cannot have duplicates in this database."),
-                                    64);
+                                    msgstyle::Information);
                     } else {
-                        ShowMessage(state, errorDuringCard(cardName, e.description()), 16);
+                        ShowMessage(state, errorDuringCard(cardName, e.description()), msgstyle::Critical);
                     }
                 }
             }
@@ -415,15 +415,15 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     }
     UnloadDialogBox(state);
     if (!failure.isEmpty()) {
-        ShowMessage(state, failure, 16);
+        ShowMessage(state, failure, msgstyle::Critical);
         ReopenDatabases(state, flags, 0, target);
         return -1;
     }
     if (cancelled)
-        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), 48);
+        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), msgstyle::Exclamation);
     else
         ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
-                               QStringLiteral(" cards were added"), 64);
+                               QStringLiteral(" cards were added"), msgstyle::Information);
     ReopenDatabases(state, flags, -1, target);
     return cancelled ? -1 : count;
 }
@@ -441,20 +441,20 @@ void ImportTextToDatabase(AppState& state, int Kind)
     {
         QFile f(textPath);
         if (!f.open(QIODevice::ReadOnly)) {
-            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), 16);
+            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), msgstyle::Critical);
             return;
         }
         const QString header = DatabaseTextReader(textcodec::Decode(f.readLine())).ReadHeader();
         const int headerKind = DatabaseTextKindOfHeader(header);
         if (headerKind < 0) {
-            ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), 48);
+            ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
             return;
         }
         if (headerKind != Kind) {
             static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
             ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
                                    .arg(QString::fromLatin1(names[Kind])),
-                        48);
+                        msgstyle::Exclamation);
             return;
         }
     }

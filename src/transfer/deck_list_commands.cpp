@@ -116,24 +116,24 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
 {
     SlotState& s = state.Slots;
     if (samePath(TargetPath, s.DBName[MasterDatabase])) {
-        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), 48);
+        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
         return;
     }
     const bool existed = FileExists(TargetPath);
     if (existed && GetDBKind(state, TargetPath) != Deck) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), 64);
+        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), msgstyle::Information);
         return;
     }
     RecordsetPtr master = s.DBTable[MasterDatabase];
     if (!master) {
         ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') +
                                QStringLiteral("There is no Master Database open to look the cards up in."),
-                    16);
+                    msgstyle::Critical);
         return;
     }
     QFile dec(DecPath);
     if (!dec.open(QIODevice::ReadOnly)) {
-        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + dec.errorString(), 16);
+        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + dec.errorString(), msgstyle::Critical);
         return;
     }
     DeckListReader reader(dec.readAll());
@@ -204,16 +204,16 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     UnloadDialogBox(state);
 
     if (!failure.isEmpty()) {
-        ShowMessage(state, failure, 16);
+        ShowMessage(state, failure, msgstyle::Critical);
         ReopenDatabases(state, flags, 0, TargetPath);
         return;
     }
     if (cancelled)
         ShowMessage(state, QStringLiteral("Import canceled") + QLatin1Char('\r') +
-                               QStringLiteral("No cards were added"), 48);
+                               QStringLiteral("No cards were added"), msgstyle::Exclamation);
     else
         ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(added) +
-                               QStringLiteral(" cards were added"), 64);
+                               QStringLiteral(" cards were added"), msgstyle::Information);
     ReopenDatabases(state, flags, -1, TargetPath);
 }
 
@@ -296,7 +296,7 @@ void ExportApprenticeDeck(AppState& state)
     if (kind == NoKind)
         return;
     if (kind != Deck) {
-        ShowMessage(state, QStringLiteral("You can only convert Deck Databases"), 64);
+        ShowMessage(state, QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
         return;
     }
     const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
@@ -324,9 +324,9 @@ void ExportApprenticeDeck(AppState& state)
         error = e.description();
     }
     if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + QLatin1Char('\r') + error, 16);
+        ShowMessage(state, QStringLiteral("Export Error") + QLatin1Char('\r') + error, msgstyle::Critical);
         return;
     }
     ShowMessage(state, QStringLiteral("Conversion complete") + QLatin1Char('\r') + QString::number(rows) +
-                           QStringLiteral(" records were written"), 64);
+                           QStringLiteral(" records were written"), msgstyle::Information);
 }

@@ -209,7 +209,7 @@ int LoadEditionsIntoInventory(AppState& state, const QString& condition, const Q
     }
     if (cancelled) {
         ShowMessage(state, QStringLiteral("Loading editions canceled") + QLatin1Char('\r') +
-                               QStringLiteral("No cards were added"), 48);
+                               QStringLiteral("No cards were added"), msgstyle::Exclamation);
         return -1;
     }
     return count;

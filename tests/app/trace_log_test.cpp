@@ -1,8 +1,11 @@
 #include "app/trace_log.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 const QByteArray kDashes(53, '-');
@@ -58,4 +61,35 @@ TEST(TraceLog, AnUnwritableFolderIsIgnored)
     log.Write("nothing happens");
     log.Stop();
     SUCCEED();
+}
+
+TEST(TraceLog, CaughtFailuresGoToTheOpenTraceFile)
+{
+    qvtest::TempDir dir;
+    auto fail = [](const char* where) {
+        try {
+            throw VbError(3021, "No current record.");
+        } catch (...) {
+            TraceCaught(where);
+        }
+    };
+    {
+        TraceLog log;
+        fail("before the start");
+        log.Start(dir.path() + "/", true);
+        fail("closing the grid's set");
+        try {
+            throw std::runtime_error("disk gone");
+        } catch (...) {
+            TraceCaught("saving the notes");
+        }
+        log.Stop();
+        fail("after the stop");
+    }
+    fail("after the log went away"); // no sink left: nothing happens
+    const QByteArray text = qvtest::readFile(dir.file("Debug.Log"));
+    EXPECT_TRUE(text.contains("closing the grid's set failed: Error 3021: No current record.\r\n"));
+    EXPECT_TRUE(text.contains("saving the notes failed: disk gone\r\n"));
+    EXPECT_FALSE(text.contains("before the start"));
+    EXPECT_FALSE(text.contains("after the stop"));
 }

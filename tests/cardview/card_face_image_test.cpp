@@ -23,9 +23,7 @@ TEST(CardFaceImage, DrawsFrameTextAndCoveringPictures)
 {
     CardViewEnv env;
     env.State.Slots.DBName[1] = env.DeckPath;
-    env.State.ViewFromPlayTest = -1;
-    env.State.FormTransferText = "Lightning Bolt\t|A";
-    ViewCardData d = GetViewCardData(env.State);
+    ViewCardData d = GetViewCardData(env.State, ViewCardRequest::PlayTest("Lightning Bolt\t|A"));
     ASSERT_TRUE(d.Show);
     const QSize size(257, 372); // the face at 96 dpi
     const QImage face = DrawCardFace(d, size, false);

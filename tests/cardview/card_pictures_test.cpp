@@ -1,3 +1,4 @@
+#include "app/path_helpers.h"
 #include "cardview/card_pictures.h"
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
@@ -109,9 +110,7 @@ TEST(CardPictures, PictureStage)
     set("Shock", "TE", "broken.jpg");
     set("Wax/Wane", "IN", "Bolt.jpg");
     auto view = [&](const QString& req) {
-        env.State.ViewFromPlayTest = -1;
-        env.State.FormTransferText = req;
-        return GetViewCardData(env.State);
+        return GetViewCardData(env.State, ViewCardRequest::PlayTest(req));
     };
 
     ViewCardData d = view("Lightning Bolt\t|A");

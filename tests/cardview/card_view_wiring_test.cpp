@@ -58,6 +58,16 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     EXPECT_EQ(view->windowTitle(), "View Card - Giant Growth");
     EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("+3/+3"));
 
+    // A playtest card stays the view's request through refreshes, until a row
+    // change of the grid asks for the grid's card again.
+    RefreshViewCard(env.st, ViewCardRequest::PlayTest("Shock\t|TE"));
+    EXPECT_EQ(view->windowTitle(), "View Card - Shock");
+    RefreshViewCard(env.st);
+    EXPECT_EQ(view->windowTitle(), "View Card - Shock");
+    w.current(1, 0, "Name");
+    w.current(1, 1, "Name");
+    EXPECT_EQ(view->windowTitle(), "View Card - Giant Growth");
+
     // Card Info from the View menu shows the active grid's card.
     view->close();
     QApplication::processEvents();

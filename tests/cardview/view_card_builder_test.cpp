@@ -8,9 +8,7 @@ namespace {
 
 ViewCardData ViewPlaytest(CardViewEnv& env, const QString& text)
 {
-    env.State.ViewFromPlayTest = -1;
-    env.State.FormTransferText = text;
-    return GetViewCardData(env.State);
+    return GetViewCardData(env.State, ViewCardRequest::PlayTest(text));
 }
 
 } // namespace
@@ -163,18 +161,15 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_FALSE(GetViewCardData(env.State).Show);
     // An empty playtest text, a sealed-deck line without TAB.
     EXPECT_FALSE(ViewPlaytest(env, "  ").Show);
-    env.State.ViewFromPlayTest = 0;
-    env.State.ViewFromSealedDeck = -1;
-    env.State.SealedDeckSelectedLine = [] { return QString("(no more cards!)"); };
-    EXPECT_FALSE(GetViewCardData(env.State).Show);
-    env.State.SealedDeckSelectedLine = [] { return QString("R\tShock\tC\tTE"); };
-    EXPECT_EQ(GetViewCardData(env.State).Artist, "Tempest artist");
+    EXPECT_FALSE(GetViewCardData(env.State, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
+    const ViewCardRequest sealed = ViewCardRequest::SealedDeck("R\tShock\tC\tTE");
+    EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
     // No database in the slot CurGrid names, or no master list: nothing, whatever the source.
     env.State.Slots.DBName[1].clear();
-    EXPECT_FALSE(GetViewCardData(env.State).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
     env.State.Slots.DBName[1] = env.DeckPath;
     env.State.Slots.DBName[3].clear();
-    EXPECT_FALSE(GetViewCardData(env.State).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 

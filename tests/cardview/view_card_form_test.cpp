@@ -64,9 +64,7 @@ TEST(ViewCardForm, ShowsTheGridCard)
     EXPECT_FALSE(w->findChild<QLabel*>("notelabel")->isHidden());
 
     // An empty request leaves the window as it is.
-    env.State.ViewFromPlayTest = -1;
-    env.State.FormTransferText = "";
-    RefreshViewCard(env.State);
+    RefreshViewCard(env.State, ViewCardRequest::PlayTest(""));
     EXPECT_EQ(LabelText(w, "namelabel"), "Homebrew Dragon");
 
     // Closing remembers the tab and clears the flag.

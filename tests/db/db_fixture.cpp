@@ -1,6 +1,7 @@
 #include "db/db_fixture.h"
 
 #include "platform/dao/table_def.h"
+#include "support/card_file_builder.h"
 
 namespace {
 
@@ -77,12 +78,5 @@ void MakeEarlierLayout(const QString& path, int kind, bool withIndex)
 
 void AddRow(const QString& path, const std::map<QString, QVariant>& values)
 {
-    DatabasePtr db = OpenDatabase(path);
-    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-    rs->AddNew();
-    for (const auto& [name, value] : values)
-        rs->SetValue(name, value);
-    rs->Update();
-    rs->Close();
-    db->Close();
+    qvtest::CardFileBuilder(path).Row(values).Build();
 }

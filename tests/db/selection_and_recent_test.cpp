@@ -36,6 +36,10 @@ TEST(RecordSelectionSql, CountStrings)
     EXPECT_EQ(CountCardsSql(Master, "", "[Color] = 'R'"), "SELECT Count(*) AS [CardCount] FROM Cards  WHERE [Color] = 'R'");
     EXPECT_EQ(CountCardsSql(Language, "WHERE [German] Is Null", "[Name] > 'M'"),
               "SELECT Count(*) AS [CardCount] FROM Cards WHERE [German] Is Null AND ([Name] > 'M')");
+    // Any record source of a grid: a table by name, or a SELECT counted as a sub-query.
+    EXPECT_EQ(CountRecordSourceSql(Deck, " Cards "), "SELECT Sum(Qty) AS [CardCount] FROM (SELECT * FROM [Cards])");
+    EXPECT_EQ(CountRecordSourceSql(Master, "select * from Cards WHERE [Color] = 'R' ORDER BY [Name]"),
+              "SELECT Count(*) AS [CardCount] FROM (select * from Cards WHERE [Color] = 'R' ORDER BY [Name])");
 }
 
 TEST(DatabaseKinds, FieldCountsAndCaptions)

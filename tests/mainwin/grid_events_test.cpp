@@ -198,10 +198,8 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     int refreshes = 0;
     w.main->OnRefreshCardView = [&] { ++refreshes; };
     env.st.ViewCardOpen = -1;
-    env.st.ViewFromPlayTest = -1;
     w.current(1, 1, "Qty");
     EXPECT_GE(refreshes, 1);
-    EXPECT_EQ(env.st.ViewFromPlayTest, 0);
     refreshes = 0;
     w.main->ActivateGrid(1);
     EXPECT_EQ(refreshes, 0); // already active

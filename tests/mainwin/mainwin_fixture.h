@@ -12,6 +12,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "support/card_file_builder.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -59,41 +60,34 @@ struct Env {
 
 inline QString makeDeck(AppState& st, const QString& path, const std::vector<Row>& rows)
 {
-    CreateDeckDB(st, path);
-    DatabasePtr db = OpenDatabase(path);
+    qvtest::CardFileBuilder b(path);
+    b.Create([&](const QString& p) { CreateDeckDB(st, p); })
+        .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}});
     for (const Row& r : rows)
-        db->Execute(QStringLiteral("INSERT INTO Cards (Qty, Name, Edition, Sideboard, [Value], Mana, PrintFormat) "
-                                   "VALUES (?, ?, ?, ?, 0, 0, 'NF')"),
-                    {r.Qty, r.Name, r.Edition, r.Sideboard});
-    db->Close();
-    return path;
+        b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}, {"Sideboard", r.Sideboard}});
+    return b.Build();
 }
 
 inline QString makeInventory(AppState& st, const QString& path, const std::vector<Row>& rows)
 {
-    CreateInventoryDB(st, path);
-    DatabasePtr db = OpenDatabase(path);
+    qvtest::CardFileBuilder b(path);
+    b.Create([&](const QString& p) { CreateInventoryDB(st, p); })
+        .Defaults({{"Buy", 0}, {"Sell", 0}, {"Value", 0}, {"Used", 0}, {"Seq", 0}, {"PrintFormat", "NF"}});
     for (const Row& r : rows)
-        db->Execute(QStringLiteral("INSERT INTO Cards (Qty, Buy, Sell, Name, Edition, [Value], Used, Seq, PrintFormat) "
-                                   "VALUES (?, 0, 0, ?, ?, 0, 0, 0, 'NF')"),
-                    {r.Qty, r.Name, r.Edition});
-    db->Close();
-    return path;
+        b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}});
+    return b.Build();
 }
 
 // A master list of n cards "Card 00001" ... in edition "AB".
 inline QString makeMaster(AppState& st, const QString& path, int n)
 {
-    CreateMasterDB(st, path);
-    DatabasePtr db = OpenDatabase(path);
-    db->BeginTrans();
-    for (int i = 1; i <= n; ++i)
-        db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, [Value], Mana, Seq, PrintFormat) "
-                                   "VALUES (?, 'AB', 0, 0, ?, 'NF')"),
-                    {QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0')), i % 30000});
-    db->CommitTrans();
-    db->Close();
-    return path;
+    return qvtest::CardFileBuilder(path)
+        .Create([&](const QString& p) { CreateMasterDB(st, p); })
+        .Defaults({{"Edition", "AB"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
+        .Rows(n, [](int i) -> qvtest::CardValues {
+            return {{"Name", QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0'))}, {"Seq", i % 30000}};
+        })
+        .Build();
 }
 
 inline QVariant stored(const QString& path, const QString& sql)

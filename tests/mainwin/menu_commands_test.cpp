@@ -32,11 +32,11 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
     // Move Up on the first row and Move Down on the last only beep.
     f.w.current(1, 0, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 0);
+    MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.ui.BeepCount, 1);
     f.w.current(1, 2, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 1);
+    MoveRow(*f.w.main, 1, +1);
     EXPECT_EQ(f.env.ui.BeepCount, 2);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"First", "Second", "Third"}));
     EXPECT_TRUE(f.env.ui.Messages.empty());
@@ -44,12 +44,12 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
     // Down twice: the card goes to the bottom, its Nulls with it.
     f.w.current(1, 0, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 1);
+    MoveRow(*f.w.main, 1, +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"Second", "First", "Third"}));
     EXPECT_EQ(g->SelBookmarkCount(), 1);
     EXPECT_EQ(g->SelBookmark(0), g->RowBookmark(1));
     EXPECT_EQ(g->Row(), 1);
-    MoveRow(*f.w.main, 1);
+    MoveRow(*f.w.main, 1, +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"Second", "Third", "First"}));
     EXPECT_EQ(column(deck, "Value"), (QStringList{"0", "0", "<null>"}));
     EXPECT_EQ(column(deck, "PrintFormat"), (QStringList{"NF", "NF", "<null>"}));
@@ -60,7 +60,7 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
 
     // Two selected rows are refused.
     select(g, {0, 1});
-    MoveRow(*f.w.main, 0);
+    MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.prompts().back(), "Can only move 1 row at a time");
 }
 
@@ -78,7 +78,7 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     insertRows(deck, "UPDATE Cards SET Name = '99999' WHERE Name = 'First'", {{}});
     g->Refresh();
     st.Slots.QtyColumn[2] = g->ColumnIndexOf("Name");
-    MoveRow(*f.w.main, 3);
+    MoveRow(*f.w.main, 2, +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"99999", "Second"}));
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"1", "2"}));
     ASSERT_FALSE(f.env.ui.Messages.empty());
@@ -86,10 +86,10 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
 
     // Empty slot and empty file.
     st.Slots.DBName[1].clear();
-    MoveRow(*f.w.main, 0);
+    MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.prompts().back(), "No card list defined");
     f.w.load(1, makeDeck(st, f.env.file("empty.mdb"), {}));
-    MoveRow(*f.w.main, 0);
+    MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.prompts().back(), "Database contains no records");
 }
 

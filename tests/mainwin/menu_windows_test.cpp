@@ -37,14 +37,14 @@ struct Fixture : MenuFixture {
 };
 
 // Shows the chooser for a request; `act` plays the user.
-void choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
-            DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
+FieldsAnswer choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
+                    DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
 {
-    st.FieldsMode = int16_t(mode);
-    st.FormTransferText = input;
     FieldsForm::TestHook = act;
-    FieldsForm::ShowModal(st, grid, nullptr, setup, pfKind);
+    const FieldsAnswer answer =
+        FieldsForm::ShowModal(st, {FieldsFormMode(mode), input}, grid, nullptr, setup, pfKind);
     FieldsForm::TestHook = nullptr;
+    return answer;
 }
 
 QStringList captions(const FieldsForm& f)
@@ -151,7 +151,7 @@ TEST(FieldsForm, ColumnsOfAGrid)
     QStringList shown;
     for (int p = 0; p < g->Cols(); ++p)
         shown << g->Column(g->ColumnAtPosition(p)).DataField();
-    choose(st, PickColumns, "x", [&](FieldsForm& form) {
+    const FieldsAnswer columns = choose(st, PickColumns, "x", [&](FieldsForm& form) {
         EXPECT_EQ(form.windowTitle(), "Pick Fields");
         EXPECT_EQ(form.Title()->text(), "Visible Fields:");
         EXPECT_EQ(captions(form), shown);
@@ -170,7 +170,7 @@ TEST(FieldsForm, ColumnsOfAGrid)
             EXPECT_EQ(layout.Visible[size_t(i)], 0);
         }
     }
-    EXPECT_EQ(st.FormTransferText, "x");
+    EXPECT_EQ(columns.Text, "");
 }
 
 TEST(FieldsForm, PrintFieldsSwapAndDrag)
@@ -211,7 +211,7 @@ TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
     AppState& st = f.env.st;
     // Mode 3: the checked names with their commas, by either way out.
     for (bool ok : {true, false}) {
-        choose(st, PickCopyFields, "Qty,Name,Note,", [&](FieldsForm& form) {
+        const FieldsAnswer copy = choose(st, PickCopyFields, "Qty,Name,Note,", [&](FieldsForm& form) {
             EXPECT_EQ(captions(form), (QStringList{"Qty", "Name", "Note"}));
             EXPECT_FALSE(form.Check(1)->isEnabled());
             EXPECT_FALSE(form.Check(3)->isVisible());
@@ -221,14 +221,14 @@ TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
             else
                 form.reject();
         });
-        EXPECT_EQ(st.FormTransferText, "Note,");
+        EXPECT_EQ(copy.Text, "Note,");
     }
 
     // Modes 4 and 6: the print fields of the file's kind, one checked at most.
     SetDefaultPrintFormat(Deck, st.PrintFormats);
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {});
     for (int mode : {PickImportField, PickExportField}) {
-        choose(st, mode, deck, [&](FieldsForm& form) {
+        const FieldsAnswer field = choose(st, mode, deck, [&](FieldsForm& form) {
             EXPECT_EQ(form.ChooserCount(), 18);
             int value = -1, name = -1;
             for (int i = 0; i < 18; ++i) {
@@ -246,17 +246,16 @@ TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
             EXPECT_FALSE(form.Check(0)->isChecked());
             form.OKBtn_Click();
         });
-        EXPECT_EQ(st.FieldsMode, mode + 100);
-        EXPECT_EQ(st.FormTransferText, QString("Value").leftJustified(16));
+        EXPECT_TRUE(field.Ok);
+        EXPECT_EQ(field.Text, QString("Value").leftJustified(16));
     }
-    choose(st, PickImportField, deck, [](FieldsForm& form) { form.OKBtn_Click(); });
-    EXPECT_EQ(st.FormTransferText, "");
+    EXPECT_EQ(choose(st, PickImportField, deck, [](FieldsForm& form) { form.OKBtn_Click(); }).Text, "");
 
     // Mode 5: more languages than the window shows at once scroll; the close box answers "".
     st.LanguageCount = 22;
     for (int i = 0; i < 22; ++i)
         st.LanguageDefs[size_t(i)] = {QStringLiteral("Language %1").arg(i), QStringLiteral("L%1").arg(i), 0};
-    choose(st, PickLanguage, "left over", [&](FieldsForm& form) {
+    const FieldsAnswer closed = choose(st, PickLanguage, "left over", [&](FieldsForm& form) {
         EXPECT_EQ(form.windowTitle(), "Set card(s) to:");
         EXPECT_EQ(form.Title()->text(), "Language:");
         EXPECT_EQ(form.ChooserCount(), 22);
@@ -268,13 +267,13 @@ TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
         form.Check(21)->setChecked(true);
         form.reject();
     });
-    EXPECT_EQ(st.FormTransferText, "");
-    choose(st, PickLanguage, "", [&](FieldsForm& form) {
+    EXPECT_EQ(closed.Text, "");
+    const FieldsAnswer picked = choose(st, PickLanguage, "", [&](FieldsForm& form) {
         form.Check(21)->setChecked(true);
         form.Check_Click(21);
         form.OKBtn_Click();
     });
-    EXPECT_EQ(st.FormTransferText, "Language 21");
+    EXPECT_EQ(picked.Text, "Language 21");
 }
 
 TEST(SetLanguage, WithAndWithoutALanguageColumn)

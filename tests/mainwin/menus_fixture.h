@@ -24,15 +24,18 @@ struct MasterRow {
 
 inline QString makeMasterRows(AppState& st, const QString& path, const std::vector<MasterRow>& rows)
 {
-    CreateMasterDB(st, path);
-    DatabasePtr db = OpenDatabase(path);
+    qvtest::CardFileBuilder b(path);
+    b.Create([&](const QString& p) { CreateMasterDB(st, p); })
+        .Defaults({{"Type", "Instant"}, {"Mana", 1}, {"PrintFormat", "NF"}});
     for (const MasterRow& r : rows)
-        db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Rarity, Color, Type, [Value], Misc, Mana, Seq, "
-                                   "PrintFormat) VALUES (?, ?, ?, ?, 'Instant', ?, ?, 1, ?, 'NF')"),
-                    {r.Name, r.Edition, r.Rarity, r.Color, r.Value, r.Misc.isEmpty() ? QVariant() : QVariant(r.Misc),
-                     r.Seq});
-    db->Close();
-    return path;
+        b.Row({{"Name", r.Name},
+               {"Edition", r.Edition},
+               {"Rarity", r.Rarity},
+               {"Color", r.Color},
+               {"Value", r.Value},
+               {"Misc", r.Misc.isEmpty() ? QVariant() : QVariant(r.Misc)},
+               {"Seq", r.Seq}});
+    return b.Build();
 }
 
 // Rows of any file, one SQL insert with values per row.

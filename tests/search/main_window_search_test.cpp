@@ -86,7 +86,7 @@ TEST(MainWindowSearch, FilterButtonAndQueryMenu)
     Loaded t;
     DataGrid* g = t.main().Grid(1);
     t.main().ToolbarButton(1, QStringLiteral("Filter"))->trigger();
-    FiltersForm* f = FiltersForm::OpenInstance();
+    FiltersForm* f = FiltersForm::OpenInstance(t.env.st);
     ASSERT_TRUE(f);
     f->findChild<QCheckBox*>(QStringLiteral("QtyBox0"))->setChecked(true);
     f->findChild<QLineEdit*>(QStringLiteral("QtyText0"))->setText(QStringLiteral("2"));

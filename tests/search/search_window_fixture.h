@@ -17,6 +17,7 @@
 #include "search/ui/grid_search.h"
 #include "search/ui/search_host.h"
 #include "search_test_util.h"
+#include "support/card_file_builder.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -208,19 +209,21 @@ struct WindowEnv {
     QString loadCards(int grid, int16_t kind, const QString& name)
     {
         const QString path = dir.file(name);
-        if (kind == Deck)
-            CreateDeckDB(st, path);
-        else
-            CreateInventoryDB(st, path);
-        {
-            DatabasePtr db = OpenDatabase(path);
-            for (const Card& c : fixtureCards())
-                db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Color, Type, Rarity, Qty, PrintFormat) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, 'NF')"),
-                            {QString::fromUtf8(c.name), QString::fromUtf8(c.edition), QString::fromUtf8(c.color),
-                             QString::fromUtf8(c.type), QString::fromUtf8(c.rarity), c.qty});
-            db->Close();
-        }
+        qvtest::CardFileBuilder b(path);
+        b.Create([&](const QString& p) {
+             if (kind == Deck)
+                 CreateDeckDB(st, p);
+             else
+                 CreateInventoryDB(st, p);
+         }).Defaults({{"PrintFormat", "NF"}});
+        for (const Card& c : fixtureCards())
+            b.Row({{"Name", QString::fromUtf8(c.name)},
+                   {"Edition", QString::fromUtf8(c.edition)},
+                   {"Color", QString::fromUtf8(c.color)},
+                   {"Type", QString::fromUtf8(c.type)},
+                   {"Rarity", QString::fromUtf8(c.rarity)},
+                   {"Qty", c.qty}});
+        b.Build();
         if (st.Paths.SortOrder[size_t(kind)].isEmpty())
             st.Paths.SortOrder[size_t(kind)] = QStringLiteral("[Name]");
         LoadDatabaseFile(st, grid, path);

@@ -1,5 +1,6 @@
 #include "app/ui/about.h"
 
+#include "app/ui/window_metrics.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "platform/text/vb.h"
@@ -13,18 +14,9 @@
 #include <cmath>
 
 namespace {
-int px(const QWidget* w, double twips)
-{
-    return int(std::lround(vb::TwipsToPixels(twips, w->logicalDpiX())));
-}
+int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
 
-QFont makeFont(const QString& family, double size, bool bold)
-{
-    QFont f(family);
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    return f;
-}
+QFont makeFont(const QString& family, double size, bool bold) { return WindowFont(family, size, bold); }
 
 QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& rect)
 {

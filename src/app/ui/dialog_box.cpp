@@ -1,5 +1,6 @@
 #include "app/ui/dialog_box.h"
 
+#include "app/ui/window_metrics.h"
 #include "app/version.h"
 #include "platform/text/vb.h"
 
@@ -8,10 +9,7 @@
 #include <cmath>
 
 namespace {
-int px(const QWidget* w, double twips)
-{
-    return int(std::lround(vb::TwipsToPixels(twips, w->logicalDpiX())));
-}
+int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
 } // namespace
 
 DialogBox::DialogBox(QWidget* parent)

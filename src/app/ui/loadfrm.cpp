@@ -21,6 +21,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 #include "transfer/ui/transfer_wiring.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void guarded(F&& f)
     try {
         f();
     } catch (...) {
+        TraceCaught("a start-up step");
     }
 }
 
@@ -176,12 +178,12 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     auto showRows = [&](int slot) {
         if (st.Slots.DBName[size_t(slot)].isEmpty())
             return;
-        if (st.Slots.DBKind[size_t(slot)] == Deck && st.Settings.SortDeckDBs == 0) {
+        if (st.Slots.DBKind[size_t(slot)] == Deck && !IsOn(st.Settings.SortDeckDBs)) {
             try {
                 main->refresh(slot);
             } catch (const VbError& e) {
                 ShowMessage(st, QStringLiteral("Error refreshing ") + st.Slots.DBName[size_t(slot)] + CR + e.description(),
-                            16);
+                            msgstyle::Critical);
             }
         } else {
             SelectRecords(st, slot, QString());
@@ -232,10 +234,10 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     for (int i : {1, 2})
         guarded([&] {
             if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == Master
-                && st.Settings.AllowEdits == 0)
+                && !IsOn(st.Settings.AllowEdits))
                 main->setPermissions(i, false, false);
         });
-    guarded([&] { st.Trace.Start(st.AppDir, st.Settings.DebugLog == -1); });
+    guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     st.ViewCardOpen = 0;
     st.ManaCurveOpen = 0;
     hide();

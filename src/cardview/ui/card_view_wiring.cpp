@@ -8,6 +8,7 @@
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
+#include "platform/text/caught.h"
 
 #include <QAction>
 #include <QPointer>
@@ -23,6 +24,7 @@ void OpenRecordEditor(Main& main)
         try {
             main.Grid(grid)->Refresh();
         } catch (...) {
+            TraceCaught("showing the edited rows");
         }
     }
 }
@@ -41,14 +43,15 @@ void ConnectCardViewWindows(Main& main)
 
     // A change of the active grid shows that grid's current card; the
     // shutdown closes the window.
-    main.OnRefreshCardView = [&main] { RefreshViewCard(main.State()); };
+    main.OnRefreshCardView = [&main] { RefreshViewCard(main.State(), ViewCardRequest::Grid()); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
 
     // Double click on a grid row: the handler has set the request.
     main.Events().OnShowCardView = [&main](int) {
         try {
-            ShowViewCard(main.State(), &main);
+            ShowViewCard(main.State(), ViewCardRequest::Grid(), &main);
         } catch (...) {
+            ShowMessage(main.State(), CaughtText(), msgstyle::Critical);
         }
     };
     // Right or middle click on a text cell: the handler has set CurGrid and FormArgument.
@@ -70,17 +73,16 @@ void ConnectCardViewWindows(Main& main)
             AppState& s = main.State();
             const int g = s.ActiveGrid;
             if (g < 1 || g > 2 || s.Slots.DBName[g].isEmpty()) {
-                SoundBeep(s, 32);
+                SoundBeep(s, msgstyle::Question);
                 return;
             }
-            if (s.Settings.DebugLog == -1)
+            if (IsOn(s.Settings.DebugLog))
                 s.Trace.Write(QStringLiteral("Card View Menu Option selected"));
-            s.ViewFromPlayTest = 0;
-            s.ViewFromSealedDeck = 0;
             s.CurGrid = g;
             try {
-                ShowViewCard(s, &main);
+                ShowViewCard(s, ViewCardRequest::Grid(), &main);
             } catch (...) {
+                ShowMessage(s, CaughtText(), msgstyle::Critical);
             }
         });
     }

@@ -77,7 +77,7 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
             try {
                 SetBoxText(i, EditBoxText(records_->Value(i - 1)));
             } catch (const VbError& e) {
-                ShowMessage(state_, ErrorText(e), 16);
+                ShowMessage(state_, ErrorText(e), msgstyle::Critical);
             }
         }
     }
@@ -159,11 +159,11 @@ void EditCard::OK_Button_Click()
         texts << BoxText(i);
     try {
         if (!records_)
-            throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         SaveCardRecord(*records_, fields_, texts, create_);
     } catch (const VbError& e) {
         // Nothing was stored: the window stays with what was typed.
-        ShowMessage(state_, ErrorText(e), 16);
+        ShowMessage(state_, ErrorText(e), msgstyle::Critical);
         return;
     }
     CardChanged = 0;
@@ -173,8 +173,8 @@ void EditCard::OK_Button_Click()
 
 void EditCard::ClearButton_Click()
 {
-    ShowMessage(state_, QStringLiteral("Clear out all the fields?"), 36);
-    if (state_.MsgBoxResult == 7)
+    ShowMessage(state_, QStringLiteral("Clear out all the fields?"), msgstyle::YesNo + msgstyle::Question);
+    if (state_.MsgBoxResult == msgresult::No)
         return;
     for (int i = 1; i < boxes_.size(); ++i)
         SetBoxText(i, QString());
@@ -185,8 +185,8 @@ bool EditCard::AskToLoseChanges()
 {
     if (CardChanged != -1)
         return true;
-    ShowMessage(state_, QStringLiteral("Lose all changes?"), 36);
-    return state_.MsgBoxResult != 7;
+    ShowMessage(state_, QStringLiteral("Lose all changes?"), msgstyle::YesNo + msgstyle::Question);
+    return state_.MsgBoxResult != msgresult::No;
 }
 
 void EditCard::reject()
@@ -211,17 +211,17 @@ bool ShowEditCard(AppState& state, QWidget* owner)
 {
     const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
-        SoundBeep(state, 32);
+        SoundBeep(state, msgstyle::Question);
         return false;
     }
-    if (state.Slots.DBKind[grid] == Master && state.Settings.AllowEdits == 0) {
-        ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), 48);
+    if (state.Slots.DBKind[grid] == Master && !IsOn(state.Settings.AllowEdits)) {
+        ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
         return false;
     }
     const RecordsetPtr table = state.Slots.DBTable[grid];
     const RecordsetPtr records = state.CardDataRecordset ? state.CardDataRecordset(grid) : RecordsetPtr();
     if (!table || !records) {
-        SoundBeep(state, 32);
+        SoundBeep(state, msgstyle::Question);
         return false;
     }
     QList<FieldDef> fields;
@@ -229,7 +229,7 @@ bool ShowEditCard(AppState& state, QWidget* owner)
         for (int i = 0; i < table->FieldCount(); ++i)
             fields << table->FieldInfo(i);
     } catch (const VbError& e) {
-        ShowMessage(state, ErrorText(e), 16);
+        ShowMessage(state, ErrorText(e), msgstyle::Critical);
         return false;
     }
     const bool create = state.FormArgument == QLatin1String("Create");

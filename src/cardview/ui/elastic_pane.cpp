@@ -1,5 +1,6 @@
 #include "cardview/ui/elastic_pane.h"
 
+#include "app/ui/window_metrics.h"
 #include <QResizeEvent>
 #include <cmath>
 
@@ -8,11 +9,7 @@ ElasticPane::ElasticPane(int designWidthTwips, int designHeightTwips, QWidget* p
 {
 }
 
-double ElasticPane::twipsPerPixel() const
-{
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
+double ElasticPane::twipsPerPixel() const { return TwipsPerPixelX(this); }
 
 void ElasticPane::place(QWidget* child, int left, int top, int width, int height)
 {

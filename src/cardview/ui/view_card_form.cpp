@@ -1,5 +1,7 @@
 #include "cardview/ui/view_card_form.h"
 
+#include "app/ui/window_registry.h"
+#include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "cardview/ui/elastic_pane.h"
@@ -20,12 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QHash<AppState*, QPointer<viewcardform>>& Registry()
-{
-    static QHash<AppState*, QPointer<viewcardform>> open;
-    return open;
-}
 
 // The View Card page's design size (twips).
 constexpr int FaceWidth = 3855;
@@ -77,9 +73,9 @@ QTextEdit* MakeTextBox(QWidget* parent, const QString& name)
 
 } // namespace
 
-viewcardform::viewcardform(AppState& state, QWidget* owner)
+viewcardform::viewcardform(AppState& state, const ViewCardRequest& request, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      state_(state)
+      state_(state), request_(request)
 {
     setObjectName(QStringLiteral("viewcardform"));
     setWindowTitle(QStringLiteral("View Card"));
@@ -88,10 +84,10 @@ viewcardform::viewcardform(AppState& state, QWidget* owner)
     setMinimumSize(ViewCardMinWidthPixels, ViewCardMinHeightPixels);
     resize(int(std::lround(ViewCardDesignWidth / TwipsPerPixelX())),
            int(std::lround(ViewCardDesignHeight / TwipsPerPixelY())));
-    Registry().insert(&state_, this);
+    OpenWindow<viewcardform>(state_) = this;
 
     // Load: every step goes on past a failure of the one before.
-    if (state_.Settings.ViewCardOnTop != 0)
+    if (IsOn(state_.Settings.ViewCardOnTop))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Refresh();
     state_.ViewCardOpen = -1;
@@ -106,25 +102,16 @@ viewcardform::viewcardform(AppState& state, QWidget* owner)
 
 viewcardform::~viewcardform()
 {
-    auto& reg = Registry();
-    auto it = reg.find(&state_);
-    if (it != reg.end() && (it.value() == this || it.value().isNull())) {
-        reg.erase(it);
+    QPointer<viewcardform>& open = OpenWindow<viewcardform>(state_);
+    if (open == this || open.isNull()) {
+        open = nullptr;
         state_.ViewCardOpen = 0;
     }
 }
 
-double viewcardform::TwipsPerPixelX() const
-{
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
+double viewcardform::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
 
-double viewcardform::TwipsPerPixelY() const
-{
-    const int dpi = logicalDpiY();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
+double viewcardform::TwipsPerPixelY() const { return ::TwipsPerPixelY(this); }
 
 void viewcardform::BuildControls()
 {
@@ -221,7 +208,13 @@ void viewcardform::BuildControls()
 
 void viewcardform::Refresh()
 {
-    Apply(GetViewCardData(state_));
+    Apply(GetViewCardData(state_, request_));
+}
+
+void viewcardform::Refresh(const ViewCardRequest& request)
+{
+    request_ = request;
+    Refresh();
 }
 
 void viewcardform::Apply(const ViewCardData& d)
@@ -282,7 +275,7 @@ void viewcardform::closeEvent(QCloseEvent* event)
 {
     state_.Settings.ViewCardTab = int16_t(tabs_->currentIndex());
     state_.ViewCardOpen = 0;
-    Registry().remove(&state_);
+    OpenWindow<viewcardform>(state_) = nullptr;
     event->accept();
 }
 
@@ -293,7 +286,7 @@ void viewcardform::resizeEvent(QResizeEvent* event)
         return;
     const int w = int(std::lround(width() * TwipsPerPixelX()));
     const int h = int(std::lround(height() * TwipsPerPixelY()));
-    if (state_.Settings.ResizePictures != 0 && NeedsCardAspect(w, h))
+    if (IsOn(state_.Settings.ResizePictures) && NeedsCardAspect(w, h))
         KeepCardAspect();
     busy_ = true;
     RelayoutCardLabels();
@@ -379,25 +372,26 @@ void viewcardform::Resize_NameLabel()
 
 viewcardform* OpenViewCard(AppState& state)
 {
-    auto it = Registry().find(&state);
-    return it == Registry().end() ? nullptr : it.value().data();
+    return OpenWindow<viewcardform>(state).data();
 }
 
-viewcardform* ShowViewCard(AppState& state, QWidget* owner)
+viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWidget* owner)
 {
     viewcardform* w = OpenViewCard(state);
     if (!w) {
         if (state.Slots.DBName[MasterDatabase].isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
-                        64);
+                        msgstyle::Information);
             state.ViewCardOpen = 0;
             return nullptr;
         }
-        w = new viewcardform(state, owner);
+        w = new viewcardform(state, request, owner);
+    } else {
+        w->SetRequest(request);
     }
     w->show();
-    if (state.Settings.ViewCardOnTop == 0) {
+    if (!IsOn(state.Settings.ViewCardOnTop)) {
         w->raise();
         w->activateWindow();
     }
@@ -410,6 +404,14 @@ void RefreshViewCard(AppState& state)
         return;
     if (viewcardform* w = OpenViewCard(state))
         w->Refresh();
+}
+
+void RefreshViewCard(AppState& state, const ViewCardRequest& request)
+{
+    if (state.ViewCardOpen == 0)
+        return;
+    if (viewcardform* w = OpenViewCard(state))
+        w->Refresh(request);
 }
 
 void UnloadViewCard(AppState& state)

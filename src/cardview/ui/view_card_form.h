@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardview/view_card_builder.h"
 #include "cardview/view_card_data.h"
 #include "cardview/view_card_layout.h"
 
@@ -14,20 +15,26 @@ class QTextEdit;
 
 // The card view window: the card's names in other languages, the drawn card
 // face, its rulings and its formatted card text, on four tabs. It holds no
-// card data of its own; Refresh builds the content for the standing request
-// (GetViewCardData) and shows it whole. Create it through ShowViewCard.
+// card data of its own; Refresh builds the content for the request it was
+// last given (GetViewCardData) and shows it whole. Create it through
+// ShowViewCard.
 class viewcardform : public QWidget {
     Q_OBJECT
 public:
     // The window's Load: builds the content, marks the window open
     // (ViewCardOpen -1) and shows the remembered tab. Callers use ShowViewCard,
     // which refuses without a master list.
-    explicit viewcardform(AppState& state, QWidget* owner = nullptr);
+    viewcardform(AppState& state, const ViewCardRequest& request, QWidget* owner = nullptr);
     ~viewcardform() override;
 
     // Builds and shows the card of the standing request; a build that names no
     // card leaves the window as it is.
     void Refresh();
+    // Takes a new request and shows its card.
+    void Refresh(const ViewCardRequest& request);
+    // Takes a new request for the next Refresh.
+    void SetRequest(const ViewCardRequest& request) { request_ = request; }
+    const ViewCardRequest& Request() const { return request_; }
     // Shows built content.
     void Apply(const ViewCardData& data);
     // Makes the window topmost or not, without moving or activating it.
@@ -50,6 +57,7 @@ private:
     double TwipsPerPixelY() const;
 
     AppState& state_;
+    ViewCardRequest request_;
     bool busy_ = false;
     TwipsSize lastKept_;
     // The window font size left by the last name fit (0 before the first).
@@ -77,13 +85,15 @@ private:
     QTextEdit* textRTb_ = nullptr;
 };
 
-// Shows the card view for the standing request: creates (loads) it when it
-// is not open, else rebuilds it; brings it to the front unless it stays on
-// top. Without a master list it says so and shows nothing (returns nullptr).
-viewcardform* ShowViewCard(AppState& state, QWidget* owner = nullptr);
+// Shows the card view for a request: creates (loads) it when it is not open,
+// else gives it the request for its next rebuild; brings it to the front unless it stays on top. Without a
+// master list it says so and shows nothing (returns nullptr).
+viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request = {}, QWidget* owner = nullptr);
 
-// Rebuilds the open card view for the standing request; nothing while it is closed.
+// Rebuilds the open card view for its standing request, or for a new one;
+// nothing while it is closed.
 void RefreshViewCard(AppState& state);
+void RefreshViewCard(AppState& state, const ViewCardRequest& request);
 
 // The open card view window of a state, or nullptr.
 viewcardform* OpenViewCard(AppState& state);

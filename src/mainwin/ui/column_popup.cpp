@@ -61,13 +61,12 @@ void ColumnPopupAction(Main& main, int Item)
             g->Column(col).SetVisible(false);
             break;
         case 3:
-            st.FieldsMode = PickColumns;
-            FieldsForm::ShowModal(st, g, &main);
+            FieldsForm::ShowModal(st, {PickColumns, QString()}, g, &main);
             break;
         case 5: {
             const int p = g->Column(col).Position();
             if (p < 1)
-                SoundBeep(st, 32);
+                SoundBeep(st, msgstyle::Question);
             else
                 g->Column(col).SetPosition(p - 1);
             break;
@@ -75,7 +74,7 @@ void ColumnPopupAction(Main& main, int Item)
         case 6: {
             const int p = g->Column(col).Position();
             if (p >= g->Cols() - 1)
-                SoundBeep(st, 32);
+                SoundBeep(st, msgstyle::Question);
             else
                 g->Column(col).SetPosition(p + 1);
             break;
@@ -95,6 +94,6 @@ void ColumnPopupAction(Main& main, int Item)
             break;
         }
     } catch (const VbError& e) {
-        ShowMessage(st, e.description(), 16);
+        ShowMessage(st, e.description(), msgstyle::Critical);
     }
 }

@@ -1,5 +1,6 @@
 #include "mainwin/ui/fields_form.h"
 
+#include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/card_database.h"
@@ -33,17 +34,13 @@ constexpr int DesignChecks = 18;
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
-double twipsPerPixel(const QWidget* w)
-{
-    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
-    return vb::TwipsPerInch / (dpi > 0 ? dpi : 96.0);
-}
+double twipsPerPixel(const QWidget* w) { return TwipsPerPixelY(w); }
 
 } // namespace
 
-FieldsForm::FieldsForm(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats, int pfKind)
-    : QDialog(owner), state_(state), grid_(grid), setup_(setupFormats), pfKind_(pfKind)
+FieldsForm::FieldsForm(AppState& state, FieldsRequest request, DataGrid* grid, QWidget* owner,
+                       PrintFormatType* setupFormats, int pfKind)
+    : QDialog(owner), state_(state), request_(std::move(request)), grid_(grid), setup_(setupFormats), pfKind_(pfKind)
 {
     setObjectName(QStringLiteral("FieldsForm"));
     setWindowTitle(QStringLiteral("Arrange Columns"));
@@ -105,7 +102,7 @@ QCheckBox* FieldsForm::Check(int i) const { return i >= 0 && i < checks_.size() 
 void FieldsForm::Form_Load()
 {
     QApplication::restoreOverrideCursor();
-    const int mode = state_.FieldsMode;
+    const int mode = request_.Mode;
     switch (mode) {
     case PickColumns:
         chooserKind_ = state_.Slots.DBKind[at(std::clamp(state_.CurGrid, 0, 2))];
@@ -115,7 +112,7 @@ void FieldsForm::Form_Load()
         break;
     case PickImportField:
     case PickExportField:
-        chooserKind_ = GetDBKind(state_, state_.FormTransferText);
+        chooserKind_ = GetDBKind(state_, request_.Text);
         break;
     case PickLanguage:
         chooserKind_ = Language;
@@ -158,7 +155,7 @@ void FieldsForm::Form_Load()
         }
         break;
     case PickCopyFields: {
-        const QString input = state_.FormTransferText;
+        const QString input = request_.Text;
         int start = 0;
         for (;;) {
             const int comma = input.indexOf(QLatin1Char(','), start);
@@ -259,7 +256,7 @@ int FieldsForm::RowTwips() const
 
 void FieldsForm::Check_Click(int i)
 {
-    const int mode = state_.FieldsMode;
+    const int mode = request_.Mode;
     if (mode < PickImportField || mode > PickExportField || i < 0 || i >= checks_.size())
         return;
     if (!checks_[i]->isChecked())
@@ -271,8 +268,8 @@ void FieldsForm::Check_Click(int i)
 
 void FieldsForm::OKBtn_Click()
 {
-    if (state_.FieldsMode >= PickImportField && state_.FieldsMode <= PickExportField)
-        state_.FieldsMode = int16_t(state_.FieldsMode + 100);
+    if (request_.Mode >= PickImportField && request_.Mode <= PickExportField)
+        answer_.Ok = true;
     accept();
 }
 
@@ -322,7 +319,7 @@ void FieldsForm::DragOver(double yTwips)
     // stay in the same order however far the pointer moved.
     while (dragIndex_ != target) {
         const int next = dragIndex_ + (target > dragIndex_ ? 1 : -1);
-        if (state_.FieldsMode != PickColumns)
+        if (request_.Mode != PickColumns)
             SwapFieldEntries(dragIndex_, next);
         QListWidgetItem* item = sortList_->takeItem(dragIndex_);
         sortList_->insertItem(next, item);
@@ -361,7 +358,7 @@ void FieldsForm::Form_Unload()
         return;
     unloaded_ = true;
     try {
-        const int mode = state_.FieldsMode;
+        const int mode = request_.Mode;
         switch (mode) {
         case PickColumns:
             if (!grid_)
@@ -384,45 +381,41 @@ void FieldsForm::Form_Unload()
             for (int i = 0; i < chooserCount_; ++i)
                 if (checks_[i]->isChecked())
                     answer += checks_[i]->text() + QStringLiteral(",");
-            state_.FormTransferText = answer;
+            answer_.Text = answer;
             break;
         }
         case PickImportField:
         case PickLanguage:
         case PickExportField:
-            state_.FormTransferText.clear();
-            break;
-        case PickImportField + 100:
-        case PickLanguage + 100:
-        case PickExportField + 100: {
-            QString answer;
+            answer_.Text.clear();
+            if (!answer_.Ok)
+                break;
             for (int i = 0; i < chooserCount_; ++i)
                 if (checks_[i]->isChecked()) {
-                    answer = checks_[i]->text();
+                    answer_.Text = checks_[i]->text();
                     break;
                 }
-            state_.FormTransferText = answer;
             break;
-        }
         default:
             break;
         }
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral("\r") + e.description(),
-                    16);
+                    msgstyle::Critical);
     } catch (const std::exception& e) {
-        ShowMessage(state_, QStringLiteral("Error 0\r") + QString::fromLocal8Bit(e.what()), 16);
+        ShowMessage(state_, QStringLiteral("Error 0\r") + QString::fromLocal8Bit(e.what()), msgstyle::Critical);
     }
 }
 
-void FieldsForm::ShowModal(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats, int pfKind)
+FieldsAnswer FieldsForm::ShowModal(AppState& state, const FieldsRequest& request, DataGrid* grid, QWidget* owner,
+                                   PrintFormatType* setupFormats, int pfKind)
 {
-    FieldsForm form(state, grid, owner, setupFormats, pfKind);
+    FieldsForm form(state, request, grid, owner, setupFormats, pfKind);
     if (TestHook) {
         TestHook(form);
         if (!form.unloaded_)
             form.reject();
-        return;
+        return form.Answer();
     }
     if (owner) {
         // Centred over the screen, as the window always opens.
@@ -430,4 +423,5 @@ void FieldsForm::ShowModal(AppState& state, DataGrid* grid, QWidget* owner, Prin
         form.move(screen.center() - form.rect().center());
     }
     form.exec();
+    return form.Answer();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QString>
 #include <functional>
 
 struct AppState;
@@ -13,7 +14,7 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 
-// What the field chooser is asked for (AppState::FieldsMode).
+// What the field chooser is asked for.
 enum FieldsFormMode : int16_t {
     PickColumns = 1,
     ArrangePrintFields = 2,
@@ -23,25 +24,43 @@ enum FieldsFormMode : int16_t {
     PickExportField = 6,
 };
 
+// A request to the field chooser.
+struct FieldsRequest {
+    FieldsFormMode Mode = PickColumns;
+    // PickCopyFields: the names to offer, each followed by ","; PickImportField
+    // and PickExportField: the path of the file whose kind's fields are offered.
+    QString Text;
+};
+
+// The field chooser's answer.
+struct FieldsAnswer {
+    // PickImportField, PickLanguage, PickExportField: closed with OK.
+    bool Ok = false;
+    // PickCopyFields: the checked names, each followed by ",", however the
+    // window closed. PickImportField, PickLanguage, PickExportField: the
+    // checked entry when closed with OK, else "".
+    QString Text;
+};
+
 // The field chooser: one check box per entry (columns of a grid, print
 // fields, given field names, fields of a file or languages) and, when print
-// fields are arranged, a list in which they are dragged into order. The
-// request is AppState::FieldsMode with FormTransferText as input; the answer
-// is left in FormTransferText, or applied to the grid's columns or to the
-// print-format working copy when the window closes. Entries beyond what the
-// window shows at once scroll.
+// fields are arranged, a list in which they are dragged into order. It
+// takes a request and returns an answer; columns of the grid (PickColumns)
+// and the print-format working copy (ArrangePrintFields) are changed in place
+// when the window closes. Entries beyond what the window shows at once scroll.
 class FieldsForm : public QDialog {
     Q_OBJECT
 public:
     // grid: the grid of CurGrid (mode 1); setupFormats: the working copy of
     // the print formats and pfKind the kind chosen for them (mode 2).
-    FieldsForm(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats = nullptr,
-               int pfKind = 0);
+    FieldsForm(AppState& state, FieldsRequest request, DataGrid* grid, QWidget* owner,
+               PrintFormatType* setupFormats = nullptr, int pfKind = 0);
 
-    // Shows the chooser modally for the request in state.FieldsMode and
-    // returns once it has closed.
-    static void ShowModal(AppState& state, DataGrid* grid, QWidget* owner, PrintFormatType* setupFormats = nullptr,
-                          int pfKind = 0);
+    // Shows the chooser modally for the request and returns its answer once
+    // it has closed.
+    static FieldsAnswer ShowModal(AppState& state, const FieldsRequest& request, DataGrid* grid, QWidget* owner,
+                                  PrintFormatType* setupFormats = nullptr, int pfKind = 0);
+    const FieldsAnswer& Answer() const { return answer_; }
     // Tests answer the window here instead of a user (the window is loaded;
     // the hook clicks and closes it).
     static std::function<void(FieldsForm&)> TestHook;
@@ -76,6 +95,8 @@ private:
     int RowTwips() const;
 
     AppState& state_;
+    FieldsRequest request_;
+    FieldsAnswer answer_;
     DataGrid* grid_;
     PrintFormatType* setup_;
     int pfKind_;

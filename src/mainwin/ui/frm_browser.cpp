@@ -1,5 +1,7 @@
 #include "mainwin/ui/frm_browser.h"
 
+#include "app/ui/window_registry.h"
+#include "app/ui/window_metrics.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
@@ -21,7 +23,6 @@ std::function<void()> frmBrowser::OnSearch;
 
 namespace {
 
-QPointer<frmBrowser> theBrowser;
 
 bool isWebAddress(const QUrl& url)
 {
@@ -46,9 +47,7 @@ frmBrowser::frmBrowser(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Quorvane WWW Browser"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(ArialFont());
 
     toolbar_ = addToolBar(QStringLiteral("Toolbar"));
     toolbar_->setObjectName(QStringLiteral("tbToolBar"));
@@ -69,8 +68,7 @@ frmBrowser::frmBrowser(QWidget* parent) : QMainWindow(parent)
     picAddress_->setObjectName(QStringLiteral("picAddress"));
     auto* h = new QHBoxLayout(picAddress_);
     h->setContentsMargins(0, 2, 0, 2);
-    QFont sans(QStringLiteral("MS Sans Serif"));
-    sans.setPointSizeF(8.25);
+    const QFont sans = SansSerifFont();
     lblAddress_ = new QLabel(QStringLiteral("&Address:"), picAddress_);
     lblAddress_->setObjectName(QStringLiteral("lblAddress"));
     lblAddress_->setFont(sans);
@@ -219,8 +217,9 @@ void frmBrowser::timTimer_Timer()
     ShowPageName();
 }
 
-frmBrowser* frmBrowser::ShowBrowser(QWidget* owner, const QString& address)
+frmBrowser* frmBrowser::ShowBrowser(const AppState& state, QWidget* owner, const QString& address)
 {
+    QPointer<frmBrowser>& theBrowser = OpenWindow<frmBrowser>(state);
     if (!theBrowser) {
         theBrowser = new frmBrowser(owner);
         theBrowser->StartingAddress = address;

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <functional>
 
+struct AppState;
 class QComboBox;
 class QLabel;
 class QStatusBar;
@@ -41,7 +42,7 @@ public:
 
     // The one window of the program, created on first use; shown modeless
     // and brought to the front. A new address is opened when one is given.
-    static frmBrowser* ShowBrowser(QWidget* owner, const QString& address);
+    static frmBrowser* ShowBrowser(const AppState& state, QWidget* owner, const QString& address);
     // How web addresses leave the program (the desktop's browser by default;
     // tests record them). Returns false when nothing could open the address.
     static std::function<bool(const QUrl&)> OpenExternal;

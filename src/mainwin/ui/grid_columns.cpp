@@ -21,7 +21,7 @@ int16_t to16(double v)
 {
     const double r = vb::RoundHalfEven(v);
     if (!std::isfinite(r) || r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
-        throw VbError(6, QStringLiteral("Overflow"));
+        throw VbError(vberr::Overflow, QStringLiteral("Overflow"));
     return static_cast<int16_t>(r);
 }
 
@@ -75,7 +75,7 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
         ShowMessage(state,
                     QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")
                         + e.description(),
-                    16);
+                    msgstyle::Critical);
     }
 }
 
@@ -93,7 +93,7 @@ void SaveGridLayout(AppState& state, DataGrid* grid, int index)
         for (int c = 0; c < n; ++c) {
             const int col = grid->ColumnAtPosition(c);
             if (col < 0)
-                throw VbError(3265, QStringLiteral("Item not found in this collection."));
+                throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
             GridColumnRef ref = grid->Column(col);
             L.Width[at(c)] = to16(ref.Width());
             L.Name[at(c)] = ref.DataField();
@@ -102,7 +102,7 @@ void SaveGridLayout(AppState& state, DataGrid* grid, int index)
         state.Settings.RowHeight[at(kind)] = to16(grid->RowHeight());
         state.Settings.FixedColumns[at(kind)] = static_cast<int16_t>(grid->SplitterPos());
     } catch (const VbError& e) {
-        ShowMessage(state, e.description(), 16);
+        ShowMessage(state, e.description(), msgstyle::Critical);
     }
 }
 

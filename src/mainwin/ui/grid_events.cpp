@@ -11,6 +11,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "platform/text/caught.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,7 +67,7 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
     connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
     connect(grid, &DataGrid::Error, this, [this](int number, const QString& description) {
         ShowMessage(main_.State(), QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description,
-                    16);
+                    msgstyle::Critical);
     });
     connect(control, &DataControl::Validate, this,
             [this, index](int action, bool* save) { CardData_Validate(index, action, save); });
@@ -83,7 +84,7 @@ bool GridEvents::QtyKind(int index) const
 bool GridEvents::MasterLocked(int index) const
 {
     const AppState& s = main_.State();
-    return s.Slots.DBKind[at(index)] == Master && s.Settings.AllowEdits == 0;
+    return s.Slots.DBKind[at(index)] == Master && !IsOn(s.Settings.AllowEdits);
 }
 
 bool GridEvents::LockButtonDown(int index) const
@@ -104,7 +105,7 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
     DataControl* c = main_.CardData(index);
     RecordsetPtr rs = c->Recordset();
     if (!rs)
-        throw VbError(3021, QStringLiteral("No current record."));
+        throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
     rs->SetBookmark(row);
     rs->Edit();
     try {
@@ -118,6 +119,7 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
         try {
             rs->CancelUpdate();
         } catch (...) {
+            TraceCaught("cancelling a refused row edit");
         }
         throw;
     }
@@ -207,7 +209,7 @@ void GridEvents::KeyPress(int index, int* keyAscii)
             g->MoveNext();
         }
     } catch (const VbError& e) {
-        ShowMessage(st, e.description(), 16);
+        ShowMessage(st, e.description(), msgstyle::Critical);
     }
 }
 
@@ -281,7 +283,7 @@ void GridEvents::DeleteRows(int index)
 {
     DataGrid* g = main_.Grid(index);
     if (!g->AllowDelete()) {
-        SoundBeep(main_.State(), 48);
+        SoundBeep(main_.State(), msgstyle::Exclamation);
         return;
     }
     g->DeleteSelectedRows();
@@ -366,7 +368,7 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         }
         if (IsNumericColumn(g, column)) {
             if (MasterLocked(index)) {
-                ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), 48);
+                ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
                 return;
             }
             rs->SetBookmark(row);
@@ -392,6 +394,7 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             OnEditCard(index);
     } catch (...) {
         // A failing step by mouse ends quietly.
+        TraceCaught("a mouse step on the grid");
     }
 }
 
@@ -400,7 +403,7 @@ void GridEvents::BtnClick(int index)
     AppState& st = main_.State();
     DataGrid* g = main_.Grid(index);
     if (!g->AllowUpdate() || MasterLocked(index)) {
-        SoundBeep(st, 32);
+        SoundBeep(st, msgstyle::Question);
         return;
     }
     try {
@@ -424,16 +427,16 @@ void GridEvents::BtnClick(int index)
                         QStringLiteral("The picture's path is too long to be stored (at most %1 characters):\r").arg(limit)
                             + value
                             + QStringLiteral("\rPut the picture into the picture folder or choose a shorter path."),
-                        48);
+                        msgstyle::Exclamation);
             return;
         }
         const Bookmark row = g->CurrentBookmark();
         if (row == NoBookmark)
-            throw VbError(3021, QStringLiteral("No current record."));
+            throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
         StoreField(index, row, QStringLiteral("Picture"), value);
         lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
     } catch (const VbError& e) {
-        ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), 16);
+        ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), msgstyle::Critical);
     }
 }
 
@@ -482,8 +485,6 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     AppState& st = main_.State();
     try {
         if (st.ViewCardOpen != 0) {
-            st.ViewFromPlayTest = 0;
-            st.ViewFromSealedDeck = 0;
             st.CurGrid = index;
             if (main_.OnRefreshCardView)
                 main_.OnRefreshCardView();
@@ -494,6 +495,7 @@ void GridEvents::RowColChange(int index, Bookmark, int)
             main_.activateWindow();
         }
     } catch (...) {
+        TraceCaught("redrawing the windows that follow the grid");
     }
     const int q = st.Slots.QtyColumn[at(index)];
     if (st.Slots.DBKind[at(index)] == Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())
@@ -502,6 +504,7 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     try {
         oldQty_[at(index)] = g->Row() >= 0 ? WholeNumber(g->Column(q).Text()) : 0;
     } catch (const VbError&) {
+        TraceCaught("reading the quantity of the current row");
     }
     RedrawCount(index);
 }
@@ -527,6 +530,7 @@ void GridEvents::BeforeDelete(int index, bool*, bool*)
             total -= int32_t(rows.size());
         }
     } catch (...) {
+        TraceCaught("counting the rows being deleted");
     }
     countAfterDelete_[at(index)] = std::max<int32_t>(total, 0);
 }
@@ -543,7 +547,7 @@ void GridEvents::AfterDelete(int index, bool*)
 void GridEvents::DblClick(int index)
 {
     AppState& st = main_.State();
-    if (st.Settings.DebugLog == -1)
+    if (IsOn(st.Settings.DebugLog))
         st.Trace.Write(QStringLiteral("Row Double-clicked for card view!"));
     DataGrid* g = main_.Grid(index);
     try {
@@ -557,8 +561,6 @@ void GridEvents::DblClick(int index)
     }
     if (!leftButtonDown_)
         return;
-    st.ViewFromPlayTest = 0;
-    st.ViewFromSealedDeck = 0;
     st.CurGrid = index;
     if (OnShowCardView)
         OnShowCardView(index);

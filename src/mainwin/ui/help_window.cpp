@@ -1,5 +1,6 @@
 #include "mainwin/ui/help_window.h"
 
+#include "app/ui/window_registry.h"
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 
 namespace {
 
-QPointer<HelpWindow> theHelp;
 
 QString pageTitle(const QString& html, const QString& fallback)
 {
@@ -148,8 +148,9 @@ void HelpWindow::RunSearch()
     }
 }
 
-HelpWindow* HelpWindow::ShowHelp(QWidget* owner, const QString& folder)
+HelpWindow* HelpWindow::ShowHelp(const AppState& state, QWidget* owner, const QString& folder)
 {
+    QPointer<HelpWindow>& theHelp = OpenWindow<HelpWindow>(state);
     if (!theHelp)
         theHelp = new HelpWindow(folder, owner);
     theHelp->show();

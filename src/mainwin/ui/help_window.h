@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct AppState;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
@@ -32,7 +33,7 @@ public:
     QTextBrowser* Page() const { return page_; }
 
     // The one help window, created on first use, shown and brought to the front.
-    static HelpWindow* ShowHelp(QWidget* owner, const QString& folder);
+    static HelpWindow* ShowHelp(const AppState& state, QWidget* owner, const QString& folder);
 
 private:
     void RunSearch();

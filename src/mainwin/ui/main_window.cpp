@@ -1,5 +1,6 @@
 #include "mainwin/ui/main_window.h"
 
+#include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
 #include "app/app_state.h"
@@ -30,6 +31,7 @@
 #include "search/ui/query_menu.h"
 #include "search/ui/search_host.h"
 #include "search/ui/sql_form.h"
+#include "platform/text/caught.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,10 +93,7 @@ Main::Main(AppState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QString::fromLatin1(ProductTitle));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    setFont(f);
+    setFont(ArialFont(true));
     resize(int(10110 / TwipsPerPixelX()), int(8250 / TwipsPerPixelY()));
 
     events_ = std::make_unique<GridEvents>(*this);
@@ -164,19 +163,9 @@ QAction* Main::ToolbarButton(int i, const QString& key) const
 
 QAction* Main::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
 
-double Main::TwipsPerPixelX() const
-{
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return vb::TwipsPerInch / (dpi > 0 ? dpi : 96.0);
-}
+double Main::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
 
-double Main::TwipsPerPixelY() const
-{
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
-    return vb::TwipsPerInch / (dpi > 0 ? dpi : 96.0);
-}
+double Main::TwipsPerPixelY() const { return ::TwipsPerPixelY(this); }
 
 void Main::BuildPanes()
 {
@@ -220,8 +209,7 @@ QWidget* Main::BuildPane(int i)
     h->setContentsMargins(2, 0, 2, 0);
     h->setSpacing(int(std::lround(3)));
 
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
+    const QFont arial = ArialFont();
     auto* label = new QLabel(QStringLiteral("Search:"), header);
     label->setObjectName(i == 1 ? QStringLiteral("Label11") : QStringLiteral("Label10"));
     label->setFont(arial);
@@ -229,9 +217,7 @@ QWidget* Main::BuildPane(int i)
 
     auto* search = new QLineEdit(header);
     search->setObjectName(QStringLiteral("DBSearch%1").arg(i));
-    QFont sans(QStringLiteral("MS Sans Serif"));
-    sans.setPointSizeF(8.25);
-    sans.setBold(true);
+    const QFont sans = SansSerifFont(true);
     search->setFont(sans);
     search->setFixedWidth(int(std::max(708 / TwipsPerPixelX(), 60.0)));
     search_[at(i)] = search;
@@ -335,14 +321,14 @@ void Main::BuildMenus()
     AddItem(file, QStringLiteral("mnudummy2"), QStringLiteral("-"));
     AddItem(file, QStringLiteral("mnuMaster"), QStringLiteral("Open &Master DB"), QString(), [this] {
         if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
-            SoundBeep(state_, 32);
+            SoundBeep(state_, msgstyle::Question);
             return;
         }
         LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.DBName[MasterDatabase]);
     });
     AddItem(file, QStringLiteral("mnuInventory"), QStringLiteral("Open &Default Inventory DB"), QString(), [this] {
         if (state_.Slots.DBName[DefaultInventory].isEmpty()) {
-            ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), 48);
+            ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
             return;
         }
         LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1,
@@ -497,9 +483,10 @@ void Main::Form_Unload()
     SlotState& s = state_.Slots;
     // 1. The trace file.
     try {
-        if (state_.Settings.DebugLog == -1)
+        if (IsOn(state_.Settings.DebugLog))
             state_.Trace.Stop();
     } catch (...) {
+        TraceCaught("stopping the trace file");
     }
     // 2. Layouts and last-change times of the grids' files.
     for (int i : {1, 2}) {
@@ -508,10 +495,12 @@ void Main::Form_Unload()
         try {
             SaveGridLayout(i);
         } catch (...) {
+            TraceCaught("saving a grid's layout at shutdown");
         }
         try {
             SaveLastUpdated(state_, i);
         } catch (...) {
+            TraceCaught("keeping a file's last-change time at shutdown");
         }
     }
     // 3. The settings file.
@@ -519,6 +508,7 @@ void Main::Form_Unload()
         StorePlacement();
         SaveINIFile(state_, [this](const QString& prompt, int style) { ShowMessage(state_, prompt, style); });
     } catch (...) {
+        TraceCaught("saving the settings at shutdown");
     }
     // 4. The databases.
     for (int i : {1, 2}) {
@@ -527,6 +517,7 @@ void Main::Form_Unload()
         try {
             cardData_[at(i)]->Close();
         } catch (...) {
+            TraceCaught("closing a grid's data control at shutdown");
         }
         CloseSlotHandles(state_, i);
     }
@@ -537,6 +528,7 @@ void Main::Form_Unload()
         if (OnUnloadCardView)
             OnUnloadCardView();
     } catch (...) {
+        TraceCaught("closing the card view at shutdown");
     }
 }
 
@@ -721,8 +713,6 @@ void Main::ActivateGrid(int index)
     if (state_.ActiveGrid == index)
         return;
     if (state_.ViewCardOpen != 0) {
-        state_.ViewFromPlayTest = 0;
-        state_.ViewFromSealedDeck = 0;
         state_.CurGrid = index;
         if (OnRefreshCardView)
             OnRefreshCardView();
@@ -745,9 +735,9 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
         if (OnCopySelectedCards)
             OnCopySelectedCards(i);
     } else if (key == QLatin1String("Move Up")) {
-        MoveRow(*this, 2 * i - 2);
+        MoveRow(*this, i, -1);
     } else if (key == QLatin1String("Move Down")) {
-        MoveRow(*this, 2 * i - 1);
+        MoveRow(*this, i, +1);
     } else if (key == QLatin1String("Filter")) {
         ShowFilters(i);
     } else if (key == QLatin1String("Find")) {
@@ -774,7 +764,7 @@ void Main::ShowFilters(int grid)
 {
     ActivateGrid(grid);
     if (state_.Slots.DBName[at(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     state_.CurGrid = grid;
@@ -786,20 +776,21 @@ void Main::PrintGrid(int grid)
 {
     ActivateGrid(grid);
     if (state_.Slots.DBName[at(grid)].isEmpty())
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
 
 void Main::ShowNotes(int grid)
 {
     ActivateGrid(grid);
     if (state_.Slots.DBName[at(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     state_.CurGrid = grid;
     try {
         NotesForm::ShowModal(state_, grid, this);
     } catch (...) {
+        ShowMessage(state_, CaughtText(), msgstyle::Critical);
     }
 }
 
@@ -807,11 +798,11 @@ void Main::ShowManaCurve(int grid)
 {
     ActivateGrid(grid);
     if (state_.Slots.DBName[at(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     if (grid_[at(grid)]->Rows() == 0) {
-        ShowMessage(state_, QStringLiteral("No cards in this deck!"), 48);
+        ShowMessage(state_, QStringLiteral("No cards in this deck!"), msgstyle::Exclamation);
         return;
     }
     state_.CurGrid = grid;
@@ -825,11 +816,11 @@ void Main::ToggleGridLock(int index)
         return;
     const bool down = ToolbarButton(index, QStringLiteral("Lock"))->isChecked();
     state_.Settings.AllowEdits = down ? 0 : -1;
-    if (state_.Settings.AllowEdits != 0) {
+    if (IsOn(state_.Settings.AllowEdits)) {
         ShowMessage(state_,
                     QStringLiteral("Warning: Be very careful when editing the Master Database\rYou cannot undo or "
                                    "recover changes"),
-                    64);
+                    msgstyle::Information);
         setPermissions(index, true, true);
     } else {
         setPermissions(index, false, false);
@@ -840,15 +831,15 @@ void Main::ShowStatistics(int index)
 {
     ActivateGrid(index);
     if (state_.Slots.DBName[at(index)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     if (state_.Slots.DBKind[at(index)] == Language) {
-        ShowMessage(state_, QStringLiteral("No Stats available for language databases"), 64);
+        ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
     if (grid_[at(index)]->Rows() == 0) {
-        ShowMessage(state_, QStringLiteral("No cards in database"), 48);
+        ShowMessage(state_, QStringLiteral("No cards in database"), msgstyle::Exclamation);
         return;
     }
     state_.CurGrid = index;
@@ -911,25 +902,8 @@ bool Main::RecountGrid(int grid)
     const int16_t kind = state_.Slots.DBKind[at(grid)];
     if (!c->Database() || c->RecordSource().trimmed().isEmpty())
         return false;
-    QString source = c->RecordSource().trimmed();
-    if (!source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-        source = QStringLiteral("SELECT * FROM [") + source + QStringLiteral("]");
-    const QString what = (kind == Deck || kind == Inventory) ? QStringLiteral("Sum(Qty)") : QStringLiteral("Count(*)");
     try {
-        RecordsetPtr rs = c->Database()->OpenRecordset(QStringLiteral("SELECT ") + what
-                                                           + QStringLiteral(" AS [CardCount] FROM (") + source
-                                                           + QStringLiteral(")"),
-                                                       RecordsetType::Snapshot,
-                                                       RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-        qint64 n = 0;
-        if (!rs->Eof()) {
-            const QVariant v = rs->Value(0);
-            if (!v.isNull())
-                n = v.toLongLong();
-        }
-        rs->Close();
-        state_.Slots.GridCardCount[at(grid)] =
-            int32_t(std::clamp<qint64>(n, 0, std::numeric_limits<int32_t>::max()));
+        state_.Slots.GridCardCount[at(grid)] = CountRecordSource(c->Database(), kind, c->RecordSource());
         return true;
     } catch (const VbError&) {
         return false;

@@ -1,5 +1,6 @@
 #include "mainwin/ui/menu_commands.h"
 
+#include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
@@ -21,6 +22,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 #include "transfer/ui/edition_form.h"
 
 #include <QAction>
@@ -51,13 +53,7 @@ int focusedGrid(Main& main)
     return 0;
 }
 
-QString appFolder(const AppState& st)
-{
-    QString d = st.AppDir;
-    if (d.endsWith(QLatin1Char('/')))
-        d.chop(1);
-    return d;
-}
+QString appFolder(const AppState& st) { return AppFolderWithoutSlash(st.AppDir); }
 
 QString helpFolder(const AppState& st)
 {
@@ -198,6 +194,7 @@ void EditMenuItem(Main& main, int index)
         }
     } catch (const VbError&) {
         // The Edit menu reports nothing of its own.
+        TraceCaught("an Edit menu command");
     }
 }
 
@@ -221,7 +218,7 @@ void CreateDatabaseCommand(Main& main, int index)
             kind = GetDBKind(st, path);
             if (kind == NoKind) {
                 // Not a card file: nothing is loaded, and the slots that held it get it back.
-                ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), 48);
+                ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), msgstyle::Exclamation);
                 ReopenDatabases(st, flags, 0, path);
                 return;
             }
@@ -264,7 +261,7 @@ void CreateDatabaseCommand(Main& main, int index)
             main.ActivateGrid(g);
         }
     } catch (const VbError& e) {
-        ShowMessage(st, e.description(), 16);
+        ShowMessage(st, e.description(), msgstyle::Critical);
     }
 }
 
@@ -280,16 +277,19 @@ void CloseDatabaseCommand(Main& main)
         // The file's last-change time is kept before the slot lets it go.
         SaveLastUpdated(st, g);
     } catch (...) {
+        TraceCaught("keeping the file's last-change time");
     }
     s.DBName[at(g)].clear();
     try {
         main.CardData(g)->Close();
     } catch (...) {
+        TraceCaught("closing the grid's data control");
     }
     grid->SetCaption(NoDatabaseCaption);
     try {
         CloseSlotHandles(st, g);
     } catch (...) {
+        TraceCaught("closing the slot's handles");
     }
     s.CardDataDatabaseName[at(g)].clear();
     s.CardDataRecordSource[at(g)].clear();
@@ -307,16 +307,15 @@ void HideUnhideColumns(Main& main)
 {
     AppState& st = main.State();
     if (!isGrid(st.ActiveGrid) || st.Slots.DBName[at(st.ActiveGrid)].isEmpty()) {
-        SoundBeep(st, 32);
+        SoundBeep(st, msgstyle::Question);
         return;
     }
     st.CurGrid = st.ActiveGrid;
-    st.FieldsMode = PickColumns;
-    FieldsForm::ShowModal(st, main.Grid(st.CurGrid), &main);
+    FieldsForm::ShowModal(st, {PickColumns, QString()}, main.Grid(st.CurGrid), &main);
     try {
         main.CardData(st.CurGrid)->Refresh();
     } catch (const VbError& e) {
-        ShowMessage(st, e.description(), 16);
+        ShowMessage(st, e.description(), msgstyle::Critical);
     }
 }
 
@@ -326,16 +325,16 @@ void HelpMenuItem(Main& main, int index)
     try {
         switch (index) {
         case 1:
-            HelpWindow::ShowHelp(&main, helpFolder(st))->ShowTopic(QStringLiteral("intro.html"));
+            HelpWindow::ShowHelp(st, &main, helpFolder(st))->ShowTopic(QStringLiteral("intro.html"));
             break;
         case 2:
-            HelpWindow::ShowHelp(&main, helpFolder(st))->ShowSearch();
+            HelpWindow::ShowHelp(st, &main, helpFolder(st))->ShowSearch();
             break;
         case 6:
-            frmBrowser::ShowBrowser(&main, HomePageAddress(st));
+            frmBrowser::ShowBrowser(st, &main, HomePageAddress(st));
             break;
         case 7:
-            frmBrowser::ShowBrowser(&main, DownloadsPageAddress(st));
+            frmBrowser::ShowBrowser(st, &main, DownloadsPageAddress(st));
             break;
         case 9:
             About::ShowModal(&main);
@@ -344,6 +343,7 @@ void HelpMenuItem(Main& main, int index)
             break;
         }
     } catch (...) {
+        ShowMessage(st, CaughtText(), msgstyle::Critical);
     }
 }
 
@@ -384,7 +384,7 @@ void InstallMenuCommands(Main& main)
         a->setShortcut(QKeySequence(QStringLiteral("F1")));
     frmBrowser::OnSearch = [window = QPointer<Main>(m)] {
         if (window)
-            HelpWindow::ShowHelp(window, helpFolder(window->State()))->ShowSearch();
+            HelpWindow::ShowHelp(window->State(), window, helpFolder(window->State()))->ShowSearch();
     };
 
     // The column pop-up: the item acts on the column selected when the menu

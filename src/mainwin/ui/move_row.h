@@ -2,8 +2,8 @@
 
 class Main;
 
-// Moves the selected card of a grid one row up or down by exchanging the
-// contents of its record and the neighbour's. Code: 0 top grid up, 1 top grid
-// down, 2 bottom grid up, 3 bottom grid down. Both records are written in one
-// transaction; a failure leaves them as they were and is reported.
-void MoveRow(Main& main, int Code);
+// Moves the selected card of grid 1 (top) or 2 (bottom) one row up
+// (direction -1) or down (+1) by exchanging the contents of its record and
+// the neighbour's (MoveRecord). Both records are written in one transaction;
+// a failure leaves them as they were and is reported.
+void MoveRow(Main& main, int grid, int direction);

@@ -1,9 +1,11 @@
 #include "mainwin/ui/notes_form.h"
 
+#include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "mainwin/menu_logic.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -22,13 +24,7 @@ std::function<void(NotesForm&)> NotesForm::TestHook;
 
 namespace {
 
-QFont arial(bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setBold(bold);
-    return f;
-}
+QFont arial(bool bold) { return ArialFont(bold); }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, bool bold)
 {
@@ -111,12 +107,12 @@ bool NotesForm::Form_Load()
     const size_t g = size_t(std::clamp(grid_, 0, 2));
     try {
         if (!s.DBHandle[g])
-            throw VbError(3420, QStringLiteral("Object invalid or no longer set."));
+            throw VbError(vberr::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
         s.InfoTable = s.DBHandle[g]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
                                 + e.description(),
-                    16);
+                    msgstyle::Critical);
         return false;
     }
     RecordsetPtr info = s.InfoTable;
@@ -137,13 +133,14 @@ bool NotesForm::Form_Load()
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
                                 + e.description(),
-                    16);
+                    msgstyle::Critical);
         return false;
     }
     try {
         if (s.DBHandle[g])
             dateCreated_->setText(GeneralDate(s.DBHandle[g]->TableDef(QStringLiteral("Cards")).DateCreated));
     } catch (const VbError&) {
+        TraceCaught("reading the file's creation date");
     }
     lastUpdated_->setText(GeneralDate(s.LastUpdated[g]));
     return true;
@@ -154,7 +151,7 @@ void NotesForm::OK_Button_Click()
     RecordsetPtr info = state_.Slots.InfoTable;
     try {
         if (!info)
-            throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         QString comments = commentsBox_->toPlainText();
         comments.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         info->Edit();
@@ -166,10 +163,11 @@ void NotesForm::OK_Button_Click()
             if (info)
                 info->CancelUpdate();
         } catch (...) {
+            TraceCaught("cancelling the notes edit");
         }
         // The window stays open with what was typed, so nothing is lost.
         ShowMessage(state_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral("\r") + e.description(),
-                    16);
+                    msgstyle::Critical);
         return;
     }
     accept();

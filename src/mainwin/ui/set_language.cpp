@@ -10,31 +10,31 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 void SetCardLanguage(Main& main)
 {
     AppState& st = main.State();
     const int active = st.ActiveGrid;
     if ((active != 1 && active != 2) || st.Slots.DBName[size_t(active)].isEmpty()) {
-        SoundBeep(st, 32);
+        SoundBeep(st, msgstyle::Question);
         return;
     }
     st.CurGrid = active;
     const int kind = st.Slots.DBKind[size_t(active)];
     if (kind != Deck && kind != Inventory) {
-        ShowMessage(st, QStringLiteral("You can only set the language for User databases"), 48);
+        ShowMessage(st, QStringLiteral("You can only set the language for User databases"), msgstyle::Exclamation);
         return;
     }
     if (!st.Slots.LanguageDB) {
-        ShowMessage(st, QStringLiteral("Language.mdb is not loaded"), 48);
+        ShowMessage(st, QStringLiteral("Language.mdb is not loaded"), msgstyle::Exclamation);
         return;
     }
     DataGrid* g = main.Grid(active);
-    st.FieldsMode = PickLanguage;
-    FieldsForm::ShowModal(st, g, &main);
-    if (st.FormTransferText.isEmpty())
+    const FieldsAnswer chosen = FieldsForm::ShowModal(st, {PickLanguage, QString()}, g, &main);
+    if (chosen.Text.isEmpty())
         return;
-    const QString language = st.FormTransferText.trimmed();
+    const QString language = chosen.Text.trimmed();
 
     try {
         RecordsetPtr rs = main.CardData(active)->Recordset();
@@ -66,9 +66,10 @@ void SetCardLanguage(Main& main)
             if (RecordsetPtr rs = main.CardData(active)->Recordset())
                 rs->CancelUpdate();
         } catch (...) {
+            TraceCaught("cancelling the language edit");
         }
         g->Refresh();
-        ShowMessage(st, QStringLiteral("Error") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), 16);
+        ShowMessage(st, QStringLiteral("Error") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), msgstyle::Critical);
         return;
     }
     g->Refresh();

@@ -13,12 +13,18 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/workspace.cpp
   platform/dao/transaction_guard.h
   platform/dao/transaction_guard.cpp
+  platform/dao/statement_scope.h
+  platform/dao/statement_scope.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
   platform/dao/position_map.h
   platform/dao/position_map.cpp
   platform/dao/recordset.h
   platform/dao/recordset.cpp
+  platform/dao/recordset_data.h
+  platform/dao/recordset_setup.cpp
+  platform/dao/recordset_values.cpp
+  platform/dao/recordset_find.cpp
   platform/dao/jet_sql.h
   platform/dao/jet_sql.cpp
   platform/dao/jet_functions.cpp

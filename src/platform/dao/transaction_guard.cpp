@@ -1,4 +1,5 @@
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/caught.h"
 
 TransactionGuard::TransactionGuard(DatabasePtr db) : db_(std::move(db))
 {
@@ -29,5 +30,6 @@ void TransactionGuard::Rollback() noexcept
             db_->Rollback();
     } catch (...) {
         // The connection rolls back whatever is still open when it closes.
+        TraceCaught("rolling back a transaction");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 Workspace::Workspace() = default;
 
@@ -10,6 +11,7 @@ Workspace::~Workspace()
     try {
         Close();
     } catch (...) {
+        TraceCaught("closing a workspace");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "platform/text/caught.h"
 
 #include <QApplication>
 #include <QFile>
@@ -817,6 +818,7 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
             if (rs->EditMode() == EditMode::None)
                 rs->SetBookmark(now);
         } catch (const VbError&) {
+            TraceCaught("moving the grid's set to the current row");
         }
     }
     frozenView_->viewport()->update();
@@ -913,6 +915,7 @@ bool DataGrid::WriteCell(int row, int column, const QVariant& input)
             if (rs->EditMode() != EditMode::None)
                 rs->CancelUpdate();
         } catch (const VbError&) {
+            TraceCaught("cancelling a refused cell edit");
         }
         RaiseError(e.number(), e.description());
         return false;
@@ -924,6 +927,7 @@ bool DataGrid::WriteCell(int row, int column, const QVariant& input)
             try {
                 rs->SetBookmark(stored);
             } catch (const VbError&) {
+                TraceCaught("moving to the added row");
             }
             QMetaObject::invokeMethod(this, [this, newRow, column] { SetCurrentRow(newRow, column); }, Qt::QueuedConnection);
         }
@@ -1076,9 +1080,9 @@ void DataGrid::ExportRows(int type, int flags, const QString& outputFile, const 
 {
     using namespace GridExport;
     if (type != TypeText && type != TypeHtml)
-        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw VbError(vberr::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (QFile::exists(outputFile) && !(flags & Overwrite))
-        throw VbError(58, QStringLiteral("File already exists"));
+        throw VbError(vberr::FileExists, QStringLiteral("File already exists"));
 
     // Columns in display order.
     QList<int> columns;
@@ -1099,7 +1103,7 @@ void DataGrid::ExportRows(int type, int flags, const QString& outputFile, const 
     if (type == TypeHtml) {
         QFile in(templateFile);
         if (templateFile.isEmpty() || !in.open(QIODevice::ReadOnly))
-            throw VbError(53, QStringLiteral("File not found: ") + templateFile);
+            throw VbError(vberr::FileNotFoundRuntime, QStringLiteral("File not found: ") + templateFile);
         const QByteArray bytes = in.readAll();
         QStringDecoder utf8(QStringDecoder::Utf8);
         QString text = utf8.decode(bytes);
@@ -1136,10 +1140,10 @@ void DataGrid::ExportRows(int type, int flags, const QString& outputFile, const 
 
     QSaveFile file(outputFile);
     if (!file.open(QIODevice::WriteOnly))
-        throw VbError(75, QStringLiteral("Path/File access error: ") + outputFile);
+        throw VbError(vberr::PathAccess, QStringLiteral("Path/File access error: ") + outputFile);
     file.write(out.toUtf8());
     if (!file.commit())
-        throw VbError(61, QStringLiteral("Disk full or file not written: ") + outputFile);
+        throw VbError(vberr::DiskFull, QStringLiteral("Disk full or file not written: ") + outputFile);
 }
 
 void DataGrid::SetGridFocus() { view_->setFocus(Qt::OtherFocusReason); }

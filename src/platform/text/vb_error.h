@@ -21,8 +21,14 @@ private:
 };
 
 namespace vberr {
+constexpr int InvalidCall = 5;          // invalid procedure call or argument
 constexpr int Overflow = 6;
 constexpr int TypeMismatch = 13;
+constexpr int FileNotFoundRuntime = 53; // a file the runtime was asked to open is missing
+constexpr int FileExists = 58;
+constexpr int DiskFull = 61;
+constexpr int PathAccess = 75;          // path/file access error
+constexpr int ObjectNotSet = 91;        // object variable not set
 // Database engine errors.
 constexpr int ObjectInvalid = 3420;     // object closed or no longer set
 constexpr int TableExists = 3010;

@@ -9,6 +9,7 @@
 #include "platform/ui/ui_services.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
+#include "platform/text/caught.h"
 
 #include <QAction>
 #include <QApplication>
@@ -478,12 +479,11 @@ QPoint PlayTest::TableCenter() const
 
 void PlayTest::ShowViewForRequest()
 {
-    state_.ViewFromPlayTest = -1;
     // Failures of showing the card view are not the table's: they go to the trace.
     try {
-        ShowViewCard(state_, this);
-    } catch (const std::exception& e) {
-        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
+        ShowViewCard(state_, ViewCardRequest::PlayTest(state_.FormTransferText), this);
+    } catch (...) {
+        TraceCaught("showing the playtest card in the card view");
     }
 }
 
@@ -491,12 +491,11 @@ void PlayTest::RefreshViewIfOpen(const QString& request)
 {
     if (state_.ViewCardOpen == 0)
         return;
-    state_.ViewFromPlayTest = -1;
     state_.FormTransferText = request;
     try {
-        RefreshViewCard(state_);
-    } catch (const std::exception& e) {
-        state_.Trace.Write(QStringLiteral("View Card: ") + QString::fromUtf8(e.what()));
+        RefreshViewCard(state_, ViewCardRequest::PlayTest(request));
+    } catch (...) {
+        TraceCaught("showing the playtest card in the card view");
     }
 }
 

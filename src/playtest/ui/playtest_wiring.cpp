@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "mainwin/ui/main_window.h"
 #include "playtest/ui/play_test.h"
+#include "platform/text/caught.h"
 
 #include <QAction>
 
@@ -16,8 +17,8 @@ void ConnectPlayTestWindow(Main& main)
         // The command goes on past a failure of the showing; the trace keeps it.
         try {
             ShowPlayTest(main.State(), &main);
-        } catch (const std::exception& e) {
-            main.State().Trace.Write(QStringLiteral("Play Test: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            TraceCaught("showing the play test window");
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "search/ui/filters_form.h"
 
+#include "app/ui/window_registry.h"
+#include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/ui/place_form.h"
 #include "db/busy_cursor.h"
@@ -28,20 +30,10 @@
 
 namespace {
 
-QPointer<FiltersForm> g_openForm;
 
-QFont arial(bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setBold(bold);
-    return f;
-}
+QFont arial(bool bold) { return ArialFont(bold); }
 
-int px(const QWidget* w, double twips)
-{
-    return int(std::lround(vb::TwipsToPixels(twips, w->logicalDpiX())));
-}
+int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
 
 void place(QWidget* w, double left, double top, double width, double height)
 {
@@ -120,10 +112,7 @@ FiltersForm::FiltersForm(AppState& state, SearchHost& host, int16_t target, int 
 void FiltersForm::build()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPointSizeF(8.25);
-    windowFont.setBold(true);
-    setFont(windowFont);
+    setFont(SansSerifFont(true));
     setFixedSize(px(this, 7830 - 120), px(this, 7350 - 120));
 
     auto frame = [&](const char* name, const QString& caption, double l, double t, double w, double h) {
@@ -376,7 +365,7 @@ void FiltersForm::OK_Button_Click()
         } else if (grid_ == 1 || grid_ == 2) {
             SlotViewOf(state_).saveGridLayout(grid_);
             SelectRecords(state_, grid_, QString());
-            if (state_.Settings.UpdateCardCount != 0)
+            if (IsOn(state_.Settings.UpdateCardCount))
                 CountCards(state_, grid_, QString());
         }
     }
@@ -494,9 +483,9 @@ bool FiltersForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-FiltersForm* FiltersForm::OpenInstance()
+FiltersForm* FiltersForm::OpenInstance(const AppState& state)
 {
-    return g_openForm.data();
+    return OpenWindow<FiltersForm>(state).data();
 }
 
 FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int grid)
@@ -505,17 +494,18 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
         host.ActivateGrid(grid);
     state.CurGrid = grid;
     state.FilterKind = (grid == 1 || grid == 2) ? state.Slots.DBKind[size_t(grid)] : 0;
-    if (g_openForm) {
-        g_openForm->Retarget(state.FilterKind, grid);
-        g_openForm->show();
-        g_openForm->raise();
-        g_openForm->activateWindow();
-        return g_openForm.data();
+    QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
+    if (open) {
+        open->Retarget(state.FilterKind, grid);
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open.data();
     }
     auto* f = new FiltersForm(state, host, state.FilterKind, grid, host.Window);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->setModal(false);
-    g_openForm = f;
+    open = f;
     f->show();
     return f;
 }

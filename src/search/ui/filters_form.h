@@ -32,7 +32,7 @@ public:
     // acts on this grid and its kind.
     static FiltersForm* ShowForGrid(AppState& state, SearchHost& host, int grid);
     // The open filter window, or null.
-    static FiltersForm* OpenInstance();
+    static FiltersForm* OpenInstance(const AppState& state);
 
     // Trade-list mode: CurGrid -1 and FilterKind 5, the dialog modal; true
     // after OK (CurGrid is then 0), false after Cancel (CurGrid still -1).

@@ -153,12 +153,12 @@ void FindForm::OK_Button_Click()
         QString kept;
         if (noMatch) {
             busy.reset();
-            plainMessage(state_, QStringLiteral("No matching records"), 64);
-        } else if (state_.Settings.SelectOnFind != 0) {
+            plainMessage(state_, QStringLiteral("No matching records"), msgstyle::Information);
+        } else if (IsOn(state_.Settings.SelectOnFind)) {
             SlotViewOf(state_).saveGridLayout(grid);
             if (SelectRecords(state_, grid, criteria)) {
                 kept = criteria;
-                if (state_.Settings.UpdateCardCount != 0)
+                if (IsOn(state_.Settings.UpdateCardCount))
                     CountCards(state_, grid, criteria);
             }
         } else {

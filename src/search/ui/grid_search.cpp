@@ -80,7 +80,7 @@ void GridSearch::SearchGrid(int grid)
 
         const int first = g->ColumnAtPosition(0);
         const QString field =
-            PrefixSearchField(state_.Settings.SearchNameOnly != 0, first >= 0 ? g->Column(first).DataField() : QString());
+            PrefixSearchField(IsOn(state_.Settings.SearchNameOnly), first >= 0 ? g->Column(first).DataField() : QString());
         const QString criteria = BuildPrefixSearchCriteria(field, text);
         bool found = false;
         if (!criteria.isEmpty()) {
@@ -105,7 +105,7 @@ void GridSearch::SearchGrid(int grid)
     } catch (const VbError& e) {
         busy.reset();
         ShowMessage(state_, QStringLiteral("Search Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    16);
+                    msgstyle::Critical);
     }
 }
 
@@ -114,7 +114,7 @@ void GridSearch::ClearSearchBox(int grid)
     QLineEdit* box = SearchBox(grid);
     if (!box)
         return;
-    const bool wasOn = state_.Settings.SearchOnEnterOnly != 0;
+    const bool wasOn = IsOn(state_.Settings.SearchOnEnterOnly);
     state_.Settings.SearchOnEnterOnly = -1;
     box->setText(QString());
     DoEvents(state_);
@@ -123,7 +123,7 @@ void GridSearch::ClearSearchBox(int grid)
 
 void GridSearch::DBSearch_Change(int grid)
 {
-    if (state_.Settings.SearchOnEnterOnly == 0)
+    if (!IsOn(state_.Settings.SearchOnEnterOnly))
         SearchGrid(grid);
 }
 
@@ -194,7 +194,7 @@ bool GridSearch::DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modif
         if (current != NoBookmark)
             g->SelBookmarkAdd(current);
     } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("DB Search Error\r") + e.description(), 16);
+        ShowMessage(state_, QStringLiteral("DB Search Error\r") + e.description(), msgstyle::Critical);
     }
     return consumed;
 }
@@ -259,7 +259,7 @@ void GridSearch::ToggleFind(int grid)
     if (host_.ActivateGrid)
         host_.ActivateGrid(grid);
     if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
     } else if (host_.FindButtonPressed && host_.FindButtonPressed(grid)) {
         state_.CurGrid = grid;
         FindForm form(state_, host_, host_.Window);
@@ -269,7 +269,7 @@ void GridSearch::ToggleFind(int grid)
             BusyCursor busy;
             SlotViewOf(state_).saveGridLayout(grid);
             SelectRecords(state_, grid, QString());
-            if (state_.Settings.UpdateCardCount != 0)
+            if (IsOn(state_.Settings.UpdateCardCount))
                 CountCards(state_, grid, QString());
         }
         SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, false);
@@ -286,7 +286,7 @@ void GridSearch::FindNextMatch(int grid)
     if (host_.ActivateGrid)
         host_.ActivateGrid(grid);
     if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     // The last find may have been made on a grid of another kind, whose
@@ -324,9 +324,9 @@ void GridSearch::FindNextMatch(int grid)
         }
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    16);
+                    msgstyle::Critical);
         return;
     }
     if (!found)
-        ShowMessage(state_, QStringLiteral("No more matching records"), 64);
+        ShowMessage(state_, QStringLiteral("No more matching records"), msgstyle::Information);
 }

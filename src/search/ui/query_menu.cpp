@@ -17,7 +17,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
 {
     const int grid = state.ActiveGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[size_t(grid)].isEmpty()) {
-        SoundBeep(state, 32);
+        SoundBeep(state, msgstyle::Question);
         return;
     }
     if (index < 0 || index >= QuerySlots || index >= MaxQueries)
@@ -60,6 +60,6 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
             CountCards(state, grid, QString());
     } catch (const VbError& e) {
         ShowMessage(state, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    16);
+                    msgstyle::Critical);
     }
 }

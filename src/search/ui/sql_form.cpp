@@ -1,5 +1,6 @@
 #include "search/ui/sql_form.h"
 
+#include "app/ui/window_registry.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
@@ -12,6 +13,7 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "search/ui/search_host.h"
+#include "platform/text/caught.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,7 +32,6 @@
 
 namespace {
 
-QPointer<SQLForm> g_openEditor;
 
 constexpr int MaxNameLength = 40;
 constexpr int MaxSqlLength = 1000;
@@ -169,7 +170,7 @@ void SQLForm::showSelection()
 void SQLForm::AddBtn_Click()
 {
     if (list_->count() >= MaxEntries) {
-        SoundBeep(state_, 48);
+        SoundBeep(state_, msgstyle::Exclamation);
         return;
     }
     texts_ << NewQueryText;
@@ -202,11 +203,11 @@ void SQLForm::TestBtn_Click()
         g->Scroll(-99, 0);
     const int row = list_->currentRow();
     if (row < 0 || row >= texts_.size()) {
-        SoundBeep(state_, 32);
+        SoundBeep(state_, msgstyle::Question);
         return;
     }
     if (grid < 1 || grid > 2 || state_.Slots.DBName[size_t(grid)].isEmpty()) {
-        ShowMessage(state_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     const QString sql = texts_[row];
@@ -219,15 +220,15 @@ void SQLForm::TestBtn_Click()
         if (DatabasePtr db = state_.Slots.DBHandle[size_t(grid)])
             CheckReadOnlySelect(db, sql);
         else
-            throw VbError(3129, QStringLiteral("No database is open for the grid."));
+            throw VbError(vberr::QueryRefused, QStringLiteral("No database is open for the grid."));
         view.setRecordSource(grid, sql);
         state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
         view.refresh(grid);
     } catch (const VbError& e) {
-        if (e.number() == 3265)
+        if (e.number() == vberr::ItemNotFound)
             return;
         ShowMessage(state_, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    16);
+                    msgstyle::Critical);
         // The grid keeps showing what it showed before.
         if (state_.Slots.CardDataRecordSource[size_t(grid)] != previous) {
             try {
@@ -235,6 +236,7 @@ void SQLForm::TestBtn_Click()
                 state_.Slots.CardDataRecordSource[size_t(grid)] = previous;
                 view.refresh(grid);
             } catch (const VbError&) {
+                TraceCaught("showing the grid's earlier rows again");
             }
         }
     }
@@ -337,16 +339,17 @@ bool SQLForm::eventFilter(QObject* watched, QEvent* event)
 
 SQLForm* SQLForm::ShowEditor(AppState& state, SearchHost& host)
 {
-    if (g_openEditor) {
-        g_openEditor->show();
-        g_openEditor->raise();
-        g_openEditor->activateWindow();
-        return g_openEditor.data();
+    QPointer<SQLForm>& open = OpenWindow<SQLForm>(state);
+    if (open) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open.data();
     }
     auto* f = new SQLForm(state, host, host.Window);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->setModal(false);
-    g_openEditor = f;
+    open = f;
     f->show();
     return f;
 }

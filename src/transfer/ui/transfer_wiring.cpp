@@ -42,7 +42,7 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
     if (s.DBName[MasterDatabase].isEmpty()) {
         ShowMessage(state, QStringLiteral("There is no Master Database defined.") + QLatin1Char('\r') +
                                QStringLiteral("Choose one in the Setup dialog first."),
-                    64);
+                    msgstyle::Information);
         return;
     }
     if (!state.Ui)
@@ -53,7 +53,7 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
     if (path.isEmpty())
         return;
     if (GetDBKind(state, path) != Inventory) {
-        ShowMessage(state, QStringLiteral("This database is not an inventory database"), 64);
+        ShowMessage(state, QStringLiteral("This database is not an inventory database"), msgstyle::Information);
         return;
     }
     const int16_t flags = CloseDatabaseFile(state, path);

@@ -6,6 +6,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "support/card_file_builder.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -18,23 +19,22 @@ namespace gridtest {
 // Qty i % 5, Value i / 100, Note "" (Text 5).
 inline QString makeCards(const QString& path, int n)
 {
-    DatabasePtr db = CreateDatabase(path);
     TableDef t(QStringLiteral("Cards"));
     t.Append(FieldDef::Text("Name", 20, false))
         .Append(FieldDef::Text("Edition", 10))
         .Append(FieldDef::Integer("Qty"))
         .Append(FieldDef::Currency("Value"))
         .Append(FieldDef::Text("Note", 5));
-    db->AppendTableDef(t);
-    db->BeginTrans();
-    for (int i = 1; i <= n; ++i) {
-        db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Qty, [Value]) VALUES (?, ?, ?, ?)"),
-                    {QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("E%1").arg(i % 7), i % 5,
-                     i / 100.0});
-    }
-    db->CommitTrans();
-    db->Close();
-    return path;
+    return qvtest::CardFileBuilder(path)
+        .Create(t)
+        .Rows(n,
+              [](int i) -> qvtest::CardValues {
+                  return {{"Name", QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0'))},
+                          {"Edition", QStringLiteral("E%1").arg(i % 7)},
+                          {"Qty", i % 5},
+                          {"Value", i / 100.0}};
+              })
+        .Build();
 }
 
 // A shown grid bound to a data control over a card file.

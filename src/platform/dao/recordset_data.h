@@ -1,0 +1,526 @@
+#pragma once
+
+// The state behind a Recordset, shared by the recordset's source files
+// (recordset.cpp: the public operations; recordset_setup.cpp: statement
+// set-up; recordset_values.cpp: value conversion; recordset_find.cpp: seeks
+// and finds). Private to platform/dao.
+
+#include "platform/dao/recordset.h"
+#include "platform/dao/statement_scope.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/jet_sql.h"
+#include "platform/dao/keyset_cursor.h"
+#include "platform/dao/position_map.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace recordset_impl {
+constexpr qint64 kDeleted = std::numeric_limits<qint64>::min();
+constexpr int kUnknown = -2;
+
+// Rows of a keyset read at open (a grid's first page), and at least as many
+// per later step.
+inline int keysetChunk = 64;
+
+inline QString unbracket(QString s)
+{
+    s = s.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')))
+        s = s.mid(1, s.size() - 2);
+    else if (s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+// A plain column reference ("Name", "[P/T]", "Cards.Name") to a field name.
+inline QString plainColumn(const QString& item)
+{
+    QString s = item.trimmed();
+    const int dot = s.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && (s.indexOf(QLatin1Char('[')) < 0 || s.indexOf(QLatin1Char('[')) > dot || s.lastIndexOf(QLatin1Char('[')) > dot))
+        s = s.mid(dot + 1);
+    s = unbracket(s);
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('/') || c == QLatin1Char(' ')
+              || c == QLatin1Char('-') || c == QLatin1Char('#')))
+            return {};
+    return s;
+}
+
+[[noreturn]] inline void raise(int n, const QString& t = {})
+{
+    dao::raise(n, t);
+}
+} // namespace recordset_impl
+
+using namespace recordset_impl;
+
+struct RecordsetData {
+    std::shared_ptr<DaoConnection> conn;
+    QString source;
+    RecordsetType type = RecordsetType::Dynaset;
+    int options = 0;
+    QVariantList params;            // bound to the source's "?" placeholders
+    bool closed = false;
+    bool readOnly = false;
+
+    // Columns.
+    QString table;                  // base table; "" for a computed set
+    TableDef def;                   // base table definition
+    QStringList names;
+    QList<FieldDef> fields;
+    QList<bool> typeKnown;
+    QList<int> baseColumn;          // position in def.Fields, -1 when computed
+
+    // Row source.
+    bool computed = false;
+    std::vector<QVariantList> rows; // computed rows
+    QString sql;                    // translated SQL of the set
+    QString keysetSql;
+    QString countSql;               // counts the keyset's rows; "" when it must be read at once
+    QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
+    mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
+    QString orderClause;            // the set's ORDER BY, for ordered finds
+    QString selectList = QStringLiteral("*");  // the set's columns, as SQL
+    QStringList orderTerms;
+    bool orderUnique = false;       // the order terms end with a unique key: no two rows tie
+    QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
+    QList<bool> indexKeyIsText;
+    QHash<QString, QString> translatedCriteria;
+    QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
+    QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
+    // The keyset: the rows read so far in keys; while a cursor still reads
+    // it, `unread` rows follow that are not known yet, then the rows added
+    // through the set meanwhile (`added`). Once the cursor is done the added
+    // rows move to the end of keys.
+    std::vector<qint64> keys;
+    std::vector<qint64> added;
+    std::unordered_set<qint64> addedIds;
+    int unread = 0;
+    std::shared_ptr<KeysetCursor> cursor;
+    bool keysLoaded = false;
+    int deleted = 0;
+    mutable PositionMap posMap;
+    mutable bool posMapValid = false;
+
+    // Current row.
+    int pos = -1;          // -1 BOF; size EOF; kUnknown when known by rowid only
+    qint64 cur = 0;        // rowid (or pos+1 for computed) of the current row; 0 none
+    bool curDeleted = false;
+    mutable QVariantList curValues;
+    mutable bool curLoaded = false;
+    mutable bool curMissing = false;
+
+    // Editing.
+    ::EditMode mode = ::EditMode::None;
+    QVariantList editValues;
+    std::vector<bool> dirty;
+    Bookmark lastModified = NoBookmark;
+    QHash<quint64, QString> insertSql;
+
+    // Index and finds.
+    QString index;
+    QStringList indexFields;
+    bool noMatch = false;
+    QString lastFindSql;
+    sqlite3_stmt* lastFindStmt = nullptr;  // of an ordered find; owned by the connection
+    // The file's state when the keyset was read: while it holds, the keyset
+    // is in the order of its ORDER BY.
+    qint64 keysDataVersion = -1;
+    qint64 keysTotalChanges = -1;
+
+    // The file's change counter as of this connection's last transaction
+    // (changes by this connection or any other).
+    qint64 dataVersion() const
+    {
+        unsigned int v = 0;
+        if (sqlite3_file_control(conn->db(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+            return -2;
+        return qint64(v);
+    }
+
+    bool keysetInOrder() const
+    {
+        return keysLoaded && keysTotalChanges == sqlite3_total_changes64(conn->db()) && keysDataVersion == dataVersion();
+    }
+
+    int size() const { return computed ? int(rows.size()) : int(keys.size()) + unread + int(added.size()); }
+    bool keysComplete() const { return !cursor; }
+
+    void ensureOpen() const
+    {
+        if (closed)
+            raise(vberr::ObjectInvalid);
+        conn->ensureOpen();
+    }
+
+    void dropCursor()
+    {
+        if (cursor)
+            cursor->close();
+        cursor.reset();
+        unread = 0;
+        added.clear();
+        addedIds.clear();
+    }
+
+    // Reads the keyset: a small one (or one whose rows are all sorted before
+    // the first comes) at once; a large one in chunks through a cursor, where
+    // the file allows it (the first chunk now).
+    void startKeys()
+    {
+        if (countSql.isEmpty() || !KeysetCursor::possible(*conn)) {
+            loadKeys();
+            return;
+        }
+        if (loadKeys(keysetChunk + 1))
+            return;
+        // The file's state as the cursor's transaction starts (or later): a
+        // change after it shows in these counters.
+        const qint64 changes = sqlite3_total_changes64(conn->db());
+        const qint64 version = dataVersion();
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params);
+        if (!cursor) {
+            loadKeys();
+            return;
+        }
+        unread = int(std::min<qint64>(cursor->count(), std::numeric_limits<int>::max() / 2));
+        keysLoaded = true;
+        keysTotalChanges = changes;
+        keysDataVersion = version;
+        readMore(keysetChunk);
+    }
+
+    // Reads at least n more rows of the keyset (fewer at its end).
+    void readMore(int n)
+    {
+        if (!cursor)
+            return;
+        const size_t before = keys.size();
+        const int addedAt = int(before) + unread;
+        bool more = false;
+        try {
+            more = cursor->read(n, keys);
+        } catch (...) {
+            keys.resize(before);
+            dropCursor();
+            throw;
+        }
+        // A row added through the set may have taken the rowid of a row that
+        // was deleted after the set was opened: it stays where it was added.
+        if (!added.empty()) {
+            size_t w = before;
+            for (size_t i = before; i < keys.size(); ++i) {
+                if (!addedIds.contains(keys[i]))
+                    keys[w++] = keys[i];
+                else
+                    --unread;
+            }
+            keys.resize(w);
+        }
+        unread = std::max(0, unread - int(keys.size() - before));
+        if (!more)
+            unread = 0;
+        if (posMapValid)
+            for (size_t i = before; i < keys.size(); ++i)
+                posMap.add(keys[i], int(i));
+        if (int(keys.size()) + unread != addedAt)
+            posMapValid = false;  // the count did not match: the added rows moved
+        if (!more) {
+            // Done: the rows added meanwhile follow the rows read.
+            cursor.reset();
+            keys.insert(keys.end(), added.begin(), added.end());
+            added.clear();
+            addedIds.clear();
+        }
+    }
+
+    // Makes the row at position p (0 <= p < size()) known.
+    void loadTo(int p)
+    {
+        while (cursor && p >= int(keys.size()) && p < int(keys.size()) + unread)
+            readMore(std::max(p + 1 - int(keys.size()), std::max(keysetChunk, int(keys.size()) / 2)));
+    }
+
+    void completeKeys()
+    {
+        if (cursor)
+            keys.reserve(keys.size() + size_t(unread) + added.size());  // the rest at once, not by doubling
+        while (cursor)
+            readMore(std::max(keysetChunk, std::max(unread, int(keys.size()) / 2)));
+    }
+
+    // The rowid at position p (0 <= p < size()), reading the keyset that far.
+    qint64& keyAt(int p)
+    {
+        loadTo(p);
+        if (p < int(keys.size()))
+            return keys[size_t(p)];
+        return added[size_t(p - int(keys.size()) - unread)];
+    }
+
+    // Reads the whole keyset now, on the set's own connection. With a
+    // probe, stops after that many rows when the set is larger and its rows
+    // stream without sorting all of them first (the keyset is then better
+    // read in chunks), and returns false (keys are left empty).
+    bool loadKeys(int probe = 0)
+    {
+        dropCursor();
+        keys.clear();
+        deleted = 0;
+        posMapValid = false;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = keysetSql.toUtf8();
+        int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            conn->fail(rc);
+        }
+        DaoConnection::bindValues(st, params);
+        keys.reserve(probe > 0 ? size_t(probe) : 1024);
+        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(st, 0));
+        if (probe > 0 && int(keys.size()) >= probe) {
+            if (!sortsWholeSet()) {
+                sqlite3_finalize(st);
+                keys.clear();
+                return false;
+            }
+            // The order is already made: the rest comes at little cost.
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                keys.push_back(sqlite3_column_int64(st, 0));
+        }
+        if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(conn->db());
+            sqlite3_finalize(st);
+            dao::raiseSqlite(conn->db(), ext, conn->path());
+        }
+        sqlite3_finalize(st);
+        keysLoaded = true;
+        keysTotalChanges = sqlite3_total_changes64(conn->db());
+        keysDataVersion = dataVersion();
+        return true;
+    }
+
+    // Whether the keyset query sorts all its rows before giving the first.
+    bool sortsWholeSet() const
+    {
+        bool whole = false;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
+            while (!whole && sqlite3_step(st) == SQLITE_ROW)
+                whole = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "USE TEMP B-TREE FOR ORDER BY") == 0;
+        }
+        sqlite3_finalize(st);
+        return whole;
+    }
+
+    void ensureKeys()
+    {
+        if (computed || keysLoaded)
+            return;
+        loadKeys();
+        if (pos == kUnknown || (cur != 0 && pos >= 0)) {
+            const int p = positionOf(cur);
+            pos = p >= 0 ? p : int(keys.size());
+        }
+    }
+
+    // Drops the places of deleted rows. A deleted current row keeps the
+    // place of its successor (MoveNext then starts there).
+    void compact()
+    {
+        if (computed || deleted == 0)
+            return;
+        const int n = size();
+        int newPos = pos;
+        if (pos >= n) {
+            newPos = n - deleted;
+        } else if (pos >= 0) {
+            // Deleted rows are always rows already read (or added).
+            int before = 0;
+            const int inKeys = std::min(pos, int(keys.size()));
+            for (int i = 0; i < inKeys; ++i)
+                before += keys[size_t(i)] == kDeleted;
+            const int addedAt = int(keys.size()) + unread;
+            for (int i = addedAt; i < pos; ++i)
+                before += added[size_t(i - addedAt)] == kDeleted;
+            newPos = pos - before;
+        }
+        std::erase(keys, kDeleted);
+        std::erase(added, kDeleted);
+        deleted = 0;
+        posMapValid = false;
+        pos = newPos;
+    }
+
+    int positionOf(qint64 rowid) const
+    {
+        if (computed)
+            return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
+        if (!posMapValid) {
+            posMap.clear();
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] != kDeleted)
+                    posMap.add(keys[i], int(i));
+            const int addedAt = int(keys.size()) + unread;
+            for (size_t i = 0; i < added.size(); ++i)
+                if (added[i] != kDeleted)
+                    posMap.add(added[i], addedAt + int(i));
+            posMapValid = true;
+        }
+        return posMap.find(rowid);
+    }
+
+    // The same, reading the rest of the keyset while the row is not found.
+    int positionReading(qint64 rowid)
+    {
+        int p = positionOf(rowid);
+        while (p < 0 && cursor && !computed) {
+            readMore(std::max(keysetChunk, int(keys.size())));
+            p = positionOf(rowid);
+        }
+        return p;
+    }
+
+    void setPos(int p)
+    {
+        const int n = size();
+        pos = p;
+        curLoaded = false;
+        curDeleted = false;
+        if (p < 0) {
+            pos = -1;
+            cur = 0;
+        } else if (p >= n) {
+            pos = n;
+            cur = 0;
+        } else {
+            cur = computed ? qint64(p) + 1 : keyAt(p);
+        }
+    }
+
+    void cancelPending()
+    {
+        mode = ::EditMode::None;
+        editValues.clear();
+        dirty.clear();
+    }
+
+    bool hasCurrent() const { return cur != 0 && !curDeleted; }
+
+    const QVariantList& current() const
+    {
+        if (!hasCurrent()) {
+            if (curDeleted)
+                raise(vberr::RecordDeleted);
+            raise(vberr::NoCurrentRecord);
+        }
+        if (!curLoaded) {
+            if (computed) {
+                curValues = rows[size_t(cur - 1)];
+                curMissing = false;
+            } else {
+                curValues = fetch(cur, curMissing);
+            }
+            curLoaded = true;
+        }
+        if (curMissing)
+            raise(vberr::RecordDeleted);
+        return curValues;
+    }
+
+    QVariantList fetch(qint64 rowid, bool& missing) const
+    {
+        QVariantList out;
+        if (!fetchStmt)
+            fetchStmt = conn->cached(fetchSql);
+        StatementScope scope(conn->db(), fetchStmt, conn->path());
+        sqlite3_stmt* st = scope.get();
+        sqlite3_bind_int64(st, 1, rowid);
+        if (scope.Step()) {
+            const int n = int(fields.size());
+            out.reserve(n);
+            for (int i = 0; i < n; ++i)
+                out.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+            missing = false;
+        } else {
+            missing = true;
+        }
+        return out;
+    }
+
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    int columnOrRaise(const QString& name) const
+    {
+        const int i = column(name);
+        if (i < 0)
+            raise(vberr::ItemNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(name));
+        return i;
+    }
+
+    void checkPosition(int i) const
+    {
+        if (i < 0 || i >= names.size())
+            raise(vberr::ItemNotFound);
+    }
+
+    void checkUpdatable() const
+    {
+        if (readOnly || computed || conn->readOnly())
+            raise(vberr::ReadOnlyObject);
+    }
+
+    // Moves forward (step 1) or backward (-1) from position p to the next live row.
+    int live(int p, int step)
+    {
+        if (computed)
+            return p;
+        while (p >= 0 && p < size() && keyAt(p) == kDeleted)
+            p += step;
+        return p;
+    }
+
+    // Whether a statement reads the table row by row in the order of an
+    // index that does not hold the columns it needs: every row is then
+    // fetched from the table out of its stored order, which costs far more
+    // than reading the table in stored order.
+    bool walksRowsInOrder(sqlite3_stmt* st) const
+    {
+        bool walks = false;
+        sqlite3_stmt* plan = nullptr;
+        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st);
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
+            while (!walks && sqlite3_step(plan) == SQLITE_ROW) {
+                const QByteArray step(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+                walks = step.startsWith("SCAN ") && step.contains(" USING INDEX ");
+            }
+        }
+        sqlite3_finalize(plan);
+        return walks;
+    }
+
+    QVariant convert(int i, const QVariant& v) const;
+    void cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest);
+    void setupTable(const QString& name);
+    void setupSql(const QString& source);
+    void seekTable(const QString& op, const QVariantList& keys);
+    bool find(const QString& criteria, const QVariantList& findParams, int from, int direction);
+};

@@ -1,0 +1,252 @@
+#include "platform/dao/recordset_data.h"
+
+void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
+{
+    if (type != RecordsetType::Table)
+        raise(vberr::NotSupported);
+    if (indexFields.isEmpty())
+        raise(3019, QStringLiteral("Operation invalid without a current index."));
+    if (keyValues.isEmpty() || keyValues.size() > indexFields.size())
+        raise(3001, QStringLiteral("Invalid argument: wrong number of key values."));
+    const QString o = op.trimmed();
+    if (o != QLatin1String("=") && o != QLatin1String(">=") && o != QLatin1String(">") && o != QLatin1String("<=")
+        && o != QLatin1String("<"))
+        raise(3001, QStringLiteral("Invalid argument: unknown comparison '%1'.").arg(op));
+    cancelPending();
+    const int n = int(keyValues.size());
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="),
+                                    QStringLiteral("<")};
+    const int opIndex = int(ops.indexOf(o));
+    const bool backward = o.startsWith(QLatin1Char('<'));
+    sqlite3_stmt* st = seekStmts.value(opIndex * 16 + n, nullptr);
+    if (!st) {
+        QStringList cols, params, order;
+        for (int i = 0; i < n; ++i) {
+            cols << dao::quoteIdent(indexFields[i]);
+            params << QStringLiteral("?%1").arg(i + 1);
+        }
+        for (const QString& f : std::as_const(indexFields))
+            order << dao::quoteIdent(f) + (backward ? QStringLiteral(" DESC") : QString());
+        order << (backward ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        const QString lhs = n == 1 ? cols.first() : QLatin1Char('(') + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString rhs = n == 1 ? params.first() : QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+        // The row comes with the look-up: a seek is usually followed by reading it.
+        const QString q = QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 %3 %4 ORDER BY %5 LIMIT 1")
+                              .arg(dao::quoteIdent(table), lhs, o, rhs, order.join(QStringLiteral(", ")));
+        st = conn->cached(q);
+        seekStmts.insert(opIndex * 16 + n, st);
+    } else {
+        sqlite3_reset(st);
+    }
+    for (int i = 0; i < n; ++i) {
+        // Keys are compared as the field's own type.
+        const QVariant& k = keyValues[i];
+        if (indexKeyIsText.value(i) && !k.isNull() && k.typeId() != QMetaType::QString)
+            DaoConnection::bindValue(st, i + 1, k.toString());
+        else
+            DaoConnection::bindValue(st, i + 1, k);
+    }
+    StatementScope scope(conn->db(), st, conn->path());
+    curLoaded = false;
+    curDeleted = false;
+    if (scope.Step()) {
+        cur = sqlite3_column_int64(st, 0);
+        const int nf = int(fields.size());
+        curValues.clear();
+        curValues.reserve(nf);
+        for (int i = 0; i < nf; ++i)
+            curValues.append(DaoConnection::columnValue(st, i + 1, fields[i].Type, true));
+        curLoaded = true;
+        curMissing = false;
+        scope.Reset();
+        noMatch = false;
+        pos = keysLoaded ? positionOf(cur) : kUnknown;
+        if (pos == -1)
+            pos = kUnknown;
+        return;
+    }
+    scope.Reset();
+    noMatch = true;
+    cur = 0;
+    pos = kUnknown;
+}
+
+namespace {
+
+// One value of a sort key, as read from a statement.
+struct KeyPart {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QByteArray text;
+};
+
+void readKey(sqlite3_stmt* st, int first, int count, std::vector<KeyPart>& key)
+{
+    key.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        KeyPart& k = key[size_t(i)];
+        k.type = sqlite3_column_type(st, first + i);
+        if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
+            k.number = sqlite3_column_double(st, first + i);
+        else if (k.type != SQLITE_NULL)
+            k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, first + i)), sqlite3_column_bytes(st, first + i));
+    }
+}
+
+// Whether two sort keys may be equal for the set's ORDER BY: a conservative
+// tie test (text equal without regard to ASCII case, numbers by value).
+bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        const KeyPart& x = a[i];
+        const KeyPart& y = b[i];
+        const bool xn = x.type == SQLITE_INTEGER || x.type == SQLITE_FLOAT;
+        const bool yn = y.type == SQLITE_INTEGER || y.type == SQLITE_FLOAT;
+        if (x.type == SQLITE_NULL || y.type == SQLITE_NULL) {
+            if (x.type != y.type)
+                return false;
+        } else if (xn || yn) {
+            if (xn != yn || x.number != y.number)
+                return false;
+        } else if (x.text.size() != y.text.size() || qstrnicmp(x.text.constData(), y.text.constData(), x.text.size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RecordsetData::find(const QString& criteria, const QVariantList& findParams, int from, int direction)
+{
+    if (type == RecordsetType::Table)
+        raise(vberr::NotSupported);
+    // Once rows were added or changed, the keyset may no longer follow its
+    // order: then every match is looked at.
+    // (A criteria no index serves is looked for in stored order: see below.)
+    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder()
+                         && !unservedFinds.contains(criteria);
+    sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
+    QString crit;
+    if (!st) {
+        auto tc = translatedCriteria.find(criteria);
+        if (tc == translatedCriteria.end()) {
+            if (translatedCriteria.size() > 64)
+                translatedCriteria.clear();
+            tc = translatedCriteria.insert(criteria, TranslateJetSql(criteria));
+        }
+        crit = *tc;
+        if (crit.trimmed().isEmpty())
+            raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in the find criteria (empty)."));
+    }
+    cancelPending();
+    int best = -1;
+    if (ordered) {
+        // Matches in the set's own order: the first match at or after the
+        // start wins, once the rows that tie with it on the sort key are seen.
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            // Only the key columns, so an index that serves the criteria and
+            // the order answers it without reading the rows.
+            const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
+                                    .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
+            st = conn->tryCached(sql);
+            if (st && walksRowsInOrder(st)) {
+                st = nullptr;  // no index serves the criteria: look at every match below
+                if (unservedFinds.size() > 64)
+                    unservedFinds.clear();
+                unservedFinds.insert(criteria);
+            }
+            if (st) {
+                if (orderedFinds.size() > 64)
+                    orderedFinds.clear();
+                orderedFinds.insert(criteria, st);
+            }
+        }
+        lastFindStmt = st;
+        int rc = SQLITE_OK;
+        if (st) {
+            DaoConnection::bindValues(st, findParams, 1);
+            const int nk = int(orderTerms.size());
+            std::vector<KeyPart> bestKey, key;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(st, 0);
+                if (!orderUnique) {
+                    readKey(st, 1, nk, key);
+                    if (best >= 0 && !mayTie(key, bestKey))
+                        break;
+                }
+                // Matches come in the keyset's order: one not read yet is
+                // found by reading the keyset as far as it.
+                int p = -1;
+                try {
+                    p = positionReading(id);
+                } catch (...) {
+                    sqlite3_reset(st);  // ends the statement's read of the file
+                    throw;
+                }
+                if (p >= from && (best < 0 || p < best)) {
+                    if (best < 0)
+                        bestKey.swap(key);
+                    best = p;
+                    if (orderUnique)
+                        break;  // no row ties with it
+                }
+            }
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                const int ext = sqlite3_extended_errcode(conn->db());
+                sqlite3_reset(st);
+                dao::raiseSqlite(conn->db(), ext, conn->path());
+            }
+            // The statement's own transaction shows whether another handle
+            // changed the file since the keyset was read.
+            const bool stillInOrder = keysetInOrder();
+            sqlite3_reset(st);
+            if (!stillInOrder)
+                return find(criteria, findParams, from, direction);
+            noMatch = best < 0;
+            if (best >= 0) {
+                setPos(best);
+            }
+            return best >= 0;
+        }
+        // The order names something of the select list: search unordered.
+    }
+    // Every match is looked at: the whole keyset must be known.
+    completeKeys();
+    if (computed) {
+        lastFindStmt = nullptr;
+        lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
+                          .arg(sql, crit);
+    } else {
+        lastFindStmt = nullptr;
+        lastFindSql = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(dao::quoteIdent(table), crit);
+    }
+    st = nullptr;
+    const QByteArray q = lastFindSql.toUtf8();
+    int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn->db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn->db(), ext, conn->path());
+    }
+    {
+        StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        // A computed set's own parameters come first in the combined text.
+        DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
+        while (scope.Step()) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            const int p = positionOf(id);
+            if (p < 0)
+                continue;
+            if (direction > 0 ? (p >= from && (best < 0 || p < best)) : (p <= from && p > best))
+                best = p;
+        }
+    }
+    noMatch = best < 0;
+    if (best >= 0)
+        setPos(best);
+    return best >= 0;
+}

@@ -1,0 +1,259 @@
+#include "platform/dao/recordset_data.h"
+
+namespace {
+
+// The terms of an ORDER BY list (the text after "ORDER BY"), split at the
+// commas that are not inside brackets, parentheses or literals.
+QStringList splitOrderList(const QString& list)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        term += c;
+    }
+    terms << term.trimmed();
+    return terms;
+}
+
+// An order term without its ASC or DESC.
+QString withoutDirection(const QString& term)
+{
+    QString t = term.trimmed();
+    for (const QLatin1String dir : {QLatin1String(" ASC"), QLatin1String(" DESC")})
+        if (t.endsWith(dir, Qt::CaseInsensitive))
+            return t.left(t.size() - dir.size()).trimmed();
+    return t;
+}
+
+} // namespace
+
+void RecordsetData::setupTable(const QString& name)
+{
+    const TableDef* t = conn->table(name);
+    if (!t)
+        raise(vberr::TableNotFound, QStringLiteral("The input table or query '%1' cannot be found.").arg(name));
+    def = *t;
+    table = def.Name;
+    for (int i = 0; i < def.Fields.size(); ++i) {
+        names << def.Fields[i].Name;
+        fields << def.Fields[i];
+        typeKnown << true;
+        baseColumn << i;
+    }
+    fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
+    keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
+    countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
+    orderClause = QStringLiteral("ORDER BY rowid");
+    orderTerms = QStringList{QStringLiteral("rowid")};
+    orderUnique = true;
+}
+
+// Once the order terms name every field of a unique key that holds no Null,
+// no two rows tie on them and the terms after them cannot change the order:
+// they are dropped, so an index that serves the terms up to the key gives
+// the rows in order without sorting them.
+void RecordsetData::cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest)
+{
+    if (!shape.hasOrderBy || orderClause.contains(QLatin1Char('?')))
+        return;
+    // Terms must name the table's columns, not names given in the select list.
+    if (!star)
+        for (const QString& item : shape.items)
+            if (def.FieldIndex(plainColumn(item)) < 0)
+                return;
+    QList<QStringList> keys;
+    for (const IndexDef& index : std::as_const(def.Indexes)) {
+        if (!index.Primary && !index.Unique)
+            continue;
+        const QStringList fields = index.FieldList();
+        bool noNull = index.Primary;
+        if (!noNull) {
+            noNull = true;
+            for (const QString& f : fields) {
+                const int b = def.FieldIndex(f);
+                noNull = noNull && b >= 0 && def.Fields[b].Required;
+            }
+        }
+        if (noNull && !fields.isEmpty())
+            keys << fields;
+    }
+    if (keys.isEmpty())
+        return;
+    static const QLatin1String orderBy("ORDER BY");
+    QString list = orderClause.trimmed();
+    if (!list.startsWith(orderBy, Qt::CaseInsensitive))
+        return;
+    list = list.mid(orderBy.size());
+    const QStringList terms = splitOrderList(list);
+    QStringList seen;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString col = plainColumn(withoutDirection(terms[i]));
+        if (!col.isEmpty() && def.FieldIndex(col) >= 0)
+            seen << col;
+        for (const QStringList& key : std::as_const(keys)) {
+            bool all = true;
+            for (const QString& f : key)
+                all = all && seen.contains(f, Qt::CaseInsensitive);
+            if (!all)
+                continue;
+            orderUnique = true;
+            if (i + 1 == terms.size())
+                return;  // nothing follows the key
+            const QStringList kept = terms.mid(0, i + 1);
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
+            orderClause = orderBy + QLatin1Char(' ') + kept.join(QStringLiteral(", "));
+            rest = rest.left(shape.orderAt) + orderClause + QLatin1Char(' ') + rest.mid(end);
+            orderTerms.clear();
+            for (const QString& t : kept)
+                orderTerms << withoutDirection(t);
+            return;
+        }
+    }
+}
+
+void RecordsetData::setupSql(const QString& src)
+{
+    sql = TranslateJetSql(src);
+    const dao::SelectShape shape = dao::analyzeSelect(sql);
+    const TableDef* t = shape.simple ? conn->table(shape.table) : nullptr;
+    if (t) {
+        def = *t;
+        table = def.Name;
+        const QString qt = dao::quoteIdent(table);
+        const bool star = shape.items.size() == 1
+                          && (shape.items.first() == QLatin1String("*") || shape.items.first().endsWith(QLatin1String(".*")));
+        const QString list = star ? QStringLiteral("*") : shape.selectList;
+        selectList = star ? qt + QStringLiteral(".*") : shape.selectList;
+        fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(list, qt);
+        // Without an order of its own the set lists rows in stored order.
+        QString rest = shape.rest;
+        if (!shape.hasOrderBy) {
+            const int at = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
+            rest.insert(at, QStringLiteral(" ORDER BY %1.rowid ").arg(qt));
+            orderClause = QStringLiteral("ORDER BY %1.rowid").arg(qt);
+            orderTerms = QStringList{qt + QStringLiteral(".rowid")};
+            orderUnique = true;
+        } else {
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(shape.rest.size());
+            orderClause = shape.rest.mid(shape.orderAt, end - shape.orderAt).trimmed();
+            orderTerms = shape.orderTerms;
+            orderUnique = false;
+        }
+        cutOrderAtUniqueKey(shape, star, rest);
+        keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
+        // The same rows without their order, to count them. A set with a
+        // LIMIT is read at once (it is small, and its count needs the order).
+        QString unordered;
+        if (shape.limitAt < 0) {
+            unordered = shape.rest;
+            if (shape.hasOrderBy)
+                unordered = shape.rest.left(shape.orderAt);
+            if (orderClause.contains(QLatin1Char('?')))
+                unordered.clear();  // keep the numbering of unnumbered parameters
+            else if (unordered.trimmed().isEmpty())
+                unordered = QStringLiteral(" ");
+        }
+        if (!unordered.isEmpty())
+            countSql = QStringLiteral("SELECT count(*) FROM %1 %2").arg(qt, unordered);
+        sqlite3_stmt* probe = nullptr;
+        QByteArray q = keysetSql.toUtf8();
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
+            // ORDER BY or WHERE names a column alias of the select list.
+            sqlite3_finalize(probe);
+            probe = nullptr;
+            keysetSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 %3").arg(qt, list, rest);
+            if (!unordered.isEmpty())
+                countSql = QStringLiteral("SELECT count(*) FROM (SELECT %1.rowid, %2 FROM %1 %3)").arg(qt, list, unordered);
+            q = keysetSql.toUtf8();
+            if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
+                const int ext = sqlite3_extended_errcode(conn->db());
+                sqlite3_finalize(probe);
+                dao::raiseSqlite(conn->db(), ext, conn->path());
+            }
+        }
+        sqlite3_finalize(probe);
+        // Columns: from the fetch statement.
+        sqlite3_stmt* st = conn->cached(fetchSql);
+        const int n = sqlite3_column_count(st);
+        for (int i = 0; i < n; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+            int base = -1;
+            if (star) {
+                base = i;
+            } else {
+                const QString item = shape.items.value(i);
+                const QString col = plainColumn(item);
+                if (!col.isEmpty()) {
+                    const int b = def.FieldIndex(col);
+                    if (b >= 0 && def.Fields[b].Name.compare(name, Qt::CaseInsensitive) == 0)
+                        base = b;
+                }
+            }
+            names << name;
+            if (base >= 0) {
+                FieldDef f = def.Fields[base];
+                f.Name = name;
+                fields << f;
+                typeKnown << true;
+            } else {
+                const char* decl = sqlite3_column_decltype(st, i);
+                fields << dao::fieldFromDecl(name, decl ? QString::fromUtf8(decl) : QString());
+                typeKnown << (decl != nullptr);
+            }
+            baseColumn << base;
+        }
+        return;
+    }
+    // A computed set: run it now and keep its rows.
+    computed = true;
+    readOnly = true;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = sql.toUtf8();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, &tail);
+    if (rc != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn->db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn->db(), ext, conn->path());
+    }
+    if (!st)
+        raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query: the SQL text is empty."));
+    StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+    DaoConnection::bindValues(st, params);
+    if (sqlite3_column_count(st) == 0)
+        raise(3219, QStringLiteral("Invalid operation: not a query that returns rows."));
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* decl = sqlite3_column_decltype(st, i);
+        names << name;
+        fields << dao::fieldFromDecl(name, decl ? QString::fromUtf8(decl) : QString());
+        typeKnown << (decl != nullptr);
+        baseColumn << -1;
+    }
+    while (scope.Step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+        rows.push_back(std::move(row));
+    }
+}

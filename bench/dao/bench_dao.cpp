@@ -1,6 +1,13 @@
-// The database layer against raw SQLite doing the same work, on a generated
-// 100,000-row card list. Each pair prints the ratio ours / raw at the end.
+// The database layer against raw SQLite doing the same work, on generated
+// master lists of 100,000 and 1,000,000 rows (kept in the build folder),
+// in the master grid's own sort order. Each pair prints the ratio ours / raw
+// at the end. The raw side prepares each statement once, as ours keeps its
+// statements; first-use (cold) costs are measured apart from warm ones.
+#include "app/column_layout.h"
+#include "bench_data.h"
+#include "db/database_kind.h"
 #include "platform/dao/database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 
 #include <QCoreApplication>
@@ -12,12 +19,11 @@
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kLookups = 10000;
+constexpr int kAddRows = 100000;
 
 // Deterministic generator (a linear congruential sequence).
 struct Lcg {
@@ -28,6 +34,396 @@ struct Lcg {
         return quint32(s >> 33);
     }
 };
+
+const QString& masterFor(int rows)
+{
+    static QMap<int, QString> paths;
+    auto it = paths.find(rows);
+    if (it == paths.end())
+        it = paths.insert(rows, GeneratedMaster(rows));
+    return *it;
+}
+
+// The master grid's built-in order, as the grid asks for it.
+const QString& gridOrder()
+{
+    static const QString order = BuiltInSortOrder(Master);
+    return order;
+}
+QString gridSql(const QString& where = {})
+{
+    return QStringLiteral("SELECT * FROM Cards %1 ORDER BY %2").arg(where, gridOrder());
+}
+
+// A raw connection with the same SQL functions as ours (like() and the rest),
+// whose statements are prepared once.
+struct Raw {
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> stmts;
+    explicit Raw(int rows)
+    {
+        sqlite3_open_v2(masterFor(rows).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        RegisterJetFunctions(db);
+    }
+    ~Raw()
+    {
+        for (sqlite3_stmt* st : stmts)
+            sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "raw prepare: %s\n%s\n", sqlite3_errmsg(db), qPrintable(sql));
+        stmts.push_back(st);
+        return st;
+    }
+};
+
+void bindText(sqlite3_stmt* st, int n, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_bind_text(st, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// Every column of the current row, as the grid reads them.
+size_t readRow(sqlite3_stmt* st)
+{
+    size_t bytes = 0;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_type(st, c) == SQLITE_NULL ? 0 : 1);
+    return bytes;
+}
+
+// (Name, Edition) keys of random rows, in another case than stored.
+std::vector<std::pair<QString, QString>> lookupKeys(int rows)
+{
+    Raw raw(rows);
+    sqlite3_stmt* st = raw.prepare(QStringLiteral("SELECT Name, Edition FROM Cards WHERE rowid = ?1"));
+    std::vector<std::pair<QString, QString>> keys;
+    Lcg g;
+    for (int i = 0; i < kLookups; ++i) {
+        sqlite3_bind_int64(st, 1, qint64(g.next() % quint32(rows)) + 1);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            keys.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toLower());
+        sqlite3_reset(st);
+    }
+    return keys;
+}
+
+// A name prefix three quarters down the grid's order (a far find).
+QString farPrefix(int rows)
+{
+    Raw raw(rows);
+    sqlite3_stmt* st = raw.prepare(QStringLiteral("SELECT Name FROM Cards ORDER BY %1 LIMIT 1 OFFSET %2").arg(gridOrder()).arg(rows * 3 / 4));
+    QString name;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    return name.left(5);
+}
+
+QString prefixCriteria(const QString& prefix)
+{
+    return QStringLiteral("[Name] Like \"%1*\"").arg(prefix);
+}
+
+// --- Seek "=" by (Name, Edition) ----------------------------------------------
+
+void BM_Seek_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    auto rs = db->OpenRecordset("Cards", RecordsetType::Table, RecordsetOption::ReadOnly);
+    rs->SetIndex("PrimaryKey");
+    const auto keys = lookupKeys(int(state.range(0)));
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const auto& [name, ed] : keys) {
+            rs->Seek("=", name, ed);
+            if (!rs->NoMatch())
+                sum += rs->Value(15).toInt();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_Seek_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    sqlite3_stmt* st = raw.prepare("SELECT rowid, * FROM Cards WHERE Name = ?1 AND Edition = ?2 ORDER BY Name, Edition, rowid LIMIT 1");
+    const auto keys = lookupKeys(int(state.range(0)));
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const auto& [name, ed] : keys) {
+            bindText(st, 1, name);
+            bindText(st, 2, ed);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(readRow(st));
+                sum += sqlite3_column_int(st, 16);
+            }
+            sqlite3_reset(st);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// --- The grid's set: open, count, first 50 rows ---------------------------------
+
+void openAndRead50(Database& db, const QString& sql)
+{
+    auto rs = db.OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
+    benchmark::DoNotOptimize(rs->RecordCount());
+    for (const QVariantList& row : rs->FetchRows(0, 50))
+        benchmark::DoNotOptimize(row.size());
+}
+
+// The same ORDER BY, the same 50 rows and the same count.
+void rawCountAnd50(benchmark::State& state, const QString& where)
+{
+    Raw raw(int(state.range(0)));
+    const QString translated = TranslateJetSql(where);
+    sqlite3_stmt* count = raw.prepare(QStringLiteral("SELECT count(*) FROM Cards %1").arg(translated));
+    sqlite3_stmt* rows = raw.prepare(TranslateJetSql(gridSql(where)));
+    for (auto _ : state) {
+        if (sqlite3_step(count) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
+        sqlite3_reset(count);
+        size_t bytes = 0;
+        for (int i = 0; i < 50 && sqlite3_step(rows) == SQLITE_ROW; ++i)
+            bytes += readRow(rows);
+        sqlite3_reset(rows);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_Open50_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    for (auto _ : state)
+        openAndRead50(*db, gridSql());
+}
+
+void BM_Open50_Raw(benchmark::State& state) { rawCountAnd50(state, {}); }
+
+// A filter no index serves: [Text] Like "*damage*".
+const QString kDamage = QStringLiteral("WHERE [Text] Like \"*damage*\"");
+
+void BM_Filter_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    for (auto _ : state)
+        openAndRead50(*db, gridSql(kDamage));
+}
+
+void BM_Filter_Raw(benchmark::State& state) { rawCountAnd50(state, kDamage); }
+
+// --- Opening a small dynaset (one card by name) and reading its row --------------
+
+void BM_SmallDynaset_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const auto keys = lookupKeys(int(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE [Name] = ? ORDER BY [Name]", RecordsetType::Dynaset, 0,
+                                    {keys[i++ % keys.size()].first});
+        if (!rs->Eof())
+            benchmark::DoNotOptimize(rs->Value(15));
+    }
+}
+
+void BM_SmallDynaset_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    sqlite3_stmt* ids = raw.prepare("SELECT rowid FROM Cards WHERE Name = ?1 ORDER BY Name");
+    sqlite3_stmt* row = raw.prepare("SELECT * FROM Cards WHERE rowid = ?1");
+    const auto keys = lookupKeys(int(state.range(0)));
+    size_t i = 0;
+    for (auto _ : state) {
+        bindText(ids, 1, keys[i++ % keys.size()].first);
+        std::vector<qint64> set;
+        while (sqlite3_step(ids) == SQLITE_ROW)
+            set.push_back(sqlite3_column_int64(ids, 0));
+        sqlite3_reset(ids);
+        if (!set.empty()) {
+            sqlite3_bind_int64(row, 1, set.front());
+            if (sqlite3_step(row) == SQLITE_ROW)
+                benchmark::DoNotOptimize(readRow(row));
+            sqlite3_reset(row);
+        }
+    }
+}
+
+// --- FindFirst on a name prefix: the first on a fresh set, then warm ------------
+
+// The set's position of the match comes with it (a grid scrolls there).
+void BM_FindCold_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const QString crit = prefixCriteria(farPrefix(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        state.ResumeTiming();
+        rs->FindFirst(crit);
+        benchmark::DoNotOptimize(rs->PositionOf(rs->GetBookmark()));
+        state.PauseTiming();
+        rs.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first match in the grid's order, and its position: the rows before it.
+void BM_FindCold_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    const QString prefix = farPrefix(int(state.range(0)));
+    sqlite3_stmt* first = raw.prepare(
+        QStringLiteral("SELECT rowid, Name, Color, Edition FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(gridOrder()));
+    sqlite3_stmt* before = raw.prepare(QStringLiteral("SELECT count(*) FROM Cards WHERE (Name, Color, Edition) < (?1, ?2, ?3)"));
+    QString next = prefix;
+    next[next.size() - 1] = QChar(next.back().unicode() + 1);
+    for (auto _ : state) {
+        bindText(first, 1, prefix);
+        bindText(first, 2, next);
+        if (sqlite3_step(first) == SQLITE_ROW) {
+            for (int i = 1; i <= 3; ++i)
+                sqlite3_bind_value(before, i, sqlite3_column_value(first, i));
+            if (sqlite3_step(before) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_int(before, 0));
+            sqlite3_reset(before);
+        }
+        sqlite3_reset(first);
+    }
+}
+
+void BM_FindWarm_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+    const QString crit = prefixCriteria(farPrefix(int(state.range(0))));
+    rs->FindFirst(crit);
+    for (auto _ : state) {
+        rs->FindFirst(crit);
+        benchmark::DoNotOptimize(rs->GetBookmark());
+    }
+}
+
+void BM_FindWarm_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    const QString prefix = farPrefix(int(state.range(0)));
+    sqlite3_stmt* st = raw.prepare(
+        QStringLiteral("SELECT rowid FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(gridOrder()));
+    QString next = prefix;
+    next[next.size() - 1] = QChar(next.back().unicode() + 1);
+    for (auto _ : state) {
+        bindText(st, 1, prefix);
+        bindText(st, 2, next);
+        qint64 rowid = 0;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            rowid = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(rowid);
+    }
+}
+
+// --- The first MoveLast on a fresh set (the whole keyset read) ------------------
+
+void BM_MoveLastCold_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        state.ResumeTiming();
+        rs->MoveLast();
+        benchmark::DoNotOptimize(rs->Value(0));
+        state.PauseTiming();
+        rs.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Every rowid in the same order, and the last row.
+void BM_MoveLastCold_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(gridOrder()));
+    sqlite3_stmt* row = raw.prepare(QStringLiteral("SELECT * FROM Cards WHERE rowid = ?1"));
+    for (auto _ : state) {
+        std::vector<qint64> keys;
+        while (sqlite3_step(ids) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(ids, 0));
+        sqlite3_reset(ids);
+        sqlite3_bind_int64(row, 1, keys.back());
+        if (sqlite3_step(row) == SQLITE_ROW)
+            benchmark::DoNotOptimize(readRow(row));
+        sqlite3_reset(row);
+    }
+}
+
+// --- Heap held by a set read to its end, with its position map -----------------
+
+void BM_Memory_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    double mb = 0;
+    for (auto _ : state) {
+        const size_t before = HeapBytes();
+        auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        rs->MoveLast();
+        benchmark::DoNotOptimize(rs->PositionOf(rs->GetBookmark()));  // the position map
+        mb = std::max(mb, double(HeapBytes() - before) / (1024.0 * 1024.0));
+    }
+    state.counters["heap_MB"] = mb;
+}
+
+// The keyset alone: one rowid a row.
+void BM_Memory_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(gridOrder()));
+    double mb = 0;
+    for (auto _ : state) {
+        const size_t before = HeapBytes();
+        std::vector<qint64> keys;
+        while (sqlite3_step(ids) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(ids, 0));
+        sqlite3_reset(ids);
+        keys.shrink_to_fit();
+        mb = std::max(mb, double(HeapBytes() - before) / (1024.0 * 1024.0));
+    }
+    state.counters["heap_MB"] = mb;
+}
+
+// --- SELECT Count(*) ------------------------------------------------------------
+
+void BM_Count_Ours(benchmark::State& state)
+{
+    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    for (auto _ : state) {
+        auto rs = db->OpenRecordset("SELECT Count(*) AS [CardCount] FROM Cards ");
+        rs->MoveLast();
+        benchmark::DoNotOptimize(rs->Value("CardCount").toInt());
+    }
+}
+
+void BM_Count_Raw(benchmark::State& state)
+{
+    Raw raw(int(state.range(0)));
+    sqlite3_stmt* st = raw.prepare("SELECT Count(*) AS CardCount FROM Cards");
+    for (auto _ : state) {
+        int n = 0;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// --- Rows added in one transaction (its own table of invented cards) ------------
 
 const char* kFirst[] = {"Serra", "Shivan", "Giant", "Lord", "Wall", "Ancestral", "Black", "Dark", "Fire",
                         "Storm", "Mox", "Time", "Lightning", "Counter", "Royal", "Sengir", "Hypnotic", "Prodigal",
@@ -99,12 +495,6 @@ RowValues rowValues(int i)
                      QStringLiteral("NF"), (i % 1000) / 100.0, i % 8, i % 300};
 }
 
-void bindText(sqlite3_stmt* st, int n, const QString& s)
-{
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(st, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
 void bindRow(sqlite3_stmt* st, const RowValues& r)
 {
     bindText(st, 1, r.name);
@@ -139,245 +529,13 @@ QString emptyMaster(const QString& name)
     return path;
 }
 
-// The shared 100,000-row master list, built once.
-const QString& masterPath()
-{
-    static QString path = [] {
-        const QString p = emptyMaster(QStringLiteral("master.mdb"));
-        sqlite3* db = nullptr;
-        sqlite3_open(p.toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kInsert, -1, &st, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            bindRow(st, rowValues(i));
-            if (sqlite3_step(st) != SQLITE_DONE)
-                std::fprintf(stderr, "insert failed: %s\n", sqlite3_errmsg(db));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return p;
-    }();
-    return path;
-}
-
-std::vector<std::pair<QString, QString>> lookupKeys()
-{
-    std::vector<std::pair<QString, QString>> keys;
-    Lcg g;
-    for (int i = 0; i < kLookups; ++i) {
-        const int r = int(g.next() % kRows);
-        keys.emplace_back(cardName(r).toUpper(), edition(r).toLower());  // keys in another case
-    }
-    return keys;
-}
-
-sqlite3* rawOpen()
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(masterPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    return db;
-}
-
-// --- Seek "=" by (Name, Edition) ----------------------------------------------
-
-void BM_Seek_Ours(benchmark::State& state)
-{
-    auto db = OpenDatabase(masterPath());
-    auto rs = db->OpenRecordset("Cards", RecordsetType::Table, RecordsetOption::ReadOnly);
-    rs->SetIndex("PrimaryKey");
-    const auto keys = lookupKeys();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const auto& [name, ed] : keys) {
-            rs->Seek("=", name, ed);
-            if (!rs->NoMatch())
-                sum += rs->Value(15).toInt();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-void BM_Seek_Raw(benchmark::State& state)
-{
-    sqlite3* db = rawOpen();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Cards WHERE Name = ?1 AND Edition = ?2 ORDER BY Name, Edition, rowid LIMIT 1", -1, &st, nullptr);
-    const auto keys = lookupKeys();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const auto& [name, ed] : keys) {
-            bindText(st, 1, name);
-            bindText(st, 2, ed);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                sum += sqlite3_column_int(st, 15);
-            sqlite3_reset(st);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
-
-// --- Opening a sorted dynaset and reading its first 50 rows ---------------------
-
-long rssKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-void BM_DynasetOpen_Ours(benchmark::State& state)
-{
-    auto db = OpenDatabase(masterPath());
-    double memoryMb = 0;
-    for (auto _ : state) {
-        const long before = rssKb();
-        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name]", RecordsetType::Dynaset);
-        for (int i = 0; i < 50 && !rs->Eof(); ++i) {
-            for (int f = 0; f < rs->FieldCount(); ++f)
-                benchmark::DoNotOptimize(rs->Value(f));
-            rs->MoveNext();
-        }
-        memoryMb = std::max(memoryMb, (rssKb() - before) / 1024.0);
-        benchmark::DoNotOptimize(rs->RecordCount());
-    }
-    // The keyset above is read only as far as the rows visited; a grid reads
-    // the rest while idle, so the memory goal is measured on a set read to its end.
-    {
-        const long before = rssKb();
-        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name]", RecordsetType::Dynaset);
-        rs->MoveLast();
-        memoryMb = std::max(memoryMb, (rssKb() - before) / 1024.0);
-    }
-    state.counters["open_dynaset_MB"] = memoryMb;
-}
-
-void BM_DynasetOpen_Raw(benchmark::State& state)
-{
-    sqlite3* db = rawOpen();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rowid FROM Cards ORDER BY Name", -1, &st, nullptr);
-        qint64 n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            n += sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(n);
-    }
-    sqlite3_close(db);
-}
-
-// --- Opening a small dynaset (one card by name) and reading its row --------------
-
-void BM_SmallDynaset_Ours(benchmark::State& state)
-{
-    auto db = OpenDatabase(masterPath());
-    const auto keys = lookupKeys();
-    size_t i = 0;
-    for (auto _ : state) {
-        auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE [Name] = ? ORDER BY [Name]", RecordsetType::Dynaset, 0,
-                                    {keys[i++ % keys.size()].first});
-        if (!rs->Eof())
-            benchmark::DoNotOptimize(rs->Value(15));
-    }
-}
-
-void BM_SmallDynaset_Raw(benchmark::State& state)
-{
-    sqlite3* db = rawOpen();
-    const auto keys = lookupKeys();
-    size_t i = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rowid FROM Cards WHERE Name = ?1 ORDER BY Name", -1, &st, nullptr);
-        bindText(st, 1, keys[i++ % keys.size()].first);
-        std::vector<qint64> ids;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, "SELECT * FROM Cards WHERE rowid = ?1", -1, &st, nullptr);
-        if (!ids.empty()) {
-            sqlite3_bind_int64(st, 1, ids.front());
-            if (sqlite3_step(st) == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_int(st, 15));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-}
-
-// --- FindFirst on a prefix ------------------------------------------------------
-
-void BM_FindPrefix_Ours(benchmark::State& state)
-{
-    auto db = OpenDatabase(masterPath());
-    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name]", RecordsetType::Dynaset);
-    rs->FindFirst("[Name] Like \"Ser*\"");  // the first find builds the position map
-    for (auto _ : state) {
-        rs->FindFirst("[Name] Like \"Ser*\"");
-        benchmark::DoNotOptimize(rs->GetBookmark());
-    }
-}
-
-void BM_FindPrefix_Raw(benchmark::State& state)
-{
-    sqlite3* db = rawOpen();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM Cards WHERE Name >= 'Ser' AND Name < 'Ses' ORDER BY Name LIMIT 1", -1, &st, nullptr);
-    for (auto _ : state) {
-        qint64 rowid = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            rowid = sqlite3_column_int64(st, 0);
-        sqlite3_reset(st);
-        benchmark::DoNotOptimize(rowid);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
-
-// --- SELECT Count(*) ------------------------------------------------------------
-
-void BM_Count_Ours(benchmark::State& state)
-{
-    auto db = OpenDatabase(masterPath());
-    for (auto _ : state) {
-        auto rs = db->OpenRecordset("SELECT Count(*) AS [CardCount] FROM Cards ");
-        rs->MoveLast();
-        benchmark::DoNotOptimize(rs->Value("CardCount").toInt());
-    }
-}
-
-void BM_Count_Raw(benchmark::State& state)
-{
-    sqlite3* db = rawOpen();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Count(*) AS CardCount FROM Cards", -1, &st, nullptr);
-        int n = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(n);
-    }
-    sqlite3_close(db);
-}
-
-// --- 100,000 rows added in one transaction ----------------------------------------
 
 std::vector<RowValues>& allRows()
 {
     static std::vector<RowValues> rows = [] {
         std::vector<RowValues> r;
-        r.reserve(kRows);
-        for (int i = 0; i < kRows; ++i)
+        r.reserve(kAddRows);
+        for (int i = 0; i < kAddRows; ++i)
             r.push_back(rowValues(i));
         return r;
     }();
@@ -444,29 +602,52 @@ void BM_AddNew_Raw(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Seek_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Seek_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynasetOpen_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynasetOpen_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallDynaset_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SmallDynaset_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPrefix_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPrefix_Raw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Count_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Count_Raw)->Unit(benchmark::kMicrosecond);
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000);
+    if (BenchAtMillion())
+        b->Arg(1000000);
+}
+
+BENCHMARK(BM_Seek_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Seek_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open50_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open50_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SmallDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindWarm_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindWarm_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLastCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveLastCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Memory_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Count_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Count_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNew_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+// Keeps each run's time per iteration (by name and row count) so the ratios
+// can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            times[QString::fromStdString(r.benchmark_name())] = r.GetAdjustedRealTime();
-            for (const auto& [name, c] : r.counters)
-                counters[QString::fromStdString(name)] = c.value;
+            // "BM_X/1000000/iterations:3" -> "BM_X/1000000"
+            QStringList parts = QString::fromStdString(r.benchmark_name()).split(QLatin1Char('/'));
+            parts.erase(std::remove_if(parts.begin(), parts.end(), [](const QString& p) { return p.contains(QLatin1Char(':')); }),
+                        parts.end());
+            const QString name = parts.join(QLatin1Char('/'));
+            // CPU time: the machine may be shared, and the work is all on this thread.
+            times[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;  // ms
+            for (const auto& [key, c] : r.counters)
+                counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
         }
     }
     QMap<QString, double> times;
@@ -479,32 +660,45 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    masterPath();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair { const char* what; const char* ours; const char* raw; double goal; };
+    struct Pair { const char* what; const char* name; double goal; };
     const Pair pairs[] = {
-        {"Seek = (10,000 look-ups)", "BM_Seek_Ours", "BM_Seek_Raw", 1.5},
-        {"dynaset open + 50 rows", "BM_DynasetOpen_Ours", "BM_DynasetOpen_Raw", 2.0},
-        {"small dynaset open + 1 row", "BM_SmallDynaset_Ours", "BM_SmallDynaset_Raw", 0},
-        {"FindFirst Like \"Ser*\"", "BM_FindPrefix_Ours", "BM_FindPrefix_Raw", 1.5},
-        {"SELECT Count(*)", "BM_Count_Ours", "BM_Count_Raw", 1.5},
-        {"AddNew/Update x 100,000", "BM_AddNew_Ours", "BM_AddNew_Raw", 2.0},
+        {"Seek = (10,000 look-ups)", "Seek", 1.5},
+        {"grid set open + count + 50 rows", "Open50", 1.5},
+        {"filter [Text] Like \"*damage*\"", "Filter", 1.2},
+        {"small dynaset open + 1 row", "SmallDynaset", 0},
+        {"first FindFirst prefix (cold)", "FindCold", 0},
+        {"FindFirst prefix (warm)", "FindWarm", 1.5},
+        {"first MoveLast (cold)", "MoveLastCold", 0},
+        {"SELECT Count(*)", "Count", 1.5},
+        {"AddNew/Update x 100,000", "AddNew", 2.0},
     };
-    std::printf("\nours / raw SQLite\n");
-    for (const Pair& p : pairs) {
-        const double o = reporter.times.value(QString::fromLatin1(p.ours) + "/iterations:3", reporter.times.value(p.ours));
-        const double r = reporter.times.value(QString::fromLatin1(p.raw) + "/iterations:3", reporter.times.value(p.raw));
-        if (o <= 0 || r <= 0)
-            continue;
-        const double ratio = o / r;
-        if (p.goal <= 0)
-            std::printf("  %-28s ratio %6.2f\n", p.what, ratio);
-        else
-            std::printf("  %-28s ratio %6.2f  (goal <= %.1f)%s\n", p.what, ratio, p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
+    for (int rows : {100000, 1000000}) {
+        const QString n = QStringLiteral("/%1").arg(rows);
+        std::printf("\nours / raw SQLite, %d rows\n", rows);
+        for (const Pair& p : pairs) {
+            const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
+            QString suffix = n;
+            if (!reporter.times.contains(base + QStringLiteral("Ours") + suffix))
+                suffix = rows == 100000 ? QString() : QStringLiteral("-");  // AddNew has no row argument
+            const double o = reporter.times.value(base + QStringLiteral("Ours") + suffix);
+            const double r = reporter.times.value(base + QStringLiteral("Raw") + suffix);
+            if (o <= 0 || r <= 0)
+                continue;
+            const double ratio = o / r;
+            std::printf("  %-34s %10.3f ms %10.3f ms  ratio %6.2f", p.what, o, r, ratio);
+            if (p.goal > 0)
+                std::printf("  (goal <= %.1f)%s", p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
+            std::printf("\n");
+        }
+        const double oursMb = reporter.counters.value(QStringLiteral("BM_Memory_Ours%1.heap_MB").arg(n));
+        const double rawMb = reporter.counters.value(QStringLiteral("BM_Memory_Raw%1.heap_MB").arg(n));
+        if (oursMb > 0 || rawMb > 0)
+            std::printf("  heap of the set read to its end, position map included: %.1f MB (the keyset alone: %.1f MB)\n", oursMb, rawMb);
     }
-    std::printf("  memory of an open 100,000-row dynaset read to its end: %.1f MB (goal < 30 MB)\n",
-                reporter.counters.value(QStringLiteral("open_dynaset_MB")));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,25 +1,28 @@
-// The program's start-up with a generated 100,000-row master list in the
-// master slot and in the bottom grid, from the start-up window to the main
-// window shown with its first rows painted, against opening the same file and
-// reading its first 50 rows with raw SQLite. Also: scrolling the grid to its
-// last row reads only the rows shown. Prints the ratio ours / raw at the end.
+// The program's start-up with a generated master list (100,000 and
+// 1,000,000 rows, kept in the build folder) in the master slot and in the
+// bottom grid, from the start-up window to the main window shown with its
+// first rows painted. Beside it: the grid's own database step against raw
+// SQLite doing the same ordered read, the first scroll to the last row and
+// the first search-box find on a freshly started program (never averaged
+// with later ones), and the memory held after scrolling to the end.
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "app/ui/loadfrm.h"
-#include "card_text_file.h"
-#include "master_generator.h"
+#include "bench_data.h"
+#include "db/database_kind.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
-#include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "search/ui/grid_search.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -29,35 +32,19 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
 struct Fixture {
     QTemporaryDir dir;
     QString appDir;
     QString master;
     bool ok = false;
 
-    Fixture()
+    explicit Fixture(int rows)
     {
         appDir = dir.path() + QStringLiteral("/");
-        master = appDir + QStringLiteral("master.mdb");
-        QString error;
-        const QString textDir = dir.path() + QStringLiteral("/text");
-        QDir().mkpath(textDir);
-        if (!GenerateMasterFiles(20261214, kRows, textDir, &error)) {
-            std::fprintf(stderr, "generator: %s\n", qPrintable(error));
-            return;
-        }
-        CardTextFile file;
-        AppState st;
-        st.AppDir = appDir;
-        if (!ReadCardTextFile(textDir + QStringLiteral("/master.txt"), &file, &error)
-            || !WriteCardDatabase(st, file, master, &error)) {
-            std::fprintf(stderr, "master list: %s\n", qPrintable(error));
-            return;
-        }
-        writeSettings();
-        ok = true;
+        master = GeneratedMaster(rows);
+        ok = !master.isEmpty();
+        if (ok)
+            writeSettings();
     }
     // The master list in the master slot and in the bottom grid; no top grid.
     void writeSettings() const
@@ -71,10 +58,13 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+Fixture& fixture(int rows)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> all;
+    auto& f = all[rows];
+    if (!f)
+        f = std::make_unique<Fixture>(rows);
+    return *f;
 }
 
 struct Program {
@@ -88,27 +78,22 @@ struct Program {
         st.AppDir = f.appDir;
         st.Ui = &ui;
         Loadfrm loadfrm(st);
-        QElapsedTimer t;
-        t.start();
-        if (qEnvironmentVariableIsSet("QV_BENCH_STEPS"))
-            loadfrm.OnStep = [&](int v) { std::fprintf(stderr, "step %d at %lld ms\n", v, t.elapsed()); };
         main = loadfrm.Form_Load();
-        if (qEnvironmentVariableIsSet("QV_BENCH_STEPS"))
-            std::fprintf(stderr, "shown at %lld ms\n", t.elapsed());
         main->resize(1000, 700);
         main->grab(); // paints both grids: the first rows are read
     }
-    void stop()
+    void stop(const Fixture& f)
     {
         if (main)
             main->Form_Unload();
         main.reset();
+        f.writeSettings();
     }
 };
 
-void BM_Startup_Ours(benchmark::State& state)
+void BM_Startup(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     if (!f.ok) {
         state.SkipWithError("no fixture");
         return;
@@ -118,54 +103,20 @@ void BM_Startup_Ours(benchmark::State& state)
         p.start(f);
         state.PauseTiming();
         DataGrid* g = p.main->Grid(2);
-        if (g->Rows() != kRows || g->Model()->FetchedRowCount() == 0)
+        if (g->Rows() != state.range(0) || g->Model()->FetchedRowCount() == 0)
             state.SkipWithError("the bottom grid does not show the master list");
-        state.counters["rows_read"] = double(g->Model()->FetchedRowCount());
-        p.stop();
-        f.writeSettings();
+        p.stop(f);
         state.ResumeTiming();
     }
 }
 
-// Opening the file and reading its first 50 rows, in stored order or in the
-// master kind's built-in sort order (the order the grid shows).
-void rawFirstRows(benchmark::State& state, const QByteArray& sql)
-{
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(f.master.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        int rows = 0;
-        size_t bytes = 0;
-        while (rows < 50 && sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const unsigned char* t = sqlite3_column_text(stmt, c);
-                bytes += t ? std::strlen(reinterpret_cast<const char*>(t)) : 0;
-            }
-            ++rows;
-        }
-        benchmark::DoNotOptimize(bytes);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-}
-
-void BM_Startup_Raw(benchmark::State& state) { rawFirstRows(state, "SELECT * FROM Cards"); }
-
-void BM_Startup_RawSorted(benchmark::State& state)
-{
-    rawFirstRows(state, "SELECT * FROM Cards ORDER BY " + BuiltInSortOrder(3).toUtf8());
-}
-
 // The bottom grid's own step: its dynaset over the master list in the built-in
 // sort order opened on an open file, counted, and its first 50 rows read.
-void BM_Startup_GridDynaset(benchmark::State& state)
+void BM_GridDynaset_Ours(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     DatabasePtr db = OpenDatabase(f.master);
-    const QString sql = QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(3);
+    const QString sql = QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(Master);
     for (auto _ : state) {
         RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
         benchmark::DoNotOptimize(rs->RecordCount());
@@ -174,37 +125,114 @@ void BM_Startup_GridDynaset(benchmark::State& state)
     db->Close();
 }
 
-// The grid at its first row, then at its last: the rows read in between.
-void BM_ScrollToLastRow(benchmark::State& state)
+// Raw SQLite doing the same on an open file: the count and the first 50 rows
+// in the same order, statements prepared once.
+void BM_GridDynaset_Raw(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    Program p;
-    p.start(f);
-    DataGrid* g = p.main->Grid(2);
+    Fixture& f = fixture(int(state.range(0)));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(f.master.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    RegisterJetFunctions(db);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Cards", -1, &count, nullptr);
+    sqlite3_prepare_v2(db, ("SELECT * FROM Cards ORDER BY " + BuiltInSortOrder(Master)).toUtf8().constData(), -1, &rows, nullptr);
+    for (auto _ : state) {
+        if (sqlite3_step(count) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
+        sqlite3_reset(count);
+        size_t bytes = 0;
+        for (int i = 0; i < 50 && sqlite3_step(rows) == SQLITE_ROW; ++i)
+            for (int c = 0; c < sqlite3_column_count(rows); ++c)
+                bytes += size_t(sqlite3_column_bytes(rows, c));
+        sqlite3_reset(rows);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+}
+
+// A freshly started program's grid at its first row, then at its last: the
+// first scroll, timed alone each time. Also the rows read on the way and the
+// process's resident memory afterwards.
+void BM_FirstScrollToLastRow(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
     qint64 read = 0;
+    int shown = 0;
+    double residentMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g->MoveFirst();
-        g->Model()->DropPages();
-        p.main->grab();
+        auto p = std::make_unique<Program>();
+        p->start(f);
+        DataGrid* g = p->main->Grid(2);
         g->Model()->ResetFetchedRowCount();
         state.ResumeTiming();
         g->MoveLast();
         QApplication::processEvents();
-        p.main->grab();
+        p->main->grab();
+        state.PauseTiming();
         read = g->Model()->FetchedRowCount();
+        shown = g->VisibleRows();
+        residentMb = std::max(residentMb, ResidentKb() / 1024.0);
+        p->stop(f);
+        state.ResumeTiming();
     }
     state.counters["rows_read"] = double(read);
-    state.counters["rows_shown"] = double(g->VisibleRows());
-    p.stop();
-    f.writeSettings();
+    state.counters["rows_shown"] = double(shown);
+    state.counters["resident_MB"] = residentMb;
 }
 
-BENCHMARK(BM_Startup_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Startup_Raw)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_Startup_RawSorted)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Startup_GridDynaset)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ScrollToLastRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+// A freshly started program, then a name typed in the bottom grid's search
+// box: the find in the grid's order, the grid scrolled to the match and painted.
+void BM_FirstSearchBoxFind(benchmark::State& state)
+{
+    Fixture& f = fixture(int(state.range(0)));
+    // A name three quarters down the grid's order.
+    QString prefix;
+    {
+        DatabasePtr db = OpenDatabase(f.master, false, true);
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master)),
+                                            RecordsetType::Snapshot);
+        rs->SetAbsolutePosition(int(state.range(0) * 3 / 4));
+        prefix = rs->Value(0).toString().left(5);
+        rs->Close();
+        db->Close();
+    }
+    bool found = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Program>();
+        p->start(f);
+        QLineEdit* box = p->main->Search().SearchBox(2);
+        box->blockSignals(true);
+        box->setText(prefix);
+        box->blockSignals(false);
+        state.ResumeTiming();
+        p->main->Search().SearchGrid(2);
+        p->main->grab();
+        state.PauseTiming();
+        found = found && p->main->Grid(2)->CurrentBookmark() != NoBookmark;
+        p->stop(f);
+        state.ResumeTiming();
+    }
+    if (!found)
+        state.SkipWithError("the search box found nothing");
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000);
+    if (BenchAtMillion())
+        b->Arg(1000000);
+}
+
+BENCHMARK(BM_Startup)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -212,8 +240,10 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const QString name = QString::fromStdString(r.benchmark_name()).section(QLatin1Char('/'), 0, 0);
-            times[name] = r.GetAdjustedRealTime();
+            const QStringList parts = QString::fromStdString(r.benchmark_name()).split(QLatin1Char('/'));
+            const QString name = parts.value(0) + QLatin1Char('/') + parts.value(1);
+            // CPU time: the machine may be shared, and the work is all on this thread.
+            times[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;  // ms
             for (const auto& [key, c] : r.counters)
                 counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
         }
@@ -234,21 +264,30 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times.value(QStringLiteral("BM_Startup_Ours"));
-    const double raw = reporter.times.value(QStringLiteral("BM_Startup_Raw"));
-    if (ours > 0 && raw > 0) {
-        const double ratio = ours / raw;
-        std::printf("\nStart-up with a %d-row master list: %.1f ms, raw open + 50 rows: %.2f ms\n", kRows, ours, raw);
-        std::printf("  ratio %.1f (goal <= 10)%s;  %s 1000 ms goal\n", ratio, ratio <= 10 ? "" : "  OVER GOAL",
-                    ours < 1000 ? "under the" : "OVER the");
+    auto goal = [](double v, double limit) { return v <= limit ? "" : "  OVER GOAL"; };
+    for (int rows : {100000, 1000000}) {
+        const QString n = QStringLiteral("/%1").arg(rows);
+        const double start = reporter.times.value(QStringLiteral("BM_Startup") + n);
+        if (start <= 0)
+            continue;
+        std::printf("\n%d-row master list\n", rows);
+        std::printf("  start-up to first rows painted:   %8.1f ms (goal < 200 ms at 1,000,000 rows)%s\n", start,
+                    rows == 1000000 ? goal(start, 200) : "");
+        const double ours = reporter.times.value(QStringLiteral("BM_GridDynaset_Ours") + n);
+        const double raw = reporter.times.value(QStringLiteral("BM_GridDynaset_Raw") + n);
+        if (ours > 0 && raw > 0)
+            std::printf("  grid's database step: %.2f ms, raw count + 50 rows in its order: %.2f ms, ratio %.2f (goal <= 1.5)%s\n",
+                        ours, raw, ours / raw, goal(ours / raw, 1.5));
+        const double scroll = reporter.times.value(QStringLiteral("BM_FirstScrollToLastRow") + n);
+        std::printf("  first scroll to the last row:     %8.1f ms (goal < 200 ms)%s; read %.0f rows for %.0f shown\n", scroll,
+                    goal(scroll, 200), reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_read").arg(n)),
+                    reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_shown").arg(n)));
+        const double resident = reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.resident_MB").arg(n));
+        std::printf("  resident memory after it:         %8.1f MB (goal < 60 MB at 1,000,000 rows)%s\n", resident,
+                    rows == 1000000 ? goal(resident, 60) : "");
+        const double find = reporter.times.value(QStringLiteral("BM_FirstSearchBoxFind") + n);
+        std::printf("  first search-box find:            %8.1f ms (goal < 20 ms)%s\n", find, goal(find, 20));
     }
-    const double sorted = reporter.times.value(QStringLiteral("BM_Startup_RawSorted"));
-    if (ours > 0 && sorted > 0)
-        std::printf("  raw open + first 50 rows in the grid's sort order: %.1f ms, ratio %.1f\n", sorted, ours / sorted);
-    const double read = reporter.counters.value(QStringLiteral("BM_ScrollToLastRow.rows_read"));
-    const double shown = reporter.counters.value(QStringLiteral("BM_ScrollToLastRow.rows_shown"));
-    std::printf("  scrolling to the last row read %.0f rows for %.0f shown (rows are read in pages of %d)\n", read,
-                shown, GridModel::PageSize);
     benchmark::Shutdown();
     return 0;
 }

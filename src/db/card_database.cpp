@@ -65,7 +65,7 @@ void reportCreationError(AppState& state, int number, const QString& text)
 
 // Builds a new file from table definitions. A failure is reported, whatever
 // was built is removed, and the result is false.
-bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables)
+bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables, int kind = NoKind)
 {
     BusyCursor busy;
     DatabasePtr db;
@@ -85,6 +85,7 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
     try {
         for (const TableDef& t : tables)
             db->AppendTableDef(t);
+        EnsureGridOrderIndex(db, kind);
         db->Close();
     } catch (const VbError& e) {
         ok = false;
@@ -128,6 +129,46 @@ QString DbErrorText(int number, const QString& description)
     return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description;
 }
 
+// The columns of a kind's built-in grid order that an index must hold to
+// give the rows in that order: the master's order cut after its unique
+// (Name, Edition), the inventory's whole (it has no unique key).
+static const char* gridOrderColumns(int kind)
+{
+    switch (kind) {
+    case Master:
+        return "[Name], [Color], [Edition]";
+    case Inventory:
+        return "[Name], [Edition], [Qty], [Buy], [Sell], [Value], [Note], [Color], [Rarity], [Misc], [Artist], [Type], "
+               "[Used], [LangName], [Lang], [Seq], [PrintFormat]";
+    default:
+        return nullptr;
+    }
+}
+
+bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind)
+{
+    const char* columns = gridOrderColumns(Kind);
+    if (!columns || !db || db->ReadOnly())
+        return false;
+    try {
+        if (HasGridOrderIndex(db))
+            return false;
+        BusyCursor busy;
+        db->Execute(QStringLiteral("CREATE INDEX [%1] ON [Cards] (%2)").arg(QLatin1String(GridOrderIndexName), QLatin1String(columns)));
+        return true;
+    } catch (const VbError&) {
+        return false;  // a file that cannot take it still opens, only slower
+    }
+}
+
+bool HasGridOrderIndex(const DatabasePtr& db)
+{
+    RecordsetPtr rs = db->OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(QLatin1String(GridOrderIndexName)),
+        RecordsetType::Snapshot);
+    return !rs->Eof() && rs->Value(0).toInt() > 0;
+}
+
 int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
 {
     if (Path.isEmpty())
@@ -162,7 +203,7 @@ int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
 
 int16_t CreateDeckDB(AppState& state, const QString& Path)
 {
-    if (createFile(state, Path, cardFileTables(Deck)))
+    if (createFile(state, Path, cardFileTables(Deck), Deck))
         return -1;
     ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), msgstyle::Critical);
     return 0;
@@ -170,17 +211,17 @@ int16_t CreateDeckDB(AppState& state, const QString& Path)
 
 int16_t CreateInventoryDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Inventory)) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(Inventory), Inventory) ? -1 : 0;
 }
 
 int16_t CreateMasterDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Master)) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(Master), Master) ? -1 : 0;
 }
 
 int16_t CreateLanguageDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Language)) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(Language), Language) ? -1 : 0;
 }
 
 int16_t CreateRulingsDB(AppState& state, const QString& Path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/database.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -26,6 +28,17 @@ int16_t CreateLanguageDB(AppState& state, const QString& Path);
 // (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as
 // the card file creators.
 int16_t CreateRulingsDB(AppState& state, const QString& Path);
+
+// Master and inventory files hold an index that serves the kind's built-in
+// grid order (an index of the file's storage, not one of its documented
+// indexes: inspecting the table does not list it). New files get it when
+// they are made; EnsureGridOrderIndex gives it to an open file that lacks it
+// (made by an earlier version). Nothing happens for other kinds or a file
+// opened read only; a file that cannot take the index is left as it is.
+// True when the index was made.
+inline constexpr const char* GridOrderIndexName = "qv_grid_order";
+bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind);
+bool HasGridOrderIndex(const DatabasePtr& db);
 
 // "Error <number>: <text>" as the database code reports an engine error.
 QString DbErrorText(int number, const QString& description);

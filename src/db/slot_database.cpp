@@ -219,6 +219,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
         }
 
         openHandles(s, Slot, path);
+        EnsureGridOrderIndex(s.DBHandle[at(Slot)], kind);
         RecordsetPtr& table = s.DBTable[at(Slot)];
 
         if (kind != Deck) {

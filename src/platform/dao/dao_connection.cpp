@@ -612,6 +612,10 @@ const TableDef* DaoConnection::table(const QString& name)
     for (const auto& [sqlName, unique] : sqlIndexes) {
         IndexDef idx;
         auto j = jet.find(sqlName.toLower());
+        // Indexes named qv_... serve the program's own queries; they are part
+        // of the file's storage, not indexes of the table's definition.
+        if (j == jet.end() && sqlName.startsWith(QLatin1String("qv_"), Qt::CaseInsensitive))
+            continue;
         if (j != jet.end()) {
             idx.Name = j->name;
             idx.Fields = j->fields;

@@ -346,7 +346,7 @@ void Recordset::Update()
             if (d->indexFields.isEmpty() && d->keysLoaded) {
                 d->keys.push_back(rowid);
                 if (d->posMapValid)
-                    d->posMap.emplace(rowid, int(d->keys.size()) - 1);
+                    d->posMap.add(rowid, int(d->keys.size()) - 1);
             } else if (d->keysLoaded) {
                 d->keysLoaded = false;
                 d->posMapValid = false;
@@ -364,7 +364,7 @@ void Recordset::Update()
                 d->addedIds.insert(rowid);
             }
             if (d->posMapValid)
-                d->posMap.emplace(rowid, d->size() - 1);
+                d->posMap.add(rowid, d->size() - 1);
             if (atEof)
                 d->pos = d->size();
         }
@@ -438,7 +438,7 @@ void Recordset::Delete()
             p = d->positionOf(d->cur);
         if (p >= 0) {
             if (d->posMapValid)
-                d->posMap.erase(d->keyAt(p));
+                d->posMap.remove(d->keyAt(p));
             d->keyAt(p) = kDeleted;
             d->deleted++;
             d->pos = p;

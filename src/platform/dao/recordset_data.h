@@ -10,10 +10,12 @@
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
+#include "platform/dao/position_map.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -93,10 +95,12 @@ struct RecordsetData {
     QString orderClause;            // the set's ORDER BY, for ordered finds
     QString selectList = QStringLiteral("*");  // the set's columns, as SQL
     QStringList orderTerms;
+    bool orderUnique = false;       // the order terms end with a unique key: no two rows tie
     QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
     QList<bool> indexKeyIsText;
     QHash<QString, QString> translatedCriteria;
     QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
+    QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
     // The keyset: the rows read so far in keys; while a cursor still reads
     // it, `unread` rows follow that are not known yet, then the rows added
     // through the set meanwhile (`added`). Once the cursor is done the added
@@ -108,7 +112,7 @@ struct RecordsetData {
     std::shared_ptr<KeysetCursor> cursor;
     bool keysLoaded = false;
     int deleted = 0;
-    mutable std::unordered_map<qint64, int> posMap;
+    mutable PositionMap posMap;
     mutable bool posMapValid = false;
 
     // Current row.
@@ -232,7 +236,7 @@ struct RecordsetData {
             unread = 0;
         if (posMapValid)
             for (size_t i = before; i < keys.size(); ++i)
-                posMap.emplace(keys[i], int(i));
+                posMap.add(keys[i], int(i));
         if (int(keys.size()) + unread != addedAt)
             posMapValid = false;  // the count did not match: the added rows moved
         if (!more) {
@@ -253,6 +257,8 @@ struct RecordsetData {
 
     void completeKeys()
     {
+        if (cursor)
+            keys.reserve(keys.size() + size_t(unread) + added.size());  // the rest at once, not by doubling
         while (cursor)
             readMore(std::max(keysetChunk, std::max(unread, int(keys.size()) / 2)));
     }
@@ -370,18 +376,16 @@ struct RecordsetData {
             return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
         if (!posMapValid) {
             posMap.clear();
-            posMap.reserve(size_t(size()) * 2);
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] != kDeleted)
-                    posMap.emplace(keys[i], int(i));
+                    posMap.add(keys[i], int(i));
             const int addedAt = int(keys.size()) + unread;
             for (size_t i = 0; i < added.size(); ++i)
                 if (added[i] != kDeleted)
-                    posMap.emplace(added[i], addedAt + int(i));
+                    posMap.add(added[i], addedAt + int(i));
             posMapValid = true;
         }
-        auto it = posMap.find(rowid);
-        return it == posMap.end() ? -1 : it->second;
+        return posMap.find(rowid);
     }
 
     // The same, reading the rest of the keyset while the row is not found.
@@ -501,7 +505,27 @@ struct RecordsetData {
         return p;
     }
 
+    // Whether a statement reads the table row by row in the order of an
+    // index that does not hold the columns it needs: every row is then
+    // fetched from the table out of its stored order, which costs far more
+    // than reading the table in stored order.
+    bool walksRowsInOrder(sqlite3_stmt* st) const
+    {
+        bool walks = false;
+        sqlite3_stmt* plan = nullptr;
+        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st);
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
+            while (!walks && sqlite3_step(plan) == SQLITE_ROW) {
+                const QByteArray step(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+                walks = step.startsWith("SCAN ") && step.contains(" USING INDEX ");
+            }
+        }
+        sqlite3_finalize(plan);
+        return walks;
+    }
+
     QVariant convert(int i, const QVariant& v) const;
+    void cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest);
     void setupTable(const QString& name);
     void setupSql(const QString& source);
     void seekTable(const QString& op, const QVariantList& keys);

@@ -124,7 +124,9 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
     dao::UserQueryScope userQuery(conn->db(), untrusted);
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
-    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder();
+    // (A criteria no index serves is looked for in stored order: see below.)
+    const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder()
+                         && !unservedFinds.contains(criteria);
     sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
     QString crit;
     if (!st) {
@@ -154,6 +156,12 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
                                     .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
             st = conn->tryCached(sql);
+            if (st && walksRowsInOrder(st)) {
+                st = nullptr;  // no index serves the criteria: look at every match below
+                if (unservedFinds.size() > 64)
+                    unservedFinds.clear();
+                unservedFinds.insert(criteria);
+            }
             if (st) {
                 if (orderedFinds.size() > 64)
                     orderedFinds.clear();
@@ -168,9 +176,11 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             std::vector<KeyPart> bestKey, key;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 const qint64 id = sqlite3_column_int64(st, 0);
-                readKey(st, 1, nk, key);
-                if (best >= 0 && !mayTie(key, bestKey))
-                    break;
+                if (!orderUnique) {
+                    readKey(st, 1, nk, key);
+                    if (best >= 0 && !mayTie(key, bestKey))
+                        break;
+                }
                 // Matches come in the keyset's order: one not read yet is
                 // found by reading the keyset as far as it.
                 int p = -1;
@@ -184,6 +194,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                     if (best < 0)
                         bestKey.swap(key);
                     best = p;
+                    if (orderUnique)
+                        break;  // no row ties with it
                 }
             }
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -1,5 +1,50 @@
 #include "platform/dao/recordset_data.h"
 
+namespace {
+
+// The terms of an ORDER BY list (the text after "ORDER BY"), split at the
+// commas that are not inside brackets, parentheses or literals.
+QStringList splitOrderList(const QString& list)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        term += c;
+    }
+    terms << term.trimmed();
+    return terms;
+}
+
+// An order term without its ASC or DESC.
+QString withoutDirection(const QString& term)
+{
+    QString t = term.trimmed();
+    for (const QLatin1String dir : {QLatin1String(" ASC"), QLatin1String(" DESC")})
+        if (t.endsWith(dir, Qt::CaseInsensitive))
+            return t.left(t.size() - dir.size()).trimmed();
+    return t;
+}
+
+} // namespace
+
 void RecordsetData::setupTable(const QString& name)
 {
     const TableDef* t = conn->table(name);
@@ -18,6 +63,70 @@ void RecordsetData::setupTable(const QString& name)
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
     orderTerms = QStringList{QStringLiteral("rowid")};
+    orderUnique = true;
+}
+
+// Once the order terms name every field of a unique key that holds no Null,
+// no two rows tie on them and the terms after them cannot change the order:
+// they are dropped, so an index that serves the terms up to the key gives
+// the rows in order without sorting them.
+void RecordsetData::cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest)
+{
+    if (!shape.hasOrderBy || orderClause.contains(QLatin1Char('?')))
+        return;
+    // Terms must name the table's columns, not names given in the select list.
+    if (!star)
+        for (const QString& item : shape.items)
+            if (def.FieldIndex(plainColumn(item)) < 0)
+                return;
+    QList<QStringList> keys;
+    for (const IndexDef& index : std::as_const(def.Indexes)) {
+        if (!index.Primary && !index.Unique)
+            continue;
+        const QStringList fields = index.FieldList();
+        bool noNull = index.Primary;
+        if (!noNull) {
+            noNull = true;
+            for (const QString& f : fields) {
+                const int b = def.FieldIndex(f);
+                noNull = noNull && b >= 0 && def.Fields[b].Required;
+            }
+        }
+        if (noNull && !fields.isEmpty())
+            keys << fields;
+    }
+    if (keys.isEmpty())
+        return;
+    static const QLatin1String orderBy("ORDER BY");
+    QString list = orderClause.trimmed();
+    if (!list.startsWith(orderBy, Qt::CaseInsensitive))
+        return;
+    list = list.mid(orderBy.size());
+    const QStringList terms = splitOrderList(list);
+    QStringList seen;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString col = plainColumn(withoutDirection(terms[i]));
+        if (!col.isEmpty() && def.FieldIndex(col) >= 0)
+            seen << col;
+        for (const QStringList& key : std::as_const(keys)) {
+            bool all = true;
+            for (const QString& f : key)
+                all = all && seen.contains(f, Qt::CaseInsensitive);
+            if (!all)
+                continue;
+            orderUnique = true;
+            if (i + 1 == terms.size())
+                return;  // nothing follows the key
+            const QStringList kept = terms.mid(0, i + 1);
+            const int end = shape.limitAt >= 0 ? shape.limitAt : int(rest.size());
+            orderClause = orderBy + QLatin1Char(' ') + kept.join(QStringLiteral(", "));
+            rest = rest.left(shape.orderAt) + orderClause + QLatin1Char(' ') + rest.mid(end);
+            orderTerms.clear();
+            for (const QString& t : kept)
+                orderTerms << withoutDirection(t);
+            return;
+        }
+    }
 }
 
 void RecordsetData::setupSql(const QString& src)
@@ -44,11 +153,14 @@ void RecordsetData::setupSql(const QString& src)
             rest.insert(at, QStringLiteral(" ORDER BY %1.rowid ").arg(qt));
             orderClause = QStringLiteral("ORDER BY %1.rowid").arg(qt);
             orderTerms = QStringList{qt + QStringLiteral(".rowid")};
+            orderUnique = true;
         } else {
             const int end = shape.limitAt >= 0 ? shape.limitAt : int(shape.rest.size());
             orderClause = shape.rest.mid(shape.orderAt, end - shape.orderAt).trimmed();
             orderTerms = shape.orderTerms;
+            orderUnique = false;
         }
+        cutOrderAtUniqueKey(shape, star, rest);
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
         // The same rows without their order, to count them. A set with a
         // LIMIT is read at once (it is small, and its count needs the order).

@@ -17,6 +17,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/statement_scope.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
+  platform/dao/position_map.h
+  platform/dao/position_map.cpp
   platform/dao/recordset.h
   platform/dao/recordset.cpp
   platform/dao/recordset_data.h

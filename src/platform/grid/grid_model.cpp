@@ -2,6 +2,7 @@
 
 #include "platform/text/vb_error.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
@@ -14,8 +15,14 @@ void GridModel::ReadKeysetWhenIdle()
 {
     if (!rs_ || rs_->KeysetComplete())
         return;
+    // Small steps until the time slice is used, so input and painting wait
+    // no longer than one slice; then the event loop runs before the next.
+    QElapsedTimer slice;
+    slice.start();
     try {
-        rs_->ReadKeyset(IdleKeysetRows);
+        do
+            rs_->ReadKeyset(IdleKeysetRows);
+        while (!rs_->KeysetComplete() && slice.elapsed() < IdleKeysetSliceMs);
     } catch (const VbError&) {
         return;  // the rows that are needed report it when they are read
     }

@@ -28,8 +28,11 @@ class GridModel : public QAbstractTableModel {
 public:
     static constexpr int PageSize = 64;
     static constexpr int MaxPages = 48;
-    // Keyset rows read per idle step, and the wait before the first step.
-    static constexpr int IdleKeysetRows = 2048;
+    // Keyset rows read per idle step, the time an idle slice of steps may
+    // take, and the wait before the first slice. Once the keyset is read the
+    // model reads nothing while idle.
+    static constexpr int IdleKeysetRows = 1024;
+    static constexpr int IdleKeysetSliceMs = 8;
     static constexpr int IdleKeysetDelayMs = 250;
 
     explicit GridModel(QObject* parent = nullptr);

@@ -29,8 +29,6 @@ QString keyOf(const QString& line)
     return t.left(eq).trimmed();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // A value or name never spans lines in the file.
 QString oneLine(QString s)
 {
@@ -66,7 +64,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
 
 bool IniFile::load(const QString& path)
 {
-    lines_.clear();
+    clear();
     error_.clear();
     QFile file(path);
     if (!file.exists())
@@ -84,14 +82,64 @@ bool IniFile::load(const QString& path)
     return true;
 }
 
-void IniFile::setText(const QString& text) { lines_ = ::SplitLines(text); }
+void IniFile::clear()
+{
+    sections_.clear();
+    firstSection_.clear();
+    sections_.emplace_back();  // the lines before the first section
+}
+
+void IniFile::appendLine(const QString& text)
+{
+    if (sections_.empty())
+        clear();
+    const QString t = text.trimmed();
+    if (isSectionLine(t)) {
+        Section s;
+        s.header = text;
+        s.name = sectionNameOf(t).toCaseFolded();
+        if (!firstSection_.contains(s.name))  // the first occurrence is the one that counts
+            firstSection_.insert(s.name, int(sections_.size()));
+        sections_.push_back(std::move(s));
+        return;
+    }
+    Section& s = sections_.back();
+    Line line{text, keyOf(text)};
+    if (!line.key.isNull()) {
+        line.key = line.key.toCaseFolded();
+        if (!s.firstKey.contains(line.key))
+            s.firstKey.insert(line.key, int(s.lines.size()));
+    }
+    s.lines.push_back(std::move(line));
+}
+
+void IniFile::setText(const QString& text)
+{
+    clear();
+    const QStringList lines = ::SplitLines(text);
+    for (const QString& line : lines)
+        appendLine(line);
+}
 
 QString IniFile::text() const
 {
     QString out;
-    for (const QString& line : lines_) {
-        out += line;
-        out += QStringLiteral("\r\n");
+    qsizetype size = 0;
+    for (const Section& s : sections_) {
+        size += s.header.size() + 2;
+        for (const Line& l : s.lines)
+            size += l.text.size() + 2;
+    }
+    out.reserve(size);
+    for (const Section& s : sections_) {
+        if (!s.header.isNull()) {
+            out += s.header;
+            out += QStringLiteral("\r\n");
+        }
+        for (const Line& l : s.lines) {
+            out += l.text;
+            out += QStringLiteral("\r\n");
+        }
     }
     return out;
 }
@@ -117,101 +165,88 @@ bool IniFile::save(const QString& path)
     return true;
 }
 
-int IniFile::findSection(const QString& section) const
+const IniFile::Section* IniFile::findSection(const QString& section) const
 {
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QString t = lines_[i].trimmed();
-        if (isSectionLine(t) && sameName(sectionNameOf(t), section))
-            return i;
-    }
-    return -1;
+    const auto it = firstSection_.constFind(section.trimmed().toCaseFolded());
+    return it == firstSection_.constEnd() ? nullptr : &sections_[size_t(it.value())];
 }
 
-int IniFile::sectionEnd(int headerLine) const
+IniFile::Section* IniFile::findSection(const QString& section)
 {
-    for (int i = headerLine + 1; i < lines_.size(); ++i)
-        if (isSectionLine(lines_[i].trimmed()))
-            return i;
-    return lines_.size();
+    return const_cast<Section*>(std::as_const(*this).findSection(section));
 }
 
-int IniFile::findKey(int headerLine, const QString& key) const
+int IniFile::findKey(const Section& s, const QString& key)
 {
-    const int end = sectionEnd(headerLine);
-    const QString wanted = key.trimmed();
-    for (int i = headerLine + 1; i < end; ++i) {
-        const QString k = keyOf(lines_[i]);
-        if (!k.isNull() && sameName(k, wanted))
-            return i;
-    }
-    return -1;
+    return s.firstKey.value(key.trimmed().toCaseFolded(), -1);
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const
 {
-    const int header = findSection(section);
-    return header >= 0 && findKey(header, key) >= 0;
+    const Section* s = findSection(section);
+    return s && findKey(*s, key) >= 0;
 }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const int header = findSection(section);
-    if (header < 0)
-        return defaultValue;
-    const int line = findKey(header, key);
+    const Section* s = findSection(section);
+    const int line = s ? findKey(*s, key) : -1;
     if (line < 0)
         return defaultValue;
-    const QString& l = lines_[line];
+    const QString& l = s->lines[size_t(line)].text;
     return l.mid(l.indexOf(u'=') + 1).trimmed();
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
+    if (sections_.empty())
+        clear();
     const QString keyText = oneLine(key).trimmed();
     const QString newLine = keyText + u'=' + oneLine(value);
-    int header = findSection(section);
-    if (header < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty())
-            lines_.append(QString());
-        lines_.append(u'[' + oneLine(section).trimmed() + u']');
-        lines_.append(newLine);
+    const QString folded = keyText.toCaseFolded();
+    Section* s = findSection(section);
+    if (!s) {
+        // A blank line before the new section, unless the file ends with one.
+        const Section& last = sections_.back();
+        const QString& lastLine = last.lines.empty() ? last.header : last.lines.back().text;
+        if (!lastLine.isNull() && !lastLine.trimmed().isEmpty())
+            sections_.back().lines.push_back(Line{QString(), QString()});
+        appendLine(u'[' + oneLine(section).trimmed() + u']');
+        appendLine(newLine);
         return;
     }
-    const int line = findKey(header, keyText);
+    const int line = findKey(*s, keyText);
     if (line >= 0) {
-        lines_[line] = newLine;
+        s->lines[size_t(line)].text = newLine;
         return;
     }
     // Append after the section's last non-blank line, so a blank line that
-    // separates it from the next section stays below the new key.
-    int at = sectionEnd(header);
-    while (at > header + 1 && lines_[at - 1].trimmed().isEmpty())
+    // separates it from the next section stays below the new key (only blank
+    // lines move, so the key indexes stay right).
+    size_t at = s->lines.size();
+    while (at > 0 && s->lines[at - 1].text.trimmed().isEmpty())
         --at;
-    lines_.insert(at, newLine);
+    s->lines.insert(s->lines.begin() + qsizetype(at), Line{newLine, folded});
+    s->firstKey.insert(folded, int(at));
 }
 
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const QString& line : lines_) {
-        const QString t = line.trimmed();
-        if (isSectionLine(t))
-            out.append(sectionNameOf(t));
-    }
+    for (size_t i = 1; i < sections_.size(); ++i)
+        out.append(sectionNameOf(sections_[i].header.trimmed()));
     return out;
 }
 
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList out;
-    const int header = findSection(section);
-    if (header < 0)
+    const Section* s = findSection(section);
+    if (!s)
         return out;
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
-        const QString k = keyOf(lines_[i]);
-        if (!k.isNull())
-            out.append(k);
+    for (const Line& l : s->lines) {
+        if (!l.key.isNull())
+            out.append(keyOf(l.text));
     }
     return out;
 }

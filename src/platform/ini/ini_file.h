@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // A private-profile ("INI") file held in memory: [Section] lines and
 // Key=Value lines. Section and key names compare without regard to case,
@@ -48,14 +50,31 @@ public:
     QStringList keys(const QString& section) const;
 
 private:
-    // Index of the first line of the section's first occurrence ("[...]" line), or -1.
-    int findSection(const QString& section) const;
-    // One past the section's last line (the next section line or the end).
-    int sectionEnd(int headerLine) const;
-    // Index of the key's line within [header+1, end), or -1.
-    int findKey(int headerLine, const QString& key) const;
+    // One line of the file as read or written, with its key (case-folded)
+    // when it is a Key=Value line.
+    struct Line {
+        QString text;
+        QString key;  // null for comments, blank lines and other text
+    };
+    // A [Section] line and the lines up to the next one. The lines before
+    // the first section line form a section without a header.
+    struct Section {
+        QString header;   // the section line as written; null for the leading lines
+        QString name;     // its name, case-folded
+        std::vector<Line> lines;
+        QHash<QString, int> firstKey;  // folded key -> index of its first line
+    };
 
-    QStringList lines_;
+    void clear();
+    void appendLine(const QString& text);
+    Section* findSection(const QString& section);
+    const Section* findSection(const QString& section) const;
+    static int findKey(const Section& s, const QString& key);
+
+    // Every look-up goes through the indexes, so reading or writing a
+    // profile takes time in proportion to its size.
+    std::vector<Section> sections_;
+    QHash<QString, int> firstSection_;  // folded name -> index of its first occurrence
     QString error_;
 };
 

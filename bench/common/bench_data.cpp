@@ -1,0 +1,64 @@
+#include "bench_data.h"
+
+#include "app/app_state.h"
+#include "card_text_file.h"
+#include "master_generator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
+
+QString GeneratedMaster(int rows)
+{
+    const QString folder = QStringLiteral(QV_BENCH_DATA_DIR);
+    const QString path = QStringLiteral("%1/master-%2.mdb").arg(folder).arg(rows);
+    if (QFile::exists(path))
+        return path;
+    QElapsedTimer t;
+    t.start();
+    std::fprintf(stderr, "generating a %d-row master list in %s (once) ...\n", rows, qPrintable(folder));
+    const QString text = QStringLiteral("%1/text-%2").arg(folder).arg(rows);
+    const QString partial = QStringLiteral("%1/master-%2.partial.mdb").arg(folder).arg(rows);
+    QDir().mkpath(text);
+    for (const char* end : {"", "-wal", "-shm"})
+        QFile::remove(partial + QLatin1String(end));
+    QString error;
+    CardTextFile file;
+    AppState st;
+    st.AppDir = folder + QLatin1Char('/');
+    const bool ok = GenerateMasterFiles(20261214, rows, text, &error)
+                    && ReadCardTextFile(text + QStringLiteral("/master.txt"), &file, &error)
+                    && WriteCardDatabase(st, file, partial, &error);
+    QDir(text).removeRecursively();
+    if (!ok || !QFile::rename(partial, path)) {
+        std::fprintf(stderr, "master list of %d rows: %s\n", rows, qPrintable(error));
+        return {};
+    }
+    std::fprintf(stderr, "  done in %.1f s\n", t.elapsed() / 1000.0);
+    return path;
+}
+
+size_t HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+bool BenchAtMillion()
+{
+    return !qEnvironmentVariableIsSet("QV_BENCH_SMALL");
+}

@@ -1,0 +1,95 @@
+#include "platform/dao/position_map.h"
+
+#include <algorithm>
+
+namespace {
+
+// The hash turns into an array once it holds this many rows and their rowids
+// fill at least a quarter of their range.
+constexpr size_t kDenseFrom = 1024;
+constexpr qint64 kMaxSpread = 4;
+
+} // namespace
+
+void PositionMap::clear()
+{
+    sparse_ = {};
+    dense_ = {};
+    base_ = 0;
+    count_ = 0;
+}
+
+void PositionMap::add(qint64 rowid, int position)
+{
+    if (inDense(rowid)) {
+        int& slot = dense_[size_t(rowid - base_)];
+        if (slot == 0 && (sparse_.empty() || !sparse_.contains(rowid))) {
+            slot = position + 1;
+            ++count_;
+        }
+        return;
+    }
+    if (!dense_.empty() && rowid >= base_) {
+        // Past the array: grow it while the rows still fill it densely.
+        const qint64 span = rowid - base_ + 1;
+        if (span <= kMaxSpread * qint64(count_ + 1) && !sparse_.contains(rowid)) {
+            dense_.resize(size_t(std::max<qint64>(span, qint64(dense_.size()) * 3 / 2)), 0);
+            dense_[size_t(rowid - base_)] = position + 1;
+            ++count_;
+            return;
+        }
+    }
+    if (sparse_.emplace(rowid, position).second) {
+        if (sparse_.size() == 1 || rowid < sparseMin_)
+            sparseMin_ = sparse_.size() == 1 ? rowid : std::min(sparseMin_, rowid);
+        if (sparse_.size() == 1 || rowid > sparseMax_)
+            sparseMax_ = sparse_.size() == 1 ? rowid : std::max(sparseMax_, rowid);
+        ++count_;
+        maybeGoDense();
+    }
+}
+
+void PositionMap::maybeGoDense()
+{
+    if (!dense_.empty() || sparse_.size() < kDenseFrom)
+        return;
+    const qint64 span = sparseMax_ - sparseMin_ + 1;
+    if (span > kMaxSpread * qint64(sparse_.size()))
+        return;
+    base_ = sparseMin_;
+    dense_.assign(size_t(span), 0);
+    for (const auto& [rowid, position] : sparse_)
+        dense_[size_t(rowid - base_)] = position + 1;
+    sparse_ = {};
+}
+
+void PositionMap::remove(qint64 rowid)
+{
+    if (inDense(rowid)) {
+        int& slot = dense_[size_t(rowid - base_)];
+        if (slot != 0) {
+            slot = 0;
+            --count_;
+            return;
+        }
+    }
+    count_ -= sparse_.erase(rowid);
+}
+
+int PositionMap::find(qint64 rowid) const
+{
+    // A rowid entered before the array grew over it stays in the hash.
+    if (inDense(rowid) && dense_[size_t(rowid - base_)] != 0)
+        return dense_[size_t(rowid - base_)] - 1;
+    if (sparse_.empty())
+        return -1;
+    const auto it = sparse_.find(rowid);
+    return it == sparse_.end() ? -1 : it->second;
+}
+
+size_t PositionMap::bytes() const
+{
+    // A hash node holds the pair and a next pointer; the buckets one pointer each.
+    return dense_.capacity() * sizeof(int) + sparse_.size() * (sizeof(std::pair<const qint64, int>) + 2 * sizeof(void*))
+           + sparse_.bucket_count() * sizeof(void*);
+}

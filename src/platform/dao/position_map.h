@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+// Where each rowid of a keyset stands (rowid -> 0-based position). It holds
+// only the rows entered so far: a hash while they are few or their rowids
+// far apart, a plain array indexed by rowid once the rowids entered fill
+// their range densely enough (the usual case of a table read whole), which
+// takes 4 bytes a row instead of a hash node.
+class PositionMap {
+public:
+    void clear();
+    // Enters a row; a rowid already entered keeps its position.
+    void add(qint64 rowid, int position);
+    void remove(qint64 rowid);
+    // The position of a rowid, -1 when it was not entered.
+    int find(qint64 rowid) const;
+    size_t size() const { return count_; }
+    // Heap bytes held (approximately, for the hash).
+    size_t bytes() const;
+
+private:
+    bool inDense(qint64 rowid) const { return rowid >= base_ && rowid - base_ < qint64(dense_.size()); }
+    void maybeGoDense();
+
+    std::unordered_map<qint64, int> sparse_;
+    qint64 sparseMin_ = 0, sparseMax_ = 0;
+    std::vector<int> dense_;  // position + 1 of rowid base_ + i; 0 for none
+    qint64 base_ = 0;
+    size_t count_ = 0;
+};

@@ -229,6 +229,12 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
             }
             copyOne(source, relative, true);
         }
+        // Fonts the build took from the system's font packages (the card-name
+        // face and its licence) join the shipped fonts in data/fonts.
+        const QDir fonts(dbs.filePath(QStringLiteral("fonts")));
+        const QStringList fontFiles = fonts.entryList(QDir::Files, QDir::Name);
+        for (const QString& name : fontFiles)
+            copyOne(fonts.filePath(name), QStringLiteral("data/fonts/") + name, false);
     }
     return report;
 }

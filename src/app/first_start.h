@@ -15,7 +15,9 @@ struct ShippedData {
     // their formats) are not copied.
     QString DataTree;
     // The folder of the built databases: master.mdb (copied into AppDir),
-    // Language.mdb and Rulings.Dat (copied into AppDir + "data/").
+    // Language.mdb and Rulings.Dat (copied into AppDir + "data/"); its
+    // "fonts" subfolder, when there, holds fonts the build took from the
+    // system (copied into AppDir + "data/fonts/").
     QString DatabaseFolder;
 };
 

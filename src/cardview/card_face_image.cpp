@@ -1,5 +1,6 @@
 #include "cardview/card_face_image.h"
 
+#include "cardview/cost_symbols.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
@@ -102,6 +103,7 @@ QImage DrawCardFace(const ViewCardData& d, const QSize& size, bool symbolFontIns
         const QRectF box = Scaled(TextBox, size);
         QTextDocument doc;
         richtext::RtfReader::Read(d.FaceTextRTF, doc);
+        OutlineLightSymbols(doc);
         doc.setDocumentMargin(2);
         // Design point sizes are for a face of the design size at 96 dpi.
         const double scale = (size.height() / (DesignHeight / 15.0));

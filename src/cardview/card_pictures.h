@@ -11,6 +11,9 @@
 // frame) for any other colour code, a code with blanks included.
 QString FrameName(const QString& colorCode, const QString& printFormat);
 
+// The frame shown where FrameName gives none: the plain colourless frame.
+inline constexpr const char* NeutralFrameName = "imgart";
+
 // The colour symbol shown in the art box when the card's picture file is
 // missing ("imgbsym" ... "imgartsym"); "" for an unknown colour code.
 QString ColorSymbolName(const QString& colorCode);

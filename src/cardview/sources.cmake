@@ -13,6 +13,7 @@ list(APPEND QV_CORE_SOURCES
   cardview/view_card_layout.cpp
   cardview/record_editor_values.cpp
   cardview/card_face_image.cpp
+  cardview/cost_symbols.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   cardview/ui/elastic_pane.cpp

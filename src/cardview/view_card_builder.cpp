@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "cardview/card_pictures.h"
 #include "cardview/card_text_rtf.h"
+#include "cardview/cost_symbols.h"
 #include "cardview/picture_store.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -291,7 +292,10 @@ void Builder::CardFace()
     // Frame.
     Step([&] {
         d_.FrameName = FrameName(d_.Color, d_.PrintFormat);
-        d_.Frame = d_.FrameName.isEmpty() ? QImage() : PictureStore::Picture(state_.AppDir, d_.FrameName);
+        // A card without a known colour gets the colourless frame, so that its
+        // white name, type and credit stay readable.
+        d_.Frame = PictureStore::Picture(state_.AppDir,
+                                         d_.FrameName.isEmpty() ? QString::fromLatin1(NeutralFrameName) : d_.FrameName);
     });
     // Name.
     Step([&] {
@@ -323,7 +327,7 @@ void Builder::CardFace()
                 d_.CostCircles = QStringLiteral("O");
                 d_.CostSymbols = QString(QChar(186));
             } else {
-                d_.CostCircles = QString(d_.Cost.size(), QLatin1Char('O'));
+                d_.CostCircles = CostCircleRow(d_.Cost);
                 Trace(QStringLiteral("costlabel=") + d_.CostCircles);
                 d_.CostSymbols = d_.Cost;
             }

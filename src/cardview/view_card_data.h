@@ -49,7 +49,7 @@ struct ViewCardData {
     QString CardTextRTF;
 
     // Drawn card face.
-    QString FrameName;     // "" no frame
+    QString FrameName;     // "" when the colour has none: Frame is then the neutral frame
     QImage Frame;
     QString NameLabel;
     QString PTLabel;

@@ -63,13 +63,19 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
     EXPECT_TRUE(report.Errors.isEmpty()) << report.Errors.join('\n').toStdString();
 
     // Plain files byte for byte; the text sources stay behind.
-    for (const char* name : {"QUORVANE.CFG", "help/intro.html", "template_artifact.jpg", "msym-al.gif"})
+    for (const char* name : {"QUORVANE.CFG", "help/intro.html", "template_artifact.jpg", "msym-al.gif",
+                             "fonts/quorvane-mana.ttf"})
         EXPECT_EQ(qvtest::readFile(appDir + "data/" + name), qvtest::readFile(qvtest::sourceFile(QStringLiteral("data/") + name)))
             << name;
     EXPECT_FALSE(QDir(appDir + "data/graphics").isEmpty());
     for (const char* name : {"master.txt", "language.txt", "rulings.txt", "README-formats.md"})
         EXPECT_FALSE(QFileInfo::exists(appDir + "data/" + name)) << name;
     EXPECT_TRUE(report.Copied.contains(appDir + "master.mdb"));
+    // Fonts the build took from the system join ours.
+    const QString systemFonts = buildTreeData().DatabaseFolder + "/fonts";
+    for (const QString& name : QDir(systemFonts).entryList(QDir::Files))
+        EXPECT_EQ(qvtest::readFile(appDir + "data/fonts/" + name), qvtest::readFile(systemFonts + "/" + name))
+            << name.toStdString();
 
     // The master list, through the slot code.
     EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), Master);

@@ -8,12 +8,14 @@
 #include "platform/ui/qt_ui_services.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 struct QtFixture {
@@ -49,6 +51,56 @@ TEST(AboutBox, HasEveryControlByName)
     ok->click();
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+namespace {
+double Luminance(const QColor& c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// Each text of the About box stands out from the pictures behind it: a
+// contrast of at least 4.5:1 against nearly every pixel under its text.
+TEST(AboutBox, TextsAreReadableOnTheirBackground)
+{
+    About box;
+    box.show();
+    QApplication::processEvents();
+    const char* texts[] = {"Label10", "lblVersion", "Label1"};
+    for (const char* name : texts)
+        box.findChild<QLabel*>(name)->hide();
+    const QImage behind = box.grab().toImage();
+    for (const char* name : texts)
+        box.findChild<QLabel*>(name)->show();
+    QDir().mkpath(QStringLiteral(QV_BUILD_DIR) + "/test-output");
+    box.grab().save(QStringLiteral(QV_BUILD_DIR) + "/test-output/about-box.png");
+    for (const char* name : texts) {
+        QLabel* label = box.findChild<QLabel*>(name);
+        const QColor ink = label->palette().color(QPalette::WindowText);
+        // Where the text is: the label's rectangle, narrowed to the width of a
+        // single-line text centred in it.
+        QRect area = label->geometry();
+        if (!label->wordWrap()) {
+            const int w = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            area = QRect(area.center().x() - w / 2, area.top(), w, area.height());
+        }
+        int low = 0, all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                ++all;
+                if (Contrast(ink, behind.pixelColor(x, y)) < 4.5)
+                    ++low;
+            }
+        ASSERT_GT(all, 0) << name;
+        EXPECT_LT(double(low) / all, 0.02) << name << ": " << low << " of " << all << " pixels too close in colour";
+    }
 }
 
 TEST(DialogBoxWindow, ProgressBoxShowsItsControlsAndBlocksOtherWindows)

@@ -1,5 +1,6 @@
 #include "app/path_helpers.h"
 #include "cardview/card_pictures.h"
+#include "cardview/cost_symbols.h"
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
@@ -144,4 +145,20 @@ TEST(CardPictures, PictureStage)
     EXPECT_EQ(env.Ui.Messages[0].Style, 16);
     EXPECT_EQ(d.EditionSymbolName, "imgte");
     EXPECT_TRUE(d.ArtImage.isNull());
+}
+
+// The circle row under a cost shown in the symbol font: a circle under each
+// symbol, the marks between the halves of a split cost left as they are.
+TEST(CostSymbols, CirclesStandOnlyUnderSymbols)
+{
+    const struct {
+        const char* cost;
+        const char* circles;
+    } cases[] = {
+        {"", ""},          {"3WW", "OOO"},         {"X10", "OOO"},     {"1R // 1U", "OO // OO"},
+        {"2r", "OO"},      {"T, 1", "O, O"},       {"(2/G)", "(O/O)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CostCircleRow(QString::fromLatin1(c.cost)), QString::fromLatin1(c.circles)) << c.cost;
+    EXPECT_EQ(CostCircleRow(QString(QChar(0x00BA))), "O");
 }

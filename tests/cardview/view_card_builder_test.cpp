@@ -150,6 +150,8 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
     EXPECT_EQ(d.Edition, "");
     EXPECT_EQ(d.Cost, "");
     EXPECT_EQ(d.FrameName, "");
+    // No colour: the neutral frame keeps the white labels readable.
+    EXPECT_FALSE(d.Frame.isNull());
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 

@@ -47,10 +47,15 @@ QPixmap About::BackgroundPicture(const QSize& size)
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    // A night sky behind the white title and the cyan version line, turning
+    // to a pale dawn behind the dark-blue notice in the lower half, so that
+    // every text stands out from what is behind it.
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(10, 16, 48));
-    sky.setColorAt(0.55, QColor(36, 30, 92));
-    sky.setColorAt(1, QColor(200, 205, 235));
+    sky.setColorAt(0.42, QColor(36, 30, 92));
+    sky.setColorAt(0.52, QColor(170, 175, 215));
+    sky.setColorAt(0.57, QColor(226, 229, 245));
+    sky.setColorAt(1, QColor(240, 242, 252));
     p.fillRect(pm.rect(), sky);
 
     // A few stars, placed by a fixed rule so the picture is the same each time.
@@ -134,14 +139,19 @@ About::About(QWidget* parent)
     QLabel* title = textLabel(this, "Label10", QStringLiteral("Quorvane"), makeFont(QStringLiteral("Goudy Medieval"), 20.25, true),
                          Qt::white);
     title->setGeometry(px(this, 3720), px(this, 360), px(this, 2280), px(this, 720));
+    // The title keeps clear of the two emblems beside it, whichever face draws it.
+    const int room = px(this, 5760 - 3960) - 4;
+    QFont titleFont = title->font();
+    while (titleFont.pointSizeF() > 8 && QFontMetrics(titleFont).horizontalAdvance(title->text()) > room)
+        titleFont.setPointSizeF(titleFont.pointSizeF() - 0.5);
+    title->setFont(titleFont);
 
     QLabel* version = textLabel(this, "lblVersion", VersionLine(), makeFont(QStringLiteral("Arial"), 9.75, true), Qt::cyan);
     version->setGeometry(px(this, 3600), px(this, 1200), px(this, 2520), px(this, 300));
 
     QLabel* notice = textLabel(this, "Label1",
-                          QStringLiteral("Magic: The Gathering and its card names, card texts and artwork are the "
-                                         "property of Wizards of the Coast. Quorvane is an independent collector's "
-                                         "tool and is not made or endorsed by them."),
+                          QStringLiteral("Magic: The Gathering, its card names, texts and artwork belong to "
+                                         "Wizards of the Coast. Quorvane is not made or endorsed by them."),
                           makeFont(QStringLiteral("Arial"), 12, true), QColor(0, 0, 128));
     notice->setWordWrap(true);
     notice->setGeometry(px(this, 15), px(this, 2250), px(this, 6270), px(this, 1050));

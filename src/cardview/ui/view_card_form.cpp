@@ -4,6 +4,7 @@
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
+#include "cardview/cost_symbols.h"
 #include "cardview/ui/elastic_pane.h"
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -255,6 +257,7 @@ void viewcardform::Apply(const ViewCardData& d)
     note_->setVisible(!d.Note.isEmpty());
 
     richtext::RtfReader::Read(d.CardTextRTF, *textRTb_->document());
+    OutlineLightSymbols(*textRTb_->document());
 
     SetImage(cardbgimage_, d.Frame);
     namelabel_->setText(d.NameLabel);
@@ -269,6 +272,7 @@ void viewcardform::Apply(const ViewCardData& d)
     costlabel_[0]->setText(d.CostCircles);
     costlabel_[1]->setText(d.CostSymbols);
     richtext::RtfReader::Read(d.FaceTextRTF, *cardtext_->document());
+    OutlineLightSymbols(*cardtext_->document());
     ArtistLabel_->setText(d.ArtistLabel);
     SetImage(editionimage_, d.EditionSymbol);
     SetImage(cardimage_, d.ArtImage);
@@ -282,6 +286,7 @@ void viewcardform::Apply(const ViewCardData& d)
         fullimage_->hide();
     }
     fullimage_->raise();
+    FitCostLabels();
     Resize_NameLabel();
 
     rulings_->setPlainText(d.Rulings);
@@ -377,12 +382,32 @@ void viewcardform::RelayoutCardLabels()
 {
     ResizeLabelFont(TypeLabel_, QStringLiteral("Arial"), 10);
     costlabel_[1]->resize(costlabel_[1]->width(), costlabel_[0]->height());
-    const QString costFace = state_.SymbolFontInstalled != 0 ? QStringLiteral("MagicSymbols") : QStringLiteral("Arial");
-    ResizeLabelFont(costlabel_[0], costFace, 10);
-    ResizeLabelFont(costlabel_[1], costFace, 10);
+    FitCostLabels();
     ResizeLabelFont(PTLabel_, QStringLiteral("Arial"), 10);
     ResizeLabelFont(ArtistLabel_, QStringLiteral("Arial"), 10);
     Resize_NameLabel();
+}
+
+// The cost labels take their size from their height; a cost too long for
+// the circle label (a split cost) is made smaller, both labels alike, so that
+// every symbol keeps its circle and none is cut off.
+void viewcardform::FitCostLabels()
+{
+    const QString costFace = state_.SymbolFontInstalled != 0 ? QStringLiteral("MagicSymbols") : QStringLiteral("Arial");
+    ResizeLabelFont(costlabel_[0], costFace, 10);
+    ResizeLabelFont(costlabel_[1], costFace, 10);
+    const double room = std::min(costlabel_[0]->width(), costlabel_[1]->width()) - 2;
+    QFont f = costlabel_[1]->font();
+    auto wide = [&](const QFont& font) {
+        const QFontMetricsF m(font);
+        return std::max(m.horizontalAdvance(costlabel_[0]->text()), m.horizontalAdvance(costlabel_[1]->text()));
+    };
+    if (room <= 0 || wide(f) <= room)
+        return;
+    while (f.pointSizeF() > 4 && wide(f) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    costlabel_[0]->setFont(f);
+    costlabel_[1]->setFont(f);
 }
 
 void viewcardform::ResizeLabelFont(QLabel* label, const QString& face, double baseSize)

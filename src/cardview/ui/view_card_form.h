@@ -56,6 +56,7 @@ private:
     void BuildControls();
     void FitTabCaptions();
     void RelayoutCardLabels();
+    void FitCostLabels();
     void KeepCardAspect();
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;

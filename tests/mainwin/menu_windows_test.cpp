@@ -405,7 +405,7 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
         {"move down", [](Fixture& f) {
              f.w.current(1, 0, "Name");
              f.w.grid(1)->SelBookmarksClear();
-             MoveRow(*f.w.main, 1);
+             MoveRow(*f.w.main, 1, +1);
          }},
         {"set language", [](Fixture& f) {
              select(f.w.grid(1), {0});

@@ -286,6 +286,8 @@ TEST_F(SqlFixture, JetSemanticsOfUserQueries)
         }
     }
     EXPECT_NE(errorOf([&] { eval("'abc' + 1"); }), 0);
+}
+
 TEST_F(SqlFixture, DeepNestingEndsInACleanError)
 {
     const int depth = 12000;

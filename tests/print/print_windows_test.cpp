@@ -24,18 +24,20 @@
 
 namespace {
 
+// Polls for the next modal dialog and answers it once it is shown.
+void pollModal(std::function<void(QWidget*)> answer)
+{
+    if (QWidget* w = QApplication::activeModalWidget()) {
+        answer(w);
+        return;
+    }
+    QTimer::singleShot(10, [answer] { pollModal(answer); });
+}
+
 // Answers the next modal dialog once it is shown.
 void answerModal(std::function<void(QWidget*)> answer)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            answer(w);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [answer] { pollModal(answer); });
 }
 
 void clickToolbarButton(Main& main, int grid, const QString& key)

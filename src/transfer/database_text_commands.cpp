@@ -1,5 +1,6 @@
 #include "transfer/database_text_commands.h"
 
+#include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
@@ -30,13 +31,6 @@ const QChar CR = QLatin1Char('\r');
 // large file does not spend its time repainting; Cancel still answers at once.
 constexpr int ProgressInterval = 40;
 
-QString appFolder(const AppState& st)
-{
-    QString d = st.AppDir;
-    if (d.endsWith(QLatin1Char('/')))
-        d.chop(1);
-    return d;
-}
 
 QString activeGridPath(const AppState& st)
 {
@@ -243,7 +237,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         return;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
                                           activeGridPath(state), state.Slots.DBName[MasterDatabase],
-                                          appFolder(state));
+                                          AppFolderWithoutSlash(state.AppDir));
     if (source.isEmpty())
         return;
     // The suggestion: the database's own name without its extension.
@@ -254,7 +248,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder(state));
+                       suggestion, activeGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
     const int16_t kind = GetDBKind(state, source);
@@ -434,7 +428,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
                                             -1, activeGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            appFolder(state));
+                                            AppFolderWithoutSlash(state.AppDir));
     if (textPath.isEmpty())
         return;
     // The header is checked before the target is asked for.
@@ -462,7 +456,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
     const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[Kind]),
                                           QStringLiteral("Microsoft Access (*.mdb)"), textPath, activeGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], appFolder(state));
+                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
     ImportTextFile(state, Kind, textPath, target);

@@ -2,22 +2,12 @@
 
 #include "platform/text/text_codec.h"
 #include "platform/text/vb.h"
+#include "search/quoted_literal.h"
 
 namespace {
 
 constexpr int MaxNameLength = 40;
 constexpr int MaxNoteLength = 60;
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && s.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return s.mid(first, last - first);
-}
 
 // Names looked up in the default edition when a line gives no code.
 const char* const kDefaultEditionNames[] = {
@@ -80,34 +70,34 @@ DeckListLine ParseDeckListLine(const QString& lineAsRead)
     }
     if (lineAsRead.startsWith(QLatin1String("//"))) {
         out.LineKind = DeckListLine::Kind::Comment;
-        out.CommentText = trimBlanks(lineAsRead.mid(2));
+        out.CommentText = TrimBlanks(lineAsRead.mid(2));
         return out;
     }
     out.LineKind = DeckListLine::Kind::NoCard;
     out.CommentText = lineAsRead;
 
-    QString t = trimBlanks(lineAsRead);
+    QString t = TrimBlanks(lineAsRead);
     if (t.isEmpty() || t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('*')))
         return out;
     if (t.startsWith(QLatin1String("SB:"), Qt::CaseInsensitive)) {
         out.Sideboard = true;
-        t = trimBlanks(t.mid(3));
+        t = TrimBlanks(t.mid(3));
     }
     if (vb::Val(t) > 0 || t.startsWith(QLatin1Char('0'))) {
         const qsizetype blank = t.indexOf(QLatin1Char(' '));
         if (blank < 0)
             return out;
         out.Quantity = vb::CInt(vb::Val(t.left(blank)));
-        t = trimBlanks(t.mid(blank + 1));
+        t = TrimBlanks(t.mid(blank + 1));
     }
     const qsizetype gap = t.indexOf(QLatin1String("  "));
     if (gap < 0) {
         out.CardName = t.left(MaxNameLength);
     } else {
         out.CardName = t.left(gap).left(MaxNameLength);
-        const QString r = trimBlanks(t.mid(gap + 2));
+        const QString r = TrimBlanks(t.mid(gap + 2));
         out.EditionCode = DeckListEditionAlias(r.left(2).toUpper());
-        out.Note = trimBlanks(r.mid(2)).left(MaxNoteLength);
+        out.Note = TrimBlanks(r.mid(2)).left(MaxNoteLength);
     }
     if (out.CardName.isEmpty()) {
         out.Quantity = 1;

@@ -1,5 +1,6 @@
 #include "transfer/deck_list_commands.h"
 
+#include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
@@ -23,13 +24,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString appFolder(const AppState& st)
-{
-    QString d = st.AppDir;
-    if (d.endsWith(QLatin1Char('/')))
-        d.chop(1);
-    return d;
-}
 
 QString activeGridPath(const AppState& st)
 {
@@ -225,13 +219,13 @@ void ImportApprenticeDeckCommand(AppState& state)
     open.Title = QStringLiteral("Choose an Apprentice .DEC file to load");
     open.Filter = QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*");
     open.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
-    open.InitDir = appFolder(state);
+    open.InitDir = AppFolderWithoutSlash(state.AppDir);
     const QString decPath = state.Ui->ChooseOpenFile(open);
     if (decPath.isEmpty())
         return;
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a Deck to create"),
                                           QStringLiteral("Microsoft Access (*.mdb)"), decPath, activeGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], appFolder(state));
+                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
     ImportDeckList(state, decPath, target);
@@ -289,7 +283,7 @@ void ExportApprenticeDeck(AppState& state)
         return;
     const QString deckPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a deck to export"), 0,
                                             activeGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            appFolder(state));
+                                            AppFolderWithoutSlash(state.AppDir));
     if (deckPath.isEmpty())
         return;
     const int16_t kind = GetDBKind(state, deckPath);
@@ -301,7 +295,7 @@ void ExportApprenticeDeck(AppState& state)
     }
     const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
                                            QStringLiteral("Apprentice Deck (*.dec)"), deckPath, activeGridPath(state),
-                                           state.Slots.DBName[MasterDatabase], appFolder(state));
+                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (decPath.isEmpty())
         return;
     int rows = 0;

@@ -1,6 +1,7 @@
 #include "mainwin/ui/main_window.h"
 
 #include "app/form_placement.h"
+#include "app/ui/menu_item.h"
 #include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
@@ -291,19 +292,7 @@ QMenu* Main::AddMenu(QMenu* parent, const QString& name, const QString& caption)
 QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
                        std::function<void()> action)
 {
-    QAction* a = nullptr;
-    if (caption == QLatin1String("-")) {
-        a = menu->addSeparator();
-    } else {
-        a = menu->addAction(caption);
-        if (!shortcut.isEmpty())
-            a->setShortcut(QKeySequence(shortcut));
-        if (action)
-            connect(a, &QAction::triggered, this, [action] { action(); });
-        else
-            a->setEnabled(false); // the command comes with its own window or tool
-    }
-    a->setObjectName(name);
+    QAction* a = AddMenuCommand(this, menu, name, caption, shortcut, std::move(action));
     items_.insert(name, a);
     return a;
 }

@@ -4,6 +4,7 @@
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/ui/place_form.h"
+#include "app/ui/menu_item.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "app/random_source.h"
@@ -238,19 +239,7 @@ void PlayTest::BuildControls()
 QAction* PlayTest::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action,
                            const QString& shortcut)
 {
-    QAction* a = nullptr;
-    if (caption == QLatin1String("-")) {
-        a = menu->addSeparator();
-    } else {
-        a = menu->addAction(caption);
-        if (!shortcut.isEmpty())
-            a->setShortcut(QKeySequence(shortcut));
-        if (action)
-            connect(a, &QAction::triggered, this, [action] { action(); });
-        else
-            a->setEnabled(false); // comes with the table's game flow
-    }
-    a->setObjectName(name);
+    QAction* a = AddMenuCommand(this, menu, name, caption, shortcut, std::move(action));
     items_.insert(name, a);
     return a;
 }

@@ -1,6 +1,11 @@
 # Sources of src/analysis, relative to src/.
 list(APPEND QV_CORE_SOURCES
   analysis/statistics_report.cpp
+  analysis/deck_tools.cpp
+  analysis/deck_checks.cpp
+  analysis/legality.cpp
+  analysis/mana_curve.cpp
+  analysis/probability.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   analysis/ui/stats_form.cpp

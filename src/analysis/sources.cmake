@@ -10,4 +10,7 @@ list(APPEND QV_CORE_SOURCES
 list(APPEND QV_WIDGETS_SOURCES
   analysis/ui/stats_form.cpp
   analysis/ui/statistics_wiring.cpp
+  analysis/ui/list_copy_keys.cpp
+  analysis/ui/mana_curve_form.cpp
+  analysis/ui/probability_form.cpp
 )

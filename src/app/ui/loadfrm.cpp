@@ -18,6 +18,7 @@
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
+#include "maintenance/ui/maintenance_wiring.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -167,6 +168,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     ConnectOptions(*main);
+    ConnectMaintenance(*main);
     guarded([&] {
         main->ApplyPlacement();
         main->Form_Load();

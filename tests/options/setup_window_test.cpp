@@ -1,4 +1,5 @@
 #include "../mainwin/mainwin_fixture.h"
+#include "support/modal_answer.h"
 
 #include "app/ui/loadfrm.h"
 #include "options/ui/setup.h"
@@ -22,18 +23,6 @@
 using namespace mwtest;
 
 namespace {
-
-// Runs `answer` on the Options dialog that the next modal call opens.
-void AnswerSetup(const std::function<void(Setup&)>& answer, bool& seen)
-{
-    QTimer::singleShot(0, [answer, &seen] {
-        auto* setup = qobject_cast<Setup*>(QApplication::activeModalWidget());
-        if (!setup)
-            return;
-        seen = true;
-        answer(*setup);
-    });
-}
 
 template <typename W>
 W* Control(Setup& s, const char* name)
@@ -80,8 +69,7 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
 
         env.ui.FontAnswers.push_back(FontChoice{"Liberation Serif", 12});
         env.ui.ColorAnswers.push_back(0x3366CC);
-        bool seen = false;
-        AnswerSetup(
+        qvtest::ModalAnswer<::Setup> answer(
             [&](::Setup& s) {
                 EXPECT_EQ(s.Tabs()->currentIndex(), int(PlayTestPage)); // opens on the Play Test page
                 s.Tabs()->setCurrentIndex(GridsPage);
@@ -95,11 +83,10 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
                 Click(s, "GridColorBtn1"); // "Background"
                 EXPECT_EQ(env.ui.LastColorInitial, 10526880); // the grey it had
                 Click(s, "OK_Button");
-            },
-            seen);
+            });
         cmd->trigger();
         QApplication::processEvents();
-        ASSERT_TRUE(seen);
+        ASSERT_TRUE(answer.answered());
 
         EXPECT_EQ(env.st.Settings.GridFontName[1], "Liberation Serif");
         EXPECT_EQ(env.st.Settings.GridFontSize[1], 12);
@@ -135,25 +122,22 @@ TEST(SetupWindow, CancelDropsEditsAndAnUnchangedOkChangesNothing)
     Env env;
     Window w(env);
     const SettingsType before = env.st.Settings;
-    bool seen = false;
-    AnswerSetup(
+    qvtest::ModalAnswer<::Setup> answer(
         [&](::Setup& s) {
             s.Tabs()->setCurrentIndex(GeneralPage);
             QTest::mouseClick(Control<QCheckBox>(s, "SoundBox"), Qt::LeftButton);
             Control<QLineEdit>(s, "PicturePath")->setText("/elsewhere/");
             s.Model().SetupTradeListSortOrder = "[Value]";
             Click(s, "Cancel_Button");
-        },
-        seen);
+        });
     ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(answer.answered());
     EXPECT_EQ(env.st.Settings.Sound, before.Sound);
     EXPECT_EQ(env.st.Settings.PicturePath, before.PicturePath);
 
-    seen = false;
-    AnswerSetup([&](::Setup& s) { Click(s, "OK_Button"); }, seen);
+    qvtest::ModalAnswer<::Setup> ok([&](::Setup& s) { Click(s, "OK_Button"); });
     EXPECT_TRUE(ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get()));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(ok.answered());
     EXPECT_TRUE(env.prompts().empty());
     EXPECT_EQ(env.st.Settings.PicturePath, before.PicturePath);
 }
@@ -164,8 +148,7 @@ TEST(SetupWindow, PagesAreCheckedBeforeAnythingIsApplied)
 {
     Env env;
     Window w(env);
-    bool seen = false;
-    AnswerSetup(
+    qvtest::ModalAnswer<::Setup> answer(
         [&](::Setup& s) {
             s.Tabs()->setCurrentIndex(PrintFormatPage);
             auto* kind = Control<QComboBox>(s, "PFCombo");
@@ -190,10 +173,9 @@ TEST(SetupWindow, PagesAreCheckedBeforeAnythingIsApplied)
             EXPECT_TRUE(s.isVisible());
             EXPECT_EQ(s.Tabs()->currentIndex(), int(StatisticsPage));
             Click(s, "Cancel_Button");
-        },
-        seen);
+        });
     ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(answer.answered());
     const auto prompts = env.prompts();
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0], "Invalid Data Entered");
@@ -208,8 +190,7 @@ TEST(SetupWindow, UserEditionTypedInIsAddedByOk)
 {
     Env env;
     Window w(env);
-    bool seen = false;
-    AnswerSetup(
+    qvtest::ModalAnswer<::Setup> answer(
         [&](::Setup& s) {
             s.Tabs()->setCurrentIndex(EditionsPage);
             auto* list = Control<QListWidget>(s, "EditionsList");
@@ -223,11 +204,10 @@ TEST(SetupWindow, UserEditionTypedInIsAddedByOk)
             QTest::keyClicks(Control<QLineEdit>(s, "EditionNameBox"), "First");
             QTest::keyClicks(Control<QLineEdit>(s, "EditionAbbrBox"), "F1");
             Click(s, "OK_Button");
-        },
-        seen);
+        });
     const int configured = env.st.EditionCount;
     ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(answer.answered());
     ASSERT_EQ(env.st.EditionCount, configured + 2);
     EXPECT_EQ(env.st.EditionDefs[size_t(configured)].Abbr, "F1");
     EXPECT_EQ(env.st.EditionDefs[size_t(configured) + 1].Name, "My Set");
@@ -252,8 +232,7 @@ TEST(SetupWindow, PlaytestOptionsRoundTripFromThePlaytestWindow)
     ASSERT_TRUE(options->isEnabled());
 
     env.ui.ColorAnswers.push_back(0x00FF00);
-    bool seen = false;
-    AnswerSetup(
+    qvtest::ModalAnswer<::Setup> answer(
         [&](::Setup& s) {
             EXPECT_EQ(s.Tabs()->currentIndex(), int(PlayTestPage));
             EXPECT_EQ(s.parentWidget(), main.get());
@@ -264,11 +243,10 @@ TEST(SetupWindow, PlaytestOptionsRoundTripFromThePlaytestWindow)
             Click(s, "pt_bgcolor");
             Control<QComboBox>(s, "pt_cardsize")->setCurrentIndex(2);
             Click(s, "OK_Button");
-        },
-        seen);
+        });
     options->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(answer.answered());
     EXPECT_EQ(env.st.Settings.Playtest.Player1Name, "Alice          ");
     EXPECT_EQ(env.st.Settings.Playtest.BackgroundColor, 0x00FF00);
     EXPECT_EQ(env.st.Settings.Playtest.CardSize, 2);

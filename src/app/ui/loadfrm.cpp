@@ -11,6 +11,7 @@
 #include "app/version.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "options/ui/options_wiring.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
@@ -166,6 +167,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectTradeListAndRulings(*main);
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
+    ConnectOptions(*main);
     ConnectMaintenance(*main);
     guarded([&] {
         main->ApplyPlacement();

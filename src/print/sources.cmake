@@ -2,9 +2,13 @@
 list(APPEND QV_CORE_SOURCES
   print/card_list_print_command.cpp
   print/card_list_printout.cpp
+  print/print_card.cpp
+  print/print_rich_text.cpp
+  print/proxy_print.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   print/ui/choose_form.cpp
   print/ui/print_format_dialog.cpp
   print/ui/print_wiring.cpp
+  print/ui/proxy_win.cpp
 )

@@ -1,5 +1,7 @@
 #include "app/settings_file.h"
 
+#include "app/settings_keys.h"
+
 #include "app/app_dir.h"
 #include "app/path_helpers.h"
 #include "platform/text/number_text.h"
@@ -22,7 +24,6 @@ constexpr float OneThirdPercent = 33.333332f; // single nearest to 100/3
 
 const char* const KindSection[5] = {"", "Deck Database", "Inventory Database", "Master Database", "Language Database"};
 const char* const KindWord[5] = {"", "Deck", "Inventory", "Master", "Language"};
-const char* const GridWord[3] = {"", "Top", "Bottom"};
 
 // "True"/"False" in any case, or a number (not 0 is true).
 std::optional<int16_t> yesNo(const QString& text)
@@ -38,7 +39,6 @@ std::optional<int16_t> yesNo(const QString& text)
     return std::nullopt;
 }
 
-// Reads keys of one section in the value forms of the settings file.
 // A deck path is padded to the field's width like the other fixed texts but
 // never cut: a cut path names another file.
 QString PaddedText(const QString& text, int width)
@@ -59,11 +59,12 @@ QString LineBreaksAsCrLf(const QString& text)
     return out;
 }
 
-constexpr int WholeValue = -1;
-
+// Reads the value of one key of the table into its field, in the key's form.
+// A missing key gives the default; a value the form cannot read, or one
+// beyond the field's range, leaves the field as it was.
 class Reader {
 public:
-    Reader(const IniFile& ini, const char* section) : ini_(ini), section_(QString::fromLatin1(section)) {}
+    Reader(const IniFile& ini, const QString& section) : ini_(ini), section_(section) {}
 
     // The stored value, or nothing when the key is missing.
     std::optional<QString> raw(const QString& key) const
@@ -91,14 +92,6 @@ public:
         target = limit == WholeValue ? v : v.left(limit);
     }
 
-    // Paths, filters, sort orders and queries are values this program writes
-    // itself; they are read back whole, however long.
-    void path(const QString& key, QString& target, const QString& def) const
-    {
-        text(key, target, def, WholeValue);
-        target = LocalPath(target);
-    }
-
     void escaped(const QString& key, QString& target, const QString& def) const
     {
         text(key, target, def, WholeValue);
@@ -112,38 +105,119 @@ public:
         target = FixedText(t, width);
     }
 
-    void yesNoWord(const QString& key, int16_t& target, const QString& def) const
+    void read(const SettingKey& k, AppState& st) const
     {
-        if (const auto b = yesNo(raw(key).value_or(def)))
-            target = *b;
-    }
-
-    void wholeNumber(const QString& key, int16_t& target, const QString& def) const
-    {
-        double v = 0;
-        if (!StrictNumber(raw(key).value_or(def), v))
+        const SettingField field = FieldOf(k, st);
+        const QString def = DefaultText(k, st);
+        if (k.Has(settingflag::CurrentFormatOnly) && st.Settings.IniVersion < SettingsFormatVersion) {
+            if (auto p = std::get_if<QString*>(&field))
+                **p = k.OlderDefault;
             return;
-        try {
-            target = vb::CInt(v);
-        } catch (const VbError&) {
-            TraceCaught("reading a whole-number setting (out of range: the setting keeps its value)");
+        }
+        switch (k.Form) {
+        case SettingForm::Integer: {
+            const long long d = def.toLongLong();
+            const bool abs = k.Has(settingflag::Abs);
+            if (auto p = std::get_if<int16_t*>(&field))
+                integer(k.Key, **p, d, abs);
+            else if (auto p = std::get_if<int32_t*>(&field))
+                integer(k.Key, **p, d, abs);
+            return;
+        }
+        case SettingForm::Text:
+            text(k.Key, *std::get<QString*>(field), def, k.Limit);
+            return;
+        case SettingForm::Path: {
+            // Paths are values this program writes itself: read back whole.
+            QString& t = *std::get<QString*>(field);
+            text(k.Key, t, def, WholeValue);
+            t = LocalPath(t);
+            return;
+        }
+        case SettingForm::Escaped:
+        case SettingForm::Filter: {
+            QString& t = *std::get<QString*>(field);
+            text(k.Key, t, def, WholeValue);
+            t = ConvertLineBreaks(t, 2);
+            // Filters stored by earlier versions compared empty counts with
+            // "= NULL", which matches nothing; they are read in the form that
+            // matches them.
+            if (k.Form == SettingForm::Filter)
+                t = UpgradeStoredFilter(t);
+            return;
+        }
+        case SettingForm::YesNo:
+            if (const auto b = yesNo(raw(k.Key).value_or(def)))
+                *std::get<int16_t*>(field) = *b;
+            return;
+        case SettingForm::WholeNumber: {
+            double v = 0;
+            if (!StrictNumber(raw(k.Key).value_or(def), v))
+                return;
+            try {
+                *std::get<int16_t*>(field) = vb::CInt(v);
+            } catch (const VbError&) {
+                TraceCaught("reading a whole-number setting (out of range: the setting keeps its value)");
+            }
+            return;
+        }
+        case SettingForm::Colour: {
+            const QString t = raw(k.Key).value_or(def).trimmed();
+            double v = 0;
+            if (!StrictNumber(t, v))
+                return;
+            int32_t& target = *std::get<int32_t*>(field);
+            if (t.startsWith(u'&')) {
+                target = static_cast<int32_t>(static_cast<uint32_t>(v)); // hexadecimal: all 32 bits
+                return;
+            }
+            try {
+                target = vb::CLng(v);
+            } catch (const VbError&) {
+                TraceCaught("reading a colour setting (out of range: the setting keeps its value)");
+            }
+            return;
+        }
+        case SettingForm::LeadingFraction: {
+            QString t;
+            text(k.Key, t, def, k.Limit);
+            *std::get<float*>(field) = static_cast<float>(LeadingNumber(t));
+            return;
+        }
+        case SettingForm::Fraction: {
+            QString t;
+            text(k.Key, t, def, k.Limit);
+            double d = 0;
+            if (StrictNumber(t, d))
+                *std::get<float*>(field) = static_cast<float>(d);
+            if (k.Has(settingflag::ResetOutOfRange) && k.HasRange()) {
+                float& f = *std::get<float*>(field);
+                if (f < k.Min || f > k.Max)
+                    f = static_cast<float>(def.toDouble());
+            }
+            return;
+        }
+        case SettingForm::Fixed: {
+            QString t;
+            text(k.Key, t, def, 143);
+            *std::get<QString*>(field) = FixedText(t, k.Limit);
+            return;
+        }
+        case SettingForm::FixedPath: {
+            QString t;
+            text(k.Key, t, def, WholeValue);
+            *std::get<QString*>(field) = PaddedText(LocalPath(t), k.Limit);
+            return;
+        }
         }
     }
 
-    void colour(const QString& key, int32_t& target, const QString& def) const
+    // Every key of the table in this section, in the table's order.
+    void readTable(AppState& st) const
     {
-        double v = 0;
-        if (!StrictNumber(raw(key).value_or(def), v))
-            return;
-        const QString t = raw(key).value_or(def).trimmed();
-        if (t.startsWith(u'&')) {
-            target = static_cast<int32_t>(static_cast<uint32_t>(v)); // hexadecimal: all 32 bits
-            return;
-        }
-        try {
-            target = vb::CLng(v);
-        } catch (const VbError&) {
-            TraceCaught("reading a colour setting (out of range: the setting keeps its value)");
+        for (const SettingKey& k : SettingKeys()) {
+            if (k.Section == section_)
+                read(k, st);
         }
     }
 
@@ -154,12 +228,56 @@ private:
 
 class Writer {
 public:
-    Writer(IniFile& ini, const char* section) : ini_(ini), section_(QString::fromLatin1(section)) {}
+    Writer(IniFile& ini, const QString& section) : ini_(ini), section_(section) {}
 
     void text(const QString& key, const QString& value) { ini_.setValue(section_, key, value); }
     void number(const QString& key, long long value) { text(key, QString::number(value)); }
     void escaped(const QString& key, const QString& value) { text(key, ConvertLineBreaks(LineBreaksAsCrLf(value), 1)); }
     void yesNoWord(const QString& key, int value) { text(key, value != 0 ? QStringLiteral("True") : QStringLiteral("False")); }
+
+    // One key of the table, in its form.
+    void write(const SettingKey& k, const AppState& st)
+    {
+        if (k.Has(settingflag::NotWritten))
+            return;
+        const SettingField field = FieldOf(k, const_cast<AppState&>(st));
+        switch (k.Form) {
+        case SettingForm::Integer:
+        case SettingForm::WholeNumber:
+        case SettingForm::Colour:
+            number(k.Key, static_cast<long long>(NumberOf(field)));
+            return;
+        case SettingForm::YesNo:
+            yesNoWord(k.Key, static_cast<int>(NumberOf(field)));
+            return;
+        case SettingForm::Text:
+        case SettingForm::Path:
+            text(k.Key, *std::get<QString*>(field));
+            return;
+        case SettingForm::Escaped:
+        case SettingForm::Filter:
+            escaped(k.Key, *std::get<QString*>(field));
+            return;
+        case SettingForm::LeadingFraction:
+        case SettingForm::Fraction:
+            text(k.Key, FormatSingle(*std::get<float*>(field)));
+            return;
+        case SettingForm::Fixed:
+            text(k.Key, FixedText(*std::get<QString*>(field), k.Limit));
+            return;
+        case SettingForm::FixedPath:
+            text(k.Key, PaddedText(*std::get<QString*>(field), k.Limit));
+            return;
+        }
+    }
+
+    void writeTable(const AppState& st)
+    {
+        for (const SettingKey& k : SettingKeys()) {
+            if (k.Section == section_)
+                write(k, st);
+        }
+    }
 
 private:
     IniFile& ini_;
@@ -210,54 +328,12 @@ void readGeneral(AppState& st, const IniFile& ini)
         m.Left = centred(st.Screen.Width, m.Width);
     keepOnScreen(m.Left, m.Top, m.Width, m.Height, st.Screen);
 
-    r.integer("Sound", s.Sound, 1, true);
-    r.integer("Auto Backup Databases", s.AutoBackup, 0, true);
-    r.integer("Update Card Count on DB Selects", s.UpdateCardCount, 1, true);
-    r.integer("Sort Deck DBs when loaded", s.SortDeckDBs, 0, true);
-    r.integer("Resize Pictures", s.ResizePictures, 1, true);
-    r.integer("Search Name field only", s.SearchNameOnly, 0, true);
-    r.integer("Search on ENTER only", s.SearchOnEnterOnly, 0, true);
-    r.integer("Count U1 as Rare", s.CountU1AsRare, 1, true);
-    r.integer("View Card Window On Top", s.ViewCardOnTop, 1, true);
-    r.integer("Mana Curve Window On Top", s.ManaCurveOnTop, 1, true);
-    r.integer("View Card Current Tab", s.ViewCardTab, 0, true);
-    QString factor;
-    r.text("Card Value Conversion Factor", factor, QStringLiteral("1.0"), 143);
-    s.CardValueFactor = static_cast<float>(LeadingNumber(factor));
-    r.text("Default Language", s.DefaultLanguage, QStringLiteral("English"), 143);
-    r.path("Picture Path", s.PicturePath, st.AppDir + QStringLiteral("pics/"));
-    r.wholeNumber("Select on Find", s.SelectOnFind, QStringLiteral("1"));
-    for (int n = 1; n <= 5; ++n)
-        r.path(QStringLiteral("Recent File #%1").arg(n), st.RecentFiles[n], QString());
-    r.yesNoWord("Debug", s.DebugLog, QStringLiteral("False"));
+    r.readTable(st);
 }
 
 void readPrint(AppState& st, const IniFile& ini)
 {
-    SettingsType& s = st.Settings;
-    Reader r(ini, "Print");
-    r.integer("Print Notes", s.PrintNotes, -1, true);
-    r.integer("Print Stats", s.PrintStats, -1, true);
-    r.integer("Print Underlines", s.PrintUnderlines, -1, true);
-    r.integer("Print Header", s.PrintHeader, -1, true);
-    r.integer("Print Margin", s.PrintMargin, 0, true);
-    r.integer("Double Sided", s.DoubleSided, 0, true);
-    r.integer("Use Color for Proxy Cards", s.ProxyColor, 0, true);
-    r.integer("Use Magic Font for Proxy Cards", s.ProxyMagicFont, 0, true);
-    r.integer("Use Magic Font for Card Lists", s.ListMagicFont, 0, true);
-    r.integer("Use Mana Font for Card Lists", s.ListManaFont, 0, true);
-    r.integer("Truncate Text fields", s.TruncateText, 0, true);
-    r.integer("Num Proxies Per Page", s.ProxiesPerPage, 4, true);
-    r.integer("Proxy Spacing", s.ProxySpacing, 1, true);
-    r.integer("Use Proxy Template", s.ProxyTemplate, 1, true);
-    r.integer("Use Proxy Edition Symbols", s.ProxyEditionSymbols, 1, true);
-    if (s.IniVersion >= SettingsFormatVersion)
-        r.text("Trade List Sort Order", st.Paths.SortOrder[5], TradeListSortOrder(), WholeValue);
-    else
-        st.Paths.SortOrder[5] = OldTradeListSortOrder();
-    r.escaped("Trade List Select Filter", st.Paths.SelectFilter[5], QString());
-    st.Paths.SelectFilter[5] = UpgradeStoredFilter(st.Paths.SelectFilter[5]);
-    r.integer("Trade List Print Buy&Sell", s.TradeListBuySell, 3);
+    Reader(ini, "Print").readTable(st);
 }
 
 void readColumns(AppState& st, const Reader& r, int kind)
@@ -277,55 +353,19 @@ void readColumns(AppState& st, const Reader& r, int kind)
 
 void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
 {
-    SettingsType& s = st.Settings;
     Reader r(ini, KindSection[kind]);
-    const bool current = s.IniVersion >= SettingsFormatVersion;
-    if (kind == 3) {
-        r.yesNoWord("Allow Edits", s.AllowEdits, QStringLiteral("False"));
-        r.path("Database Name", st.Slots.DBName[3], st.AppDir + QStringLiteral("master.mdb"));
-    }
-    if (kind == 4) {
-        r.text("Sort Order", st.Paths.SortOrder[4], BuiltInSortOrder(4), WholeValue);
-        if (st.Paths.SortOrder[4].size() == 70)
-            st.Paths.SortOrder[4] = BuiltInSortOrder(4);
-    } else if (current) {
-        r.text("Sort Order", st.Paths.SortOrder[kind], BuiltInSortOrder(kind), WholeValue);
-    } else {
-        st.Paths.SortOrder[kind] = BuiltInSortOrder(kind);
-    }
-    r.escaped("Select Filter", st.Paths.SelectFilter[kind], QString());
-    // Filters stored by earlier versions compared empty counts with "= NULL",
-    // which matches nothing; they are read in the form that matches them.
-    st.Paths.SelectFilter[kind] = UpgradeStoredFilter(st.Paths.SelectFilter[kind]);
-    if (kind == 2)
-        r.path("Default Inventory Database Name", st.Slots.DBName[5], QString());
-    static constexpr int16_t rowHeight[5] = {0, -1, -1, 420, -1};
-    static constexpr int16_t fixedColumns[5] = {0, 2, 4, 1, 1};
-    r.integer("Row Height", s.RowHeight[kind], rowHeight[kind]);
-    r.integer("Fixed Columns", s.FixedColumns[kind], fixedColumns[kind]);
+    r.readTable(st);
+    // A language order of exactly 70 characters is the cut form of an
+    // earlier version's built-in order.
+    if (kind == 4 && st.Paths.SortOrder[4].size() == 70)
+        st.Paths.SortOrder[4] = BuiltInSortOrder(4);
     readColumns(st, r, kind);
 }
 
 void readGrids(AppState& st, const IniFile& ini)
 {
-    SettingsType& s = st.Settings;
-    Reader r(ini, "Grids");
-    r.integer("Bottom Grid Height", s.BottomGridHeight, 3000);
-    st.MainPlacement.LowerPaneHeight = s.BottomGridHeight;
-    r.path("Top Grid Database", st.Slots.DBName[1], QString());
-    r.path("Bottom Grid Database", st.Slots.DBName[2], st.AppDir + QStringLiteral("master.mdb"));
-    r.yesNoWord("Use Currency Format", s.UseCurrencyFormat, QStringLiteral("True"));
-    r.integer("Use Magic Font", s.GridMagicFont, 1, true);
-    r.integer("Use Mana Font", s.GridManaFont, 1, true);
-    for (int g = 1; g <= 2; ++g) {
-        const QString w = QString::fromLatin1(GridWord[g]);
-        r.integer(w + " Grid Font Size", s.GridFontSize[g], 8);
-        r.text(w + " Grid Font Name", s.GridFontName[g], QStringLiteral("MS Sans Serif"), 143);
-        r.colour(w + " ForeColorEven", s.ForeColorEven[g], QStringLiteral("&H0&"));
-        r.colour(w + " BackColorEven", s.BackColorEven[g], QStringLiteral("&HFFFFFF"));
-        r.colour(w + " ForeColorOdd", s.ForeColorOdd[g], QStringLiteral("&H0&"));
-        r.colour(w + " BackColorOdd", s.BackColorOdd[g], QStringLiteral("&HA0A0A0"));
-    }
+    Reader(ini, "Grids").readTable(st);
+    st.MainPlacement.LowerPaneHeight = st.Settings.BottomGridHeight;
 }
 
 void readQueries(AppState& st, const IniFile& ini)
@@ -356,7 +396,7 @@ void readQueries(AppState& st, const IniFile& ini)
 void readPrintFormat(AppState& st, const IniFile& ini, int kind)
 {
     PrintFormatType& p = st.PrintFormats;
-    Reader r(ini, (QString::fromLatin1(KindWord[kind]) + " Print Format").toLatin1().constData());
+    Reader r(ini, QString::fromLatin1(KindWord[kind]) + " Print Format");
     r.integer("Field Count", p.FieldCount[kind], -1);
     r.fixed("Font Name", p.FontName[kind], QStringLiteral("Arial"), PrintFormatType::FontNameWidth);
     QString orientation;
@@ -401,53 +441,29 @@ void readPrintFormat(AppState& st, const IniFile& ini, int kind)
 
 void readStats(AppState& st, const IniFile& ini)
 {
-    SettingsType& s = st.Settings;
     Reader r(ini, "Stats Window");
-    for (int i = 1; i <= 5; ++i) {
-        QString v;
-        r.text(QStringLiteral("Mana Advice Parameter #%1").arg(i), v, QString(), 143);
-        if (v.isEmpty()) {
-            s.ManaAdvice[1] = 2;
-            s.ManaAdvice[2] = 3;
-            s.ManaAdvice[3] = OneThirdPercent;
-            s.ManaAdvice[4] = 40;
-            s.ManaAdvice[5] = 45;
-            break;
+    // An empty parameter (a missing one included) gives all five their defaults.
+    for (const SettingKey& k : SettingKeys()) {
+        if (k.Section == "Stats Window" && r.raw(k.Key).value_or(QString()).isEmpty()) {
+            for (const SettingKey& d : SettingKeys()) {
+                if (d.Section == k.Section)
+                    SetNumber(FieldOf(d, st), d.Default.toDouble());
+            }
+            st.Settings.ManaAdvice[3] = OneThirdPercent;
+            return;
         }
-        double d = 0;
-        if (StrictNumber(v, d))
-            s.ManaAdvice[i] = static_cast<float>(d);
     }
-    if (s.ManaAdvice[3] < 0 || s.ManaAdvice[3] > 99)
-        s.ManaAdvice[3] = OneThirdPercent;
+    r.readTable(st);
 }
 
 void readPlaytest(AppState& st, const IniFile& ini)
 {
+    Reader(ini, "Playtest Window").readTable(st);
     PlaytestOptions& p = st.Settings.Playtest;
-    Reader r(ini, "Playtest Window");
-    r.integer("WindowX", p.WindowX, -1);
-    r.integer("WindowY", p.WindowY, -1);
-    r.integer("WindowH", p.WindowH, 6800);
-    r.integer("WindowW", p.WindowW, 9000);
     if (p.WindowY == -1)
         p.WindowY = centred(st.Screen.Height, p.WindowH);
     if (p.WindowX == -1)
         p.WindowX = centred(st.Screen.Width, p.WindowW);
-    r.integer("Player 1 X", p.Player1X, 2376);
-    r.integer("Player 1 Y", p.Player1Y, 4068);
-    r.integer("Player 2 X", p.Player2X, 2376);
-    r.integer("Player 2 Y", p.Player2Y, 36);
-    r.colour("Background Color", p.BackgroundColor, QStringLiteral("8454143"));
-    r.integer("Card Size", p.CardSize, 1);
-    r.integer("Auto Maximize Window", p.AutoMaximize, 1, true);
-    r.fixed("Player 1 Name", p.Player1Name, QStringLiteral("Player 1"), 15);
-    r.fixed("Player 2 Name", p.Player2Name, QStringLiteral("Player 2"), 15);
-    QString deck;
-    r.path("Player 1 Deck Name", deck, QString());
-    p.Player1Deck = PaddedText(deck, 80);
-    r.path("Player 2 Deck Name", deck, QString());
-    p.Player2Deck = PaddedText(deck, 80);
 }
 
 void readEditions(AppState& st, const IniFile& ini)
@@ -483,7 +499,6 @@ void readEditions(AppState& st, const IniFile& ini)
 
 void writeGeneral(const AppState& st, IniFile& ini)
 {
-    const SettingsType& s = st.Settings;
     Writer w(ini, "General");
     w.number("Version", SettingsFormatVersion);
     const MainWindowPlacement& m = st.MainPlacement;
@@ -495,63 +510,18 @@ void writeGeneral(const AppState& st, IniFile& ini)
     } else if (m.WindowState == 2) {
         w.number("MainX", 99999);
     }
-    w.number("Sound", s.Sound);
-    w.number("Auto Backup Databases", s.AutoBackup);
-    w.number("Update Card Count on DB Selects", s.UpdateCardCount);
-    w.number("Sort Deck DBs when loaded", s.SortDeckDBs);
-    w.number("Resize Pictures", s.ResizePictures);
-    w.number("Search Name field only", s.SearchNameOnly);
-    w.number("Search on ENTER only", s.SearchOnEnterOnly);
-    w.number("Count U1 as Rare", s.CountU1AsRare);
-    w.text("Card Value Conversion Factor", FormatSingle(s.CardValueFactor));
-    w.number("View Card Window On Top", s.ViewCardOnTop);
-    w.number("Mana Curve Window On Top", s.ManaCurveOnTop);
-    w.number("View Card Current Tab", s.ViewCardTab);
-    w.text("Default Language", s.DefaultLanguage);
-    w.text("Picture Path", s.PicturePath);
-    w.number("Select on Find", s.SelectOnFind);
-    for (int n = 1; n <= 5; ++n)
-        w.text(QStringLiteral("Recent File #%1").arg(n), st.RecentFiles[n]);
+    w.writeTable(st);
 }
 
 void writePrint(const AppState& st, IniFile& ini)
 {
-    const SettingsType& s = st.Settings;
-    Writer w(ini, "Print");
-    w.number("Print Notes", s.PrintNotes);
-    w.number("Print Stats", s.PrintStats);
-    w.number("Print Underlines", s.PrintUnderlines);
-    w.number("Print Header", s.PrintHeader);
-    w.number("Print Margin", s.PrintMargin);
-    w.number("Double Sided", s.DoubleSided);
-    w.text("Trade List Sort Order", st.Paths.SortOrder[5]);
-    w.escaped("Trade List Select Filter", st.Paths.SelectFilter[5]);
-    w.number("Trade List Print Buy&Sell", s.TradeListBuySell);
-    w.number("Use Color for Proxy Cards", s.ProxyColor);
-    w.number("Use Magic Font for Proxy Cards", s.ProxyMagicFont);
-    w.number("Use Magic Font for Card Lists", s.ListMagicFont);
-    w.number("Use Mana Font for Card Lists", s.ListManaFont);
-    w.number("Truncate Text fields", s.TruncateText);
-    w.number("Num Proxies Per Page", s.ProxiesPerPage);
-    w.number("Proxy Spacing", s.ProxySpacing);
-    w.number("Use Proxy Template", s.ProxyTemplate);
-    w.number("Use Proxy Edition Symbols", s.ProxyEditionSymbols);
+    Writer(ini, "Print").writeTable(st);
 }
 
 void writeDatabaseSection(const AppState& st, IniFile& ini, int kind)
 {
-    const SettingsType& s = st.Settings;
     Writer w(ini, KindSection[kind]);
-    if (kind == 3) {
-        w.text("Database Name", st.Slots.DBName[3]);
-        w.yesNoWord("Allow Edits", s.AllowEdits);
-    }
-    w.text("Sort Order", st.Paths.SortOrder[kind]);
-    w.escaped("Select Filter", st.Paths.SelectFilter[kind]);
-    if (kind == 2)
-        w.text("Default Inventory Database Name", st.Slots.DBName[5]);
-    w.number("Row Height", s.RowHeight[kind]);
-    w.number("Fixed Columns", s.FixedColumns[kind]);
+    w.writeTable(st);
     const int count = ColumnEntryCount(kind);
     for (int i = 0; i < count; ++i)
         w.text(QStringLiteral("Column #%1").arg(i), ColumnEntryText(st.ColumnSettings[kind], i));
@@ -559,22 +529,10 @@ void writeDatabaseSection(const AppState& st, IniFile& ini, int kind)
 
 void writeGrids(const AppState& st, IniFile& ini)
 {
-    const SettingsType& s = st.Settings;
     Writer w(ini, "Grids");
+    // The pane height the user leaves behind is what the next start restores.
     w.number("Bottom Grid Height", st.MainPlacement.LowerPaneHeight);
-    w.number("Use Magic Font", s.GridMagicFont);
-    w.number("Use Mana Font", s.GridManaFont);
-    w.yesNoWord("Use Currency Format", s.UseCurrencyFormat);
-    for (int g = 1; g <= 2; ++g) {
-        const QString word = QString::fromLatin1(GridWord[g]);
-        w.text(word + " Grid Database", st.Slots.DBName[g]);
-        w.text(word + " Grid Font Name", s.GridFontName[g]);
-        w.number(word + " Grid Font Size", s.GridFontSize[g]);
-        w.number(word + " ForeColorEven", s.ForeColorEven[g]);
-        w.number(word + " BackColorEven", s.BackColorEven[g]);
-        w.number(word + " ForeColorOdd", s.ForeColorOdd[g]);
-        w.number(word + " BackColorOdd", s.BackColorOdd[g]);
-    }
+    w.writeTable(st);
 }
 
 void writeQueries(const AppState& st, IniFile& ini)
@@ -595,7 +553,7 @@ void writeQueries(const AppState& st, IniFile& ini)
 void writePrintFormat(const AppState& st, IniFile& ini, int kind)
 {
     const PrintFormatType& p = st.PrintFormats;
-    Writer w(ini, (QString::fromLatin1(KindWord[kind]) + " Print Format").toLatin1().constData());
+    Writer w(ini, QString::fromLatin1(KindWord[kind]) + " Print Format");
     w.number("Field Count", p.FieldCount[kind]);
     w.text("Font Name", FixedText(p.FontName[kind], PrintFormatType::FontNameWidth));
     w.number("Font Size", p.FontSize[kind]);
@@ -616,30 +574,12 @@ void writePrintFormat(const AppState& st, IniFile& ini, int kind)
 
 void writeStats(const AppState& st, IniFile& ini)
 {
-    Writer w(ini, "Stats Window");
-    for (int i = 1; i <= 5; ++i)
-        w.text(QStringLiteral("Mana Advice Parameter #%1").arg(i), FormatSingle(st.Settings.ManaAdvice[i]));
+    Writer(ini, "Stats Window").writeTable(st);
 }
 
 void writePlaytest(const AppState& st, IniFile& ini)
 {
-    const PlaytestOptions& p = st.Settings.Playtest;
-    Writer w(ini, "Playtest Window");
-    w.number("WindowX", p.WindowX);
-    w.number("WindowY", p.WindowY);
-    w.number("WindowH", p.WindowH);
-    w.number("WindowW", p.WindowW);
-    w.number("Player 1 X", p.Player1X);
-    w.number("Player 1 Y", p.Player1Y);
-    w.number("Player 2 X", p.Player2X);
-    w.number("Player 2 Y", p.Player2Y);
-    w.number("Background Color", p.BackgroundColor);
-    w.number("Card Size", p.CardSize);
-    w.number("Auto Maximize Window", p.AutoMaximize);
-    w.text("Player 1 Name", FixedText(p.Player1Name, 15));
-    w.text("Player 2 Name", FixedText(p.Player2Name, 15));
-    w.text("Player 1 Deck Name", PaddedText(p.Player1Deck, 80));
-    w.text("Player 2 Deck Name", PaddedText(p.Player2Deck, 80));
+    Writer(ini, "Playtest Window").writeTable(st);
 }
 
 void writeEditions(const AppState& st, IniFile& ini)

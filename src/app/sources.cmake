@@ -10,6 +10,7 @@ list(APPEND QV_CORE_SOURCES
   app/column_layout.cpp
   app/config_file.cpp
   app/print_format.cpp
+  app/settings_keys.cpp
   app/settings_file.cpp
   app/symbol_fonts.cpp
   app/first_start.cpp

@@ -8,8 +8,11 @@ list(APPEND QV_CORE_SOURCES
   transfer/database_text.cpp
   transfer/database_text_commands.cpp
   transfer/edition_chooser.cpp
+  transfer/inventory_transfer.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   transfer/ui/edition_form.cpp
   transfer/ui/transfer_wiring.cpp
+  transfer/ui/addsubinv_form.cpp
+  transfer/ui/log_viewer.cpp
 )

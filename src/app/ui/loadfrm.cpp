@@ -22,6 +22,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
 #include "print/ui/print_wiring.h"
+#include "print/ui/trade_list_wiring.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 #include "transfer/ui/transfer_wiring.h"
@@ -161,6 +162,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectCardViewWindows(*main);
     ConnectStatistics(*main);
     ConnectPrinting(*main);
+    ConnectTradeListAndRulings(*main);
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
     guarded([&] {

@@ -341,8 +341,8 @@ void Main::BuildMenus()
     AddItem(print, QStringLiteral("mnuPrintRulings"), QStringLiteral("&Rulings"));
     AddItem(print, QStringLiteral("mnuPrintProxy"), QStringLiteral("Prox&y..."), QStringLiteral("Ctrl+Y"));
     AddItem(print, QStringLiteral("mnuDummy1025"), QStringLiteral("-"));
-    // Enabled with the default inventory; printing the trade list comes with the printing tools.
-    AddItem(print, QStringLiteral("mnuPrintTradeList"), QStringLiteral("&Trade List"), QString(), [] {});
+    // Connected by the report wiring; enabled while a default inventory is set (UpdateTradeListItem).
+    AddItem(print, QStringLiteral("mnuPrintTradeList"), QStringLiteral("&Trade List"));
     MenuItem(QStringLiteral("mnuPrintTradeList"))->setEnabled(false);
     AddItem(file, QStringLiteral("mnuCloseDB"), QStringLiteral("&Close"));
     AddItem(file, QStringLiteral("mnuDummy0"), QStringLiteral("-"));

@@ -9,6 +9,7 @@
 #include "mainwin/ui/main_window.h"
 #include "transfer/database_text_commands.h"
 #include "transfer/deck_list_commands.h"
+#include "transfer/ui/addsubinv_form.h"
 #include "transfer/ui/edition_form.h"
 
 #include <QAction>
@@ -78,4 +79,10 @@ void ConnectTransferCommands(Main& main)
     for (int kind : {1, 2, 3, 4})
         connectItem(main, QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
     connectItem(main, QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
+    connectItem(main, QStringLiteral("mnuinv2deck"), [state, owner] {
+        DeckInventoryTransferCommand(*state, TransferDirection::FromInventory, owner);
+    });
+    connectItem(main, QStringLiteral("mnudeck2inv"), [state, owner] {
+        DeckInventoryTransferCommand(*state, TransferDirection::IntoInventory, owner);
+    });
 }

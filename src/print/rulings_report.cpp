@@ -1,0 +1,316 @@
+#include "print/rulings_report.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "db/card_vocabulary.h"
+#include "db/slots.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/print/printer.h"
+#include "platform/print/text_file_printer.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "print/card_list_printout.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int ReportUnits = 2415;
+constexpr int PageUnits = 3150;
+constexpr int BottomEdge = 20000;
+constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+
+int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+
+class RulingsReport {
+public:
+    RulingsReport(AppState& st, const QString& source, std::shared_ptr<Printer> device, QString filePath)
+        : st_(st), source_(source), device_(std::move(device)), filePath_(std::move(filePath)),
+          toFile_(!filePath_.isEmpty())
+    {
+        p_ = toFile_ ? nullptr : device_.get();
+    }
+
+    void Run();
+
+private:
+    void headings();
+    void newPage();
+    int measure(const QString& text) const
+    {
+        return p_->DrawText(QRect(0, 0, rulingsWidth_, BottomEdge), text, CellFlags | drawtext::CalcRect);
+    }
+    void printerEntry(const QString& name, const QString& rulings);
+    void drawRow(const QString& name, const QString& rulings, bool last);
+    void fileEntry(const QString& name, const QString& rulings);
+    void finish();
+
+    AppState& st_;
+    const QString source_;
+    std::shared_ptr<Printer> device_;
+    Printer* p_ = nullptr;
+    const QString filePath_;
+    const bool toFile_;
+    TextFilePrinter file_;
+    DatabasePtr db_;
+    RecordsetPtr rs_;
+
+    int page_ = 1;
+    int nameWidth_ = 0;
+    int rulingsWidth_ = 0;
+    int margin_ = 0;
+    int y_ = 0;
+    float f_ = 1;
+    bool doubleSided_ = false;
+};
+
+void RulingsReport::headings()
+{
+    if (!IsOn(st_.Settings.PrintHeader) || toFile_)
+        return;
+    p_->SetFontUnderline(true);
+    p_->DrawText(QRect(margin_, y_, nameWidth_, BottomEdge - y_), QStringLiteral("Name"), CellFlags);
+    const int h = p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_), QStringLiteral("Rulings"),
+                               CellFlags);
+    p_->SetFontUnderline(false);
+    y_ = roundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+}
+
+void RulingsReport::newPage()
+{
+    p_->NewPage();
+    ++page_;
+    SetDialogBoxText(st_, QStringLiteral("Printing Page ") + QString::number(page_));
+    y_ = 0;
+    if (doubleSided_)
+        margin_ = page_ % 2 == 1 ? roundInt(120 * double(f_)) : 0;
+    headings();
+}
+
+void RulingsReport::drawRow(const QString& name, const QString& rulings, bool last)
+{
+    int rowHeight = 0;
+    if (!name.isEmpty())
+        rowHeight = p_->DrawText(QRect(margin_, y_, nameWidth_, BottomEdge - y_), name, CellFlags);
+    rowHeight = std::max(rowHeight, p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_),
+                                                 rulings, CellFlags));
+    if (last)
+        y_ = roundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
+    else
+        y_ += rowHeight;
+}
+
+void RulingsReport::printerEntry(const QString& name, const QString& rulings)
+{
+    const int h = measure(rulings);
+    bool fresh = false;
+    if (y_ + h > p_->ScaleHeight()) {
+        newPage();
+        fresh = true;
+    }
+    if (y_ + h <= p_->ScaleHeight()) {
+        drawRow(name, rulings, true);
+        return;
+    }
+    // Taller than a whole page: as much as fits on each page, broken at a
+    // blank or a line end, the name beside the first piece.
+    QString rest = rulings;
+    QString rowName = name;
+    for (;;) {
+        std::vector<qsizetype> breaks;
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            if (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('\n'))
+                breaks.push_back(i);
+        breaks.push_back(rest.size());
+        const int room = p_->ScaleHeight() - y_;
+        // The most break points whose text still fits the room.
+        qsizetype lo = 0, hi = qsizetype(breaks.size());
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (measure(rest.left(breaks[size_t(mid - 1)])) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo == 0 && !fresh) {
+            newPage();
+            fresh = true;
+            continue;
+        }
+        const qsizetype cut = breaks[size_t(std::max<qsizetype>(lo, 1) - 1)];
+        const bool last = cut >= rest.size();
+        QString piece = rest.left(cut);
+        if (piece.endsWith(QLatin1Char('\r')))
+            piece.chop(1);
+        drawRow(rowName, piece, last);
+        if (last)
+            return;
+        rowName.clear();
+        rest = rest.mid(cut + 1);
+        newPage();
+        fresh = true;
+    }
+}
+
+void RulingsReport::fileEntry(const QString& name, const QString& rulings)
+{
+    file_.WriteLine(name);
+    int16_t indent = 10;
+    PrintWrappedText(rulings, 70, indent, true, IsOn(st_.Settings.PrintMargin), file_);
+    file_.EndLine();
+}
+
+void RulingsReport::Run()
+{
+    bool begun = false;
+    try {
+        ShowDialogBox(st_, QStringLiteral("Printing Page 1"), -1, -1);
+        begun = true;
+        if (device_) {
+            if (p_)
+                p_->SetOrientation(Printer::PageOrientation::Portrait);
+            f_ = float(device_->ScaleWidth()) / float(ReportUnits);
+            nameWidth_ = roundInt(350 * double(f_));
+            rulingsWidth_ = roundInt(2050 * double(f_));
+            if (IsOn(st_.Settings.PrintMargin)) {
+                margin_ = roundInt(120 * double(f_));
+                rulingsWidth_ = roundInt(rulingsWidth_ - 120 * double(f_));
+            }
+        }
+        doubleSided_ = (st_.Settings.DoubleSided & st_.Settings.PrintMargin) != 0;
+
+        if (toFile_) {
+            if (!file_.Open(filePath_))
+                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+            file_.EndLine();
+            file_.WriteLine(QStringLiteral("Card Rulings"));
+            file_.EndLine();
+        } else {
+            p_->SetFontName(QStringLiteral("Arial"));
+            p_->SetFontSize(14);
+            p_->SetCurrentX(120 * double(f_));
+            p_->WriteLine(QStringLiteral("Card Rulings"));
+            p_->SetFontBold(false);
+            p_->SetFontSize(8);
+            p_->EndLine();
+            y_ = roundInt(p_->CurrentY());
+        }
+
+        Workspace ws;
+        db_ = ws.OpenDatabase(source_, false, false);
+        rs_ = db_->OpenRecordset(QStringLiteral("Select DISTINCT Name From Cards Order By Name"), RecordsetType::Dynaset);
+        headings();
+
+        // An empty table gives an empty report.
+        if (!(rs_->Bof() && rs_->Eof()))
+            rs_->MoveFirst();
+        QString previous;
+        bool first = true;
+        while (!rs_->Eof()) {
+            DoEvents(st_);
+            if (st_.CancelRequested != 0)
+                break;
+            const QVariant raw = rs_->Value(QStringLiteral("Name"));
+            const QString name = CardBaseName(raw.isNull() ? QString() : raw.toString());
+            if (first || name != previous) {
+                first = false;
+                previous = name;
+                const QString rulings = RulingsOfCard(st_, name);
+                if (toFile_)
+                    fileEntry(name, rulings);
+                else
+                    printerEntry(name, rulings);
+            }
+            rs_->MoveNext();
+        }
+        finish();
+    } catch (const VbError& e) {
+        UnloadDialogBox(st_);
+        ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                    msgstyle::Critical);
+        if (begun)
+            finish();
+    }
+}
+
+void RulingsReport::finish()
+{
+    bool ok = true;
+    QString error;
+    try {
+        if (toFile_) {
+            if (file_.IsOpen()) {
+                ok = file_.Close();
+                error = file_.ErrorString();
+            }
+        } else if (p_) {
+            p_->EndLine();
+            ok = p_->EndDoc();
+            error = p_->ErrorString();
+        }
+        if (rs_)
+            rs_->Close();
+        if (db_)
+            db_->Close();
+    } catch (const VbError&) {
+        TraceCaught("releasing the rulings report's database");
+    }
+    rs_.reset();
+    db_.reset();
+    UnloadDialogBox(st_);
+    if (!ok)
+        ShowMessage(st_, QStringLiteral("The rulings report was not printed\r") + error, msgstyle::Critical);
+}
+
+} // namespace
+
+QString RulingsOfCard(AppState& state, const QString& baseName)
+{
+    const RecordsetPtr table = state.Slots.RulingsTable;
+    if (!state.Slots.RulingsDB || !state.Slots.RulingsDB->IsOpen() || !table)
+        return {};
+    table->Seek(QStringLiteral(">="), baseName);
+    if (table->NoMatch())
+        return QStringLiteral("(none)");
+    const QVariant found = table->Value(QStringLiteral("Name"));
+    if (CardBaseName(found.isNull() ? QString() : found.toString()).toLower() != baseName.toLower())
+        return QStringLiteral("(none)");
+    const QVariant rulings = table->Value(QStringLiteral("Rulings"));
+    return rulings.isNull() ? QStringLiteral("(none)") : rulings.toString();
+}
+
+void PrintRulings(AppState& state)
+{
+    QString source, filePath;
+    std::optional<PrinterDialogAnswer> answer;
+    try {
+        const QString appFolder = AppFolderWithoutSlash(state.AppDir);
+        const QString active = state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid];
+        source = ChooseOpenFile(*state.Ui, QStringLiteral("Print Rulings for which database"), 0, active,
+                                state.Slots.DBName[MasterDatabase], appFolder);
+        if (source.isEmpty())
+            return;
+        PrinterDialogRequest request;
+        request.Title = QStringLiteral("Print Rulings");
+        answer = state.Ui->ChoosePrinter(request);
+        if (!answer || (!answer->PrintToFile && !answer->Device))
+            return;
+        if (answer->PrintToFile) {
+            filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
+                                      QStringLiteral("rulings.txt"), active, state.Slots.DBName[MasterDatabase],
+                                      appFolder);
+            if (filePath.isEmpty())
+                return;
+        }
+    } catch (const VbError&) {
+        TraceCaught("asking for the rulings report's database and printer");
+        return;
+    }
+    RulingsReport(state, source, answer->Device, filePath).Run();
+}

@@ -1,0 +1,189 @@
+#include "print/sealed_print.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/slots.h"
+#include "platform/print/printer.h"
+#include "platform/print/text_file_printer.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int ReportUnits = 2415;
+constexpr int PageUnits = 3150;
+constexpr int BottomEdge = 20000;
+constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+constexpr int SlotColumn = 35;
+
+int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+
+// The text file's card text: the colour code padded to four characters, then the name.
+QString fileCardText(const SealedPrintRow& r)
+{
+    if (r.Empty)
+        return {};
+    if (r.Whole)
+        return r.Name;
+    return r.Color + QString(std::max<qsizetype>(0, 4 - r.Color.size()), QLatin1Char(' ')) + r.Name;
+}
+
+// The printed card cell: the colour code, the TAB and the name.
+QString printedCardText(const SealedPrintRow& r)
+{
+    if (r.Empty)
+        return {};
+    if (r.Whole)
+        return r.Name;
+    return r.Color + QLatin1Char('\t') + r.Name;
+}
+
+void writeFile(const QStringList& lines, TextFilePrinter& file)
+{
+    file.EndLine();
+    file.WriteLine(QStringLiteral("Practice Sealed Deck"));
+    file.EndLine();
+    for (const QString& line : lines) {
+        const SealedPrintRow r = SealedPrintRowOf(line);
+        file.Tab(1);
+        file.Write(fileCardText(r));
+        file.Tab(SlotColumn);
+        file.Write(r.Slot);
+    }
+}
+
+void printRows(const QStringList& lines, Printer& p)
+{
+    p.SetOrientation(Printer::PageOrientation::Portrait);
+    const double f = double(float(p.ScaleWidth()) / float(ReportUnits));
+    const double v = double(p.ScaleHeight()) / PageUnits;
+    const int cardWidth = roundInt(500 * f);
+    const int letterWidth = roundInt(120 * f);
+    const int left = roundInt(120 * f);
+    const int reserve = roundInt(100 * v);
+    int columnTop = roundInt(80 * v);
+    int columnX = 0;
+
+    p.SetFontName(QStringLiteral("Arial"));
+    p.SetFontSize(14);
+    p.SetCurrentX(left);
+    p.WriteLine(QStringLiteral("Practice Sealed Deck"));
+    p.SetFontBold(false);
+    p.SetFontSize(8);
+    p.EndLine();
+    int y = roundInt(p.CurrentY());
+
+    for (const QString& line : lines) {
+        const SealedPrintRow r = SealedPrintRowOf(line);
+        int x = columnX == 0 ? left : columnX;
+        int rowHeight = 0;
+        const QString cells[2] = {printedCardText(r), r.Slot};
+        const int widths[2] = {cardWidth, letterWidth};
+        for (int c = 0; c < 2; ++c) {
+            const QString s = cells[c].isEmpty() ? QStringLiteral(" ") : cells[c];
+            rowHeight = std::max(rowHeight, p.DrawText(QRect(x, y, widths[c], BottomEdge - y), s, CellFlags));
+            x += widths[c];
+        }
+        y += rowHeight;
+        if (y + reserve > p.ScaleHeight()) {
+            if (columnX == 0) {
+                y = columnTop;
+                columnX = roundInt(p.ScaleWidth() / 2.0);
+            } else {
+                p.NewPage();
+                y = 0;
+                columnTop = 0;
+                columnX = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+SealedPrintRow SealedPrintRowOf(const QString& line)
+{
+    SealedPrintRow r;
+    if (line.isEmpty() || line.startsWith(QLatin1String("(no more")))
+        return r;
+    r.Empty = false;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() < 2) {
+        r.Name = line.trimmed();
+        r.Whole = true;
+        return r;
+    }
+    r.Color = fields[0].trimmed();
+    r.Name = fields[1].trimmed();
+    r.Slot = fields.size() > 2 ? fields[2].trimmed() : QString();
+    return r;
+}
+
+void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputPath)
+{
+    if (lines.isEmpty()) {
+        SoundBeep(state, msgstyle::Question);
+        return;
+    }
+    std::shared_ptr<Printer> device;
+    try {
+        if (OutputPath.isEmpty()) {
+            PrinterDialogRequest request;
+            request.Title = QStringLiteral("Print Practiced Sealed Deck");
+            std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
+            if (!answer)
+                return;
+            if (answer->PrintToFile) {
+                OutputPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
+                                            QStringLiteral("sealed.txt"),
+                                            state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
+                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                if (OutputPath.isEmpty())
+                    return;
+            } else {
+                device = answer->Device;
+                if (!device)
+                    return;
+            }
+        }
+    } catch (const VbError&) {
+        TraceCaught("asking for the sealed-deck report's printer");
+        return;
+    }
+
+    BusyCursor busy;
+    TextFilePrinter file;
+    bool ok = true;
+    QString error;
+    try {
+        if (device) {
+            printRows(lines, *device);
+        } else {
+            if (!file.Open(OutputPath))
+                throw VbError(75, QStringLiteral("Path/File access error: ") + file.ErrorString());
+            writeFile(lines, file);
+        }
+    } catch (const VbError& e) {
+        ShowMessage(state, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                    msgstyle::Critical);
+    }
+    if (device) {
+        device->EndLine();
+        ok = device->EndDoc();
+        error = device->ErrorString();
+    } else if (file.IsOpen()) {
+        ok = file.Close();
+        error = file.ErrorString();
+    }
+    if (!ok)
+        ShowMessage(state, QStringLiteral("The sealed deck was not printed\r") + error, msgstyle::Critical);
+}

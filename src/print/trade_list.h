@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct AppState;
+
+// The query of one trade-list section: the inventory's rows with a positive
+// count in CountField ("Sell" for "I Have", "Buy" for "I Want"), under the
+// trade list's stored filter ("" or "WHERE ...", its condition kept whole in
+// parentheses) and sort list (no ORDER BY when it is empty).
+QString TradeListSql(const QString& Filter, const QString& Sort, const QString& CountField);
+
+// The trade list of the default inventory: asks for the printer (or a text
+// file), then for the trade list's editions, sort order and sections through
+// chooseFilter (the filter dialog in trade-list mode: it is called with
+// CurGrid -1 and FilterKind 5 and leaves CurGrid at -1 when cancelled), and
+// prints the "I Have" and "I Want" sections. A cancel in any dialog ends it
+// quietly; a failure is reported ("Error n: text") and what was printed so
+// far is sent. The stored filter runs under the read-only SQL guard.
+void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter);

@@ -1,0 +1,424 @@
+#include "transfer/inventory_transfer.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/slot_database.h"
+#include "db/slots.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/caught.h"
+#include "platform/text/text_file_writer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+const QString CRLF = QStringLiteral("\r\n");
+
+// The look-up of the transfer match; the values are bound, never pasted.
+const QString MatchCriteria =
+    QStringLiteral("[Name] = ? AND [Edition] = ? AND [Rarity] = ? AND [PrintFormat] = ?");
+
+// One deck row as the transfer reads it.
+struct DeckRow {
+    int Number = 0;         // 1-based, in table order
+    QString Name;
+    QString Edition;        // the looked-for code
+    QString Rarity;
+    QString PrintFormat;
+    QString Label;
+    int Qty = 0;            // empty counts as 0
+    QStringList Missing;    // fields that are empty (Null) and keep the row from being matched
+
+    QVariantList Keys() const { return {Name, Edition, Rarity, PrintFormat}; }
+    QString IncompleteLine() const
+    {
+        return QStringLiteral("Deck row %1 (%2) has no %3 and is left out.")
+            .arg(Number)
+            .arg(Name.isEmpty() ? QStringLiteral("no name") : Name, Missing.join(QStringLiteral(" or ")));
+    }
+};
+
+// The fields of the deck that the transfer reads; a deck without one of
+// them is of the old format.
+const char* const DeckFields[] = {"Qty", "Name", "Edition", "Rarity", "PrintFormat"};
+
+struct OldFormatDeck {
+    QString Field;
+};
+
+void checkDeckFields(const Recordset& deck)
+{
+    for (const char* f : DeckFields)
+        if (deck.FieldIndex(QString::fromLatin1(f)) < 0)
+            throw OldFormatDeck{QString::fromLatin1(f)};
+}
+
+int qtyOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
+
+DeckRow readDeckRow(const Recordset& deck, int number)
+{
+    DeckRow r;
+    r.Number = number;
+    r.Name = deck.Value(QStringLiteral("Name")).toString();
+    auto field = [&](const char* name, QString& into) {
+        const QVariant v = deck.Value(QString::fromLatin1(name));
+        if (v.isNull())
+            r.Missing << QString::fromLatin1(name);
+        into = v.toString();
+    };
+    QString edition;
+    field("Edition", edition);
+    field("Rarity", r.Rarity);
+    field("PrintFormat", r.PrintFormat);
+    r.Edition = TransferEdition(edition);
+    r.Label = PrintFormatLabel(r.PrintFormat);
+    r.Qty = qtyOf(deck.Value(QStringLiteral("Qty")));
+    return r;
+}
+
+bool findMatch(Recordset& inventory, const DeckRow& row)
+{
+    inventory.FindFirst(MatchCriteria, row.Keys());
+    return !inventory.NoMatch();
+}
+
+QString cardText(const DeckRow& r) { return r.Label + QLatin1Char(' ') + r.Name + QStringLiteral("(s) from ") + r.Edition + QLatin1Char('.'); }
+
+// A number with the sign position: a blank before one that is not negative.
+QString signed_(int n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+
+void oldFormatMessage(AppState& state)
+{
+    ShowMessage(state,
+                QStringLiteral("This Deck is an old-format. Please convert it by loading into the grid.") + CRLF +
+                    signed_(vberr::ItemNotFound) + QStringLiteral(": Item not found in this collection."),
+                msgstyle::Critical);
+}
+
+void failureMessage(AppState& state, const QString& description)
+{
+    ShowMessage(state, QStringLiteral("Transfer Error") + CR + description, msgstyle::Critical);
+}
+
+std::optional<TransferFindings> firstPass(AppState& state, TransferDirection direction, const QString& deckPath,
+                                          const QString& inventoryPath)
+{
+    const bool exporting = direction == TransferDirection::FromInventory;
+    TransferFindings found;
+    found.Direction = direction;
+    const QString possible = QStringLiteral("Possible missing cards. See results below.");
+    try {
+        DatabasePtr deckDb = OpenDatabase(deckPath, false, true);
+        RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+        checkDeckFields(*deck);
+        DatabasePtr invDb = OpenDatabase(inventoryPath, false, true);
+        RecordsetPtr inv = invDb->OpenRecordset(exporting ? QStringLiteral("SELECT * FROM Cards WHERE qty > 0")
+                                                          : QStringLiteral("SELECT * FROM Cards"),
+                                                RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+        if (deck->RecordCount() == 0) {
+            ShowMessage(state, QStringLiteral("You have selected an empty Deck DB!"), msgstyle::Information);
+            return std::nullopt;
+        }
+        if (exporting && inv->RecordCount() == 0) {
+            ShowMessage(state, QStringLiteral("You have selected an Inventory DB containing 0 cards!"),
+                        msgstyle::Information);
+            return std::nullopt;
+        }
+        found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...")
+                                 : QStringLiteral("Preliminary Import Analysis...");
+        state.CancelRequested = 0;
+        int number = 0;
+        deck->MoveFirst();
+        while (!deck->Eof()) {
+            const DeckRow row = readDeckRow(*deck, ++number);
+            if (!row.Missing.isEmpty()) {
+                found.Lines << row.IncompleteLine();
+                found.Status = possible;
+            } else if (!findMatch(*inv, row)) {
+                found.Lines << (exporting ? QStringLiteral("Missing ") + QString::number(row.Qty) + QLatin1Char(' ') +
+                                                cardText(row)
+                                          : row.Label + QLatin1Char(' ') + row.Name + QStringLiteral(" from ") +
+                                                row.Edition + QStringLiteral(" not found in Inventory ."));
+                found.Status = possible;
+            } else if (exporting) {
+                const int have = qtyOf(inv->Value(QStringLiteral("Qty")));
+                if (have < row.Qty) {
+                    found.Lines << QStringLiteral("Inventory short ") + signed_(row.Qty - have) + QLatin1Char(' ') +
+                                       cardText(row);
+                    found.Status = possible;
+                }
+            }
+            DoEvents(state);
+            if (state.CancelRequested != 0)
+                break;
+            deck->MoveNext();
+        }
+        inv->Close();
+        deck->Close();
+        invDb->Close();
+        deckDb->Close();
+    } catch (const OldFormatDeck&) {
+        UnloadDialogBox(state);
+        oldFormatMessage(state);
+        return std::nullopt;
+    } catch (const VbError& e) {
+        failureMessage(state, e.description());
+        return std::nullopt;
+    }
+    if (found.Lines.isEmpty())
+        found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...SUCCESSFUL!")
+                                 : QStringLiteral("Preliminary Import Analysis...SUCCESSFUL!");
+    return found;
+}
+
+// The log of a final pass: five header lines, then one line per entry.
+void writeLog(AppState& state, const QString& path, const QString& deckPath, bool exporting, const QStringList& lines)
+{
+    const QString rule(exporting ? 77 : 59, QLatin1Char('-'));
+    QStringList out;
+    out << QStringLiteral("DeckName: ") + deckPath << rule
+        << (exporting ? QStringLiteral("Error Log of Cards that your Inventory didn't have / was short:")
+                      : QStringLiteral("Log of Cards that were added to your Inventory:"))
+        << rule << QString();
+    out += lines;
+    QString error;
+    if (!WriteTextFile(path, out, &error))
+        ShowMessage(state, QStringLiteral("Could not write the log ") + path + CR + error, msgstyle::Exclamation);
+}
+
+// The master list row of a card the inventory lacks, or nothing.
+class MasterLookup {
+public:
+    explicit MasterLookup(QString path) : path_(std::move(path)) {}
+    ~MasterLookup()
+    {
+        try {
+            if (db_)
+                db_->Close();
+        } catch (...) {
+            TraceCaught("closing the master list after a transfer");
+        }
+    }
+    RecordsetPtr Find(const DeckRow& row)
+    {
+        if (path_.isEmpty())
+            return nullptr;
+        try {
+            if (!db_)
+                db_ = OpenDatabase(path_, false, true);
+            RecordsetPtr rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE ") + MatchCriteria,
+                                                 RecordsetType::Snapshot, RecordsetOption::ReadOnly, row.Keys());
+            if (rs->RecordCount() == 0)
+                return nullptr;
+            rs->MoveFirst();
+            return rs;
+        } catch (...) {
+            // A master list that cannot be opened or searched finds nothing.
+            TraceCaught("looking a card up in the master list for a transfer");
+            return nullptr;
+        }
+    }
+
+private:
+    QString path_;
+    DatabasePtr db_;
+};
+
+void addFromMaster(Recordset& inv, const Recordset& master, const Recordset& deck, int qty)
+{
+    inv.AddNew();
+    inv.SetValue(QStringLiteral("Qty"), qty);
+    for (const char* f : {"Name", "Color", "Type", "Rarity", "Edition", "Value", "Misc", "Seq", "Artist", "PrintFormat"}) {
+        const QString name = QString::fromLatin1(f);
+        const QVariant v = master.Value(name);
+        if (!v.isNull())
+            inv.SetValue(name, v);
+    }
+    for (const char* f : {"Note", "LangName", "Lang"}) {
+        const QString name = QString::fromLatin1(f);
+        if (deck.FieldIndex(name) < 0)
+            continue;
+        const QVariant v = deck.Value(name);
+        if (!v.isNull())
+            inv.SetValue(name, v);
+    }
+    inv.Update();
+}
+
+TransferOutcome finalPass(AppState& state, TransferDirection direction, const QString& deckPath,
+                          const QString& inventoryPath, bool addMissing)
+{
+    const bool exporting = direction == TransferDirection::FromInventory;
+    TransferOutcome out;
+    out.LogPath = state.AppDir + (exporting ? QStringLiteral("exd2in.txt") : QStringLiteral("imd2in.txt"));
+    out.Status = exporting ? QStringLiteral("Final Export Analysis...") : QStringLiteral("Final Import Analysis...");
+
+    const int16_t flags = CloseDatabaseFile(state, inventoryPath);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath); });
+    ShowDialogBox(state, out.Status, -1, 0);
+    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
+
+    bool cancelled = false;
+    QString failure;
+    try {
+        DatabasePtr deckDb = OpenDatabase(deckPath, false, true);
+        RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+        checkDeckFields(*deck);
+        DatabasePtr invDb = OpenDatabase(inventoryPath);
+        RecordsetPtr inv = invDb->OpenRecordset(exporting ? QStringLiteral("SELECT * FROM Cards WHERE qty > 0")
+                                                          : QStringLiteral("SELECT * FROM Cards"),
+                                                RecordsetType::Dynaset);
+        MasterLookup master(state.Slots.DBName[MasterDatabase]);
+        TransactionGuard tx(invDb);
+        int number = 0;
+        if (deck->RecordCount() > 0)
+            deck->MoveFirst();
+        while (!deck->Eof()) {
+            const DeckRow row = readDeckRow(*deck, ++number);
+            if (!row.Missing.isEmpty()) {
+                out.Lines << row.IncompleteLine();
+                out.Status = exporting ? QStringLiteral("Missing Cards. See Below.")
+                                       : QStringLiteral("Some Cards not added. See Below.");
+            } else if (exporting) {
+                if (!findMatch(*inv, row)) {
+                    out.Status = QStringLiteral("Missing Cards. See Below.");
+                    out.Lines << QStringLiteral("Deck is missing ") + QString::number(row.Qty) + QLatin1Char(' ') +
+                                     cardText(row);
+                } else {
+                    const int have = qtyOf(inv->Value(QStringLiteral("Qty")));
+                    int left = have - row.Qty;
+                    if (have < row.Qty) {
+                        left = 0;
+                        out.Status = QStringLiteral("Missing Cards. See Below.");
+                        out.Lines << QStringLiteral("Deck is missing ") + signed_(row.Qty - have) + QLatin1Char(' ') +
+                                         cardText(row);
+                    }
+                    inv->Edit();
+                    inv->SetValue(QStringLiteral("Qty"), left == 0 ? QVariant() : QVariant(left));
+                    inv->Update();
+                    ++out.RowsChanged;
+                }
+            } else {
+                // One deck row that cannot be handled is listed; the pass goes on.
+                try {
+                    if (findMatch(*inv, row)) {
+                        inv->Edit();
+                        inv->SetValue(QStringLiteral("Qty"), qtyOf(inv->Value(QStringLiteral("Qty"))) + row.Qty);
+                        inv->Update();
+                        ++out.RowsChanged;
+                    } else if (addMissing) {
+                        const RecordsetPtr m = master.Find(row);
+                        if (m) {
+                            addFromMaster(*inv, *m, *deck, row.Qty);
+                            ++out.RowsChanged;
+                        } else {
+                            out.Status = QStringLiteral("Some Cards not added. See Below.");
+                            out.Lines << row.Name + QStringLiteral(" not found in Master Database!");
+                        }
+                    }
+                } catch (const VbError& e) {
+                    try {
+                        inv->CancelUpdate();
+                    } catch (...) {
+                        TraceCaught("cancelling a transfer row");
+                    }
+                    out.Status = QStringLiteral("Some Cards not added. See Below.");
+                    out.Lines << QStringLiteral("Could not transfer ") + row.Name + QStringLiteral(": ") + e.description();
+                }
+            }
+            SetDialogBoxText(state, out.Status + CRLF + QStringLiteral("#") + QString::number(number));
+            DoEvents(state);
+            if (state.CancelRequested != 0) {
+                cancelled = true;
+                break;
+            }
+            deck->MoveNext();
+        }
+        if (cancelled) {
+            tx.Rollback();
+        } else {
+            inv->Close();
+            tx.Commit();
+        }
+        deck->Close();
+        invDb->Close();
+        deckDb->Close();
+    } catch (const OldFormatDeck&) {
+        unload.dismiss();
+        UnloadDialogBox(state);
+        oldFormatMessage(state);
+        return out;
+    } catch (const VbError& e) {
+        failure = e.description();
+    }
+    unload.dismiss();
+    UnloadDialogBox(state);
+    if (!failure.isEmpty()) {
+        failureMessage(state, failure + CR + QStringLiteral("The inventory was not changed."));
+        return out;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Transfer canceled") + CR + QStringLiteral("The inventory was not changed."),
+                    msgstyle::Exclamation);
+        return out;
+    }
+    out.Done = true;
+    writeLog(state, out.LogPath, deckPath, exporting, out.Lines);
+    return out;
+}
+
+} // namespace
+
+QString TransferEdition(const QString& edition)
+{
+    if (edition.compare(QLatin1String("TP"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("TE");
+    if (edition.compare(QLatin1String("PO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("P1");
+    return edition;
+}
+
+QString PrintFormatLabel(const QString& printFormat)
+{
+    if (printFormat.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Foil");
+    if (printFormat.compare(QLatin1String("NF"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Non-Foil");
+    return printFormat;
+}
+
+std::optional<TransferFindings> PrelimExportAnalysis(AppState& state, const QString& DeckPath,
+                                                      const QString& InventoryPath)
+{
+    return firstPass(state, TransferDirection::FromInventory, DeckPath, InventoryPath);
+}
+
+std::optional<TransferFindings> PrelimImportAnalysis(AppState& state, const QString& DeckPath,
+                                                      const QString& InventoryPath)
+{
+    return firstPass(state, TransferDirection::IntoInventory, DeckPath, InventoryPath);
+}
+
+TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath)
+{
+    return finalPass(state, TransferDirection::FromInventory, DeckPath, InventoryPath, false);
+}
+
+TransferOutcome FinalImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath,
+                                    bool AddMissing)
+{
+    return finalPass(state, TransferDirection::IntoInventory, DeckPath, InventoryPath, AddMissing);
+}
+
+QString TransferClipboardText(const QStringList& lines)
+{
+    QString text;
+    for (const QString& l : lines)
+        text += l + CR;
+    return text;
+}

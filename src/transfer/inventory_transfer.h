@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct AppState;
+
+// Moving a deck's cards out of an inventory ("Deck from Inventory") or into
+// one ("Deck into Inventory"). Each runs in two passes: the first reads both
+// files and lists what the second could not do; the results window shows the
+// list and its Finish button runs the second, which writes the inventory.
+//
+// Both passes match a deck row to an inventory row the same way: the first
+// inventory row (in the inventory's stored order) whose Name, Edition,
+// Rarity and PrintFormat equal the deck row's, compared without regard to
+// case, with the deck's edition looked for under its alias (TransferEdition).
+// The values are bound to the look-up, never pasted into it.
+
+enum class TransferDirection { FromInventory = 1, IntoInventory = 2 };
+
+// The edition code a deck row is looked for under: "TP" as "TE", "PO" as
+// "P1" (case ignored); any other code as it is.
+QString TransferEdition(const QString& edition);
+
+// The label a print format has in the result lines: "Foil" for "F",
+// "Non-Foil" for "NF" (case ignored); any other code is its own label.
+QString PrintFormatLabel(const QString& printFormat);
+
+// What a first pass found, for the results window.
+struct TransferFindings {
+    TransferDirection Direction = TransferDirection::FromInventory;
+    QStringList Lines;   // one line per problem
+    QString Status;      // the status text at the end of the pass
+};
+
+// The first pass of "Deck from Inventory": the deck's cards that the
+// inventory lacks or holds too few of (inventory rows of Qty 0 or empty do
+// not count). Nothing when the pass ended with a message instead (an empty
+// deck or inventory, an old-format deck, a file that cannot be read).
+std::optional<TransferFindings> PrelimExportAnalysis(AppState& state, const QString& DeckPath,
+                                                      const QString& InventoryPath);
+
+// The first pass of "Deck into Inventory": the deck's cards that have no row
+// in the inventory. Nothing when the pass ended with a message.
+std::optional<TransferFindings> PrelimImportAnalysis(AppState& state, const QString& DeckPath,
+                                                      const QString& InventoryPath);
+
+// What a final pass did.
+struct TransferOutcome {
+    bool Done = false;   // written and committed; false after a failure or Cancel (reported, nothing changed)
+    QStringList Lines;   // the cards it could not handle
+    QString Status;
+    QString LogPath;     // the log it wrote ("exd2in.txt" or "imd2in.txt" in the application folder)
+    int RowsChanged = 0; // inventory rows changed or added
+};
+
+// The final pass of "Deck from Inventory": each matching inventory row loses
+// the deck row's Qty (a Qty that reaches 0 is stored empty); shortfalls and
+// missing cards are listed and logged. The inventory is closed where it is
+// shown while the pass runs and shown there again afterwards. All changes are
+// one transaction: a failure is reported and Cancel in the progress box
+// stops, and either leaves the inventory as it was.
+TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath);
+
+// The final pass of "Deck into Inventory": each matching inventory row gains
+// the deck row's Qty; with AddMissing, a card the inventory lacks is added
+// from its master list row (the deck row's Qty, Note, LangName and Lang),
+// and a card the master list lacks is listed and logged. A deck row that
+// cannot be handled is listed and the pass goes on; a failure of the whole
+// pass, or Cancel, leaves the inventory as it was.
+TransferOutcome FinalImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath,
+                                    bool AddMissing);
+
+// The text Copy to Clipboard puts there: every line followed by a CR.
+QString TransferClipboardText(const QStringList& lines);

@@ -1,0 +1,193 @@
+#include "transfer/ui/addsubinv_form.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "transfer/ui/log_viewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+} // namespace
+
+addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QString& inventoryPath,
+                           const TransferFindings& findings, QWidget* owner)
+    : QDialog(owner), state_(state), deckPath_(deckPath), inventoryPath_(inventoryPath),
+      direction_(findings.Direction)
+{
+    setObjectName(QStringLiteral("addsubinvfrm"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto px = [this](double twips) { return TwipsToPx(this, twips); };
+    auto place = [&](QWidget* w, const char* name, int l, int t, int wd, int h) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(px(l), px(t), px(wd), px(h));
+    };
+    setFixedSize(px(6135), px(4995) - px(400)); // without the title bar
+
+    label1_ = new QLabel(QStringLiteral("DeckName:"), this);
+    label1_->setFont(ArialFont(true));
+    label1_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    place(label1_, "Label1", 120, 0, 990, 195);
+    lbldname_ = new QLabel(deckPath, this);
+    lbldname_->setFont(ArialFont());
+    place(lbldname_, "lbldname", 1200, 0, 4800, 255);
+    lbl2_ = new QLabel(QStringLiteral("Results:"), this);
+    place(lbl2_, "lbl2", 120, 360, 615, 255);
+    lblstatus_ = new QLabel(findings.Status, this);
+    lblstatus_->setFont(ArialFont());
+    place(lblstatus_, "lblstatus", 840, 360, 5175, 255);
+    lstresults_ = new QListWidget(this);
+    lstresults_->addItems(findings.Lines);
+    place(lstresults_, "lstresults", 120, 600, 5895, 3570);
+
+    const bool importing = direction_ == TransferDirection::IntoInventory;
+    cmdFinish_ = new QPushButton(importing ? QStringLiteral("&Finish Import") : QStringLiteral("&Finish Export"), this);
+    cmdFinish_->setProperty("Tag", importing ? QStringLiteral("2") : QStringLiteral("1"));
+    cmdFinish_->setAutoDefault(false);
+    place(cmdFinish_, "cmdFinish", 120, 4320, 1515, 390);
+    cmdcopy_ = new QPushButton(QStringLiteral("&Copy to Clipboard"), this);
+    cmdcopy_->setAutoDefault(false);
+    cmdcopy_->setEnabled(!findings.Lines.isEmpty());
+    place(cmdcopy_, "cmdcopy", 2280, 4320, 1515, 390);
+    cmdCancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel_->setDefault(true);
+    place(cmdCancel_, "cmdCancel", 4440, 4320, 1395, 390);
+    for (QPushButton* b : {cmdFinish_, cmdcopy_, cmdCancel_})
+        b->setFont(ArialFont());
+
+    connect(cmdFinish_, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
+    connect(cmdcopy_, &QPushButton::clicked, this, [this] { cmdcopy_Click(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    CenterForm(this);
+}
+
+QStringList addsubinvfrm::Lines() const
+{
+    QStringList out;
+    for (int i = 0; i < lstresults_->count(); ++i)
+        out << lstresults_->item(i)->text();
+    return out;
+}
+
+void addsubinvfrm::cmdCancel_Click() { reject(); }
+
+void addsubinvfrm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (cmdcopy_->isEnabled())
+            cmdcopy_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void addsubinvfrm::cmdcopy_Click()
+{
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(TransferClipboardText(Lines()));
+    ShowMessage(state_, QStringLiteral("Results successfully copied to the Clipboard."), msgstyle::Information);
+}
+
+void addsubinvfrm::cmdFinish_Click()
+{
+    const bool problems = lstresults_->count() > 0;
+    QString completion;
+    if (cmdFinish_->property("Tag").toString() != QLatin1String("2")) {
+        if (problems) {
+            ShowMessage(state_, QStringLiteral("Some cards are missing in your Inventory! Finish Export?"),
+                        msgstyle::YesNo);
+            if (state_.MsgBoxResult == msgresult::No) {
+                reject();
+                return;
+            }
+        }
+        outcome_ = FinalExportAnalysis(state_, deckPath_, inventoryPath_);
+        completion = QStringLiteral("Export Complete");
+    } else {
+        bool addMissing = true;
+        if (problems) {
+            ShowMessage(state_, QStringLiteral("Some cards in this deck are not in your Inventory. Add them?"),
+                        msgstyle::YesNo);
+            addMissing = state_.MsgBoxResult != msgresult::No;
+        }
+        outcome_ = FinalImportAnalysis(state_, deckPath_, inventoryPath_, addMissing);
+        completion = QStringLiteral("Import Complete");
+    }
+    lstresults_->clear();
+    lstresults_->addItems(outcome_->Lines);
+    lblstatus_->setText(outcome_->Status);
+    if (outcome_->Done && lstresults_->count() > 0) {
+        ShowMessage(state_, completion + CR + QStringLiteral("Do you want to save/print the error log?"),
+                    msgstyle::YesNo | msgstyle::Information);
+        if (state_.MsgBoxResult == msgresult::Yes)
+            ShowLogFile(state_, parentWidget(), outcome_->LogPath);
+    }
+    accept();
+}
+
+void RunInventoryTransfer(AppState& state, TransferDirection direction, const QString& deckPath,
+                          const QString& inventoryPath, QWidget* owner)
+{
+    const std::optional<TransferFindings> found = direction == TransferDirection::FromInventory
+                                                      ? PrelimExportAnalysis(state, deckPath, inventoryPath)
+                                                      : PrelimImportAnalysis(state, deckPath, inventoryPath);
+    if (!found)
+        return;
+    addsubinvfrm form(state, deckPath, inventoryPath, *found, owner);
+    form.exec();
+}
+
+void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, QWidget* owner)
+{
+    if (!state.Ui)
+        return;
+    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
+    FileDialogRequest deck;
+    deck.Title = direction == TransferDirection::FromInventory ? QStringLiteral("Choose a Deck to export from Inventory")
+                                                               : QStringLiteral("Choose a Deck to import into Inventory");
+    deck.Filter = QStringLiteral("Quorvane Deck (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    deck.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
+    deck.InitDir = appFolder;
+    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
+    const QString shown = state.Slots.DBName[g];
+    if (!shown.isEmpty() && GetDBKind(state, shown, false) == Deck) {
+        deck.FileName = GetFileName(shown);
+        if (!GetDirectory(shown).isEmpty())
+            deck.InitDir = GetDirectory(shown);
+    }
+    const QString deckPath = state.Ui->ChooseOpenFile(deck);
+    if (deckPath.isEmpty())
+        return;
+
+    FileDialogRequest inv;
+    inv.Title = QStringLiteral("Choose an Inventory to use");
+    inv.Filter = QStringLiteral("Quorvane Inventory (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    inv.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
+    inv.InitDir = appFolder;
+    const QString defaultInventory = state.Slots.DBName[DefaultInventory];
+    if (!defaultInventory.isEmpty()) {
+        inv.FileName = GetFileName(defaultInventory);
+        if (!GetDirectory(defaultInventory).isEmpty())
+            inv.InitDir = GetDirectory(defaultInventory);
+    }
+    const QString inventoryPath = state.Ui->ChooseOpenFile(inv);
+    if (inventoryPath.isEmpty())
+        return;
+    RunInventoryTransfer(state, direction, deckPath, inventoryPath, owner);
+}

@@ -1,0 +1,175 @@
+#include "transfer/ui/addsubinv_form.h"
+#include "transfer/ui/transfer_wiring.h"
+
+#include "db/database_kind.h"
+#include "mainwin/mainwin_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+struct Card {
+    const char* Name;
+    const char* Edition;
+    QVariant Qty;
+};
+
+QString cardFile(AppState& st, const QString& path, int kind, const std::vector<Card>& cards)
+{
+    qvtest::CardFileBuilder b(path);
+    b.Create([&](const QString& p) {
+        if (kind == Deck)
+            CreateDeckDB(st, p);
+        else
+            CreateInventoryDB(st, p);
+    });
+    for (const Card& c : cards)
+        b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Qty", c.Qty}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
+    return b.Build();
+}
+
+QStringList listLines(QWidget* w)
+{
+    QStringList out;
+    auto* list = w->findChild<QListWidget*>("lstresults");
+    for (int i = 0; list && i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+// Runs `act` on the modal results window once it is up.
+void whenResultsShow(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->objectName(), "addsubinvfrm");
+        act(w);
+    });
+}
+
+} // namespace
+
+TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
+{
+    Env env;
+    Window w(env);
+    ConnectTransferCommands(*w.main);
+    ASSERT_TRUE(w.main->MenuItem("mnudeck2inv")->isEnabled());
+    ASSERT_TRUE(w.main->MenuItem("mnuinv2deck")->isEnabled());
+
+    const QString master = qvtest::CardFileBuilder(env.file("master.mdb"))
+                               .Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+                               .Row({{"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"},
+                                     {"PrintFormat", "NF"}, {"Value", 1.5}})
+                               .Build();
+    env.st.Slots.DBName[MasterDatabase] = master;
+    OpenSlotDatabase(env.st, MasterDatabase);
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory, {{"Shock", "TE", 1}});
+    w.load(1, inv); // shown in the top grid while the transfer runs
+
+    env.ui.OpenFileAnswers = {deck, inv};
+    env.ui.MessageAnswers = {msgresult::Yes}; // add the missing cards
+    QString status, caption, dname;
+    QStringList found;
+    whenResultsShow([&](QWidget* f) {
+        found = listLines(f);
+        status = f->findChild<QLabel*>("lblstatus")->text();
+        dname = f->findChild<QLabel*>("lbldname")->text();
+        auto* finish = f->findChild<QPushButton*>("cmdFinish");
+        caption = finish->text();
+        click(finish);
+    });
+    w.main->MenuItem("mnudeck2inv")->trigger();
+
+    EXPECT_EQ(env.ui.LastOpenRequest.Title, "Choose an Inventory to use");
+    EXPECT_EQ(found, QStringList({"Non-Foil Lightning Bolt from 4E not found in Inventory ."}));
+    EXPECT_EQ(status, "Possible missing cards. See results below.");
+    EXPECT_EQ(caption, "&Finish Import");
+    EXPECT_EQ(dname, deck);
+    EXPECT_EQ(env.prompts().back(), "Some cards in this deck are not in your Inventory. Add them?");
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Lightning Bolt'").toInt(), 3);
+    EXPECT_DOUBLE_EQ(stored(inv, "SELECT Value FROM Cards WHERE Name = 'Lightning Bolt'").toDouble(), 1.5);
+    // The inventory is back in its grid.
+    EXPECT_EQ(env.st.Slots.DBName[1], inv);
+    EXPECT_EQ(w.grid(1)->Rows(), 2);
+}
+
+TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
+{
+    Env env;
+    Window w(env);
+    ConnectTransferCommands(*w.main);
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck,
+                                  {{"Shock", "TE", 2}, {"Bolt", "4E", 3}, {"Forest", "4E", 1}, {"Island", "4E", 4}});
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory,
+                                 {{"Shock", "TE", 1}, {"Bolt", "4E", 1}, {"Island", "4E", 4}});
+
+    // Esc copies the list; No to Finish leaves the inventory alone.
+    env.ui.OpenFileAnswers = {deck, inv};
+    env.ui.MessageAnswers = {msgresult::No};
+    whenResultsShow([&](QWidget* f) {
+        EXPECT_EQ(f->findChild<QPushButton*>("cmdFinish")->text(), "&Finish Export");
+        QTest::keyClick(f, Qt::Key_Escape);
+        EXPECT_TRUE(f->isVisible());
+        click(f->findChild<QPushButton*>("cmdFinish"));
+    });
+    w.main->MenuItem("mnuinv2deck")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Inventory short  1 Non-Foil Shock(s) from TE.\r"
+                                                 "Inventory short  2 Non-Foil Bolt(s) from 4E.\r"
+                                                 "Missing 1 Non-Foil Forest(s) from 4E.\r");
+    const std::vector<QString> p = env.prompts();
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[p.size() - 2], "Results successfully copied to the Clipboard.");
+    EXPECT_EQ(p.back(), "Some cards are missing in your Inventory! Finish Export?");
+    EXPECT_EQ(stored(inv, "SELECT Sum(Qty) FROM Cards").toInt(), 6);
+
+    // Yes: the pass runs, then the log is offered (No: not shown).
+    env.ui.OpenFileAnswers = {deck, inv};
+    env.ui.MessageAnswers = {msgresult::Yes, msgresult::No};
+    QStringList after;
+    whenResultsShow([&](QWidget* f) {
+        auto* form = static_cast<addsubinvfrm*>(f);
+        click(f->findChild<QPushButton*>("cmdFinish"));
+        after = form->Lines();
+    });
+    w.main->MenuItem("mnuinv2deck")->trigger();
+    EXPECT_EQ(env.prompts().back(), "Export Complete\rDo you want to save/print the error log?");
+    EXPECT_EQ(after, QStringList({"Deck is missing  1 Non-Foil Shock(s) from TE.",
+                                  "Deck is missing  2 Non-Foil Bolt(s) from 4E.",
+                                  "Deck is missing 1 Non-Foil Forest(s) from 4E."}));
+    EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards WHERE Qty IS NULL").toInt(), 3);
+
+    // A deck without problems: no question, no message, Copy disabled.
+    const QString small = cardFile(env.st, env.file("small.mdb"), Deck, {{"Island", "4E", 1}});
+    const QString inv2 = cardFile(env.st, env.file("inv2.mdb"), Inventory, {{"Island", "4E", 4}});
+    const size_t before = env.prompts().size();
+    env.ui.OpenFileAnswers = {small, inv2};
+    bool copyEnabled = true;
+    QString status;
+    whenResultsShow([&](QWidget* f) {
+        copyEnabled = f->findChild<QPushButton*>("cmdcopy")->isEnabled();
+        status = f->findChild<QLabel*>("lblstatus")->text();
+        QTest::keyClick(f, Qt::Key_Escape); // does nothing while Copy is disabled
+        EXPECT_TRUE(f->isVisible());
+        click(f->findChild<QPushButton*>("cmdFinish"));
+    });
+    w.main->MenuItem("mnuinv2deck")->trigger();
+    EXPECT_FALSE(copyEnabled);
+    EXPECT_EQ(status, "Preliminary Export Analysis...SUCCESSFUL!");
+    EXPECT_EQ(env.prompts().size(), before);
+    EXPECT_EQ(stored(inv2, "SELECT Qty FROM Cards").toInt(), 3);
+}

@@ -4,6 +4,7 @@
 # corpus. Inputs that reach new code go to the build folder, never into the
 # seed corpus; a fault stops the run with its input saved in the build folder.
 # Usage: scripts/fuzz.sh [build-folder] [jobs] [seconds-per-target] [target...]
+# With FUZZ_RUNS set, each target instead runs that many inputs (no time limit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build-fuzz}"
@@ -30,9 +31,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for t in "${TARGETS[@]}"; do
   work="$BUILD/fuzz-runs/$t"
   mkdir -p "$work/corpus" "$work/artifacts"
-  echo "== $t: ${SECONDS_EACH}s"
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    limit=(-runs="$FUZZ_RUNS")
+    echo "== $t: $FUZZ_RUNS inputs"
+  else
+    limit=(-max_total_time="$SECONDS_EACH")
+    echo "== $t: ${SECONDS_EACH}s"
+  fi
   rc=0
-  "$BUILD/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+  "$BUILD/tests/fuzz/$t" "${limit[@]}" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$ROOT/tests/fuzz/corpus/$t" >"$work/log.txt" 2>&1 || rc=$?
   grep -E "^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "$work/log.txt" || true
   if [ "$rc" -ne 0 ]; then

@@ -79,8 +79,10 @@ RulingsTextReader::RulingsTextReader(const QByteArray& bytes)
     // whole text is header.
     while (pos_ < lines_.size()) {
         const QString& line = lines_.at(pos_++);
-        if (endsHeader(line))
+        if (endsHeader(line)) {
+            headerEnded_ = true;
             break;
+        }
     }
 }
 

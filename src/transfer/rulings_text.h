@@ -55,6 +55,10 @@ public:
     // 1-based number of the line read last (0 before the first).
     int LineNumber() const { return pos_; }
 
+    // The header was closed by a line of "=" or an empty line (otherwise the
+    // whole text was read as header and there are no entries).
+    bool HeaderEnded() const { return headerEnded_; }
+
     // Lines passed over while looking for a head that look like heads (not
     // indented, ending in ":") but name more than 40 characters.
     const QList<RulingsEntry>& LongHeads() const { return longHeads_; }
@@ -63,6 +67,7 @@ private:
     QStringList lines_;
     QList<RulingsEntry> longHeads_;
     int pos_ = 0;  // lines read so far
+    bool headerEnded_ = false;
 };
 
 struct RulingsText {

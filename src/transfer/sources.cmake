@@ -9,6 +9,8 @@ list(APPEND QV_CORE_SOURCES
   transfer/database_text_commands.cpp
   transfer/edition_chooser.cpp
   transfer/inventory_transfer.cpp
+  transfer/field_text.cpp
+  transfer/field_text_commands.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   transfer/ui/edition_form.cpp

@@ -3,8 +3,11 @@
 
 #include "db/database_kind.h"
 #include "mainwin/mainwin_fixture.h"
+#include "mainwin/ui/fields_form.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
@@ -172,4 +175,54 @@ TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
     EXPECT_EQ(status, "Preliminary Export Analysis...SUCCESSFUL!");
     EXPECT_EQ(env.prompts().size(), before);
     EXPECT_EQ(stored(inv2, "SELECT Qty FROM Cards").toInt(), 3);
+}
+
+TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
+{
+    Env env;
+    Window w(env);
+    ConnectTransferCommands(*w.main);
+    const QString master = qvtest::CardFileBuilder(env.file("master.mdb"))
+                               .Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+                               .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
+                               .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Artist", "Painter, \"Q\""}})
+                               .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Artist", "Other"}})
+                               .Build();
+    w.load(1, master);
+    // The chooser: tick the field of that caption and press OK.
+    auto pickField = [](const QString& caption) {
+        FieldsForm::TestHook = [caption](FieldsForm& form) {
+            EXPECT_GT(form.ChooserCount(), 0);
+            for (int i = 0; i < form.ChooserCount(); ++i)
+                if (form.Check(i)->text().trimmed() == caption) {
+                    form.Check(i)->setChecked(true);
+                    form.Check_Click(i);
+                }
+            form.OKBtn_Click();
+        };
+    };
+    auto done = qScopeGuard([] { FieldsForm::TestHook = nullptr; });
+
+    // Export: ".txt" is added to a name without an extension.
+    env.ui.OpenFileAnswers = {master};
+    env.ui.SaveFileAnswers = {env.file("artists")};
+    pickField("Artist");
+    w.main->MenuItem("mnuexportfield")->trigger();
+    ASSERT_FALSE(env.prompts().empty());
+    EXPECT_EQ(env.prompts().back(), "Export complete\r2 records were written");
+    EXPECT_EQ(env.ui.LastSaveRequest.FileName, "master");
+    const QString text = env.file("artists.txt");
+    EXPECT_EQ(qvtest::readFile(text), "\"Serra Angel\",4E,\"Painter~ `Q`\"\r\n\"Shock\",TE,\"Other\"\r\n\r\n\r\n");
+    EXPECT_EQ(env.st.Slots.DBName[1], master); // shown again where it was
+
+    // Import into the Note-less master's Misc field from an edited file.
+    qvtest::writeFile(text, "\"Shock\",TE,\"Burn~ 2\"\r\n\"Nothing\",,\"x\"");
+    env.ui.OpenFileAnswers = {text, master};
+    env.ui.MessageAnswers = {msgresult::No};
+    pickField("Misc");
+    w.main->MenuItem("mnuimportfield")->trigger();
+    EXPECT_EQ(env.prompts().back(), "Update Complete\r1 cards were updated\r\n\r\nDo you want to view the error file?");
+    EXPECT_EQ(stored(master, "SELECT Misc FROM Cards WHERE Name = 'Shock'").toString(), "Burn, 2");
+    EXPECT_EQ(env.st.Slots.DBName[1], master);
+    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
 }

@@ -17,6 +17,7 @@
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
+#include "maintenance/ui/maintenance_wiring.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -165,6 +166,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     ConnectTradeListAndRulings(*main);
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
+    ConnectMaintenance(*main);
     guarded([&] {
         main->ApplyPlacement();
         main->Form_Load();

@@ -21,16 +21,19 @@ struct OpenFile {
     bool exclusive = false;
 };
 
+// Both live until the process ends and are never destroyed: a database held
+// by a static object is closed during static destruction, after function
+// statics made later would already be gone.
 QMutex& registryMutex()
 {
-    static QMutex m;
-    return m;
+    static QMutex* m = new QMutex;
+    return *m;
 }
 
 QHash<QString, OpenFile>& registry()
 {
-    static QHash<QString, OpenFile> r;
-    return r;
+    static auto* r = new QHash<QString, OpenFile>;
+    return *r;
 }
 
 QString fileKey(const QString& path)

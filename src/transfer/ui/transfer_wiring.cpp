@@ -9,7 +9,10 @@
 #include "mainwin/ui/main_window.h"
 #include "transfer/database_text_commands.h"
 #include "transfer/deck_list_commands.h"
+#include "mainwin/ui/fields_form.h"
+#include "transfer/field_text_commands.h"
 #include "transfer/ui/addsubinv_form.h"
+#include "transfer/ui/log_viewer.h"
 #include "transfer/ui/edition_form.h"
 
 #include <QAction>
@@ -33,6 +36,18 @@ QString appFolder(const AppState& st)
     if (d.endsWith(QLatin1Char('/')))
         d.chop(1);
     return d;
+}
+
+// The field chooser asked for one field of a database's kind.
+FieldPicker fieldPicker(QPointer<Main> owner)
+{
+    return [owner](AppState& s, bool forImport, const QString& path) {
+        FieldsRequest request;
+        request.Mode = forImport ? PickImportField : PickExportField;
+        request.Text = path;
+        const FieldsAnswer answer = FieldsForm::ShowModal(s, request, nullptr, owner);
+        return answer.Ok ? answer.Text.trimmed() : QString();
+    };
 }
 
 } // namespace
@@ -79,6 +94,12 @@ void ConnectTransferCommands(Main& main)
     for (int kind : {1, 2, 3, 4})
         connectItem(main, QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
     connectItem(main, QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
+    connectItem(main, QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
+    connectItem(main, QStringLiteral("mnuimportfield"), [state, owner] {
+        const FieldImportResult r = ImportFieldFromText(*state, fieldPicker(owner));
+        if (r.ViewLog)
+            ShowLogFile(*state, owner, r.LogPath);
+    });
     connectItem(main, QStringLiteral("mnuinv2deck"), [state, owner] {
         DeckInventoryTransferCommand(*state, TransferDirection::FromInventory, owner);
     });

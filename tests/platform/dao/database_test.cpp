@@ -210,3 +210,20 @@ TEST(DaoDatabase, RepairReportsASoundFileAndRebuildsBrokenIndexes)
     qvtest::writeFile(junk, QByteArray(8192, '\x01'));
     EXPECT_EQ(errorOf([&] { RepairDatabase(junk); }), vberr::UnrecognizedFormat);
 }
+
+// A database kept in a static object is closed while the process ends, after
+// statics made later are gone: closing it must not touch freed memory (the
+// sanitizer build turns that into a failed exit).
+TEST(DaoDatabase, ADatabaseHeldByAStaticClosesWhenTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qvtest::TempDir dir;
+    const QString path = dir.file("static.mdb");
+    EXPECT_EXIT(
+        {
+            static DatabasePtr keep;
+            keep = CreateDatabase(path);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

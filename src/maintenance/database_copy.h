@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct AppState;
+
+// Database > Duplicate: asks for a source and a target file, then appends
+// the source's rows to the target (created, of the source's kind, when it
+// does not exist). The target is closed wherever it is open while the copy
+// runs and shown again afterwards.
+void CopyDatabase(AppState& state);
+
+// Copies every Cards row of the file at SourcePath (by field position) into
+// the file at TargetPath, in one transaction. A target that exists must be
+// of the source's kind and keeps its own Info row; a new target is built
+// under a temporary name beside it (with the source's Info row) and put in
+// place only when complete. Returns the rows copied, or -1 after a refusal or
+// a failure (each reported); a failure leaves the target as it was.
+int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath);
+
+// The field chooser of Copy Fields: given the names both files share (each
+// followed by ","), the names ticked (each followed by ",").
+using CopyFieldsChooser = std::function<QString(const QString& commonFieldList)>;
+
+// The names of the columns both kinds show (from the column layouts), each
+// followed by ",", in the source kind's order.
+QString CommonFieldList(const AppState& state, int sourceKind, int targetKind);
+
+// What a CopyFieldValues run did.
+struct CopyFieldsResult {
+    int Visited = 0;   // target rows looked at
+    int Updated = 0;   // target rows that got values
+    bool Cancelled = false; // the user pressed Cancel: the target is as it was
+};
+
+// For every Cards row of the target, the first source row with the same Name
+// and Edition (case ignored; a Null target Edition matches only an empty
+// one) gives its values of the chosen fields. The source rows are looked up
+// through an index of their keys built once. One transaction; an error or a
+// Cancel leaves the target as it was. Name and Edition are never copied.
+// Errors are thrown as VbError.
+CopyFieldsResult CopyFieldValues(AppState& state, const QString& source, const QString& target,
+                                 const QStringList& fields);
+
+// Database > Copy Fields: asks for the two files and (through choose) the
+// fields, confirms, runs CopyFieldValues with the progress box and reports.
+void CopyFields(AppState& state, const CopyFieldsChooser& choose);
+
+// Checks and rebuilds the file's indexes, compacts it into a temporary file
+// beside it and puts that in its place in one step. The file must not be
+// held open by anyone (3045 otherwise). A stale temporary file from an
+// earlier run does not stop it. Errors are thrown as VbError; the file is
+// then as it was.
+void CompactRepairFile(const QString& path);
+
+// Database > Repair: asks for a file, closes it wherever it is open, runs
+// CompactRepairFile and opens the file again where it was open, on every
+// path (also after a failure).
+void CompactRepairDatabase(AppState& state);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+struct AppState;
+
+// Shared pieces of the database tools (combine, copy, compact, rulings import).
+
+// The progress box's text and the window system's turn, at most every few
+// milliseconds so that a long run does not spend its time repainting; the
+// Cancel button still answers at once.
+class ProgressTicker {
+public:
+    explicit ProgressTicker(AppState& state);
+    // Shows text (when the interval has passed or force is set) and lets the
+    // window system run; true when the user asked to stop.
+    bool Tick(const QString& text, bool force = false);
+    // The same with the text made only when it is shown.
+    template <class MakeText>
+    bool TickWith(MakeText&& make)
+    {
+        if (due())
+            return Tick(make(), true);
+        return cancelled();
+    }
+
+private:
+    bool due() const;
+    bool cancelled() const;
+    AppState& state_;
+    QElapsedTimer timer_;
+};
+
+// Refreshes every grid that shows the file at path (its rows and count).
+void RefreshGridsShowing(AppState& state, const QString& path);
+
+// A name for a temporary file in folder, made from base ("xqm_db.tmp"): base
+// itself when free, else base with a number before its extension. A file
+// left there by an earlier run is never touched.
+QString FreeTemporaryName(const QString& folder, const QString& base);
+
+// Puts the finished file temp in place of target in one step (rename over
+// it); target's journal files go first. False (temp left) when it fails.
+bool ReplaceFileWith(const QString& temp, const QString& target, QString* error = nullptr);
+
+// "<prefix> <number>" with the number in the runtime's form (a blank before a
+// number that is not negative): ErrorWithNumber("Database Copy Error", 3022)
+// gives "Database Copy Error  3022".
+QString ErrorWithNumber(const QString& prefix, int number);

@@ -1,0 +1,128 @@
+#include "maintenance/save_as.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "maintenance/maintenance_common.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/vb_error.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+void replaceAll(QString& text, const char* from, const char* to, Qt::CaseSensitivity cs)
+{
+    text.replace(QLatin1String(from), QLatin1String(to), cs);
+}
+
+} // namespace
+
+QString SaveAsFileName(const QString& toFile, int type)
+{
+    const qsizetype dot = toFile.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return toFile;
+    const QString oldExt = toFile.mid(dot);
+    if (oldExt.contains(QLatin1Char('\\')) || oldExt.contains(QLatin1Char('/')))
+        return toFile;
+    const QString newExt = type == SaveAsText       ? QStringLiteral(".txt")
+                           : type == SaveAsDatabase ? QStringLiteral(".mdb")
+                                                    : QStringLiteral(".htm");
+    if (oldExt.left(4).compare(newExt, Qt::CaseInsensitive) == 0)
+        return toFile;
+    return toFile.left(dot) + newExt;
+}
+
+QString SaveAsDateText(const QDate& date) { return date.toString(QStringLiteral("MM-dd-yyyy")); }
+
+QString ApplyTemplateMarkup(const QString& html, const QDate& date)
+{
+    QString t = html;
+    t.replace(QStringLiteral("__DATE__"), SaveAsDateText(date));
+    const auto any = Qt::CaseInsensitive;
+    const auto exact = Qt::CaseSensitive;
+    replaceAll(t, "<table>", "{{table}}", any);
+    replaceAll(t, "<table ", "{{table ", any);
+    replaceAll(t, "</table>", "{{/table}}", any);
+    replaceAll(t, "<tr>", "{{tr}}", any);
+    replaceAll(t, "<tr ", "{{tr ", any);
+    replaceAll(t, "</tr>", "{{/tr}}", any);
+    replaceAll(t, "<td>", "{{td}}", any);
+    replaceAll(t, "<td ", "{{td ", any);
+    replaceAll(t, "</td>", "{{/td}}", any);
+    replaceAll(t, "<font ", "{{font ", any);
+    replaceAll(t, "</font>", "{{/font}}", any);
+    replaceAll(t, "</", "{{/", exact);
+    replaceAll(t, "\">", "\"}}", exact);
+    replaceAll(t, "<", "&lt;", exact);
+    replaceAll(t, " & ", " &amp; ", exact);
+    replaceAll(t, ">", "&gt;", exact);
+    replaceAll(t, ".  ", ".<BR>", exact);
+    replaceAll(t, "{{", "<", exact);
+    replaceAll(t, "}}", ">", exact);
+    return t;
+}
+
+QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
+
+int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const SaveAsRows& rows)
+{
+    if (kind != Deck && kind != Inventory && kind != Master) {
+        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
+        return -1;
+    }
+    const QFileInfo info(path);
+    const QString building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
+    const int16_t made = kind == Deck        ? CreateDeckDB(state, building)
+                         : kind == Inventory ? CreateInventoryDB(state, building)
+                                             : CreateMasterDB(state, building);
+    if (!made) {
+        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
+        return -1;
+    }
+    const int n = GetFieldCount(kind);
+    int count = 0;
+    try {
+        DatabasePtr db = OpenDatabase(building);
+        {
+            RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+            TransactionGuard tx(db);
+            if (rows)
+                rows([&](const QVariantList& values) {
+                    cards->AddNew();
+                    // A field the grid's rows lack stays empty.
+                    for (int i = 0; i < n && i < values.size(); ++i)
+                        cards->SetValue(i, values[i]);
+                    cards->Update();
+                    ++count;
+                    return true;
+                });
+            if (kind == Deck || kind == Inventory) {
+                db->Execute(QStringLiteral("Delete * from Info"));
+                RecordsetPtr infoRow = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+                infoRow->AddNew();
+                infoRow->SetValue(QStringLiteral("Title"), QString());
+                infoRow->SetValue(QStringLiteral("Comments"), QString());
+                infoRow->Update();
+            }
+            tx.Commit();
+        }
+        db->Close();
+        QString why;
+        if (!ReplaceFileWith(building, path, &why))
+            throw VbError(vberr::PathAccess, why);
+    } catch (const VbError& e) {
+        RemoveDatabaseFiles(building);
+        ShowMessage(state, QStringLiteral("Export MDB Error") + CR + e.description(), msgstyle::Critical);
+        return -1;
+    }
+    return count;
+}

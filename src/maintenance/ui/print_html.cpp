@@ -1,0 +1,270 @@
+#include "maintenance/ui/print_html.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/version.h"
+#include "db/busy_cursor.h"
+#include "db/db_paths.h"
+#include "maintenance/maintenance_common.h"
+#include "maintenance/save_as.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_export.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+// The error an object without the asked member raises; here: the file is held.
+constexpr int FileStillOpen = 438;
+
+QToolButton* browseButton(QWidget* parent, const QString& name)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(QStringLiteral("Browse"));
+    return b;
+}
+
+} // namespace
+
+PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+{
+    setObjectName(QStringLiteral("PrintHTML"));
+    setWindowTitle(QStringLiteral("Save As"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    label11_ = new QLabel(QStringLiteral("File Name:"), this);
+    label11_->setObjectName(QStringLiteral("Label11"));
+    toFile_ = new QLineEdit(this);
+    toFile_->setObjectName(QStringLiteral("ToFile"));
+    pathBrowse_ = browseButton(this, QStringLiteral("Path_Browse"));
+
+    auto* format = new QGroupBox(QStringLiteral("Format"), this);
+    format->setObjectName(QStringLiteral("Frame1"));
+    const char* typeCaptions[] = {"&HTML  -", "&Plain Text", "Access &Database"};
+    for (int i = 0; i < 3; ++i) {
+        printType_[i] = new QRadioButton(QString::fromLatin1(typeCaptions[i]), format);
+        printType_[i]->setObjectName(QStringLiteral("PrintType%1").arg(i));
+    }
+    templatePath_ = new QLineEdit(format);
+    templatePath_->setObjectName(QStringLiteral("TemplatePath"));
+    templatePath_->setToolTip(QStringLiteral("The HTML template file."));
+    templateBrowse_ = browseButton(format, QStringLiteral("Template_Browse"));
+    auto* formatLayout = new QGridLayout(format);
+    formatLayout->addWidget(printType_[0], 0, 0);
+    formatLayout->addWidget(templatePath_, 0, 1);
+    formatLayout->addWidget(templateBrowse_, 0, 2);
+    formatLayout->addWidget(printType_[1], 1, 0);
+    formatLayout->addWidget(printType_[2], 2, 0);
+
+    auto* range = new QGroupBox(QStringLiteral("Range"), this);
+    range->setObjectName(QStringLiteral("Frame2"));
+    range_[0] = new QRadioButton(QStringLiteral("&All Rows"), range);
+    range_[0]->setObjectName(QStringLiteral("Range0"));
+    range_[1] = new QRadioButton(QStringLiteral("&Selected Rows"), range);
+    range_[1]->setObjectName(QStringLiteral("Range1"));
+    auto* rangeLayout = new QVBoxLayout(range);
+    rangeLayout->addWidget(range_[0]);
+    rangeLayout->addWidget(range_[1]);
+
+    ok_ = new QPushButton(QStringLiteral("&OK"), this);
+    ok_->setObjectName(QStringLiteral("OK_Button"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(label11_);
+    fileRow->addWidget(toFile_, 1);
+    fileRow->addWidget(pathBrowse_);
+    layout->addLayout(fileRow);
+    layout->addWidget(format);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(range, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch();
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+    resize(480, sizeHint().height());
+    setFixedSize(size());
+
+    // Load.
+    CenterForm(this);
+    printType_[0]->setChecked(true);
+    range_[grid_ && grid_->SelBookmarkCount() > 1 ? 1 : 0]->setChecked(true);
+    const QString app = AppPathWithSlash(state_.AppDir);
+    toFile_->setText(app + QStringLiteral("cardlist.htm"));
+    templatePath_->setText(DataFilePath(state_.AppDir, QStringLiteral("quorvane.htm")));
+
+    for (int i = 0; i < 3; ++i)
+        connect(printType_[i], &QRadioButton::clicked, this, [this, i] { PrintType_Click(i); });
+    connect(templateBrowse_, &QToolButton::clicked, this, &PrintHTML::Template_Browse_Click);
+    connect(pathBrowse_, &QToolButton::clicked, this, &PrintHTML::Path_Browse_Click);
+    connect(ok_, &QPushButton::clicked, this, &PrintHTML::OK_Button_Click);
+    connect(cancel_, &QPushButton::clicked, this, &PrintHTML::Cancel_Button_Click);
+}
+
+void PrintHTML::ShowModal(AppState& state, DataGrid* grid, QWidget* owner)
+{
+    PrintHTML form(state, grid, owner);
+    form.exec();
+}
+
+int PrintHTML::type() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (printType_[i]->isChecked())
+            return i;
+    return SaveAsHtml;
+}
+
+bool PrintHTML::selectedRows() const { return range_[1]->isChecked(); }
+
+int PrintHTML::message(const QString& prompt, int style)
+{
+    return state_.Ui ? state_.Ui->MessageBox(prompt, style, QString::fromLatin1(ProductTitle)) : msgresult::Ok;
+}
+
+void PrintHTML::PrintType_Click(int index) { toFile_->setText(SaveAsFileName(toFile_->text(), index)); }
+
+void PrintHTML::Template_Browse_Click()
+{
+    if (!state_.Ui)
+        return;
+    FileDialogRequest request;
+    request.Title = QStringLiteral("Choose Template file");
+    request.Filter = QStringLiteral("HTML (*.htm)|*.htm|All Files (*.*)|*.*");
+    request.DefaultExt = QStringLiteral("htm");
+    request.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
+    const QFileInfo current(templatePath_->text());
+    request.FileName = current.fileName();
+    request.InitDir = current.absolutePath();
+    const QString chosen = state_.Ui->ChooseOpenFile(request);
+    if (!chosen.isEmpty())
+        templatePath_->setText(chosen);
+}
+
+void PrintHTML::Path_Browse_Click()
+{
+    if (!state_.Ui)
+        return;
+    const int g = (state_.ActiveGrid == 1 || state_.ActiveGrid == 2) ? state_.ActiveGrid : 1;
+    const QString chosen = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to print to"), QString(),
+                                          toFile_->text(), state_.Slots.DBName[g], state_.Slots.DBName[3],
+                                          AppFolderWithoutSlash(state_.AppDir));
+    if (!chosen.isEmpty())
+        toFile_->setText(chosen);
+}
+
+void PrintHTML::Cancel_Button_Click() { reject(); }
+
+bool PrintHTML::mayReplace(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return message(path + QStringLiteral(" already exists.") + CR + QStringLiteral("Do you want to replace it?"),
+                   msgstyle::YesNo | msgstyle::Exclamation) == msgresult::Yes;
+}
+
+void PrintHTML::OK_Button_Click()
+{
+    const QString path = toFile_->text().trimmed();
+    if (path.isEmpty()) {
+        message(QStringLiteral("Please enter the name of the file to write."), msgstyle::Exclamation);
+        return;
+    }
+    if (!mayReplace(path))
+        return;
+    try {
+        BusyCursor busy;
+        if (type() == SaveAsDatabase)
+            exportDatabase(path);
+        else
+            exportRows(path);
+    } catch (const VbError& e) {
+        message(e.number() == FileStillOpen ? QStringLiteral("File still open.")
+                                            : QStringLiteral("Error ") + CR + e.description(),
+                msgstyle::Critical);
+    }
+    accept();
+}
+
+void PrintHTML::exportRows(const QString& path)
+{
+    if (!grid_)
+        throw VbError(vberr::ObjectNotSet, QStringLiteral("There is no grid to save."));
+    const bool html = type() == SaveAsHtml;
+    const int flags = GridExport::ColumnHeaders | GridExport::FromStore | GridExport::VisibleColumns |
+                      GridExport::Overwrite | (selectedRows() ? 0 : GridExport::AllRows);
+    // The rows go to a file of our own beside the target first; the target
+    // is replaced only by the finished page.
+    const QFileInfo info(path);
+    const QString temp = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
+    struct RemoveTemp {
+        QString Path;
+        ~RemoveTemp() { QFile::remove(Path); }
+    } cleanup{temp};
+    grid_->ExportRows(html ? GridExport::TypeHtml : GridExport::TypeText, flags, temp, templatePath_->text());
+    if (!html) {
+        QString why;
+        if (!ReplaceFileWith(temp, path, &why))
+            throw VbError(vberr::PathAccess, why);
+        return;
+    }
+    QFile in(temp);
+    if (!in.open(QIODevice::ReadOnly))
+        throw VbError(vberr::PathAccess, QStringLiteral("Path/File access error: ") + temp);
+    const QString page = ApplyTemplateMarkup(TemplateText(in.readAll()), QDate::currentDate()) + QStringLiteral("\r\n");
+    in.close();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw VbError(vberr::PathAccess, QStringLiteral("Path/File access error: ") + path);
+    out.write(page.toUtf8());
+    if (!out.commit())
+        throw VbError(vberr::DiskFull, QStringLiteral("Disk full or file not written: ") + path);
+}
+
+void PrintHTML::exportDatabase(const QString& path)
+{
+    const int g = state_.ActiveGrid;
+    if (g < 1 || g > 2 || state_.Slots.DBName[g].isEmpty() || !grid_) {
+        ShowMessage(state_, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
+        return;
+    }
+    const bool selected = selectedRows();
+    DataGrid* grid = grid_;
+    Bookmark last = NoBookmark;
+    ExportToAccessDatabase(state_, state_.Slots.DBKind[g], path, [grid, selected, &last](const auto& store) {
+        grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
+            last = b;
+            return store(values);
+        });
+    });
+    // The grid shows the last row copied.
+    if (last != NoBookmark)
+        grid->SetCurrentBookmark(last);
+}

@@ -1,0 +1,374 @@
+#include "transfer/field_text_commands.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/card_database.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "db/slot_database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/print/text_file_printer.h"
+#include "platform/text/caught.h"
+#include "platform/text/text_codec.h"
+#include "platform/text/text_file_writer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "transfer/field_text.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+const QString CRLF = QStringLiteral("\r\n");
+
+// The progress text is shown every this many rows (and the window system
+// runs every row, so Cancel answers at once).
+constexpr int ProgressEvery = 25;
+
+QString activeGridPath(const AppState& st)
+{
+    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
+    return st.Slots.DBName[g];
+}
+
+bool isNumeric(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::Long || t == FieldType::Currency || t == FieldType::Double ||
+           t == FieldType::Single || t == FieldType::Byte;
+}
+
+// The upper end of a name range: every name that begins with the name sorts
+// below it (without regard to ASCII case, as the column compares).
+QString rangeEnd(const QString& name) { return name + QChar(0xDBFF) + QChar(0xDFFF); }
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Whether the stored value already holds the new one: texts equal without
+// regard to case, numbers by value; an empty field never does (unless the
+// new value is empty too).
+bool holds(const QVariant& stored, const QString& value, bool numeric)
+{
+    const QString s = stored.isNull() ? QString() : stored.toString();
+    if (s.isEmpty())
+        return value.isEmpty();
+    if (numeric) {
+        bool ok = false;
+        const double v = value.trimmed().toDouble(&ok);
+        return ok && std::abs(stored.toDouble() - v) < 1e-9;
+    }
+    return sameName(s, value);
+}
+
+} // namespace
+
+// --- Export -----------------------------------------------------------------
+
+int WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath)
+{
+    ShowDialogBox(state, QStringLiteral("Exporting Field"), -1, -1);
+    int count = 0;
+    bool cancelled = false;
+    QString error;
+    TextFileWriter out;
+    try {
+        DatabasePtr db = OpenDatabase(databasePath, false, true);
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards "), RecordsetType::Snapshot,
+                                            RecordsetOption::ReadOnly);
+        const int nameAt = rs->FieldIndex(QStringLiteral("Name"));
+        const int editionAt = rs->FieldIndex(QStringLiteral("Edition"));
+        const int fieldAt = rs->FieldIndex(field);
+        if (nameAt < 0 || fieldAt < 0)
+            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        if (!out.Open(textPath, TextFileWriter::Mode::Replace))
+            throw VbError(vberr::PathAccess, out.ErrorString());
+        DoEvents(state);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            while (!rs->Eof()) {
+                const QVariant edition = editionAt >= 0 ? rs->Value(editionAt) : QVariant();
+                if (!out.WriteLine(FieldTextLine(rs->Value(nameAt).toString(), edition.toString(),
+                                                 FieldTextValue(field, rs->Value(fieldAt)))))
+                    throw VbError(vberr::PathAccess, out.ErrorString());
+                ++count;
+                if (count % ProgressEvery == 1)
+                    SetDialogBoxText(state, QStringLiteral("Exporting... #") + QString::number(count));
+                DoEvents(state);
+                if (state.CancelRequested != 0) {
+                    cancelled = true;
+                    break;
+                }
+                rs->MoveNext();
+            }
+        }
+        rs->Close();
+        db->Close();
+        if (cancelled) {
+            out.Cancel();
+        } else {
+            out.WriteLine();
+            out.WriteLine();
+            if (!out.Close())
+                throw VbError(vberr::PathAccess, out.ErrorString());
+        }
+    } catch (const VbError& e) {
+        out.Cancel();
+        error = e.description();
+    }
+    UnloadDialogBox(state);
+    if (!error.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Field Error") + CR + error, msgstyle::Critical);
+        return -1;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Export canceled") + CR + QStringLiteral("No file was written"),
+                    msgstyle::Exclamation);
+        return -1;
+    }
+    return count;
+}
+
+int ExportFieldToText(AppState& state, const FieldPicker& pick)
+{
+    if (!state.Ui || !pick)
+        return -1;
+    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
+    const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export a Field From"), 0,
+                                      activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+    if (db.isEmpty())
+        return -1;
+    const int16_t kind = GetDBKind(state, db);
+    if (kind == Language) {
+        ShowMessage(state, QStringLiteral("Cannot export from Language DB"), msgstyle::Critical);
+        return -1;
+    }
+    if (kind == NoKind)
+        return -1;
+    // The database's own name without its extension, in its folder.
+    QString proposed = db;
+    const QString fileName = GetFileName(db);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        proposed.chop(fileName.size() - dot);
+    QString textPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a text file to Export Field to"), QString(),
+                                      proposed, activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+    if (textPath.isEmpty())
+        return -1;
+    if (!GetFileName(textPath).contains(QLatin1Char('.')))
+        textPath += QStringLiteral(".txt");
+    const QString field = pick(state, false, db).trimmed();
+    if (field.isEmpty())
+        return -1;
+    const int16_t flags = CloseDatabaseFile(state, db);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, db); });
+    const int count = WriteFieldText(state, db, field, textPath);
+    reopen.dismiss();
+    ReopenDatabases(state, flags, 0, db);
+    if (count >= 0)
+        ShowMessage(state, QStringLiteral("Export complete") + CR + QString::number(count) +
+                               QStringLiteral(" records were written"),
+                    msgstyle::Information);
+    return count;
+}
+
+// --- Import -----------------------------------------------------------------
+
+namespace {
+
+// The log of cards not found, written as the import goes.
+class ImportLog {
+public:
+    explicit ImportLog(const QString& path)
+    {
+        QFile::remove(path);
+        out_.Open(path);
+        out_.WriteLine(QStringLiteral("Error Log of Cards that could not be imported"));
+        out_.WriteLine();
+    }
+    void NotFound(const FieldTextRecord& r, const QString& databasePath)
+    {
+        out_.Write(r.Name);
+        out_.Tab(30);
+        if (r.Edition.isEmpty()) {
+            out_.Write(QStringLiteral("Edition=(none)"));
+            out_.Tab(60);
+            out_.Write(QStringLiteral("Card not found."));
+        } else {
+            out_.Write(QStringLiteral("Edition=") + r.Edition);
+            out_.Tab(45);
+            out_.Write(QStringLiteral("Card not found in ") + databasePath + QLatin1Char('.'));
+        }
+        out_.EndLine();
+    }
+    void Line(const QString& text) { out_.WriteLine(text); }
+    void Close()
+    {
+        out_.WriteLine(QStringLiteral("--- end of list ---"));
+        out_.Close();
+    }
+
+private:
+    TextFilePrinter out_;
+};
+
+} // namespace
+
+FieldImportResult ImportFieldText(AppState& state, const QString& textPath, const QString& databasePath,
+                                  const QString& field)
+{
+    FieldImportResult result;
+    result.LogPath = state.AppDir + QStringLiteral("ImportErr.txt");
+    if (sameName(field, QStringLiteral("Name")) || sameName(field, QStringLiteral("Edition"))) {
+        ShowMessage(state, QStringLiteral("The fields Name and Edition cannot be updated from a text file."),
+                    msgstyle::Exclamation);
+        return result;
+    }
+    QString text;
+    {
+        QFile f(textPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(state, QStringLiteral("Update Field Error") + CR + f.errorString(), msgstyle::Critical);
+            return result;
+        }
+        text = textcodec::Decode(f.readAll());
+    }
+    FieldTextReader reader(std::move(text));
+
+    const int16_t flags = CloseDatabaseFile(state, databasePath);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath); });
+    ImportLog log(result.LogPath);
+    ShowDialogBox(state, QStringLiteral("Updating ") + field + QStringLiteral(" Field"), -1, -1);
+    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
+
+    int count = 0;
+    bool cancelled = false;
+    QString failure;
+    try {
+        DatabasePtr db = OpenDatabase(databasePath);
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Dynaset);
+        const int fieldAt = rs->FieldIndex(field);
+        if (fieldAt < 0)
+            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        const bool numeric = isNumeric(rs->FieldInfo(fieldAt).Type);
+        TransactionGuard tx(db);
+        FieldTextRecord rec;
+        const QString byEdition = QStringLiteral("[Name] = ? AND [Edition] = ?");
+        const QString byName = QStringLiteral("[Name] >= ? AND [Name] < ?");
+        DoEvents(state);
+        while (!cancelled && reader.Next(&rec)) {
+            DoEvents(state);
+            if (state.CancelRequested != 0) {
+                cancelled = true;
+                break;
+            }
+            if (rec.Name.isEmpty()) {
+                log.Line(QStringLiteral("Line %1: no card name").arg(rec.Line));
+                continue;
+            }
+            QString value = rec.Value;
+            value = NormalizeFieldValue(field, value);
+            const QString base = CardBaseName(rec.Name);
+            const QString criteria = rec.Edition.isEmpty() ? byName : byEdition;
+            const QVariantList params = rec.Edition.isEmpty() ? QVariantList{rec.Name, rangeEnd(rec.Name)}
+                                                               : QVariantList{rec.Name, rec.Edition};
+            bool reached = false;
+            rs->FindFirst(criteria, params);
+            while (!rs->NoMatch()) {
+                // Rows of another card (a longer name) are passed over.
+                if (sameName(CardBaseName(rs->Value(QStringLiteral("Name")).toString()), base)) {
+                    reached = true;
+                    ++count;
+                    const QVariant stored = rs->Value(fieldAt);
+                    if (holds(stored, value, numeric)) {
+                        SetDialogBoxText(state, QStringLiteral("Skipping... #") + QString::number(count) +
+                                                    QStringLiteral(" - Identical Data") + CRLF + rec.Name);
+                    } else {
+                        try {
+                            rs->Edit();
+                            rs->SetValue(fieldAt, value.isEmpty() ? QVariant() : QVariant(value));
+                            rs->Update();
+                            SetDialogBoxText(state, QStringLiteral("Updating... #") + QString::number(count) + CRLF +
+                                                        rec.Name);
+                        } catch (const VbError& e) {
+                            if (e.number() != vberr::TypeMismatch && e.number() != vberr::FieldTooSmall &&
+                                e.number() != vberr::Overflow)
+                                throw;
+                            rs->CancelUpdate();
+                            ShowMessage(state,
+                                        QStringLiteral("Could not update this card:") + CR + rec.Name + CR +
+                                            (e.number() == vberr::FieldTooSmall
+                                                 ? QStringLiteral("The database field is too small to hold the entire text")
+                                                 : e.description()),
+                                        msgstyle::Exclamation);
+                            log.Line(rec.Name);
+                        }
+                    }
+                    DoEvents(state);
+                }
+                rs->FindNext(criteria, params);
+            }
+            if (!reached)
+                log.NotFound(rec, databasePath);
+        }
+        if (cancelled) {
+            tx.Rollback();
+        } else {
+            rs->Close();
+            tx.Commit();
+        }
+        db->Close();
+    } catch (const VbError& e) {
+        failure = e.description();
+    }
+    log.Close();
+    unload.dismiss();
+    UnloadDialogBox(state);
+    if (!failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Update Field Error") + CR + failure, msgstyle::Critical);
+        return result;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Update canceled") + CR + QStringLiteral("No cards were updated"),
+                    msgstyle::Exclamation);
+        return result;
+    }
+    result.Updated = count;
+    reopen.dismiss();
+    ReopenDatabases(state, flags, -1, databasePath);
+    // The grids that showed the file show it as changed now (after the
+    // reload, which starts a file's record afresh).
+    for (int slot : {1, 2})
+        if (flags & (slot == 1 ? TopGridOpen : BottomGridOpen))
+            StampLastUpdated(state, slot);
+    ShowMessage(state, QStringLiteral("Update Complete") + CR + QString::number(count) +
+                           QStringLiteral(" cards were updated") + CRLF + CRLF +
+                           QStringLiteral("Do you want to view the error file?"),
+                msgstyle::YesNo | msgstyle::Information);
+    result.ViewLog = state.MsgBoxResult == msgresult::Yes;
+    return result;
+}
+
+FieldImportResult ImportFieldFromText(AppState& state, const FieldPicker& pick)
+{
+    if (!state.Ui || !pick)
+        return {};
+    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
+    const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose text file to get new field from"), -1,
+                                            activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+    if (textPath.isEmpty())
+        return {};
+    const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to Update"), 0,
+                                      activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+    if (db.isEmpty())
+        return {};
+    const QString field = pick(state, true, db).trimmed();
+    if (field.isEmpty())
+        return {};
+    return ImportFieldText(state, textPath, db, field);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct AppState;
+
+// Asks the user for the one field to move, offering the fields of the
+// database at databasePath (Name and Edition not for an import); the field's
+// name, or "" when none was picked.
+using FieldPicker = std::function<QString(AppState& state, bool forImport, const QString& databasePath)>;
+
+// Database > Export > Field(s) to Text: asks for the database, the text file
+// (".txt" added when the name has no extension) and the field, then writes
+// every row's name, edition and value. The database is closed where it is
+// shown while the export runs and shown there again afterwards. Cancel in the
+// progress box leaves an earlier file as it was. Returns the rows written,
+// or -1 when nothing was written.
+int ExportFieldToText(AppState& state, const FieldPicker& pick);
+
+// Writes the field of every row of the database as a single-field text
+// file, with the progress box and Cancel; -1 after a Cancel or a failure
+// (reported as "Export Field Error"), when the target is left as it was.
+int WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath);
+
+// What a field import did.
+struct FieldImportResult {
+    int Updated = -1;     // rows reached (changed or already equal); -1 when nothing was committed
+    QString LogPath;      // "ImportErr.txt" in the application folder
+    bool ViewLog = false; // the user asked to see the log
+};
+
+// Database > Import > Field(s) from Text: asks for the text file, the
+// database and the field, then runs ImportFieldText.
+FieldImportResult ImportFieldFromText(AppState& state, const FieldPicker& pick);
+
+// Stores each record's value in the field of the database's rows of the
+// record's card: with an edition, the rows of that name and edition; without
+// one, every row whose name without its " (n)" suffix is the record's name.
+// Names are looked up by index and never act as patterns. A value the field
+// cannot take is reported and logged and the run goes on; any other failure,
+// or Cancel, rolls the whole import back. Cards not found are logged in
+// "ImportErr.txt". At the end the user is asked whether to view the log.
+FieldImportResult ImportFieldText(AppState& state, const QString& textPath, const QString& databasePath,
+                                  const QString& field);

@@ -1,0 +1,215 @@
+#include "app/column_layout.h"
+#include "app/services.h"
+#include "db/slot_database.h"
+#include "maintenance/database_copy.h"
+#include "maintenance/maintenance_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<qvtest::CardValues> cards(int n, const QString& edition = "TE")
+{
+    std::vector<qvtest::CardValues> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back({{"Name", QStringLiteral("Card %1").arg(i)}, {"Edition", edition}, {"Qty", i}});
+    return out;
+}
+
+void setInfo(const QString& path, const QString& title)
+{
+    DatabasePtr db = OpenDatabase(path);
+    db->Execute("Delete * from Info");
+    db->Execute("INSERT INTO Info (Title, Comments) VALUES (?, ?)", {title, QStringLiteral("notes of ") + title});
+    db->Close();
+}
+
+} // namespace
+
+// A new target is made of the source's kind with its rows and Info row; an
+// existing one gets the rows appended and keeps its own Info row.
+TEST(CopyDatabase, NewTargetAndAppending)
+{
+    MaintEnv env;
+    const QString source = env.deck("source.mdb", cards(12));
+    setInfo(source, "Source deck");
+    const QString target = env.file("copy.mdb");
+    env.Ui.OpenFileAnswers.push_back(source);
+    env.Ui.SaveFileAnswers.push_back(target);
+    env.Ui.MessageAnswers.push_back(msgresult::Yes);
+    CopyDatabase(env.State);
+
+    ASSERT_EQ(env.prompts(), (QStringList{"Copy " + source + " to " + target + "?",
+                                          "Database copy was successful\r 12 records were written"}));
+    EXPECT_EQ(GetDBKind(env.State, target), Deck);
+    EXPECT_EQ(TransferEnv::rows(target).size(), 12u);
+    EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
+    EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info").toInt(), 1);
+    // Loaded into the active grid, as the target was open nowhere.
+    EXPECT_EQ(env.State.Slots.DBName[env.State.ActiveGrid], target);
+    CloseDatabaseFile(env.State, target);
+
+    // Appending keeps the target's title.
+    const QString other = env.deck("other.mdb", cards(3, "LE"));
+    setInfo(other, "Other deck");
+    EXPECT_EQ(CopyDatabaseRecords(env.State, other, target), 3);
+    EXPECT_EQ(TransferEnv::rows(target).size(), 15u);
+    EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
+    EXPECT_EQ(env.files().filter(".tmp").size(), 0);
+}
+
+// Refusals: the same file under another case, another kind of target, an
+// old-format source (nothing committed, no file made), and No to the question.
+TEST(CopyDatabase, RefusalsLeaveTheTargetAlone)
+{
+    MaintEnv env;
+    const QString source = env.deck("deck.mdb", cards(2));
+    env.Ui.OpenFileAnswers.push_back(source);
+    env.Ui.SaveFileAnswers.push_back(env.file("DECK.MDB"));
+    CopyDatabase(env.State);
+    EXPECT_EQ(env.prompts(), QStringList{"The Source and Target databases must not be the same."});
+
+    const QString inv = env.inventory("inv.mdb", cards(1));
+    env.Ui.Messages.clear();
+    EXPECT_EQ(CopyDatabaseRecords(env.State, source, inv), -1);
+    EXPECT_EQ(env.prompts(), QStringList{"Target database, " + inv +
+                                         ", is not the same type of database as the source, " + source});
+    EXPECT_EQ(TransferEnv::rows(inv).size(), 1u);
+
+    MakeEarlierLayout(env.file("old.mdb"), Deck);
+    AddRow(env.file("old.mdb"), {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}});
+    env.Ui.Messages.clear();
+    EXPECT_EQ(CopyDatabaseRecords(env.State, env.file("old.mdb"), env.file("new.mdb")), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Copy Error  3265\r")) << env.Ui.Messages[0].Prompt.toStdString();
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Copy failed"));
+    EXPECT_FALSE(QFile::exists(env.file("new.mdb")));
+    EXPECT_EQ(env.files().filter(".tmp").size(), 0);
+
+    env.Ui.Messages.clear();
+    env.Ui.OpenFileAnswers.push_back(source);
+    env.Ui.SaveFileAnswers.push_back(env.file("other.mdb"));
+    env.Ui.MessageAnswers.push_back(msgresult::No);
+    CopyDatabase(env.State);
+    EXPECT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_FALSE(QFile::exists(env.file("other.mdb")));
+}
+
+// Copy Fields: the chooser is offered the columns both kinds share; chosen
+// values go to target rows with the same name and edition (case ignored; a
+// Null edition matches only an empty one); other rows stay.
+TEST(CopyFields, ChosenFieldsByNameAndEdition)
+{
+    MaintEnv env;
+    for (int k = 1; k <= 4; ++k)
+        env.State.ColumnSettings[k] = BuiltInColumnLayout(k);
+    const QString source = env.deck("source.mdb", {
+        {{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 1.5}, {"Note", "from source"}, {"Qty", 9}},
+        {{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 7.0}, {"Note", "second row"}},
+        {{"Name", "Bolt"}, {"Edition", ""}, {"Value", 2.0}, {"Note", "empty edition"}},
+    });
+    const QString target = env.deck("target.mdb", {
+        {{"Name", "SHOCK"}, {"Edition", "te"}, {"Value", 0}, {"Note", "old"}, {"Qty", 1}},
+        {{"Name", "Bolt"}, {"Edition", QVariant()}, {"Value", 0}, {"Note", "old"}},
+        {{"Name", "Forest"}, {"Edition", "TE"}, {"Value", 0}, {"Note", "untouched"}},
+    });
+    LoadDatabaseFile(env.State, 2, target);
+    env.Ui.OpenFileAnswers = {source, target};
+    env.Ui.MessageAnswers.push_back(msgresult::Yes);
+    QString offered;
+    CopyFields(env.State, [&](const QString& list) {
+        offered = list;
+        return QStringLiteral("Value,Note,");
+    });
+    QString expected;
+    for (int i = 0; i < GetFieldCount(Deck); ++i)
+        expected += env.State.ColumnSettings[Deck].Name[i] + ",";
+    EXPECT_EQ(offered, expected);
+    ASSERT_EQ(env.prompts().size(), 2);
+    EXPECT_EQ(env.prompts()[0], "Copy fields: Value,Note,\rFrom " + source + " To " + target +
+                                    "?\r\rWarning: This function is SLOW!");
+    EXPECT_EQ(env.prompts()[1], "Fields Update completed");
+    const auto rows = TransferEnv::rows(target);
+    EXPECT_DOUBLE_EQ(rows[0].at("Value").toDouble(), 1.5);
+    EXPECT_EQ(rows[0].at("Note").toString(), "from source");
+    EXPECT_EQ(rows[0].at("Qty").toInt(), 1) << "only the chosen fields";
+    EXPECT_EQ(rows[1].at("Note").toString(), "empty edition");
+    EXPECT_EQ(rows[2].at("Note").toString(), "untouched");
+    EXPECT_EQ(env.View.G[2].Rows, 3);
+
+    // Nothing ticked: no question, no message.
+    env.Ui.Messages.clear();
+    env.Ui.OpenFileAnswers = {source, target};
+    CopyFields(env.State, [](const QString&) { return QString(); });
+    EXPECT_TRUE(env.Ui.Messages.empty());
+}
+
+// A Cancel during Copy Fields leaves the target as it was.
+TEST(CopyFields, CancelLeavesTheTarget)
+{
+    MaintEnv env;
+    const QString source = env.deck("source.mdb", {{{"Name", "Shock"}, {"Edition", "TE"}, {"Note", "new"}}});
+    const QString target = env.deck("target.mdb", {{{"Name", "Shock"}, {"Edition", "TE"}, {"Note", "old"}},
+                                                   {{"Name", "Shock"}, {"Edition", "TE"}, {"Note", "old"}}});
+    ShowDialogBox(env.State, "Copying Fields...", -1, -1);
+    env.cancelAt(1);
+    const CopyFieldsResult r = CopyFieldValues(env.State, source, target, {"Note"});
+    UnloadDialogBox(env.State);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Cards WHERE Note = 'old'").toInt(), 2);
+}
+
+// Compact and repair: the compacted file takes the original's place with its
+// rows; a temporary file left by an earlier run neither stops it nor is
+// touched; a grid that showed the file shows it again.
+TEST(CompactRepair, ReplacesTheFileAndReopensIt)
+{
+    MaintEnv env;
+    const QString path = env.deck("deck.mdb", cards(400));
+    {
+        DatabasePtr db = OpenDatabase(path);
+        db->Execute("DELETE FROM Cards WHERE Qty > 10");
+        db->Close();
+    }
+    const qint64 before = QFileInfo(path).size();
+    qvtest::writeFile(env.file("xqm_db.tmp"), "left by an earlier run");
+    LoadDatabaseFile(env.State, 1, path);
+    ASSERT_EQ(env.View.G[1].Rows, 10);
+    env.Ui.Messages.clear();
+    env.Ui.OpenFileAnswers.push_back(path);
+    CompactRepairDatabase(env.State);
+    EXPECT_EQ(env.prompts(), QStringList{"Repair completed successfully"});
+    EXPECT_LT(QFileInfo(path).size(), before);
+    EXPECT_EQ(TransferEnv::rows(path).size(), 10u);
+    EXPECT_EQ(qvtest::readFile(env.file("xqm_db.tmp")), QByteArray("left by an earlier run"));
+    EXPECT_EQ(env.files().filter("tmp"), QStringList{"xqm_db.tmp"});
+    EXPECT_EQ(env.State.Slots.DBName[1], path);
+    EXPECT_EQ(env.View.G[1].Rows, 10);
+}
+
+// A file that other handles (another window) hold open is not replaced: the
+// failure is reported, the file keeps its rows and the grid shows it again.
+TEST(CompactRepair, FileHeldByOtherHandles)
+{
+    MaintEnv env;
+    const QString path = env.deck("deck.mdb", cards(5));
+    LoadDatabaseFile(env.State, 1, path);
+    DatabasePtr other = OpenDatabase(path);
+    RecordsetPtr held = other->OpenRecordset("Cards", RecordsetType::Table);
+    env.Ui.Messages.clear();
+    env.Ui.OpenFileAnswers.push_back(path);
+    CompactRepairDatabase(env.State);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Repair Error  3045\r")) << env.Ui.Messages[0].Prompt.toStdString();
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Repair failed!"));
+    EXPECT_EQ(env.State.Slots.DBName[1], path);
+    EXPECT_EQ(env.View.G[1].Rows, 5);
+    // The other handle still works on the same file.
+    held->MoveFirst();
+    EXPECT_EQ(held->Value("Name").toString(), "Card 1");
+    held->Close();
+    other->Close();
+    EXPECT_EQ(env.files().filter(".tmp").size(), 0);
+}

@@ -1,0 +1,164 @@
+#include "maintenance/ui/maintenance_wiring.h"
+#include "maintenance/ui/print_html.h"
+#include "db/database_kind.h"
+#include "mainwin/mainwin_fixture.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window with a deck of hostile card names in the top grid, the
+// shipped template in the data folder and no master list.
+struct SaveAsEnv {
+    mwtest::Env env;
+    std::unique_ptr<mwtest::Window> w;
+    QString deck;
+
+    SaveAsEnv()
+    {
+        QDir().mkpath(env.dir.path() + "/data");
+        QFile::copy(qvtest::sourceFile("data/quorvane.htm"), env.dir.path() + "/data/quorvane.htm");
+        w = std::make_unique<mwtest::Window>(env);
+        deck = mwtest::makeDeck(env.st, env.file("deck.mdb"),
+                                {{"<script>alert(1)</script>", "TE", 4}, {"Fire & Ice", "AP", 2}, {"Say \"hi\">", "TE", 1}});
+        w->load(1, deck);
+        env.st.ActiveGrid = 1;
+        env.ui.Messages.clear();
+    }
+    template <class T>
+    static T* child(QWidget* form, const char* name)
+    {
+        T* c = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget* form, const char* name)
+    {
+        QTest::mouseClick(child<QWidget>(form, name), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+// Answers the Save As window once the menu command has shown it.
+void whenShown(std::function<void(QWidget*)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            answer(w);
+        else
+            whenShown(answer);
+    });
+}
+
+} // namespace
+
+// File > Save As opens the window without a master list; OK writes the page
+// through the template with every cell's text escaped.
+TEST(PrintHTMLWindow, SavesAnHtmlPageFromTheMenu)
+{
+    SaveAsEnv t;
+    ConnectMaintenance(*t.w->main);
+    QAction* item = t.w->main->MenuItem("mnuPrintHTML");
+    ASSERT_TRUE(item->isEnabled());
+    const QString out = t.env.dir.path() + "/cardlist.htm";
+    bool seen = false;
+    whenShown([&](QWidget* form) {
+        seen = true;
+        EXPECT_EQ(form->windowTitle(), "Save As");
+        EXPECT_EQ(SaveAsEnv::child<QLineEdit>(form, "ToFile")->text(), out);
+        EXPECT_EQ(SaveAsEnv::child<QLineEdit>(form, "TemplatePath")->text(), t.env.dir.path() + "/data/quorvane.htm");
+        EXPECT_TRUE(SaveAsEnv::child<QRadioButton>(form, "PrintType0")->isChecked());
+        EXPECT_TRUE(SaveAsEnv::child<QRadioButton>(form, "Range0")->isChecked());
+        SaveAsEnv::click(form, "OK_Button");
+    });
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
+    const QString page = QString::fromUtf8(qvtest::readFile(out));
+    EXPECT_TRUE(page.contains("<title>"));
+    EXPECT_TRUE(page.contains("Written by Quorvane on " + QDate::currentDate().toString("MM-dd-yyyy") + "."));
+    EXPECT_TRUE(page.contains("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>Fire &amp; Ice</td>"));
+    EXPECT_TRUE(page.contains("<td>Say \"hi\"&gt;</td>"));
+    EXPECT_FALSE(page.contains("<script"));
+    EXPECT_TRUE(page.endsWith("\r\n"));
+    EXPECT_EQ(QDir(t.env.dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
+}
+
+// The type buttons change the extension; plain text writes the visible
+// columns with a caption line; an existing file is replaced only after Yes.
+TEST(PrintHTMLWindow, PlainTextAndAnExistingFile)
+{
+    SaveAsEnv t;
+    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    form.show();
+    QApplication::processEvents();
+    auto* toFile = SaveAsEnv::child<QLineEdit>(&form, "ToFile");
+    SaveAsEnv::click(&form, "PrintType1");
+    EXPECT_TRUE(toFile->text().endsWith("/cardlist.txt"));
+    SaveAsEnv::click(&form, "PrintType2");
+    EXPECT_TRUE(toFile->text().endsWith("/cardlist.mdb"));
+    SaveAsEnv::click(&form, "PrintType1");
+    const QString out = toFile->text();
+    qvtest::writeFile(out, "keep me");
+
+    t.env.ui.MessageAnswers.push_back(msgresult::No);
+    SaveAsEnv::click(&form, "OK_Button");
+    ASSERT_EQ(t.env.ui.Messages.size(), 1u);
+    EXPECT_EQ(t.env.ui.Messages[0].Prompt, out + " already exists.\rDo you want to replace it?");
+    EXPECT_EQ(qvtest::readFile(out), QByteArray("keep me"));
+    EXPECT_TRUE(form.isVisible());
+
+    t.env.ui.MessageAnswers.push_back(msgresult::Yes);
+    SaveAsEnv::click(&form, "OK_Button");
+    EXPECT_FALSE(form.isVisible());
+    const QStringList lines = QString::fromUtf8(qvtest::readFile(out)).split("\r\n");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].contains("Name\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("<script>alert(1)</script>\t"));
+}
+
+// The database form: the selected rows in selection order into a new deck
+// with one empty Info row; the window opens on the selection when two or
+// more rows are selected. A language grid cannot be saved as a database.
+TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
+{
+    SaveAsEnv t;
+    DataGrid* grid = t.w->grid(1);
+    grid->SelBookmarkAdd(grid->RowBookmark(2));
+    grid->SelBookmarkAdd(grid->RowBookmark(0));
+    PrintHTML form(t.env.st, grid, t.w->main.get());
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveAsEnv::child<QRadioButton>(&form, "Range1")->isChecked());
+    SaveAsEnv::click(&form, "PrintType2");
+    const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();
+    SaveAsEnv::click(&form, "OK_Button");
+    EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(GetDBKind(t.env.st, out), Deck);
+    EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Cards"), 2);
+    EXPECT_EQ(mwtest::stored(out, "SELECT Name FROM Cards ORDER BY ROWID").toString(), "Say \"hi\">");
+    EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Info WHERE Title = ''"), 1);
+    // The grid shows the last row copied.
+    EXPECT_EQ(grid->CurrentBookmark(), grid->RowBookmark(0));
+
+    t.env.st.Slots.DBKind[1] = Language;
+    PrintHTML again(t.env.st, grid, t.w->main.get());
+    SaveAsEnv::click(&again, "PrintType2");
+    SaveAsEnv::child<QLineEdit>(&again, "ToFile")->setText(t.env.file("lang.mdb"));
+    SaveAsEnv::click(&again, "OK_Button");
+    ASSERT_EQ(t.env.ui.Messages.size(), 1u);
+    EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Cannot create target database");
+    EXPECT_FALSE(QFile::exists(t.env.file("lang.mdb")));
+}

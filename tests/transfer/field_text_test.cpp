@@ -1,0 +1,180 @@
+#include "transfer/field_text.h"
+#include "transfer/field_text_commands.h"
+#include "transfer/transfer_fixture.h"
+
+#include "support/card_file_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<FieldTextRecord> readAll(const QString& text)
+{
+    std::vector<FieldTextRecord> out;
+    FieldTextReader r(text);
+    FieldTextRecord rec;
+    while (r.Next(&rec))
+        out.push_back(rec);
+    return out;
+}
+
+struct FieldTextTest : TransferEnv, ::testing::Test {
+    QString master;
+    FieldTextTest()
+    {
+        master = qvtest::CardFileBuilder(file("cards.mdb"))
+                     .Create([this](const QString& p) { CreateMasterDB(State, p); })
+                     .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
+                     .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Value", 2.5}, {"Artist", "A, \"B\""}})
+                     .Row({{"Name", "Serra Angel (1)"}, {"Edition", "RV"}, {"Value", 1}})
+                     .Row({{"Name", "Serra Angel's Friend"}, {"Edition", "4E"}, {"Value", 3}})
+                     .Row({{"Name", "Shock"}, {"Edition", "TE"}})
+                     .Row({{"Name", "Ertai, Wizard \"Adept\""}, {"Edition", "EX"}, {"Value", 4}, {"Artist", "x"}})
+                     .Build();
+    }
+    QVariant value(const QString& name, const QString& edition, const char* field = "Value")
+    {
+        for (const auto& r : rows(master))
+            if (r.at("Name") == name && r.at("Edition") == edition)
+                return r.at(QString::fromLatin1(field));
+        return QStringLiteral("<no row>");
+    }
+    QStringList log() const
+    {
+        return QString::fromUtf8(qvtest::readFile(State.AppDir + "ImportErr.txt")).split("\r\n");
+    }
+};
+
+} // namespace
+
+TEST(FieldText, LinesAndValues)
+{
+    EXPECT_EQ(FieldTextLine("Ertai, Wizard \"Adept\"", "EX", "a,b"), "\"Ertai~ Wizard `Adept`\",EX,\"a~b\"");
+    EXPECT_EQ(FieldTextLine("Shock", "", ""), "\"Shock\",,\"\"");
+    EXPECT_EQ(FieldTextValue("Value", QVariant()), "0.00");
+    EXPECT_EQ(FieldTextValue("value", "abc"), "0.00");
+    EXPECT_EQ(FieldTextValue("Value", 2.5), "2.5");
+    EXPECT_EQ(FieldTextValue("Artist", QVariant()), "");
+    EXPECT_EQ(FieldTextValue("Qty", 4), "4");
+    EXPECT_EQ(FieldTextValue("Note", "as is"), "as is");
+}
+
+TEST(FieldText, ReaderTable)
+{
+    struct Case {
+        const char* Text;
+        std::vector<std::array<const char*, 3>> Records;
+    };
+    const Case cases[] = {
+        {"\"Shock\",TE,\"1.5\"\r\n\r\n\r\n", {{"Shock", "TE", "1.5"}}},
+        // The last record counts without a line end.
+        {"\"Shock\",TE,\"1.5\"", {{"Shock", "TE", "1.5"}}},
+        // An empty line does not end the records.
+        {"\"A\",4E,\"1\"\r\n\r\n\"B\",,\"2\"\n", {{"A", "4E", "1"}, {"B", "", "2"}}},
+        // Commas and quotes written as ~ and ` read back.
+        {"\"Ertai~ Wizard `Adept`\",EX,\"a~b`c`\"\r\n", {{"Ertai, Wizard \"Adept\"", "EX", "a,b\"c\""}}},
+        // Blanks around fields, text after a closing quote, unquoted fields.
+        {"  \" Shock \"x , TE ,  plain value  \r\n", {{"Shock", "TE", "plain value"}}},
+        // Missing fields are empty; extra fields go with their line.
+        {"\"A\"\r\n\"B\",4E,\"1\",\"extra\",more\r\n\"C\",RV\n", {{"A", "", ""}, {"B", "4E", "1"}, {"C", "RV", ""}}},
+        // A quoted value runs over line ends.
+        {"\"A\",4E,\"line one\r\nline two\"\r\n\"B\",4E,\"x\"", {{"A", "4E", "line one\r\nline two"}, {"B", "4E", "x"}}},
+        // An unclosed quote runs to the end.
+        {"\"A\",4E,\"open", {{"A", "4E", "open"}}},
+        {"", {}},
+        {"\r\n  \r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const auto got = readAll(QString::fromUtf8(c.Text));
+        ASSERT_EQ(got.size(), c.Records.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].Name, QString::fromUtf8(c.Records[i][0]));
+            EXPECT_EQ(got[i].Edition, QString::fromUtf8(c.Records[i][1]));
+            EXPECT_EQ(got[i].Value, QString::fromUtf8(c.Records[i][2]));
+        }
+    }
+    const auto lines = readAll("\"A\",4E,\"x\ny\"\n\n\"B\",4E,\"1\"\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].Line, 4);
+}
+
+TEST_F(FieldTextTest, ExportThenImportRoundTripsAndSkipsIdenticalRows)
+{
+    const QString text = file("artist.txt");
+    ASSERT_EQ(WriteFieldText(State, master, "Artist", text), 5);
+    const QString written = QString::fromUtf8(qvtest::readFile(text));
+    EXPECT_TRUE(written.startsWith("\"Serra Angel\",4E,\"A~ `B`\"\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("\"\r\n\r\n\r\n"));
+
+    // Back into a copy whose artists were lost: every row gets its own again.
+    AddRow(master, {{"Name", "Lone"}, {"Edition", "4E"}});
+    {
+        DatabasePtr db = OpenDatabase(master);
+        db->Execute("UPDATE Cards SET Artist = Null");
+        db->Close();
+    }
+    const FieldImportResult r = ImportFieldText(State, text, master, "Artist");
+    EXPECT_EQ(r.Updated, 5);
+    EXPECT_EQ(value("Serra Angel", "4E", "Artist"), "A, \"B\"");
+    EXPECT_EQ(value("Ertai, Wizard \"Adept\"", "EX", "Artist"), "x");
+    EXPECT_EQ(prompts().back(), "Update Complete\r5 cards were updated\r\n\r\nDo you want to view the error file?");
+
+    // The Value of an empty row is written as 0.00 and read back as 0.
+    const QString values = file("values.txt");
+    ASSERT_EQ(WriteFieldText(State, master, "Value", values), 6);
+    EXPECT_TRUE(QString::fromUtf8(qvtest::readFile(values)).contains("\"Shock\",TE,\"0.00\""));
+    EXPECT_EQ(ImportFieldText(State, values, master, "Value").Updated, 6);
+    EXPECT_DOUBLE_EQ(value("Shock", "TE").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
+}
+
+TEST_F(FieldTextTest, ImportLooksUpNamesAndEditionsAndLogsTheMissing)
+{
+    const QString text = file("in.txt");
+    qvtest::writeFile(text, "\"Serra Angel\",,\"9\"\r\n"       // every edition of Serra Angel, not her friend
+                            "\"shock\",te,\"5\"\r\n"            // case ignored
+                            "\"Serra*\",,\"1\"\r\n"             // a name is never a pattern
+                            "\"Ertai~ Wizard `Adept`\",EX,\"4\"\r\n" // identical: counted, not written
+                            "\"Shock\",4E,\"7\"\r\n"            // not in that edition
+                            "\"A Card With A Very Long Name Here\",,\"1\"\r\n"
+                            "\"Shock\",TE,\"lots\"");           // last line without line end: a type mismatch
+    Ui.MessageAnswers = {msgresult::No};
+    const FieldImportResult r = ImportFieldText(State, text, master, "Value");
+    EXPECT_EQ(r.Updated, 5);
+    EXPECT_FALSE(r.ViewLog);
+    EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(value("Serra Angel (1)", "RV").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(value("Serra Angel's Friend", "4E").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(value("Shock", "TE").toDouble(), 5);
+    const QStringList p = prompts();
+    EXPECT_TRUE(p.contains("Could not update this card:\rShock\rType mismatch")) << p.join("|").toStdString();
+    const QString pad29(29, ' ');
+    EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be imported", "",
+                                  "Serra*" + QString(23, ' ') + "Edition=(none)" + QString(16, ' ') + "Card not found.",
+                                  "Shock" + QString(24, ' ') + "Edition=4E" + QString(5, ' ') + "Card not found in " +
+                                      master + ".",
+                                  "A Card With A Very Long Name Here", pad29 + "Edition=(none)" + QString(16, ' ') +
+                                      "Card not found.",
+                                  "Shock", "--- end of list ---", ""}));
+}
+
+TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
+{
+    const QString text = file("in.txt");
+    qvtest::writeFile(text, "\"Serra Angel\",4E,\"9\"\r\n\"Shock\",TE,\"5\"\r\n");
+    Ui.OnDoEvents = [this](int n) {
+        if (n > 3)
+            State.CancelRequested = -1;
+    };
+    EXPECT_EQ(ImportFieldText(State, text, master, "Value").Updated, -1);
+    EXPECT_EQ(prompts().back(), "Update canceled\rNo cards were updated");
+    EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
+    Ui.OnDoEvents = nullptr;
+
+    // A field the file lacks.
+    EXPECT_EQ(ImportFieldText(State, text, master, "Qty").Updated, -1);
+    EXPECT_TRUE(prompts().back().startsWith("Update Field Error\r"));
+    EXPECT_EQ(ImportFieldText(State, text, master, "Name").Updated, -1);
+    EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
+}

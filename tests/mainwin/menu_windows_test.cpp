@@ -13,6 +13,7 @@
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/notes_form.h"
 #include "mainwin/ui/set_language.h"
+#include "support/modal_answer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,23 +32,14 @@ using namespace mwtest;
 
 namespace {
 
-struct Fixture : MenuFixture {
-    ~Fixture()
-    {
-        FieldsForm::TestHook = nullptr;
-        NotesForm::TestHook = nullptr;
-    }
-};
+struct Fixture : MenuFixture {};
 
 // Shows the chooser for a request; `act` plays the user.
 FieldsAnswer choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
                     DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
 {
-    FieldsForm::TestHook = act;
-    const FieldsAnswer answer =
-        FieldsForm::ShowModal(st, {FieldsFormMode(mode), input}, grid, nullptr, setup, pfKind);
-    FieldsForm::TestHook = nullptr;
-    return answer;
+    qvtest::ModalAnswer<FieldsForm> user(act);
+    return FieldsForm::ShowModal(st, {FieldsFormMode(mode), input}, grid, nullptr, setup, pfKind);
 }
 
 QStringList captions(const FieldsForm& f)
@@ -299,16 +291,15 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     makeLanguageDB(st, {{"SHOCK", "Schock"}, {"Plains", QVariant()}});
 
     auto pick = [&](const QString& language) {
-        FieldsForm::TestHook = [language](FieldsForm& form) {
+        qvtest::ModalAnswer<FieldsForm> user2([language](FieldsForm& form) {
             for (int i = 0; i < form.ChooserCount(); ++i)
                 if (form.Check(i)->text() == language) {
                     form.Check(i)->setChecked(true);
                     form.Check_Click(i);
                 }
             form.OKBtn_Click();
-        };
+        });
         SetCardLanguage(*f.w.main);
-        FieldsForm::TestHook = nullptr;
     };
     // German has a column: found (case ignored), empty, unknown; the walk stops at the empty name.
     select(g, {0, 1, 2, 3, 4});
@@ -327,10 +318,9 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     EXPECT_EQ(column(deck, "LangName")[4], "<unknown>");
     EXPECT_EQ(column(deck, "Lang")[4], "JP");
     // Cancelled: nothing changes.
-    FieldsForm::TestHook = [](FieldsForm& form) { form.reject(); };
+    qvtest::ModalAnswer<FieldsForm> user3([](FieldsForm& form) { form.reject(); });
     select(g, {0});
     SetCardLanguage(*f.w.main);
-    FieldsForm::TestHook = nullptr;
     EXPECT_EQ(column(deck, "LangName")[0], "Schock");
 
     // A master grid is refused; an empty slot beeps.
@@ -349,16 +339,15 @@ namespace {
 
 void pickLanguage(Main& main, const QString& language)
 {
-    FieldsForm::TestHook = [language](FieldsForm& form) {
+    qvtest::ModalAnswer<FieldsForm> user4([language](FieldsForm& form) {
         for (int i = 0; i < form.ChooserCount(); ++i)
             if (form.Check(i)->text() == language) {
                 form.Check(i)->setChecked(true);
                 form.Check_Click(i);
             }
         form.OKBtn_Click();
-    };
+    });
     SetCardLanguage(main);
-    FieldsForm::TestHook = nullptr;
 }
 
 } // namespace
@@ -448,18 +437,18 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
 
     // An empty Info table gets its row at once, even when cancelled.
     insertRows(deck, "DELETE FROM Info", {{}});
-    NotesForm::TestHook = [&](NotesForm& form) {
+    qvtest::ModalAnswer<NotesForm> user5([&](NotesForm& form) {
         EXPECT_EQ(form.windowTitle(), "Notes");
         EXPECT_EQ(form.TitleBox()->text(), "");
         EXPECT_EQ(form.LastUpdatedLabel()->text(), "00:00:00");
         EXPECT_NE(form.DateCreatedLabel()->text(), "(none)");
         form.Cancel_Button_Click();
-    };
+    });
     f.w.main->Toolbar_ButtonClick(1, "Notes");
     EXPECT_EQ(column(deck, "Name").size(), 1);
     EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Info").toInt(), 1);
 
-    NotesForm::TestHook = [&](NotesForm& form) {
+    qvtest::ModalAnswer<NotesForm> user6([&](NotesForm& form) {
         form.show();
         // 80 characters at most.
         form.TitleBox()->setFocus();
@@ -479,14 +468,14 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         EXPECT_EQ(form.CommentsBox()->textCursor().position(), 4);
         form.OK_Button_Click();
         EXPECT_EQ(form.result(), int(QDialog::Accepted));
-    };
+    });
     f.w.main->Toolbar_ButtonClick(1, "Notes");
     EXPECT_EQ(stored(deck, "SELECT Title FROM Info").toString(), QString(80, 't'));
     EXPECT_EQ(stored(deck, "SELECT Comments FROM Info").toString(), "one\r\n two");
 
     // A store that fails is reported and the window keeps what was typed.
     st.Slots.LastUpdated[1] = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
-    NotesForm::TestHook = [&](NotesForm& form) {
+    qvtest::ModalAnswer<NotesForm> user7([&](NotesForm& form) {
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
         form.TitleBox()->setText("kept");
@@ -495,7 +484,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         EXPECT_EQ(form.result(), 0);
         EXPECT_EQ(form.TitleBox()->text(), "kept");
         form.Cancel_Button_Click();
-    };
+    });
     const size_t messages = f.env.ui.Messages.size();
     f.w.main->Toolbar_ButtonClick(1, "Notes");
     ASSERT_EQ(f.env.ui.Messages.size(), messages + 1);
@@ -505,7 +494,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     // A master list has no Info table.
     const QString master = makeMasterRows(st, f.env.file("master.mdb"), {{"Shock", "AB", "C", "R", 1, "", 1}});
     f.w.load(2, master);
-    NotesForm::TestHook = [](NotesForm&) { ADD_FAILURE() << "shown"; };
+    qvtest::ModalAnswer<NotesForm> user8([](NotesForm&) { ADD_FAILURE() << "shown"; });
     EXPECT_FALSE(NotesForm::ShowModal(st, 2, nullptr));
     EXPECT_TRUE(f.env.prompts().back().startsWith("Could not open Info table in " + master + "\r"));
 }

@@ -4,6 +4,7 @@
 #include "db/database_kind.h"
 #include "mainwin/mainwin_fixture.h"
 #include "mainwin/ui/fields_form.h"
+#include "support/modal_answer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace mwtest;
 
@@ -191,7 +193,7 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     w.load(1, master);
     // The chooser: tick the field of that caption and press OK.
     auto pickField = [](const QString& caption) {
-        FieldsForm::TestHook = [caption](FieldsForm& form) {
+        return std::make_unique<qvtest::ModalAnswer<FieldsForm>>([caption](FieldsForm& form) {
             EXPECT_GT(form.ChooserCount(), 0);
             for (int i = 0; i < form.ChooserCount(); ++i)
                 if (form.Check(i)->text().trimmed() == caption) {
@@ -199,14 +201,13 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
                     form.Check_Click(i);
                 }
             form.OKBtn_Click();
-        };
+        });
     };
-    auto done = qScopeGuard([] { FieldsForm::TestHook = nullptr; });
 
     // Export: ".txt" is added to a name without an extension.
     env.ui.OpenFileAnswers = {master};
     env.ui.SaveFileAnswers = {env.file("artists")};
-    pickField("Artist");
+    const auto artistAnswer = pickField("Artist");
     w.main->MenuItem("mnuexportfield")->trigger();
     ASSERT_FALSE(env.prompts().empty());
     EXPECT_EQ(env.prompts().back(), "Export complete\r2 records were written");
@@ -219,7 +220,7 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     qvtest::writeFile(text, "\"Shock\",TE,\"Burn~ 2\"\r\n\"Nothing\",,\"x\"");
     env.ui.OpenFileAnswers = {text, master};
     env.ui.MessageAnswers = {msgresult::No};
-    pickField("Misc");
+    const auto miscAnswer = pickField("Misc");
     w.main->MenuItem("mnuimportfield")->trigger();
     EXPECT_EQ(env.prompts().back(), "Update Complete\r1 cards were updated\r\n\r\nDo you want to view the error file?");
     EXPECT_EQ(stored(master, "SELECT Misc FROM Cards WHERE Name = 'Shock'").toString(), "Burn, 2");

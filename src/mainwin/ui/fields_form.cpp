@@ -26,7 +26,6 @@
 #include <cmath>
 #include <exception>
 
-std::function<void(FieldsForm&)> FieldsForm::TestHook;
 
 namespace {
 
@@ -411,12 +410,6 @@ FieldsAnswer FieldsForm::ShowModal(AppState& state, const FieldsRequest& request
                                    PrintFormatType* setupFormats, int pfKind)
 {
     FieldsForm form(state, request, grid, owner, setupFormats, pfKind);
-    if (TestHook) {
-        TestHook(form);
-        if (!form.unloaded_)
-            form.reject();
-        return form.Answer();
-    }
     if (owner) {
         // Centred over the screen, as the window always opens.
         const QRect screen = (owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry();

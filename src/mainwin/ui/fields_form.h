@@ -61,9 +61,6 @@ public:
     static FieldsAnswer ShowModal(AppState& state, const FieldsRequest& request, DataGrid* grid, QWidget* owner,
                                   PrintFormatType* setupFormats = nullptr, int pfKind = 0);
     const FieldsAnswer& Answer() const { return answer_; }
-    // Tests answer the window here instead of a user (the window is loaded;
-    // the hook clicks and closes it).
-    static std::function<void(FieldsForm&)> TestHook;
 
     int ChooserKind() const { return chooserKind_; }
     int ChooserCount() const { return chooserCount_; }

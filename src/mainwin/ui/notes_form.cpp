@@ -20,7 +20,6 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-std::function<void(NotesForm&)> NotesForm::TestHook;
 
 namespace {
 
@@ -202,10 +201,6 @@ bool NotesForm::ShowModal(AppState& state, int grid, QWidget* owner)
     NotesForm form(state, grid, owner);
     if (!form.Form_Load())
         return false;
-    if (TestHook) {
-        TestHook(form);
-        return true;
-    }
     const QRect screen = (form.screen() ? form.screen() : QGuiApplication::primaryScreen())->availableGeometry();
     form.move(screen.center() - form.rect().center());
     form.exec();

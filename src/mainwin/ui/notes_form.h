@@ -23,8 +23,6 @@ public:
     // Builds, loads and shows the window modally. Returns false when the Info
     // table could not be opened (reported; no window was shown).
     static bool ShowModal(AppState& state, int grid, QWidget* owner);
-    // Tests answer the loaded window here instead of a user.
-    static std::function<void(NotesForm&)> TestHook;
 
     // Loads the Info row and the dates; false (after the message) when the
     // Info table cannot be opened.

@@ -169,12 +169,13 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             }
         }
         lastFindStmt = st;
-        int rc = SQLITE_OK;
         if (st) {
+            // Reset on every path, also when reading the keyset throws.
+            StatementScope scope(conn->db(), st, conn->path());
             DaoConnection::bindValues(st, findParams, 1);
             const int nk = int(orderTerms.size());
             std::vector<KeyPart> bestKey, key;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while (scope.Step()) {
                 const qint64 id = sqlite3_column_int64(st, 0);
                 if (!orderUnique) {
                     readKey(st, 1, nk, key);
@@ -183,13 +184,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                 }
                 // Matches come in the keyset's order: one not read yet is
                 // found by reading the keyset as far as it.
-                int p = -1;
-                try {
-                    p = positionReading(id);
-                } catch (...) {
-                    sqlite3_reset(st);  // ends the statement's read of the file
-                    throw;
-                }
+                const int p = positionReading(id);
                 if (p >= from && (best < 0 || p < best)) {
                     if (best < 0)
                         bestKey.swap(key);
@@ -198,15 +193,10 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                         break;  // no row ties with it
                 }
             }
-            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-                const int ext = sqlite3_extended_errcode(conn->db());
-                sqlite3_reset(st);
-                dao::raiseSqlite(conn->db(), ext, conn->path());
-            }
             // The statement's own transaction shows whether another handle
             // changed the file since the keyset was read.
             const bool stillInOrder = keysetInOrder();
-            sqlite3_reset(st);
+            scope.Reset();
             if (!stillInOrder)
                 return find(criteria, findParams, from, direction);
             noMatch = best < 0;

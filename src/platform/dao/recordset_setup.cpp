@@ -176,23 +176,24 @@ void RecordsetData::setupSql(const QString& src)
         }
         if (!unordered.isEmpty())
             countSql = QStringLiteral("SELECT count(*) FROM %1 %2").arg(qt, unordered);
-        sqlite3_stmt* probe = nullptr;
-        QByteArray q = keysetSql.toUtf8();
-        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
+        // Preparing the keyset query checks it; a failed prepare raises the
+        // engine's error when asked to.
+        auto prepares = [&](const QString& sqlText, bool raiseOnError) {
+            sqlite3_stmt* probe = nullptr;
+            const QByteArray q = sqlText.toUtf8();
+            const int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr);
+            StatementScope scope(conn->db(), probe, conn->path(), StatementScope::End::Finalize);
+            if (rc != SQLITE_OK && raiseOnError)
+                scope.Fail(rc);
+            return rc == SQLITE_OK;
+        };
+        if (!prepares(keysetSql, false)) {
             // ORDER BY or WHERE names a column alias of the select list.
-            sqlite3_finalize(probe);
-            probe = nullptr;
             keysetSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 %3").arg(qt, list, rest);
             if (!unordered.isEmpty())
                 countSql = QStringLiteral("SELECT count(*) FROM (SELECT %1.rowid, %2 FROM %1 %3)").arg(qt, list, unordered);
-            q = keysetSql.toUtf8();
-            if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &probe, nullptr) != SQLITE_OK) {
-                const int ext = sqlite3_extended_errcode(conn->db());
-                sqlite3_finalize(probe);
-                dao::raiseSqlite(conn->db(), ext, conn->path());
-            }
+            prepares(keysetSql, true);
         }
-        sqlite3_finalize(probe);
         // Columns: from the fetch statement.
         sqlite3_stmt* st = conn->cached(fetchSql);
         const int n = sqlite3_column_count(st);

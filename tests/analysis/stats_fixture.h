@@ -3,9 +3,21 @@
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 
+#include <QStringList>
 #include <QVariant>
+#include <ostream>
 #include <map>
 #include <vector>
+
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{";
+    for (const QString& s : l)
+        *os << "\n  \"" << s.toStdString() << '"';
+    *os << " }";
+}
 
 using CardRow = std::map<QString, QVariant>;
 

@@ -1,26 +1,68 @@
 #include "analysis/ui/statistics_wiring.h"
 
 #include "analysis/statistics_report.h"
+#include "analysis/ui/mana_curve_form.h"
+#include "analysis/ui/probability_form.h"
 #include "analysis/ui/stats_form.h"
 #include "app/app_state.h"
+#include "app/services.h"
+#include "app/ui/window_registry.h"
+#include "db/database_kind.h"
 #include "mainwin/ui/main_window.h"
 
+#include <QAction>
+
 StatsForm* OpenStatsForm(Main& main) { return main.findChild<StatsForm*>(QStringLiteral("StatsForm")); }
+
+namespace {
+
+// Tools > Draw Probability: the deck of the active grid, in a window beside
+// the main window (one at a time).
+void ShowDrawProbability(Main& main)
+{
+    AppState& st = main.State();
+    const int g = st.ActiveGrid;
+    if ((g != 1 && g != 2) || st.Slots.DBName[size_t(g)].isEmpty()) {
+        SoundBeep(st, msgstyle::Exclamation);
+        return;
+    }
+    if (st.Slots.DBKind[size_t(g)] != Deck) {
+        ShowMessage(st, QStringLiteral("The active database is not a Deck"), msgstyle::Exclamation);
+        return;
+    }
+    st.CurGrid = g;
+    QPointer<ProbabilityForm>& open = OpenWindow<ProbabilityForm>(st);
+    if (open)
+        open->close();
+    auto* form = new ProbabilityForm(st, &main);
+    if (!form->Form_Load()) {
+        delete form;
+        return;
+    }
+    open = form;
+    form->show();
+}
+
+} // namespace
 
 void ConnectStatistics(Main& main)
 {
     Main* m = &main;
     main.OnShowStatistics = [m] {
         AppState& st = m->State();
+        if (frmManaCurve* chart = OpenManaCurveWindow(st))
+            delete chart;
         // A window left from an earlier report closes before the new one opens.
         if (StatsForm* old = OpenStatsForm(*m)) {
             old->setObjectName(QString());
             old->close();
         }
-        if (GetStats(st) == 0)
+        auto* form = new StatsForm(st, m);
+        if (!form->Form_Load()) {
+            delete form;
             return;
-        auto* form = new StatsForm(m);
-        form->Apply(st.Statistics.Panes);
+        }
+        form->setWindowModality(Qt::ApplicationModal);
         form->show();
         form->raise();
     };
@@ -30,4 +72,13 @@ void ConnectStatistics(Main& main)
         if (StatsForm* form = OpenStatsForm(*m))
             form->Apply(st.Statistics.Panes);
     };
+    main.OnShowManaCurve = [m] { ShowManaCurveWindow(m->State(), m); };
+    main.OnRedrawManaCurve = [m](bool clear) {
+        if (frmManaCurve* chart = OpenManaCurveWindow(m->State()))
+            chart->Draw_Mana_Curve(clear);
+    };
+    if (QAction* a = main.MenuItem(QStringLiteral("mnuCalcProb"))) {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, m, [m] { ShowDrawProbability(*m); });
+    }
 }

@@ -2,11 +2,12 @@
 
 class Main;
 
-// Connects the statistics report to the main window: the Statistics command
-// (toolbar button of each grid) runs the report of the grid and shows its
-// panes in the statistics window; the Query menu's recount after a saved
-// query runs the report without showing the window (an open window shows the
-// new panes). The window is a child of the main window and goes with it.
+// Connects the deck analysis windows to the main window: the Statistics
+// command (toolbar button of each grid) shows the statistics window of the
+// grid; the Query menu's recount after a saved query runs the report without
+// showing the window (an open window shows the new panes); the Mana Curve
+// button opens the chart, which the main window redraws while it is open;
+// Tools > Draw Probability opens the probability window of the active grid.
 void ConnectStatistics(Main& main);
 
 class StatsForm;

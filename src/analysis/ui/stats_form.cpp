@@ -1,30 +1,171 @@
 #include "analysis/ui/stats_form.h"
 
+#include "analysis/deck_checks.h"
+#include "analysis/legality.h"
+#include "analysis/ui/list_copy_keys.h"
+#include "analysis/ui/probability_form.h"
+#include "app/app_state.h"
+#include "app/random_source.h"
+#include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
+#include "db/busy_cursor.h"
+#include "db/database_kind.h"
 #include "platform/richtext/rtf_reader.h"
+#include "platform/text/caught.h"
 
-#include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
-StatsForm::StatsForm(QWidget* owner) : QWidget(owner, Qt::Window)
+namespace {
+
+// Most lines the message list takes before the draws refuse.
+constexpr int MaxListLines = 300;
+
+} // namespace
+
+StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(state)
 {
     setObjectName(QStringLiteral("StatsForm"));
     setWindowTitle(QStringLiteral("Statistics"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    const char* names[6] = {"rtbstats", "rtbcolor", "rtbtype", "rtbrarity", "rtbedition", "rtbcc"};
-    const char* titles[6] = {"Statistics", "Colors", "Types", "Rarity", "Editions", "Avg Casting Cost"};
-    auto* layout = new QGridLayout(this);
-    for (int i = 0; i < 6; ++i) {
-        auto* frame = new QGroupBox(QString::fromLatin1(titles[i]), this);
-        auto* inner = new QVBoxLayout(frame);
-        boxes_[i] = new QTextEdit(frame);
-        boxes_[i]->setObjectName(QString::fromLatin1(names[i]));
-        boxes_[i]->setReadOnly(true);
-        inner->addWidget(boxes_[i]);
-        layout->addWidget(frame, i / 3, i % 3);
+    setFont(SansSerifFont(true));
+
+    const double tx = TwipsPerPixelX(this), ty = TwipsPerPixelY(this);
+    auto place = [&](QWidget* w, int l, int t, int wd, int h) {
+        w->setGeometry(int(l / tx + 0.5), int(t / ty + 0.5), int(wd / tx + 0.5), int(h / ty + 0.5));
+    };
+    const char* paneNames[6] = {"rtbstats", "rtbcolor", "rtbtype", "rtbrarity", "rtbedition", "rtbcc"};
+    struct Frame {
+        const char* name;
+        const char* caption;
+        int pane; // index into paneNames
+        int l, t, w, h, pl, pt, pw, ph;
+    };
+    const Frame frames[6] = {
+        {"frmcolor", "Color Breakdown", 1, 120, 360, 1695, 2175, 120, 360, 1455, 1695},
+        {"frmrarity", "Rarity Breakdown", 3, 1920, 360, 1815, 2175, 120, 360, 1575, 1695},
+        {"frmedition", "Edition Breakdown", 4, 3840, 360, 2655, 4455, 120, 360, 2415, 3975},
+        {"frmmisc", "Statistics", 0, 6600, 360, 2775, 2055, 120, 240, 2535, 1695},
+        {"frmTYpe", "Type Breakdown", 2, 120, 2640, 1695, 2175, 120, 360, 1455, 1695},
+        {"frmcc", "Avg Casting Cost", 5, 1920, 2640, 1815, 2175, 120, 360, 1575, 1695},
+    };
+    for (const Frame& f : frames) {
+        auto* box = new QGroupBox(QString::fromLatin1(f.caption), this);
+        box->setObjectName(QString::fromLatin1(f.name));
+        place(box, f.l, f.t, f.w, f.h);
+        auto* pane = new QTextEdit(box);
+        pane->setObjectName(QString::fromLatin1(paneNames[f.pane]));
+        pane->setReadOnly(true);
+        pane->setFont(ArialFont());
+        place(pane, f.pl, f.pt, f.pw, f.ph);
+        panes_[f.pane] = pane;
     }
-    resize(720, 420);
+
+    tourneyFrame_ = new QGroupBox(QStringLiteral("Legality Check"), this);
+    tourneyFrame_->setObjectName(QStringLiteral("TourneyFrame"));
+    place(tourneyFrame_, 7200, 2520, 1650, 804);
+    typeCombo_ = new QComboBox(tourneyFrame_);
+    typeCombo_->setObjectName(QStringLiteral("TypeCombo"));
+    typeCombo_->addItems(LegalityFormatItems());
+    typeCombo_->setCurrentIndex(-1);
+    place(typeCombo_, 120, 324, 1440, 330);
+    connect(typeCombo_, &QComboBox::activated, this, [this](int i) { TypeCombo_Click(i); });
+
+    auto button = [&](const char* name, const char* caption, int l, int t) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(ArialFont());
+        b->setAutoDefault(false);
+        place(b, l, t, 1212, 360);
+        return b;
+    };
+    shuffle_ = button("ShuffleAndDraw7", "&Starting Hand", 6720, 3480);
+    checkInv_ = button("CheckInvBtn", "&Check Inv.", 8040, 3480);
+    draw1_ = button("Draw1Card", "&Draw 1 Card", 6720, 3960);
+    prob_ = button("ProbBtn", "&Probablities", 8040, 3960);
+    manaCurve_ = button("ManaCurve", "&Mana Curve", 6720, 4440);
+    ok_ = button("OK_Button", "&OK", 8040, 4440);
+    ok_->setFont(ArialFont(true));
+    ok_->setDefault(true);
+    connect(shuffle_, &QPushButton::clicked, this, [this] { ShuffleAndDraw7_Click(); });
+    connect(checkInv_, &QPushButton::clicked, this, [this] { CheckInvBtn_Click(); });
+    connect(draw1_, &QPushButton::clicked, this, [this] { Draw1Card_Click(); });
+    connect(prob_, &QPushButton::clicked, this, [this] { ProbBtn_Click(); });
+    connect(manaCurve_, &QPushButton::clicked, this, [this] { ManaCurve_Click(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
+
+    statslist_ = new QListWidget(this);
+    statslist_->setObjectName(QStringLiteral("statslist"));
+    statslist_->setFont(ArialFont());
+    statslist_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    statslist_->setStyleSheet(QStringLiteral("QListWidget { background-color: #C0C0C0; }"));
+    place(statslist_, 120, 4920, 9255, 1740);
+    InstallListCopyKeys(statslist_, true);
+
+    sortList_ = new QListWidget(this);
+    sortList_->setObjectName(QStringLiteral("SortList"));
+    sortList_->hide();
+    place(sortList_, 6960, 6720, 1752, 225);
+
+    auto label = [&](const char* name, const QString& text, bool bold, int l, int t, int w, int h) {
+        auto* lb = new QLabel(text, this);
+        lb->setObjectName(QString::fromLatin1(name));
+        lb->setFont(ArialFont(bold));
+        place(lb, l, t, w, h);
+        return lb;
+    };
+    label("Label3", QStringLiteral("Date Created:"), true, 108, 72, 1224, 168);
+    dateCreated_ = label("DateCreatedLabel", QStringLiteral("(none)"), false, 1368, 72, 1536, 168);
+    label("Label4", QStringLiteral("Last Updated:"), true, 3504, 72, 1224, 168);
+    lastUpdated_ = label("LastUpdatedLabel", QStringLiteral("(none)"), false, 4800, 72, 1224, 168);
+
+    setFixedSize(int(9480 / tx + 0.5) - 8, int(7065 / ty + 0.5) - 30);
+}
+
+bool StatsForm::isDeck() const
+{
+    const int g = state_.CurGrid;
+    return (g == 1 || g == 2) && state_.Slots.DBKind[size_t(g)] == Deck;
+}
+
+bool StatsForm::Form_Load()
+{
+    CenterForm(this);
+    BusyCursor busy;
+    const int g = state_.CurGrid;
+    if (g == 1 || g == 2)
+        setWindowTitle(QStringLiteral("Statistics for ") + state_.Slots.DBName[size_t(g)]);
+    if (GetStats(state_) == 0)
+        return false;
+    Apply(state_.Statistics.Panes);
+    const bool deck = isDeck();
+    for (QWidget* w : std::initializer_list<QWidget*>{manaCurve_, checkInv_, shuffle_, draw1_, tourneyFrame_, typeCombo_, prob_})
+        w->setEnabled(deck);
+    copies_.clear();
+    loaded_ = false;
+
+    QLocale locale;
+    try {
+        const DatabasePtr db = state_.Slots.DBHandle[size_t(g)];
+        if (db && db->IsOpen()) {
+            const QDateTime created = db->TableDef(QStringLiteral("Cards")).DateCreated;
+            if (created.isValid())
+                dateCreated_->setText(locale.toString(created, QLocale::ShortFormat));
+        }
+    } catch (...) {
+        TraceCaught("reading the card table's creation date");
+    }
+    const QDateTime updated = state_.Slots.LastUpdated[size_t(g)];
+    if (updated.isValid())
+        lastUpdated_->setText(locale.toString(updated, QLocale::ShortFormat));
+    return true;
 }
 
 void StatsForm::Apply(const StatsPanes& panes)
@@ -32,5 +173,122 @@ void StatsForm::Apply(const StatsPanes& panes)
     const QString* texts[6] = {&panes.rtbstats, &panes.rtbcolor, &panes.rtbtype, &panes.rtbrarity, &panes.rtbedition,
                                &panes.rtbcc};
     for (int i = 0; i < 6; ++i)
-        richtext::RtfReader::Read(*texts[i], *boxes_[i]->document());
+        richtext::RtfReader::Read(*texts[i], *panes_[i]->document());
 }
+
+void StatsForm::addLines(const QStringList& lines)
+{
+    statslist_->addItems(lines);
+}
+
+void StatsForm::scrollToEnd() { ScrollLastLineToTop(statslist_); }
+
+bool StatsForm::listFull()
+{
+    if (statslist_->count() <= MaxListLines)
+        return false;
+    ShowMessage(state_, QStringLiteral("List Box is full"), msgstyle::Information);
+    close();
+    return true;
+}
+
+void StatsForm::ShuffleAndDraw7_Click()
+{
+    if (!isDeck()) {
+        ShowMessage(state_, QStringLiteral("This is not a Deck"), msgstyle::Exclamation);
+        return;
+    }
+    if (listFull())
+        return;
+    BusyCursor busy;
+    if (!loaded_) {
+        QStringList lines;
+        loaded_ = LoadDeckCards(state_, copies_, lines);
+        addLines(lines);
+        if (!loaded_) {
+            scrollToEnd();
+            return;
+        }
+    }
+    addLines({QString(), QStringLiteral("Shuffling cards")});
+    scrollToEnd();
+    statslist_->repaint();
+    DoEvents(state_);
+    const QStringList order = SortKeyShuffle(LibraryNames(copies_), ProgramRandom(state_));
+    sortList_->clear();
+    sortList_->addItems(order);
+    shuffled_ = true;
+    const int hand = StartingHandSize(int(order.size()));
+    for (nextCard_ = 0; nextCard_ < hand; ++nextCard_) {
+        addLines({QStringLiteral("   Initial draw:\t") + WithoutSortKey(order[nextCard_])});
+        scrollToEnd();
+        statslist_->repaint();
+        DoEvents(state_);
+    }
+}
+
+void StatsForm::Draw1Card_Click()
+{
+    if (!shuffled_) {
+        ShowMessage(state_, QStringLiteral("Shuffle first!"), msgstyle::Exclamation);
+        return;
+    }
+    if (listFull())
+        return;
+    if (nextCard_ < sortList_->count()) {
+        addLines({QStringLiteral("     Next card:\t") + WithoutSortKey(sortList_->item(nextCard_)->text())});
+        ++nextCard_;
+        scrollToEnd();
+    } else {
+        ShowMessage(state_, QStringLiteral("No more cards to draw!"), msgstyle::OkOnly);
+    }
+}
+
+void StatsForm::CheckInvBtn_Click()
+{
+    addLines(CheckInventory(state_));
+    // The next tool loads the deck again, and drawing needs a new starting hand.
+    copies_.clear();
+    loaded_ = false;
+    shuffled_ = false;
+    nextCard_ = 0;
+    scrollToEnd();
+}
+
+void StatsForm::ProbBtn_Click()
+{
+    if (!isDeck()) {
+        ShowMessage(state_, QStringLiteral("This is not a Deck"), msgstyle::Exclamation);
+        return;
+    }
+    try {
+        auto* form = new ProbabilityForm(state_, this);
+        if (!form->Form_Load()) {
+            delete form;
+            return;
+        }
+        form->exec();
+    } catch (...) {
+        TraceCaught("showing the probability window");
+    }
+}
+
+void StatsForm::ManaCurve_Click()
+{
+    if (statslist_->count() > 0)
+        addLines({QString()});
+    addLines(ManaCurveText(state_));
+    ScrollLastLineToTop(statslist_);
+}
+
+void StatsForm::TypeCombo_Click(int index)
+{
+    const QStringList lines = CheckLegality(state_, index + 1, copies_);
+    if (lines.isEmpty())
+        return;
+    loaded_ = !copies_.empty();
+    addLines(lines);
+    scrollToEnd();
+}
+
+void StatsForm::OK_Button_Click() { close(); }

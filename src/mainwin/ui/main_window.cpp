@@ -803,6 +803,8 @@ void Main::ShowManaCurve(int grid)
     }
     state_.CurGrid = grid;
     state_.FilterKind = state_.Slots.DBKind[at(grid)];
+    if (OnShowManaCurve)
+        OnShowManaCurve();
 }
 
 void Main::ToggleGridLock(int index)

@@ -120,6 +120,8 @@ public:
     std::function<void(int grid)> OnPrintCardList;
     // The open card view shows the current record of CurGrid again.
     std::function<void()> OnRefreshCardView;
+    // Shows the mana-curve window of CurGrid's deck (the Mana Curve button).
+    std::function<void()> OnShowManaCurve;
     // The open mana-curve window draws CurGrid's deck again (clear: no database).
     std::function<void(bool clear)> OnRedrawManaCurve;
     // The card view window is unloaded at shutdown.

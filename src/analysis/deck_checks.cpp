@@ -1,0 +1,147 @@
+#include "analysis/deck_checks.h"
+
+#include "analysis/legality.h"
+#include "app/app_state.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/database_kind.h"
+#include "db/reference_databases.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
+
+namespace {
+
+QString gridFile(const AppState& state)
+{
+    const int g = state.CurGrid;
+    return (g == 1 || g == 2) ? state.Slots.DBName[size_t(g)] : QString();
+}
+
+bool gridIsDeck(const AppState& state)
+{
+    const int g = state.CurGrid;
+    return (g == 1 || g == 2) && state.Slots.DBKind[size_t(g)] == Deck;
+}
+
+// A Cards table opened read-only, in table order.
+struct CardsFile {
+    Workspace ws;
+    DatabasePtr db;
+    RecordsetPtr cards;
+    explicit CardsFile(const QString& path)
+    {
+        db = ws.OpenDatabase(path, false, true);
+        cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    }
+    ~CardsFile()
+    {
+        if (cards)
+            cards->Close();
+        if (db)
+            db->Close();
+    }
+};
+
+} // namespace
+
+bool LoadDeckCards(AppState& state, std::vector<DeckCopy>& copies, QStringList& lines)
+{
+    copies.clear();
+    try {
+        CardsFile deck(gridFile(state));
+        copies = LoadDeckCopies(*deck.cards, [&state](const QString& name, const QString& edition) {
+            return GetMasterTourney(state, name, edition);
+        });
+        return true;
+    } catch (const VbError& e) {
+        copies.clear();
+        lines.append(QStringLiteral("\tERROR: ") + e.description());
+        return false;
+    } catch (...) {
+        copies.clear();
+        lines.append(QStringLiteral("\tERROR: ") + CaughtText());
+        return false;
+    }
+}
+
+QStringList CheckInventory(AppState& state)
+{
+    QStringList lines{QStringLiteral("Inventory Check:")};
+    const QString inventoryPath = state.Slots.DBName[DefaultInventory];
+    if (inventoryPath.isEmpty()) {
+        lines.append(QStringLiteral("\tERROR: No Default Inventory Database defined."));
+        return lines;
+    }
+    BusyCursor busy;
+    try {
+        Workspace ws;
+        DatabasePtr inventory = ws.OpenDatabase(inventoryPath, false, true);
+        std::vector<DeckNeed> needs;
+        {
+            CardsFile deck(gridFile(state));
+            needs = SumDeckByName(*deck.cards);
+        }
+        lines.append(InventoryCheckLines(needs, [&](const QString& name) {
+            DoEvents(state);
+            return InventoryHoldingOf(*inventory, name);
+        }));
+        inventory->Close();
+    } catch (const VbError& e) {
+        lines.append(QStringLiteral("\tERROR: ") + e.description());
+    } catch (...) {
+        lines.append(QStringLiteral("\tERROR: ") + CaughtText());
+    }
+    return lines;
+}
+
+QStringList CheckLegality(AppState& state, int format, std::vector<DeckCopy>& copies)
+{
+    if (!gridIsDeck(state)) {
+        ShowMessage(state, QStringLiteral("This is not a Deck"), msgstyle::Exclamation);
+        return {};
+    }
+    const LegalityFormatInfo& f = LegalityFormatOf(format);
+    const QString masterPath = state.Slots.DBName[MasterDatabase];
+    if (f.NeedsMaster && masterPath.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Cannot check because there is no Master DB loaded"), msgstyle::Information);
+        return {};
+    }
+    BusyCursor busy;
+    QStringList lines{QString(), f.Heading};
+    if (!LoadDeckCards(state, copies, lines))
+        return lines;
+    const QStringList codes = LegalEditionCodes(state.EditionDefs, state.EditionCount, f.EditionBit);
+    Workspace ws;
+    DatabasePtr master;
+    const LegalityResult r = CheckDeckLegality(format, copies, codes, [&](const QString& name) {
+        if (!master) {
+            if (masterPath.isEmpty())
+                throw VbError(vberr::FileNotFound, QStringLiteral("There is no Master DB loaded."));
+            master = ws.OpenDatabase(masterPath, false, true);
+            DoEvents(state);
+        }
+        return HasLegalPrinting(*master, name, codes);
+    });
+    if (master)
+        master->Close();
+    lines.append(r.Lines);
+    return lines;
+}
+
+QStringList ManaCurveText(AppState& state)
+{
+    QStringList lines{QStringLiteral("Mana Curve of Cards' Casting Cost:")};
+    BusyCursor busy;
+    try {
+        CardsFile deck(gridFile(state));
+        lines.append(ManaCurveTextLines(ManaCurveCounts(*deck.cards)));
+    } catch (const VbError& e) {
+        lines.append(QStringLiteral("\tERROR: ") + e.description());
+    } catch (...) {
+        lines.append(QStringLiteral("\tERROR: ") + CaughtText());
+    }
+    return lines;
+}

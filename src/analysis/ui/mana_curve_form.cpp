@@ -1,0 +1,101 @@
+#include "analysis/ui/mana_curve_form.h"
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "app/ui/window_metrics.h"
+#include "app/ui/window_registry.h"
+#include "db/database_kind.h"
+#include "db/card_database.h"
+
+#include <QPainter>
+
+frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt::Window), state_(state)
+{
+    setObjectName(QStringLiteral("frmManaCurve"));
+    setWindowTitle(QStringLiteral("Mana Curve"));
+    Qt::WindowFlags flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (state_.Settings.ManaCurveOnTop != 0)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(p);
+    setFixedSize(TwipsToPx(this, 5925) - 8, int(4695 / TwipsPerPixelY(this) + 0.5) - 30);
+    Draw_Mana_Curve(false);
+    state_.ManaCurveOpen = 1;
+}
+
+frmManaCurve::~frmManaCurve() { state_.ManaCurveOpen = 0; }
+
+void frmManaCurve::Draw_Mana_Curve(bool clear)
+{
+    const int g = state_.CurGrid;
+    const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
+    if (clear || path.isEmpty()) {
+        shows_ = Shows::NoDatabase;
+    } else if (GetDBKind(state_, path, false) != Deck) {
+        shows_ = Shows::NotADeck;
+    } else {
+        // A file that cannot be read shows an empty chart.
+        counts_ = ManaCurveCounts(path).value_or(CurveCounts{});
+        max_ = CurveScaleTop(counts_);
+        shows_ = Shows::Chart;
+        chartDrawn_ = true;
+    }
+    update();
+}
+
+void frmManaCurve::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    // Chart coordinates: x from -1 (left) to 8 (right), y from M + 1 (top)
+    // to -2 (bottom).
+    const double w = width(), h = height();
+    const double top = double(max_) + 1, bottom = -2;
+    auto px = [&](double x) { return (x + 1) / 9.0 * w; };
+    auto py = [&](double y) { return (top - y) / (top - bottom) * h; };
+    auto textAt = [&](double x, double y, const QString& s) {
+        painter.drawText(QPointF(px(x), py(y) + painter.fontMetrics().ascent()), s);
+    };
+    if (shows_ != Shows::Chart) {
+        const QString text = shows_ == Shows::NoDatabase ? QStringLiteral("No Database Loaded!")
+                                                         : QStringLiteral("No Mana Curve info for this type of database!");
+        const double x = shows_ == Shows::NoDatabase ? 2 : 1;
+        if (chartDrawn_)
+            textAt(x, 6, text);
+        else
+            painter.drawText(QPointF(x / TwipsPerPixelX(this), 6 / TwipsPerPixelY(this) + painter.fontMetrics().ascent()), text);
+        return;
+    }
+    for (int i = 1; i <= 7; ++i)
+        textAt(i - 0.75, 0, i == 1 ? QStringLiteral("0-1") : i == 7 ? QStringLiteral("7+") : QLatin1Char(' ') + QString::number(i));
+    textAt(3, -1.25, QStringLiteral("Casting Cost"));
+    for (int i = 1; i <= 7; ++i) {
+        const int64_t n = counts_[size_t(i - 1)];
+        if (n == 0)
+            continue;
+        painter.fillRect(QRectF(QPointF(px(i - 1), py(double(n))), QPointF(px(i), py(0))), QColor(0x80, 0x00, 0x80));
+        textAt(i - 0.75, double(n) - 0.25, QLatin1Char(' ') + QString::number(n));
+    }
+}
+
+frmManaCurve* OpenManaCurveWindow(const AppState& state) { return OpenWindow<frmManaCurve>(state).data(); }
+
+frmManaCurve* ShowManaCurveWindow(AppState& state, QWidget* owner)
+{
+    QPointer<frmManaCurve>& open = OpenWindow<frmManaCurve>(state);
+    if (!open) {
+        open = new frmManaCurve(state, owner);
+        if (owner) {
+            const QRect o = owner->frameGeometry();
+            open->move(o.center() - QPoint(open->width() / 2, open->height() / 2));
+        }
+    }
+    open->show();
+    return open;
+}

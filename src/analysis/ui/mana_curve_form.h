@@ -1,0 +1,42 @@
+#pragma once
+
+#include "analysis/mana_curve.h"
+
+#include <QWidget>
+#include <optional>
+
+struct AppState;
+
+// The mana-curve chart of the deck in grid CurGrid: seven bars of main-deck
+// copies by converted cost. While it is open the main window redraws it
+// (row changes, another active grid, a closed file).
+class frmManaCurve : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmManaCurve(AppState& state, QWidget* owner = nullptr);
+    ~frmManaCurve() override;
+
+    // Draws the chart of CurGrid's file again; `clear`: the grid holds no database.
+    void Draw_Mana_Curve(bool clear);
+
+    // What the window shows now.
+    enum class Shows { Chart, NoDatabase, NotADeck };
+    Shows Showing() const { return shows_; }
+    const CurveCounts& CurveCountsShown() const { return counts_; }
+    int64_t CurveMax() const { return max_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    AppState& state_;
+    Shows shows_ = Shows::Chart;
+    CurveCounts counts_{};
+    int64_t max_ = 8;
+    bool chartDrawn_ = false; // chart coordinates are in use
+};
+
+// Opens (or shows) the chart window for grid CurGrid.
+frmManaCurve* ShowManaCurveWindow(AppState& state, QWidget* owner);
+// The open chart window of a state, or null.
+frmManaCurve* OpenManaCurveWindow(const AppState& state);

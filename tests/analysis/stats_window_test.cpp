@@ -1,0 +1,264 @@
+#include "analysis/ui/mana_curve_form.h"
+#include "analysis/ui/probability_form.h"
+#include "analysis/ui/statistics_wiring.h"
+#include "analysis/ui/stats_form.h"
+#include "app/random_source.h"
+#include "mainwin/mainwin_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Keys r = (n - 1 - i) / n for the i-th copy: the library comes out reversed.
+class ReversingRandom : public RandomSource {
+public:
+    explicit ReversingRandom(int n) : n_(n) {}
+    double Next() override { return double(n_ - 1 - (i_++ % n_)) / n_; }
+
+private:
+    int n_;
+    int i_ = 0;
+};
+
+void pollModal(std::function<void(QWidget*)> answer, int tries = 0)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->objectName() == QLatin1String("ProbabilityForm")) {
+        answer(w);
+        return;
+    }
+    if (tries < 500)
+        QTimer::singleShot(10, [answer, tries] { pollModal(answer, tries + 1); });
+}
+
+void clickToolbarButton(Main& main, int grid, const QString& key)
+{
+    QAction* a = main.ToolbarButton(grid, key);
+    ASSERT_NE(a, nullptr);
+    QWidget* button = main.Toolbar(grid)->widgetForAction(a);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+template <class W>
+W* child(QWidget* form, const char* name)
+{
+    W* w = form->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QStringList lines(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// A sample deck: 15 cards of four copies in edition "4E" (one of them with
+// its fourth copy in the sideboard, so 59 in the library) plus "Plains"; the
+// master list knows every card but "Card 14"; the default inventory holds
+// two copies of each card.
+struct Sample {
+    mwtest::Env env;
+    std::unique_ptr<mwtest::Window> w;
+    QString deck;
+
+    Sample()
+    {
+        w = std::make_unique<mwtest::Window>(env);
+        ConnectStatistics(*w->main);
+        AppState& st = env.st;
+        st.EditionDefs.assign(2, EditionInfo{});
+        st.EditionDefs[0].Name = "Fourth Edition";
+        st.EditionDefs[0].Abbr = "4E";
+        st.EditionDefs[0].Flags = 1;
+        st.EditionDefs[1].Name = "Alpha";
+        st.EditionDefs[1].Abbr = "AL";
+        st.EditionCount = 2;
+        std::vector<mwtest::Row> rows;
+        for (int i = 0; i < 15; ++i)
+            rows.push_back({QStringLiteral("Card %1").arg(i), "4E", 4, i == 0 ? 1 : 0});
+        deck = mwtest::makeDeck(st, env.file("deck.mdb"), rows);
+        qvtest::CardFileBuilder(env.file("master.mdb"))
+            .Create([&](const QString& p) { CreateMasterDB(st, p); })
+            .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Cost", "1R"}})
+            .Rows(14, [](int i) -> qvtest::CardValues { return {{"Name", QStringLiteral("Card %1").arg(i - 1)}}; })
+            .Build();
+        std::vector<mwtest::Row> have;
+        for (int i = 0; i < 15; ++i)
+            have.push_back({QStringLiteral("Card %1").arg(i), "4E", 2});
+        st.Slots.DBName[DefaultInventory] = mwtest::makeInventory(st, env.file("inv.mdb"), have);
+        w->load(3, env.file("master.mdb"));
+        w->load(1, deck);
+        st.Random = std::make_shared<ReversingRandom>(59);
+        env.ui.Messages.clear();
+    }
+};
+
+} // namespace
+
+// The statistics window from the grid's Statistics button: shuffle and
+// draw, the inventory check, the legality check, the text curve and the
+// probability window.
+TEST(StatsWindow, DeckToolsFromTheToolbarButton)
+{
+    Sample s;
+    clickToolbarButton(*s.w->main, 1, "Statistics");
+    StatsForm* form = OpenStatsForm(*s.w->main);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isModal());
+    EXPECT_EQ(form->windowTitle(), "Statistics for " + s.deck);
+    EXPECT_TRUE(form->rtbstats()->toPlainText().contains("59 Cards"));
+    QListWidget* list = form->statslist();
+    auto* draw1 = child<QPushButton>(form, "Draw1Card");
+    auto* hand = child<QPushButton>(form, "ShuffleAndDraw7");
+    EXPECT_TRUE(hand->isEnabled());
+
+    QTest::mouseClick(draw1, Qt::LeftButton);
+    ASSERT_EQ(s.env.prompts(), std::vector<QString>{"Shuffle first!"});
+
+    QTest::mouseClick(hand, Qt::LeftButton);
+    QStringList expected{"", "Shuffling cards"};
+    // Reversed library: the last copies first; "Card 0" has three copies in it.
+    for (const char* n : {"Card 14", "Card 14", "Card 14", "Card 14", "Card 13", "Card 13", "Card 13"})
+        expected << QStringLiteral("   Initial draw:\t") + n;
+    EXPECT_EQ(lines(list), expected);
+    EXPECT_EQ(form->SortList()->count(), 59);
+    QTest::mouseClick(draw1, Qt::LeftButton);
+    EXPECT_EQ(list->item(list->count() - 1)->text(), "     Next card:\tCard 13");
+    EXPECT_EQ(form->NextCard(), 8);
+
+    // Check Inv.: two of four of each card; the drawing starts over.
+    QTest::mouseClick(child<QPushButton>(form, "CheckInvBtn"), Qt::LeftButton);
+    const QStringList afterCheck = lines(list).mid(expected.size() + 1);
+    ASSERT_EQ(afterCheck.size(), 17);
+    EXPECT_EQ(afterCheck[0], "Inventory Check:");
+    EXPECT_EQ(afterCheck[1], "\tNeed 2 Card 0 (0 listed in 'Buy' column)");
+    EXPECT_EQ(afterCheck[16], "\tDone checking your inventory");
+    s.env.ui.Messages.clear();
+    QTest::mouseClick(draw1, Qt::LeftButton);
+    EXPECT_EQ(s.env.prompts(), std::vector<QString>{"Shuffle first!"});
+
+    // Legality: Type I chosen with the keyboard.
+    auto* combo = child<QComboBox>(form, "TypeCombo");
+    combo->setFocus();
+    const int before = list->count();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(lines(list).mid(before),
+              (QStringList{"", "Checking deck for Type I legality:", "   Deck must have a minimum of 60 cards",
+                           "   Sideboard must have either 15 cards or 0 cards", "   (legal editions: '4E')",
+                           "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
+    EXPECT_EQ(form->DeckCopies().size(), 60u);
+
+    // The text curve: the sample rows have no cost.
+    QTest::mouseClick(child<QPushButton>(form, "ManaCurve"), Qt::LeftButton);
+    EXPECT_EQ(list->item(list->count() - 8)->text(), "Mana Curve of Cards' Casting Cost:");
+    EXPECT_EQ(list->item(list->count() - 1)->text(), QString(15, ' ') + "7+ mana\t 0");
+
+    // Ctrl+A, Ctrl+C: every line on the clipboard.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), lines(list).join("\r\n") + "\r\n");
+
+    // Probabilities: one of "Card 1" by the opening hand.
+    QString result;
+    pollModal([&](QWidget* w) {
+        auto* deckList = child<QListWidget>(w, "DeckList");
+        deckList->setCurrentRow(1);
+        QTest::mouseClick(child<QPushButton>(w, "Arrow_0"), Qt::LeftButton);
+        auto* turn = child<QLineEdit>(w, "TurnBox");
+        turn->selectAll();
+        QTest::keyClicks(turn, "0");
+        QTest::mouseClick(child<QPushButton>(w, "GoBtn"), Qt::LeftButton);
+        auto* probList = child<QListWidget>(w, "ProbList");
+        result = probList->item(probList->count() - 1)->text();
+        QTest::mouseClick(child<QPushButton>(w, "OK_Button"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(form, "ProbBtn"), Qt::LeftButton);
+    // 4 of 59 cards, 7 seen.
+    EXPECT_EQ(result, "Probability of drawing this combo = 40.52%");
+
+    QTest::mouseClick(child<QPushButton>(form, "OK_Button"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
+}
+
+// The Mana Curve button opens the chart; it follows the grid and shows the
+// closed file.
+TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
+{
+    Sample s;
+    clickToolbarButton(*s.w->main, 1, "ManaCurve");
+    frmManaCurve* chart = OpenManaCurveWindow(s.env.st);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(s.env.st.ManaCurveOpen, 1);
+    EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::Chart);
+    EXPECT_EQ(chart->CurveCountsShown(), (CurveCounts{0, 0, 0, 0, 0, 0, 0})); // the deck's rows have no cost
+    EXPECT_EQ(chart->CurveMax(), 8);
+    QImage shot = chart->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    s.w->main->OnRedrawManaCurve(true);
+    EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::NoDatabase);
+    // The statistics window closes the chart first.
+    clickToolbarButton(*s.w->main, 1, "Statistics");
+    EXPECT_EQ(OpenManaCurveWindow(s.env.st), nullptr);
+    EXPECT_EQ(s.env.st.ManaCurveOpen, 0);
+    if (StatsForm* f = OpenStatsForm(*s.w->main))
+        f->close();
+}
+
+// Tools > Draw Probability on the active grid.
+TEST(StatsWindow, DrawProbabilityMenu)
+{
+    Sample s;
+    QAction* item = s.w->main->MenuItem("mnuCalcProb");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    s.w->main->ActivateGrid(1);
+    item->trigger();
+    QApplication::processEvents();
+    auto* form = s.w->main->findChild<ProbabilityForm*>("ProbabilityForm");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isModal());
+    EXPECT_EQ(form->DeckTotal(), 59);
+    EXPECT_EQ(form->DeckList()->item(0)->text(), "3\tCard 0");
+    // Right button on a line steps it up, Delete removes it.
+    form->DeckList()->setCurrentRow(2);
+    QTest::mouseClick(child<QPushButton>(form, "Arrow_1"), Qt::LeftButton);
+    EXPECT_EQ(form->DrawList()->item(0)->text(), "1\tCard 2");
+    const QRect r = form->DrawList()->visualItemRect(form->DrawList()->item(0));
+    QTest::mouseClick(form->DrawList()->viewport(), Qt::RightButton, {}, r.center());
+    EXPECT_EQ(form->DrawList()->item(0)->text(), "2\tCard 2");
+    form->DrawList()->setCurrentRow(0);
+    QTest::keyClick(form->DrawList(), Qt::Key_Delete);
+    EXPECT_EQ(form->DrawList()->count(), 0);
+    QTest::mouseClick(child<QPushButton>(form, "GoBtn"), Qt::LeftButton);
+    EXPECT_EQ(s.env.prompts(), std::vector<QString>{"No cards in the Draw list box"});
+    // The special table through the input boxes.
+    s.env.ui.InputAnswers = {"6", "4", "60"};
+    QTest::mouseClick(child<QPushButton>(form, "SpecialBtn"), Qt::LeftButton);
+    EXPECT_EQ(form->ProbList()->item(0)->text(), "Probability for drawing any of 4 cards out of a 60 card deck");
+    form->close();
+}

@@ -262,3 +262,30 @@ TEST(StatsWindow, DrawProbabilityMenu)
     EXPECT_EQ(form->ProbList()->item(0)->text(), "Probability for drawing any of 4 cards out of a 60 card deck");
     form->close();
 }
+
+// An inventory's window has the deck tools disabled; a full message list
+// refuses the draws and closes the window.
+TEST(StatsWindow, InventoryToolsDisabledAndFullList)
+{
+    Sample s;
+    s.w->load(2, s.env.st.Slots.DBName[DefaultInventory]);
+    clickToolbarButton(*s.w->main, 2, "Statistics");
+    StatsForm* inv = OpenStatsForm(*s.w->main);
+    ASSERT_NE(inv, nullptr);
+    for (const char* name : {"ManaCurve", "CheckInvBtn", "ShuffleAndDraw7", "Draw1Card", "ProbBtn"})
+        EXPECT_FALSE(child<QPushButton>(inv, name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QComboBox>(inv, "TypeCombo")->isEnabled());
+    inv->close();
+    QApplication::processEvents();
+
+    clickToolbarButton(*s.w->main, 1, "Statistics");
+    StatsForm* form = OpenStatsForm(*s.w->main);
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < 301; ++i)
+        form->statslist()->addItem(QStringLiteral("line %1").arg(i));
+    s.env.ui.Messages.clear();
+    QTest::mouseClick(child<QPushButton>(form, "ShuffleAndDraw7"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(s.env.prompts(), std::vector<QString>{"List Box is full"});
+    EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
+}

@@ -120,9 +120,7 @@ TEST(PlayTestWindow, OpenedFromTheMainWindow)
     EXPECT_EQ(w->windowTitle(), "Quorvane - Playtest");
     cmd->trigger();
     EXPECT_EQ(main.findChildren<PlayTest*>().size(), 1);
-    // The Options dialog belongs to the options subsystem: its command waits for it.
-    EXPECT_FALSE(w->MenuItem("mnuSetup")->isEnabled());
-    for (const char* name : {"mnuExit", "mnudiscard11", "mnumulligan22", "mnushuffle11", "mnureveal22", "mnuStartGame",
+    for (const char* name : {"mnuSetup", "mnuExit", "mnudiscard11", "mnumulligan22", "mnushuffle11", "mnureveal22", "mnuStartGame",
                              "mnuLoadDeck1", "mnuLoadDeck2", "mnuSideboard", "mnucount1", "mnuRandom0", "mnuRandom1",
                              "mnucc11", "mnucc22", "mnuCreateCounter", "mnuRemoveCounter"})
         EXPECT_TRUE(w->MenuItem(name)->isEnabled()) << name;

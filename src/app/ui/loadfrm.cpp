@@ -9,8 +9,10 @@
 #include "app/ui/about.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
+#include "analysis/ui/sealed_wiring.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "options/ui/options_wiring.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
@@ -162,10 +164,12 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     main = std::make_unique<Main>(st);
     ConnectCardViewWindows(*main);
     ConnectStatistics(*main);
+    ConnectSealedDeck(*main);
     ConnectPrinting(*main);
     ConnectTradeListAndRulings(*main);
     ConnectTransferCommands(*main);
     ConnectPlayTestWindow(*main);
+    ConnectOptions(*main);
     ConnectMaintenance(*main);
     guarded([&] {
         main->ApplyPlacement();

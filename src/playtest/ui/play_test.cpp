@@ -10,6 +10,8 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "cardview/ui/view_card_form.h"
+#include "mainwin/ui/main_window.h"
+#include "options/ui/setup.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
 #include "platform/ui/ui_services.h"
@@ -299,7 +301,7 @@ void PlayTest::BuildMenus()
     AddItem(tools, QStringLiteral("mnuCreateCounter"), QStringLiteral("&Create a Counter "),
             [this] { mnuCreateCounter_Click(); });
     AddItem(tools, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
-    AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options..."));
+    AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options..."), [this] { mnuSetup_Click(); });
 
     // Pop-up menus.
     mnuList_ = new QMenu(QStringLiteral("List"), this);
@@ -654,6 +656,14 @@ void PlayTest::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    StorePositions();
+    if (sideboard_)
+        sideboard_->close();
+    table_.SideboardLoaded = 0;
+}
+
+void PlayTest::StorePositions()
+{
     PlaytestOptions& o = state_.Settings.Playtest;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         o.WindowY = int32_t(std::lrint(y() * TwipsPerPixelY()));
@@ -665,9 +675,13 @@ void PlayTest::Form_Unload()
     o.Player1Y = int32_t(std::lrint(player_[1]->y() * TwipsPerPixelY()));
     o.Player2X = int32_t(std::lrint(player_[2]->x() * TwipsPerPixelX()));
     o.Player2Y = int32_t(std::lrint(player_[2]->y() * TwipsPerPixelY()));
-    if (sideboard_)
-        sideboard_->close();
-    table_.SideboardLoaded = 0;
+}
+
+void PlayTest::mnuSetup_Click()
+{
+    StorePositions();
+    ShowSetup(state_, qobject_cast<Main*>(parentWidget()), PlayTestPage, parentWidget() ? parentWidget() : this);
+    ApplyPlaytestOptions();
 }
 
 // --- Decks and game flow -----------------------------------------------------------

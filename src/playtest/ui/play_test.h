@@ -52,6 +52,9 @@ public:
     void mnucount_Click();
     void mnuRandom_Click(int index);
     void mnuSideboard_Click();
+    // Tools › Options: the Options dialog on its Play Test page, modal with
+    // the main window as owner; the playtest options are applied afterwards.
+    void mnuSetup_Click();
     Sideboard* SideboardEditor() const { return sideboard_; }
     // Tokens and generic counters.
     void CreateCardFromDialog(int player);
@@ -104,6 +107,8 @@ private:
     void RefreshViewIfOpen(const QString& request);
     QPoint TableCenter() const;
     void Form_Unload();
+    // The window's and the player frames' places into the playtest options.
+    void StorePositions();
     void ApplyOptionSteps();
     void StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint globalPos);
     void EndDrag();

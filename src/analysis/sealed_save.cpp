@@ -1,0 +1,243 @@
+#include "analysis/sealed_save.h"
+
+#include "analysis/sealed_packs.h"
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/card_database.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "db/slot_database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// Gives the file back to the places it was released from when it goes out
+// of scope; after a save it is shown where it was, or in the active grid.
+class ReopenOnExit {
+public:
+    ReopenOnExit(AppState& st, int16_t flags, QString path) : st_(st), flags_(flags), path_(std::move(path)) {}
+    ~ReopenOnExit()
+    {
+        try {
+            if (loadIntoActive_ || flags_ != 0)
+                ReopenDatabases(st_, flags_, loadIntoActive_ ? -1 : 0, path_);
+        } catch (...) {
+            TraceCaught("giving the saved sealed pool back to the grids");
+        }
+    }
+    void Saved() { loadIntoActive_ = true; }
+
+private:
+    AppState& st_;
+    const int16_t flags_;
+    const QString path_;
+    bool loadIntoActive_ = false;
+};
+
+// The master list's Cards table on its PrimaryKey index: the slot's own, or
+// one opened for the save when the slot has none.
+struct MasterTable {
+    DatabasePtr Db;
+    RecordsetPtr Table;
+};
+MasterTable masterTable(AppState& st)
+{
+    MasterTable m;
+    m.Table = st.Slots.DBTable[MasterDatabase];
+    if (m.Table)
+        return m;
+    m.Db = OpenDatabase(st.Slots.DBName[MasterDatabase], false, true);
+    m.Table = m.Db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    m.Table->SetIndex(QStringLiteral("PrimaryKey"));
+    return m;
+}
+
+// LangName of a saved card by the default language.
+QString languageName(AppState& st, const QString& name)
+{
+    const QString language = st.Settings.DefaultLanguage;
+    const int index = GetLanguageIndex(st, language);
+    if (index >= 0 && st.LanguageDefs[size_t(index)].InLanguageDB == -1) {
+        const RecordsetPtr table = st.Slots.LanguageTable;
+        if (st.Slots.LanguageDB && st.Slots.LanguageDB->IsOpen() && table) {
+            table->Seek(QStringLiteral(">="), name);
+            if (!table->NoMatch()
+                && CardBaseName(text(table->Value(QStringLiteral("Name")))).compare(name, Qt::CaseInsensitive) == 0)
+                return text(table->Value(language));
+        }
+        return QStringLiteral("<unknown>");
+    }
+    if (language == QLatin1String("English"))
+        return name;
+    return QStringLiteral("<unknown>");
+}
+
+void addRow(AppState& st, Recordset& cards, const Recordset& master, const SealedSaveLine& line, int16_t kind,
+            const QString& lang)
+{
+    cards.AddNew();
+    cards.SetValue(QStringLiteral("Qty"), 1);
+    cards.SetValue(QStringLiteral("Name"), CardBaseName(line.Name));
+    for (const char* f : {"Color", "Type", "Value", "Misc"}) {
+        const QString field = QString::fromLatin1(f);
+        cards.SetValue(field, master.Value(field));
+    }
+    if (cards.Value(QStringLiteral("Value")).isNull())
+        cards.SetValue(QStringLiteral("Value"), 0);
+    cards.SetValue(QStringLiteral("Rarity"), line.Slot);
+    cards.SetValue(QStringLiteral("Edition"), line.Edition);
+    if (kind == Deck) {
+        for (const char* f : {"Cost", "P/T", "Text", "Tourney"}) {
+            const QString field = QString::fromLatin1(f);
+            cards.SetValue(field, master.Value(field));
+        }
+        cards.SetValue(QStringLiteral("Mana"), vb::Val(text(master.Value(QStringLiteral("Mana")))));
+    } else {
+        cards.SetValue(QStringLiteral("Artist"), master.Value(QStringLiteral("Artist")));
+    }
+    cards.SetValue(QStringLiteral("LangName"), languageName(st, line.Name));
+    cards.SetValue(QStringLiteral("Lang"), lang);
+    cards.SetValue(QStringLiteral("PrintFormat"), QStringLiteral("NF"));
+    cards.Update();
+}
+
+} // namespace
+
+SealedSaveLine ReadSealedSaveLine(const QString& line)
+{
+    SealedSaveLine r;
+    if (line.startsWith(QLatin1String("(no more")))
+        return r;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() < 3 || fields[1].isEmpty())
+        return r;
+    r.Name = fields[1];
+    r.Slot = fields[2];
+    r.Edition = fields.size() > 3 ? fields.mid(3).join(QLatin1Char('\t')) : QString();
+    r.Valid = true;
+    return r;
+}
+
+void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind)
+{
+    if (lines.isEmpty()) {
+        SoundBeep(state, msgstyle::Question);
+        return;
+    }
+    const QString path = ChooseSaveFile(
+        *state.Ui, Kind == Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
+        QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed"),
+        state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid], state.Slots.DBName[MasterDatabase],
+        AppFolderWithoutSlash(state.AppDir));
+    if (path.isEmpty())
+        return;
+    SaveSealedPoolTo(state, lines, Kind, path);
+}
+
+int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, const QString& path)
+{
+    if (SamePath(path, state.Slots.DBName[MasterDatabase])) {
+        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
+        return -1;
+    }
+    BusyCursor busy;
+    ReopenOnExit reopen(state, CloseDatabaseFile(state, path), path);
+    if (FileExists(path)) {
+        if (GetDBKind(state, path) != Kind) {
+            ShowMessage(state, QStringLiteral("Target database, ") + path + QStringLiteral(", is not the right type"),
+                        msgstyle::Information);
+            return -1;
+        }
+    } else {
+        const int16_t made = Kind == Deck ? CreateDeckDB(state, path) : CreateInventoryDB(state, path);
+        if (made == 0) {
+            ShowMessage(state, QStringLiteral("Cannot determine destination file filetype"), msgstyle::Exclamation);
+            return -1;
+        }
+    }
+    int added = 0;
+    try {
+        MasterTable master = masterTable(state);
+        const QString lang = GetLanguageAbbr(state, state.Settings.DefaultLanguage);
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        {
+            TransactionGuard tx(db);
+            for (const QString& raw : lines) {
+                const SealedSaveLine line = ReadSealedSaveLine(raw);
+                if (!line.Valid)
+                    continue;
+                master.Table->Seek(QStringLiteral("="), line.Name, line.Edition);
+                if (master.Table->NoMatch()) {
+                    ShowMessage(state,
+                                QStringLiteral("Didn't find \"") + line.Name + QStringLiteral("\" in the Master Database"),
+                                msgstyle::Information);
+                    continue;
+                }
+                addRow(state, *cards, *master.Table, line, Kind, lang);
+                ++added;
+            }
+            tx.Commit();
+        }
+        cards->Close();
+        db->Close();
+        if (master.Db)
+            master.Db->Close();
+    } catch (const VbError& e) {
+        ShowMessage(state, QStringLiteral("Deck Creation Error") + CR + e.description(), msgstyle::Critical);
+        return -1;
+    }
+    reopen.Saved();
+    return added;
+}
+
+bool CopyInventory(AppState& state)
+{
+    const QString copy = SealedTempInventoryPath(state.AppDir);
+    RemoveSealedTempInventory(state.AppDir);
+    try {
+        DatabasePtr source = OpenDatabase(state.Slots.DBName[DefaultInventory], false, true);
+        RecordsetPtr from = source->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+        const int count = GetFieldCount(Inventory);
+        BusyCursor busy;
+        if (CreateInventoryDB(state, copy) == 0)
+            return false;
+        DatabasePtr target = OpenDatabase(copy);
+        RecordsetPtr to = target->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        {
+            TransactionGuard tx(target);
+            for (; !from->Eof(); from->MoveNext()) {
+                to->AddNew();
+                for (int i = 0; i < count; ++i)
+                    to->SetValue(i, from->Value(i));
+                to->Update();
+            }
+            tx.Commit();
+        }
+        to->Close();
+        target->Close();
+        from->Close();
+        source->Close();
+        return true;
+    } catch (const VbError& e) {
+        ShowMessage(state,
+                    QStringLiteral("Database Copy Error ") + QString::number(e.number()) + CR + e.description() + CR +
+                        QStringLiteral("Database Copy failed"),
+                    msgstyle::Critical);
+    }
+    RemoveSealedTempInventory(state.AppDir);
+    return false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+struct AppState;
+
+// Saving the sealed pool, and the inventory copy packs are drawn from.
+
+// One line of the sealed-deck list as the save reads it, split at its TABs:
+// the name (second field), the slot letter (third) and the edition code
+// (fourth, whole). "(no more cards!)", empty lines and lines without a name
+// are not Valid.
+struct SealedSaveLine {
+    bool Valid = false;
+    QString Name;
+    QString Slot;
+    QString Edition;
+};
+SealedSaveLine ReadSealedSaveLine(const QString& line);
+
+// "Save as Deck" (Kind Deck) and "Save as Inv" (Kind Inventory): asks for
+// the target ("sealed" proposed), then SaveSealedPoolTo. An empty list only beeps.
+void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind);
+
+// Adds one row (Qty 1) per card line to the deck or inventory at `path`,
+// created when missing, each completed from the master list (a card not
+// there is reported and passed over). The master list itself and a file of
+// the other kind are refused. The file is released from the grids and the
+// master slot while it is written and given back on every path; after a
+// save it is shown where it was, or in the active grid. All rows go in one
+// transaction, rolled back when the save fails. Returns the rows added, -1
+// when refused or failed (the user was told).
+int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, const QString& path);
+
+// Makes the temporary inventory copy (SealedTempInventoryPath) of the
+// default inventory, replacing an older copy: a new inventory with the same
+// rows. False after a failure (reported; no copy is left).
+bool CopyInventory(AppState& state);

@@ -1,0 +1,376 @@
+#include "analysis/sealed_packs.h"
+#include "analysis/sealed_save.h"
+#include "analysis/stats_fixture.h"
+#include "app/random_source.h"
+#include "db/slot_database.h"
+#include "support/card_file_builder.h"
+
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Draws from a list; 0 once it is used up.
+class ScriptedRandom : public RandomSource {
+public:
+    explicit ScriptedRandom(std::deque<double> values) : values_(std::move(values)) {}
+    double Next() override
+    {
+        if (values_.empty())
+            return 0;
+        const double v = values_.front();
+        values_.pop_front();
+        return v;
+    }
+
+private:
+    std::deque<double> values_;
+};
+
+struct SealedEnv : StatsEnv {
+    SealedEnv()
+    {
+        State.Random = std::make_shared<SeededRandom>(20261214);
+        State.Settings.DefaultLanguage = QStringLiteral("English");
+        State.LanguageDefs[0] = LanguageInfo{QStringLiteral("English"), QStringLiteral("EN"), 0};
+        State.LanguageCount = 1;
+    }
+
+    // A card file of a kind that no slot holds.
+    QString make(int kind, const std::vector<CardRow>& rows, const QString& name)
+    {
+        const QString path = file(name);
+        if (kind == Master)
+            CreateMasterDB(State, path);
+        else if (kind == Inventory)
+            CreateInventoryDB(State, path);
+        else
+            CreateDeckDB(State, path);
+        DatabasePtr db = OpenDatabase(path);
+        db->BeginTrans();
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        for (CardRow row : rows) {
+            for (const char* f : kind == Inventory ? std::vector<const char*>{"Buy", "Sell", "Used", "Seq", "Value"}
+                                                  : std::vector<const char*>{"Value", "Mana", "Seq"})
+                if (!row.count(QString::fromLatin1(f)) && db->TableDef("Cards").FieldIndex(QString::fromLatin1(f)) >= 0)
+                    row[QString::fromLatin1(f)] = 0;
+            if (!row.count("PrintFormat"))
+                row["PrintFormat"] = "NF";
+            rs->AddNew();
+            for (const auto& [field, value] : row)
+                rs->SetValue(field, value);
+            rs->Update();
+        }
+        rs->Close();
+        db->CommitTrans();
+        db->Close();
+        return path;
+    }
+
+    EditionInfo edition(const QString& name, const QString& code, std::array<int16_t, 4> starter,
+                        std::array<int16_t, 4> booster = {})
+    {
+        EditionInfo e;
+        e.Name = name;
+        e.Abbr = code;
+        for (int s = 0; s < 4; ++s) {
+            e.PackSlots[StarterPack][size_t(s)] = starter[size_t(s)];
+            e.PackSlots[BoosterPack][size_t(s)] = booster[size_t(s)];
+        }
+        return e;
+    }
+
+    QStringList open(const EditionInfo& e, int kind, const QString& path, bool inventory)
+    {
+        QStringList dealt;
+        DatabasePtr db = OpenDatabase(path);
+        OpenSealedPack(e, kind, *db, inventory, ProgramRandom(State), [&](const QString& l) { dealt << l; });
+        db->Close();
+        return dealt;
+    }
+
+    QVariant value(const QString& path, const QString& sql)
+    {
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Snapshot);
+        const QVariant v = rs->Eof() ? QVariant() : rs->Value(0);
+        rs->Close();
+        db->Close();
+        return v;
+    }
+};
+
+std::map<QString, int> countNames(const QStringList& lines)
+{
+    std::map<QString, int> n;
+    for (const QString& l : lines)
+        ++n[l.section(QLatin1Char('\t'), 1, 1).isEmpty() ? l : l.section(QLatin1Char('\t'), 1, 1)];
+    return n;
+}
+
+} // namespace
+
+TEST(SealedPacks, PackNamesAndLookUp)
+{
+    SealedEnv env;
+    std::vector<EditionInfo> eds{env.edition("Alpha", "AL", {1, 3, 11, 0}, {1, 3, 11, 0}),
+                                 env.edition("Starter Only", "SO", {0, 0, 5, 0}),
+                                 env.edition("No Commons", "NC", {1, 2, 0, 0}, {1, 2, 0, 0})};
+    EXPECT_EQ(SealedPackNames(eds, 3), QStringList({"Alpha Starter", "Alpha Booster", "Starter Only Starter"}));
+    auto p = FindSealedPack(eds, 3, "Alpha Booster");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Edition, 0);
+    EXPECT_EQ(p->Kind, BoosterPack);
+    p = FindSealedPack(eds, 3, "Starter Only Starter");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Edition, 1);
+    EXPECT_EQ(p->Kind, StarterPack);
+    EXPECT_FALSE(FindSealedPack(eds, 3, "alpha Starter"));
+    EXPECT_FALSE(FindSealedPack(eds, 3, ""));
+}
+
+// The common pool of a small master: C3 stands three times, basic lands
+// (also with a variant suffix) are left out, a snow-covered land is not; the
+// positions the pool lacks deal "(no more cards!)". From the inventory each
+// card stands once, and every dealt card's Qty goes down by one.
+TEST(SealedPacks, PoolWeightsAndInventoryMode)
+{
+    SealedEnv env;
+    const std::vector<CardRow> cards{
+        {{"Name", "Weighted"}, {"Edition", "XX"}, {"Rarity", "C3"}, {"Color", "G"}},
+        {{"Name", "Plain"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "U"}},
+        {{"Name", "Island"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "Lnd"}},
+        {{"Name", "Forest (2)"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "Lnd"}},
+        {{"Name", "Snow-Covered Island"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "Lnd"}},
+        {{"Name", "Elsewhere"}, {"Edition", "YY"}, {"Rarity", "C"}, {"Color", "R"}},
+        {{"Name", "Rare One"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "B"}},
+    };
+    const QString master = env.make(Master, cards, "master.mdb");
+    const EditionInfo xx = env.edition("Test", "XX", {0, 0, 10, 0});
+
+    const QStringList dealt = env.open(xx, StarterPack, master, false);
+    ASSERT_EQ(dealt.size(), 10);
+    auto n = countNames(dealt);
+    EXPECT_EQ(n["Weighted"], 3);
+    EXPECT_EQ(n["Plain"], 1);
+    EXPECT_EQ(n["Snow-Covered Island"], 1);
+    EXPECT_EQ(n[NoMoreCards], 5);
+    EXPECT_EQ(n.size(), 4u);
+    for (qsizetype i = 0; i < 5; ++i)
+        EXPECT_EQ(dealt[i + 5], NoMoreCards); // the pool's cards first
+    EXPECT_TRUE(dealt.contains("G\tWeighted\tC\tXX"));
+
+    // Inventory mode: Qty 2, 1, 0 (not dealt) and a basic land.
+    std::vector<CardRow> inv;
+    const std::pair<const char*, int> qty[] = {{"Weighted", 2}, {"Plain", 1}, {"Snow-Covered Island", 0}, {"Island", 3}};
+    for (const auto& [name, q] : qty)
+        inv.push_back({{"Name", name}, {"Edition", "XX"}, {"Rarity", name == QString("Weighted") ? "C3" : "C"},
+                       {"Color", "G"}, {"Qty", q}});
+    const QString copy = env.make(Inventory, inv, "copy.mdb");
+    n = countNames(env.open(xx, StarterPack, copy, true));
+    EXPECT_EQ(n["Weighted"], 1);
+    EXPECT_EQ(n["Plain"], 1);
+    EXPECT_EQ(n[NoMoreCards], 8);
+    EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Weighted'").toInt(), 1);
+    EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Plain'").toInt(), 0);
+    EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Island'").toInt(), 3);
+    // The Qty 1 card is out of the next pack; the last Weighted goes, then nothing.
+    n = countNames(env.open(xx, StarterPack, copy, true));
+    EXPECT_EQ(n["Weighted"], 1);
+    EXPECT_EQ(n[NoMoreCards], 9);
+    n = countNames(env.open(xx, StarterPack, copy, true));
+    EXPECT_EQ(n[NoMoreCards], 10);
+
+    // The same seed deals the same pack.
+    env.State.Random = std::make_shared<SeededRandom>(5);
+    const QStringList a = env.open(xx, StarterPack, master, false);
+    env.State.Random = std::make_shared<SeededRandom>(5);
+    EXPECT_EQ(env.open(xx, StarterPack, master, false), a);
+}
+
+// The even split of the starter's 17 lands: three of each basic land, two
+// distinct lands a fourth, grouped in land order; a booster gets the same.
+TEST(SealedPacks, EvenLandSplit)
+{
+    SealedEnv env;
+    const QString master = env.make(Master, {}, "master.mdb");
+    EditionInfo e = env.edition("Even", "EV", {0, 0, 1, 17}, {0, 0, 1, 1});
+    e.FixedLandSplit = -1;
+    for (int kind : {StarterPack, BoosterPack}) {
+        const QStringList dealt = env.open(e, kind, master, false);
+        ASSERT_EQ(dealt.size(), 18);
+        EXPECT_EQ(dealt[0], NoMoreCards); // the common slot
+        QStringList order;
+        std::map<QString, int> n;
+        for (qsizetype i = 1; i < dealt.size(); ++i) {
+            const QStringList f = dealt[i].split('\t');
+            ASSERT_EQ(f.size(), 4);
+            EXPECT_EQ(f[0], "Lnd");
+            EXPECT_EQ(f[2], "L");
+            EXPECT_EQ(f[3], "EV");
+            if (order.isEmpty() || order.last() != f[1])
+                order << f[1];
+            ++n[f[1]];
+        }
+        EXPECT_EQ(order, QStringList({"Island", "Swamp", "Plains", "Mountain", "Forest"}));
+        int fours = 0;
+        for (const auto& [land, c] : n) {
+            EXPECT_TRUE(c == 3 || c == 4) << land.toStdString();
+            fours += c == 4;
+        }
+        EXPECT_EQ(fours, 2);
+    }
+}
+
+// Scripted draws: land replacement at the rare slot's limit (33 of 1000
+// replaces, 34 does not), and equal keys ordered by colour code, then name.
+TEST(SealedPacks, ReplacementAndEqualKeys)
+{
+    SealedEnv env;
+    const QString master =
+        env.make(Master,
+                 {{{"Name", "Zed"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "B"}},
+                  {{"Name", "Abe"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "W"}}},
+                 "master.mdb");
+    EditionInfo e = env.edition("Test", "XX", {2, 0, 0, -1});
+    // Keys 0.5 and 0.5; position 0: x = 33 -> a land (draw 0.1: Island); position 1: x = 34 -> the pool's entry 1.
+    env.State.Random = std::make_shared<ScriptedRandom>(std::deque<double>{0.5, 0.5, 0.0325, 0.1, 0.0335});
+    EXPECT_EQ(env.open(e, StarterPack, master, false), QStringList({"Lnd\tIsland\tL\tXX", "W\tAbe\tR\tXX"}));
+    env.State.Random = std::make_shared<ScriptedRandom>(std::deque<double>{0.5, 0.5, 0.9, 0.9});
+    EXPECT_EQ(env.open(e, StarterPack, master, false), QStringList({"B\tZed\tR\tXX", "W\tAbe\tR\tXX"}));
+
+    // Sort by colour: empty separator lines go, whole lines in order, case ignored.
+    EXPECT_EQ(SortSealedList({"W\tAbe\tR\tXX", "", "b\tZed\tR\tXX", "(no more cards!)", "", "B\tAce\tC\tXX"}),
+              QStringList({"(no more cards!)", "B\tAce\tC\tXX", "b\tZed\tR\tXX", "W\tAbe\tR\tXX"}));
+}
+
+// Saving the pool: one row of Qty 1 per card line, completed from the master;
+// a second save adds the rows again; a three-character edition code is kept
+// whole; a variant name is stored by its base name with the full name as the
+// English LangName; cards not in the master are reported and passed over.
+TEST(SealedSave, DeckRowsFromTheMaster)
+{
+    SealedEnv env;
+    const QString master = env.make(Master,
+                                    {{{"Name", "Shock"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "R"},
+                                      {"Cost", "R"}, {"Type", "Instant"}, {"Value", 0.25}, {"Mana", 1}},
+                                     {{"Name", "Forest (2)"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "Lnd"},
+                                      {"Type", "Land"}, {"Artist", "Someone"}}},
+                                    "master.mdb");
+    env.State.Slots.DBName[MasterDatabase] = master;
+    const QStringList pool{"R\tShock\tC\tICE", "Lnd\tForest (2)\tL\tICE", NoMoreCards, "", "R\tShock\tC\tIC",
+                           "Gld\tUnknown Card\tR\tICE"};
+    const QString deck = env.file("pool.mdb");
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, deck), 2);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, deck), 2);
+    // Not found: the "IC" line and the unknown card, each time.
+    std::vector<QString> prompts;
+    for (const auto& m : env.Ui.Messages)
+        prompts.push_back(m.Prompt);
+    EXPECT_EQ(prompts, std::vector<QString>({"Didn't find \"Shock\" in the Master Database",
+                                             "Didn't find \"Unknown Card\" in the Master Database",
+                                             "Didn't find \"Shock\" in the Master Database",
+                                             "Didn't find \"Unknown Card\" in the Master Database"}));
+    EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards").toInt(), 4);
+    EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards WHERE Name = 'Shock' AND Edition = 'ICE' AND Qty = 1 "
+                              "AND Rarity = 'C' AND Cost = 'R' AND Type = 'Instant' AND Mana = 1 AND Lang = 'EN'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(env.value(deck, "SELECT LangName FROM Cards WHERE Name = 'Forest'").toString(), "Forest (2)");
+    EXPECT_EQ(env.value(deck, "SELECT Rarity FROM Cards WHERE Name = 'Forest'").toString(), "L");
+
+    // As an inventory: the artist, no cost.
+    const QString inv = env.file("pool_inv.mdb");
+    env.Ui.Messages.clear();
+    EXPECT_EQ(SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, Inventory, inv), 1);
+    EXPECT_EQ(env.value(inv, "SELECT Artist FROM Cards").toString(), "Someone");
+    EXPECT_EQ(env.value(inv, "SELECT Edition FROM Cards").toString(), "ICE");
+}
+
+TEST(SealedSave, RefusalsAndRollback)
+{
+    SealedEnv env;
+    const QString master = env.make(Master,
+                                    {{{"Name", "Shock"}, {"Edition", "XX"}, {"Color", "R"}},
+                                     {{"Name", "A Name Of Some Length"}, {"Edition", "XX"}, {"Color", "R"}}},
+                                    "master.mdb");
+    env.State.Slots.DBName[MasterDatabase] = master;
+    const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
+
+    // The master under another spelling of its path.
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, env.Dir.path() + "/./master.mdb"), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, "You cannot overwrite the Master Database");
+    EXPECT_EQ(env.value(master, "SELECT Count(*) FROM Cards").toInt(), 2);
+
+    // An inventory onto a deck.
+    env.Ui.Messages.clear();
+    const QString deck = env.make(Deck, {}, "deck.mdb");
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Inventory, deck), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Target database, " + deck + ", is not the right type");
+
+    // A deck whose Name field is too short for the second card: the first row
+    // is rolled back with it.
+    env.Ui.Messages.clear();
+    const QString narrow = env.file("narrow.mdb");
+    {
+        TableDef t("Cards");
+        t.Append(FieldDef::Integer("Qty"));
+        for (const CardFieldDef& f : CardsLayout(Deck)) {
+            const QString name = QString::fromLatin1(f.Name);
+            if (name == "Qty")
+                continue;
+            if (name == "Name")
+                t.Append(FieldDef::Text("Name", 10, false));
+            else if (f.Type == CardFieldType::Text)
+                t.Append(FieldDef::Text(name, f.Size, f.AllowZeroLength));
+            else if (f.Type == CardFieldType::Memo)
+                t.Append(FieldDef::Memo(name, f.AllowZeroLength));
+            else if (f.Type == CardFieldType::Currency)
+                t.Append(FieldDef::Currency(name));
+            else
+                t.Append(FieldDef::Integer(name));
+        }
+        qvtest::CardFileBuilder(narrow).Create(t).Build();
+    }
+    ASSERT_EQ(GetDBKind(env.State, narrow), Deck);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, narrow), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
+    EXPECT_EQ(env.value(narrow, "SELECT Count(*) FROM Cards").toInt(), 0);
+}
+
+// The inventory copy: the default inventory's rows, Qty included; an empty
+// inventory gives an empty copy; an older copy is replaced.
+TEST(SealedSave, CopyInventory)
+{
+    SealedEnv env;
+    const QString inv = env.make(Inventory,
+                                 {{{"Name", "Shock"}, {"Edition", "XX"}, {"Qty", 3}, {"Note", "kept"}},
+                                  {{"Name", "Zap"}, {"Edition", "YYY"}, {"Qty", 0}}},
+                                 "inv.mdb");
+    env.State.Slots.DBName[DefaultInventory] = inv;
+    const QString copy = SealedTempInventoryPath(env.State.AppDir);
+    EXPECT_EQ(copy, env.State.AppDir + "__$$Temp.MDB");
+    qvtest::writeFile(copy, "stale");
+    ASSERT_TRUE(CopyInventory(env.State));
+    EXPECT_EQ(GetDBKind(env.State, copy), Inventory);
+    EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
+    EXPECT_EQ(env.value(copy, "SELECT Note FROM Cards WHERE Name = 'Shock'").toString(), "kept");
+    EXPECT_EQ(env.value(copy, "SELECT Edition FROM Cards WHERE Name = 'Zap'").toString(), "YYY");
+
+    env.State.Slots.DBName[DefaultInventory] = env.make(Inventory, {}, "empty.mdb");
+    ASSERT_TRUE(CopyInventory(env.State));
+    EXPECT_EQ(env.value(copy, "SELECT Count(*) FROM Cards").toInt(), 0);
+
+    // A default inventory that cannot be read: the message, no copy left.
+    env.State.Slots.DBName[DefaultInventory] = env.file("missing.mdb");
+    EXPECT_FALSE(CopyInventory(env.State));
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Copy Error "));
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Copy failed"));
+    EXPECT_FALSE(QFile::exists(copy));
+    RemoveSealedTempInventory(env.State.AppDir);
+}

@@ -1,0 +1,215 @@
+#include "analysis/sealed_packs.h"
+#include "analysis/ui/sealed_deck_form.h"
+#include "analysis/ui/sealed_wiring.h"
+#include "app/random_source.h"
+#include "cardview/ui/view_card_form.h"
+#include "mainwin/mainwin_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SealedWindow {
+    mwtest::Env env;
+    std::unique_ptr<mwtest::Window> w;
+    QString master;
+
+    // A stale inventory copy is left in the application folder first when asked.
+    explicit SealedWindow(bool staleCopy = false)
+    {
+        w = std::make_unique<mwtest::Window>(env);
+        // A master list of one edition: 2 rares, 4 uncommons, 12 commons, the basic lands.
+        qvtest::CardFileBuilder b(env.file("master.mdb"));
+        b.Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+            .Defaults({{"Edition", "TST"}, {"Value", 0}, {"Mana", 0}, {"Seq", 0}, {"PrintFormat", "NF"}});
+        const std::pair<const char*, int> perRarity[] = {{"R", 2}, {"U", 4}, {"C", 12}};
+        for (const auto& [rarity, n] : perRarity)
+            for (int i = 0; i < n; ++i)
+                b.Row({{"Name", QStringLiteral("%1 Card %2").arg(QLatin1String(rarity)).arg(i)},
+                       {"Rarity", rarity},
+                       {"Color", i % 2 ? "G" : "B"},
+                       {"Type", "Instant"}});
+        for (const char* land : {"Island", "Swamp", "Plains", "Mountain", "Forest"})
+            b.Row({{"Name", land}, {"Rarity", "L"}, {"Color", "Lnd"}, {"Type", "Land"}});
+        master = b.Build();
+        w->load(3, master);
+        w->load(2, master); // the card view needs a file in the current grid
+        env.st.CurGrid = 2;
+        EditionInfo e;
+        e.Name = "Test Edition";
+        e.Abbr = "TST";
+        e.PackSlots[StarterPack] = {1, 3, 8, 5, 0};
+        e.PackSlots[BoosterPack] = {1, 3, 10, 0, 0};
+        env.st.EditionDefs.assign(1, e);
+        env.st.EditionCount = 1;
+        env.st.Random = std::make_shared<SeededRandom>(11);
+        env.st.Settings.DefaultLanguage = "English";
+        if (staleCopy)
+            qvtest::writeFile(SealedTempInventoryPath(env.st.AppDir), "left over");
+        ConnectSealedDeck(*w->main);
+        env.ui.Messages.clear();
+    }
+    ~SealedWindow() { w->main->close(); }
+
+    SealedDeck* open()
+    {
+        QAction* item = w->main->MenuItem("mnuSealedDeck");
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        return OpenSealedDeck(env.st);
+    }
+    void click(SealedDeck* form, const char* name)
+    {
+        auto* b = form->findChild<QPushButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // Lets posted events run, closed windows' deletion included.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int rows(const QString& path)
+    {
+        return mwtest::stored(path, "SELECT Count(*) FROM Cards").toInt();
+    }
+};
+
+} // namespace
+
+// From the real menu item: open a pack, show a card of the pool in the card
+// view with a double click, save the pool as a deck and find its rows.
+TEST(SealedDeckWindow, GenerateViewAndSaveFromTheMenu)
+{
+    SealedWindow t;
+    SealedDeck* form = t.open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Generate Practice Sealed Deck");
+    EXPECT_EQ(form->PackType()->count(), 2);
+    EXPECT_EQ(form->PackType()->currentText(), "Test Edition Starter");
+
+    t.click(form, "BuyCardsBtn");
+    QStringList lines = form->Lines();
+    ASSERT_EQ(lines.size(), 1 + 3 + 8 + 5 + 1);
+    EXPECT_EQ(lines.last(), "");
+    int cards = 0;
+    for (const QString& l : lines.mid(0, 17)) {
+        const QStringList f = l.split('\t');
+        ASSERT_EQ(f.size(), 4) << l.toStdString();
+        EXPECT_EQ(f[3], "TST");
+        ++cards;
+    }
+
+    // A double click on a line shows its card.
+    QListWidget* list = form->CardList();
+    const QRect r = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    viewcardform* view = OpenViewCard(t.env.st);
+    ASSERT_NE(view, nullptr);
+    const QString name = lines[0].section('\t', 1, 1);
+    EXPECT_EQ(view->windowTitle(), "View Card - " + name);
+    // A press on another line while the view is open shows that card.
+    const QRect r2 = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r2.center());
+    QApplication::processEvents();
+    EXPECT_EQ(view->windowTitle(), "View Card - " + lines[1].section('\t', 1, 1));
+
+    // Save as Deck, twice: every card twice.
+    const QString deck = t.env.file("pool.mdb");
+    t.env.ui.SaveFileAnswers.push_back(deck);
+    t.click(form, "SaveDeck0");
+    EXPECT_EQ(t.env.ui.LastSaveRequest.Title, "Choose a Deck to create");
+    EXPECT_EQ(t.env.ui.LastSaveRequest.FileName, "sealed.mdb");
+    EXPECT_EQ(t.rows(deck), cards);
+    EXPECT_EQ(mwtest::stored(deck, "SELECT Count(*) FROM Cards WHERE Name = '" + name + "' AND Edition = 'TST'").toInt(),
+              lines.mid(0, 17).filter(QRegularExpression("\t" + name + "\t")).size());
+    EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
+    // The saved file is shown in a grid.
+    EXPECT_TRUE(t.env.st.Slots.DBName[1] == deck || t.env.st.Slots.DBName[2] == deck);
+    t.env.ui.SaveFileAnswers.push_back(deck);
+    t.click(form, "SaveDeck0");
+    EXPECT_EQ(t.rows(deck), 2 * cards);
+
+    // The master itself is refused.
+    t.env.ui.SaveFileAnswers.push_back(t.master);
+    t.click(form, "SaveDeck1");
+    ASSERT_FALSE(t.env.ui.Messages.empty());
+    EXPECT_EQ(t.env.ui.Messages.back().Prompt, "You cannot overwrite the Master Database");
+
+    // Sort by colour drops the separator line; Clear empties the list.
+    t.click(form, "SortByColor");
+    EXPECT_EQ(form->Lines().size(), 17);
+    t.click(form, "ClearBtn");
+    EXPECT_EQ(form->CardList()->count(), 0);
+    t.click(form, "OK_Button");
+    EXPECT_EQ(OpenSealedDeck(t.env.st), nullptr);
+}
+
+// "Use Inventory": packs come from a copy of the default inventory, which is
+// removed when the window closes (also by its close box), and a copy left by
+// an earlier run is removed at start-up.
+TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
+{
+    SealedWindow t(true);
+    const QString copy = SealedTempInventoryPath(t.env.st.AppDir);
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // Without a default inventory the switch is disabled.
+    SealedDeck* form = t.open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->InvCheck()->isEnabled());
+    form->close();
+    SealedWindow::settle();
+
+    qvtest::CardFileBuilder inv(t.env.file("inv.mdb"));
+    inv.Create([&](const QString& p) { CreateInventoryDB(t.env.st, p); })
+        .Defaults({{"Edition", "TST"}, {"Buy", 0}, {"Sell", 0}, {"Value", 0}, {"Used", 0}, {"Seq", 0},
+                   {"PrintFormat", "NF"}});
+    const std::tuple<const char*, const char*, int> invRows[] = {
+        {"C Card 0", "C", 1}, {"C Card 1", "C", 0}, {"R Card 0", "R", 2}};
+    for (const auto& [n, rarity, q] : invRows)
+        inv.Row({{"Name", n}, {"Rarity", rarity}, {"Qty", q}});
+    t.env.st.Slots.DBName[DefaultInventory] = inv.Build();
+    form = t.open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->InvCheck()->isEnabled());
+    t.click(form, "InvCheck");
+    EXPECT_TRUE(form->UsingInventory());
+    EXPECT_TRUE(QFile::exists(copy));
+    ASSERT_EQ(t.env.ui.Messages.size(), 1u) << t.env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Now using " + t.env.st.Slots.DBName[DefaultInventory] + " to generate packs");
+    t.click(form, "BuyCardsBtn");
+    const QStringList lines = form->Lines();
+    EXPECT_EQ(lines.filter("C Card 0").size(), 1);
+    EXPECT_EQ(lines.filter("C Card 1").size(), 0);
+    EXPECT_EQ(lines.filter("R Card 0").size(), 1);
+    EXPECT_EQ(mwtest::stored(copy, "SELECT Qty FROM Cards WHERE Name = 'C Card 0'").toInt(), 0);
+    // The default inventory itself is untouched.
+    EXPECT_EQ(mwtest::stored(t.env.st.Slots.DBName[DefaultInventory], "SELECT Qty FROM Cards WHERE Name = 'C Card 0'")
+                  .toInt(),
+              1);
+    // The close box removes the copy too.
+    form->close();
+    SealedWindow::settle();
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // Without a master list the window does not open.
+    t.env.ui.Messages.clear();
+    t.env.st.Slots.DBName[MasterDatabase].clear();
+    EXPECT_EQ(t.open(), nullptr);
+    ASSERT_EQ(t.env.ui.Messages.size(), 1u);
+    EXPECT_EQ(t.env.ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");
+}

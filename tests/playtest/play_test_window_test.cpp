@@ -397,9 +397,14 @@ TEST(PlayTestWindow, DecksNewGameAndDragToTheTable)
     const QPoint to = vp->mapFrom(table, spot);
     QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(vp, from + QPoint(10, 10));
+    // The entry travels under the list's own drawn icon.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(QApplication::overrideCursor()->pixmap().isNull());
     QTest::mouseMove(vp, to);
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
     QApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(hand->count(), 6);
     int slot = 0;
     for (int i = 1; i <= MaxCardObjects; ++i)
@@ -509,8 +514,28 @@ TEST(PlayTestWindow, SideboardEditor)
     EXPECT_EQ(sb->DeckQtyLabel(2)->text(), "4 Cards");
     EXPECT_EQ(sb->SideboardQtyLabel(2)->text(), "2 Cards");
 
-    // Select the four Llanowar Elves (rows 0..3) with the mouse and move them out.
+    // The controls keep their designed places as the window stretches.
     QListWidget* deck = sb->DeckList(1);
+    auto placed = [&] {
+        QApplication::processEvents();
+        const QRect list = deck->geometry(), side = sb->SideboardList(1)->geometry(),
+                    toSB = sb->ToSB(1)->geometry(), text = sb->TextRTB()->geometry();
+        const QRect tabs = sb->findChild<QWidget*>("VideoSoftIndexTab1")->geometry();
+        const QRect done = sb->findChild<QPushButton*>("DoneBtn")->geometry();
+        EXPECT_LT(list.right(), toSB.left());
+        EXPECT_LT(toSB.right(), side.left());
+        EXPECT_NEAR(double(list.width()) / side.width(), 1.0, 0.05);
+        EXPECT_LT(tabs.right(), text.left());
+        EXPECT_LT(text.bottom(), done.top());
+        EXPECT_GT(done.left(), text.left());
+        EXPECT_NEAR(double(text.width()) / sb->width(), 3285.0 / 9465.0, 0.02);
+    };
+    placed();
+    sb->resize(sb->width() * 3 / 2, sb->height() * 3 / 2);
+    placed();
+
+    // Select the four Llanowar Elves (rows 0..3) with the mouse and move them out.
+
     QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::NoModifier, deck->visualItemRect(deck->item(0)).center());
     QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       deck->visualItemRect(deck->item(3)).center());
@@ -529,6 +554,8 @@ TEST(PlayTestWindow, SideboardEditor)
     QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::NoModifier, deck->visualItemRect(deck->item(4)).center());
     EXPECT_TRUE(sb->TextRTB()->toPlainText().contains("Llanowar Elves"));
     EXPECT_TRUE(sb->TextRTB()->toPlainText().contains("Adds mana."));
+    EXPECT_EQ(sb->TextRTB()->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    EXPECT_EQ(sb->TextRTB()->lineWrapColumnOrWidth(), sb->TextRTB()->width() - 28);
 
     QTest::mouseClick(sb->findChild<QPushButton*>("DoneBtn"), Qt::LeftButton);
     EXPECT_FALSE(sb->isVisible());
@@ -650,4 +677,27 @@ TEST(PlayTestWindow, GeometryIsStoredWhole)
     EXPECT_EQ(o.WindowX, int32_t(std::lrint(env.W->x() * env.W->TwipsPerPixelX())));
     EXPECT_GT(o.WindowX, 32767);
     EXPECT_GT(o.WindowW, 0);
+}
+
+// With the debug log on, opening the window writes a line before each stage.
+TEST(PlayTestWindow, OpeningWritesItsStagesToTheDebugLog)
+{
+    PlaytestEnv env;
+    env.State.Settings.Playtest.Player1Deck = MakeWindowDeck(env, "green.mdb", {"Grizzly Bears"});
+    env.State.Settings.DebugLog = -1;
+    env.State.Trace.Start(env.State.AppDir, true);
+    {
+        SeededRandom random(1);
+        PlayTest w(env.State, random);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(w.Form_Load());
+    }
+    env.State.Trace.Stop();
+    const QStringList lines = QString::fromUtf8(qvtest::readFile(env.State.AppDir + "Debug.Log"))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList stages = {"Getting video parms", "set tab stop", "mark cards as not in use",
+                                "load config options", "load deck 1", "load deck 2"};
+    const qsizetype first = lines.indexOf(stages.first());
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(lines.mid(first, stages.size()), stages);
 }

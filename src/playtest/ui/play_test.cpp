@@ -347,26 +347,43 @@ void PlayTest::BuildMenus()
 
 bool PlayTest::Form_Load()
 {
+    const bool log = IsOn(state_.Settings.DebugLog);
+    auto stage = [&](const char* what) {
+        if (log)
+            state_.Trace.Write(QString::fromLatin1(what));
+    };
+    stage("Getting video parms");
     if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
-    table_.MarkAllFree();
-    ApplyPlaytestOptions();
-    table_.PlayerDeckPath = {};
-    table_.OnDeckLoaded = [this] { UpdateCaption(); };
-    const PlaytestOptions& o = state_.Settings.Playtest;
-    if (!o.Player1Deck.trimmed().isEmpty()) {
-        LoadDeck(o.Player1Deck.trimmed(), 1);
-    } else {
-        const int g = state_.ActiveGrid == 2 ? 2 : 1;
-        if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
-            LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+    try {
+        stage("set tab stop");
+        stage("mark cards as not in use");
+        table_.MarkAllFree();
+        stage("load config options");
+        ApplyPlaytestOptions();
+        table_.PlayerDeckPath = {};
+        table_.OnDeckLoaded = [this] { UpdateCaption(); };
+        const PlaytestOptions& o = state_.Settings.Playtest;
+        stage("load deck 1");
+        if (!o.Player1Deck.trimmed().isEmpty()) {
+            LoadDeck(o.Player1Deck.trimmed(), 1);
+        } else {
+            const int g = state_.ActiveGrid == 2 ? 2 : 1;
+            if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
+                LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+        }
+        stage("load deck 2");
+        if (!o.Player2Deck.trimmed().isEmpty())
+            LoadDeck(o.Player2Deck.trimmed(), 2);
+        for (int p : {1, 2})
+            life_[size_t(p)]->SetValue(0);
+    } catch (const std::exception& e) {
+        ShowMessage(state_, QStringLiteral("Form Load Error\r") + QString::fromUtf8(e.what()), msgstyle::Critical);
+        if (log)
+            state_.Trace.Write(QStringLiteral("PlayTest Form Load Error"));
     }
-    if (!o.Player2Deck.trimmed().isEmpty())
-        LoadDeck(o.Player2Deck.trimmed(), 2);
-    for (int p : {1, 2})
-        life_[size_t(p)]->SetValue(0);
     SyncCards();
     SyncLists();
     return true;
@@ -862,6 +879,30 @@ void PlayTest::StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint 
     dragMoved_ = false;
 }
 
+QCursor PlayTest::ListDragCursor()
+{
+    // A small stack of two cards: the entry being carried off a list.
+    QPixmap icon(32, 32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+    p.drawRect(9, 3, 16, 22);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 7, 16, 22);
+    p.setPen(QColor(0x40, 0x40, 0x80));
+    for (int y = 12; y <= 24; y += 4)
+        p.drawLine(8, y, 18, y);
+    p.end();
+    return QCursor(icon, 0, 0);
+}
+
+void PlayTest::SetDragCursor()
+{
+    QApplication::setOverrideCursor(dragKind_ == DragKind::List ? ListDragCursor() : QCursor(Qt::DragMoveCursor));
+}
+
 void PlayTest::EndDrag()
 {
     if (dragMoved_)
@@ -905,7 +946,7 @@ bool PlayTest::eventFilter(QObject* watched, QEvent* event)
         if (!dragMoved_ && (me->globalPosition().toPoint() - dragStart_).manhattanLength() >=
                                QApplication::startDragDistance()) {
             dragMoved_ = true;
-            QApplication::setOverrideCursor(Qt::DragMoveCursor);
+            SetDragCursor();
         }
         // A list being dragged does not move its selection under the pointer.
         return dragKind_ == DragKind::List;
@@ -916,7 +957,10 @@ bool PlayTest::eventFilter(QObject* watched, QEvent* event)
             return false;
         const QPoint global = me->globalPosition().toPoint();
         if (!dragMoved_ && (global - dragStart_).manhattanLength() >= QApplication::startDragDistance())
-            dragMoved_ = true, QApplication::setOverrideCursor(Qt::DragMoveCursor);
+        {
+            dragMoved_ = true;
+            SetDragCursor();
+        }
         const bool moved = dragMoved_;
         if (moved)
             DropAt(global);

@@ -3,6 +3,7 @@
 #include "playtest/playtest_table.h"
 #include "playtest/ui/sideboard.h"
 
+#include <QCursor>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -94,6 +95,9 @@ public:
     int PxX(double twips) const;
     int PxY(double twips) const;
 
+    // The pointer shown while an entry is dragged off a zone list.
+    static QCursor ListDragCursor();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +116,7 @@ private:
     void ApplyOptionSteps();
     void StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint globalPos);
     void EndDrag();
+    void SetDragCursor();
     void Form_DragDrop(QPoint tablePos);
     // A notice box owned by the window: caption, text, "&OK".
     void ShowNotice(const QString& caption, const QString& text, bool drawn);

@@ -1,13 +1,14 @@
 #include "playtest/ui/sideboard.h"
 
 #include "app/app_state.h"
+#include "app/ui/window_metrics.h"
+#include "cardview/ui/elastic_pane.h"
 #include "db/busy_cursor.h"
 #include "platform/dao/recordset.h"
 #include "platform/richtext/rtf_reader.h"
 #include "playtest/ui/table_widgets.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
 #include <cmath>
 
 Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
@@ -25,14 +25,23 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
 {
     setObjectName(QStringLiteral("Sideboard"));
     setWindowTitle(QStringLiteral("Edit Sideboard"));
-    resize(int(std::lrint(9465 / 15.0)), int(std::lrint(4920 / 15.0)));
+    setFont(SansSerifFont(true));
+    // The window's controls sit at their designed places (twips) in a pane
+    // that fills the window and stretches them with it.
+    constexpr int DesignWidth = 9465, DesignHeight = 4920;
+    auto* pane = new ElasticPane(DesignWidth, DesignHeight, this);
     auto* outer = new QHBoxLayout(this);
-    tabs_ = new QTabWidget(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pane);
+    resize(TwipsToPx(this, DesignWidth), int(std::lrint(DesignHeight / TwipsPerPixelY(this))));
+
+    tabs_ = new QTabWidget(pane);
     tabs_->setObjectName(QStringLiteral("VideoSoftIndexTab1"));
-    outer->addWidget(tabs_, 3);
+    pane->place(tabs_, 60, 15, 5910, 4680);
     for (int p : {1, 2}) {
-        auto* page = new QWidget(tabs_);
-        auto* grid = new QGridLayout(page);
+        // A page's controls are placed in the tab strip's own design area.
+        auto* page = new ElasticPane(5910, 4680, tabs_);
+        const bool second = p == 2;
         auto* l1 = new QLabel(QStringLiteral("Deck"), page);
         l1->setObjectName(QStringLiteral("Label1%1").arg(p));
         auto* l2 = new QLabel(QStringLiteral("Sideboard"), page);
@@ -42,6 +51,7 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         side_[size_t(p)] = new QListWidget(page);
         side_[size_t(p)]->setObjectName(QStringLiteral("SideboardList%1").arg(p));
         for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
+            l->setFont(second ? ArialFont() : SansSerifFont());
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
             const double unit = QFontMetricsF(l->font()).averageCharWidth() / 4.0;
             l->setItemDelegate(new TabStopDelegate(int(std::lrint(85 * unit)), l));
@@ -59,29 +69,28 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         sideQty_[size_t(p)] = new QLabel(QStringLiteral("0 Cards"), page);
         sideQty_[size_t(p)]->setObjectName(QStringLiteral("SideboardQtyLabel%1").arg(p));
         sideQty_[size_t(p)]->setAlignment(Qt::AlignCenter);
-        auto* buttons = new QVBoxLayout;
-        buttons->addWidget(toSB_[size_t(p)]);
-        buttons->addWidget(fromSB_[size_t(p)]);
-        buttons->addStretch();
-        grid->addWidget(l1, 0, 0);
-        grid->addWidget(l2, 0, 2);
-        grid->addWidget(deck_[size_t(p)], 1, 0);
-        grid->addLayout(buttons, 1, 1);
-        grid->addWidget(side_[size_t(p)], 1, 2);
-        grid->addWidget(deckQty_[size_t(p)], 2, 0);
-        grid->addWidget(sideQty_[size_t(p)], 2, 2);
+
+        const int listHeight = second ? 3210 : 3570;
+        const int qtyTop = second ? 3825 : 3840;
+        page->place(l1, 120, 15, 1200, 225);
+        page->place(l2, 3105, second ? 15 : 30, 1200, 225);
+        page->place(deck_[size_t(p)], 120, 240, 2520, listHeight);
+        page->place(side_[size_t(p)], 3240, 240, 2520, listHeight);
+        page->place(toSB_[size_t(p)], 2760, 360, second ? 375 : 372, second ? 375 : 390);
+        page->place(fromSB_[size_t(p)], 2760, 960, second ? 375 : 372, second ? 375 : 405);
+        page->place(deckQty_[size_t(p)], second ? 705 : 690, qtyTop, 1350, 255);
+        page->place(sideQty_[size_t(p)], 3735, qtyTop, 1350, 255);
         tabs_->addTab(page, QStringLiteral("Player%1").arg(p));
     }
-    auto* right = new QVBoxLayout;
-    text_ = new QTextEdit(this);
+    text_ = new QTextEdit(pane);
     text_->setObjectName(QStringLiteral("TextRTB"));
     text_->setReadOnly(true);
-    right->addWidget(text_);
-    auto* done = new QPushButton(QStringLiteral("&Done"), this);
+    pane->place(text_, 6090, 210, 3285, 4155);
+    auto* done = new QPushButton(QStringLiteral("&Done"), pane);
     done->setObjectName(QStringLiteral("DoneBtn"));
+    done->setFont(WindowFont(QStringLiteral("Arial"), 9.75, true));
     connect(done, &QPushButton::clicked, this, &QWidget::hide);
-    right->addWidget(done, 0, Qt::AlignHCenter);
-    outer->addLayout(right, 2);
+    pane->place(done, 7200, 4440, 1110, 405);
 }
 
 Sideboard::~Sideboard()
@@ -181,6 +190,11 @@ void Sideboard::ShowCardDetails(QListWidget* list)
         const QString rtf = CardDetailsRtf(state_.Slots.DBTable[MasterDatabase].get(), item->text(), tab);
         if (rtf.isEmpty())
             return;
+        // The text wraps 28 pixels short of the box's right edge.
+        if (text_->width() > 28) {
+            text_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+            text_->setLineWrapColumnOrWidth(text_->width() - 28);
+        }
         richtext::RtfReader::Read(rtf, *text_->document());
         text_->setProperty("Rtf", rtf);
     } catch (const std::exception& e) {

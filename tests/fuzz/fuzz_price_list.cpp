@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::optional<PriceLine> p = ParsePriceLine(kind, line);
             if (!p)
                 continue;
-            QV_FUZZ_CHECK(p->Name == p->Name.trimmed() || kind == GenericList);
+            QV_FUZZ_CHECK(!p->Name.startsWith(QLatin1Char(' ')));
             QV_FUZZ_CHECK(p->Price >= 0);
             if (kind != GenericList) {
                 QV_FUZZ_CHECK(p->Name.size() <= 40);

@@ -11,6 +11,9 @@ list(APPEND QV_CORE_SOURCES
   transfer/inventory_transfer.cpp
   transfer/field_text.cpp
   transfer/field_text_commands.cpp
+  transfer/price_list.cpp
+  transfer/price_merge.cpp
+  transfer/value_tools.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   transfer/ui/edition_form.cpp

@@ -83,9 +83,9 @@ TEST(Legality, RestrictedBannedAndOutOfPrint)
         EXPECT_EQ(run(format, ante), (QStringList{"   Cannot have \"Contract\" in a deck (banned)", editions, illegal})) << format;
     }
     std::vector<DeckCopy> extended = legalSixty();
-    add(extended, 1, "Hypnotic Specter", "E:B");
+    add(extended, 1, "Juzam Djinn", "E:B");
     EXPECT_EQ(run(1, extended).last(), ok);
-    EXPECT_EQ(run(4, extended).first(), "   Cannot have \"Hypnotic Specter\" in a deck (banned)");
+    EXPECT_EQ(run(4, extended).first(), "   Cannot have \"Juzam Djinn\" in a deck (banned)");
 
     // A card reported by one rule is not reported again by the next one.
     std::vector<DeckCopy> twice = legalSixty();

@@ -216,8 +216,15 @@ TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
     EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::Chart);
     EXPECT_EQ(chart->CurveCountsShown(), (CurveCounts{0, 0, 0, 0, 0, 0, 0})); // the deck's rows have no cost
     EXPECT_EQ(chart->CurveMax(), 8);
-    QImage shot = chart->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    EXPECT_FALSE(chart->grab().toImage().isNull());
+    // A row change in the grid draws the file again.
+    {
+        DatabasePtr db = OpenDatabase(s.deck);
+        db->Execute("UPDATE Cards SET Cost = '2R' WHERE Name = 'Card 1'");
+        db->Close();
+    }
+    s.w->current(1, 2, "Name");
+    EXPECT_EQ(chart->CurveCountsShown(), (CurveCounts{0, 0, 4, 0, 0, 0, 0}));
     s.w->main->OnRedrawManaCurve(true);
     EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::NoDatabase);
     // The statistics window closes the chart first.

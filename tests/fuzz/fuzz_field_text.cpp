@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QV_FUZZ_CHECK(rec.Name == rec.Name.trimmed());
         // A record written back reads back the same.
         if (!rec.Name.isEmpty() && !rec.Edition.contains(QLatin1Char('\n')) && !rec.Edition.contains(QLatin1Char('\r'))
-            && !rec.Edition.contains(QLatin1Char('"')) && !rec.Name.contains(QLatin1Char('~'))
+            && !rec.Edition.contains(QLatin1Char('"')) && !rec.Edition.contains(QLatin1Char(',')) && !rec.Name.contains(QLatin1Char('~'))
             && !rec.Value.contains(QLatin1Char('~')) && !rec.Name.contains(QLatin1Char('`'))
             && !rec.Value.contains(QLatin1Char('`'))) {
             FieldTextReader again(FieldTextLine(rec.Name, rec.Edition, rec.Value) + QStringLiteral("\r\n"));

@@ -246,7 +246,9 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
     out = FinalImportAnalysis(State, d, i2, false);
     ASSERT_TRUE(out.Done);
     EXPECT_TRUE(out.Lines.isEmpty());
-    EXPECT_EQ(column(i2, "Qty"), QVariantList({3}));
+    const QVariantList q2 = column(i2, "Qty");
+    ASSERT_EQ(q2.size(), 1) << q2.size();
+    EXPECT_EQ(q2[0].toInt(), 3) << q2[0].toString().toStdString();
 }
 
 TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)

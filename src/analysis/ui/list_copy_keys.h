@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 class QListWidget;
 
-// The keys of the analysis windows' result lists: with Ctrl alone held, C
-// and X (and Insert when `withInsert`) put the selected lines on the
-// clipboard in list order, each followed by CR LF (nothing is removed), and
-// A selects every line. Every key pressed in the list is consumed.
+// The result lists of the analysis windows.
+
+// The keys of a result list: with Ctrl alone held, C and X (and Insert when
+// `withInsert`) put the selected lines on the clipboard in list order, each
+// followed by CR LF (nothing is removed), and A selects every line. Every
+// key pressed in the list is consumed.
 void InstallListCopyKeys(QListWidget* list, bool withInsert);
 
 // The selected lines of a list in list order, each followed by CR LF.
-class QString;
 QString SelectedLinesText(const QListWidget* list);
 
 // Scrolls a list so that its last line is the top visible line.
 void ScrollLastLineToTop(QListWidget* list);
+
+// Shows the TAB characters of a list's lines as tab stops: at the given
+// positions, then every `every` units after the last (all in dialog units,
+// a quarter of the list font's average character width).
+void SetListTabStops(QListWidget* list, const QList<int>& stops, int every);

@@ -108,10 +108,15 @@ ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owne
     probList_->setBackgroundRole(QPalette::Button);
     probList_->viewport()->setBackgroundRole(QPalette::Button);
     InstallListCopyKeys(probList_, false);
+    SetListTabStops(probList_, {30, 60, 90, 120, 150, 180, 210, 240, 270}, 30);
+    SetListTabStops(deckList_, {}, 13);
+    SetListTabStops(drawList_, {}, 13);
     QPushButton* ok = button("OK_Button", QStringLiteral("&Close Window"), 2952, 5844, 1524, 408);
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
 
-    setFixedSize(int(7530 / tx + 0.5) - 8, int(6360 / ty + 0.5) - 30);
+    // The designed outer size, less the frame; never smaller than the controls.
+    const QRect used = childrenRect();
+    setFixedSize(std::max(int(7530 / tx + 0.5) - 8, used.right() + 6), std::max(int(6360 / ty + 0.5) - 30, used.bottom() + 6));
 }
 
 bool ProbabilityForm::Form_Load()

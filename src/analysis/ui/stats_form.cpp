@@ -108,6 +108,7 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     statslist_->setStyleSheet(QStringLiteral("QListWidget { background-color: #C0C0C0; }"));
     place(statslist_, 120, 4920, 9255, 1740);
     InstallListCopyKeys(statslist_, true);
+    SetListTabStops(statslist_, {}, 32);
 
     sortList_ = new QListWidget(this);
     sortList_->setObjectName(QStringLiteral("SortList"));
@@ -126,7 +127,9 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     label("Label4", QStringLiteral("Last Updated:"), true, 3504, 72, 1224, 168);
     lastUpdated_ = label("LastUpdatedLabel", QStringLiteral("(none)"), false, 4800, 72, 1224, 168);
 
-    setFixedSize(int(9480 / tx + 0.5) - 8, int(7065 / ty + 0.5) - 30);
+    // The designed outer size, less the frame; never smaller than the controls.
+    const QRect used = childrenRect();
+    setFixedSize(std::max(int(9480 / tx + 0.5) - 8, used.right() + 6), std::max(int(7065 / ty + 0.5) - 30, used.bottom() + 6));
 }
 
 bool StatsForm::isDeck() const

@@ -28,6 +28,7 @@
 #include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -209,6 +210,8 @@ void PrintHTML::OK_Button_Click()
         message(e.number() == FileStillOpen ? QStringLiteral("File still open.")
                                             : QStringLiteral("Error ") + CR + e.description(),
                 msgstyle::Critical);
+    } catch (const std::exception& e) {
+        message(QStringLiteral("Error ") + CR + QString::fromLocal8Bit(e.what()), msgstyle::Critical);
     }
     accept();
 }

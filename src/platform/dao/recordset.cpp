@@ -56,6 +56,8 @@ void Recordset::Close()
 {
     d->closed = true;
     d->dropCursor();
+    d->lastFindStmt = nullptr;
+    d->orderedFinds.clear();
     d->keys.clear();
     d->keys.shrink_to_fit();
     d->rows.clear();

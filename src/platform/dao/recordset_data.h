@@ -99,7 +99,26 @@ struct RecordsetData {
     QHash<int, sqlite3_stmt*> seekStmts; // owned by the connection
     QList<bool> indexKeyIsText;
     QHash<QString, QString> translatedCriteria;
-    QHash<QString, sqlite3_stmt*> orderedFinds;  // criteria -> statement owned by the connection
+    // criteria -> the ordered find's statement. The set owns them: each new
+    // criteria text is a statement of its own, so they are kept here, a few
+    // at a time, not in the connection's cache for the life of the file.
+    struct FindStatements {
+        QHash<QString, sqlite3_stmt*> map;
+        FindStatements() = default;
+        FindStatements(const FindStatements&) = delete;
+        FindStatements& operator=(const FindStatements&) = delete;
+        ~FindStatements() { clear(); }
+        sqlite3_stmt* value(const QString& criteria) const { return map.value(criteria, nullptr); }
+        qsizetype size() const { return map.size(); }
+        void insert(const QString& criteria, sqlite3_stmt* st) { map.insert(criteria, st); }
+        void clear()
+        {
+            for (sqlite3_stmt* st : std::as_const(map))
+                sqlite3_finalize(st);
+            map.clear();
+        }
+    };
+    FindStatements orderedFinds;
     QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
     // The keyset: the rows read so far in keys; while a cursor still reads
     // it, `unread` rows follow that are not known yet, then the rows added
@@ -135,7 +154,7 @@ struct RecordsetData {
     QStringList indexFields;
     bool noMatch = false;
     QString lastFindSql;
-    sqlite3_stmt* lastFindStmt = nullptr;  // of an ordered find; owned by the connection
+    sqlite3_stmt* lastFindStmt = nullptr;  // of an ordered find; one of orderedFinds
     // The file's state when the keyset was read: while it holds, the keyset
     // is in the order of its ORDER BY.
     qint64 keysDataVersion = -1;

@@ -127,7 +127,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
     // (A criteria no index serves is looked for in stored order: see below.)
     const bool ordered = !computed && direction > 0 && !orderClause.isEmpty() && keysetInOrder()
                          && !unservedFinds.contains(criteria);
-    sqlite3_stmt* st = ordered ? orderedFinds.value(criteria, nullptr) : nullptr;
+    sqlite3_stmt* st = ordered ? orderedFinds.value(criteria) : nullptr;
     QString crit;
     if (!st) {
         auto tc = translatedCriteria.find(criteria);
@@ -155,16 +155,25 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             // the order answers it without reading the rows.
             const QString sql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %3 %4")
                                     .arg(dao::quoteIdent(table), orderTerms.join(QStringLiteral(", ")), crit, orderClause);
-            st = conn->tryCached(sql);
+            const QByteArray q = sql.toUtf8();
+            st = nullptr;
+            if (sqlite3_prepare_v3(conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(st);
+                st = nullptr;
+            }
             if (st && walksRowsInOrder(st)) {
+                sqlite3_finalize(st);
                 st = nullptr;  // no index serves the criteria: look at every match below
                 if (unservedFinds.size() > 64)
                     unservedFinds.clear();
                 unservedFinds.insert(criteria);
             }
             if (st) {
-                if (orderedFinds.size() > 64)
+                if (orderedFinds.size() > 64) {
+                    lastFindStmt = nullptr;
                     orderedFinds.clear();
+                }
                 orderedFinds.insert(criteria, st);
             }
         }

@@ -11,6 +11,8 @@
 #include "transfer/deck_list_commands.h"
 #include "mainwin/ui/fields_form.h"
 #include "transfer/field_text_commands.h"
+#include "transfer/price_merge.h"
+#include "transfer/value_tools.h"
 #include "transfer/ui/addsubinv_form.h"
 #include "transfer/ui/log_viewer.h"
 #include "transfer/ui/edition_form.h"
@@ -100,6 +102,20 @@ void ConnectTransferCommands(Main& main)
         if (r.ViewLog)
             ShowLogFile(*state, owner, r.LogPath);
     });
+    connectItem(main, QStringLiteral("mnuValueConv"), [state, owner] {
+        ScaleValues(*state, [owner](AppState& s) {
+            return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
+        });
+    });
+    connectItem(main, QStringLiteral("mnuCopyPrices"), [state] { CopyPrices(*state); });
+    for (int index : {0, 1, 3})
+        connectItem(main, QStringLiteral("mnuimportprices%1").arg(index), [state, owner, index] {
+            const PriceMergeResult r = ImportPricesCommand(*state, index, [owner](AppState& s, const QString& path) {
+                return EditionForm::Choose(s, EditionChooserMode::MergeCloister, path, owner);
+            });
+            if (r.ViewLog)
+                ShowLogFile(*state, owner, r.LogPath);
+        });
     connectItem(main, QStringLiteral("mnuinv2deck"), [state, owner] {
         DeckInventoryTransferCommand(*state, TransferDirection::FromInventory, owner);
     });

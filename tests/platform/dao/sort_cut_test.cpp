@@ -190,3 +190,24 @@ TEST(PositionMap, AnswersLikeAHash)
             ASSERT_EQ(map.find(id), p) << id;
     }
 }
+
+// Every search-box keystroke is a find with a new criteria text. The set keeps
+// a few of their statements at a time, so a long session of finds does not
+// pile prepared statements up on the file's connection.
+TEST_F(TiedNames, ManyDistinctFindsKeepMemoryBounded)
+{
+    create(daotest::cardsDef());
+    db->AppendIndex("Cards", {"GridOrder", "Name;Color;Edition", false, false});
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Rarity], [Qty]",
+                                RecordsetType::Dynaset);
+    auto finds = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            rs->FindFirst(QStringLiteral("[Name] >= 'Card %1'").arg(i));
+    };
+    finds(0, 300);
+    ASSERT_FALSE(rs->LastFindPlan().isEmpty());
+    const sqlite3_int64 settled = sqlite3_memory_used();
+    finds(300, 2300);
+    // 2,000 statements kept would hold several megabytes.
+    EXPECT_LT(sqlite3_memory_used() - settled, 512 * 1024);
+}

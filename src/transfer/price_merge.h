@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct AppState;
+
+// Asks the user for the editions (and, for a deck or inventory, languages)
+// whose prices are merged into the database at databasePath; the SELECT on
+// Cards that picks those rows, or nothing when the user cancelled.
+using PriceEditionChooser = std::function<std::optional<QString>(AppState& state, const QString& databasePath)>;
+
+// What a merge did.
+struct PriceMergeResult {
+    int Updated = -1;     // rows whose Value was set; -1 when nothing was committed
+    int NotFound = 0;     // lines whose card was not found (each logged)
+    int ZeroPrice = 0;    // lines passed over because their price came out as 0
+    int Repeated = 0;     // lines naming a card that an earlier line named
+    QString LogPath;      // "PriceErr.txt" in the application folder
+    bool ViewLog = false; // the user asked to see the log
+};
+
+// Merges the price list at listPath (PriceListKind) into the Value field of
+// the rows that `selection` picks in the database at databasePath, each price
+// times the settings' card value factor. A line's card is looked up by its
+// name (by index; a name is never a pattern): every selected row whose name
+// without its " (n)" suffix equals it (and, for a dealer list, whose print
+// format is the list's, and whose edition is the line's tag when it has one)
+// gets the price. Lines whose price comes out as 0 are passed over; lines
+// whose card is not found are logged in "PriceErr.txt", with counts of the
+// passed-over and repeated lines. All updates are one transaction in a
+// workspace of the merge's own: a failure or Cancel in the progress box
+// leaves the database as it was (reported).
+PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
+                                    const QString& databasePath, const QString& selection);
+
+// Tools > Import Card Prices: for a generic list (PriceListPath "") asks for
+// the list; then asks for the database and, through chooseEditions, the
+// editions, merges, shows the file in the active grid and asks whether to
+// view the log.
+PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
+                                const PriceEditionChooser& chooseEditions);
+
+// The menu items of "Import Card Prices" (0 non-foil, 1 foil, 3 generic):
+// for a dealer list asks for the file first, then runs MergePriceList.
+PriceMergeResult ImportPricesCommand(AppState& state, int index, const PriceEditionChooser& chooseEditions);

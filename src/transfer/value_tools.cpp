@@ -1,0 +1,227 @@
+#include "transfer/value_tools.h"
+
+#include "app/app_dir.h"
+#include "app/app_state.h"
+#include "app/file_choosers.h"
+#include "app/services.h"
+#include "db/busy_cursor.h"
+#include "db/db_paths.h"
+#include "maintenance/maintenance_common.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+QString activeGridPath(const AppState& st)
+{
+    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
+    return st.Slots.DBName[g];
+}
+
+} // namespace
+
+int ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
+{
+    BusyCursor busy;
+    ShowDialogBox(state, QStringLiteral("Scaling card values..."), -1, 0);
+    ProgressTicker ticker(state);
+    int scaled = 0;
+    bool cancelled = false;
+    QString failure;
+    int number = 0;
+    try {
+        DatabasePtr db = OpenDatabase(path);
+        RecordsetPtr rs = db->OpenRecordset(selectValueSql, RecordsetType::Dynaset);
+        const int valueAt = rs->FieldIndex(QStringLiteral("Value"));
+        if (valueAt < 0)
+            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        TransactionGuard tx(db);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            for (; !rs->Eof(); rs->MoveNext()) {
+                const QVariant v = rs->Value(valueAt);
+                if (!v.isNull()) {
+                    rs->Edit();
+                    rs->SetValue(valueAt, v.toDouble() * double(factor));
+                    rs->Update();
+                    ++scaled;
+                }
+                if (ticker.TickWith([&] { return QStringLiteral("Scaling... #") + QString::number(scaled); })) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+        if (cancelled) {
+            tx.Rollback();
+        } else {
+            rs->Close();
+            tx.Commit();
+        }
+        db->Close();
+    } catch (const VbError& e) {
+        number = e.number();
+        failure = e.description();
+    }
+    UnloadDialogBox(state);
+    if (!failure.isEmpty()) {
+        ShowMessage(state, ErrorWithNumber(QStringLiteral("Value Update Error"), number) + CR + failure + CR +
+                               QStringLiteral("Scale Values failed"),
+                    msgstyle::Critical);
+        return -1;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Conversion canceled") + CR + QStringLiteral("No values were changed"),
+                    msgstyle::Exclamation);
+        return -1;
+    }
+    RefreshGridsShowing(state, path);
+    return scaled;
+}
+
+int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
+{
+    if (!state.Ui || !chooseEditions)
+        return -1;
+    const float factor = state.Settings.CardValueFactor;
+    if (factor == 1.0f) {
+        ShowMessage(state,
+                    QStringLiteral("The Conversion factor is \"1.0\"!  First set this to something else in the Setup "
+                                   "Window to scale the card Values"),
+                    msgstyle::Question);
+        return -1;
+    }
+    const QString path = ChooseSaveFile(*state.Ui, QStringLiteral("Choose database file to scale the Value field"),
+                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                        state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+    if (path.isEmpty())
+        return -1;
+    const std::optional<QString> selection = chooseEditions(state);
+    if (!selection) {
+        ShowMessage(state, QStringLiteral("Conversion canceled"), msgstyle::Exclamation);
+        return -1;
+    }
+    ShowMessage(state,
+                QStringLiteral("All of the card Values in the Editions you chose from this database") + CR +
+                    QStringLiteral("will be multiplied (scaled) by the conversion factor \"") +
+                    QString::number(double(factor), 'f', 1) + QStringLiteral("\"") + CR + CR +
+                    QStringLiteral("Are you sure you want to do this?"),
+                msgstyle::YesNo | msgstyle::Question);
+    if (state.MsgBoxResult == msgresult::No)
+        return -1;
+    const int scaled = ScaleValuesIn(state, path, *selection, factor);
+    if (scaled >= 0)
+        ShowMessage(state, QStringLiteral("Update completed"), msgstyle::Exclamation);
+    return scaled;
+}
+
+int CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
+{
+    BusyCursor busy;
+    ShowDialogBox(state, QStringLiteral("Updating values from the master list..."), -1, 0);
+    ProgressTicker ticker(state);
+    int changed = 0;
+    int number = 0;
+    bool cancelled = false;
+    QString failure;
+    try {
+        DatabasePtr master = OpenDatabase(masterPath, false, true);
+        RecordsetPtr m = master->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+        m->SetIndex(QStringLiteral("PrimaryKey"));
+        const int masterValueAt = m->FieldIndex(QStringLiteral("Value"));
+        DatabasePtr db = OpenDatabase(target);
+        RecordsetPtr t = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        const int nameAt = t->FieldIndex(QStringLiteral("Name"));
+        const int editionAt = t->FieldIndex(QStringLiteral("Edition"));
+        const int valueAt = t->FieldIndex(QStringLiteral("Value"));
+        if (masterValueAt < 0 || nameAt < 0 || editionAt < 0 || valueAt < 0)
+            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        TransactionGuard tx(db);
+        int rows = 0;
+        if (t->RecordCount() > 0) {
+            t->MoveFirst();
+            for (; !t->Eof(); t->MoveNext()) {
+                ++rows;
+                // An empty field is looked for as the empty text.
+                m->Seek(QStringLiteral("="), t->Value(nameAt).toString(), t->Value(editionAt).toString());
+                if (!m->NoMatch()) {
+                    const QVariant v = m->Value(masterValueAt);
+                    if (!v.isNull()) {
+                        t->Edit();
+                        t->SetValue(valueAt, v);
+                        t->Update();
+                        ++changed;
+                    }
+                }
+                if (ticker.TickWith([&] { return QStringLiteral("Updating... #") + QString::number(rows); })) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+        if (cancelled) {
+            tx.Rollback();
+        } else {
+            t->Close();
+            tx.Commit();
+        }
+        db->Close();
+        m->Close();
+        master->Close();
+    } catch (const VbError& e) {
+        number = e.number();
+        failure = e.description();
+    }
+    UnloadDialogBox(state);
+    if (!failure.isEmpty()) {
+        ShowMessage(state, ErrorWithNumber(QStringLiteral("Price Update Error"), number) + CR + failure + CR +
+                               QStringLiteral("Copy Prices failed"),
+                    msgstyle::Critical);
+        return -1;
+    }
+    if (cancelled) {
+        ShowMessage(state, QStringLiteral("Price update canceled") + CR + QStringLiteral("No values were changed"),
+                    msgstyle::Exclamation);
+        return -1;
+    }
+    RefreshGridsShowing(state, target);
+    return changed;
+}
+
+int CopyPrices(AppState& state)
+{
+    if (!state.Ui)
+        return -1;
+    const QString master = state.Slots.DBName[MasterDatabase];
+    if (master.isEmpty()) {
+        ShowMessage(state, QStringLiteral("There is no Master Database defined.") + CR +
+                               QStringLiteral("You must load a Master Database first."),
+                    msgstyle::Information);
+        return -1;
+    }
+    const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to write prices to"),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                          master, AppFolderWithoutSlash(state.AppDir));
+    if (target.isEmpty())
+        return -1;
+    // The paths compare as the user sees them: letter case does not make another file.
+    if (target.compare(master, Qt::CaseInsensitive) == 0 || SamePath(target, master)) {
+        ShowMessage(state, QStringLiteral("The Source and Target databases must not be the same."),
+                    msgstyle::Information);
+        return -1;
+    }
+    ShowMessage(state, QStringLiteral("Update prices from ") + master + QStringLiteral(" to ") + target +
+                           QStringLiteral("?"),
+                msgstyle::YesNo | msgstyle::Question);
+    if (state.MsgBoxResult == msgresult::No)
+        return -1;
+    const int changed = CopyPricesInto(state, master, target);
+    if (changed >= 0)
+        ShowMessage(state, QStringLiteral("Price Update completed"), msgstyle::Exclamation);
+    return changed;
+}

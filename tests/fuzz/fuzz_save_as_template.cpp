@@ -1,0 +1,37 @@
+// The Save As page: the HTML template file as read, the grid's rows placed
+// in it and the markup post-processing. Cell text must never become markup.
+#include "fuzz_support.h"
+#include "maintenance/save_as.h"
+#include "platform/grid/grid_export.h"
+
+#include <QDate>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const QDate date(2026, 12, 14);
+    const QString caption = qvfuzz::text(in, 64);
+    QStringList cells;
+    const int count = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < count; ++i)
+        cells << qvfuzz::text(in, 256);
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    const QString templ = TemplateText(QByteArray(rest.data(), qsizetype(rest.size())));
+
+    // Each cell, escaped by the export and post-processed, is text: the only
+    // tag it can hold is the line break that ".  " becomes.
+    for (const QString& cell : cells) {
+        QString shown = ApplyTemplateMarkup(GridExport::HtmlEscape(cell), date);
+        shown.remove(QStringLiteral("<BR>"));
+        QV_FUZZ_CHECK(!shown.contains(QLatin1Char('<')) && !shown.contains(QLatin1Char('>')));
+    }
+
+    const GridExport::TemplateParts parts = GridExport::SplitTemplate(templ, caption);
+    const QString page = parts.before + GridExport::HtmlTableStart() + GridExport::HtmlRow(cells) +
+                         GridExport::HtmlTableEnd() + parts.after;
+    const QString out = ApplyTemplateMarkup(page, date);
+    QV_FUZZ_CHECK(!out.contains(QStringLiteral("{{")) && !out.contains(QStringLiteral("}}")));
+    QV_FUZZ_CHECK(!out.contains(QStringLiteral("__DATE__")));
+    (void)SaveAsFileName(templ.left(200), in.ConsumeIntegralInRange(0, 2));
+    return 0;
+}

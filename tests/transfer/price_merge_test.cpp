@@ -1,0 +1,205 @@
+#include "transfer/price_list.h"
+#include "transfer/price_merge.h"
+#include "transfer/transfer_fixture.h"
+
+#include "support/card_file_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LineCase {
+    const char* Line;
+    bool Read;
+    const char* Name;
+    const char* Tag;
+    float Price;
+};
+
+void checkTable(int kind, const std::vector<LineCase>& cases)
+{
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const std::optional<PriceLine> p = ParsePriceLine(kind, QString::fromUtf8(c.Line));
+        ASSERT_EQ(bool(p), c.Read);
+        if (!p)
+            continue;
+        EXPECT_EQ(p->Name, QString::fromUtf8(c.Name));
+        EXPECT_EQ(p->Tag, QString::fromUtf8(c.Tag));
+        EXPECT_FLOAT_EQ(p->Price, c.Price);
+    }
+}
+
+struct PriceMergeTest : TransferEnv, ::testing::Test {
+    QString db;
+    PriceMergeTest()
+    {
+        State.Settings.CardValueFactor = 1.0f;
+        db = qvtest::CardFileBuilder(file("prices.mdb"))
+                 .Create([this](const QString& p) { CreateInventoryDB(State, p); })
+                 .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}, {"Value", 0.1}})
+                 .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}})
+                 .Row({{"Name", "Serra Angel (1)"}, {"Edition", "RV"}})
+                 .Row({{"Name", "Serra Angel's Friend"}, {"Edition", "4E"}})
+                 .Row({{"Name", "Shock"}, {"Edition", "TP"}})
+                 .Row({{"Name", "Shock"}, {"Edition", "TE"}})
+                 .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"PrintFormat", "F"}})
+                 .Row({{"Name", "Forest"}, {"Edition", "4E"}})
+                 .Build();
+    }
+    QString list(const QByteArray& text)
+    {
+        const QString p = file("list.txt");
+        qvtest::writeFile(p, text);
+        return p;
+    }
+    std::vector<double> values() const
+    {
+        std::vector<double> out;
+        for (const auto& r : rows(db))
+            out.push_back(r.at("Value").toDouble());
+        return out;
+    }
+    QStringList log() const
+    {
+        QStringList l = QString::fromUtf8(qvtest::readFile(State.AppDir + "PriceErr.txt")).split("\r\n");
+        l.removeLast();
+        return l;
+    }
+};
+
+} // namespace
+
+TEST(PriceList, DealerLines)
+{
+    checkTable(NonFoilList,
+               {
+                   {"Lightning Bolt (4th),0.25, C, Red, a, b, c, d", true, "Lightning Bolt", "4E", 0.25f},
+                   {"Alexi, Zephyr Mage,1.50, R, Blue, a, b, c, d", true, "Alexi, Zephyr Mage", "", 1.5f},
+                   {"Alexi Zephyr Mage,2, R, Blue, a, b, c, d", true, "Alexi, Zephyr Mage", "", 2.0f},
+                   {"Mox (A),$1,200.00, R, x, a, b, c", true, "Mox", "AL", 1200.0f},
+                   {"Shock (te),0.10, C, Red, a, b, c, d", true, "Shock", "TP", 0.1f},
+                   {"Plague Rats (Strange),1, C, Black, a, b, c, d", true, "Plague Rats", "STRANGE", 1.0f},
+                   {"Forest (76,0.05, L, Land, a, b, c, d", true, "Forest", "", 0.05f},
+                   {"B.F.M. (Big Furry Monster),3, R, Black, a, b, c, d", true, "B.F.M. (Big Furry Monster)", "", 3.0f},
+                   {"Free Card,n/a, C, Red, a, b, c, d", true, "Free Card", "", 0.0f},
+                   {"No blank after,1,2,3,4,5,6,7", true, "No blank after", "", 123456.7f},
+                   {"Six commas,1, C, Red, a, b, c", false, "", "", 0},
+                   {"Nine,commas,1, C, Red, a, b, c, d, e", false, "", "", 0},
+                   {"no comma at all", false, "", "", 0},
+                   {"A Name Longer Than Forty Characters In All Here (5th),1, C, a, b, c, d, e", true,
+                    "A Name Longer Than Forty Characters In A", "5E", 1.0f},
+               });
+    EXPECT_EQ(DealerNameFix("grevin IL-vec"), "Greven il-Vec");
+    EXPECT_EQ(DealerEditionTag("arena"), "69");
+}
+
+TEST(PriceList, GenericLines)
+{
+    checkTable(GenericList, {
+                                {"Lightning Bolt  0.25", true, "Lightning Bolt", "", 0.25f},
+                                {"Lightning Bolt,0.25", true, "Lightning Bolt", "", 0.25f},
+                                {"Lightning Bolt,  0.25", true, "Lightning Bolt", "", 0.25f},
+                                {"Lightning Bolt  ,0.25", true, "Lightning Bolt", "", 0.25f},
+                                {"Serra Angel (1)  $2,50", true, "Serra Angel (1)", "", 2.5f},
+                                {"  Lightning Bolt 1", true, "", "", 1.0f},
+                                {"Bolt", false, "", "", 0},
+                                {"Bolt1", false, "", "", 0},
+                                {"Bolt 1.00", false, "", "", 0},
+                                {"abc, 1", true, "abc", "", 1.0f},
+                            });
+}
+
+TEST_F(PriceMergeTest, GenericListMatchesNamesNotPatterns)
+{
+    State.Settings.CardValueFactor = 2.0f;
+    const QString l = list("Serra Angel  1.25\r\n"
+                           "\r\n"
+                           "*  5.00\n"
+                           "Ser?a Angel  7\n"
+                           "Free  0\n"
+                           "Shock,0.5\n"
+                           "A Card Name Of Thirty Letters!  3\n"
+                           "Shock  0.75");
+    const PriceMergeResult r = MergePriceListFile(State, GenericList, l, db, "SELECT * FROM Cards ");
+    EXPECT_EQ(r.Updated, 8); // both Serra Angels, then every Shock twice
+    EXPECT_EQ(values(), (std::vector<double>{2.5, 2.5, 0.1, 1.5, 1.5, 1.5, 0.1}));
+    EXPECT_EQ(r.NotFound, 3);
+    EXPECT_EQ(r.ZeroPrice, 1);
+    EXPECT_EQ(r.Repeated, 1);
+    EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "",
+                                  "*" + QString(28, ' ') + "Edition=(none)",
+                                  "Ser?a Angel" + QString(18, ' ') + "Edition=(none)",
+                                  "A Card Name Of Thirty Letters!", QString(29, ' ') + "Edition=(none)", "",
+                                  "Lines passed over for a price of 0: 1", "Lines naming a card of an earlier line: 1",
+                                  "--- end of list ---"}));
+}
+
+TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
+{
+    const QString l = list("Shock (TE),0.30, C, Red, a, b, c, d\r\n"
+                           "Forest (76),0.05, L, Land, a, b, c, d\r\n"
+                           "Forest (77),0.05, L, Land, a, b, c, d\r\n"
+                           "Serra Angel,0.00, U, White, a, b, c, d\r\n");
+    PriceMergeResult r = MergePriceListFile(State, NonFoilList, l, db, "SELECT * FROM Cards ");
+    EXPECT_EQ(r.Updated, 1);
+    EXPECT_EQ(values(), (std::vector<double>{0.1, 0.1, 0.1, 0.3, 0.1, 0.1, 0.1}));
+    EXPECT_EQ(r.Repeated, 1);
+    EXPECT_EQ(r.ZeroPrice, 1);
+    EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "",
+                                  "Forest" + QString(23, ' ') + "Edition=76",
+                                  "Forest" + QString(23, ' ') + "Edition=77", "",
+                                  "Lines passed over for a price of 0: 1", "Lines naming a card of an earlier line: 1",
+                                  "--- end of list ---"}));
+    // The foil list updates the foil row only, within the chosen editions.
+    r = MergePriceListFile(State, FoilList, l, db, "SELECT * FROM Cards WHERE [Edition] IN (\"TP\")");
+    EXPECT_EQ(r.Updated, 1);
+    EXPECT_EQ(values(), (std::vector<double>{0.1, 0.1, 0.1, 0.3, 0.1, 0.3, 0.1}));
+}
+
+TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
+{
+    PriceMergeResult r = MergePriceListFile(State, GenericList, list("\r\n\r\n"), db, "SELECT * FROM Cards ");
+    EXPECT_EQ(r.Updated, 0);
+    EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "", "--- end of list ---"}));
+
+    Ui.OnDoEvents = [this](int n) {
+        if (n > 2)
+            State.CancelRequested = -1;
+    };
+    r = MergePriceListFile(State, GenericList, list("Forest  1\r\nShock  2\r\n"), db, "SELECT * FROM Cards ");
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_EQ(prompts().back(), "Update prices canceled\rNo prices were changed");
+    EXPECT_DOUBLE_EQ(values()[6], 0.1);
+    Ui.OnDoEvents = nullptr;
+
+    r = MergePriceListFile(State, GenericList, list("Forest  1\r\n"), file("no such.mdb"), "SELECT * FROM Cards ");
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_TRUE(prompts().back().startsWith("Price Merge Error\r"));
+}
+
+TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
+{
+    const QString l = list("Forest  0.40\n");
+    Ui.OpenFileAnswers = {l, db};
+    Ui.MessageAnswers = {msgresult::No};
+    QString askedFor;
+    PriceMergeResult r = ImportPricesCommand(State, GenericList, [&](AppState&, const QString& path) {
+        askedFor = path;
+        return std::optional<QString>("SELECT * FROM Cards ");
+    });
+    EXPECT_EQ(askedFor, db);
+    EXPECT_EQ(r.Updated, 1);
+    EXPECT_FALSE(r.ViewLog);
+    const QStringList p = prompts();
+    EXPECT_EQ(p.first(), "Card Value List must be in the format:\r\nCardName (2 spaces) Value");
+    EXPECT_EQ(p.last(), "Merge complete\r1 cards were updated\r\n\r\nDo you want to view the error file?");
+    EXPECT_EQ(State.Slots.DBName[State.ActiveGrid], db);
+
+    // A cancelled chooser changes nothing.
+    Ui.OpenFileAnswers = {l, db};
+    r = ImportPricesCommand(State, NonFoilList, [](AppState&, const QString&) { return std::optional<QString>(); });
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_EQ(prompts().back(), "Update prices canceled");
+    EXPECT_EQ(Ui.LastOpenRequest.Title, "Choose a database to update the prices for");
+}

@@ -106,6 +106,23 @@ QString FindQuorvaneCFGFile(const QString& appDir)
     return FindEntryIgnoringCase(appDir, ConfigFileName, QDir::Files);
 }
 
+EditionInfo UserEditionRow(const QString& name, const QString& abbr)
+{
+    EditionInfo e;
+    e.Name = name;
+    e.Abbr = abbr;
+    e.Marker = QStringLiteral("B");
+    e.Flags = 0;
+    e.FixedLandSplit = 0;
+    e.PackSlots[BoosterPack][RareSlot] = 1;
+    e.PackSlots[BoosterPack][UncommonSlot] = 3;
+    e.PackSlots[BoosterPack][CommonSlot] = 11;
+    e.PackSlots[BoosterPack][LandSlot] = 0;
+    e.InPrint = -1;
+    e.UserEdition = -1;
+    return e;
+}
+
 void LoadQuorvaneCFGFile(AppState& state, const MessageSink& show)
 {
     auto message = [&](const QString& prompt, int style) {

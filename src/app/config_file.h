@@ -71,6 +71,11 @@ QString FindQuorvaneCFGFile(const QString& appDir);
 // only; the lines after it are still read.
 void LoadQuorvaneCFGFile(AppState& state, const MessageSink& show = {});
 
+// A user edition as the settings file and the Options dialog make it: the
+// name and abbreviation, marker "B", no legality flags, an empty starter and
+// a booster of 1 rare, 3 uncommons and 11 commons, in print.
+EditionInfo UserEditionRow(const QString& name, const QString& abbr);
+
 // Splits one line into at most FieldCount comma-separated fields (a field may
 // stand in double quotes and then hold commas). Fields is resized to at least
 // FieldCount; LineText keeps what was not consumed. Returns the number of

@@ -478,19 +478,11 @@ void readEditions(AppState& st, const IniFile& ini)
     for (int n = 1; n <= count; ++n) {
         if (st.EditionCount >= EditionDefsSize)
             break;
-        EditionInfo e;
-        r.text(QStringLiteral("Edition #%1 Name").arg(n), e.Name, QString(), 143);
-        r.text(QStringLiteral("Edition #%1 Abbr").arg(n), e.Abbr, QString(), 143);
-        e.Marker = QStringLiteral("B");
-        e.Flags = 0;
-        e.FixedLandSplit = 0;
-        e.PackSlots[BoosterPack][RareSlot] = 1;
-        e.PackSlots[BoosterPack][UncommonSlot] = 3;
-        e.PackSlots[BoosterPack][CommonSlot] = 11;
-        e.PackSlots[BoosterPack][LandSlot] = 0;
-        e.InPrint = -1;
-        e.UserEdition = -1;
-        st.EditionDefs[st.EditionCount] = e;
+        QString name;
+        QString abbr;
+        r.text(QStringLiteral("Edition #%1 Name").arg(n), name, QString(), 143);
+        r.text(QStringLiteral("Edition #%1 Abbr").arg(n), abbr, QString(), 143);
+        st.EditionDefs[st.EditionCount] = UserEditionRow(name, abbr);
         ++st.EditionCount;
         if (st.EditionCount >= MaxConfigEditions)
             break;

@@ -705,20 +705,7 @@ void SetupModel::ApplyUserEditions(AppState& state) const
         if (r >= size)
             throw std::length_error("the edition table is full");
         const auto [name, abbr] = SplitUserEdition(entry);
-        EditionInfo& e = state.EditionDefs[size_t(r)];
-        e.Name = name;
-        e.Abbr = abbr;
-        e.Marker = QStringLiteral("B");
-        e.Flags = 0;
-        e.FixedLandSplit = 0;
-        for (int s : {RareSlot, UncommonSlot, CommonSlot, LandSlot})
-            e.PackSlots[StarterPack][size_t(s)] = 0;
-        e.PackSlots[BoosterPack][RareSlot] = 1;
-        e.PackSlots[BoosterPack][UncommonSlot] = 3;
-        e.PackSlots[BoosterPack][CommonSlot] = 11;
-        e.PackSlots[BoosterPack][LandSlot] = 0;
-        e.InPrint = -1;
-        e.UserEdition = -1;
+        state.EditionDefs[size_t(r)] = UserEditionRow(name, abbr);
         if (!name.isEmpty() && !abbr.isEmpty())
             ++r;
     }

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QScopeGuard>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -227,3 +229,37 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     EXPECT_EQ(env.st.Slots.DBName[1], master);
     EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
 }
+
+namespace {
+
+// Stands in for the desktop's editor: records the files it is asked to open.
+class EditorStandIn : public QObject {
+    Q_OBJECT
+public:
+    QStringList Opened;
+public slots:
+    void open(const QUrl& url) { Opened << url.toLocalFile(); }
+};
+
+} // namespace
+
+TEST(TransferWindow, YesOpensTheLogInTheDesktopsEditor)
+{
+    Env env;
+    Window w(env);
+    ConnectTransferCommands(*w.main);
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck, {{"Shock", "TE", 2}});
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory, {{"Shock", "TE", 1}});
+    EditorStandIn editor;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &editor, "open");
+    auto undo = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    env.ui.OpenFileAnswers = {deck, inv};
+    env.ui.MessageAnswers = {msgresult::Yes, msgresult::Yes};
+    whenResultsShow([](QWidget* f) { click(f->findChild<QPushButton*>("cmdFinish")); });
+    w.main->MenuItem("mnuinv2deck")->trigger();
+    EXPECT_EQ(editor.Opened, QStringList({env.st.AppDir + "exd2in.txt"}));
+    EXPECT_TRUE(QString::fromUtf8(qvtest::readFile(env.st.AppDir + "exd2in.txt"))
+                    .endsWith("Deck is missing  1 Non-Foil Shock(s) from TE.\r\n"));
+}
+
+#include "addsubinv_form_test.moc"

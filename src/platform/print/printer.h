@@ -9,6 +9,7 @@
 
 // Flags of Printer::DrawText, with the values of the system call they stand for.
 namespace drawtext {
+constexpr int Right = 0x2;      // lines aligned on the rectangle's right edge
 constexpr int WordBreak = 0x10; // break lines at blanks to fit the rectangle's width
 constexpr int CalcRect = 0x400; // measure only: nothing is drawn
 constexpr int NoPrefix = 0x800; // "&" is an ordinary character (always so here)
@@ -38,6 +39,8 @@ constexpr int B5 = 13; // 182 x 257 mm
 //
 // Implementations: QtPrinter (a real printer or a PDF file, platform/print/qt_printer.h)
 // and RecordingPrinter (a fake with fixed metrics that records every call).
+class QTextDocument;
+
 class Printer : public LineOutput {
 public:
     enum class PageOrientation { Portrait = 1, Landscape = 2 };
@@ -70,6 +73,20 @@ public:
     void SetFontBold(bool on);
     void SetFontItalic(bool on);
     void SetFontUnderline(bool on);
+    // False when the printer has no font of that face (nor a stand-in for it);
+    // a caller then sets another face.
+    virtual bool HasFont(const QString& face) const
+    {
+        Q_UNUSED(face);
+        return true;
+    }
+
+    // Colour of text drawn from now on (black at first).
+    QColor TextColor() const { return textColor_; }
+    void SetTextColor(const QColor& color) { textColor_ = color; }
+    // Width of lines drawn from now on, in pixels (1 at first).
+    int DrawWidth() const { return drawWidth_; }
+    void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
 
     // Text size in the current font, in pixels; TextHeight is one line's height.
     virtual double TextWidth(const QString& text) const = 0;
@@ -92,15 +109,20 @@ public:
     void EndLine() override;
 
     // --- Drawing ------------------------------------------------------------------
-    // Draws text into the rectangle in the current font (transparent
-    // background), left and top aligned; with WordBreak it wraps at blanks
-    // (a word longer than the width is broken), without it one line is drawn,
-    // clipped to the rectangle. Returns the height of the text; with CalcRect
-    // it only measures.
+    // Draws text into the rectangle in the current font and text colour
+    // (transparent background), top aligned, left aligned or with Right right
+    // aligned; with WordBreak it wraps at blanks (a word longer than the width
+    // is broken), without it one line is drawn. What passes the rectangle is
+    // cut at its edges. Returns the height of the text; with CalcRect it only
+    // measures.
     virtual int DrawText(const QRect& rect, const QString& text, int flags) = 0;
     virtual void FillRect(const QRect& rect, const QColor& color) = 0;
+    // A line of DrawWidth pixels.
     virtual void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) = 0;
     virtual void DrawPicture(const QImage& picture, const QRect& target) = 0;
+    // Draws a rich-text document into the rectangle: laid out at the
+    // rectangle's width with this printer's metrics, cut at its bottom.
+    virtual void DrawDocument(QTextDocument& document, const QRect& rect) = 0;
 
     // --- Document -----------------------------------------------------------------
     // Ends the page; the next drawing goes on a new page (position back to 0, 0).
@@ -124,6 +146,8 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
+    QColor textColor_ = Qt::black;
+    int drawWidth_ = 1;
     double x_ = 0;
     double y_ = 0;
 };

@@ -1,14 +1,19 @@
 #include "platform/print/qt_printer.h"
 
+#include "platform/richtext/font_substitution.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextDocument>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +37,27 @@ std::unique_ptr<QtPrinter> QtPrinter::ForPdf(const QString& path)
     p->setPageSize(QPageSize(QPageSize::Letter));
     p->setOutputFileName(path);
     return std::make_unique<QtPrinter>(std::move(p));
+}
+
+std::unique_ptr<QtPrinter> QtPrinter::ForImages(const QString& path, int dpi)
+{
+    auto p = std::make_unique<QtPrinter>(nullptr);
+    p->imageDpi_ = dpi > 0 ? dpi : 300;
+    p->imagePath_ = path;
+    p->probe_ = QImage(1, 1, QImage::Format_RGB32);
+    const int dpm = int(std::lround(p->imageDpi_ / 0.0254));
+    p->probe_.setDotsPerMeterX(dpm);
+    p->probe_.setDotsPerMeterY(dpm);
+    return p;
+}
+
+QPaintDevice* QtPrinter::device() const
+{
+    if (!imageMode())
+        return printer_.get();
+    if (!images_.empty())
+        return const_cast<QImage*>(&images_.back());
+    return const_cast<QImage*>(&probe_);
 }
 
 void QtPrinter::SetOrientation(PageOrientation orientation)
@@ -60,13 +86,23 @@ int QtPrinter::PaperSize() const
     }
 }
 
-int QtPrinter::ScaleWidth() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).width(); }
+int QtPrinter::ScaleWidth() const
+{
+    if (imageMode())
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_));
+    return printer_->pageLayout().paintRectPixels(printer_->resolution()).width();
+}
 
-int QtPrinter::ScaleHeight() const { return printer_->pageLayout().paintRectPixels(printer_->resolution()).height(); }
+int QtPrinter::ScaleHeight() const
+{
+    if (imageMode())
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_));
+    return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+}
 
-double QtPrinter::DpiX() const { return printer_->logicalDpiX(); }
+double QtPrinter::DpiX() const { return imageMode() ? imageDpi_ : printer_->logicalDpiX(); }
 
-double QtPrinter::DpiY() const { return printer_->logicalDpiY(); }
+double QtPrinter::DpiY() const { return imageMode() ? imageDpi_ : printer_->logicalDpiY(); }
 
 QFont QtPrinter::font() const
 {
@@ -86,17 +122,46 @@ void QtPrinter::FontChanged()
 
 double QtPrinter::TextWidth(const QString& text) const
 {
-    return QFontMetricsF(font(), printer_.get()).horizontalAdvance(text);
+    return QFontMetricsF(font(), device()).horizontalAdvance(text);
 }
 
 double QtPrinter::TextHeight(const QString& text) const
 {
-    const QFontMetricsF m(font(), printer_.get());
+    const QFontMetricsF m(font(), device());
     const qsizetype lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
     return m.lineSpacing() * double(lines);
 }
 
-double QtPrinter::ColumnWidth() const { return QFontMetricsF(font(), printer_.get()).averageCharWidth(); }
+bool QtPrinter::HasFont(const QString& face) const
+{
+    const QString name = face.trimmed();
+    if (name.isEmpty())
+        return false;
+    return QFontDatabase::hasFamily(name) || !QFont::substitutes(name).isEmpty()
+           || !richtext::SubstituteFontFamily(name).isEmpty();
+}
+
+double QtPrinter::ColumnWidth() const { return QFontMetricsF(font(), device()).averageCharWidth(); }
+
+bool QtPrinter::beginImage()
+{
+    QImage page(ScaleWidth(), ScaleHeight(), QImage::Format_RGB32);
+    page.setDotsPerMeterX(probe_.dotsPerMeterX());
+    page.setDotsPerMeterY(probe_.dotsPerMeterY());
+    page.fill(Qt::white);
+    images_.push_back(std::move(page));
+    if (!painter_)
+        painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&images_.back())) {
+        error_ = QStringLiteral("The page picture could not be painted");
+        return false;
+    }
+    painter_->setFont(font());
+    painter_->setBackgroundMode(Qt::TransparentMode);
+    painter_->setRenderHint(QPainter::Antialiasing);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform);
+    return true;
+}
 
 bool QtPrinter::begin()
 {
@@ -104,6 +169,12 @@ bool QtPrinter::begin()
         return painter_->isActive();
     if (done_)
         return false;
+    if (imageMode()) {
+        if (!beginImage())
+            return false;
+        page_ = 1;
+        return true;
+    }
     if (!target_.isEmpty()) {
         // Write beside the target; the target is replaced only by EndDoc.
         QTemporaryFile reserve(target_ + QStringLiteral(".XXXXXX"));
@@ -135,18 +206,20 @@ void QtPrinter::DrawTextAt(double x, double y, const QString& text)
 {
     if (!begin())
         return;
-    const QFontMetricsF m(painter_->font(), printer_.get());
+    const QFontMetricsF m(painter_->font(), device());
+    painter_->setPen(TextColor());
     painter_->drawText(QPointF(x, y + m.ascent()), text);
 }
 
 int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
 {
     const bool wrap = flags & drawtext::WordBreak;
-    const int qtFlags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const int qtFlags = ((flags & drawtext::Right) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop
+                        | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     if (text.isEmpty())
         return 0;
     if (flags & drawtext::CalcRect) {
-        const QFontMetricsF m(font(), printer_.get());
+        const QFontMetricsF m(font(), device());
         const QRectF r = m.boundingRect(QRectF(rect.left(), rect.top(), rect.width(), 1e6), qtFlags, text);
         return int(std::ceil(r.height()));
     }
@@ -154,8 +227,8 @@ int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
         return 0;
     QRectF bounds;
     painter_->save();
-    if (!wrap)
-        painter_->setClipRect(rect);
+    painter_->setClipRect(rect);
+    painter_->setPen(TextColor());
     painter_->drawText(QRectF(rect), qtFlags, text, &bounds);
     painter_->restore();
     return int(std::ceil(bounds.height()));
@@ -172,7 +245,7 @@ void QtPrinter::Line(int x1, int y1, int x2, int y2, const QColor& color)
     if (!begin())
         return;
     painter_->save();
-    painter_->setPen(color);
+    painter_->setPen(QPen(color, DrawWidth()));
     painter_->drawLine(x1, y1, x2, y2);
     painter_->restore();
 }
@@ -183,12 +256,32 @@ void QtPrinter::DrawPicture(const QImage& picture, const QRect& target)
         painter_->drawImage(target, picture);
 }
 
+void QtPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
+{
+    if (!begin())
+        return;
+    // Laid out with the printer's resolution, so sizes in points come out right on paper.
+    document.documentLayout()->setPaintDevice(device());
+    document.setDocumentMargin(0);
+    document.setTextWidth(rect.width());
+    painter_->save();
+    painter_->setClipRect(rect);
+    painter_->translate(rect.topLeft());
+    document.drawContents(painter_.get(), QRectF(0, 0, rect.width(), rect.height()));
+    painter_->restore();
+}
+
 void QtPrinter::NewPage()
 {
     if (!begin())
         return;
-    if (printer_->newPage())
+    if (imageMode()) {
+        painter_->end();
+        if (beginImage())
+            ++page_;
+    } else if (printer_->newPage()) {
         ++page_;
+    }
     SetCurrentX(0);
     SetCurrentY(0);
 }
@@ -201,6 +294,20 @@ bool QtPrinter::EndDoc()
     begin();
     done_ = true;
     bool ok = painter_ && painter_->isActive() && painter_->end();
+    if (imageMode()) {
+        const QFileInfo info(imagePath_);
+        for (size_t i = 0; ok && i < images_.size(); ++i) {
+            const QString path = i == 0 ? imagePath_
+                                        : info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(i + 1)
+                                              + u'.' + info.suffix();
+            if (!images_[i].save(path)) {
+                ok = false;
+                error_ = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path);
+            }
+        }
+        images_.clear();
+        return ok;
+    }
     if (!ok && error_.isEmpty())
         error_ = QStringLiteral("The printout could not be sent to the printer");
     if (!tempPath_.isEmpty()) {
@@ -220,6 +327,12 @@ void QtPrinter::KillDoc()
     if (done_)
         return;
     done_ = true;
+    if (imageMode()) {
+        if (painter_ && painter_->isActive())
+            painter_->end();
+        images_.clear();
+        return;
+    }
     if (painter_ && painter_->isActive()) {
         printer_->abort();
         painter_->end();

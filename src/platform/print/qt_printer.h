@@ -3,7 +3,9 @@
 #include "platform/print/printer.h"
 
 #include <QString>
+#include <QImage>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -16,6 +18,10 @@ class QTemporaryFile;
 // PDF output is written to a temporary file beside the target and takes the
 // target's place at EndDoc; KillDoc (or destroying the printer with the
 // document open) drops it, so a cancelled printout leaves no file behind.
+//
+// It can also paint pages into pictures (ForImages): a Letter page at a
+// given resolution, the whole page printable, written as image files at
+// EndDoc (a preview of what a printer gets).
 class QtPrinter : public Printer {
 public:
     // Takes a printer that a print dialog has set up (its output file, when it
@@ -25,6 +31,11 @@ public:
 
     // A printer that writes the PDF file `path` (Letter paper unless set otherwise).
     static std::unique_ptr<QtPrinter> ForPdf(const QString& path);
+    // A printer that paints Letter pages of `dpi` pixels per inch into
+    // pictures and writes them at EndDoc: page 1 to `path` (its suffix gives
+    // the format, such as ".png"), page n to the same name with "-n" before
+    // the suffix.
+    static std::unique_ptr<QtPrinter> ForImages(const QString& path, int dpi);
 
     QPrinter& Device() { return *printer_; }
 
@@ -40,11 +51,13 @@ public:
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text = QStringLiteral("A")) const override;
     double ColumnWidth() const override;
+    bool HasFont(const QString& face) const override;
 
     int DrawText(const QRect& rect, const QString& text, int flags) override;
     void FillRect(const QRect& rect, const QColor& color) override;
     void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
     void DrawPicture(const QImage& picture, const QRect& target) override;
+    void DrawDocument(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;
@@ -57,7 +70,10 @@ protected:
 
 private:
     bool begin();
+    bool beginImage();
     QFont font() const;
+    QPaintDevice* device() const;
+    bool imageMode() const { return imageDpi_ > 0; }
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
@@ -66,4 +82,9 @@ private:
     int page_ = 0;
     bool done_ = false;
     QString error_;
+    // Picture pages (ForImages).
+    int imageDpi_ = 0;
+    QString imagePath_;
+    std::vector<QImage> images_;
+    QImage probe_; // metrics before the first page
 };

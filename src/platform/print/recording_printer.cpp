@@ -1,6 +1,7 @@
 #include "platform/print/recording_printer.h"
 
 #include <QMap>
+#include <QTextDocument>
 #include <cmath>
 
 void RecordingPrinter::SetOrientation(PageOrientation orientation)
@@ -19,11 +20,26 @@ int RecordingPrinter::ScaleHeight() const
     return orientation_ == PageOrientation::Landscape ? PageWidth : PageHeight;
 }
 
-double RecordingPrinter::TextWidth(const QString& text) const { return double(text.size()) * CharWidth; }
+double RecordingPrinter::charWidth() const
+{
+    return MetricsFollowFontSize ? CharWidth * FontSize() / 10.0 : double(CharWidth);
+}
+
+double RecordingPrinter::lineHeight() const
+{
+    return MetricsFollowFontSize ? LineHeight * FontSize() / 10.0 : double(LineHeight);
+}
+
+bool RecordingPrinter::HasFont(const QString& face) const
+{
+    return !MissingFonts.contains(face, Qt::CaseInsensitive);
+}
+
+double RecordingPrinter::TextWidth(const QString& text) const { return double(text.size()) * charWidth(); }
 
 double RecordingPrinter::TextHeight(const QString& text) const
 {
-    return double(std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1)) * LineHeight;
+    return double(std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1)) * lineHeight();
 }
 
 void RecordingPrinter::begin()
@@ -47,7 +63,7 @@ RecordingPrinter::Item RecordingPrinter::make(Item::Kind kind) const
 QStringList RecordingPrinter::WrapLines(const QString& text, int width, bool wordBreak) const
 {
     QStringList out;
-    const int perLine = std::max(1, width / std::max(1, CharWidth));
+    const int perLine = std::max(1, int(width / std::max(1.0, charWidth())));
     const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     for (const QString& para : paragraphs) {
         if (!wordBreak) {
@@ -78,7 +94,7 @@ QStringList RecordingPrinter::WrapLines(const QString& text, int width, bool wor
 int RecordingPrinter::DrawText(const QRect& rect, const QString& text, int flags)
 {
     const QStringList lines = WrapLines(text, rect.width(), flags & drawtext::WordBreak);
-    const int height = text.isEmpty() ? 0 : int(lines.size()) * LineHeight;
+    const int height = text.isEmpty() ? 0 : int(std::lround(double(lines.size()) * lineHeight()));
     if (flags & drawtext::CalcRect)
         return height;
     begin();
@@ -86,6 +102,7 @@ int RecordingPrinter::DrawText(const QRect& rect, const QString& text, int flags
     it.Rect = rect;
     it.Text = text;
     it.Flags = flags;
+    it.Color = TextColor();
     Items.append(it);
     return height;
 }
@@ -105,15 +122,25 @@ void RecordingPrinter::Line(int x1, int y1, int x2, int y2, const QColor& color)
     Item it = make(Item::Kind::Line);
     it.Rect = QRect(QPoint(x1, y1), QPoint(x2, y2));
     it.Color = color;
+    it.Width = DrawWidth();
     Items.append(it);
 }
 
 void RecordingPrinter::DrawPicture(const QImage& picture, const QRect& target)
 {
-    Q_UNUSED(picture);
     begin();
     Item it = make(Item::Kind::Picture);
     it.Rect = target;
+    it.Picture = picture;
+    Items.append(it);
+}
+
+void RecordingPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
+{
+    begin();
+    Item it = make(Item::Kind::Document);
+    it.Rect = rect;
+    it.Text = document.toPlainText();
     Items.append(it);
 }
 
@@ -121,8 +148,9 @@ void RecordingPrinter::DrawTextAt(double x, double y, const QString& text)
 {
     begin();
     Item it = make(Item::Kind::Text);
-    it.Rect = QRect(int(std::lround(x)), int(std::lround(y)), int(TextWidth(text)), LineHeight);
+    it.Rect = QRect(int(std::lround(x)), int(std::lround(y)), int(TextWidth(text)), int(std::lround(lineHeight())));
     it.Text = text;
+    it.Color = TextColor();
     Items.append(it);
 }
 

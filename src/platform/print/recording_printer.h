@@ -7,22 +7,26 @@
 
 // A printer for tests: fixed, simple metrics and a record of every call.
 // Every character is CharWidth pixels wide and every line LineHeight pixels
-// high, whatever the font; DrawText wraps at blanks by those metrics. The
-// record keeps the page, the position and the font of each item.
+// high, whatever the font (or, with MetricsFollowFontSize, those sizes at 10
+// points, in proportion to the font size); DrawText wraps at blanks by those
+// metrics. The record keeps the page, the position, the font and the colour
+// of each item.
 class RecordingPrinter : public Printer {
 public:
     struct Item {
-        enum class Kind { Text, DrawText, FillRect, Line, Picture, NewPage, EndDoc, KillDoc };
+        enum class Kind { Text, DrawText, FillRect, Line, Picture, Document, NewPage, EndDoc, KillDoc };
         Kind What = Kind::Text;
         int Page = 0;
-        QRect Rect;      // DrawText, FillRect, Picture; Text: x, y and the text's size
-        QString Text;    // Text and DrawText
+        QRect Rect;      // DrawText, FillRect, Picture, Document; Text: x, y and the text's size
+        QString Text;    // Text and DrawText; Document: its plain text
         int Flags = 0;   // DrawText
         QString FontName;
         double FontSize = 0;
         bool Bold = false;
         bool Underline = false;
-        QColor Color;    // FillRect, Line
+        QColor Color;    // FillRect, Line; Text and DrawText: the text colour
+        int Width = 0;   // Line: DrawWidth
+        QImage Picture;  // Picture
     };
 
     // Page size in pixels (portrait) and text metrics.
@@ -32,6 +36,9 @@ public:
     int CharWidth = 10;
     int LineHeight = 40;
     int Paper = papersize::Letter;
+    bool MetricsFollowFontSize = false;
+    // Faces HasFont refuses.
+    QStringList MissingFonts;
     // When set, EndDoc fails with this text.
     QString FailEndDoc;
 
@@ -48,12 +55,14 @@ public:
 
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text = QStringLiteral("A")) const override;
-    double ColumnWidth() const override { return CharWidth; }
+    double ColumnWidth() const override { return charWidth(); }
+    bool HasFont(const QString& face) const override;
 
     int DrawText(const QRect& rect, const QString& text, int flags) override;
     void FillRect(const QRect& rect, const QColor& color) override;
     void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
     void DrawPicture(const QImage& picture, const QRect& target) override;
+    void DrawDocument(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;
@@ -75,6 +84,8 @@ protected:
     void DrawTextAt(double x, double y, const QString& text) override;
 
 private:
+    double charWidth() const;
+    double lineHeight() const;
     void begin();
     Item make(Item::Kind kind) const;
 

@@ -222,12 +222,15 @@ std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, 
 {
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
     dialog->setWindowTitle(request.Title.isEmpty() ? QStringLiteral("Print") : request.Title);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintSelection
-                                                       | QAbstractPrintDialog::PrintShowPageSize;
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (!request.NoSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
     if (request.PageNumbers)
         options |= QAbstractPrintDialog::PrintPageRange;
     dialog->setOptions(options);
-    printer.setPrintRange(request.SelectionChosen ? QPrinter::Selection : QPrinter::AllPages);
+    printer.setPrintRange(request.SelectionChosen && !request.NoSelection ? QPrinter::Selection : QPrinter::AllPages);
+    if (request.NoPrintToFile)
+        return dialog;
 
     // The plain text file is our own choice beside the dialog's own outputs.
     auto* page = new QWidget;

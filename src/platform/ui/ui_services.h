@@ -84,14 +84,19 @@ struct FontChoice {
     bool operator==(const FontChoice&) const = default;
 };
 
-// What the printer dialog is asked to show. It always offers the choice of
-// all rows or the selection, and a box to print into a plain text file.
+// What the printer dialog is asked to show. It offers the choice of all rows
+// or the selection, and a box to print into a plain text file, unless asked
+// not to.
 struct PrinterDialogRequest {
     QString Title;
     // The selection is chosen when the dialog opens.
     bool SelectionChosen = false;
     // Page ranges can be chosen (most printouts offer none).
     bool PageNumbers = false;
+    // No choice of the selection, no box for a plain text file (a printout
+    // that only a printer can take).
+    bool NoSelection = false;
+    bool NoPrintToFile = false;
 
     bool operator==(const PrinterDialogRequest&) const = default;
 };

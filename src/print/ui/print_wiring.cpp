@@ -1,6 +1,7 @@
 #include "print/ui/print_wiring.h"
 
 #include "app/app_state.h"
+#include "app/services.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_control.h"
@@ -9,6 +10,7 @@
 #include "print/card_list_printout.h"
 #include "print/ui/choose_form.h"
 #include "print/ui/print_format_dialog.h"
+#include "print/ui/proxy_win.h"
 
 #include <QAction>
 #include <memory>
@@ -69,6 +71,25 @@ void ConnectPrinting(Main& main)
                 m->PrintGrid(1);
             if (answer == 2 || answer == 3)
                 m->PrintGrid(2);
+        });
+        item->setEnabled(true);
+    }
+    if (QAction* item = main.MenuItem(QStringLiteral("mnuPrintProxy"))) {
+        QObject::connect(item, &QAction::triggered, m, [m, selection] {
+            AppState& st = m->State();
+            const int grid = st.ActiveGrid == 2 ? 2 : 1;
+            if (st.Slots.DBName[size_t(grid)].isEmpty()) {
+                SoundBeep(st, msgstyle::Question);
+                return;
+            }
+            st.CurGrid = grid;
+            ProxyWin::Host host;
+            host.Selection = selection.get();
+            host.GridRows = [m](int g) {
+                DataControl* c = m->CardData(g);
+                return c ? c->Recordset() : RecordsetPtr();
+            };
+            ProxyWin::Open(st, host, m);
         });
         item->setEnabled(true);
     }

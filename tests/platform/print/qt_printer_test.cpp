@@ -80,3 +80,17 @@ TEST(QtPrinter, PrintDialogOffersTheSelectionAndATextFile)
     auto plain = QtUiServices::BuildPrintDialog(other, request, nullptr);
     EXPECT_FALSE(QtUiServices::AnswerOf(*plain).Selection);
 }
+
+TEST(QtPrinter, PrintDialogForAPrinterOnly)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PrinterDialogRequest request;
+    request.Title = QStringLiteral("Print a Proxy");
+    request.SelectionChosen = true;
+    request.NoSelection = true;
+    request.NoPrintToFile = true;
+    auto dialog = QtUiServices::BuildPrintDialog(printer, request, nullptr);
+    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
+    EXPECT_FALSE(QtUiServices::AnswerOf(*dialog).Selection);
+    EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("PrintToTextFile")), nullptr);
+}

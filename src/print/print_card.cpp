@@ -1,0 +1,269 @@
+#include "print/print_card.h"
+
+#include "app/app_state.h"
+#include "app/path_helpers.h"
+#include "app/services.h"
+#include "app/symbol_fonts.h"
+#include "cardview/card_pictures.h"
+#include "db/card_vocabulary.h"
+#include "db/db_paths.h"
+#include "platform/print/printer.h"
+#include "platform/text/vb.h"
+#include "print/print_rich_text.h"
+
+#include <QImage>
+
+namespace {
+
+const QString TextFace = QStringLiteral("Times New Roman");
+const QString FallbackFace = QStringLiteral("Arial");
+
+QColor ToColor(int32_t rgb) { return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb)); }
+
+// Editions with one symbol, and editions with one per rarity (common, uncommon, rare).
+struct SymbolEntry {
+    const char* Code;
+    const char* File; // one file, or the stem of three ("-c", "-u", "-r" follow)
+    bool PerRarity;
+};
+const SymbolEntry kSymbols[] = {
+    {"AI", "msym-al", false},  {"AN", "msym-an", false},  {"AQ", "msym-aq", false},  {"DK", "msym-dk", false},
+    {"FE", "msym-fe", false},  {"HL", "msym-hl", false},  {"IA", "msym-ia", false},  {"LG", "msym-lg", false},
+    {"MI", "msym-mi", false},  {"ST", "msym-sh", false},  {"VI", "msym-vi", false},  {"WL", "msym-wl", false},
+    {"TE", "msym-te", false},  {"P1", "msym-pt", false},  {"P2", "msym-pt2", false}, {"P4", "msym-st", true},
+    {"EX", "msym-ex", true},   {"6E", "msym-6th", true},  {"IN", "msym-in", true},   {"MM", "msym-mm", true},
+    {"NE", "msym-ne", true},   {"PY", "msym-py", true},   {"UY", "msym-ul", true},   {"UG", "msym-ug", true},
+    {"US", "msym-us", true},   {"UD", "msym-ud", true},   {"P3", "msym-pt3", true},
+};
+
+} // namespace
+
+QString ProxyTemplateFile(const QString& colorCode)
+{
+    const QString code = colorCode.trimmed().toUpper();
+    if (code == QLatin1String("R")) return QStringLiteral("template_red.jpg");
+    if (code == QLatin1String("U")) return QStringLiteral("template_blue.jpg");
+    if (code == QLatin1String("B")) return QStringLiteral("template_black.jpg");
+    if (code == QLatin1String("G")) return QStringLiteral("template_green.jpg");
+    if (code == QLatin1String("W")) return QStringLiteral("template_white.jpg");
+    if (code == QLatin1String("GLD")) return QStringLiteral("template_gold.jpg");
+    if (code == QLatin1String("LND")) return QStringLiteral("template_land.jpg");
+    return QStringLiteral("template_artifact.jpg");
+}
+
+QString ProxyEditionSymbolFile(const QString& edition, const QString& rarity)
+{
+    const QString code = edition.toUpper();
+    for (const SymbolEntry& e : kSymbols) {
+        if (code != QLatin1String(e.Code))
+            continue;
+        QString file = QStringLiteral("data/") + QLatin1String(e.File);
+        if (e.PerRarity) {
+            if (rarity == QLatin1String("C"))
+                file += QStringLiteral("-c");
+            else if (rarity == QLatin1String("U"))
+                file += QStringLiteral("-u");
+            else
+                file += QStringLiteral("-r");
+        }
+        return file + QStringLiteral(".gif");
+    }
+    return QString();
+}
+
+ProxyCardFace::ProxyCardFace(AppState& state, Printer& printer, double sx, double sy)
+    : state_(state), printer_(printer), sx_(sx), sy_(sy)
+{
+}
+
+int ProxyCardFace::px(double units) const { return int(vb::RoundHalfEven((x_ + units) * sx_)); }
+
+int ProxyCardFace::py(double units) const { return int(vb::RoundHalfEven((y_ + units) * sy_)); }
+
+void ProxyCardFace::setFace(const QString& face)
+{
+    printer_.SetFontName(printer_.HasFont(face) ? face : FallbackFace);
+}
+
+void ProxyCardFace::ResetProxyFont() { setFace(TextFace); }
+
+void ProxyCardFace::fill(int left, int top, int right, int bottom, uint32_t rgb)
+{
+    const int l = px(left), t = py(top);
+    printer_.FillRect(QRect(l, t, px(right) - l, py(bottom) - t), ToColor(int32_t(rgb)));
+}
+
+void ProxyCardFace::outline(int left, int top, int right, int bottom)
+{
+    const int l = px(left), t = py(top), r = px(right), b = py(bottom);
+    printer_.Line(l, t, r, t);
+    printer_.Line(r, t, r, b);
+    printer_.Line(r, b, l, b);
+    printer_.Line(l, b, l, t);
+}
+
+bool ProxyCardFace::drawPictureFile(const QString& path, double left, double top, double width, double height)
+{
+    const QString file = path.isEmpty() ? QString() : FindFileIgnoringCase(path);
+    if (file.isEmpty())
+        return false;
+    const QImage picture(file);
+    if (picture.isNull())
+        return false;
+    const int l = px(left), t = py(top);
+    printer_.DrawPicture(picture, QRect(l, t, px(left + width) - l, py(top + height) - t));
+    return true;
+}
+
+void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int right, int bottom)
+{
+    const bool rightAligned = left > 200;
+    const int flags = drawtext::WordBreak | drawtext::NoPrefix | (rightAligned ? drawtext::Right : 0);
+    int l = px(left), t = py(top);
+    int r = px(right);
+    const int b = py(bottom);
+
+    const int height = printer_.DrawText(QRect(l, t, r - l, b - t), text, flags | drawtext::CalcRect);
+    if (t + height > b)
+        printer_.SetFontSize(printer_.FontSize() - 2);
+
+    if (!keepColor_)
+        printer_.SetTextColor(Qt::black);
+    printer_.DrawText(QRect(l, t, r - l, b - t), text, flags);
+
+    if (IsOn(state_.Settings.ProxyColor) && overlay_) {
+        t = int(vb::RoundHalfEven(t - 2 * sy_));
+        if (rightAligned)
+            r = int(vb::RoundHalfEven(r - 2 * sx_));
+        else
+            l = int(vb::RoundHalfEven(l - 2 * sx_));
+        printer_.SetTextColor(Qt::white);
+        printer_.DrawText(QRect(l, t, r - l, b - t), text, flags);
+    }
+    printer_.SetTextColor(Qt::black);
+}
+
+void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
+{
+    x_ = x;
+    y_ = y;
+    TraceLog& trace = state_.Trace;
+    const SettingsType& s = state_.Settings;
+    trace.Write(QStringLiteral("PrintCard"));
+    printer_.SetDrawWidth(int(vb::RoundHalfEven(2 * sx_)));
+    trace.Write(QStringLiteral("PrintLine X_Offset=%1 YOffset=%2").arg(x).arg(y));
+
+    const QString picture = ResolvePicturePath(card.Picture, LocalPath(s.PicturePath));
+
+    // A scan of the whole card: outline and scan, nothing else.
+    if (card.Picture.contains(QLatin1String(".full."), Qt::CaseInsensitive)) {
+        outline(5, 5, 745, 1035);
+        drawPictureFile(picture, 36, 36, 683, 973);
+        return;
+    }
+
+    if (IsOn(s.ProxyTemplate)) {
+        fill(5, 5, 745, 1035, 0x000000);
+        fill(36, 36, 719, 1009, uint32_t(card.BorderColor));
+        outline(36, 36, 719, 1009);
+        const QString templatePath = DataFilePath(state_.AppDir, ProxyTemplateFile(card.Color));
+        if (FileExists(templatePath))
+            drawPictureFile(templatePath, 36, 36, 683, 973);
+        else
+            ShowMessage(state_, QStringLiteral("Can't load the template graphic: '") + templatePath + u'\'',
+                        msgstyle::Exclamation);
+    } else {
+        fill(5, 5, 745, 1035, uint32_t(vb::RGB(220, 220, 220)));
+        outline(5, 5, 745, 1035);
+        fill(36, 36, 719, 1009, uint32_t(card.BorderColor));
+        outline(36, 36, 719, 1009);
+        fill(75, 94, 680, 581, 0xFFFFFF);
+        outline(75, 94, 680, 581);
+        fill(75, 625, 680, 929, uint32_t(card.TextBoxColor));
+        outline(75, 625, 680, 929);
+    }
+
+    trace.Write(QStringLiteral("LoadMagicFont"));
+    overlay_ = true;
+    keepColor_ = false;
+    printer_.SetFontBold(false);
+    setFace(IsOn(s.ProxyMagicFont) ? QString::fromLatin1(NameFontFace) : TextFace);
+
+    trace.Write(QStringLiteral("PrintCardName"));
+    printer_.SetFontSize(10);
+    const bool ownName =
+        card.LangName.isEmpty() || card.LangName.compare(QLatin1String("<unknown>"), Qt::CaseInsensitive) == 0;
+    DrawProxyText(ownName ? card.Name : card.LangName, 65, 45, 535, 94);
+    ResetProxyFont();
+
+    trace.Write(QStringLiteral("Print P/T"));
+    printer_.SetFontSize(11);
+    printer_.SetFontBold(true);
+    DrawProxyText(card.PT, 400, 950, 710, 1050);
+    printer_.SetFontBold(false);
+
+    trace.Write(QStringLiteral("PrintCastingCost"));
+    if (!IsOn(s.ProxyMagicFont) || state_.SymbolFontInstalled == 0) {
+        printer_.SetFontSize(9);
+        DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
+    } else {
+        const QString symbolFace = QString::fromLatin1(SymbolFontFace);
+        printer_.SetFontName(symbolFace);
+        printer_.SetFontSize(14);
+        overlay_ = false;
+        if (!card.Cost.isEmpty() && IsOn(s.ProxyColor)) {
+            int16_t row = 5;
+            printer_.SetTextColor(ToColor(GetCardRGBColor(state_, row, card.Color)));
+            const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
+                                                                     : QString(card.Cost.size(), u'O');
+            keepColor_ = true;
+            DrawProxyText(circles, 400, 35, 700, 94);
+            keepColor_ = false;
+        }
+        printer_.SetFontName(symbolFace);
+        printer_.SetFontSize(14);
+        printer_.SetFontBold(false);
+        DrawProxyText(card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost, 400, 35, 700, 94);
+        overlay_ = true;
+        ResetProxyFont();
+    }
+
+    trace.Write(QStringLiteral("Print Type"));
+    printer_.SetFontSize(8);
+    DrawProxyText(card.TypeLine, 75, 590, 500, 665);
+
+    trace.Write(QStringLiteral("Print Text"));
+    int left = px(95);
+    const int top = py(645);
+    int right = px(660);
+    const int bottom = py(925);
+    if (IsOn(s.ProxyTemplate)) {
+        left = int(vb::RoundHalfEven(left + 18 * sx_));
+        right = int(vb::RoundHalfEven(right - 18 * sx_));
+    }
+    QString rules = card.Text;
+    PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top));
+
+    trace.Write(QStringLiteral("Print Edition"));
+    if (IsOn(s.ProxyEditionSymbols)) {
+        const QString symbol = ProxyEditionSymbolFile(card.Edition, card.Rarity);
+        if (!symbol.isEmpty())
+            drawPictureFile(DataFilePath(state_.AppDir, GetFileName(symbol)), 625, 580, 50, 50);
+    } else {
+        printer_.SetFontSize(8);
+        DrawProxyText(card.Edition + u' ', 400, 590, 690, 665);
+        ResetProxyFont();
+    }
+
+    trace.Write(QStringLiteral("Print Artist"));
+    printer_.SetFontSize(8);
+    DrawProxyText(QStringLiteral("Illus. ") + card.Artist, 75, 950, 710, 1050);
+
+    trace.Write(QStringLiteral("Print Picture"));
+    if (!card.Picture.isEmpty()) {
+        if (IsOn(s.ProxyTemplate))
+            drawPictureFile(picture, 84, 98, 587, 472);
+        else
+            drawPictureFile(picture, 76, 95, 603, 485);
+    }
+}

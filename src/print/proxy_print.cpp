@@ -1,0 +1,337 @@
+#include "print/proxy_print.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "cardview/view_card_builder.h"
+#include "db/busy_cursor.h"
+#include "db/card_vocabulary.h"
+#include "db/database_kind.h"
+#include "platform/dao/recordset.h"
+#include "platform/print/printer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+#include "print/print_card.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+constexpr int NotFound = 53;
+constexpr int PathNotFound = 76;
+constexpr int PrinterDialogCancelled = 32755;
+constexpr int PageOpen = 396;
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QString fieldText(Recordset& rs, const char* name) { return text(rs.Value(QString::fromLatin1(name))); }
+
+// The name of the card in the grid row's language: the grid row of that
+// base name and edition (found by value, never as a pattern), when its Name
+// is the base name exactly.
+QString languageName(Recordset* rows, const QString& baseName, const QString& edition)
+{
+    if (!rows)
+        return QString();
+    rows->FindFirst(QStringLiteral("[Name] = ? AND [Edition] = ?"), {baseName, edition});
+    if (rows->NoMatch() || fieldText(*rows, "Name") != baseName)
+        return QString();
+    return fieldText(*rows, "LangName");
+}
+
+} // namespace
+
+ProxyQueueParts SplitProxyQueueEntry(const QString& entry)
+{
+    ProxyQueueParts p;
+    const qsizetype first = entry.indexOf(u'\t');
+    if (first < 0) {
+        p.Name = entry;
+        return p;
+    }
+    p.Name = entry.left(first);
+    const qsizetype second = entry.indexOf(u'\t', first + 1);
+    if (second < 0) {
+        p.Edition = entry.mid(first + 1);
+        return p;
+    }
+    p.Edition = entry.mid(first + 1, second - first - 1);
+    p.Rarity = entry.mid(second + 1);
+    return p;
+}
+
+QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, int16_t kind)
+{
+    auto value = [&](const char* field) {
+        for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+            if (names[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return text(values[i]);
+        return QString();
+    };
+    if (kind == Language)
+        return value("Name") + QStringLiteral("\t\t");
+    return value("Name") + u'\t' + value("Edition") + u'\t' + value("Rarity");
+}
+
+std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing)
+{
+    const int columns = n == 4 ? 2 : 3;
+    if (i < 0 || i >= columns * columns)
+        return std::nullopt;
+    int gapX = 0;
+    int gapY = 0;
+    if (spacing) {
+        gapX = n == 4 ? 307 : 45;
+        gapY = n == 4 ? 363 : 15;
+    }
+    const int column = i % columns;
+    const int row = i / columns;
+    return QPoint((column + 1) * gapX + column * ProxyCardWidth, (row + 1) * gapY + row * ProxyCardHeight);
+}
+
+ProxyErrorAction ClassifyProxyError(int number)
+{
+    switch (number) {
+    case NotFound:
+    case PathNotFound: return ProxyErrorAction::SkipStep;
+    case vberr::NoCurrentRecord:
+    case vberr::ObjectNotSet:
+    case PrinterDialogCancelled: return ProxyErrorAction::EndQuietly;
+    case PageOpen: return ProxyErrorAction::EndDocAndContinue;
+    default: return ProxyErrorAction::Report;
+    }
+}
+
+namespace {
+
+// One run of the proxy printout.
+class ProxyRun {
+public:
+    ProxyRun(AppState& state, const ProxyPrintRequest& request) : st_(state), req_(request) {}
+
+    void Run();
+
+private:
+    void trace(const QString& line) { st_.Trace.Write(line); }
+    void pause()
+    {
+        if (IsOn(st_.Settings.DebugLog) && st_.Ui)
+            st_.Ui->MessageBox(QStringLiteral("Press OK to continue"), msgstyle::OkOnly, QStringLiteral("Quorvane"));
+    }
+    // False when the run ends here.
+    bool handle(int number, const QString& description);
+    void printEntry(int k);
+    // Ends the document; a printer that cannot send it is reported.
+    void endDoc();
+    void finish();
+
+    AppState& st_;
+    const ProxyPrintRequest& req_;
+    std::shared_ptr<Printer> printer_;
+    std::unique_ptr<ProxyCardFace> face_;
+    int n_ = 4;
+    int i_ = 0;
+    bool spacing_ = true;
+    bool newPagePending_ = false;
+    bool drawn_ = false;   // something was drawn in the open document
+    bool docOpen_ = false; // a document is open (ended or dropped: false)
+    bool progress_ = false;
+};
+
+bool ProxyRun::handle(int number, const QString& description)
+{
+    switch (ClassifyProxyError(number)) {
+    case ProxyErrorAction::SkipStep:
+        return true;
+    case ProxyErrorAction::EndQuietly:
+        return false;
+    case ProxyErrorAction::EndDocAndContinue:
+        endDoc();
+        return true;
+    case ProxyErrorAction::Report:
+        break;
+    }
+    ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(number) + u'\r' + description,
+                msgstyle::Critical);
+    if (IsOn(st_.Settings.DebugLog)) {
+        st_.Trace.WriteError(number, description);
+        return true;
+    }
+    return false;
+}
+
+void ProxyRun::endDoc()
+{
+    if (!docOpen_)
+        return;
+    docOpen_ = false;
+    if (!drawn_) {
+        // Nothing was printed (every card skipped): no empty page.
+        printer_->KillDoc();
+        return;
+    }
+    if (!printer_->EndDoc())
+        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(PrinterError) + u'\r'
+                             + printer_->ErrorString(),
+                    msgstyle::Critical);
+}
+
+void ProxyRun::printEntry(int k)
+{
+    const ProxyQueueParts entry = SplitProxyQueueEntry(req_.Entries.at(k));
+    SetDialogBoxText(st_, QStringLiteral("Printing card #") + QString::number(k + 1) + QStringLiteral(":  ")
+                              + entry.Name);
+    trace(QStringLiteral("name=") + entry.Name);
+    if (entry.Name.isEmpty())
+        return;
+
+    Recordset* master = st_.Slots.DBTable[MasterDatabase].get();
+    if (!master)
+        throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    master->SetIndex(QStringLiteral("PrimaryKey"));
+    if (!SeekMasterCard(*master, entry.Name, entry.Edition)) {
+        ShowMessage(st_, QStringLiteral("Card '") + entry.Name + QStringLiteral("' not found in Master Database"),
+                    msgstyle::Exclamation);
+        return;
+    }
+
+    ProxyCard card;
+    card.Name = CardBaseName(fieldText(*master, "Name"));
+    card.RawType = fieldText(*master, "Type");
+    card.Text = fieldText(*master, "Text");
+    card.PT = fieldText(*master, "P/T") + u' ';
+    card.Cost = fieldText(*master, "Cost");
+    card.Color = fieldText(*master, "Color");
+    card.Artist = fieldText(*master, "Artist");
+    card.Picture = fieldText(*master, "Picture");
+    card.Flavor = fieldText(*master, "Flavor");
+    card.Edition = entry.Edition;
+    card.Rarity = entry.Rarity;
+    const int16_t kind = st_.Slots.DBKind[size_t(st_.CurGrid == 2 ? 2 : 1)];
+    if (kind == Deck || kind == Inventory)
+        card.LangName = languageName(req_.GridRows.get(), card.Name, card.Edition);
+    card.TypeLine = ExpandCardType(card.RawType);
+
+    trace(QStringLiteral("type=") + card.TypeLine + QStringLiteral(" nam=") + card.Name);
+    pause();
+    if (IsOn(st_.Settings.ProxyColor)) {
+        int16_t border = 2;
+        int16_t box = 4;
+        card.BorderColor = GetCardRGBColor(st_, border, card.Color);
+        card.TextBoxColor = GetCardRGBColor(st_, box, card.Color);
+        trace(QStringLiteral("bordercolor=") + QString::number(card.BorderColor));
+        trace(QStringLiteral("textcolor=") + QString::number(card.TextBoxColor));
+    } else {
+        card.BorderColor = 0xFFFFFF;
+        card.TextBoxColor = 0xFFFFFF;
+    }
+
+    // A page is begun only for a card that goes on it.
+    if (newPagePending_) {
+        printer_->NewPage();
+        newPagePending_ = false;
+    }
+    if (const std::optional<QPoint> origin = ProxySlotOrigin(i_, n_, spacing_))
+        face_->PrintCard(origin->x(), origin->y(), card);
+    drawn_ = true;
+    if (i_ < n_ - 1) {
+        ++i_;
+        return;
+    }
+    i_ = 0;
+    if (k == req_.Entries.size() - 1)
+        endDoc();
+    else
+        newPagePending_ = true;
+}
+
+void ProxyRun::finish()
+{
+    trace(QStringLiteral("done printing"));
+    if (progress_)
+        UnloadDialogBox(st_);
+}
+
+void ProxyRun::Run()
+{
+    BusyCursor busy;
+    trace(QStringLiteral("PrintProxy"));
+    if (st_.Slots.DBName[MasterDatabase].isEmpty()) {
+        ShowMessage(st_, QStringLiteral("No Master Database defined"), msgstyle::Exclamation);
+        return;
+    }
+    const int grid = st_.CurGrid == 2 ? 2 : 1;
+    if (st_.Slots.DBName[size_t(grid)].isEmpty()) {
+        ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
+        return;
+    }
+    // Cleared here, so a cancel left over from an earlier operation stops nothing.
+    st_.CancelRequested = 0;
+
+    PrinterDialogRequest dialog;
+    dialog.Title = QStringLiteral("Print a Proxy");
+    dialog.NoSelection = true;
+    dialog.NoPrintToFile = true;
+    std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;
+    if (!answer || !answer->Device)
+        return; // Cancel: nothing printed, nothing said.
+    printer_ = answer->Device;
+
+    n_ = st_.Settings.ProxiesPerPage;
+    spacing_ = IsOn(st_.Settings.ProxySpacing);
+    printer_->SetOrientation(Printer::PageOrientation::Portrait);
+    docOpen_ = true;
+    trace(QStringLiteral("Printer.ScaleWidth=") + QString::number(printer_->ScaleWidth())
+          + QStringLiteral(" Printer.ScaleHeight=") + QString::number(printer_->ScaleHeight()));
+    const float sx = float(printer_->DpiX() / 300.0);
+    const float sy = float(printer_->DpiY() / 300.0);
+    trace(QStringLiteral("MyScaleWidth=") + QString::number(sx) + QStringLiteral(" MyScaleHeight=")
+          + QString::number(sy));
+    pause();
+    face_ = std::make_unique<ProxyCardFace>(st_, *printer_, sx, sy);
+    face_->ResetProxyFont();
+
+    if (req_.SelectedRows > 1) {
+        trace(QStringLiteral("ShowDialogBox"));
+        ShowDialogBox(st_, QStringLiteral("Printing..."), -1, -1);
+        progress_ = true;
+    }
+
+    const qsizetype count = req_.Entries.size();
+    for (int k = 0; k < count; ++k) {
+        bool goOn = true;
+        try {
+            printEntry(k);
+        } catch (const VbError& e) {
+            goOn = handle(e.number(), e.description());
+        } catch (const std::exception& e) {
+            goOn = handle(vberr::InvalidCall, QString::fromLocal8Bit(e.what()));
+        }
+        if (!goOn) {
+            // The printout ends: what was drawn is dropped.
+            if (docOpen_)
+                printer_->KillDoc();
+            docOpen_ = false;
+            finish();
+            return;
+        }
+        DoEvents(st_);
+        if (st_.CancelRequested != 0) {
+            if (docOpen_)
+                printer_->KillDoc();
+            docOpen_ = false;
+            finish();
+            return;
+        }
+    }
+    finish();
+    endDoc();
+}
+
+} // namespace
+
+void PrintProxy(AppState& state, const ProxyPrintRequest& request)
+{
+    ProxyRun run(state, request);
+    run.Run();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <cstdint>
+#include <optional>
+
+struct AppState;
+
+// One entry of the proxy queue, split: the text before the first TAB, the
+// edition code between the first and the second TAB (whole, never cut), and
+// the rarity after the second TAB.
+struct ProxyQueueParts {
+    QString Name;
+    QString Edition;
+    QString Rarity;
+};
+ProxyQueueParts SplitProxyQueueEntry(const QString& entry);
+
+// The queue entry of a grid row (field names and values as the grid gives
+// them): name TAB edition TAB rarity, a Null field as ""; a row of a
+// Language-kind file gives its name and two TABs.
+QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, int16_t kind);
+
+// Where card slot i (0-based) of a page of n cards lies, in design units
+// (1/300 inch): two columns for n = 4, three otherwise, filled row by row;
+// with spacing, gaps of 307 x 363 (four) or 45 x 15 (nine) before each
+// column and row. Nothing for a slot past the ninth.
+std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing);
+
+// What the proxy printout does after a failure, by its error number.
+enum class ProxyErrorAction {
+    SkipStep,          // 53, 76: a file or folder not found; the step is left out
+    EndQuietly,        // 3021, 91, 32755: the printout ends without a message
+    EndDocAndContinue, // 396: the open document is ended, printing goes on
+    Report,            // anything else: "Print Proxy Error" with the number and text
+};
+ProxyErrorAction ClassifyProxyError(int number);
+
+// The printer's own failure (the document could not be sent).
+inline constexpr int PrinterError = 482;
+
+// What the proxy printout is given by the queue window.
+struct ProxyPrintRequest {
+    // The queue, in order.
+    QStringList Entries;
+    // Rows selected in the grid CurGrid: the progress box is shown for more than one.
+    int SelectedRows = 0;
+    // The records of CurGrid (its data control's set): the row of each card's
+    // name and edition gives the language name. Null: no language names.
+    RecordsetPtr GridRows;
+};
+
+// Prints the queued cards as proxies, four or nine a page (the proxy options
+// of the settings), on the printer the user chooses. Each entry's card is
+// looked up in the master list by name and edition (then name + " (1)", then
+// the nearest key, which counts only when its base name is the card's); a
+// card not found is reported and takes no slot. Cancel in the progress box
+// drops the whole document. Failures are handled by ClassifyProxyError.
+void PrintProxy(AppState& state, const ProxyPrintRequest& request);

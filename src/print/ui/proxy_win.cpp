@@ -1,0 +1,274 @@
+#include "print/ui/proxy_win.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
+#include "app/ui/window_registry.h"
+#include "db/database_kind.h"
+#include "platform/text/vb_error.h"
+#include "print/card_list_printout.h"
+#include "print/proxy_print.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+
+namespace {
+
+// Draws a queue entry with its edition column at the list's tab stop.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(double tabPixels, QObject* parent) : QStyledItemDelegate(parent), tab_(tabPixels) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QTextOption to;
+        to.setTabStopDistance(tab_);
+        to.setWrapMode(QTextOption::NoWrap);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                               : QPalette::Text));
+        painter->drawText(QRectF(opt.rect).adjusted(2, 0, 0, 0), text, to);
+        painter->restore();
+    }
+
+private:
+    double tab_;
+};
+
+} // namespace
+
+ProxyWin* ProxyWin::Loaded(const AppState& state) { return OpenWindow<ProxyWin>(state).data(); }
+
+ProxyWin* ProxyWin::Open(AppState& state, const Host& host, QWidget* owner)
+{
+    QPointer<ProxyWin>& open = OpenWindow<ProxyWin>(state);
+    if (!open) {
+        if (state.Slots.DBName[MasterDatabase].isEmpty()) {
+            ShowMessage(state,
+                        QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
+                        msgstyle::Information);
+            return nullptr;
+        }
+        open = new ProxyWin(state, host, owner);
+    }
+    ProxyWin* w = open.data();
+    w->ProxyMode = QStringLiteral("ADD");
+    w->show();
+    w->raise();
+    w->activateWindow();
+    // The activation appends; a window system that activates nothing still gets the rows once.
+    w->Form_Activate();
+    return w;
+}
+
+ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      state_(state), host_(host)
+{
+    setObjectName(QStringLiteral("ProxyWin"));
+    setWindowTitle(QStringLiteral("Print Proxy Card"));
+    setModal(false);
+    setFont(SansSerifFont(true));
+    auto tw = [this](double twips) { return TwipsToPx(this, twips); };
+    auto place = [&](QWidget* w, int x, int y, int width, int height) { w->setGeometry(tw(x), tw(y), tw(width), tw(height)); };
+    setFixedSize(tw(6315 - 90), tw(3360 - 405)); // the designed outer size less border and caption
+
+    label3_ = new QLabel(QStringLiteral("Proxies To Print:"), this);
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label3_->setFont(ArialFont(true));
+    place(label3_, 135, 195, 1650, 195);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("ProxyQueueList"));
+    list_->setFont(ArialFont());
+    place(list_, 120, 435, 2520, 1530);
+    // One tab stop at 85 dialog units (a quarter of the font's average character width each).
+    list_->setItemDelegate(new TabStopDelegate(85 * QFontMetrics(list_->font()).averageCharWidth() / 4.0, list_));
+    list_->installEventFilter(this);
+
+    dup_ = new QPushButton(QStringLiteral("Duplicate"), this);
+    dup_->setObjectName(QStringLiteral("DupBtn"));
+    dup_->setFont(ArialFont());
+    dup_->setAutoDefault(false);
+    place(dup_, 2700, 435, 990, 390);
+    delete_ = new QPushButton(QStringLiteral("Delete"), this);
+    delete_->setObjectName(QStringLiteral("DeleteBtn"));
+    delete_->setFont(ArialFont());
+    delete_->setAutoDefault(false);
+    place(delete_, 2700, 1170, 990, 390);
+
+    frame_ = new QGroupBox(QStringLiteral("# Cards Per Page"), this);
+    frame_->setObjectName(QStringLiteral("Frame3D4"));
+    frame_->setFont(ArialFont(true));
+    place(frame_, 4155, 195, 2016, 624);
+    four_ = new QRadioButton(QStringLiteral("Four"), frame_);
+    four_->setObjectName(QStringLiteral("Num2Print1"));
+    four_->setFont(ArialFont());
+    place(four_, 90, 270, 660, 216);
+    nine_ = new QRadioButton(QStringLiteral("Nine"), frame_);
+    nine_->setObjectName(QStringLiteral("Num2Print2"));
+    nine_->setFont(ArialFont());
+    place(nine_, 912, 270, 684, 216);
+
+    auto check = [&](const char* name, const QString& caption, int x, int y, int width, int height) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setFont(ArialFont());
+        place(c, x, y, width, height);
+        return c;
+    };
+    spacing_ = check("ProxySpacingCheck", QStringLiteral("Space between Proxies"), 4170, 990, 2520, 228);
+    color_ = check("ProxyCheck", QStringLiteral("Print in color"), 4170, 1365, 1296, 216);
+    font_ = check("ProxyFontCheck", QStringLiteral("Use the \"Magic\" font"), 4170, 1725, 1860, 216);
+    template_ = check("ProxyTemplateCheck", QStringLiteral("Use Template Picture"), 4170, 2070, 1950, 216);
+
+    cancel_ = new QPushButton(QStringLiteral("&Add More Cards"), this);
+    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_->setFont(ArialFont(true));
+    cancel_->setDefault(true);
+    place(cancel_, 870, 2715, 1965, 480);
+    ok_ = new QPushButton(QStringLiteral("&Print Now"), this);
+    ok_->setObjectName(QStringLiteral("OK_Button"));
+    ok_->setFont(ArialFont(true));
+    ok_->setAutoDefault(false);
+    place(ok_, 3495, 2715, 1965, 480);
+
+    const SettingsType& s = state_.Settings;
+    color_->setChecked(IsOn(s.ProxyColor));
+    font_->setChecked(IsOn(s.ProxyMagicFont));
+    template_->setChecked(IsOn(s.ProxyTemplate));
+    spacing_->setChecked(IsOn(s.ProxySpacing));
+    (s.ProxiesPerPage == 4 ? four_ : nine_)->setChecked(true);
+
+    connect(dup_, &QPushButton::clicked, this, &ProxyWin::DupBtn_Click);
+    connect(delete_, &QPushButton::clicked, this, &ProxyWin::DeleteBtn_Click);
+    connect(cancel_, &QPushButton::clicked, this, &ProxyWin::Cancel_Button_Click);
+    connect(ok_, &QPushButton::clicked, this, &ProxyWin::OK_Button_Click);
+    CenterForm(this);
+}
+
+QStringList ProxyWin::Entries() const
+{
+    QStringList out;
+    for (int i = 0; i < list_->count(); ++i)
+        out << list_->item(i)->text();
+    return out;
+}
+
+void ProxyWin::Form_Activate()
+{
+    if (ProxyMode != QLatin1String("ADD"))
+        return;
+    ProxyMode.clear();
+    const int grid = state_.CurGrid == 2 ? 2 : 1;
+    // No selected row: nothing to add.
+    if (!host_.Selection || host_.Selection->SelBookmarkCount(grid) == 0)
+        return;
+    try {
+        const int16_t kind = state_.Slots.DBKind[size_t(grid)];
+        host_.Selection->ForEachSelectedRow(grid, [&](const QStringList& names, const QVariantList& values) {
+            list_->addItem(ProxyQueueEntry(names, values, kind));
+            return true;
+        });
+    } catch (const VbError& e) {
+        if (state_.Ui)
+            state_.Ui->MessageBox(QStringLiteral("Error \r") + e.description(), msgstyle::Critical,
+                                  QStringLiteral("Quorvane"));
+        unload();
+    }
+}
+
+void ProxyWin::DupBtn_Click()
+{
+    const int row = list_->currentRow();
+    if (row < 0 || !list_->currentItem()->isSelected())
+        return;
+    list_->insertItem(row, list_->item(row)->text());
+    list_->setCurrentRow(row);
+}
+
+void ProxyWin::DeleteBtn_Click()
+{
+    const int row = list_->currentRow();
+    if (row < 0 || !list_->currentItem()->isSelected())
+        return;
+    delete list_->takeItem(row);
+    if (list_->count() == 0) {
+        list_->setCurrentRow(-1);
+        return;
+    }
+    list_->setCurrentRow(std::min(row, list_->count() - 1));
+}
+
+void ProxyWin::Cancel_Button_Click() { hide(); }
+
+void ProxyWin::reject() { Cancel_Button_Click(); }
+
+void ProxyWin::OK_Button_Click()
+{
+    SettingsType& s = state_.Settings;
+    s.ProxyColor = color_->isChecked() ? 1 : 0;
+    s.ProxyMagicFont = font_->isChecked() ? 1 : 0;
+    s.ProxyTemplate = template_->isChecked() ? 1 : 0;
+    s.ProxySpacing = spacing_->isChecked() ? 1 : 0;
+    s.ProxiesPerPage = four_->isChecked() ? 4 : 9;
+    if (list_->count() > 0) {
+        ProxyPrintRequest request;
+        request.Entries = Entries();
+        const int grid = state_.CurGrid == 2 ? 2 : 1;
+        request.SelectedRows = host_.Selection ? host_.Selection->SelBookmarkCount(grid) : 0;
+        if (host_.GridRows)
+            request.GridRows = host_.GridRows(grid);
+        // The queue stays as it is while the printout runs.
+        setEnabled(false);
+        PrintProxy(state_, request);
+    }
+    unload();
+}
+
+void ProxyWin::unload()
+{
+    OpenWindow<ProxyWin>(state_) = nullptr;
+    hide();
+    deleteLater();
+}
+
+void ProxyWin::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void ProxyWin::closeEvent(QCloseEvent* event)
+{
+    // Closing the window (not hiding it) drops the queue.
+    event->accept();
+    unload();
+}
+
+bool ProxyWin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        DeleteBtn_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

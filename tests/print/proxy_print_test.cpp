@@ -1,0 +1,456 @@
+#include "db/card_database.h"
+#include "db/card_vocabulary.h"
+#include "db/db_fixture.h"
+#include "db/slot_database.h"
+#include "platform/print/recording_printer.h"
+#include "platform/text/vb.h"
+#include "print/print_card.h"
+#include "print/print_rich_text.h"
+#include "print/proxy_print.h"
+#include "support/card_file_builder.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Item = RecordingPrinter::Item;
+using Kind = RecordingPrinter::Item::Kind;
+
+const QString Prelude = QStringLiteral(
+    "{\\rtf1\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2 Times New Roman;}"
+    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}\\pard\\plain"
+    "{\\colortbl;\\red0\\green0\\blue0;\\red152\\green181\\blue226;\\red180\\green255\\blue180;"
+    "\\red255\\green180\\blue180;\\red250\\green250\\blue250;\\red192\\green192\\blue192;\\red255\\green255\\blue0;"
+    "\\red255\\green255\\blue255;\\red0\\green0\\blue128;\\red0\\green128\\blue128;\\red0\\green128\\blue0;"
+    "\\red128\\green0\\blue128;\\red128\\green0\\blue0;\\red128\\green128\\blue0;\\red128\\green128\\blue128;"
+    "\\red192\\green192\\blue192;}");
+
+struct Card {
+    QString Name;
+    QString Edition;
+    QString Color = "R";
+    QString Cost = "1R";
+    QString Text = "Our own words.";
+    QString Type = "Instant";
+    QString Picture;
+};
+
+// A master list of cards, opened into the master slot; a deck in the top grid.
+struct ProxyEnv : DbTestEnv {
+    std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
+
+    explicit ProxyEnv(const std::vector<Card>& cards)
+    {
+        qvtest::CardFileBuilder b(file("master.mdb"));
+        b.Create([&](const QString& p) { CreateMasterDB(State, p); })
+            .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
+        for (const Card& c : cards)
+            b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Color", c.Color}, {"Cost", c.Cost}, {"Text", c.Text},
+                   {"Type", c.Type}, {"Picture", c.Picture}});
+        State.Slots.DBName[MasterDatabase] = b.Build();
+        OpenSlotDatabase(State, MasterDatabase);
+        State.Slots.DBName[1] = file("grid.mdb");
+        State.Slots.DBKind[1] = Master;
+        State.CurGrid = 1;
+        State.Settings.ProxiesPerPage = 4;
+        State.Settings.ProxySpacing = 1;
+        State.Settings.ProxyTemplate = 0;
+        State.Settings.ProxyEditionSymbols = 1;
+    }
+    ~ProxyEnv()
+    {
+        State.Slots.DBTable[MasterDatabase].reset();
+        State.Slots.DBHandle[MasterDatabase].reset();
+    }
+
+    void print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
+    {
+        Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+        PrintProxy(State, ProxyPrintRequest{entries, selected, rows});
+    }
+    // The artist line, drawn once per card: the card's slot on the page.
+    QList<Item> cards(int page = 0) const
+    {
+        QList<Item> out;
+        for (const Item& it : printer->ItemsOf(Kind::DrawText, page))
+            if (it.Text.startsWith("Illus. "))
+                out << it;
+        return out;
+    }
+    QStringList names(int page = 0) const
+    {
+        QStringList out;
+        for (const Item& it : printer->ItemsOf(Kind::DrawText, page))
+            if (it.Rect.width() == 470) // the name rectangle, 65 to 535 at 300 dpi
+                out << it.Text;
+        return out;
+    }
+};
+
+std::vector<Card> numbered(int n)
+{
+    std::vector<Card> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back({QStringLiteral("Card %1").arg(i), "TE"});
+    return out;
+}
+
+QStringList entries(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("Card %1\tTE\tC").arg(i);
+    return out;
+}
+
+} // namespace
+
+// The rich text of a card's text on paper, for the cases that decide its form.
+TEST(ProxyCardTextRTF, BuildsTheExactString)
+{
+    struct Case {
+        const char* What;
+        QString Rules;
+        QString Flavor;
+        bool Convert;
+        bool Circles;
+        int Points;
+        QString Body; // after the prelude
+    };
+    const QString longLine = QString(40, 'a');
+    const QString shortLine = QString(39, 'a');
+    const std::vector<Case> cases = {
+        {"lone land symbol, centred", "<G>", "", true, false, 80, "\\qc{\\f0\\fs160\\par \\f1 G\\f0} \\par }"},
+        {"nothing at all", "", "", true, false, 10, "\\par }"},
+        {"flavour alone, no gap", "", "Quiet.", true, false, 10, "{\\i\\f0\\fs20 Quiet.}\\i0\\par \\par }"},
+        {"two symbols, no circles", "<2U>", "", true, false, 10, "\\qc{\\f0\\fs20\\par \\f1 2\\f0\\f1 U\\f0} \\par }"},
+        {"two symbols with circles", "<2U>", "", true, true, 10,
+         "\\qc{\\f0\\fs20\\par \\f1\\cf6 o\\cf0 2\\f0\\f1\\cf2 o\\cf0 U\\f0} \\par }"},
+        {"the tap symbol always has its circle", "<T>", "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par \\f1\\cf6 o\\cf0 T\\f0} \\par }"},
+        {"a word in brackets stays a word", "<Tap>", "", true, false, 10, "\\qc{\\f0\\fs20\\par Tap} \\par }"},
+        {"lower case and X are not symbols", "<u> <X>", "", true, false, 10, "\\qc{\\f0\\fs20\\par u X} \\par }"},
+        {"no conversion keeps the markup", "Pay <1>;go", "", false, false, 10,
+         "\\qc{\\f0\\fs20\\par Pay <1>;go} \\par }"},
+        {"39 characters are centred", shortLine, "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par " + shortLine + "} \\par }"},
+        {"40 characters are left aligned", longLine, "", true, false, 10, " {\\f0\\fs20 " + longLine + "} \\par }"},
+        {"rules and flavour with the gap", "Draw.", "Old words.", true, false, 9,
+         "\\qc{\\f0\\fs18\\par Draw.} \\par\\fs10\\par{\\i\\f0\\fs18 Old words.}\\i0\\par \\par }"},
+        {"card data escaped", "{a} b\\c \u00C6", "\"x\" {y}", false, false, 10,
+         "\\qc{\\f0\\fs20\\par \\{a\\} b\\\\c \\u198?} \\par\\fs10\\par{\\i\\f0\\fs20 \"x\" \\{y\\}}\\i0\\par \\par }"},
+        {"a digit after a symbol is not read into the font code", "<1>2", "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par \\f1 1\\f0 2} \\par }"},
+        {"a line break before a letter keeps the letter", "Flying;Haste", "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par Flying\\par Haste} \\par }"},
+        {"a stored carriage return breaks the line", "One\rTwo", "", true, false, 10,
+         " {\\f0\\fs20 One\\par Two} \\par }"},
+    };
+    for (const Case& c : cases) {
+        QString rules = c.Rules;
+        EXPECT_EQ(ProxyCardTextRTF(rules, c.Flavor, "Instant", c.Points, c.Convert, c.Circles), Prelude + c.Body)
+            << c.What;
+    }
+}
+
+// The size search measures on the printer: the largest size that leaves 100
+// pixels free, 80 points as the start for a lone symbol group, 5 at least.
+TEST(PrintRichText, ChoosesTheLargestSizeThatFits)
+{
+    RecordingPrinter p;
+    p.MetricsFollowFontSize = true; // 10 x 40 pixels a character at 10 points
+    const QRect box(0, 0, 500, 300);
+    EXPECT_EQ(ChooseProxyTextSize(p, "Short text.", box), 10);
+    // Three characters start at 80 points; a line of 40 px at 10 points fits up to 50.
+    int between = 0;
+    EXPECT_EQ(ChooseProxyTextSize(p, "<G>", box, [&] { ++between; }), 50);
+    EXPECT_EQ(between, 30);
+    // A text that fits at no size above 5 is printed at 5; the printer keeps 6.
+    EXPECT_EQ(ChooseProxyTextSize(p, QString(2000, 'w'), box), 5);
+    EXPECT_EQ(p.FontSize(), 6);
+    // The measured text: rules, two line breaks, flavour.
+    EXPECT_EQ(ProxyTextMeasureText("Draw.", "Old.", "Sorcery"), "Draw.\r\n\r\nOld.");
+    EXPECT_EQ(ProxyTextMeasureText("Draw.", "", "Sorcery"), "Draw.");
+}
+
+TEST(ProxyLayout, SlotOrigins)
+{
+    struct Case {
+        int N;
+        bool Spacing;
+        std::vector<QPoint> Origins;
+    };
+    const std::vector<Case> cases = {
+        {4, true, {{307, 363}, {1354, 363}, {307, 1756}, {1354, 1756}}},
+        {4, false, {{0, 0}, {740, 0}, {0, 1030}, {740, 1030}}},
+        {9, true, {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
+        {9, false, {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
+    };
+    for (const Case& c : cases)
+        for (size_t i = 0; i < c.Origins.size(); ++i)
+            EXPECT_EQ(ProxySlotOrigin(int(i), c.N, c.Spacing), c.Origins[i]) << c.N << " " << c.Spacing << " " << i;
+    EXPECT_FALSE(ProxySlotOrigin(9, 12, true).has_value()); // a hand-edited count past nine
+}
+
+TEST(ProxyLayout, TemplateAndSymbolChoice)
+{
+    const std::vector<std::pair<QString, QString>> templates = {
+        {"R", "template_red.jpg"},       {"U", "template_blue.jpg"},   {"b", "template_black.jpg"},
+        {"G", "template_green.jpg"},     {"W", "template_white.jpg"},  {"gLd", "template_gold.jpg"},
+        {"Lnd", "template_land.jpg"},    {"Art", "template_artifact.jpg"}, {"--", "template_artifact.jpg"},
+    };
+    for (const auto& [code, file] : templates)
+        EXPECT_EQ(ProxyTemplateFile(code), file) << code.toStdString();
+
+    struct Symbol {
+        QString Edition, Rarity, File;
+    };
+    const std::vector<Symbol> symbols = {
+        {"AI", "R", "data/msym-al.gif"},    {"st", "C", "data/msym-sh.gif"},   {"TE", "U", "data/msym-te.gif"},
+        {"TE", "", "data/msym-te.gif"},     {"p4", "C", "data/msym-st-c.gif"}, {"P4", "U", "data/msym-st-u.gif"},
+        {"P4", "U1", "data/msym-st-r.gif"}, {"P4", "u", "data/msym-st-r.gif"}, {"6E", "R", "data/msym-6th-r.gif"},
+        {"UY", "C", "data/msym-ul-c.gif"},  {"P3", "U", "data/msym-pt3-u.gif"}, {"A", "C", ""},
+        {"TEX", "C", ""},
+    };
+    for (const Symbol& s : symbols)
+        EXPECT_EQ(ProxyEditionSymbolFile(s.Edition, s.Rarity), s.File) << s.Edition.toStdString() << s.Rarity.toStdString();
+}
+
+TEST(ProxyErrors, ClassifiedByNumber)
+{
+    const std::vector<std::pair<int, ProxyErrorAction>> cases = {
+        {53, ProxyErrorAction::SkipStep},          {76, ProxyErrorAction::SkipStep},
+        {3021, ProxyErrorAction::EndQuietly},      {91, ProxyErrorAction::EndQuietly},
+        {32755, ProxyErrorAction::EndQuietly},     {396, ProxyErrorAction::EndDocAndContinue},
+        {482, ProxyErrorAction::Report},           {3265, ProxyErrorAction::Report},
+    };
+    for (const auto& [number, action] : cases)
+        EXPECT_EQ(ClassifyProxyError(number), action) << number;
+}
+
+TEST(ProxyQueue, EntriesFromGridRows)
+{
+    const QStringList names = {"Qty", "Name", "Edition", "Rarity"};
+    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", "TE", "C"}, Deck), "Shock\tTE\tC");
+    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", QVariant(), QVariant()}, Inventory), "Shock\t\t");
+    EXPECT_EQ(ProxyQueueEntry({"Name", "German"}, {"Shock", "Schock"}, Language), "Shock\t\t");
+    // Edition codes are taken whole.
+    const ProxyQueueParts p = SplitProxyQueueEntry("Plains\tP3X\tU1");
+    EXPECT_EQ(p.Name, "Plains");
+    EXPECT_EQ(p.Edition, "P3X");
+    EXPECT_EQ(p.Rarity, "U1");
+    const ProxyQueueParts l = SplitProxyQueueEntry("Plains\t\t");
+    EXPECT_EQ(l.Edition, "");
+    EXPECT_EQ(l.Rarity, "");
+}
+
+// Page breaks for three, four and five cards at four a page.
+TEST(PrintProxy, PageFlow)
+{
+    for (int count : {3, 4, 5}) {
+        ProxyEnv env(numbered(5));
+        env.print(entries(count));
+        EXPECT_TRUE(env.prompts().isEmpty()) << count;
+        const auto& p = *env.printer;
+        EXPECT_EQ(p.ItemsOf(Kind::EndDoc).size(), 1) << count;
+        EXPECT_EQ(p.Items.last().What, Kind::EndDoc) << count;
+        EXPECT_EQ(p.ItemsOf(Kind::NewPage).size(), count == 5 ? 1 : 0) << count;
+        EXPECT_EQ(env.cards(1).size(), std::min(count, 4)) << count;
+        EXPECT_FALSE(p.Killed());
+        if (count == 5) {
+            ASSERT_EQ(env.cards(2).size(), 1);
+            // Top left slot of page 2: artist line at (307 + 75, 363 + 950).
+            EXPECT_EQ(env.cards(2)[0].Rect.topLeft(), QPoint(382, 1313));
+        }
+    }
+}
+
+// A card not in the master list is reported and takes no slot; the nearest
+// key counts only when its base name is the card's; " (1)" is tried.
+TEST(PrintProxy, MissingCardsAndLookUps)
+{
+    ProxyEnv env({{"Bog Imp", "TE"}, {"Forest (1)", "TE", "Lnd", ""}, {"Giant Growth", "AB"}, {"Plains", "RV", "Lnd", ""}});
+    env.print({"Zebra\tTE\tC", "Forest\tTE\tL", "Forrest\tTE\tC", "Plains\tAA\tL", "Bog Imp\tTE\tC"});
+    EXPECT_EQ(env.prompts(), (QStringList{"Card 'Zebra' not found in Master Database",
+                                          "Card 'Forrest' not found in Master Database"}));
+    for (const auto& m : env.Ui.Messages)
+        EXPECT_EQ(m.Style, 48);
+    // Forest under its base name, the nearest Plains, then Bog Imp: three slots in a row.
+    EXPECT_EQ(env.names(), (QStringList{"Forest", "Plains", "Bog Imp"}));
+    const auto cards = env.cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards[2].Rect.topLeft(), QPoint(307 + 75, 1756 + 950));
+}
+
+// A name with a double quote, from a deck: the master row and the deck's
+// language name are found by value.
+TEST(PrintProxy, NameWithADoubleQuote)
+{
+    const QString name = "Kongming, \"Sleeping Dragon\"";
+    ProxyEnv env({{name, "P3", "W", "2WWW"}, {"Wrath", "P3"}});
+    const QString deck = qvtest::CardFileBuilder(env.file("deck.mdb"))
+                             .Create([&](const QString& p) { CreateDeckDB(env.State, p); })
+                             .Defaults({{"Qty", 1}, {"PrintFormat", "NF"}})
+                             .Row({{"Name", name}, {"Edition", "P3"}, {"LangName", "Kongming (de)"}})
+                             .Row({{"Name", "wrath"}, {"Edition", "P3"}, {"LangName", "Zorn"}})
+                             .Build();
+    env.State.Slots.DBName[1] = deck;
+    env.State.Slots.DBKind[1] = Deck;
+    DatabasePtr db = OpenDatabase(deck);
+    RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
+    env.print({name + "\tP3\tR", "Wrath\tP3\tR"}, 2, rows);
+    EXPECT_TRUE(env.prompts().isEmpty());
+    // The deck row whose name differs in letter case gives no language name.
+    EXPECT_EQ(env.names(), (QStringList{"Kongming (de)", "Wrath"}));
+    rows->Close();
+    db->Close();
+}
+
+// Cancel in the progress box after the second of five cards drops the document.
+TEST(PrintProxy, CancelDropsTheDocument)
+{
+    ProxyEnv env(numbered(5));
+    env.State.CancelRequested = -1; // left by an earlier operation: cleared at the start
+    env.Ui.OnDoEvents = [&](int) {
+        if (env.cards().size() == 2)
+            env.Ui.Box.ButtonClicked();
+    };
+    env.print(entries(5), 5);
+    EXPECT_EQ(env.cards().size(), 2);
+    EXPECT_TRUE(env.printer->Killed());
+    EXPECT_FALSE(env.printer->Ended());
+    EXPECT_FALSE(env.Ui.Box.IsLoaded());
+    EXPECT_TRUE(env.Ui.Box.Texts.contains("Printing card #2:  Card 2"));
+}
+
+TEST(PrintProxy, ProgressBoxAndPrinterDialog)
+{
+    ProxyEnv env(numbered(3));
+    // Cancel in the printer dialog: nothing printed, nothing said.
+    PrintProxy(env.State, ProxyPrintRequest{entries(3), 3, {}});
+    EXPECT_EQ(env.Ui.PrinterCount, 1);
+    EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print a Proxy");
+    EXPECT_TRUE(env.Ui.LastPrinterRequest.NoPrintToFile);
+    EXPECT_TRUE(env.Ui.LastPrinterRequest.NoSelection);
+    EXPECT_TRUE(env.printer->Items.isEmpty());
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    // One selected row: no progress box, however many entries.
+    env.print(entries(3), 1);
+    EXPECT_EQ(env.Ui.Box.ShowCount, 0);
+    EXPECT_TRUE(env.printer->Ended());
+    // No master list: the message, no printer dialog.
+    env.State.Slots.DBName[MasterDatabase].clear();
+    env.print(entries(1), 1);
+    EXPECT_EQ(env.prompts(), QStringList{"No Master Database defined"});
+    EXPECT_EQ(env.Ui.PrinterCount, 2);
+}
+
+// The card face: what each option draws.
+TEST(PrintCard, OptionsAndParts)
+{
+    DbTestEnv env;
+    env.State.ColorSchemes[5].Red = vb::RGB(200, 10, 10);
+    RecordingPrinter p;
+    ProxyCardFace face(env.State, p, 1.0, 1.0);
+    ProxyCard card;
+    card.Name = "Bog Imp";
+    card.Cost = "1RR";
+    card.Color = "R";
+    card.PT = "1/1 ";
+    card.Edition = "XX";
+    SettingsType& s = env.State.Settings;
+    s.ProxyTemplate = 0;
+    s.ProxyEditionSymbols = 0;
+    auto drawn = [&p](const QString& text) {
+        QList<Item> out;
+        for (const Item& it : p.ItemsOf(Kind::DrawText))
+            if (it.Text == text)
+                out << it;
+        return out;
+    };
+
+    // Symbols and colour: three circles in the cost-circle colour, then the cost in black.
+    s.ProxyMagicFont = 1;
+    s.ProxyColor = 1;
+    env.State.SymbolFontInstalled = -1;
+    face.PrintCard(0, 0, card);
+    ASSERT_EQ(drawn("OOO").size(), 1);
+    EXPECT_EQ(drawn("OOO")[0].FontName, "MagicSymbols");
+    EXPECT_EQ(drawn("OOO")[0].Color, QColor(200, 10, 10));
+    EXPECT_EQ(drawn("OOO")[0].Rect, QRect(400, 35, 300, 59));
+    ASSERT_EQ(drawn("1RR").size(), 1); // no white copy over the symbols
+    EXPECT_EQ(drawn("1RR")[0].Color, QColor(Qt::black));
+    EXPECT_EQ(drawn("1RR")[0].FontSize, 14);
+    // Every other text has a white copy 2 units up and to the left (right edge for right alignment).
+    ASSERT_EQ(drawn("Bog Imp").size(), 2);
+    EXPECT_EQ(drawn("Bog Imp")[1].Color, QColor(Qt::white));
+    EXPECT_EQ(drawn("Bog Imp")[1].Rect, QRect(63, 43, 472, 51));
+    ASSERT_EQ(drawn("XX ").size(), 2);
+    EXPECT_TRUE(drawn("XX ")[0].Flags & drawtext::Right);
+    EXPECT_EQ(drawn("XX ")[1].Rect, QRect(400, 588, 288, 77));
+    EXPECT_TRUE(drawn("1/1 ")[0].Bold);
+
+    // Cost "10": one circle and the single ten glyph.
+    p.Items.clear();
+    card.Cost = "10";
+    face.PrintCard(0, 0, card);
+    EXPECT_EQ(drawn("O").size(), 1);
+    EXPECT_EQ(drawn(QString(QChar(186))).size(), 1);
+
+    // Symbol font missing: the cost as text and a blank, 9 points; no colour: black text only.
+    p.Items.clear();
+    env.State.SymbolFontInstalled = 0;
+    s.ProxyColor = 0;
+    card.Cost = "1RR";
+    face.PrintCard(0, 0, card);
+    ASSERT_EQ(drawn("1RR ").size(), 1);
+    EXPECT_EQ(drawn("1RR ")[0].FontSize, 9);
+    EXPECT_EQ(drawn("Bog Imp").size(), 1);
+    for (const Item& it : p.ItemsOf(Kind::FillRect))
+        if (it.Rect == QRect(36, 36, 683, 973) || it.Rect == QRect(75, 625, 605, 304))
+            EXPECT_EQ(it.Color, QColor(Qt::white)); // border and text box
+
+    // A long name is drawn 2 points smaller; a refused face gives Arial.
+    p.Items.clear();
+    p.MissingFonts = {"Goudy Medieval"};
+    card.Name = QString(60, 'n') + " " + QString(60, 'm');
+    face.PrintCard(0, 0, card);
+    ASSERT_EQ(drawn(card.Name).size(), 1);
+    EXPECT_EQ(drawn(card.Name)[0].FontSize, 8);
+    EXPECT_EQ(drawn(card.Name)[0].FontName, "Arial");
+
+    // LangName "<unknown>" in any case: the name.
+    p.Items.clear();
+    card.Name = "Bog Imp";
+    card.LangName = "<UNKNOWN>";
+    face.PrintCard(0, 0, card);
+    EXPECT_EQ(drawn("Bog Imp").size(), 1);
+}
+
+// A scan of the whole card (".FULL." in any case): outline and scan only.
+TEST(PrintCard, FullCardScan)
+{
+    DbTestEnv env;
+    QImage scan(20, 30, QImage::Format_RGB32);
+    scan.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(env.file("pics")));
+    ASSERT_TRUE(scan.save(env.file("pics/imp.FULL.jpg")));
+    env.State.Settings.PicturePath = env.file("pics") + "/";
+    env.State.Settings.ProxyTemplate = 1;
+    RecordingPrinter p;
+    ProxyCardFace face(env.State, p, 1.0, 1.0);
+    ProxyCard card;
+    card.Name = "Bog Imp";
+    card.Picture = "imp.FULL.jpg";
+    face.PrintCard(740, 0, card);
+    EXPECT_TRUE(p.ItemsOf(Kind::DrawText).isEmpty());
+    EXPECT_TRUE(p.ItemsOf(Kind::Document).isEmpty());
+    EXPECT_EQ(p.ItemsOf(Kind::Line).size(), 4);
+    ASSERT_EQ(p.ItemsOf(Kind::Picture).size(), 1);
+    EXPECT_EQ(p.ItemsOf(Kind::Picture)[0].Rect, QRect(776, 36, 683, 973));
+    EXPECT_TRUE(env.prompts().isEmpty());
+}

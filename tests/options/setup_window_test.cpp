@@ -231,9 +231,15 @@ TEST(SetupWindow, PlaytestOptionsRoundTripFromThePlaytestWindow)
     QAction* options = table->MenuItem("mnuSetup");
     ASSERT_TRUE(options->isEnabled());
 
+    // An open sideboard editor is let go by the Options command.
+    table->MenuItem("mnuSideboard")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(table->SideboardEditor(), nullptr);
+
     env.ui.ColorAnswers.push_back(0x00FF00);
     qvtest::ModalAnswer<::Setup> answer(
         [&](::Setup& s) {
+            EXPECT_EQ(table->Table().SelectedSlot, 666);
             EXPECT_EQ(s.Tabs()->currentIndex(), int(PlayTestPage));
             EXPECT_EQ(s.parentWidget(), main.get());
             auto* name = Control<QLineEdit>(s, "pt_p1name");
@@ -247,6 +253,9 @@ TEST(SetupWindow, PlaytestOptionsRoundTripFromThePlaytestWindow)
     options->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(table->Table().SelectedSlot, 0);
+    EXPECT_EQ(table->SideboardEditor(), nullptr);
+    EXPECT_EQ(table->Table().SideboardLoaded, 0);
     EXPECT_EQ(env.st.Settings.Playtest.Player1Name, "Alice          ");
     EXPECT_EQ(env.st.Settings.Playtest.BackgroundColor, 0x00FF00);
     EXPECT_EQ(env.st.Settings.Playtest.CardSize, 2);

@@ -696,9 +696,18 @@ void PlayTest::StorePositions()
 
 void PlayTest::mnuSetup_Click()
 {
+    // The closing steps without closing: places stored, the sideboard editor
+    // (and its split of the decks) let go.
     StorePositions();
+    if (sideboard_)
+        sideboard_->close();
+    table_.SideboardLoaded = 0;
+    // While the options are open and re-applied, no pop-up menu's object is
+    // current and the life boxes stay where they are.
+    table_.SelectedSlot = 666;
     ShowSetup(state_, qobject_cast<Main*>(parentWidget()), PlayTestPage, parentWidget() ? parentWidget() : this);
     ApplyPlaytestOptions();
+    table_.SelectedSlot = 0;
 }
 
 // --- Decks and game flow -----------------------------------------------------------

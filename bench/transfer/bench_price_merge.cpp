@@ -9,6 +9,7 @@
 // from warm ones (the same file merged again; the raw side keeps its
 // connection and statements). Prints the ratios ours / raw at the end.
 #include "app/app_state.h"
+#include "ratio_reporter.h"
 #include "bench_data.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
@@ -250,18 +251,6 @@ BENCHMARK(BM_PriceMerge_Ours_Cold)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_PriceMerge_Raw_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PriceMerge_Ours_Warm)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PriceMerge_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[QString::fromStdString(r.benchmark_name()).section(QLatin1Char('/'), 0, 0)] =
-                r.GetAdjustedRealTime();
-    }
-    QMap<QString, double> times;
-};
 
 void ratio(const RatioReporter& r, const char* what, const char* ours, const char* raw, double goal)
 {

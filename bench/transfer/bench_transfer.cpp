@@ -8,6 +8,7 @@
 // Cold runs (the master list just opened, nothing prepared) are measured
 // apart from warm ones. Prints the ratios ours / raw at the end.
 #include "app/app_state.h"
+#include "ratio_reporter.h"
 #include "card_text_file.h"
 #include "db/card_database.h"
 #include "db/slot_database.h"
@@ -388,18 +389,6 @@ BENCHMARK(BM_DeckListImport_Ours_Warm)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_DeckListImport_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MasterTextImport_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MasterTextImport_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[QString::fromStdString(r.benchmark_name()).section(QLatin1Char('/'), 0, 0)] =
-                r.GetAdjustedRealTime();
-    }
-    QMap<QString, double> times;
-};
 
 void ratio(const RatioReporter& r, const char* what, const char* ours, const char* raw, double goalRatio,
            double goalMs)

@@ -1,6 +1,7 @@
 #include "../mainwin/mainwin_fixture.h"
 #include "support/modal_answer.h"
 
+#include "analysis/ui/mana_curve_form.h"
 #include "app/ui/loadfrm.h"
 #include "options/ui/setup.h"
 #include "playtest/ui/play_test.h"
@@ -263,5 +264,31 @@ TEST(SetupWindow, PlaytestOptionsRoundTripFromThePlaytestWindow)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->title(), "Alice");
     table->close();
+    main->close();
+}
+
+// An open mana-curve chart follows the "always on top" switch at once.
+TEST(SetupWindow, ManaCurveOnTopReachesTheOpenChart)
+{
+    Env env;
+    makeMaster(env.st, env.file("master.mdb"), 5);
+    std::unique_ptr<Main> main = Start(env.st);
+    ASSERT_TRUE(main);
+    frmManaCurve* chart = ShowManaCurveWindow(env.st, main.get());
+    ASSERT_NE(chart, nullptr);
+    const bool before = chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(before, env.st.Settings.ManaCurveOnTop != 0);
+
+    qvtest::ModalAnswer<::Setup> answer([&](::Setup& s) {
+        Control<QCheckBox>(s, "chkmanawindow")->click();
+        Click(s, "OK_Button");
+    });
+    main->MenuItem("mnuSetup")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(env.st.Settings.ManaCurveOnTop != 0, !before);
+    EXPECT_EQ(chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint), !before);
+    EXPECT_TRUE(chart->isVisible());
+    chart->close();
     main->close();
 }

@@ -31,6 +31,15 @@ frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt:
 
 frmManaCurve::~frmManaCurve() { state_.ManaCurveOpen = 0; }
 
+void frmManaCurve::SetOnTop(bool onTop)
+{
+    // Changing the flag hides the window; it comes back without taking the focus.
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        show();
+}
+
 void frmManaCurve::Draw_Mana_Curve(bool clear)
 {
     const int g = state_.CurGrid;

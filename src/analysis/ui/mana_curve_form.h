@@ -15,6 +15,8 @@ class frmManaCurve : public QWidget {
 public:
     explicit frmManaCurve(AppState& state, QWidget* owner = nullptr);
     ~frmManaCurve() override;
+    // Keeps the chart above other windows, or lets it go behind them.
+    void SetOnTop(bool onTop);
 
     // Draws the chart of CurGrid's file again; `clear`: the grid holds no database.
     void Draw_Mana_Curve(bool clear);

@@ -1,5 +1,6 @@
 #include "options/ui/setup.h"
 
+#include "analysis/ui/mana_curve_form.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
@@ -801,6 +802,10 @@ void Setup::OK_Button_Click()
     }
     effects.SetViewCardOnTop = [&st](bool onTop) {
         if (viewcardform* w = OpenViewCard(st))
+            w->SetOnTop(onTop);
+    };
+    effects.SetManaCurveOnTop = [&st](bool onTop) {
+        if (frmManaCurve* w = OpenManaCurveWindow(st))
             w->SetOnTop(onTop);
     };
     try {

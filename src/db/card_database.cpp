@@ -219,6 +219,22 @@ int16_t CreateMasterDB(AppState& state, const QString& Path)
     return createFile(state, Path, cardFileTables(Master), Master) ? -1 : 0;
 }
 
+int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path)
+{
+    switch (Kind) {
+    case Deck:
+        return CreateDeckDB(state, Path);
+    case Inventory:
+        return CreateInventoryDB(state, Path);
+    case Master:
+        return CreateMasterDB(state, Path);
+    case Language:
+        return CreateLanguageDB(state, Path);
+    default:
+        return 0;
+    }
+}
+
 int16_t CreateLanguageDB(AppState& state, const QString& Path)
 {
     return createFile(state, Path, cardFileTables(Language), Language) ? -1 : 0;

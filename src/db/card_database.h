@@ -23,6 +23,8 @@ int16_t CreateDeckDB(AppState& state, const QString& Path);
 int16_t CreateInventoryDB(AppState& state, const QString& Path);
 int16_t CreateMasterDB(AppState& state, const QString& Path);
 int16_t CreateLanguageDB(AppState& state, const QString& Path);
+// The creator of a kind (Deck, Inventory, Master, Language); 0 for any other kind.
+int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path);
 
 // Create an empty rulings database ("Rulings.Dat" format): table Rulings
 // (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as

@@ -58,20 +58,6 @@ private:
     QString path_;
 };
 
-int16_t createOfKind(AppState& state, int kind, const QString& path)
-{
-    switch (kind) {
-    case Deck:
-        return CreateDeckDB(state, path);
-    case Inventory:
-        return CreateInventoryDB(state, path);
-    case Master:
-        return CreateMasterDB(state, path);
-    default:
-        return 0;
-    }
-}
-
 void copyRows(const DatabasePtr& from, const DatabasePtr& to, int fieldCount, int* count)
 {
     RecordsetPtr src = from->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
@@ -140,7 +126,8 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
     if (!appending) {
         const QFileInfo info(TargetPath);
         building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-        if (!createOfKind(state, kind, building)) {
+        // A language list is copied only onto an existing file.
+        if (kind == Language || !CreateCardFileOfKind(state, kind, building)) {
             if (kind == Language)
                 ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
             return -1;

@@ -43,22 +43,6 @@ int kindOfHeader(const QStringList& names)
     return 0;
 }
 
-int16_t createOfKind(AppState& state, int kind, const QString& path)
-{
-    switch (kind) {
-    case Deck:
-        return CreateDeckDB(state, path);
-    case Inventory:
-        return CreateInventoryDB(state, path);
-    case Master:
-        return CreateMasterDB(state, path);
-    case Language:
-        return CreateLanguageDB(state, path);
-    default:
-        return 0;
-    }
-}
-
 // The last message the database code showed, when the messages are recorded.
 QString lastMessage(AppState& state)
 {
@@ -71,7 +55,7 @@ bool createEmpty(AppState& state, int kind, const QString& target, QString* erro
 {
     if (QFileInfo::exists(target))
         return fail(error, target + QStringLiteral(": the file exists already"));
-    const int16_t ok = kind == 0 ? CreateRulingsDB(state, target) : createOfKind(state, kind, target);
+    const int16_t ok = kind == 0 ? CreateRulingsDB(state, target) : CreateCardFileOfKind(state, kind, target);
     if (ok)
         return true;
     const QString why = lastMessage(state);

@@ -1,0 +1,51 @@
+#pragma once
+
+// Kills a child process with SIGKILL at random moments in the middle of a
+// long write, then checks every file the write touches: it opens with the
+// dao layer, passes SQLite's integrity check, and holds either the state it
+// had before the write or the state an uninterrupted write leaves, never a
+// mix of the two.
+//
+// A test calls RunKillRounds as its only statement. In the test process it
+// runs the rounds and reports through GoogleTest; the child it starts is the
+// same test program re-run on that one test with a folder in its environment,
+// where RunKillRounds runs the write and ends the process.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qvcrash {
+
+struct KillScenario {
+    // Makes the starting files in dir (a new, empty folder for every round).
+    std::function<void(const QString& dir)> prepare;
+    // The write itself, run in the child on a folder prepare made. The child
+    // ends as soon as it returns.
+    std::function<void(const QString& dir)> write;
+    // The files to check, relative to dir. A file that does not exist is a
+    // state too ("absent"), so a file the write creates is checked as well.
+    QStringList files;
+    // Tables left out of the comparison (their contents differ from run to
+    // run, such as a time stamp); they are still integrity-checked.
+    QStringList ignoredTables;
+    // Kills that must land while the write runs.
+    int kills = 20;
+};
+
+struct KillReport {
+    int kills = 0;      // children killed while writing
+    int oldStates = 0;  // rounds that found the files as they were before
+    int newStates = 0;  // rounds that found the write's result
+};
+
+KillReport RunKillRounds(const KillScenario& scenario);
+
+// The committed contents of a card file as text: every table but SQLite's
+// own, in name order, every row in rowid order with its values and types;
+// "absent" when the file does not exist. Adds a test failure when the file
+// does not open through the dao layer or fails the integrity check.
+QString FileState(const QString& path, const QStringList& ignoredTables = {});
+
+} // namespace qvcrash

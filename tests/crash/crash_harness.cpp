@@ -401,6 +401,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
 
     std::printf("kill-rounds %s: kills=%d old=%d new=%d\n", name.c_str(), report.kills, report.oldStates,
                 report.newStates);
+    std::printf("write-time %s: %.0f ms\n", name.c_str(), durationUs / 1000.0);
     std::fflush(stdout);
     EXPECT_GE(report.kills, scenario.kills)
         << name << ": too few kills landed while the write ran (make its data bigger)";

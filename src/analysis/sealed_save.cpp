@@ -12,11 +12,14 @@
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/slot_database.h"
+#include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -155,14 +158,20 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
     }
     BusyCursor busy;
     ReopenOnExit reopen(state, CloseDatabaseFile(state, path), path);
-    if (FileExists(path)) {
+    // A new file is built under a temporary name beside it and put in place
+    // only when every row is in, so that no half-made file is ever seen.
+    const bool creating = !FileExists(path);
+    QString building = path;
+    if (!creating) {
         if (GetDBKind(state, path) != Kind) {
             ShowMessage(state, QStringLiteral("Target database, ") + path + QStringLiteral(", is not the right type"),
                         msgstyle::Information);
             return -1;
         }
     } else {
-        const int16_t made = Kind == Deck ? CreateDeckDB(state, path) : CreateInventoryDB(state, path);
+        const QFileInfo info(path);
+        building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
+        const int16_t made = Kind == Deck ? CreateDeckDB(state, building) : CreateInventoryDB(state, building);
         if (made == 0) {
             ShowMessage(state, QStringLiteral("Cannot determine destination file filetype"), msgstyle::Exclamation);
             return -1;
@@ -172,7 +181,7 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
     try {
         MasterTable master = masterTable(state);
         const QString lang = GetLanguageAbbr(state, state.Settings.DefaultLanguage);
-        DatabasePtr db = OpenDatabase(path);
+        DatabasePtr db = OpenDatabase(building);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         {
             TransactionGuard tx(db);
@@ -196,7 +205,12 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
         db->Close();
         if (master.Db)
             master.Db->Close();
+        QString why;
+        if (creating && !ReplaceFileWith(building, path, &why))
+            throw VbError(vberr::PathAccess, why);
     } catch (const VbError& e) {
+        if (creating)
+            RemoveDatabaseFiles(building);
         ShowMessage(state, QStringLiteral("Deck Creation Error") + CR + e.description(), msgstyle::Critical);
         return -1;
     }

@@ -25,7 +25,8 @@ SealedSaveLine ReadSealedSaveLine(const QString& line);
 void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind);
 
 // Adds one row (Qty 1) per card line to the deck or inventory at `path`,
-// created when missing, each completed from the master list (a card not
+// created when missing (built under a temporary name beside it and put in
+// place only when complete), each completed from the master list (a card not
 // there is reported and passed over). The master list itself and a file of
 // the other kind are refused. The file is released from the grids and the
 // master slot while it is written and given back on every path; after a

@@ -8,7 +8,9 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/db_paths.h"
 #include "db/slot_database.h"
+#include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/text_codec.h"
@@ -304,26 +306,14 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         return -1;
     }
     const int16_t flags = CloseDatabaseFile(state, target);
-    if (!existed) {
-        int16_t made = 0;
-        switch (Kind) {
-        case Deck:
-            made = CreateDeckDB(state, target);
-            break;
-        case Inventory:
-            made = CreateInventoryDB(state, target);
-            break;
-        case Master:
-            made = CreateMasterDB(state, target);
-            break;
-        default:
-            made = CreateLanguageDB(state, target);
-            break;
-        }
-        if (made == 0) {
-            ReopenDatabases(state, flags, 0, target);
-            return -1;
-        }
+    // A new database is built under a temporary name and takes its own name
+    // only when it is complete, so no half-made file is ever left behind.
+    const QFileInfo targetInfo(target);
+    const QString building =
+        existed ? target : FreeTemporaryName(targetInfo.absolutePath(), targetInfo.fileName() + QStringLiteral(".tmp"));
+    if (!existed && CreateCardFileOfKind(state, Kind, building) == 0) {
+        ReopenDatabases(state, flags, 0, target);
+        return -1;
     }
 
     ShowDialogBox(state, QStringLiteral("Importing..."), -1, -1);
@@ -343,7 +333,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     QString failure;
     std::vector<QString> fields;
     try {
-        DatabasePtr db = OpenDatabase(target);
+        DatabasePtr db = OpenDatabase(building);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         std::vector<int> positions;
         for (const QString& n : names)
@@ -404,10 +394,16 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         else
             tx.Commit();
         db->Close();
+        QString why;
+        if (!existed && !cancelled && !ReplaceFileWith(building, target, &why))
+            failure = QStringLiteral("Import Error") + CR + why;
     } catch (const VbError& e) {
         failure = QStringLiteral("Import Error") + CR + e.description();
     }
     UnloadDialogBox(state);
+    const bool complete = failure.isEmpty() && !cancelled;
+    if (!existed && !complete)
+        RemoveDatabaseFiles(building);
     if (!failure.isEmpty()) {
         ShowMessage(state, failure, msgstyle::Critical);
         ReopenDatabases(state, flags, 0, target);
@@ -418,7 +414,8 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     else
         ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
                                QStringLiteral(" cards were added"), msgstyle::Information);
-    ReopenDatabases(state, flags, -1, target);
+    // A new database whose import was cancelled was never made: nothing to show.
+    ReopenDatabases(state, flags, existed || complete ? -1 : 0, target);
     return cancelled ? -1 : count;
 }
 

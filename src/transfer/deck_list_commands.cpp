@@ -9,7 +9,9 @@
 #include "db/busy_cursor.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/db_paths.h"
 #include "db/slot_database.h"
+#include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/text_file_writer.h"
@@ -134,7 +136,12 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     dec.close();
 
     const int16_t flags = CloseDatabaseFile(state, TargetPath);
-    if (!existed && CreateDeckDB(state, TargetPath) == 0) {
+    // A new deck is built under a temporary name and takes its own name only
+    // when it is complete, so no half-made deck is ever left behind.
+    const QFileInfo targetInfo(TargetPath);
+    const QString building =
+        existed ? TargetPath : FreeTemporaryName(targetInfo.absolutePath(), targetInfo.fileName() + QStringLiteral(".tmp"));
+    if (!existed && CreateDeckDB(state, building) == 0) {
         ReopenDatabases(state, flags, 0, TargetPath);
         return;
     }
@@ -146,7 +153,7 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     QString failure;
     DeckListLine line;
     try {
-        DatabasePtr db = OpenDatabase(TargetPath);
+        DatabasePtr db = OpenDatabase(building);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         TransactionGuard tx(db);
         QString comments;
@@ -192,10 +199,16 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
             tx.Rollback();
         }
         db->Close();
+        QString why;
+        if (!existed && failure.isEmpty() && !cancelled && !ReplaceFileWith(building, TargetPath, &why))
+            failure = QStringLiteral("Import Error") + QLatin1Char('\r') + why;
     } catch (const VbError& e) {
         failure = QStringLiteral("Import Error") + QLatin1Char('\r') + e.description();
     }
     UnloadDialogBox(state);
+    const bool complete = failure.isEmpty() && !cancelled;
+    if (!existed && !complete)
+        RemoveDatabaseFiles(building);
 
     if (!failure.isEmpty()) {
         ShowMessage(state, failure, msgstyle::Critical);
@@ -208,7 +221,8 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     else
         ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(added) +
                                QStringLiteral(" cards were added"), msgstyle::Information);
-    ReopenDatabases(state, flags, -1, TargetPath);
+    // A new deck whose import was cancelled was never made: nothing to show.
+    ReopenDatabases(state, flags, existed || complete ? -1 : 0, TargetPath);
 }
 
 void ImportApprenticeDeckCommand(AppState& state)

@@ -5,6 +5,7 @@
 #include "db/slot_database.h"
 #include "support/card_file_builder.h"
 
+#include <QDir>
 #include <QFile>
 #include <deque>
 #include <gtest/gtest.h>
@@ -340,6 +341,15 @@ TEST(SealedSave, RefusalsAndRollback)
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
     EXPECT_EQ(env.value(narrow, "SELECT Count(*) FROM Cards").toInt(), 0);
+
+    // A new file whose save fails half-way (a slot letter too long for its
+    // field) is not left behind, nor is its temporary file.
+    env.Ui.Messages.clear();
+    const QString fresh = env.file("fresh.mdb");
+    EXPECT_EQ(SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, Deck, fresh), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
+    EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
 
 // The inventory copy: the default inventory's rows, Qty included; an empty

@@ -86,14 +86,22 @@ TEST(DataHelp, PagesExistAndLinksResolve)
     ASSERT_TRUE(help.exists(QStringLiteral("intro.html")));
     const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
     EXPECT_GE(pages.size(), 9);
-    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
+    // A link names a page of the folder and, after "#", an id on that page.
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(?:#([^\"]*))?\""));
     for (const QString& page : pages) {
         const QString text = QString::fromUtf8(qvtest::readFile(help.filePath(page)));
         EXPECT_TRUE(text.contains(QLatin1String("<title>"))) << page.toStdString();
         auto it = href.globalMatch(text);
         while (it.hasNext()) {
-            const QString target = it.next().captured(1);
-            EXPECT_TRUE(help.exists(target)) << page.toStdString() << " links to " << target.toStdString();
+            const QRegularExpressionMatch m = it.next();
+            const QString target = m.captured(1).isEmpty() ? page : m.captured(1);
+            const QString anchor = m.captured(2);
+            ASSERT_TRUE(help.exists(target)) << page.toStdString() << " links to " << target.toStdString();
+            if (anchor.isEmpty())
+                continue;
+            const QString targetText = QString::fromUtf8(qvtest::readFile(help.filePath(target)));
+            EXPECT_TRUE(targetText.contains(QStringLiteral("id=\"") + anchor + QLatin1Char('"')))
+                << page.toStdString() << " links to " << target.toStdString() << "#" << anchor.toStdString();
         }
     }
 }

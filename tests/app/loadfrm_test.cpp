@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -336,4 +339,42 @@ TEST(SymbolFonts, RegisteredFromTheFontsFolderWhenPresent)
     RegisterSymbolFonts(env.st, {env.file("fonts") + "/"});
     EXPECT_EQ(env.st.NameFontInstalled, -1);
     EXPECT_EQ(env.st.SymbolFontInstalled, 0);
+}
+
+// Every command of the menu bar and the column pop-up of a started program
+// does something: none is left disabled because its window was never wired
+// in, and the one item that waits for a setting (Trade List, for a default
+// inventory) is enabled once that setting is there.
+TEST(Loadfrm, EveryMenuCommandOfAStartedProgramIsEnabled)
+{
+    Env env;
+    makeMaster(env.st, env.file("master.mdb"), 3);
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"), {{"A", "AB", 2, 0}});
+    qvtest::writeFile(env.file("quorvane.ini"),
+                      QStringLiteral("[Inventory Database]\r\nDefault Inventory Database Name=%1\r\n").arg(inv).toUtf8());
+    Started s = start(env);
+    ASSERT_TRUE(s.main);
+    Main& m = *s.main;
+    QStringList disabled;
+    int commands = 0;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu()) {
+                walk(a->menu());
+                continue;
+            }
+            ++commands;
+            if (!a->isEnabled())
+                disabled << a->objectName() + QStringLiteral(" (") + a->text() + QLatin1Char(')');
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+    walk(m.Popup());
+    EXPECT_GT(commands, 40);
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QStringLiteral(", ")).toStdString();
+    m.close();
 }

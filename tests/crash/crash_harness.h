@@ -42,6 +42,11 @@ struct KillReport {
 
 KillReport RunKillRounds(const KillScenario& scenario);
 
+// Copies a file made once per test process to target: the first call with a
+// key runs build on a path in a folder of the process's own (build must leave
+// the file closed), later calls only copy. Keeps each round's prepare cheap.
+void PlaceFile(const QString& target, const QString& key, const std::function<void(const QString& path)>& build);
+
 // The committed contents of a card file as text: every table but SQLite's
 // own, in name order, every row in rowid order with its values and types;
 // "absent" when the file does not exist. Adds a test failure when the file

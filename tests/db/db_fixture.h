@@ -115,25 +115,33 @@ public:
     }
 };
 
-// A fresh state with a scripted UI, a fake window and AppDir in a temporary folder.
-struct DbTestEnv {
-    qvtest::TempDir Dir;
+// A state with a scripted UI and a fake window, with AppDir in a given folder.
+struct ScriptedAppState {
     AppState State;
     ScriptedUiServices Ui;
     FakeSlotView View;
 
-    DbTestEnv()
+    explicit ScriptedAppState(const QString& appDir)
     {
-        State.AppDir = Dir.path() + "/";
+        State.AppDir = appDir + "/";
         State.Ui = &Ui;
         State.Slots.View = &View;
         State.Settings.RowHeight = {0, -1, -1, 420, -1};
     }
-    ~DbTestEnv()
+    ~ScriptedAppState()
     {
         for (int i : {1, 2})
             View.drop(i);
     }
+};
+
+struct TempDirHolder {
+    qvtest::TempDir Dir;
+};
+
+// A fresh state with a scripted UI, a fake window and AppDir in a temporary folder.
+struct DbTestEnv : TempDirHolder, ScriptedAppState {
+    DbTestEnv() : ScriptedAppState(Dir.path()) {}
 
     QString file(const QString& name) const { return Dir.file(name); }
 

@@ -281,6 +281,14 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     EXPECT_EQ(ImportTextFile(env.State, Language, text, target), -1);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_TRUE(TransferEnv::rows(target).empty());
+
+    // Cancelled into a file that did not exist: none is made, and no
+    // half-built file is left beside it.
+    calls = 0;
+    const QString fresh = env.file("fresh.mdb");
+    EXPECT_EQ(ImportTextFile(env.State, Language, text, fresh), -1);
+    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
 
 TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)

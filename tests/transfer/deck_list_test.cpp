@@ -4,6 +4,9 @@
 
 #include "platform/text/vb_error.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using K = DeckListLine::Kind;
@@ -259,9 +262,24 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     };
     ImportDeckList(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
-    EXPECT_TRUE(TransferEnv::rows(deck).empty());
-    EXPECT_TRUE(TransferEnv::rows(deck, "Info").empty());
+    // The deck did not exist: none is made, no half-built file is left, and
+    // nothing is shown in the grid.
+    EXPECT_FALSE(QFileInfo::exists(deck));
+    EXPECT_EQ(QDir(env.Dir.path()).entryList({"deck.mdb*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(env.State.Slots.DBName[1].isEmpty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
+
+    // An existing deck keeps its rows.
+    env.Ui.OnDoEvents = nullptr;
+    ImportDeckList(env.State, writeDec("4 Forest\n"), deck);
+    env.Ui.OnDoEvents = [this](int) {
+        if (env.Ui.Box.Text() == QStringLiteral("Importing... #2"))
+            env.Ui.Box.ButtonClicked();
+    };
+    ImportDeckList(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
+    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
+    EXPECT_EQ(env.State.Slots.DBName[1], deck);
 }
 
 TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)

@@ -6,6 +6,21 @@
 
 #include <map>
 
+// The languages the transfer tests know: English (EN) and German (GE).
+inline void SetTestLanguages(AppState& state)
+{
+    state.LanguageDefs[0] = LanguageInfo{QStringLiteral("English"), QStringLiteral("EN"), 0};
+    state.LanguageDefs[1] = LanguageInfo{QStringLiteral("German"), QStringLiteral("GE"), -1};
+    state.LanguageCount = 2;
+}
+
+// Opens the master list at path in the master slot.
+inline void OpenMasterSlot(AppState& state, const QString& path)
+{
+    state.Slots.DBName[MasterDatabase] = path;
+    OpenSlotDatabase(state, MasterDatabase);
+}
+
 // A state with a small master list open in the master slot, and helpers to
 // read rows back from card files.
 struct TransferEnv : DbTestEnv {
@@ -15,9 +30,7 @@ struct TransferEnv : DbTestEnv {
     {
         MasterPath = file("master.mdb");
         CreateMasterDB(State, MasterPath);
-        State.LanguageDefs[0] = LanguageInfo{QStringLiteral("English"), QStringLiteral("EN"), 0};
-        State.LanguageDefs[1] = LanguageInfo{QStringLiteral("German"), QStringLiteral("GE"), -1};
-        State.LanguageCount = 2;
+        SetTestLanguages(State);
     }
 
     // Adds master rows (name, edition, extra fields), then opens the master slot.
@@ -29,11 +42,7 @@ struct TransferEnv : DbTestEnv {
             extra[QStringLiteral("PrintFormat")] = QStringLiteral("NF");
         AddRow(MasterPath, extra);
     }
-    void openMaster()
-    {
-        State.Slots.DBName[MasterDatabase] = MasterPath;
-        OpenSlotDatabase(State, MasterDatabase);
-    }
+    void openMaster() { OpenMasterSlot(State, MasterPath); }
 
     // Every row of a file's table in stored order, as field -> value.
     static std::vector<std::map<QString, QVariant>> rows(const QString& path, const QString& table = "Cards")

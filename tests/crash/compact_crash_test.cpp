@@ -1,0 +1,55 @@
+#include "crash/crash_state.h"
+#include "maintenance/database_copy.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRows = 20000;
+
+// Compact & Repair of an inventory with free pages: the compacted copy is
+// made under a temporary name and put in place in one step, so after a kill
+// the file opens, passes the check and holds every row.
+TEST(CompactRepairCrash, KilledCompactionLeavesTheFileWhole)
+{
+    qvcrash::KillScenario s;
+    // Compaction leaves the rows as they were, and the harness wants a write
+    // that changes something: when the compaction has returned, the write
+    // adds a row to a small file of its own (one statement, so it is there
+    // or not).
+    s.files = {QStringLiteral("inventory.mdb"), QStringLiteral("runs.mdb")};
+    s.prepare = [](const QString& dir) {
+        qvcrash::PlaceFile(dir + "/inventory.mdb", QStringLiteral("compact inventory"), [](const QString& path) {
+            qvtest::CardFileBuilder(path)
+                .Create([](const QString& p) {
+                    AppState st;
+                    CreateInventoryDB(st, p);
+                })
+                .Rows(kRows,
+                      [](int i) {
+                          return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "TE"},
+                                                    {"Qty", i % 9},             {"Value", i % 13},
+                                                    {"Note", "kept"},           {"PrintFormat", "NF"}};
+                      })
+                .Build();
+            DatabasePtr db = OpenDatabase(path);
+            db->Execute(QStringLiteral("DELETE FROM Cards WHERE Qty = 3")); // free pages to drop
+            db->Close();
+        });
+        qvcrash::PlaceFile(dir + "/runs.mdb", QStringLiteral("compact runs"), [](const QString& path) {
+            DatabasePtr db = CreateDatabase(path);
+            db->Execute(QStringLiteral("CREATE TABLE Runs (Done TEXT)"));
+            db->Close();
+        });
+    };
+    s.write = [](const QString& dir) {
+        CompactRepairFile(dir + "/inventory.mdb");
+        DatabasePtr runs = OpenDatabase(dir + "/runs.mdb");
+        runs->Execute(QStringLiteral("INSERT INTO Runs (Done) VALUES ('compacted')"));
+        runs->Close();
+    };
+    s.kills = 20;
+    qvcrash::RunKillRounds(s);
+}
+
+} // namespace

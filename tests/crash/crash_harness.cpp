@@ -1,0 +1,411 @@
+#include "crash/crash_harness.h"
+
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/database.h"
+#include "platform/text/vb_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qvcrash {
+
+namespace {
+
+constexpr const char* kChildDirVariable = "QV_KILL_CHILD_DIR";
+constexpr const char* kStartMarker = "QV-KILL-CHILD-START";
+
+// One child run of the write: its process id and the read end of its stdout.
+struct Child {
+    pid_t Pid = -1;
+    int Out = -1;
+};
+
+// Starts this test program on the current test alone, with the round folder
+// in its environment. Everything the child needs is made before fork, so the
+// child only calls exec.
+Child StartChild(const QString& dir)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const std::string dirVar = std::string(kChildDirVariable) + "=" + dir.toStdString();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kChildDirVariable, std::strlen(kChildDirVariable)) != 0)
+            envp.push_back(*e);
+    envp.push_back(const_cast<char*>(dirVar.c_str()));
+    envp.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::execve(exe.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
+
+// Reads the child's stdout until the start marker; false when the child
+// ended (or stayed silent for a minute) without printing it.
+bool WaitForStart(const Child& c, std::string* seen)
+{
+    const std::string marker = std::string(kStartMarker) + "\n";
+    char buf[4096];
+    for (;;) {
+        pollfd p{c.Out, POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            return false;
+        const ssize_t n = ::read(c.Out, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        seen->append(buf, static_cast<size_t>(n));
+        if (seen->find(marker) != std::string::npos)
+            return true;
+    }
+}
+
+int WaitFor(const Child& c)
+{
+    int status = 0;
+    while (::waitpid(c.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(c.Out);
+    return status;
+}
+
+QString Describe(int status)
+{
+    if (WIFEXITED(status))
+        return QStringLiteral("exit code %1").arg(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("status %1").arg(status);
+}
+
+// Runs the write in a child to its end; the time from its start marker to
+// its exit in *elapsedUs. Adds a failure and returns false when it does not
+// end cleanly.
+bool RunChildToEnd(const QString& dir, qint64* elapsedUs = nullptr)
+{
+    const Child c = StartChild(dir);
+    if (c.Pid < 0) {
+        ADD_FAILURE() << "cannot start the child";
+        return false;
+    }
+    std::string seen;
+    const bool started = WaitForStart(c, &seen);
+    QElapsedTimer t;
+    t.start();
+    const int status = WaitFor(c);
+    if (elapsedUs)
+        *elapsedUs = t.nsecsElapsed() / 1000;
+    if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the write did not run to its end in the child (" << Describe(status).toStdString()
+                      << "); its output:\n"
+                      << seen;
+        return false;
+    }
+    return true;
+}
+
+// The first line where two states differ, with both versions.
+QString FirstDifference(const QString& got, const QString& want)
+{
+    const QStringList a = got.split(QLatin1Char('\n'));
+    const QStringList b = want.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = a.value(i, QStringLiteral("<end>"));
+        const QString y = b.value(i, QStringLiteral("<end>"));
+        if (x != y)
+            return QStringLiteral("line %1: found  %2\nline %1: wanted %3").arg(i + 1).arg(x.left(300), y.left(300));
+    }
+    return {};
+}
+
+QStringList States(const QString& dir, const KillScenario& s)
+{
+    QStringList out;
+    for (const QString& f : s.files)
+        out << FileState(dir + QLatin1Char('/') + f, s.ignoredTables);
+    return out;
+}
+
+// An empty folder at path (whatever was there before is removed).
+void FreshFolder(const QString& path)
+{
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+}
+
+QString ValueText(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return QStringLiteral("null");
+    case SQLITE_INTEGER:
+        return QStringLiteral("int:%1").arg(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return QStringLiteral("real:%1").arg(sqlite3_column_double(st, i), 0, 'g', 17);
+    case SQLITE_TEXT:
+        return QStringLiteral("text:") +
+               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QStringLiteral("blob:") +
+               QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                              sqlite3_column_bytes(st, i))
+                                       .toHex());
+    }
+}
+
+// The rows of a query on a raw handle, one line each; false when it does not run.
+bool Query(sqlite3* db, const QString& sql, QStringList* lines)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList values;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            values << ValueText(st, i);
+        lines->append(values.join(QLatin1Char('|')));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
+void PlaceFile(const QString& target, const QString& key, const std::function<void(const QString& path)>& build)
+{
+    static QTemporaryDir templates;
+    static std::map<QString, QString> built;
+    auto it = built.find(key);
+    if (it == built.end()) {
+        const QString path = templates.filePath(QString::number(built.size()) + QStringLiteral(".tpl"));
+        build(path);
+        it = built.emplace(key, path).first;
+    }
+    QFile::remove(target);
+    if (!QFile::copy(it->second, target))
+        ADD_FAILURE() << "cannot copy " << it->second.toStdString() << " to " << target.toStdString();
+}
+
+QString FileState(const QString& path, const QStringList& ignoredTables)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("absent");
+    const std::string where = path.toStdString();
+    DatabasePtr db;
+    try {
+        db = OpenDatabase(path);
+    } catch (const VbError& e) {
+        ADD_FAILURE() << where << " does not open: " << e.number() << " " << e.description().toStdString();
+        return QStringLiteral("unopenable");
+    }
+    sqlite3* raw = db->connection()->db();
+    QStringList lines;
+    QStringList check;
+    if (!Query(raw, QStringLiteral("PRAGMA integrity_check"), &check) || check != QStringList{QStringLiteral("text:ok")}) {
+        ADD_FAILURE() << where << " fails the integrity check: " << check.join(QLatin1String("; ")).toStdString();
+        db->Close();
+        return QStringLiteral("damaged");
+    }
+    QStringList schema;
+    Query(raw,
+          QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                         "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type, name"),
+          &schema);
+    for (const QString& s : schema)
+        lines << QStringLiteral("schema ") + s;
+    QStringList tables;
+    Query(raw,
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
+          &tables);
+    for (QString t : tables) {
+        t = t.mid(5); // "text:"
+        if (ignoredTables.contains(t, Qt::CaseInsensitive))
+            continue;
+        lines << QStringLiteral("table ") + t;
+        if (!Query(raw, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::quoteIdent(t)), &lines))
+            ADD_FAILURE() << where << ": table " << t.toStdString() << " cannot be read";
+    }
+    db->Close();
+    return lines.join(QLatin1Char('\n'));
+}
+
+KillReport RunKillRounds(const KillScenario& scenario)
+{
+    KillReport report;
+    const QByteArray childDir = qgetenv(kChildDirVariable);
+    if (!childDir.isEmpty()) {
+        // The child: the write alone, then out at once.
+        std::printf("%s\n", kStartMarker);
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        int code = 0;
+        try {
+            scenario.write(QString::fromLocal8Bit(childDir));
+        } catch (const VbError& e) {
+            std::fprintf(stderr, "the write threw %d %s\n", e.number(), e.description().toLocal8Bit().constData());
+            code = 2;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the write threw %s\n", e.what());
+            code = 2;
+        }
+        if (::testing::Test::HasFailure())
+            code = 1;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+
+    // Every round uses the same folder, so paths a tool stores in a file are
+    // the same in every round.
+    QTemporaryDir base;
+    const QString dir = base.filePath(QStringLiteral("round"));
+
+    FreshFolder(dir);
+    scenario.prepare(dir);
+    const QStringList oldState = States(dir, scenario);
+    qint64 durationUs = 0;
+    if (!RunChildToEnd(dir, &durationUs))
+        return report;
+    const QStringList newState = States(dir, scenario);
+    if (::testing::Test::HasFailure())
+        return report;
+    if (oldState == newState) {
+        ADD_FAILURE() << name << ": the write changes none of the files";
+        return report;
+    }
+
+    const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    SCOPED_TRACE(QStringLiteral("random seed %1, write time %2 ms").arg(seed).arg(durationUs / 1000.0).toStdString());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> delay(0, std::max<qint64>(durationUs - 1, 0));
+
+    QList<QStringList> leftoverSetsTried;
+    const int maxAttempts = 10 * std::max(scenario.kills, 1);
+    for (int attempt = 0; attempt < maxAttempts && report.kills < scenario.kills; ++attempt) {
+        FreshFolder(dir);
+        scenario.prepare(dir);
+        const QStringList startFiles = QDir(dir).entryList(QDir::Files, QDir::Name);
+        const Child c = StartChild(dir);
+        if (c.Pid < 0) {
+            ADD_FAILURE() << "cannot start the child";
+            break;
+        }
+        std::string seen;
+        if (!WaitForStart(c, &seen)) {
+            ::kill(c.Pid, SIGKILL);
+            WaitFor(c);
+            ADD_FAILURE() << "the child did not start the write; its output:\n" << seen;
+            break;
+        }
+        const qint64 wait = delay(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        ::kill(c.Pid, SIGKILL);
+        const int status = WaitFor(c);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            ADD_FAILURE() << "the write failed in the child (" << Describe(status).toStdString() << ")";
+            break;
+        }
+        if (killed)
+            ++report.kills;
+
+        const QStringList state = States(dir, scenario);
+        bool allOld = true;
+        bool allNew = true;
+        for (int i = 0; i < scenario.files.size(); ++i) {
+            const bool isOld = state[i] == oldState[i];
+            const bool isNew = state[i] == newState[i];
+            allOld = allOld && isOld;
+            allNew = allNew && isNew;
+            EXPECT_TRUE(isOld || isNew) << name << ": after a kill " << wait / 1000.0 << " ms into the write, "
+                                        << scenario.files[i].toStdString()
+                                        << " is neither as it was nor as the write leaves it:\nagainst the old "
+                                        << FirstDifference(state[i], oldState[i]).toStdString()
+                                        << "\nagainst the new " << FirstDifference(state[i], newState[i]).toStdString();
+        }
+        if (::testing::Test::HasFailure())
+            break;
+        if (!killed)
+            continue;
+        if (allNew && !allOld) {
+            ++report.newStates;
+        } else if (allOld) {
+            ++report.oldStates;
+            // What a killed run left behind (journals, temporary files) must
+            // not stop the next run from doing the whole write: checked for
+            // each new set of leftovers, a few times per scenario.
+            QStringList leftovers = QDir(dir).entryList(QDir::Files, QDir::Name);
+            for (const QString& f : startFiles)
+                leftovers.removeAll(f);
+            if (leftovers.isEmpty() || leftoverSetsTried.contains(leftovers) || leftoverSetsTried.size() >= 5)
+                continue;
+            leftoverSetsTried << leftovers;
+            if (!RunChildToEnd(dir))
+                break;
+            const QStringList again = States(dir, scenario);
+            for (int i = 0; i < scenario.files.size(); ++i)
+                EXPECT_TRUE(again[i] == newState[i])
+                    << name << ": the run after a kill " << wait / 1000.0 << " ms into the write leaves "
+                    << scenario.files[i].toStdString() << " other than the write does:\n"
+                    << FirstDifference(again[i], newState[i]).toStdString() << "\nfolder: "
+                    << QDir(dir).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+            if (::testing::Test::HasFailure())
+                break;
+        }
+    }
+
+    std::printf("kill-rounds %s: kills=%d old=%d new=%d\n", name.c_str(), report.kills, report.oldStates,
+                report.newStates);
+    std::printf("write-time %s: %.0f ms\n", name.c_str(), durationUs / 1000.0);
+    std::fflush(stdout);
+    EXPECT_GE(report.kills, scenario.kills)
+        << name << ": too few kills landed while the write ran (make its data bigger)";
+    return report;
+}
+
+} // namespace qvcrash

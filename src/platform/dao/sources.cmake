@@ -21,6 +21,7 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/file_version.h
   platform/dao/file_version.cpp
   platform/dao/position_map.cpp
+  platform/dao/rowid_list.h
   platform/dao/recordset.h
   platform/dao/recordset.cpp
   platform/dao/recordset_data.h

@@ -618,12 +618,14 @@ BENCHMARK(BM_Filter_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_Filter_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FindCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The set's keyset is read on a thread of its own: the cold figures count the
+// CPU time of every thread of the process while the first use waits.
+BENCHMARK(BM_FindCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_FindCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_FindWarm_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindWarm_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveLastCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MoveLastCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveLastCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_MoveLastCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Memory_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Count_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);

@@ -231,8 +231,10 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Startup)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A set's keyset is read on a thread of its own: a first scroll or find that
+// waits for it counts the CPU time of every thread of the process.
+BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -155,6 +155,15 @@ QString FirstDifference(const QString& got, const QString& want)
     return {};
 }
 
+constexpr const char* kUnopenable = "unopenable";
+constexpr const char* kDamaged = "damaged";
+
+// Whether every state is one FileState could read (it reported the others).
+bool Sound(const QStringList& states)
+{
+    return !states.contains(QLatin1String(kUnopenable)) && !states.contains(QLatin1String(kDamaged));
+}
+
 QStringList States(const QString& dir, const KillScenario& s)
 {
     QStringList out;
@@ -236,7 +245,7 @@ QString FileState(const QString& path, const QStringList& ignoredTables)
         db = OpenDatabase(path);
     } catch (const VbError& e) {
         ADD_FAILURE() << where << " does not open: " << e.number() << " " << e.description().toStdString();
-        return QStringLiteral("unopenable");
+        return QLatin1String(kUnopenable);
     }
     sqlite3* raw = db->connection()->db();
     QStringList lines;
@@ -244,7 +253,7 @@ QString FileState(const QString& path, const QStringList& ignoredTables)
     if (!Query(raw, QStringLiteral("PRAGMA integrity_check"), &check) || check != QStringList{QStringLiteral("text:ok")}) {
         ADD_FAILURE() << where << " fails the integrity check: " << check.join(QLatin1String("; ")).toStdString();
         db->Close();
-        return QStringLiteral("damaged");
+        return QLatin1String(kDamaged);
     }
     QStringList schema;
     Query(raw,
@@ -312,7 +321,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
     if (!RunChildToEnd(dir, &durationUs))
         return report;
     const QStringList newState = States(dir, scenario);
-    if (::testing::Test::HasFailure())
+    if (!Sound(oldState) || !Sound(newState))
         return report;
     if (oldState == newState) {
         ADD_FAILURE() << name << ": the write changes none of the files";
@@ -325,6 +334,10 @@ KillReport RunKillRounds(const KillScenario& scenario)
     std::uniform_int_distribution<qint64> delay(0, std::max<qint64>(durationUs - 1, 0));
 
     QList<QStringList> leftoverSetsTried;
+    // Set when a round found a fault: the rounds stop there (and the kill
+    // count no longer matters). Kept here rather than asked of GoogleTest, so
+    // that a test expecting the failure sees it once.
+    bool faulted = false;
     const int maxAttempts = 10 * std::max(scenario.kills, 1);
     for (int attempt = 0; attempt < maxAttempts && report.kills < scenario.kills; ++attempt) {
         FreshFolder(dir);
@@ -333,6 +346,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
         const Child c = StartChild(dir);
         if (c.Pid < 0) {
             ADD_FAILURE() << "cannot start the child";
+            faulted = true;
             break;
         }
         std::string seen;
@@ -340,6 +354,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
             ::kill(c.Pid, SIGKILL);
             WaitFor(c);
             ADD_FAILURE() << "the child did not start the write; its output:\n" << seen;
+            faulted = true;
             break;
         }
         const qint64 wait = delay(random);
@@ -349,6 +364,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ADD_FAILURE() << "the write failed in the child (" << Describe(status).toStdString() << ")";
+            faulted = true;
             break;
         }
         if (killed)
@@ -362,13 +378,16 @@ KillReport RunKillRounds(const KillScenario& scenario)
             const bool isNew = state[i] == newState[i];
             allOld = allOld && isOld;
             allNew = allNew && isNew;
-            EXPECT_TRUE(isOld || isNew) << name << ": after a kill " << wait / 1000.0 << " ms into the write, "
-                                        << scenario.files[i].toStdString()
-                                        << " is neither as it was nor as the write leaves it:\nagainst the old "
-                                        << FirstDifference(state[i], oldState[i]).toStdString()
-                                        << "\nagainst the new " << FirstDifference(state[i], newState[i]).toStdString();
+            if (!isOld && !isNew) {
+                ADD_FAILURE() << name << ": after a kill " << wait / 1000.0 << " ms into the write, "
+                              << scenario.files[i].toStdString()
+                              << " is neither as it was nor as the write leaves it:\nagainst the old "
+                              << FirstDifference(state[i], oldState[i]).toStdString() << "\nagainst the new "
+                              << FirstDifference(state[i], newState[i]).toStdString();
+                faulted = true;
+            }
         }
-        if (::testing::Test::HasFailure())
+        if (faulted)
             break;
         if (!killed)
             continue;
@@ -385,26 +404,32 @@ KillReport RunKillRounds(const KillScenario& scenario)
             if (leftovers.isEmpty() || leftoverSetsTried.contains(leftovers) || leftoverSetsTried.size() >= 5)
                 continue;
             leftoverSetsTried << leftovers;
-            if (!RunChildToEnd(dir))
+            if (!RunChildToEnd(dir)) {
+                faulted = true;
                 break;
+            }
             const QStringList again = States(dir, scenario);
             for (int i = 0; i < scenario.files.size(); ++i)
-                EXPECT_TRUE(again[i] == newState[i])
-                    << name << ": the run after a kill " << wait / 1000.0 << " ms into the write leaves "
-                    << scenario.files[i].toStdString() << " other than the write does:\n"
-                    << FirstDifference(again[i], newState[i]).toStdString() << "\nfolder: "
-                    << QDir(dir).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
-            if (::testing::Test::HasFailure())
+                if (again[i] != newState[i]) {
+                    ADD_FAILURE() << name << ": the run after a kill " << wait / 1000.0 << " ms into the write leaves "
+                                  << scenario.files[i].toStdString() << " other than the write does:\n"
+                                  << FirstDifference(again[i], newState[i]).toStdString() << "\nfolder: "
+                                  << QDir(dir).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+                    faulted = true;
+                }
+            if (faulted)
                 break;
         }
     }
 
     std::printf("kill-rounds %s: kills=%d old=%d new=%d\n", name.c_str(), report.kills, report.oldStates,
                 report.newStates);
-    std::printf("write-time %s: %.0f ms\n", name.c_str(), durationUs / 1000.0);
+    std::printf("write-time %s: %.0f ms; runs after a kill with leftovers: %d\n", name.c_str(), durationUs / 1000.0,
+                int(leftoverSetsTried.size()));
     std::fflush(stdout);
-    EXPECT_GE(report.kills, scenario.kills)
-        << name << ": too few kills landed while the write ran (make its data bigger)";
+    if (!faulted)
+        EXPECT_GE(report.kills, scenario.kills)
+            << name << ": too few kills landed while the write ran (make its data bigger)";
     return report;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dao/recordset.h"
 #include "support/test_support.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -103,6 +104,90 @@ TEST_F(GeneratedFiles, MasterGridOrderIsTheFullOrderAndNeedsNoSort)
         shown << rs->BookmarkAt(p);
     EXPECT_EQ(shown, full);
     EXPECT_FALSE(sorts(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY [Name], [Color], [Edition]")));
+    db->Close();
+}
+
+TEST_F(GeneratedFiles, FindsFarDownAFreshSetLandWhereTheFullOrderHasTheRow)
+{
+    // Finds right after the open (the keyset's reader has just begun), then
+    // rows added and deleted through the set while it reads: the row found,
+    // its position and every row's place are those of the full 15-term order.
+    const QString master = build(QStringLiteral("master.txt"));
+    const QString order = BuiltInSortOrder(Master);
+    QList<qint64> full = rawRowids(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
+    ASSERT_EQ(full.size(), 6000);
+    QHash<qint64, QString> names;
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(qPrintable(master), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT rowid, Name FROM Cards", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.insert(sqlite3_column_int64(st, 0), QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    // The first place of a name in an order of rowids.
+    auto firstOf = [&](const QList<qint64>& rows, const QString& name) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (names.value(rows[i]).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    auto findAndCheck = [&](Recordset& rs, const QList<qint64>& rows, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        rs.FindFirst(QStringLiteral("[Name] = ?"), {name});
+        ASSERT_FALSE(rs.NoMatch());
+        const int at = firstOf(rows, name);
+        EXPECT_EQ(rs.AbsolutePosition(), at);
+        EXPECT_EQ(rs.GetBookmark(), rows.value(at));
+        EXPECT_EQ(rs.PositionOf(rs.GetBookmark()), at);
+    };
+
+    DatabasePtr db = OpenDatabase(master);
+    const QString source = QStringLiteral("SELECT * FROM Cards ORDER BY ") + order;
+    // Read on demand, or by the reader thread a grid starts (ReadKeyset).
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "reader thread" : "on demand");
+        for (int at : {1, 3000, 4500, 5999}) {
+            RecordsetPtr rs = db->OpenRecordset(source, RecordsetType::Dynaset);
+            if (reader)
+                rs->ReadKeyset(1);
+            findAndCheck(*rs, full, names.value(full[at]));
+        }
+    }
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "reader thread" : "on demand");
+        full = rawRowids(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
+        RecordsetPtr rs = db->OpenRecordset(source, RecordsetType::Dynaset);
+        ASSERT_FALSE(rs->KeysetComplete());
+        if (reader)
+            rs->ReadKeyset(1);
+        // A row deleted and a row added through the set: the added row joins at
+        // the end although its name sorts first.
+        rs->SetAbsolutePosition(10);
+        const QVariantList copy = rs->RowAt(20);
+        rs->Delete();
+        full.removeAt(10);
+        rs->AddNew();
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            rs->SetValue(i, copy.value(i));
+        rs->SetValue(QStringLiteral("Name"), QStringLiteral("Aaaa Added Card"));
+        rs->Update();
+        const qint64 added = rs->LastModified();
+        names.insert(added, QStringLiteral("Aaaa Added Card"));
+        full << added;
+        EXPECT_EQ(rs->RecordCount(), full.size());
+        findAndCheck(*rs, full, names.value(full[4500]));
+        findAndCheck(*rs, full, QStringLiteral("Aaaa Added Card"));
+        QList<qint64> shown;
+        for (int p = 0; p < rs->RecordCount(); ++p)
+            shown << rs->BookmarkAt(p);
+        EXPECT_EQ(shown, full);
+        rs->MoveLast();
+        EXPECT_EQ(rs->GetBookmark(), added);
+        rs->Delete();  // the added row goes again before the next round
+    }
     db->Close();
 }
 

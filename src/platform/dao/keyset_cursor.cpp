@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
@@ -18,6 +21,12 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
     return true;
 }
 
+// Rows per block handed over by the reader: the first small, so the set's
+// first rows come at once, then larger.
+// (Below the allocator's threshold for mapping blocks of their own.)
+constexpr size_t kFirstBlock = 256;
+constexpr size_t kBlock = 8192;
+
 } // namespace
 
 bool KeysetCursor::possible(DaoConnection& conn)
@@ -28,7 +37,7 @@ bool KeysetCursor::possible(DaoConnection& conn)
 }
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
-                                                  const QVariantList& params, bool untrusted)
+                                                  const QVariantList& params, bool untrusted, int firstRows)
 {
     if (!possible(conn))
         return nullptr;
@@ -37,7 +46,10 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
-    if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    c->untrusted_ = untrusted;
+    // One thread at a time uses the connection (the caller's, then only the
+    // reader's until it has ended), so it takes no locks of its own.
+    if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(c->db_);
         c->db_ = nullptr;
         return nullptr;
@@ -50,15 +62,19 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     RegisterJetFunctions(db);
 
-    // One read transaction for the count and every chunk of the keyset.
+    // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         c->close();
         return nullptr;
     }
     // From here on the connection runs only statements made from the query.
-    if (untrusted)
+    if (untrusted) {
         dao::GuardConnection(db);
+        // Rows read on the caller's thread are watched like any user query;
+        // the reader thread must not call the program's watch, so its steps
+        // run unwatched (a wait for their rows is watched: see give).
+    }
     if (!prepare(db, countSql, &count)) {
         c->close();
         return nullptr;
@@ -79,6 +95,12 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(c->st_, params);
+    std::vector<qint64> first;
+    first.reserve(size_t(std::max(firstRows, 0)));
+    while (int(first.size()) < firstRows && c->step(first)) {
+    }
+    if (!first.empty())
+        c->blocks_.push_back(std::move(first));
     conn.addCursor(c);
     return c;
 }
@@ -88,30 +110,149 @@ KeysetCursor::~KeysetCursor()
     close();
 }
 
-bool KeysetCursor::read(int n, std::vector<qint64>& out)
+bool KeysetCursor::step(std::vector<qint64>& block)
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) {
+        block.push_back(sqlite3_column_int64(st_, 0));
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    error_ = rc == SQLITE_DONE ? 0 : sqlite3_extended_errcode(db_);
+    if (error_ == 0) {
+        // Done: end the read transaction now, so the log can be folded back
+        // in while the set takes its rows.
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+void KeysetCursor::run()
+{
+    std::vector<qint64> block;
+    size_t limit = kFirstBlock;
+    block.reserve(limit);
+    for (;;) {
+        const bool more = step(block);
+        if (!more || block.size() >= limit) {
+            std::lock_guard lock(mutex_);
+            if (!block.empty())
+                blocks_.push_back(std::move(block));
+            more_.notify_all();
+            if (!more || stop_)
+                break;
+            limit = kBlock;
+            block = {};
+            block.reserve(limit);
+        }
+    }
+}
+
+void KeysetCursor::startReader()
+{
+    if (untrusted_)
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    reader_ = std::thread([this] { run(); });
+}
+
+bool KeysetCursor::read(int n, RowidList& out)
+{
+    return give(n, out, true);
+}
+
+bool KeysetCursor::take(int n, RowidList& out)
+{
+    return give(n, out, false);
+}
+
+bool KeysetCursor::give(int n, RowidList& out, bool wait)
 {
     if (!db_)
         return false;
-    int rc = SQLITE_ROW;
-    for (int i = 0; i < n && (rc = sqlite3_step(st_)) == SQLITE_ROW; ++i)
-        out.push_back(sqlite3_column_int64(st_, 0));
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(db_);
+    if (!wait && !reader_.joinable() && !done_)
+        startReader();
+    std::unique_lock lock(mutex_);
+    size_t want = size_t(std::max(n, 0));
+    for (;;) {
+        while (want > 0 && !blocks_.empty()) {
+            std::vector<qint64>& b = blocks_.front();
+            const size_t k = std::min(want, b.size() - front_);
+            out.append(b.data() + front_, b.data() + front_ + k);
+            front_ += k;
+            want -= k;
+            if (front_ == b.size()) {
+                blocks_.pop_front();
+                front_ = 0;
+            }
+        }
+        if (want == 0 && !blocks_.empty())
+            return true;
+        if (done_ && blocks_.empty())
+            break;
+        if (want == 0 || !wait)
+            return true;
+        if (!reader_.joinable()) {
+            // No reader thread: the rows are read here.
+            lock.unlock();
+            std::vector<qint64> rows;
+            rows.reserve(want);
+            while (rows.size() < want && step(rows)) {
+            }
+            lock.lock();
+            if (!rows.empty())
+                blocks_.push_back(std::move(rows));
+            continue;
+        }
+        // The rows asked for are not read yet: wait for the reader. A user
+        // query's wait is watched, as running it here would be.
+        if (untrusted_) {
+            more_.wait_for(lock, std::chrono::milliseconds(20));
+            dao::QueryWatch* watch = dao::CurrentQueryWatch();
+            if (!done_ && watch && !watch->Continue()) {
+                lock.unlock();
+                close();
+                dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
+            }
+        } else {
+            more_.wait(lock);
+        }
+    }
+    lock.unlock();
+    finish();
+    return false;
+}
+
+// The reader is done and every row was taken: report how it ended.
+void KeysetCursor::finish()
+{
+    if (reader_.joinable())
+        reader_.join();
+    const int error = error_;
+    if (error != 0) {
         try {
-            dao::raiseSqlite(db_, ext, path_);
+            dao::raiseSqlite(db_, error, path_);
         } catch (...) {
             close();
             throw;
         }
     }
     close();
-    return false;
 }
 
 void KeysetCursor::close()
 {
+    if (reader_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        if (db_)
+            sqlite3_interrupt(db_);
+        reader_.join();
+    }
     if (!db_)
         return;
     sqlite3_finalize(st_);
@@ -122,4 +263,6 @@ void KeysetCursor::close()
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    std::lock_guard lock(mutex_);
+    blocks_.clear();
 }

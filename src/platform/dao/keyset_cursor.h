@@ -1,53 +1,92 @@
 #pragma once
 
+#include "platform/dao/rowid_list.h"
+
 #include <QString>
 #include <QVariant>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class DaoConnection;
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Reads the rowids of a dynaset's keyset a chunk at a time, from one fixed
-// state of the file: a read-only connection of its own holds a read
-// transaction from the start until the last rowid is read, so the rows that
-// come later are the rows that were there when the set was opened, whatever
-// the program or other handles write in between (the file is in WAL mode,
-// so that reader holds no writer back). The number of rows is counted in the
-// same transaction, so it matches what the reading will give.
+// Reads the rowids of a dynaset's keyset from one fixed state of the file: a
+// read-only connection of its own holds a read transaction from the start
+// until the last rowid is read, so the rows that come later are the rows that
+// were there when the set was opened, whatever the program or other handles
+// write in between (the file is in WAL mode, so that reader holds no writer
+// back). The number of rows is counted in the same transaction, so it matches
+// what the reading will give.
+//
+// Rows are read as they are asked for, on the caller's thread, until a holder
+// with idle time (a grid) takes rows without waiting: from then on they are
+// read on a thread of the cursor's own, into blocks the set takes as it needs
+// them, so a far position asked for a little later is usually read already
+// and the holder's thread never runs the query. The read transaction ends as
+// soon as the last rowid is read.
 // The owning connection closes its cursors when it closes.
 class KeysetCursor {
 public:
+    // Whether a cursor can read this connection's file (see start).
+    static bool possible(DaoConnection& conn);
     // Starts reading keysetSql (a query whose first column is the rowid);
     // countSql counts the same rows. Null when the file cannot be read this
     // way (opened exclusively, not in WAL mode, inside a transaction of the
     // connection, or the query does not prepare there): the caller then reads
     // the keyset at once. Errors of the count are thrown as VbError.
-    // With untrusted, the cursor's connection runs under the read-only
-    // guard's authorizer and the query watch.
-    // Whether a cursor can read this connection's file (see start).
-    static bool possible(DaoConnection& conn);
+    // The first firstRows rows are read here, before the reader thread
+    // starts on the rest. With untrusted, the cursor's query is prepared
+    // under the read-only guard's authorizer, and the count, the first rows
+    // and any wait for later rows are watched by the program's query watch.
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params,
-                                               bool untrusted = false);
+                                               bool untrusted = false, int firstRows = 0);
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;
 
     // Rows the query gives in all (counted at the start).
     qint64 count() const { return count_; }
-    // Appends up to n more rowids to out. Returns false once the query is
-    // done (the cursor is then closed). Errors are thrown as VbError.
-    bool read(int n, std::vector<qint64>& out);
+    // Appends up to n more rowids to out, waiting for the reader while they
+    // are not read yet. Returns false once the query is done (the cursor is
+    // then closed). Errors of the query are thrown as VbError when the rows
+    // before them are taken; a wait the query watch stops throws 3059.
+    bool read(int n, RowidList& out);
+    // The same without waiting: takes at most n of the rowids read so far,
+    // and starts the reader thread (once) so that the rest follows.
+    bool take(int n, RowidList& out);
     bool isOpen() const { return db_ != nullptr; }
-    // Ends the read transaction and closes the reader; idempotent.
+    // Stops the reader, ends its read transaction and closes it; idempotent.
     void close();
 
 private:
     KeysetCursor() = default;
+    void startReader();
+    void run();
+    // Steps the query once; false at its end (done_ and error_ set).
+    bool step(std::vector<qint64>& block);
+    bool give(int n, RowidList& out, bool wait);
+    void finish();
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
     QString path_;
     qint64 count_ = 0;
+    bool untrusted_ = false;
+
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    // Guarded by mutex_: the blocks read and not taken (the first from
+    // front_ on), and how the reading ended.
+    std::deque<std::vector<qint64>> blocks_;
+    size_t front_ = 0;
+    bool done_ = false;
+    bool stop_ = false;
+    int error_ = 0;  // the query's extended error code, 0 when it ended well
 };

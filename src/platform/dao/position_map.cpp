@@ -17,6 +17,7 @@ void PositionMap::clear()
     dense_ = {};
     base_ = 0;
     count_ = 0;
+    expected_ = 0;
 }
 
 void PositionMap::add(qint64 rowid, int position)
@@ -32,7 +33,7 @@ void PositionMap::add(qint64 rowid, int position)
     if (!dense_.empty() && rowid >= base_) {
         // Past the array: grow it while the rows still fill it densely.
         const qint64 span = rowid - base_ + 1;
-        if (span <= kMaxSpread * qint64(count_ + 1) && !sparse_.contains(rowid)) {
+        if (span <= kMaxSpread * qint64(std::max(count_ + 1, expected_)) && !sparse_.contains(rowid)) {
             dense_.resize(size_t(std::max<qint64>(span, qint64(dense_.size()) * 3 / 2)), 0);
             dense_[size_t(rowid - base_)] = position + 1;
             ++count_;
@@ -54,7 +55,7 @@ void PositionMap::maybeGoDense()
     if (!dense_.empty() || sparse_.size() < kDenseFrom)
         return;
     const qint64 span = sparseMax_ - sparseMin_ + 1;
-    if (span > kMaxSpread * qint64(sparse_.size()))
+    if (span > kMaxSpread * qint64(std::max(sparse_.size(), expected_)))
         return;
     base_ = sparseMin_;
     dense_.assign(size_t(span), 0);

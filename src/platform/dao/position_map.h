@@ -13,6 +13,11 @@
 class PositionMap {
 public:
     void clear();
+    // The number of rows the map will hold once the whole set is entered
+    // (0: unknown). Rowids that fill at least a quarter of their range as
+    // measured against it go into the array at once, rather than through
+    // the hash while the first part of the set is entered.
+    void expect(size_t rows) { expected_ = rows; }
     // Enters a row; a rowid already entered keeps its position.
     void add(qint64 rowid, int position);
     void remove(qint64 rowid);
@@ -31,4 +36,5 @@ private:
     std::vector<int> dense_;  // position + 1 of rowid base_ + i; 0 for none
     qint64 base_ = 0;
     size_t count_ = 0;
+    size_t expected_ = 0;
 };

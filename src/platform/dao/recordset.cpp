@@ -58,8 +58,7 @@ void Recordset::Close()
     d->dropCursor();
     d->lastFindStmt = nullptr;
     d->orderedFinds.clear();
-    d->keys.clear();
-    d->keys.shrink_to_fit();
+    d->keys.release();
     d->rows.clear();
     d->posMap.clear();
 }
@@ -441,7 +440,7 @@ void Recordset::Delete()
         if (p >= 0) {
             if (d->posMapValid)
                 d->posMap.remove(d->keyAt(p));
-            d->keyAt(p) = kDeleted;
+            d->setKeyAt(p, kDeleted);
             d->deleted++;
             d->pos = p;
         }
@@ -649,10 +648,12 @@ bool Recordset::KeysetComplete() const
     return d->keysComplete();
 }
 
+// The keyset's reader runs on a thread of its own from the open: this takes
+// only rows it has read already, so an idle holder never waits for the query.
 void Recordset::ReadKeyset(int rows)
 {
     d->ensureOpen();
-    d->readMore(std::max(1, rows));
+    d->readMore(std::max(1, rows), false);
 }
 
 int Recordset::KeysetChunk()

@@ -24,7 +24,7 @@
 #include <unordered_set>
 
 namespace recordset_impl {
-constexpr qint64 kDeleted = std::numeric_limits<qint64>::min();
+constexpr qint64 kDeleted = RowidList::Deleted;
 constexpr int kUnknown = -2;
 
 // Rows of a keyset read at open (a grid's first page), and at least as many
@@ -124,7 +124,7 @@ struct RecordsetData {
     // it, `unread` rows follow that are not known yet, then the rows added
     // through the set meanwhile (`added`). Once the cursor is done the added
     // rows move to the end of keys.
-    std::vector<qint64> keys;
+    RowidList keys;
     std::vector<qint64> added;
     std::unordered_set<qint64> addedIds;
     int unread = 0;
@@ -210,7 +210,7 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, keysetChunk);
         if (!cursor) {
             loadKeys();
             return;
@@ -222,8 +222,9 @@ struct RecordsetData {
         readMore(keysetChunk);
     }
 
-    // Reads at least n more rows of the keyset (fewer at its end).
-    void readMore(int n)
+    // Reads at least n more rows of the keyset (fewer at its end). Without
+    // wait, takes at most n of the rows the cursor's reader has read so far.
+    void readMore(int n, bool wait = true)
     {
         if (!cursor)
             return;
@@ -232,9 +233,9 @@ struct RecordsetData {
         const int addedAt = int(before) + unread;
         bool more = false;
         try {
-            more = cursor->read(n, keys);
+            more = wait ? cursor->read(n, keys) : cursor->take(n, keys);
         } catch (...) {
-            keys.resize(before);
+            keys.truncate(before);
             dropCursor();
             throw;
         }
@@ -244,11 +245,11 @@ struct RecordsetData {
             size_t w = before;
             for (size_t i = before; i < keys.size(); ++i) {
                 if (!addedIds.contains(keys[i]))
-                    keys[w++] = keys[i];
+                    keys.set(w++, keys[i]);
                 else
                     --unread;
             }
-            keys.resize(w);
+            keys.truncate(w);
         }
         unread = std::max(0, unread - int(keys.size() - before));
         if (!more)
@@ -261,7 +262,7 @@ struct RecordsetData {
         if (!more) {
             // Done: the rows added meanwhile follow the rows read.
             cursor.reset();
-            keys.insert(keys.end(), added.begin(), added.end());
+            keys.append(added.data(), added.data() + added.size());
             added.clear();
             addedIds.clear();
         }
@@ -283,12 +284,20 @@ struct RecordsetData {
     }
 
     // The rowid at position p (0 <= p < size()), reading the keyset that far.
-    qint64& keyAt(int p)
+    qint64 keyAt(int p)
     {
         loadTo(p);
         if (p < int(keys.size()))
             return keys[size_t(p)];
         return added[size_t(p - int(keys.size()) - unread)];
+    }
+    void setKeyAt(int p, qint64 rowid)
+    {
+        loadTo(p);
+        if (p < int(keys.size()))
+            keys.set(size_t(p), rowid);
+        else
+            added[size_t(p - int(keys.size()) - unread)] = rowid;
     }
 
     // Reads the whole keyset now, on the set's own connection. With a
@@ -382,7 +391,7 @@ struct RecordsetData {
                 before += added[size_t(i - addedAt)] == kDeleted;
             newPos = pos - before;
         }
-        std::erase(keys, kDeleted);
+        keys.eraseDeleted();
         std::erase(added, kDeleted);
         deleted = 0;
         posMapValid = false;
@@ -395,6 +404,7 @@ struct RecordsetData {
             return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
         if (!posMapValid) {
             posMap.clear();
+            posMap.expect(size_t(size()));
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] != kDeleted)
                     posMap.add(keys[i], int(i));

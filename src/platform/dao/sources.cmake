@@ -19,6 +19,7 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/keyset_cursor.cpp
   platform/dao/position_map.h
   platform/dao/position_map.cpp
+  platform/dao/rowid_list.h
   platform/dao/recordset.h
   platform/dao/recordset.cpp
   platform/dao/recordset_data.h

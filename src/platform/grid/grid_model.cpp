@@ -5,6 +5,24 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+namespace {
+// The wait before looking again when the keyset's reader had nothing new.
+constexpr int IdleKeysetWaitMs = 10;
+
+// Starts reading the rest of the set's keyset on its reader's own thread
+// (taking what is read already), so a far row asked for soon is found
+// without reading up to it then.
+void StartKeysetReader(Recordset& rs)
+{
+    try {
+        if (!rs.KeysetComplete())
+            rs.ReadKeyset(1);
+    } catch (const VbError&) {
+        // the rows that are needed report it when they are read
+    }
+}
+} // namespace
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
     keysetTimer_.setSingleShot(true);
@@ -15,19 +33,25 @@ void GridModel::ReadKeysetWhenIdle()
 {
     if (!rs_ || rs_->KeysetComplete())
         return;
-    // Small steps until the time slice is used, so input and painting wait
-    // no longer than one slice; then the event loop runs before the next.
+    // The keyset's reader runs on a thread of its own: take the rows it has
+    // read, in small steps until the time slice is used, so input and
+    // painting wait no longer than one slice and never for the query.
     QElapsedTimer slice;
     slice.start();
+    bool took = false;
     try {
-        do
+        int before = rs_->KeysetRowsRead();
+        do {
             rs_->ReadKeyset(IdleKeysetRows);
-        while (!rs_->KeysetComplete() && slice.elapsed() < IdleKeysetSliceMs);
+            const int now = rs_->KeysetRowsRead();
+            took = now != before;
+            before = now;
+        } while (took && !rs_->KeysetComplete() && slice.elapsed() < IdleKeysetSliceMs);
     } catch (const VbError&) {
         return;  // the rows that are needed report it when they are read
     }
     if (!rs_->KeysetComplete())
-        keysetTimer_.start(0);
+        keysetTimer_.start(took ? 0 : IdleKeysetWaitMs);  // nothing read yet: look again soon
 }
 
 static int ColumnTypeOf(FieldType type)
@@ -84,8 +108,10 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     updatable_ = updatable;
     endResetModel();
     keysetTimer_.stop();
-    if (rs_ && !rs_->KeysetComplete())
+    if (rs_ && !rs_->KeysetComplete()) {
+        StartKeysetReader(*rs_);
         keysetTimer_.start(IdleKeysetDelayMs);
+    }
 }
 
 void GridModel::Reload()
@@ -110,8 +136,11 @@ void GridModel::Reload()
         endInsertRows();
     }
     RepaintAll();
-    if (rs_ && !rs_->KeysetComplete() && !keysetTimer_.isActive())
-        keysetTimer_.start(IdleKeysetDelayMs);  // requeried
+    if (rs_ && !rs_->KeysetComplete()) {
+        StartKeysetReader(*rs_);  // requeried
+        if (!keysetTimer_.isActive())
+            keysetTimer_.start(IdleKeysetDelayMs);
+    }
 }
 
 void GridModel::DropPages()

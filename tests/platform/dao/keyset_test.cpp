@@ -224,6 +224,40 @@ TEST_F(LazyKeyset, InsideATransactionTheSetSeesItsOwnChanges)
     db->Rollback();
 }
 
+TEST_F(LazyKeyset, RowidsOutsideThirtyTwoBitsKeepTheirPlaces)
+{
+    // The keyset holds rowids in 4 bytes while they fit; these come after a
+    // row deleted through the set, so the list changes form with a deleted
+    // place in it.
+    db->Execute("INSERT INTO Cards (rowid, Name, Edition, Qty, PrintFormat) VALUES (4294967295, 'Edge', 'LEA', 21, 'N')");
+    db->Execute("INSERT INTO Cards (rowid, Name, Edition, Qty, PrintFormat) VALUES (5000000000, 'Far', 'LEA', 22, 'N')");
+    db->Execute("INSERT INTO Cards (rowid, Name, Edition, Qty, PrintFormat) VALUES (-7, 'Below', 'LEA', 23, 'N')");
+    auto rs = open();
+    ASSERT_FALSE(rs->KeysetComplete());
+    rs->SetAbsolutePosition(2);
+    EXPECT_EQ(rs->GetBookmark(), 18);  // Qty 3
+    rs->Delete();
+    // The rest is read with the deleted place still in the list.
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value("Name").toString(), "Below");
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("Name").toString(), "Far");
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("Name").toString(), "Edge");
+    QList<Bookmark> want;
+    for (qint64 id = 20; id >= 1; --id)
+        if (id != 18)
+            want << id;
+    want << 4294967295LL << 5000000000LL << -7;
+    QList<Bookmark> got;
+    for (int p = 0; p < rs->RecordCount(); ++p)
+        got << rs->BookmarkAt(p);
+    EXPECT_EQ(got, want);
+    for (int p = 0; p < want.size(); ++p)
+        EXPECT_EQ(rs->PositionOf(want[p]), p);
+    EXPECT_EQ(rs->PositionOf(18), -1);
+}
+
 TEST_F(LazyKeyset, ClosingTheDatabaseEndsTheReader)
 {
     const QString path = dir.file("m.mdb");

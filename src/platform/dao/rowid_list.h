@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// The rowids of a keyset in the set's order, with a marker for deleted rows.
+// Each takes 4 bytes while every rowid entered lies in 1 .. 2^32-1 (the usual
+// case: SQLite numbers rows from 1), and 8 once one does not.
+class RowidList {
+public:
+    static constexpr qint64 Deleted = std::numeric_limits<qint64>::min();
+
+    size_t size() const { return wide_ ? w_.size() : n_.size(); }
+    bool empty() const { return size() == 0; }
+    qint64 operator[](size_t i) const { return wide_ ? w_[i] : fromNarrow(n_[i]); }
+    void set(size_t i, qint64 v)
+    {
+        if (!wide_ && !fits(v))
+            widen();
+        if (wide_)
+            w_[i] = v;
+        else
+            n_[i] = toNarrow(v);
+    }
+    void push_back(qint64 v)
+    {
+        if (!wide_ && !fits(v))
+            widen();
+        if (wide_)
+            w_.push_back(v);
+        else
+            n_.push_back(toNarrow(v));
+    }
+    void append(const qint64* first, const qint64* last)
+    {
+        if (!wide_ && !std::all_of(first, last, fits))
+            widen();
+        if (wide_) {
+            w_.insert(w_.end(), first, last);
+        } else {
+            const size_t at = n_.size();
+            const size_t need = at + size_t(last - first);
+            if (need > n_.capacity())
+                n_.reserve(std::max(need, n_.capacity() * 2));  // by doubling, not row by row
+            n_.resize(need);
+            std::transform(first, last, n_.begin() + qptrdiff(at), toNarrow);
+        }
+    }
+    void reserve(size_t n) { wide_ ? w_.reserve(n) : n_.reserve(n); }
+    // Keeps the first n (n <= size()).
+    void truncate(size_t n) { wide_ ? w_.resize(n) : n_.resize(n); }
+    void clear()
+    {
+        n_.clear();
+        w_ = {};
+        wide_ = false;
+    }
+    void release()
+    {
+        clear();
+        n_.shrink_to_fit();
+    }
+    // Drops every deleted row's place.
+    void eraseDeleted() { wide_ ? std::erase(w_, Deleted) : std::erase(n_, 0u); }
+    bool wide() const { return wide_; }
+    size_t bytes() const { return n_.capacity() * sizeof(quint32) + w_.capacity() * sizeof(qint64); }
+
+private:
+    static bool fits(qint64 v) { return v == Deleted || (v >= 1 && v <= qint64(std::numeric_limits<quint32>::max())); }
+    static quint32 toNarrow(qint64 v) { return v == Deleted ? 0u : quint32(v); }
+    static qint64 fromNarrow(quint32 v) { return v == 0u ? Deleted : qint64(v); }
+    void widen()
+    {
+        w_.reserve(std::max(n_.capacity(), n_.size() + 1));
+        for (quint32 v : n_)
+            w_.push_back(fromNarrow(v));
+        n_ = {};
+        wide_ = true;
+    }
+
+    bool wide_ = false;
+    std::vector<quint32> n_;
+    std::vector<qint64> w_;
+};

@@ -15,11 +15,11 @@ TEST(CopyCardsCrash, KilledCopyLeavesTheTargetAsItWasOrWithEveryCard)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("deck.mdb"), QStringLiteral("inventory.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("copied deck"), Deck, kRows, [](int i) {
+        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("card copy deck"), Deck, kRows, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName((i + 1) / 2)}, {"Edition", "TE"}, {"Rarity", "C"},
                                       {"Qty", i % 3 + 1}, {"Value", i % 5}, {"Mana", 1}, {"PrintFormat", "NF"}};
         });
-        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("copy target"), Inventory, 3, [](int i) {
+        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("card copy inventory"), Inventory, 3, [](int i) {
             return qvtest::CardValues{{"Name", QStringLiteral("Owned %1").arg(i)}, {"Edition", "LE"}, {"Qty", 2},
                                       {"Value", 0}, {"PrintFormat", "NF"}};
         });

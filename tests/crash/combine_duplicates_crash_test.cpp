@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 9000;
+const int kRows = qvcrash::Scaled(9000);
 
 // A deck where every card has three rows (differing in case and notes):
 // each run is summed into its first row and the other two are deleted.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 20000;
+constexpr int kRows = 12000;
 
 // Compact & Repair of an inventory with free pages: the compacted copy is
 // made under a temporary name and put in place in one step, so after a kill

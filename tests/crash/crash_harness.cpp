@@ -220,6 +220,21 @@ bool Query(sqlite3* db, const QString& sql, QStringList* lines)
 
 } // namespace
 
+int Scaled(int n)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return n / 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return n / 3;
+#else
+    return n;
+#endif
+#else
+    return n;
+#endif
+}
+
 void PlaceFile(const QString& target, const QString& key, const std::function<void(const QString& path)>& build)
 {
     static QTemporaryDir templates;
@@ -427,9 +442,10 @@ KillReport RunKillRounds(const KillScenario& scenario)
     std::printf("write-time %s: %.0f ms; runs after a kill with leftovers: %d\n", name.c_str(), durationUs / 1000.0,
                 int(leftoverSetsTried.size()));
     std::fflush(stdout);
-    if (!faulted)
+    if (!faulted) {
         EXPECT_GE(report.kills, scenario.kills)
             << name << ": too few kills landed while the write ran (make its data bigger)";
+    }
     return report;
 }
 

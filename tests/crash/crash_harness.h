@@ -47,6 +47,12 @@ KillReport RunKillRounds(const KillScenario& scenario);
 // the file closed), later calls only copy. Keeps each round's prepare cheap.
 void PlaceFile(const QString& target, const QString& key, const std::function<void(const QString& path)>& build);
 
+// The size of a scenario's data: n, or a third of it in a build with
+// AddressSanitizer, where every write runs several times slower and a third
+// still outlasts the kill times, so that the rounds stay within the test's
+// time limit.
+int Scaled(int n);
+
 // The committed contents of a card file as text: every table but SQLite's
 // own, in name order, every row in rowid order with its values and types;
 // "absent" when the file does not exist. Adds a test failure when the file

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 4000;
+const int kRows = qvcrash::Scaled(4000);
 
 // A whole-database text file of an inventory, loaded into an inventory that
 // does not exist yet.

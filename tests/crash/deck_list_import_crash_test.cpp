@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kCards = 3000;
+const int kCards = qvcrash::Scaled(3000);
 
 // A deck list naming every card of the master list, with a comment and a
 // sideboard, imported into a deck that does not exist yet.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kCards = 3000;
+const int kCards = qvcrash::Scaled(3000);
 
 // "Deck into Inventory" with missing cards added from the master list: the
 // inventory holds every other card of the deck, so the pass both adds to rows

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kCards = 4000;
+const int kCards = qvcrash::Scaled(4000);
 
 // A generic price list naming every card of an inventory (and a few cards it
 // lacks, which go to the log), merged into the inventory's values.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kCards = 12000;
+const int kCards = qvcrash::Scaled(12000);
 
 // Every value of an inventory doubled (rows without a value left alone).
 TEST(ScaleValuesCrash, KilledScalingLeavesTheValuesOldOrNew)

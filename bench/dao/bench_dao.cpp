@@ -373,6 +373,10 @@ void BM_Memory_Ours(benchmark::State& state)
     for (auto _ : state) {
         const size_t before = HeapBytes();
         auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+        // The whole keyset, taken as a grid's idle reader takes it (a move to
+        // the last row of a fresh set reads only the rows at its end).
+        while (!rs->KeysetComplete())
+            rs->ReadKeyset(1 << 20);
         rs->MoveLast();
         benchmark::DoNotOptimize(rs->PositionOf(rs->GetBookmark()));  // the position map
         mb = std::max(mb, double(HeapBytes() - before) / (1024.0 * 1024.0));

@@ -34,7 +34,11 @@ void PositionMap::add(qint64 rowid, int position)
         // Past the array: grow it while the rows still fill it densely.
         const qint64 span = rowid - base_ + 1;
         if (span <= kMaxSpread * qint64(std::max(count_ + 1, expected_)) && !sparse_.contains(rowid)) {
-            dense_.resize(size_t(std::max<qint64>(span, qint64(dense_.size()) * 3 / 2)), 0);
+            // By half again, but not past the rows expected when they fit.
+            const qint64 grown = std::max<qint64>(qint64(expected_), span);
+            const size_t size = size_t(std::max<qint64>(span, std::min<qint64>(qint64(dense_.size()) * 3 / 2, grown)));
+            dense_.reserve(size);  // exactly: resize alone would double it
+            dense_.resize(size, 0);
             dense_[size_t(rowid - base_)] = position + 1;
             ++count_;
             return;

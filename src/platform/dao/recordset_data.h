@@ -237,6 +237,10 @@ struct RecordsetData {
         dao::UserQueryScope userQuery(conn->db(), untrusted);
         const size_t before = keys.size();
         const int addedAt = int(before) + unread;
+        // Room by doubling, but never past the rows there are to read.
+        const size_t need = before + size_t(std::min(n, unread));
+        if (need > keys.capacity())
+            keys.reserve(std::min(std::max(need, before * 2), before + size_t(unread) + added.size()));
         bool more = false;
         try {
             more = wait ? cursor->read(n, keys) : cursor->take(n, keys);

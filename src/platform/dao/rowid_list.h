@@ -50,6 +50,7 @@ public:
         }
     }
     void reserve(size_t n) { wide_ ? w_.reserve(n) : n_.reserve(n); }
+    size_t capacity() const { return wide_ ? w_.capacity() : n_.capacity(); }
     // Keeps the first n (n <= size()).
     void truncate(size_t n) { wide_ ? w_.resize(n) : n_.resize(n); }
     void clear()

@@ -161,13 +161,14 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
     Fixture& f = fixture(int(state.range(0)));
     qint64 read = 0;
     int shown = 0;
-    double residentMb = 0;
+    double residentMb = 0, heapMb = 0, sqliteMb = 0, startedMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto p = std::make_unique<Program>();
         p->start(f);
         DataGrid* g = p->main->Grid(2);
         g->Model()->ResetFetchedRowCount();
+        startedMb = std::max(startedMb, ResidentKb() / 1024.0);
         state.ResumeTiming();
         g->MoveLast();
         QApplication::processEvents();
@@ -176,12 +177,19 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
         read = g->Model()->FetchedRowCount();
         shown = g->VisibleRows();
         residentMb = std::max(residentMb, ResidentKb() / 1024.0);
+        heapMb = std::max(heapMb, HeapBytes() / 1048576.0);
+        sqliteMb = std::max(sqliteMb, sqlite3_memory_used() / 1048576.0);
         p->stop(f);
         state.ResumeTiming();
     }
     state.counters["rows_read"] = double(read);
     state.counters["rows_shown"] = double(shown);
     state.counters["resident_MB"] = residentMb;
+    // Where it goes: the process at its first rows painted, the heap in use
+    // after the scroll, and SQLite's part of it (page caches, statements).
+    state.counters["started_MB"] = startedMb;
+    state.counters["heap_MB"] = heapMb;
+    state.counters["sqlite_MB"] = sqliteMb;
 }
 
 // A freshly started program, then a name typed in the bottom grid's search

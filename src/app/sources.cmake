@@ -15,6 +15,7 @@ list(APPEND QV_CORE_SOURCES
   app/symbol_fonts.cpp
   app/first_start.cpp
   app/random_source.cpp
+  app/memory_policy.cpp
 )
 # The build tree's shipped data, the last place the program looks for it.
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/app/first_start.cpp APPEND PROPERTY COMPILE_DEFINITIONS

@@ -52,6 +52,29 @@ void emptySlot(AppState& state, int slot)
     CloseSlotHandles(state, slot);
 }
 
+// The card count of a selection taken from the grid's own dynaset: when the
+// set is the selection of filter and condition in file path, the file's cards
+// are its rows, and nothing was committed to the file since the set was
+// opened (the count right after SelectRecords). -1 when it must be counted
+// from the file.
+int shownRowCount(AppState& state, int slot, int kind, const QString& path, const QString& filter, const QString& condition)
+{
+    if (kind == Deck || kind == Inventory)
+        return -1;  // their cards are the sum of Qty
+    const RecordsetPtr rs = SlotViewOf(state).currentRecords(slot, path);
+    if (!rs)
+        return -1;
+    try {
+        const QString unordered = SelectRecordsSql(filter, QString(), condition);
+        const QString source = rs->Source();
+        if (source != unordered && !source.startsWith(unordered + QStringLiteral(" ORDER BY ")))
+            return -1;
+        return rs->RecordCount();
+    } catch (const VbError&) {
+        return -1;
+    }
+}
+
 } // namespace
 
 bool SelectRecords(AppState& state, int Slot, const QString& Condition)
@@ -146,26 +169,31 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     const QString condition = unfiltered ? QString() : Condition;
 
     QString error;
-    try {
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(path, false, true);
-        RecordsetPtr rs = db->OpenRecordset(CountCardsSql(k, filter, condition), RecordsetType::Snapshot,
-                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-        qint64 count = 0;
-        if (!rs->Eof()) {
-            rs->MoveLast();
-            const QVariant value = rs->Value(QStringLiteral("CardCount"));
-            if (!value.isNull())
-                count = value.toLongLong();
+    const int shown = shownRowCount(state, Slot, k, path, filter, condition);
+    if (shown >= 0) {
+        s.GridCardCount[at(Slot)] = shown;
+    } else {
+        try {
+            Workspace ws;
+            DatabasePtr db = ws.OpenDatabase(path, false, true);
+            RecordsetPtr rs = db->OpenRecordset(CountCardsSql(k, filter, condition), RecordsetType::Snapshot,
+                                                RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+            qint64 count = 0;
+            if (!rs->Eof()) {
+                rs->MoveLast();
+                const QVariant value = rs->Value(QStringLiteral("CardCount"));
+                if (!value.isNull())
+                    count = value.toLongLong();
+            }
+            rs->Close();
+            db->Close();
+            ws.Close();
+            s.GridCardCount[at(Slot)] = static_cast<int32_t>(
+                std::clamp<qint64>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        } catch (const VbError& e) {
+            s.GridCardCount[at(Slot)] = 0;
+            error = DbErrorText(e.number(), e.description());
         }
-        rs->Close();
-        db->Close();
-        ws.Close();
-        s.GridCardCount[at(Slot)] = static_cast<int32_t>(
-            std::clamp<qint64>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    } catch (const VbError& e) {
-        s.GridCardCount[at(Slot)] = 0;
-        error = DbErrorText(e.number(), e.description());
     }
 
     const QString sideboard = QString::number(GetSideboardTotal(state, path));

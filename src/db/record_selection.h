@@ -17,7 +17,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition);
 // Counts the cards the selection of grid Slot holds (rows of master and
 // language files, the sum of Qty of decks and inventories) into
 // GridCardCount(Slot) and shows it with the deck's sideboard total. A count
-// that fails is shown as an error. True when the count succeeded.
+// that fails is shown as an error. True when the count succeeded. Right after
+// SelectRecords the rows of a master or language file are not counted again:
+// the grid's dynaset counted them (unless the file changed since).
 bool CountCards(AppState& state, int Slot, const QString& Condition);
 
 // The card count of a grid's record source (a table name or a SELECT from the

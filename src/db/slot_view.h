@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/database.h"
+
 #include <QString>
 
 // What the slot code drives in the main window for grid slot 1 or 2: the grid
@@ -25,6 +27,15 @@ public:
     // statement). Throws VbError with the engine's description when the query
     // is refused.
     virtual void refresh(int slot) = 0;
+    // Data control: the dynaset its last refresh opened on the file path,
+    // while nothing was committed to the file since (it then holds exactly
+    // the rows its query gives); null otherwise, or when the view does not tell.
+    virtual RecordsetPtr currentRecords(int slot, const QString& path) const
+    {
+        (void)slot;
+        (void)path;
+        return nullptr;
+    }
     // Data control closes its database; the grid drops its rows and binding
     // and shows no columns (unbound mode).
     virtual void closeAndUnbind(int slot) = 0;

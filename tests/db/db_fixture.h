@@ -4,6 +4,7 @@
 #include "db/database_kind.h"
 #include "db/slot_view.h"
 #include "platform/dao/database.h"
+#include "platform/dao/file_version.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/scripted_ui_services.h"
@@ -34,6 +35,7 @@ public:
         int LayoutsSaved = 0;
         DatabasePtr Db;
         RecordsetPtr Rs;
+        FileVersion OpenedAt;  // the file's state as Rs was opened
     };
     std::array<Grid, 3> G;
     int Active = 0;
@@ -55,11 +57,19 @@ public:
         Grid& g = G[slot];
         drop(slot);
         g.Db = OpenDatabase(g.DatabaseName);
+        g.OpenedAt = CurrentFileVersion(*g.Db);
         if (g.RecordSource.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset, RecordsetOption::Untrusted);
         else
             g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset);
         g.Rows = g.Rs->RecordCount();
+    }
+    RecordsetPtr currentRecords(int slot, const QString& path) const override
+    {
+        const Grid& g = G[slot];
+        if (!g.Db || g.Db->Name() != path || !g.OpenedAt.Same(CurrentFileVersion(*g.Db)))
+            return nullptr;
+        return g.Rs;
     }
     void closeAndUnbind(int slot) override
     {

@@ -463,3 +463,80 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
     EXPECT_TRUE(env.State.Slots.LastUpdated[2].isNull());
 }
+
+// Right after the selection is made, a master list's rows are counted from
+// the grid's own set; every change since (through any connection), another
+// selection or another file makes the count come from the file again.
+TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
+{
+    DbTestEnv env;
+    const QString master = env.file("master.mdb");
+    CreateMasterDB(env.State, master);
+    for (const char* ed : {"A", "B", "C"})
+        AddRow(master, {{"Name", "Shock"}, {"Edition", ed}, {"Color", "R"}, {"PrintFormat", "NF"}});
+    AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
+    LoadDatabaseFile(env.State, 1, master);
+    ASSERT_EQ(env.View.G[1].Rows, 4);
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    const auto count = [&](const QString& condition) {
+        EXPECT_TRUE(CountCards(env.State, 1, condition)) << env.View.G[1].CountError.toStdString();
+        return env.State.Slots.GridCardCount[1];
+    };
+    EXPECT_EQ(count(""), 4);
+
+    // Rows added and deleted by another connection: the grid's set still
+    // holds its rows, the count is the file's.
+    AddRow(master, {{"Name", "Shock"}, {"Edition", "D"}, {"Color", "R"}, {"PrintFormat", "NF"}});
+    EXPECT_EQ(env.View.G[1].Rs->RecordCount(), 4);
+    EXPECT_EQ(count(""), 5);
+    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_EQ(count(""), 5);
+    {
+        DatabasePtr other = OpenDatabase(master);
+        other->Execute("DELETE FROM Cards WHERE [Edition] = 'D'");
+        other->Close();
+    }
+    EXPECT_EQ(count(""), 4);
+
+    // A delete on the grid's own connection, past its set.
+    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    env.View.G[1].Db->Execute("DELETE FROM Cards WHERE [Name] = 'Bog Imp'");
+    EXPECT_EQ(env.View.G[1].Rs->RecordCount(), 4);
+    EXPECT_EQ(count(""), 3);
+
+    // A row added through the grid's set.
+    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    RecordsetPtr rs = env.View.G[1].Rs;
+    rs->AddNew();
+    rs->SetValue("Name", "Giant Growth");
+    rs->SetValue("Edition", "A");
+    rs->SetValue("Color", "G");
+    rs->SetValue("PrintFormat", "NF");
+    rs->Update();
+    EXPECT_EQ(count(""), 4);
+
+    // A search condition and a filter: the count is the selection's, and a
+    // different condition or filter than the grid's is counted from the file.
+    EXPECT_TRUE(SelectRecords(env.State, 1, "[Color] = 'R'"));
+    EXPECT_EQ(count("[Color] = 'R'"), 3);
+    EXPECT_EQ(count(""), 4);
+    env.State.Paths.SelectFilter[Master] = "WHERE [Edition] = 'A'";
+    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_EQ(env.View.G[1].Rows, 2);
+    EXPECT_EQ(count(""), 2);
+    env.State.Paths.SelectFilter[Master] = "WHERE [Edition] <> 'A'";
+    EXPECT_EQ(count(""), 2);
+    env.State.Paths.SelectFilter[Master].clear();
+    EXPECT_EQ(count(""), 4);
+
+    // Another master list opened in the grid, and the first one again.
+    const QString other = env.file("other.mdb");
+    CreateMasterDB(env.State, other);
+    AddRow(other, {{"Name", "Llanowar Elves"}, {"Edition", "A"}, {"Color", "G"}, {"PrintFormat", "NF"}});
+    LoadDatabaseFile(env.State, 1, other);
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 1);
+    EXPECT_EQ(count(""), 1);
+    LoadDatabaseFile(env.State, 1, master);
+    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+}

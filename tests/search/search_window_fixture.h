@@ -126,6 +126,11 @@ public:
         c->SetRecordSource(source);
     }
     void refresh(int slot) override { cardData[size_t(slot)]->Refresh(); }
+    RecordsetPtr currentRecords(int slot, const QString& path) const override
+    {
+        const DataControl* c = cardData[size_t(slot)];
+        return c->Database() && c->Database()->Name() == path && c->RecordsetCurrent() ? c->Recordset() : nullptr;
+    }
     void closeAndUnbind(int slot) override
     {
         cardData[size_t(slot)]->Close();

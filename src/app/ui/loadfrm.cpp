@@ -1,5 +1,7 @@
 #include "app/ui/loadfrm.h"
 
+#include "app/memory_policy.h"
+
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -112,6 +114,7 @@ void Loadfrm::Step(int value, const char* label)
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
     AppState& st = state_;
+    ReturnLargeFreedBlocks();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });
 

@@ -941,6 +941,17 @@ void Main::refresh(int slot)
         cardData_[at(slot)]->Refresh();
 }
 
+RecordsetPtr Main::currentRecords(int slot, const QString& path) const
+{
+    if (!isGrid(slot))
+        return nullptr;
+    const DataControl* c = cardData_[at(slot)];
+    const DatabasePtr db = c->Database();
+    if (!db || !db->IsOpen() || !SamePath(db->Name(), path) || !c->RecordsetCurrent())
+        return nullptr;
+    return c->Recordset();
+}
+
 void Main::closeAndUnbind(int slot)
 {
     if (!isGrid(slot))

@@ -132,6 +132,7 @@ public:
     void setDatabaseName(int slot, const QString& path) override;
     void setRecordSource(int slot, const QString& recordSource) override;
     void refresh(int slot) override;
+    RecordsetPtr currentRecords(int slot, const QString& path) const override;
     void closeAndUnbind(int slot) override;
     void setBound(int slot) override;
     void rebindGrid(int slot) override;

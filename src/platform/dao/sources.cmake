@@ -18,6 +18,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
   platform/dao/position_map.h
+  platform/dao/file_version.h
+  platform/dao/file_version.cpp
   platform/dao/position_map.cpp
   platform/dao/rowid_list.h
   platform/dao/recordset.h

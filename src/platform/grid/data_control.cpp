@@ -36,6 +36,11 @@ void DataControl::SetDatabase(DatabasePtr db)
     databaseName_ = database_ ? database_->Name() : QString();
 }
 
+bool DataControl::RecordsetCurrent() const
+{
+    return recordset_ && database_ && openedAt_.Same(CurrentFileVersion(*database_));
+}
+
 void DataControl::Refresh()
 {
     // Release a file that is no longer the one named.
@@ -57,6 +62,7 @@ void DataControl::Refresh()
             ownsDatabase_ = true;
         }
         RecordsetPtr rs;
+        openedAt_ = CurrentFileVersion(*database_);
         if (!recordSource_.trimmed().isEmpty()) {
             int options = options_;
             if (readOnly_)

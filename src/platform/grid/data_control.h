@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/database.h"
+#include "platform/dao/file_version.h"
 #include "platform/dao/recordset.h"
 
 #include <QObject>
@@ -42,6 +43,10 @@ public:
     void SetDatabase(DatabasePtr db);
     // The dynaset over the record source; null before the first Refresh.
     RecordsetPtr Recordset() const { return recordset_; }
+    // Whether nothing was committed to the file since the dynaset was opened
+    // (through this control's handle, the set itself, or any other): the set
+    // then holds exactly the rows its query gives now. False when none.
+    bool RecordsetCurrent() const;
 
     // Opens the file when needed, runs the record source and re-binds the
     // bound grids. An empty record source just opens the file. Errors (the
@@ -75,4 +80,5 @@ private:
     bool ownsDatabase_ = false;
     DatabasePtr database_;
     RecordsetPtr recordset_;
+    FileVersion openedAt_;  // the file's state just before the set was opened
 };

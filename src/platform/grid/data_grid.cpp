@@ -178,7 +178,7 @@ double GridColumnRef::Left() const
 {
     Col();
     for (QTableView* v : {grid_->frozenView_, grid_->view_}) {
-        if (v->isColumnHidden(index_))
+        if (v->isHidden() || v->isColumnHidden(index_))
             continue;
         const int x = v->columnViewportPosition(index_);
         const QPoint p = v->viewport()->mapTo(grid_, QPoint(x, 0));
@@ -226,8 +226,10 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_ = new GridTableView(&viewKeyActive_, this);
     view_->setObjectName(objectName + QStringLiteral("View"));
 
+    // The frozen view is given the rows only while columns are frozen
+    // (ShowFrozenView).
+    view_->setModel(model_);
     for (QTableView* v : {frozenView_, view_}) {
-        v->setModel(model_);
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::NoSelection);
         // Typing, F2, or a click on the current cell edits it (a double
@@ -240,6 +242,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
         v->setWordWrap(false);
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         v->verticalHeader()->setMinimumSectionSize(4);
+        v->verticalHeader()->setFixedWidth(16);
         v->horizontalHeader()->setMinimumSectionSize(0);
         v->horizontalHeader()->setHighlightSections(false);
         v->installEventFilter(this);
@@ -247,12 +250,10 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
         v->horizontalHeader()->viewport()->installEventFilter(this);
         v->verticalHeader()->viewport()->installEventFilter(this);
     }
-    frozenView_->setSelectionModel(view_->selectionModel());
-    view_->verticalHeader()->hide();
     view_->horizontalHeader()->setSectionsMovable(true);
     frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
-    frozenView_->verticalHeader()->setFixedWidth(16);
+    frozenView_->hide();
     frozenView_->setFocusPolicy(Qt::ClickFocus);
     frozenView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
@@ -268,8 +269,15 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     layout->addLayout(rows, 1);
     setFocusProxy(view_);
 
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
+    // The two views scroll their rows together (while the frozen one shows them).
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (FrozenViewShown())
+            frozenView_->verticalScrollBar()->setValue(value);
+    });
+    connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (FrozenViewShown())
+            view_->verticalScrollBar()->setValue(value);
+    });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
 
     auto resized = [this](int logical, int, int newSize) {
@@ -539,16 +547,53 @@ int DataGrid::ColumnIndexOf(const QString& dataField) const
     return -1;
 }
 
+bool DataGrid::FrozenViewShown() const { return frozenView_->model() == model_; }
+
+QHeaderView* DataGrid::RowSelectors() const
+{
+    return (FrozenViewShown() ? frozenView_ : view_)->verticalHeader();
+}
+
+// While columns are frozen the frozen view shows them and the row selectors;
+// otherwise it holds no rows at all (a header keeps an item for every row,
+// which a million rows make 8 MB) and the main view shows the row selectors.
+void DataGrid::ShowFrozenView(bool on)
+{
+    if (on == FrozenViewShown())
+        return;
+    QItemSelectionModel* shared = view_->selectionModel();
+    QItemSelectionModel* own = frozenView_->selectionModel();
+    // Its rows come and go: that must not scroll the main view.
+    const QSignalBlocker quiet(frozenView_->verticalScrollBar());
+    frozenView_->setModel(on ? model_ : nullptr);
+    if (on) {
+        // The views share the current cell.
+        QItemSelectionModel* made = frozenView_->selectionModel();
+        frozenView_->setSelectionModel(shared);
+        if (made != shared)
+            delete made;
+    }
+    if (own && own != shared)
+        delete own;  // made for the empty view
+    view_->verticalHeader()->setVisible(!on);
+    frozenView_->setVisible(on);
+    if (on) {
+        frozenView_->doItemsLayout();
+        frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    }
+}
+
 // Both views show the same columns in the same display order: the frozen
 // view the first SplitterPos positions (and the row selectors), the main
 // view the rest.
 void DataGrid::ApplyLayout()
 {
+    ShowFrozenView(frozen_ > 0);
     syncing_ = true;
     QHeaderView* mh = view_->horizontalHeader();
     QHeaderView* fh = frozenView_->horizontalHeader();
     const int n = Cols();
-    for (int pos = 0; pos < n; ++pos) {
+    for (int pos = 0; pos < n && FrozenViewShown(); ++pos) {
         const int logical = mh->logicalIndex(pos);
         const int at = fh->visualIndex(logical);
         if (at != pos)
@@ -560,10 +605,11 @@ void DataGrid::ApplyLayout()
         const int width = col.Width >= 0 ? col.Width : mh->defaultSectionSize();
         const bool inFrozen = mh->visualIndex(c) < frozen_;
         for (QHeaderView* h : {mh, fh})
-            if (h->sectionSize(c) != width && width > 0)
+            if (h->sectionSize(c) != width && width > 0 && (h == mh || FrozenViewShown()))
                 h->resizeSection(c, width);
         view_->setColumnHidden(c, !col.Visible || inFrozen);
-        frozenView_->setColumnHidden(c, !col.Visible || !inFrozen);
+        if (FrozenViewShown())
+            frozenView_->setColumnHidden(c, !col.Visible || !inFrozen);
         if (col.Visible && inFrozen)
             frozenWidth += width;
     }
@@ -627,7 +673,7 @@ void DataGrid::SetCurrentRow(int row, int column)
     }
     const QModelIndex idx = model_->index(row, column);
     view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    QTableView* v = view_->isColumnHidden(column) ? frozenView_ : view_;
+    QTableView* v = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
     v->scrollTo(idx);
 }
 
@@ -825,8 +871,10 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
     const Bookmark now = current.isValid() ? model_->BookmarkAt(current.row()) : NoBookmark;
     if (rs && now != NoBookmark) {
         try {
+            // By position: the grid's row is the set's position, and finding
+            // a bookmark's position would map every row read so far.
             if (rs->EditMode() == EditMode::None)
-                rs->SetBookmark(now);
+                rs->SetAbsolutePosition(current.row());
         } catch (const VbError&) {
             TraceCaught("moving the grid's set to the current row");
         }

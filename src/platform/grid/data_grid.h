@@ -18,6 +18,7 @@
 class DataGrid;
 class GridDelegate;
 class GridModel;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -213,6 +214,9 @@ public:
     // Parts, for the window code and tests.
     QTableView* View() const { return view_; }
     QTableView* FrozenView() const { return frozenView_; }
+    // The row selectors: the frozen view's row header while columns are
+    // frozen, the main view's otherwise.
+    QHeaderView* RowSelectors() const;
     GridModel* Model() const { return model_; }
 
 signals:
@@ -243,6 +247,8 @@ private:
     GridColumn& ColumnData(int index);
     void CheckColumn(int index) const;
     void ApplyLayout();
+    bool FrozenViewShown() const;
+    void ShowFrozenView(bool on);
     void ApplyPalette();
     void UpdateRowColors();
     void SetCurrentRow(int row, int column = -1);

@@ -155,9 +155,9 @@ TEST(DataGridRows, SelectionKeepsSelectionOrder)
     EXPECT_EQ(g.grid->SelBookmarkCount(), 0);
 
     // Row selectors: click, Ctrl+click, Shift+click.
-    QTableView* fv = g.grid->FrozenView();
-    QWidget* selectors = fv->verticalHeader()->viewport();
-    auto rowY = [&](int row) { return fv->verticalHeader()->sectionViewportPosition(row) + 3; };
+    QHeaderView* rowHeader = g.grid->RowSelectors();
+    QWidget* selectors = rowHeader->viewport();
+    auto rowY = [&](int row) { return rowHeader->sectionViewportPosition(row) + 3; };
     QTest::mouseClick(selectors, Qt::LeftButton, {}, QPoint(4, rowY(4)));
     QTest::mouseClick(selectors, Qt::LeftButton, Qt::ControlModifier, QPoint(4, rowY(2)));
     ASSERT_EQ(g.grid->SelBookmarkCount(), 2);
@@ -340,10 +340,20 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     for (int c = 0; c < 5; ++c)
         g.grid->Column(c).SetWidth(2880);
     g.grid->Column(3).SetPosition(0);  // display order: 3 0 1 2 4
-    g.grid->SetSplitterPos(2);
-    EXPECT_EQ(g.grid->SplitterPos(), 2);
     QTableView* f = g.grid->FrozenView();
     QTableView* v = g.grid->View();
+    // No frozen column: the frozen view holds no rows, the main view shows
+    // the row selectors.
+    EXPECT_EQ(f->verticalHeader()->count(), 0);
+    EXPECT_EQ(g.grid->RowSelectors(), v->verticalHeader());
+    g.grid->Scroll(0, 5);
+    g.grid->SetSplitterPos(2);
+    EXPECT_EQ(g.grid->SplitterPos(), 2);
+    EXPECT_EQ(f->verticalHeader()->count(), 60);
+    EXPECT_EQ(g.grid->RowSelectors(), f->verticalHeader());
+    EXPECT_EQ(f->verticalScrollBar()->value(), 5);  // the rows stay where they were
+    EXPECT_EQ(f->selectionModel(), v->selectionModel());
+    g.grid->Scroll(0, -5);
     for (int c = 0; c < 5; ++c) {
         const bool frozen = c == 3 || c == 0;
         EXPECT_EQ(f->isColumnHidden(c), !frozen) << c;
@@ -365,9 +375,26 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     QTest::keyClick(v, Qt::Key_Left);
     EXPECT_EQ(g.grid->Col(), 0);
 
+    // A row selector of the frozen view selects its row.
+    QHeaderView* selectors = g.grid->RowSelectors();
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, selectors->sectionViewportPosition(5) + 3));
+    ASSERT_EQ(g.grid->SelBookmarkCount(), 1);
+    EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(5));
+
+    g.grid->Scroll(0, 2);
+    ASSERT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(2));
     g.grid->SetSplitterPos(0);
     for (int c = 0; c < 5; ++c)
         EXPECT_FALSE(v->isColumnHidden(c)) << c;
+    EXPECT_EQ(f->verticalHeader()->count(), 0);
+    EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(2));
+    EXPECT_EQ(g.grid->Row(), 5);
+    // Frozen again: the columns take their places in the frozen view again.
+    g.grid->SetSplitterPos(1);
+    EXPECT_FALSE(f->isColumnHidden(3));
+    EXPECT_TRUE(f->isColumnHidden(0));
+    EXPECT_TRUE(v->isColumnHidden(3));
+    EXPECT_EQ(f->columnWidth(3), v->columnWidth(1));
 }
 
 TEST(DataGridLook, RowColoursFontsAndRowHeight)
@@ -425,7 +452,7 @@ TEST(DataGridPoints, HitTestTellsHeaderCellAndSelector)
     h = hit(v->horizontalHeader()->viewport(), QPoint(v->horizontalHeader()->sectionViewportPosition(1) + 4, 4));
     EXPECT_EQ(h.part, DataGrid::HitColumnHeader);
     EXPECT_EQ(h.column, 1);
-    QHeaderView* sel = g.grid->FrozenView()->verticalHeader();
+    QHeaderView* sel = g.grid->RowSelectors();
     h = hit(sel->viewport(), QPoint(3, sel->sectionViewportPosition(4) + 3));
     EXPECT_EQ(h.part, DataGrid::HitRowSelector);
     EXPECT_EQ(h.row, 4);

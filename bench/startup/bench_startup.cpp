@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sqlite3.h>
 
@@ -65,6 +66,14 @@ Fixture& fixture(int rows)
     if (!f)
         f = std::make_unique<Fixture>(rows);
     return *f;
+}
+
+// CPU time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct Program {
@@ -161,6 +170,7 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
     Fixture& f = fixture(int(state.range(0)));
     qint64 read = 0;
     int shown = 0;
+    double mainMs = 0;
     double residentMb = 0, heapMb = 0, sqliteMb = 0, startedMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,9 +180,11 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
         g->Model()->ResetFetchedRowCount();
         startedMb = std::max(startedMb, ResidentKb() / 1024.0);
         state.ResumeTiming();
+        const double t0 = ThreadCpuMs();
         g->MoveLast();
         QApplication::processEvents();
         p->main->grab();
+        mainMs += ThreadCpuMs() - t0;
         state.PauseTiming();
         read = g->Model()->FetchedRowCount();
         shown = g->VisibleRows();
@@ -182,6 +194,7 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
         p->stop(f);
         state.ResumeTiming();
     }
+    state.counters["main_thread_ms"] = mainMs / double(state.iterations());
     state.counters["rows_read"] = double(read);
     state.counters["rows_shown"] = double(shown);
     state.counters["resident_MB"] = residentMb;
@@ -209,6 +222,7 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
         db->Close();
     }
     bool found = true;
+    double mainMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto p = std::make_unique<Program>();
@@ -218,13 +232,16 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
         box->setText(prefix);
         box->blockSignals(false);
         state.ResumeTiming();
+        const double t0 = ThreadCpuMs();
         p->main->Search().SearchGrid(2);
         p->main->grab();
+        mainMs += ThreadCpuMs() - t0;
         state.PauseTiming();
         found = found && p->main->Grid(2)->CurrentBookmark() != NoBookmark;
         p->stop(f);
         state.ResumeTiming();
     }
+    state.counters["main_thread_ms"] = mainMs / double(state.iterations());
     if (!found)
         state.SkipWithError("the search box found nothing");
 }
@@ -239,8 +256,9 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Startup)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
-// A set's keyset is read on a thread of its own: a first scroll or find that
-// waits for it counts the CPU time of every thread of the process.
+// A grid's keyset is read on a thread of its own: the time is the CPU time of
+// every thread of the process (the reader's too, also where the grid does not
+// wait for it); main_thread_ms is the program's own thread alone.
 BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 

@@ -191,6 +191,68 @@ TEST_F(GeneratedFiles, FindsFarDownAFreshSetLandWhereTheFullOrderHasTheRow)
     db->Close();
 }
 
+TEST_F(GeneratedFiles, TheEndOfAFreshSetShowsBeforeTheRowsUpToIt)
+{
+    // MoveLast on a freshly opened set reads the last rows backwards; the
+    // rows and positions there, and after the rest is read, are those of
+    // the full order (here with a descending term and a filter too).
+    const QString master = build(QStringLiteral("master.txt"));
+    const QString order = BuiltInSortOrder(Master);
+    struct Case {
+        QString where;
+        QString order;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {QString(), order, {}},
+        {QString(), QStringLiteral("[Name] DESC, [Color], [Edition] DESC, [Rarity]"), {}},
+        {QStringLiteral("WHERE [Edition] <> ?"), order, {QStringLiteral("LEA")}},
+    };
+    DatabasePtr db = OpenDatabase(master);
+    for (const Case& c : cases) {
+        for (const bool reader : {false, true}) {
+            SCOPED_TRACE((c.where + c.order + (reader ? " (reader thread)" : "")).toStdString());
+            const QString where = QString(c.where).replace(QStringLiteral("?"), QStringLiteral("'LEA'"));
+            const QList<qint64> full =
+                rawRowids(master, QStringLiteral("SELECT rowid FROM Cards %1 ORDER BY %2, rowid").arg(where, c.order));
+            ASSERT_GT(full.size(), 5000);
+            RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards %1 ORDER BY %2").arg(c.where, c.order),
+                                                RecordsetType::Dynaset, 0, c.params);
+            if (reader)
+                rs->ReadKeyset(1);
+            rs->MoveLast();
+            EXPECT_EQ(rs->GetBookmark(), full.last());
+            EXPECT_EQ(rs->AbsolutePosition(), full.size() - 1);
+            EXPECT_EQ(rs->PositionOf(full.last()), full.size() - 1);
+            if (!reader)
+                EXPECT_LT(rs->KeysetRowsRead(), 1000);  // the rows before the end are not read for it
+            for (int p = int(full.size()) - 1; p > int(full.size()) - 300; --p) {
+                ASSERT_EQ(rs->GetBookmark(), full[p]) << p;
+                rs->MovePrevious();
+            }
+            QList<qint64> shown;
+            for (int p = 0; p < rs->RecordCount(); ++p)
+                shown << rs->BookmarkAt(p);
+            EXPECT_EQ(shown, full);  // read on through the tail's place
+        }
+    }
+    // A row deleted near the end of a fresh set keeps every other row's place.
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset);
+    QList<qint64> full = rawRowids(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
+    rs->MoveLast();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->GetBookmark(), full[full.size() - 2]);
+    rs->Delete();
+    full.removeAt(full.size() - 2);
+    rs->MoveLast();
+    EXPECT_EQ(rs->GetBookmark(), full.last());
+    QList<qint64> shown;
+    for (int p = 0; p < rs->RecordCount(); ++p)
+        shown << rs->BookmarkAt(p);
+    EXPECT_EQ(shown, full);
+    db->Close();
+}
+
 TEST_F(GeneratedFiles, OldFilesGetTheOrderIndexWhenOpenedReadWrite)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "db/database_kind.h"
+#include "db/record_selection.h"
 #include "platform/ui/query_progress.h"
 
 #include <QAction>
@@ -314,4 +315,48 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
     EXPECT_EQ(env.st.Slots.DBName[1], deck);
     EXPECT_EQ(w.grid(1)->Rows(), 2);
     EXPECT_EQ(env.st.Paths.SelectFilter[Deck], endless);
+}
+
+// The card-count label of a master list in the real window: counted with the
+// grid's own rows right after they are selected, and from the file once the
+// file changed under the grid, another selection was made or another file
+// was loaded.
+TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
+{
+    Env env;
+    Window w(env);
+    const QString master = makeMaster(env.st, env.file("master.mdb"), 30);
+    w.load(2, master);
+    ASSERT_EQ(w.grid(2)->Rows(), 30);
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 30);
+    const QString thirty = w.label(2);
+
+    // Rows deleted by another connection: the grid still shows its rows,
+    // the count is the file's.
+    {
+        DatabasePtr db = OpenDatabase(master);
+        db->Execute("DELETE FROM Cards WHERE [Seq] <= 10");
+        db->Close();
+    }
+    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_EQ(w.grid(2)->Rows(), 30);
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 20);
+    EXPECT_NE(w.label(2), thirty);
+    EXPECT_TRUE(SelectRecords(env.st, 2, QString()));
+    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_EQ(w.grid(2)->Rows(), 20);
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 20);
+
+    // A search condition, then the count of another one.
+    EXPECT_TRUE(SelectRecords(env.st, 2, "[Seq] > 25"));
+    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 25"));
+    EXPECT_EQ(w.grid(2)->Rows(), 5);
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 5);
+    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 20"));
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 10);
+
+    // Another master list loaded into the grid.
+    w.load(2, makeMaster(env.st, env.file("other.mdb"), 7));
+    EXPECT_EQ(env.st.Slots.GridCardCount[2], 7);
+    EXPECT_TRUE(env.ui.Messages.empty());
 }

@@ -120,7 +120,8 @@ void Recordset::MoveLast()
     d->ensureOpen();
     d->cancelPending();
     d->ensureKeys();
-    d->completeKeys();
+    if (!d->readTail())
+        d->completeKeys();
     const int p = d->live(d->size() - 1, -1);
     if (p < 0)
         raise(vberr::NoCurrentRecord);

@@ -90,6 +90,7 @@ struct RecordsetData {
     QString sql;                    // translated SQL of the set
     QString keysetSql;
     QString countSql;               // counts the keyset's rows; "" when it must be read at once
+    QString tailSql;                // the keyset's last rows, backwards; "" when the order may tie
     QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
     mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
     QString orderClause;            // the set's ORDER BY, for ordered finds
@@ -126,6 +127,10 @@ struct RecordsetData {
     // rows move to the end of keys.
     RowidList keys;
     std::vector<qint64> added;
+    // While a cursor still reads the keyset: the last rows of the unread
+    // part, read backwards ahead of the rest (see readTail). A copy of what
+    // the cursor will give, with no marks of its own.
+    std::vector<qint64> tail;
     std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
@@ -187,6 +192,7 @@ struct RecordsetData {
 
     void dropCursor()
     {
+        tail.clear();
         if (cursor)
             cursor->close();
         cursor.reset();
@@ -257,8 +263,18 @@ struct RecordsetData {
         if (posMapValid)
             for (size_t i = before; i < keys.size(); ++i)
                 posMap.add(keys[i], int(i));
-        if (int(keys.size()) + unread != addedAt)
+        if (int(keys.size()) + unread != addedAt) {
             posMapValid = false;  // the count did not match: the added rows moved
+            tail.clear();
+        } else if (!tail.empty() && int(keys.size()) > tailStart()) {
+            // The rows read have reached the tail: that part of it is read now.
+            const int start = tailStart();
+            const size_t overlap = std::min(tail.size(), size_t(int(keys.size()) - start));
+            for (size_t i = 0; i < overlap; ++i)
+                if (keys[size_t(start) + i] != tail[i])
+                    posMapValid = false;  // not the rows expected: look them up afresh
+            tail.erase(tail.begin(), tail.begin() + qptrdiff(overlap));
+        }
         if (!more) {
             // Done: the rows added meanwhile follow the rows read.
             cursor.reset();
@@ -266,6 +282,49 @@ struct RecordsetData {
             added.clear();
             addedIds.clear();
         }
+    }
+
+    // Rows of the tail, when one is read.
+    static constexpr int kTailRows = 256;
+    // The position of the tail's first row.
+    int tailStart() const { return int(keys.size()) + unread - int(tail.size()); }
+    bool inTail(int p) const { return !tail.empty() && p >= tailStart() && p < int(keys.size()) + unread; }
+
+    // Reads the last rows of the keyset backwards, so that the end of a
+    // large set shows before the rows up to it are read. Only for an order
+    // with no ties (its reverse is exactly the rows backwards) and while the
+    // file is still as it was when the set was opened (checked inside the
+    // read's own transaction), so the rows are those the cursor will give.
+    // Whether the last row is known.
+    bool readTail()
+    {
+        if (!cursor || !tail.empty())
+            return !tail.empty();
+        if (tailSql.isEmpty() || !added.empty() || deleted != 0 || unread < 2 * kTailRows || !keysetInOrder())
+            return false;
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = tailSql.toUtf8();
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        DaoConnection::bindValues(st, params);
+        std::vector<qint64> rows;
+        rows.reserve(kTailRows);
+        while (int(rows.size()) < kTailRows && scope.Step())
+            rows.push_back(sqlite3_column_int64(st, 0));
+        if (int(rows.size()) < kTailRows || !keysetInOrder())
+            return false;
+        std::reverse(rows.begin(), rows.end());
+        tail = std::move(rows);
+        if (posMapValid) {
+            const int start = tailStart();
+            for (size_t i = 0; i < tail.size(); ++i)
+                posMap.add(tail[i], start + int(i));
+        }
+        return true;
     }
 
     // Makes the row at position p (0 <= p < size()) known.
@@ -286,6 +345,12 @@ struct RecordsetData {
     // The rowid at position p (0 <= p < size()), reading the keyset that far.
     qint64 keyAt(int p)
     {
+        // A row near the end, far past the rows read: read the end first.
+        if (cursor && tail.empty() && p >= int(keys.size()) + unread - kTailRows / 2
+            && p >= int(keys.size()) + 2 * keysetChunk && p < int(keys.size()) + unread)
+            readTail();
+        if (inTail(p))
+            return tail[size_t(p - tailStart())];
         loadTo(p);
         if (p < int(keys.size()))
             return keys[size_t(p)];
@@ -293,6 +358,8 @@ struct RecordsetData {
     }
     void setKeyAt(int p, qint64 rowid)
     {
+        if (inTail(p))
+            completeKeys();  // the tail holds no marks: the row is read in its place first
         loadTo(p);
         if (p < int(keys.size()))
             keys.set(size_t(p), rowid);
@@ -408,6 +475,9 @@ struct RecordsetData {
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] != kDeleted)
                     posMap.add(keys[i], int(i));
+            const int start = tailStart();
+            for (size_t i = 0; i < tail.size(); ++i)
+                posMap.add(tail[i], start + int(i));
             const int addedAt = int(keys.size()) + unread;
             for (size_t i = 0; i < added.size(); ++i)
                 if (added[i] != kDeleted)

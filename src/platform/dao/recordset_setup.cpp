@@ -187,7 +187,24 @@ void RecordsetData::setupSql(const QString& src)
                 scope.Fail(rc);
             return rc == SQLITE_OK;
         };
-        if (!prepares(keysetSql, false)) {
+        tailSql.clear();
+        if (prepares(keysetSql, false)) {
+            // The same rows backwards, when no two of them tie on the order.
+            static const QLatin1String orderBy("ORDER BY");
+            const QString terms = orderClause.trimmed();
+            if (orderUnique && !unordered.isEmpty() && terms.startsWith(orderBy, Qt::CaseInsensitive)) {
+                QStringList reversed;
+                for (const QString& term : splitOrderList(terms.mid(orderBy.size()))) {
+                    const QString bare = withoutDirection(term);
+                    const bool desc = bare != term.trimmed() && term.trimmed().endsWith(QLatin1String("DESC"), Qt::CaseInsensitive);
+                    reversed << bare + (desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+                }
+                tailSql = QStringLiteral("SELECT %1.rowid FROM %1 %2 ORDER BY %3")
+                              .arg(qt, unordered, reversed.join(QStringLiteral(", ")));
+                if (!prepares(tailSql, false))
+                    tailSql.clear();
+            }
+        } else {
             // ORDER BY or WHERE names a column alias of the select list.
             keysetSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 %3").arg(qt, list, rest);
             if (!unordered.isEmpty())

@@ -94,7 +94,7 @@ TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
 {
     mwtest::Env env;
     RunFirstStart(env.st);
-    ASSERT_TRUE(env.st.StartupMessages.isEmpty());
+    ASSERT_TRUE(env.st.StartupMessages.isEmpty()) << env.st.StartupMessages.front().first.toStdString();
     mwtest::Window w(env);
     ConnectCardViewWindows(*w.main);
     OpenRulingsDB(env.st);

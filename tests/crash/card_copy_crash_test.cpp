@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 5000;
+const int kRows = qvcrash::Scaled(5000);
 
 // Every row of a deck copied into an inventory (pairs of equal cards merge
 // into one row): one transaction, so the inventory is as it was or holds

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 12000;
+const int kRows = qvcrash::Scaled(12000);
 
 // Compact & Repair of an inventory with free pages: the compacted copy is
 // made under a temporary name and put in place in one step, so after a kill
@@ -13,11 +13,9 @@ constexpr int kRows = 12000;
 TEST(CompactRepairCrash, KilledCompactionLeavesTheFileWhole)
 {
     qvcrash::KillScenario s;
-    // Compaction leaves the rows as they were, and the harness wants a write
-    // that changes something: when the compaction has returned, the write
-    // adds a row to a small file of its own (one statement, so it is there
-    // or not).
-    s.files = {QStringLiteral("inventory.mdb"), QStringLiteral("runs.mdb")};
+    // Compaction leaves the rows as they were.
+    s.files = {QStringLiteral("inventory.mdb")};
+    s.keepsContents = true;
     s.prepare = [](const QString& dir) {
         qvcrash::PlaceFile(dir + "/inventory.mdb", QStringLiteral("compact inventory"), [](const QString& path) {
             qvtest::CardFileBuilder(path)
@@ -36,17 +34,9 @@ TEST(CompactRepairCrash, KilledCompactionLeavesTheFileWhole)
             db->Execute(QStringLiteral("DELETE FROM Cards WHERE Qty = 3")); // free pages to drop
             db->Close();
         });
-        qvcrash::PlaceFile(dir + "/runs.mdb", QStringLiteral("compact runs"), [](const QString& path) {
-            DatabasePtr db = CreateDatabase(path);
-            db->Execute(QStringLiteral("CREATE TABLE Runs (Done TEXT)"));
-            db->Close();
-        });
     };
     s.write = [](const QString& dir) {
         CompactRepairFile(dir + "/inventory.mdb");
-        DatabasePtr runs = OpenDatabase(dir + "/runs.mdb");
-        runs->Execute(QStringLiteral("INSERT INTO Runs (Done) VALUES ('compacted')"));
-        runs->Close();
     };
     s.kills = 20;
     qvcrash::RunKillRounds(s);

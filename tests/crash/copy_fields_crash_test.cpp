@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 6000;
+const int kRows = qvcrash::Scaled(6000);
 
 // Two fields of every row of a deck copied from another deck holding the
 // same cards in the other order: one transaction, so the target has all old

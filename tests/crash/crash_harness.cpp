@@ -239,9 +239,12 @@ void PlaceFile(const QString& target, const QString& key, const std::function<vo
 {
     static QTemporaryDir templates;
     static std::map<QString, QString> built;
+    static int made = 0;
     auto it = built.find(key);
     if (it == built.end()) {
-        const QString path = templates.filePath(QString::number(built.size()) + QStringLiteral(".tpl"));
+        // The name is taken before build runs: a build may place files of
+        // its own.
+        const QString path = templates.filePath(QString::number(made++) + QStringLiteral(".tpl"));
         build(path);
         it = built.emplace(key, path).first;
     }
@@ -338,7 +341,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
     const QStringList newState = States(dir, scenario);
     if (!Sound(oldState) || !Sound(newState))
         return report;
-    if (oldState == newState) {
+    if (oldState == newState && !scenario.keepsContents) {
         ADD_FAILURE() << name << ": the write changes none of the files";
         return report;
     }

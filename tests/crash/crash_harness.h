@@ -32,6 +32,10 @@ struct KillScenario {
     QStringList ignoredTables;
     // Kills that must land while the write runs.
     int kills = 20;
+    // The write leaves every row as it was (a compaction): its old and new
+    // states are the same text, and the rounds check that every file opens
+    // whole and keeps them. Otherwise a write that changes nothing fails.
+    bool keepsContents = false;
 };
 
 struct KillReport {

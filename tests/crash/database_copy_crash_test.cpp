@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kRows = 4000;
+const int kRows = qvcrash::Scaled(4000);
 
 qvtest::CardValues DeckRow(int i, const char* edition)
 {

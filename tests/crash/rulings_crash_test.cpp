@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kCards = 5000;
+const int kCards = qvcrash::Scaled(5000);
 
 // Update Rulings from a rulings text with an entry for every card of the
 // master list: the new "Rulings.Dat" is built under a temporary name and

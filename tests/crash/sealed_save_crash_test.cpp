@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kCards = 2500;
+const int kCards = qvcrash::Scaled(2500);
 
 // The sealed pool saved as a new deck and then onto an existing inventory:
 // the deck appears only complete, the inventory gets every row or none.

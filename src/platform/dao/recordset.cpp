@@ -649,8 +649,8 @@ bool Recordset::KeysetComplete() const
     return d->keysComplete();
 }
 
-// The keyset's reader runs on a thread of its own from the open: this takes
-// only rows it has read already, so an idle holder never waits for the query.
+// The first call starts the keyset's reader thread; every call takes only
+// rows it has read already, so an idle holder never waits for the query.
 void Recordset::ReadKeyset(int rows)
 {
     d->ensureOpen();

@@ -125,9 +125,11 @@ public:
     int KeysetRowsRead() const;
     // Whether the whole keyset is read (always, for tables and computed sets).
     bool KeysetComplete() const;
-    // Reads up to `rows` more of the keyset, for a holder with idle time (a
-    // grid): until the keyset is complete its reader holds the file's state
-    // as of the open, which keeps the write-ahead log from being reset.
+    // For a holder with idle time (a grid): takes up to `rows` more of the
+    // keyset from what has been read already, never waiting for the query;
+    // the first call lets the rest be read on a thread of the set's own.
+    // Until the keyset is complete its reader holds the file's state as of
+    // the open, which keeps the write-ahead log from being reset.
     void ReadKeyset(int rows);
     // Rows a dynaset's keyset reads at open, and at least per later step
     // (default 64; tests use small chunks on small tables). A set of no

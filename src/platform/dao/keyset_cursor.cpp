@@ -97,10 +97,13 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     DaoConnection::bindValues(c->st_, params);
     std::vector<qint64> first;
     first.reserve(size_t(std::max(firstRows, 0)));
-    while (int(first.size()) < firstRows && c->step(first)) {
+    bool more = true;
+    while (int(first.size()) < firstRows && (more = c->step(first))) {
     }
     if (!first.empty())
         c->blocks_.push_back(std::move(first));
+    if (!more)
+        c->ended();
     conn.addCursor(c);
     return c;
 }
@@ -117,10 +120,10 @@ bool KeysetCursor::step(std::vector<qint64>& block)
         block.push_back(sqlite3_column_int64(st_, 0));
         return true;
     }
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    error_ = rc == SQLITE_DONE ? 0 : sqlite3_extended_errcode(db_);
-    if (error_ == 0) {
+    // The end is published with the rows read before it (see ended), so a
+    // taker never sees the query done while its last rows are still held here.
+    endError_ = rc == SQLITE_DONE ? 0 : sqlite3_extended_errcode(db_);
+    if (endError_ == 0) {
         // Done: end the read transaction now, so the log can be folded back
         // in while the set takes its rows.
         sqlite3_finalize(st_);
@@ -128,6 +131,12 @@ bool KeysetCursor::step(std::vector<qint64>& block)
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     return false;
+}
+
+void KeysetCursor::ended()
+{
+    done_ = true;
+    error_ = endError_;
 }
 
 void KeysetCursor::run()
@@ -141,6 +150,8 @@ void KeysetCursor::run()
             std::lock_guard lock(mutex_);
             if (!block.empty())
                 blocks_.push_back(std::move(block));
+            if (!more)
+                ended();
             more_.notify_all();
             if (!more || stop_)
                 break;
@@ -199,11 +210,14 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
             lock.unlock();
             std::vector<qint64> rows;
             rows.reserve(want);
-            while (rows.size() < want && step(rows)) {
+            bool more = true;
+            while (rows.size() < want && (more = step(rows))) {
             }
             lock.lock();
             if (!rows.empty())
                 blocks_.push_back(std::move(rows));
+            if (!more)
+                ended();
             continue;
         }
         // The rows asked for are not read yet: wait for the reader. A user

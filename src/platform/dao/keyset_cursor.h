@@ -68,8 +68,11 @@ private:
     KeysetCursor() = default;
     void startReader();
     void run();
-    // Steps the query once; false at its end (done_ and error_ set).
+    // Steps the query once; false at its end (endError_ set; the caller
+    // then calls ended, under mutex_ and together with handing over the
+    // rows read before the end).
     bool step(std::vector<qint64>& block);
+    void ended();
     bool give(int n, RowidList& out, bool wait);
     void finish();
 
@@ -89,4 +92,6 @@ private:
     bool done_ = false;
     bool stop_ = false;
     int error_ = 0;  // the query's extended error code, 0 when it ended well
+    // How the query ended, as the stepping thread saw it (see step).
+    int endError_ = 0;
 };

@@ -258,6 +258,19 @@ TEST_F(LazyKeyset, RowidsOutsideThirtyTwoBitsKeepTheirPlaces)
     EXPECT_EQ(rs->PositionOf(18), -1);
 }
 
+TEST_F(LazyKeyset, TheReaderThreadsLastRowsAreNeverLost)
+{
+    // A grid takes rows without waiting while the reader thread reads the
+    // rest: taken as the reader ends, its last rows must still come.
+    for (int round = 0; round < 1000; ++round) {
+        auto rs = open();
+        while (!rs->KeysetComplete())
+            rs->ReadKeyset(1);
+        ASSERT_EQ(rs->KeysetRowsRead(), kRows) << "round " << round;
+        ASSERT_EQ(qtys(*rs), range(1, kRows)) << "round " << round;
+    }
+}
+
 TEST_F(LazyKeyset, ClosingTheDatabaseEndsTheReader)
 {
     const QString path = dir.file("m.mdb");

@@ -5,10 +5,13 @@
 #include "platform/ui/query_progress.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -359,4 +362,46 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
     w.load(2, makeMaster(env.st, env.file("other.mdb"), 7));
     EXPECT_EQ(env.st.Slots.GridCardCount[2], 7);
     EXPECT_TRUE(env.ui.Messages.empty());
+}
+
+// A large master list in the top grid with none, one or two columns
+// frozen: the rows dragged far down, a click on the first cell of a row
+// shown (in the frozen pane while columns are frozen) takes that row, and
+// a right click on a row selector takes its row through the window's own
+// mouse handler and hit test.
+TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
+{
+    Env env;
+    const QString master = makeMaster(env.st, env.file("master.mdb"), 3000);
+    for (int fixed : {0, 1, 2}) {
+        SCOPED_TRACE(fixed);
+        Window w(env);
+        env.st.Settings.FixedColumns[Master] = int16_t(fixed);
+        w.load(1, master);
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(g->Rows(), 3000);
+        ASSERT_EQ(g->SplitterPos(), fixed);
+        const int first = g->ColumnAtPosition(0);
+        QTableView* pane = fixed > 0 ? g->FrozenView() : g->View();
+        ASSERT_EQ(g->View()->isColumnHidden(first), fixed > 0);
+
+        g->View()->verticalScrollBar()->setValue(2500);  // the scroll bar dragged
+        QApplication::processEvents();
+        ASSERT_EQ(g->FirstRow(), g->RowBookmark(2500));
+        ASSERT_GE(g->VisibleRows(), 3);
+        const QPoint at = pane->viewport()->mapFrom(g, g->ShowCell(2502, first).center());
+        ASSERT_EQ(g->FirstRow(), g->RowBookmark(2500));
+        EXPECT_EQ(pane->indexAt(at).data().toString(), g->Model()->Text(2502, first));
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(g->Row(), 2502);
+        EXPECT_EQ(g->Col(), first);
+        EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02503");
+
+        QHeaderView* selectors = g->RowSelectors();
+        QTest::mouseClick(selectors->viewport(), Qt::RightButton, {}, QPoint(4, g->View()->rowViewportPosition(2500) + 3));
+        QApplication::processEvents();
+        EXPECT_EQ(g->Row(), 2500);
+        EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02501");
+    }
 }

@@ -127,11 +127,9 @@ struct Window {
     QPointF cellTwips(int i, int row, int column) const
     {
         DataGrid* g = grid(i);
-        QTableView* v = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
-        v->scrollTo(v->model()->index(row, column));
+        g->ShowCell(row, column);
         QApplication::processEvents();
-        const QRect r = v->visualRect(v->model()->index(row, column));
-        const QPoint p = v->viewport()->mapTo(g, r.center());
+        const QPoint p = g->ShowCell(row, column).center();
         return QPointF(p.x() * g->TwipsPerPixelX(), p.y() * g->TwipsPerPixelY());
     }
     void click(int i, int button, int row, const QString& field)

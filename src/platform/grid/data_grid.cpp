@@ -6,6 +6,7 @@
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_export.h"
 #include "platform/grid/grid_model.h"
+#include "platform/grid/shown_rows_model.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
@@ -24,6 +25,8 @@
 #include <QStringDecoder>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cstdlib>
 
 namespace {
 
@@ -52,8 +55,41 @@ int ButtonCode(Qt::MouseButton b)
 class GridTableView : public QTableView {
 public:
     explicit GridTableView(bool* busy, QWidget* parent) : QTableView(parent), busy_(busy) {}
+    // Lays out the rows now when a change left that for later (the scroll
+    // bar's range is then right).
+    void LayOutNow() { executeDelayedItemsLayout(); }
+    // Cursor moves made by the grid (the frozen pane's, over rows it does
+    // not hold); the action is a CursorAction.
+    using QTableView::CursorAction;
+    using QTableView::MoveUp;
+    using QTableView::MoveDown;
+    using QTableView::MoveLeft;
+    using QTableView::MoveRight;
+    using QTableView::MoveHome;
+    using QTableView::MoveEnd;
+    using QTableView::MovePageUp;
+    using QTableView::MovePageDown;
+    using QTableView::MoveNext;
+    using QTableView::MovePrevious;
+    using Mover = std::function<QModelIndex(int action, Qt::KeyboardModifiers)>;
+    void SetMover(Mover mover) { mover_ = std::move(mover); }
 
 protected:
+    // With a mover, the view moves its cursor itself only to the next or
+    // previous cell after an edit (Tab in the editor); the grid takes the
+    // cursor keys, and other moves (e.g. to a first cell on focus) stay put.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (!mover_)
+            return QTableView::moveCursor(action, modifiers);
+        return closing_ ? mover_(action, modifiers) : currentIndex();
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        closing_ = true;
+        QTableView::closeEditor(editor, hint);
+        closing_ = false;
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const bool was = *busy_;
@@ -64,6 +100,8 @@ protected:
 
 private:
     bool* busy_;
+    Mover mover_;
+    bool closing_ = false;
 };
 
 } // namespace
@@ -213,6 +251,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
     model_ = new GridModel(this);
+    frozenRows_ = new ShownRowsModel(model_, this);
     delegate_ = new GridDelegate(model_, this);
     delegate_->SetEditorWatcher(this);
 
@@ -226,9 +265,11 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_ = new GridTableView(&viewKeyActive_, this);
     view_->setObjectName(objectName + QStringLiteral("View"));
 
-    // The frozen view is given the rows only while columns are frozen
-    // (ShowFrozenView).
+    // The frozen view shows the rows the main view shows, and no others
+    // (FitFrozenRows): a view keeps an item for every row of its model,
+    // which a million rows make megabytes.
     view_->setModel(model_);
+    frozenView_->setModel(frozenRows_);
     for (QTableView* v : {frozenView_, view_}) {
         v->setItemDelegate(delegate_);
         v->setSelectionMode(QAbstractItemView::NoSelection);
@@ -252,6 +293,11 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     }
     view_->horizontalHeader()->setSectionsMovable(true);
     frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The pane never scrolls its rows itself (the grid scrolls them), and
+    // its cursor moves go over the whole set.
+    frozenView_->setAutoScroll(false);
+    static_cast<GridTableView*>(frozenView_)->SetMover(
+        [this](int action, Qt::KeyboardModifiers modifiers) { return MoveInFrozenPane(action, modifiers); });
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozenView_->hide();
     frozenView_->setFocusPolicy(Qt::ClickFocus);
@@ -269,16 +315,22 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     layout->addLayout(rows, 1);
     setFocusProxy(view_);
 
-    // The two views scroll their rows together (while the frozen one shows them).
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (FrozenViewShown())
-            frozenView_->verticalScrollBar()->setValue(value);
-    });
+    // The frozen pane shows the rows the main view shows: it follows the
+    // main view's scrolling and size, and what would scroll the pane
+    // scrolls the main view.
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::FitFrozenRows);
+    connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DataGrid::FitFrozenRows);
     connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (FrozenViewShown())
-            view_->verticalScrollBar()->setValue(value);
+        if (syncingFrozen_ || value == 0 || !FrozenViewShown())
+            return;
+        QScrollBar* bar = view_->verticalScrollBar();
+        bar->setValue(std::clamp(bar->value() + value, bar->minimum(), bar->maximum()));
+        FitFrozenRows();
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
+    connect(frozenView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { OnFrozenCurrentChanged(current); });
+    connect(frozenRows_, &ShownRowsModel::WindowChanged, this, &DataGrid::SyncFrozenCurrent);
 
     auto resized = [this](int logical, int, int newSize) {
         if (syncing_ || logical < 0 || logical >= int(model_->Columns().size()))
@@ -312,7 +364,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     model_->SetRowSelectedTest([this](Bookmark b) { return selectedSet_.contains(b); });
     model_->SetStyleSetFonts(&styleSets_);
     model_->SetWriter([this](int row, int column, const QVariant& v) { return WriteCell(row, column, v); });
-    delegate_->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == i; });
+    delegate_->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == ToSource(i); });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::OnFocusChanged);
 
     ApplyPalette();
@@ -424,6 +476,7 @@ void DataGrid::SetRowHeight(double twips)
     const int px = std::max(4, int(std::lround(vb::TwipsToPixels(twips, Dpi(false)))));
     for (QTableView* v : {frozenView_, view_})
         v->verticalHeader()->setDefaultSectionSize(px);
+    FitFrozenRows();
 }
 
 void DataGrid::SetForeColor(qint32 color)
@@ -547,40 +600,120 @@ int DataGrid::ColumnIndexOf(const QString& dataField) const
     return -1;
 }
 
-bool DataGrid::FrozenViewShown() const { return frozenView_->model() == model_; }
+bool DataGrid::FrozenViewShown() const { return !frozenView_->isHidden(); }
 
 QHeaderView* DataGrid::RowSelectors() const
 {
     return (FrozenViewShown() ? frozenView_ : view_)->verticalHeader();
 }
 
-// While columns are frozen the frozen view shows them and the row selectors;
-// otherwise it holds no rows at all (a header keeps an item for every row,
-// which a million rows make 8 MB) and the main view shows the row selectors.
+int DataGrid::RowOfSection(const QTableView* view, int section) const
+{
+    if (section < 0)
+        return -1;
+    return view == frozenView_ ? frozenRows_->First() + section : section;
+}
+
+QModelIndex DataGrid::ToSource(const QModelIndex& index) const
+{
+    return index.model() == frozenRows_ ? frozenRows_->MapToSource(index) : index;
+}
+
+// While columns are frozen the frozen view shows them and the row
+// selectors; otherwise it is hidden with no rows, and the main view shows
+// the row selectors.
 void DataGrid::ShowFrozenView(bool on)
 {
     if (on == FrozenViewShown())
         return;
-    QItemSelectionModel* shared = view_->selectionModel();
-    QItemSelectionModel* own = frozenView_->selectionModel();
-    // Its rows come and go: that must not scroll the main view.
-    const QSignalBlocker quiet(frozenView_->verticalScrollBar());
-    frozenView_->setModel(on ? model_ : nullptr);
-    if (on) {
-        // The views share the current cell.
-        QItemSelectionModel* made = frozenView_->selectionModel();
-        frozenView_->setSelectionModel(shared);
-        if (made != shared)
-            delete made;
+    if (!on) {
+        // An edit open in the pane is stored; the focus stays in the grid
+        // (hiding the focused pane would pass it on as a Tab key does,
+        // moving the current cell).
+        if (DataChanged() && frozenView_->isAncestorOf(ActiveCellEditor()))
+            CommitEdit();
+        if (frozenView_->hasFocus() || frozenView_->isAncestorOf(QApplication::focusWidget()))
+            view_->setFocus(Qt::OtherFocusReason);
     }
-    if (own && own != shared)
-        delete own;  // made for the empty view
     view_->verticalHeader()->setVisible(!on);
     frozenView_->setVisible(on);
-    if (on) {
-        frozenView_->doItemsLayout();
-        frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    FitFrozenRows();
+}
+
+// The frozen pane's rows: from the main view's first row shown, as many as
+// its viewport can show and one more (a key moving down finds the next row
+// there).
+void DataGrid::FitFrozenRows()
+{
+    if (!FrozenViewShown()) {
+        frozenRows_->SetWindow(0, 0);
+        return;
     }
+    const int first = view_->verticalScrollBar()->value();
+    const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    const int size = (view_->viewport()->height() + h - 1) / h + 1;
+    // An edit open in the pane is stored before its row leaves it (the
+    // pane holds no other rows to keep it on).
+    const QModelIndex current = view_->currentIndex();
+    if (DataChanged() && frozenView_->isAncestorOf(ActiveCellEditor()) && current.isValid() &&
+        (current.row() < first || current.row() >= first + size))
+        CommitEdit();
+    frozenRows_->SetWindow(first, size);
+    syncingFrozen_ = true;
+    frozenView_->verticalScrollBar()->setValue(0);
+    syncingFrozen_ = false;
+}
+
+// The pane's current cell is the grid's (none while that row is not shown).
+void DataGrid::SyncFrozenCurrent()
+{
+    const QModelIndex want = frozenRows_->MapFromSource(view_->currentIndex());
+    if (frozenView_->currentIndex() == want)
+        return;
+    syncingFrozen_ = true;
+    frozenView_->selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
+    syncingFrozen_ = false;
+}
+
+// A cell made current in the pane (a click, a key) is the grid's current cell.
+void DataGrid::OnFrozenCurrentChanged(const QModelIndex& current)
+{
+    if (syncingFrozen_ || frozenRows_->Moving() || !current.isValid())
+        return;
+    const QModelIndex s = frozenRows_->MapToSource(current);
+    if (s.isValid() && s != view_->currentIndex())
+        view_->selectionModel()->setCurrentIndex(s, QItemSelectionModel::NoUpdate);
+}
+
+// Rows scroll one at a time: the scroll bar's value is the first row shown.
+void DataGrid::ScrollRowIntoView(int row)
+{
+    static_cast<GridTableView*>(view_)->LayOutNow();
+    QScrollBar* bar = view_->verticalScrollBar();
+    const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    const int full = std::max(1, view_->viewport()->height() / h);
+    int first = bar->value();
+    if (row < first)
+        first = row;
+    else if (row >= first + full)
+        first = row - full + 1;
+    bar->setValue(std::clamp(first, bar->minimum(), bar->maximum()));
+}
+
+QRect DataGrid::ShowCell(int row, int column)
+{
+    if (row < 0 || row >= model_->rowCount() || column < 0 || column >= Cols())
+        return {};
+    const QModelIndex idx = model_->index(row, column);
+    if (FrozenViewShown() && !frozenView_->isColumnHidden(column)) {
+        ScrollRowIntoView(row);
+        const QModelIndex at = frozenRows_->MapFromSource(idx);
+        const QRect r = frozenView_->visualRect(at);
+        return r.isEmpty() ? QRect() : r.translated(frozenView_->viewport()->mapTo(this, QPoint(0, 0)));
+    }
+    view_->scrollTo(idx);
+    const QRect r = view_->visualRect(idx);
+    return r.isEmpty() ? QRect() : r.translated(view_->viewport()->mapTo(this, QPoint(0, 0)));
 }
 
 // Both views show the same columns in the same display order: the frozen
@@ -673,8 +806,10 @@ void DataGrid::SetCurrentRow(int row, int column)
     }
     const QModelIndex idx = model_->index(row, column);
     view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    QTableView* v = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
-    v->scrollTo(idx);
+    if (FrozenViewShown() && view_->isColumnHidden(column))
+        ScrollRowIntoView(row);
+    else
+        view_->scrollTo(idx);
 }
 
 Bookmark DataGrid::CurrentBookmark() const
@@ -879,6 +1014,12 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
             TraceCaught("moving the grid's set to the current row");
         }
     }
+    // A frozen cell's row is scrolled into view here (the main view leaves
+    // its hidden columns alone); the pane's current cell follows.
+    if (current.isValid() && FrozenViewShown() && view_->isColumnHidden(current.column()) &&
+        !frozenView_->isColumnHidden(current.column()))
+        ScrollRowIntoView(current.row());
+    SyncFrozenCurrent();
     frozenView_->viewport()->update();
     view_->viewport()->update();
     const Bookmark lastRow = lastBookmark_;
@@ -1074,13 +1215,13 @@ DataGrid::Hit DataGrid::HitTestPixels(const QPoint& pos) const
         }
         if (w == v->verticalHeader()->viewport() || w == v->verticalHeader()) {
             const QPoint p = v->verticalHeader()->viewport()->mapFrom(this, pos);
-            hit.row = v->verticalHeader()->logicalIndexAt(p.y());
+            hit.row = RowOfSection(v, v->verticalHeader()->logicalIndexAt(p.y()));
             hit.part = hit.row >= 0 ? HitRowSelector : HitBelowRows;
             return hit;
         }
         if (w == v->viewport()) {
             const QPoint p = v->viewport()->mapFrom(this, pos);
-            const QModelIndex idx = v->indexAt(p);
+            const QModelIndex idx = ToSource(v->indexAt(p));
             if (!idx.isValid()) {
                 hit.part = HitBelowRows;
                 hit.column = v->columnAt(p.x());
@@ -1282,13 +1423,111 @@ bool DataGrid::HandleKey(QKeyEvent* e)
     return false;
 }
 
+// A cursor move in the frozen pane goes over the whole set, as in the main
+// view (the pane holds only the rows shown): the cell it reaches is made
+// current and scrolled into view. Returns it as a cell of the pane.
+QModelIndex DataGrid::MoveInFrozenPane(int action, Qt::KeyboardModifiers modifiers)
+{
+    QList<int> shown;  // the pane's columns in display order
+    for (int pos = 0; pos < Cols(); ++pos) {
+        const int c = ColumnAtPosition(pos);
+        if (!frozenView_->isColumnHidden(c))
+            shown.append(c);
+    }
+    const int last = model_->rowCount() - 1;
+    if (shown.isEmpty() || last < 0)
+        return {};
+    const QModelIndex cur = view_->currentIndex();
+    int row = cur.isValid() ? std::min(cur.row(), last) : 0;
+    int at = cur.isValid() ? std::max(0, int(shown.indexOf(cur.column()))) : 0;
+    const int end = int(shown.size()) - 1;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    using A = GridTableView;
+    switch (action) {
+    case A::MoveUp: row = std::max(0, row - 1); break;
+    case A::MoveDown: row = std::min(last, row + 1); break;
+    case A::MovePageUp:
+    case A::MovePageDown: {
+        // A page up from the cell's bottom edge, down from its top edge (a
+        // cell leaves its grid line out).
+        const int top = view_->rowViewportPosition(row);
+        const int bottom = top + view_->rowHeight(row) - (view_->showGrid() ? 2 : 1);
+        const int height = view_->viewport()->height();
+        const int r = view_->rowAt(action == A::MovePageUp ? bottom - height : top + height);
+        row = r >= 0 ? r : (action == A::MovePageUp ? 0 : last);
+        break;
+    }
+    case A::MoveHome:
+        at = 0;
+        if (ctrl)
+            row = 0;
+        break;
+    case A::MoveEnd:
+        at = end;
+        if (ctrl)
+            row = last;
+        break;
+    case A::MoveLeft: at = std::max(0, at - 1); break;
+    case A::MoveRight: at = std::min(end, at + 1); break;
+    case A::MoveNext:  // past the last column: the next row's first (after the last row, the first)
+        if (at < end) {
+            ++at;
+        } else {
+            at = 0;
+            row = row < last ? row + 1 : 0;
+        }
+        break;
+    case A::MovePrevious:
+        if (at > 0) {
+            --at;
+        } else {
+            at = end;
+            row = row > 0 ? row - 1 : last;
+        }
+        break;
+    default:
+        return {};
+    }
+    SetCurrentRow(row, shown[at]);
+    return frozenRows_->MapFromSource(view_->currentIndex());
+}
+
+// The cursor keys of a table view, taken in the frozen pane (the view's own
+// handling would move within the rows the pane holds).
+bool DataGrid::FrozenPaneKey(QKeyEvent* e)
+{
+    using A = GridTableView;
+    int action = 0;
+    switch (e->key()) {
+    case Qt::Key_Up: action = A::MoveUp; break;
+    case Qt::Key_Down: action = A::MoveDown; break;
+    case Qt::Key_Left: action = A::MoveLeft; break;
+    case Qt::Key_Right: action = A::MoveRight; break;
+    case Qt::Key_Home: action = A::MoveHome; break;
+    case Qt::Key_End: action = A::MoveEnd; break;
+    case Qt::Key_PageUp: action = A::MovePageUp; break;
+    case Qt::Key_PageDown: action = A::MovePageDown; break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        action = e->key() == Qt::Key_Tab ? A::MoveNext : A::MovePrevious;
+        break;
+    default:
+        return false;
+    }
+    MoveInFrozenPane(action, e->modifiers());
+    e->accept();
+    return true;
+}
+
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         if (IsGridView(watched))
-            return HandleKey(e);
+            return HandleKey(e) || (ViewOf(watched) == frozenView_ && FrozenPaneKey(e));
         if (watched == delegate_->ActiveEditor() && !viewKeyActive_)
             return HandleKey(e);
         break;
@@ -1302,17 +1541,18 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         emit MouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), pos.x() * TwipsPerPixelX(), pos.y() * TwipsPerPixelY());
         for (QTableView* v : {frozenView_, view_}) {
             if (watched == v->verticalHeader()->viewport() && e->button() == Qt::LeftButton) {
-                OnRowSelectorPress(v->verticalHeader()->logicalIndexAt(e->position().toPoint().y()), e->modifiers());
+                OnRowSelectorPress(RowOfSection(v, v->verticalHeader()->logicalIndexAt(e->position().toPoint().y())), e->modifiers());
                 return true;
             }
             if (watched == v->viewport() && e->button() == Qt::LeftButton) {
-                const QModelIndex idx = v->indexAt(e->position().toPoint());
+                const QModelIndex at = v->indexAt(e->position().toPoint());
+                const QModelIndex idx = ToSource(at);
                 if (!idx.isValid())
                     break;
                 // The button of a button-style cell.
                 const GridColumn& col = model_->Columns()[idx.column()];
                 if (col.Style == ColumnStyle::EditButton && view_->currentIndex() == idx &&
-                    GridDelegate::ButtonRect(v->visualRect(idx)).contains(e->position().toPoint())) {
+                    GridDelegate::ButtonRect(v->visualRect(at)).contains(e->position().toPoint())) {
                     emit BtnClick();
                     return true;
                 }
@@ -1331,12 +1571,13 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         QTableView* v = ViewOf(watched);
         if (e->button() == Qt::LeftButton && v && watched != v) {
-            const QModelIndex idx = v->indexAt(e->position().toPoint());
+            const QModelIndex at = v->indexAt(e->position().toPoint());
+            const QModelIndex idx = ToSource(at);
             const bool edit = idx.isValid() && idx == pressedCurrent_ && idx == view_->currentIndex() && !DataChanged();
             pressedCurrent_ = QModelIndex();
             emit Click();
             if (edit && (model_->flags(idx) & Qt::ItemIsEditable))
-                v->edit(idx);
+                v->edit(at);
         }
         break;
     }
@@ -1345,6 +1586,19 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
             emit DblClick();
         break;
     }
+    case QEvent::Wheel: {
+        // The wheel over the frozen pane scrolls the rows.
+        auto* e = static_cast<QWheelEvent*>(event);
+        if (watched == frozenView_->viewport() && std::abs(e->angleDelta().y()) >= std::abs(e->angleDelta().x())) {
+            QApplication::sendEvent(view_->viewport(), event);
+            return true;
+        }
+        break;
+    }
+    case QEvent::Resize:
+        if (watched == view_->viewport())
+            FitFrozenRows();
+        break;
     default:
         break;
     }

@@ -18,6 +18,7 @@
 class DataGrid;
 class GridDelegate;
 class GridModel;
+class ShownRowsModel;
 class QHeaderView;
 class QLabel;
 class QLineEdit;
@@ -211,12 +212,21 @@ public:
 
     void SetGridFocus();
 
+    // Scrolls a cell into view; its rectangle in the grid's own pixels
+    // (empty when it cannot be shown: no such cell, or a hidden column).
+    QRect ShowCell(int row, int column);
+
     // Parts, for the window code and tests.
     QTableView* View() const { return view_; }
+    // The frozen columns' pane. Its model holds only the rows shown
+    // (FrozenRows), from the first row the grid shows on.
     QTableView* FrozenView() const { return frozenView_; }
+    ShownRowsModel* FrozenRows() const { return frozenRows_; }
     // The row selectors: the frozen view's row header while columns are
     // frozen, the main view's otherwise.
     QHeaderView* RowSelectors() const;
+    // The grid's row at a section of a view's row header (-1 none).
+    int RowOfSection(const QTableView* view, int section) const;
     GridModel* Model() const { return model_; }
 
 signals:
@@ -249,6 +259,13 @@ private:
     void ApplyLayout();
     bool FrozenViewShown() const;
     void ShowFrozenView(bool on);
+    void FitFrozenRows();
+    void SyncFrozenCurrent();
+    void OnFrozenCurrentChanged(const QModelIndex& current);
+    void ScrollRowIntoView(int row);
+    QModelIndex MoveInFrozenPane(int action, Qt::KeyboardModifiers modifiers);
+    bool FrozenPaneKey(QKeyEvent* event);
+    QModelIndex ToSource(const QModelIndex& index) const;
     void ApplyPalette();
     void UpdateRowColors();
     void SetCurrentRow(int row, int column = -1);
@@ -267,6 +284,7 @@ private:
     QPointer<DataControl> control_;
     DataMode mode_ = DataMode::Bound;
     GridModel* model_;
+    ShownRowsModel* frozenRows_;
     GridDelegate* delegate_;
     QLabel* caption_;
     QTableView* frozenView_;
@@ -287,6 +305,7 @@ private:
     int lastColumn_ = -1;
     int lastError_ = 0;
     bool syncing_ = false;
+    bool syncingFrozen_ = false;
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;

@@ -6,4 +6,5 @@ list(APPEND QV_WIDGETS_SOURCES
   platform/grid/grid_export.cpp
   platform/grid/grid_model.cpp
   platform/grid/key_codes.cpp
+  platform/grid/shown_rows_model.cpp
 )

@@ -1,6 +1,7 @@
 #include "grid_fixture.h"
 
 #include "platform/grid/grid_export.h"
+#include "platform/grid/shown_rows_model.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using gridtest::BoundGrid;
@@ -349,11 +351,15 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     g.grid->Scroll(0, 5);
     g.grid->SetSplitterPos(2);
     EXPECT_EQ(g.grid->SplitterPos(), 2);
-    EXPECT_EQ(f->verticalHeader()->count(), 60);
+    // The pane holds the rows shown (and one more), not all 60.
+    EXPECT_GT(f->verticalHeader()->count(), g.grid->VisibleRows());
+    EXPECT_LE(f->verticalHeader()->count(), g.grid->VisibleRows() + 2);
     EXPECT_EQ(g.grid->RowSelectors(), f->verticalHeader());
-    EXPECT_EQ(f->verticalScrollBar()->value(), 5);  // the rows stay where they were
-    EXPECT_EQ(f->selectionModel(), v->selectionModel());
+    EXPECT_EQ(g.grid->FrozenRows()->First(), 5);  // the rows stay where they were
+    EXPECT_EQ(f->indexAt(QPoint(2, 2)).data().toString(), g.model()->Text(5, 3));
     g.grid->Scroll(0, -5);
+    // The pane's current cell is the grid's.
+    EXPECT_EQ(g.grid->FrozenRows()->MapToSource(f->currentIndex()), v->currentIndex());
     for (int c = 0; c < 5; ++c) {
         const bool frozen = c == 3 || c == 0;
         EXPECT_EQ(f->isColumnHidden(c), !frozen) << c;
@@ -366,7 +372,7 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     g.grid->Scroll(-99, 3);
     EXPECT_EQ(g.grid->LeftCol(), 1);
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(3));
-    EXPECT_EQ(f->verticalScrollBar()->value(), 3);
+    EXPECT_EQ(g.grid->FrozenRows()->First(), 3);
 
     // The arrow keys cross from the frozen columns to the others and back.
     g.grid->SetCol(0);  // last frozen column (display order 3 0 | 1 2 4)
@@ -377,7 +383,7 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
 
     // A row selector of the frozen view selects its row.
     QHeaderView* selectors = g.grid->RowSelectors();
-    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, selectors->sectionViewportPosition(5) + 3));
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, v->rowViewportPosition(5) + 3));
     ASSERT_EQ(g.grid->SelBookmarkCount(), 1);
     EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(5));
 
@@ -395,6 +401,118 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     EXPECT_TRUE(f->isColumnHidden(0));
     EXPECT_TRUE(v->isColumnHidden(3));
     EXPECT_EQ(f->columnWidth(3), v->columnWidth(1));
+}
+
+// The frozen pane of a large grid holds only the rows shown, yet clicks,
+// keys, the wheel and edits in it act on the rows of the whole set, with
+// none, one or two columns frozen.
+TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
+{
+    BoundGrid g(5000);
+    QTableView* v = g.grid->View();
+    QTableView* f = g.grid->FrozenView();
+    const int name = g.grid->ColumnIndexOf("Name");
+    for (int frozen : {0, 1, 2}) {
+        SCOPED_TRACE(frozen);
+        g.grid->SetSplitterPos(frozen);
+        QTableView* pane = frozen > 0 ? f : v;  // where the Name column is shown
+        ASSERT_EQ(v->isColumnHidden(name), frozen > 0);
+        EXPECT_LE(f->verticalHeader()->count(), frozen > 0 ? g.grid->VisibleRows() + 2 : 0);
+
+        // Far down: the frozen cells stand beside the rows they belong to.
+        g.grid->SetFirstRow(g.grid->RowBookmark(4000));
+        g.paint();
+        ASSERT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(4000));
+        const int x = pane->columnViewportPosition(name) + 2;
+        for (int r = 4000; r < 4000 + g.grid->VisibleRows(); ++r)
+            EXPECT_EQ(pane->indexAt(QPoint(x, v->rowViewportPosition(r) + 2)).data().toString(), g.model()->Text(r, name)) << r;
+
+        // A click on a frozen cell makes its row current; the hit test and
+        // the row selectors tell the same rows.
+        const QPoint at = pane->viewport()->mapFrom(g.grid.get(), g.grid->ShowCell(4003, name).center());
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(g.grid->Row(), 4003);
+        EXPECT_EQ(g.grid->Col(), name);
+        EXPECT_EQ(g.rs()->Value("Name").toString(), "Card 04004");
+        const QPoint inGrid = pane->viewport()->mapTo(g.grid.get(), at);
+        const DataGrid::Hit hit = g.grid->HitTestPixels(inGrid);
+        EXPECT_EQ(hit.part, DataGrid::HitCell);
+        EXPECT_EQ(hit.row, 4003);
+        EXPECT_EQ(hit.column, name);
+        QHeaderView* selectors = g.grid->RowSelectors();
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, v->rowViewportPosition(4005) + 3));
+        ASSERT_EQ(g.grid->SelBookmarkCount(), 1);
+        EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(4005));
+        g.grid->SelBookmarksClear();
+
+        // Keys move over the whole set, as the main view's do.
+        g.grid->SetCol(name);
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_Down);
+        EXPECT_EQ(g.grid->Row(), 4006);
+        QTest::keyClick(pane, Qt::Key_Up);
+        QTest::keyClick(pane, Qt::Key_Up);
+        EXPECT_EQ(g.grid->Row(), 4004);
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(g.grid->Row(), 4999);
+        g.paint();
+        EXPECT_EQ(pane->indexAt(QPoint(x, v->rowViewportPosition(4999) + 2)).data().toString(), "Card 05000");
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(g.grid->Row(), 0);
+        EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(0));
+        // A page down from the first row goes to the row a page below its top.
+        const int page = v->rowAt(v->viewport()->height());
+        QTest::keyClick(pane, Qt::Key_PageDown);
+        EXPECT_EQ(g.grid->Row(), page);
+        QTest::keyClick(pane, Qt::Key_PageUp);
+        EXPECT_EQ(g.grid->Row(), 0);
+        EXPECT_EQ(g.grid->Col(), name);
+
+        // The wheel over the pane scrolls the rows.
+        const int before = v->verticalScrollBar()->value();
+        QWheelEvent wheel(QPointF(x, 5), pane->viewport()->mapToGlobal(QPointF(x, 5)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane->viewport(), &wheel);
+        EXPECT_GT(v->verticalScrollBar()->value(), before);
+        if (frozen > 0)
+            EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value());
+    }
+
+    // Typing into a frozen cell far down stores it in that row; an edit left
+    // open while the rows scroll away is stored, not lost.
+    g.grid->SetSplitterPos(1);
+    g.grid->SetCurrentBookmark(g.grid->RowBookmark(4200));
+    g.grid->SetCol(name);
+    f->setFocus();
+    QTest::keyClick(f, Qt::Key_Z);
+    ASSERT_TRUE(g.grid->DataChanged());
+    QTest::keyClicks(g.grid->ActiveCellEditor(), "ap");
+    QTest::keyClick(g.grid->ActiveCellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.grid->DataChanged());
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zap'").toInt(), 1);
+    EXPECT_EQ(g.model()->Text(4200, name), "zap");
+    // Backtab in the editor of the top row shown stores it and goes on to
+    // the row above (the last frozen cell there), which the pane did not hold.
+    g.grid->SetFirstRow(g.grid->RowBookmark(4200));
+    ASSERT_EQ(g.grid->FrozenRows()->First(), 4200);
+    QTest::keyClick(f, Qt::Key_Y);
+    ASSERT_TRUE(g.grid->DataChanged());
+    QTest::keyClick(g.grid->ActiveCellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g.model()->Text(4200, name), "y");
+    EXPECT_EQ(g.grid->Row(), 4199);
+    EXPECT_EQ(g.grid->Col(), name);
+    EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(4199));
+    g.grid->CancelEdit();
+    g.grid->SetCurrentBookmark(g.grid->RowBookmark(4201));
+    QTest::keyClick(f, Qt::Key_Z);
+    ASSERT_TRUE(g.grid->DataChanged());
+    QTest::keyClicks(g.grid->ActiveCellEditor(), "ip");
+    g.grid->SetFirstRow(g.grid->RowBookmark(100));
+    EXPECT_FALSE(g.grid->DataChanged());
+    EXPECT_EQ(g.model()->Text(4201, name), "zip");
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zip'").toInt(), 1);
 }
 
 TEST(DataGridLook, RowColoursFontsAndRowHeight)

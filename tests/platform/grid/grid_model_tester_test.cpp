@@ -1,5 +1,7 @@
 #include "grid_fixture.h"
 
+#include "platform/grid/shown_rows_model.h"
+
 #include <QAbstractItemModelTester>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -42,11 +44,17 @@ TEST(GridModelContract, HoldsThroughLoadingEditingAddingDeletingAndReloading)
     Reports reports;
     BoundGrid g(300);
     QAbstractItemModelTester tester(g.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    // The frozen pane's rows (the rows shown) come, go and move with them.
+    g.grid->SetSplitterPos(1);
+    QAbstractItemModelTester frozen(g.grid->FrozenRows(), QAbstractItemModelTester::FailureReportingMode::Warning);
 
     // Scrolling to the end reads pages the first screen did not.
     g.grid->MoveLast();
     g.paint();
     EXPECT_EQ(g.model()->rowCount(), 300);
+    g.grid->Scroll(0, -7);
+    g.grid->SetFirstRow(g.grid->RowBookmark(150));
+    g.paint();
 
     // The new-row line comes and goes; a row added through it stays.
     g.grid->SetAllowAddNew(true);
@@ -69,8 +77,11 @@ TEST(GridModelContract, HoldsThroughLoadingEditingAddingDeletingAndReloading)
     g.control.Refresh();
     g.paint();
     EXPECT_EQ(g.model()->rowCount(), g.stored("SELECT Count(*) FROM Cards WHERE Qty = 1").toInt());
+    g.grid->SetSplitterPos(0);
+    g.grid->SetSplitterPos(2);
     g.model()->SetRecordset({});
     EXPECT_EQ(g.model()->rowCount(), 0);
+    EXPECT_EQ(g.grid->FrozenRows()->rowCount(), 0);
 
     EXPECT_TRUE(reports.list.isEmpty()) << reports.list.join(QLatin1Char('\n')).toStdString();
 }

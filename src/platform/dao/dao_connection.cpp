@@ -214,7 +214,8 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
     if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input"))
         || msg.contains(QLatin1String("unrecognized token")) || msg.contains(QLatin1String("wrong number of arguments")))
         raise(vberr::SyntaxInExpression, QStringLiteral("Syntax error in query expression (%1).").arg(msg));
-    if (primary == SQLITE_AUTH)
+    // The guard's refusal of a function comes as a plain error.
+    if (primary == SQLITE_AUTH || msg.startsWith(QLatin1String("not authorized to use function:")))
         raise(vberr::QueryRefused, QStringLiteral("The query is refused: %1.").arg(msg));
     raise(3000, QStringLiteral("Database error: %1.").arg(msg));
 }
@@ -306,6 +307,8 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     }
     of.count++;
     of.exclusive = exclusive;
+    lock.unlock();
+    dao::InstallGuard(db);
     return c;
 }
 
@@ -326,6 +329,10 @@ void DaoConnection::close()
     for (sqlite3_stmt* st : std::as_const(stmts_))
         sqlite3_finalize(st);
     stmts_.clear();
+    for (sqlite3_stmt* st : std::as_const(guardedStmts_))
+        sqlite3_finalize(st);
+    guardedStmts_.clear();
+    dao::ForgetGuard(db_);
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     txLevel = 0;
@@ -405,8 +412,12 @@ sqlite3_stmt* DaoConnection::tryCached(const QString& sql)
 sqlite3_stmt* DaoConnection::prepareCached(const QString& sql, int* rc)
 {
     ensureOpen();
-    auto it = stmts_.find(sql);
-    if (it != stmts_.end()) {
+    // A statement asked for under the read-only guard is prepared under it
+    // and kept apart: one the program prepared outside the guard was never
+    // checked, and a user's text that reads the same must not get it.
+    QHash<QString, sqlite3_stmt*>& stmts = dao::UnderGuard(db_) ? guardedStmts_ : stmts_;
+    auto it = stmts.find(sql);
+    if (it != stmts.end()) {
         sqlite3_reset(*it);
         sqlite3_clear_bindings(*it);
         return *it;
@@ -418,7 +429,7 @@ sqlite3_stmt* DaoConnection::prepareCached(const QString& sql, int* rc)
         sqlite3_finalize(st);
         return nullptr;
     }
-    stmts_.insert(sql, st);
+    stmts.insert(sql, st);
     return st;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared. Throws the mapped error when it does not
-    // prepare.
+    // prepare. Asked for under the read-only guard (dao::UnderGuard), it is
+    // one prepared under the guard, never one the program prepared without.
     sqlite3_stmt* cached(const QString& sql);
     // The same, but nullptr (and no error) when the SQL does not prepare.
     sqlite3_stmt* tryCached(const QString& sql);
@@ -74,6 +75,7 @@ private:
     bool readOnly_ = false;
     bool exclusive_ = false;
     QHash<QString, sqlite3_stmt*> stmts_;
+    QHash<QString, sqlite3_stmt*> guardedStmts_;  // prepared under the read-only guard
     QHash<QString, std::shared_ptr<TableDef>> schema_;
     QHash<QString, QString> sqlIndexNames_;  // "table\nindex" (lower) -> sqlite index name
     int schemaVersion_ = -1;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -648,6 +650,37 @@ int watchProgress(void*)
     return w && !w->Continue() ? 1 : 0;
 }
 
+// The connections that carry the guard for their whole life (InstallGuard).
+// Never destroyed, like the other registries of the layer: a connection held
+// by a static object is closed during static destruction.
+QMutex& installedMutex()
+{
+    static QMutex* m = new QMutex;
+    return *m;
+}
+
+QSet<sqlite3*>& installedGuards()
+{
+    static auto* s = new QSet<sqlite3*>;
+    return *s;
+}
+
+bool guardInstalled(sqlite3* db)
+{
+    QMutexLocker lock(&installedMutex());
+    return installedGuards().contains(db);
+}
+
+// The authorizer of an installed guard: the read-only guard's answer while
+// the preparing thread has a user query scope open on the connection (and no
+// layer statement scope lifting it), everything allowed otherwise.
+int scopedAuthorizer(void* connection, int action, const char* a, const char* b, const char* c, const char* d)
+{
+    if (!dao::UnderGuard(static_cast<sqlite3*>(connection)))
+        return SQLITE_OK;
+    return authorizer(nullptr, action, a, b, c, d);
+}
+
 } // namespace
 
 void dao::SetQueryWatch(QueryWatch* watch)
@@ -660,13 +693,39 @@ dao::QueryWatch* dao::CurrentQueryWatch()
     return g_watch;
 }
 
+bool dao::UnderGuard(sqlite3* db)
+{
+    return t_scopes.value(db) > 0 && t_lifted.value(db) == 0;
+}
+
+void dao::InstallGuard(sqlite3* db)
+{
+    {
+        QMutexLocker lock(&installedMutex());
+        installedGuards().insert(db);
+    }
+    sqlite3_set_authorizer(db, scopedAuthorizer, db);
+}
+
+void dao::ForgetGuard(sqlite3* db)
+{
+    {
+        QMutexLocker lock(&installedMutex());
+        if (!installedGuards().remove(db))
+            return;
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+}
+
 dao::UserQueryScope::UserQueryScope(sqlite3* db, bool on)
 {
     if (!on || !db)
         return;
     db_ = db;
+    swaps_ = !guardInstalled(db);
     if (t_scopes[db]++ == 0 && t_lifted.value(db) == 0) {
-        sqlite3_set_authorizer(db, authorizer, nullptr);
+        if (swaps_)
+            sqlite3_set_authorizer(db, authorizer, nullptr);
         sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
     }
     if (t_runs++ == 0 && g_watch)
@@ -679,7 +738,8 @@ dao::UserQueryScope::~UserQueryScope()
         return;
     if (--t_scopes[db_] == 0) {
         t_scopes.remove(db_);
-        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        if (swaps_)
+            sqlite3_set_authorizer(db_, nullptr, nullptr);
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     }
     if (--t_runs == 0 && g_watch)
@@ -691,8 +751,10 @@ dao::LayerStatementScope::LayerStatementScope(sqlite3* db)
     if (!db || t_scopes.value(db) <= 0)
         return;
     db_ = db;
+    swaps_ = !guardInstalled(db);
     if (t_lifted[db]++ == 0) {
-        sqlite3_set_authorizer(db, nullptr, nullptr);
+        if (swaps_)
+            sqlite3_set_authorizer(db, nullptr, nullptr);
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
     }
 }
@@ -703,7 +765,8 @@ dao::LayerStatementScope::~LayerStatementScope()
         return;
     t_lifted.remove(db_);
     if (t_scopes.value(db_) > 0) {
-        sqlite3_set_authorizer(db_, authorizer, nullptr);
+        if (swaps_)
+            sqlite3_set_authorizer(db_, authorizer, nullptr);
         sqlite3_progress_handler(db_, kWatchSteps, watchProgress, nullptr);
     }
 }

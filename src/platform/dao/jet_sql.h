@@ -63,9 +63,13 @@ public:
 void SetQueryWatch(QueryWatch* watch);
 QueryWatch* CurrentQueryWatch();
 
-// While it lives, statements prepared on the connection pass the read-only
-// guard's authorizer and statements run on it are watched. Scopes nest; with
-// on == false it does nothing.
+// While it lives, statements prepared on the connection by this thread pass
+// the read-only guard's authorizer and statements run on it are watched.
+// Scopes nest; with on == false it does nothing.
+// The guard sees a statement only while SQLite prepares it: a statement
+// prepared outside every scope and stepped inside one is not checked again,
+// so every statement made from a user's text is prepared inside its scope
+// (DaoConnection::cached keeps those apart from the program's own).
 class UserQueryScope {
 public:
     UserQueryScope(sqlite3* db, bool on);
@@ -75,6 +79,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    bool swaps_ = false;  // the connection has no installed guard: set and removed here
 };
 
 // Lifts the user query scope of a connection (if it has one) while the
@@ -88,7 +93,22 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    bool swaps_ = false;
 };
+
+// Whether a statement this thread prepares on the connection now is checked
+// by the guard (a user query scope is open and no layer statement scope
+// lifts it).
+bool UnderGuard(sqlite3* db);
+
+// Puts the guard's authorizer on a connection for its whole life, answering
+// as the scopes of the preparing thread say (UnderGuard), so that opening and
+// closing a scope leaves the authorizer alone: setting one makes SQLite
+// prepare every statement of the connection again. A connection without it
+// gets the authorizer set and removed by each outermost scope. ForgetGuard
+// before the connection closes.
+void InstallGuard(sqlite3* db);
+void ForgetGuard(sqlite3* db);
 
 // Throws VbError 3129 when a translated SQL text names a pragma table
 // function or another reader of the file's pages (which the authorizer

@@ -126,8 +126,10 @@ public:
     // Whether the whole keyset is read (always, for tables and computed sets).
     bool KeysetComplete() const;
     // For a holder with idle time (a grid): takes up to `rows` more of the
-    // keyset from what has been read already, never waiting for the query;
-    // the first call lets the rest be read on a thread of the set's own.
+    // keyset from what has been read already, never waiting for the query,
+    // and maps where they stand (so a later find or bookmark need not map
+    // them all at once); the first call lets the rest be read on a thread
+    // of the set's own.
     // Until the keyset is complete its reader holds the file's state as of
     // the open, which keeps the write-ahead log from being reset.
     void ReadKeyset(int rows);

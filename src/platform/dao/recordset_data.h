@@ -235,6 +235,11 @@ struct RecordsetData {
         if (!cursor)
             return;
         dao::UserQueryScope userQuery(conn->db(), untrusted);
+        // Rows taken while the holder is idle go into the position map as
+        // they come, so the first find or bookmark after it does not map the
+        // whole keyset at once.
+        if (!wait && !posMapValid)
+            positionOf(0);
         const size_t before = keys.size();
         const int addedAt = int(before) + unread;
         // Room by doubling, but never past the rows there are to read.

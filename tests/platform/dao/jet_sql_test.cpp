@@ -4,6 +4,8 @@
 #include "platform/dao/jet_sql.h"
 #include "support/test_support.h"
 
+#include <sqlite3.h>
+
 using daotest::errorOf;
 
 namespace {
@@ -375,6 +377,35 @@ TEST_F(SqlFixture, StatementsMadeFromUserSqlArePreparedUnderTheGuard)
     EXPECT_NE(errorOf([&] { rs->FindFirst("Name IN (SELECT name FROM pragma_table_info('Cards'))"); }), 0);
     rs->FindFirst("Name = 'Giant Growth'");
     EXPECT_FALSE(rs->NoMatch());
+}
+
+TEST_F(SqlFixture, AUserQueryNeverGetsAStatementTheProgramPreparedUnguarded)
+{
+    // The program's own set of the same text came first: its statements are
+    // cached on the connection, prepared without the guard. The select list
+    // is only in the set's row statement. Straight to the recordset, past the
+    // first check of the whole text.
+    const char* sql = "SELECT Name, load_extension('x') AS e FROM Cards";
+    auto own = db->OpenRecordset(sql, RecordsetType::Dynaset);
+    EXPECT_EQ(errorOf([&] {
+                  auto rs = std::make_shared<Recordset>(db->connection(), sql, RecordsetType::Dynaset,
+                                                        RecordsetOption::Untrusted, QVariantList{});
+                  rs->Value("Name");
+              }),
+              vberr::QueryRefused);
+    // The user's statement does not stand in for the program's either.
+    EXPECT_EQ(db->OpenRecordset("SELECT Name FROM Cards WHERE Qty = 4", RecordsetType::Dynaset, RecordsetOption::Untrusted)
+                  ->Value("Name"),
+              "Giant Growth");
+    EXPECT_EQ(db->OpenRecordset("SELECT Name FROM Cards WHERE Qty = 4")->Value("Name"), "Giant Growth");
+
+    // A connection the layer did not open is guarded for the check alone.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db->Name().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(errorOf([&] { CheckReadOnlySelect(raw, "SELECT * FROM Cards WHERE load_extension('x') IS NULL"); }),
+              vberr::QueryRefused);
+    EXPECT_EQ(sqlite3_exec(raw, "UPDATE Cards SET Qty = 3 WHERE Name = 'Serra Angel'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
 }
 
 namespace {

@@ -261,12 +261,16 @@ TEST_F(LazyKeyset, RowidsOutsideThirtyTwoBitsKeepTheirPlaces)
 TEST_F(LazyKeyset, TheReaderThreadsLastRowsAreNeverLost)
 {
     // A grid takes rows without waiting while the reader thread reads the
-    // rest: taken as the reader ends, its last rows must still come.
+    // rest: taken as the reader ends, its last rows must still come, each
+    // in its place.
     for (int round = 0; round < 1000; ++round) {
         auto rs = open();
         while (!rs->KeysetComplete())
             rs->ReadKeyset(1);
         ASSERT_EQ(rs->KeysetRowsRead(), kRows) << "round " << round;
+        // Every row where it stands, as mapped while the rows were taken.
+        for (int p = 0; p < kRows; ++p)
+            ASSERT_EQ(rs->PositionOf(rs->BookmarkAt(p)), p) << "round " << round;
         ASSERT_EQ(qtys(*rs), range(1, kRows)) << "round " << round;
     }
 }

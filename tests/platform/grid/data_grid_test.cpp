@@ -478,6 +478,22 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
             EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value());
     }
 
+    // A taller grid or lower rows: the pane holds the rows shown then.
+    g.grid->SetSplitterPos(1);
+    g.grid->SetFirstRow(g.grid->RowBookmark(3000));
+    for (const auto& [height, twips] : {std::pair{800, 300.0}, std::pair{800, 150.0}, std::pair{300, 150.0}}) {
+        g.grid->resize(600, height);
+        g.grid->SetRowHeight(twips);
+        g.paint();
+        const int shown = g.grid->VisibleRows();
+        EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value()) << height << " " << twips;
+        EXPECT_GT(f->verticalHeader()->count(), shown) << height << " " << twips;
+        EXPECT_LE(f->verticalHeader()->count(), shown + 2) << height << " " << twips;
+        const int lastShown = v->verticalScrollBar()->value() + shown - 1;
+        EXPECT_EQ(f->indexAt(QPoint(2, v->rowViewportPosition(lastShown) + 2)).data().toString(), g.model()->Text(lastShown, name));
+    }
+    g.grid->resize(600, 400);
+
     // Typing into a frozen cell far down stores it in that row; an edit left
     // open while the rows scroll away is stored, not lost.
     g.grid->SetSplitterPos(1);

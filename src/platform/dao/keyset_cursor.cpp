@@ -23,7 +23,8 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
 
 // Rows per block handed over by the reader: the first small, so the set's
 // first rows come at once, then larger.
-// (Below the allocator's threshold for mapping blocks of their own.)
+// (Below the allocator's threshold for mapping blocks of their own; rowids
+// are held in 4 bytes while they fit, as in the set's own keyset.)
 constexpr size_t kFirstBlock = 256;
 constexpr size_t kBlock = 8192;
 
@@ -95,7 +96,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(c->st_, params);
-    std::vector<qint64> first;
+    RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
     bool more = true;
     while (int(first.size()) < firstRows && (more = c->step(first))) {
@@ -113,7 +114,7 @@ KeysetCursor::~KeysetCursor()
     close();
 }
 
-bool KeysetCursor::step(std::vector<qint64>& block)
+bool KeysetCursor::step(RowidList& block)
 {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
@@ -141,7 +142,7 @@ void KeysetCursor::ended()
 
 void KeysetCursor::run()
 {
-    std::vector<qint64> block;
+    RowidList block;
     size_t limit = kFirstBlock;
     block.reserve(limit);
     for (;;) {
@@ -189,9 +190,9 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
     size_t want = size_t(std::max(n, 0));
     for (;;) {
         while (want > 0 && !blocks_.empty()) {
-            std::vector<qint64>& b = blocks_.front();
+            RowidList& b = blocks_.front();
             const size_t k = std::min(want, b.size() - front_);
-            out.append(b.data() + front_, b.data() + front_ + k);
+            out.append(b, front_, k);
             front_ += k;
             want -= k;
             if (front_ == b.size()) {
@@ -208,7 +209,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
         if (!reader_.joinable()) {
             // No reader thread: the rows are read here.
             lock.unlock();
-            std::vector<qint64> rows;
+            RowidList rows;
             rows.reserve(want);
             bool more = true;
             while (rows.size() < want && (more = step(rows))) {

@@ -71,7 +71,7 @@ private:
     // Steps the query once; false at its end (endError_ set; the caller
     // then calls ended, under mutex_ and together with handing over the
     // rows read before the end).
-    bool step(std::vector<qint64>& block);
+    bool step(RowidList& block);
     void ended();
     bool give(int n, RowidList& out, bool wait);
     void finish();
@@ -87,7 +87,7 @@ private:
     std::condition_variable more_;
     // Guarded by mutex_: the blocks read and not taken (the first from
     // front_ on), and how the reading ended.
-    std::deque<std::vector<qint64>> blocks_;
+    std::deque<RowidList> blocks_;
     size_t front_ = 0;
     bool done_ = false;
     bool stop_ = false;

@@ -49,6 +49,22 @@ public:
             std::transform(first, last, n_.begin() + qptrdiff(at), toNarrow);
         }
     }
+    // Appends n rowids of src from position from on.
+    void append(const RowidList& src, size_t from, size_t n)
+    {
+        if (src.wide_) {
+            append(src.w_.data() + from, src.w_.data() + from + n);
+        } else if (wide_) {
+            w_.reserve(w_.size() + n);
+            for (size_t i = from; i < from + n; ++i)
+                w_.push_back(fromNarrow(src.n_[i]));
+        } else {
+            const size_t need = n_.size() + n;
+            if (need > n_.capacity())
+                n_.reserve(std::max(need, n_.capacity() * 2));  // by doubling, not row by row
+            n_.insert(n_.end(), src.n_.begin() + qptrdiff(from), src.n_.begin() + qptrdiff(from + n));
+        }
+    }
     void reserve(size_t n) { wide_ ? w_.reserve(n) : n_.reserve(n); }
     size_t capacity() const { return wide_ ? w_.capacity() : n_.capacity(); }
     // Keeps the first n (n <= size()).

@@ -33,7 +33,7 @@ public:
     // model reads nothing while idle.
     static constexpr int IdleKeysetRows = 1024;
     static constexpr int IdleKeysetSliceMs = 8;
-    static constexpr int IdleKeysetDelayMs = 250;
+    static constexpr int IdleKeysetDelayMs = 50;
 
     explicit GridModel(QObject* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "dao_test_util.h"
 
+#include "platform/dao/rowid_list.h"
 #include "platform/dao/workspace.h"
 #include "support/test_support.h"
 
@@ -256,6 +257,28 @@ TEST_F(LazyKeyset, RowidsOutsideThirtyTwoBitsKeepTheirPlaces)
     for (int p = 0; p < want.size(); ++p)
         EXPECT_EQ(rs->PositionOf(want[p]), p);
     EXPECT_EQ(rs->PositionOf(18), -1);
+}
+
+TEST(RowidListAppend, PartsOfEveryFormGoIntoEveryForm)
+{
+    // Rows handed over from the reader's blocks, narrow (4 bytes) or wide,
+    // into a keyset of either form: the values and the deleted mark survive.
+    const std::vector<qint64> narrow = {7, RowidList::Deleted, 1, 4294967295LL};
+    const std::vector<qint64> wide = {5000000000LL, 3, -7, 0};
+    for (const auto& into : {narrow, wide}) {
+        for (const auto& from : {narrow, wide}) {
+            RowidList dst, src;
+            dst.append(into.data(), into.data() + into.size());
+            src.append(from.data(), from.data() + from.size());
+            dst.append(src, 1, 2);
+            std::vector<qint64> got;
+            for (size_t i = 0; i < dst.size(); ++i)
+                got.push_back(dst[i]);
+            std::vector<qint64> want = into;
+            want.insert(want.end(), from.begin() + 1, from.begin() + 3);
+            EXPECT_EQ(got, want);
+        }
+    }
 }
 
 TEST_F(LazyKeyset, TheReaderThreadsLastRowsAreNeverLost)

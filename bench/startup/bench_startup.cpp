@@ -210,6 +210,19 @@ void BM_FirstScrollToLastRow(benchmark::State& state)
     state.counters["sqlite_MB"] = sqliteMb;
 }
 
+// The first letters of a name three quarters down the grid's order.
+QString PrefixFarDown(const Fixture& f, int rows)
+{
+    DatabasePtr db = OpenDatabase(f.master, false, true);
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master)),
+                                        RecordsetType::Snapshot);
+    rs->SetAbsolutePosition(rows * 3 / 4);
+    const QString prefix = rs->Value(0).toString().left(5);
+    rs->Close();
+    db->Close();
+    return prefix;
+}
+
 // Counts the paints of a widget (here the grid's rows), to be sure the
 // repaint that is timed did happen.
 struct PaintCounter : QObject {
@@ -228,17 +241,7 @@ struct PaintCounter : QObject {
 void BM_FirstSearchBoxFind(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    // A name three quarters down the grid's order.
-    QString prefix;
-    {
-        DatabasePtr db = OpenDatabase(f.master, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master)),
-                                            RecordsetType::Snapshot);
-        rs->SetAbsolutePosition(int(state.range(0) * 3 / 4));
-        prefix = rs->Value(0).toString().left(5);
-        rs->Close();
-        db->Close();
-    }
+    const QString prefix = PrefixFarDown(f, int(state.range(0)));
     bool found = true;
     double mainMs = 0;
     PaintCounter paints;
@@ -296,22 +299,12 @@ void TypeKey(QLineEdit* box, QChar ch)
 // find is a counter. Between the keys the program's own idle work runs
 // untimed, as it runs while the user types.
 constexpr int kTypedAfterMs = 300;
-
 constexpr int kKeyEveryMs = 80;
 
 void BM_FirstSearchBoxFindTyped(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    QString prefix;
-    {
-        DatabasePtr db = OpenDatabase(f.master, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master)),
-                                            RecordsetType::Snapshot);
-        rs->SetAbsolutePosition(int(state.range(0) * 3 / 4));
-        prefix = rs->Value(0).toString().left(5);
-        rs->Close();
-        db->Close();
-    }
+    const QString prefix = PrefixFarDown(f, int(state.range(0)));
     bool found = true;
     double mainMs = 0, laterMs = 0, wallMs = 0;
     PaintCounter paints;

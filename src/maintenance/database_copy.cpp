@@ -96,7 +96,9 @@ bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& fro
     TransactionGuard tx(to);
     ProgressTicker ticker(state);
     const qint64 n = attached.AppendRows(QStringLiteral("Cards"), sourceColumns, targetColumns, [&](qint64 done) {
-        return ticker.TickWith([&] { return QStringLiteral("Copying... #") + QString::number(done); });
+        return ticker.TickWith([&] {
+            return done < 0 ? QStringLiteral("Copying...") : QStringLiteral("Copying... #") + QString::number(done);
+        });
     });
     if (n < 0)
         return false;  // the guard rolls the rows back

@@ -131,6 +131,7 @@ qint64 AttachedFile::AppendRows(const QString& table, const QStringList& sourceC
     if (everyColumn(db, schema_, table, sourceColumns, QStringLiteral("main"), targetColumns)) {
         if (progress && progress(0))
             return -1;
+        watch.done = -1;  // not known until the statement ends
         const QByteArray all = QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(t, schema_).toUtf8();
         sqlite3_stmt* whole = nullptr;
         rc = sqlite3_prepare_v2(db, all.constData(), int(all.size()), &whole, nullptr);

@@ -30,7 +30,8 @@ public:
     // Appends every row of the source's table to the target's table of the
     // same name, in the source's stored order: sourceColumns[i] goes into
     // targetColumns[i]. progress(rowsDone) is called between batches and
-    // now and then inside one; it returns true to stop. Returns the rows
+    // now and then inside one (rowsDone -1 while the engine copies every
+    // column in one statement); it returns true to stop. Returns the rows
     // appended, or -1 when stopped (what was appended is still in the
     // target's transaction: roll it back). Errors are thrown as VbError.
     qint64 AppendRows(const QString& table, const QStringList& sourceColumns, const QStringList& targetColumns,

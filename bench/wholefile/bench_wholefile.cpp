@@ -542,20 +542,20 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_Stats_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Stats_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Stats_Ours)->Apply(sizes)->Iterations(2);
+BENCHMARK(BM_Stats_Raw)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Export_Ours)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Export_Raw)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Copy_Ours)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Copy_Raw)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Import_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_Import_Raw)->Apply(sizes)->Iterations(1);
-BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FindEarlyCold_Raw)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(2);
+BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(2);
 
 // Keeps each run's wall and CPU time (ms) under "BM_X/rows": the parts of a
 // run's name that describe how it ran ("iterations:3", "process_time",

@@ -717,7 +717,7 @@ int main(int argc, char** argv)
     };
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
+        bool header = false;
         for (const Pair& p : pairs) {
             const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
             QString suffix = n;
@@ -729,6 +729,9 @@ int main(int argc, char** argv)
             const double rw = reporter.wall.value(base + QStringLiteral("Raw") + suffix);
             if (o <= 0 || r <= 0 || ow <= 0 || rw <= 0)
                 continue;
+            if (!header)
+                std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
+            header = true;
             const double ratio = o / r;
             const double wallRatio = ow / rw;
             std::printf("  %-34s CPU %10.3f / %10.3f ms x%6.2f   wall %10.3f / %10.3f ms x%6.2f", p.what, o, r, ratio, ow, rw,

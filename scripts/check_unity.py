@@ -20,14 +20,17 @@ KINDS = {"function", "variable", "typedef", "struct", "class", "enum", "union", 
 GTEST = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P"}
 
 
-def file_scope_names(path):
+def file_scope_names(paths):
+    """Maps each path to its set of (file-scope name, detail) pairs."""
     out = subprocess.run(
-        ["ctags", "--c++-kinds=+p", "--fields=+fKsZ", "-f", "-", path],
-        capture_output=True, text=True, check=True).stdout
-    names = set()
+        ["ctags", "--c++-kinds=+p", "--fields=+fKsZ", "-f", "-", "-L", "-"],
+        input="\n".join(paths), capture_output=True, text=True, check=True).stdout
+    names = collections.defaultdict(set)
     for line in out.splitlines():
         parts = line.split("\t")
-        name, kind = parts[0], parts[3] if len(parts) > 3 else ""
+        if len(parts) < 4:
+            continue
+        name, path, kind = parts[0], parts[1], parts[3]
         fields = dict(p.split(":", 1) for p in parts[4:] if ":" in p)
         if kind not in KINDS or name in GTEST:
             continue
@@ -44,7 +47,7 @@ def file_scope_names(path):
         else:
             continue
         # The same alias written the same way twice is one declaration.
-        names.add((key, parts[2] if kind == "typedef" else path))
+        names[path].add((key, parts[2] if kind == "typedef" else path))
     return names
 
 
@@ -52,12 +55,14 @@ def file_scope_names(path):
 ninja = open(os.path.join(build, "build.ninja")).read()
 batches = sorted(set(os.path.realpath(os.path.join(build, b))
                      for b in re.findall(r"\S*/Unity/unity_\d+_cxx\.cxx", ninja)))
+sources_of = {unity: re.findall(r'#include "([^"]+)"', open(unity).read()) for unity in batches}
+every_name = file_scope_names(sorted(set(s for srcs in sources_of.values() for s in srcs)))
 problems = 0
 for unity in batches:
-    sources = re.findall(r'#include "([^"]+)"', open(unity).read())
+    sources = sources_of[unity]
     owners = collections.defaultdict(list)
     for src in sources:
-        for key, detail in file_scope_names(src):
+        for key, detail in every_name.get(src, ()):
             owners[key].append((src, detail))
     for key, found in sorted(owners.items()):
         if len(found) > 1 and len(set(detail for _, detail in found)) > 1:

@@ -27,10 +27,35 @@ QtUiServices::~QtUiServices() = default;
 
 QWidget* QtUiServices::owner() const
 {
-    if (owner_)
-        return owner_;
-    return QApplication::activeWindow();
+    // The window the user is working in asks: its box stays over it and
+    // raises no other window. With none active (start-up, a program in the
+    // background) the program's own window owns the box.
+    if (QWidget* active = QApplication::activeModalWidget())
+        return active;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return owner_;
 }
+
+namespace {
+// Gives the focus back to the window that asked once its box is gone.
+class ReturnFocus {
+public:
+    explicit ReturnFocus(QWidget* owner) : owner_(owner) {}
+    ~ReturnFocus()
+    {
+        if (owner_ && owner_->isVisible()) {
+            owner_->raise();
+            owner_->activateWindow();
+        }
+    }
+    ReturnFocus(const ReturnFocus&) = delete;
+    ReturnFocus& operator=(const ReturnFocus&) = delete;
+
+private:
+    QPointer<QWidget> owner_;
+};
+} // namespace
 
 std::unique_ptr<QMessageBox> QtUiServices::BuildMessageBox(const QString& prompt, int style, const QString& title,
                                                            QWidget* parent)
@@ -82,7 +107,9 @@ int QtUiServices::AnswerOf(const QMessageBox& box)
 
 int QtUiServices::MessageBox(const QString& prompt, int style, const QString& title)
 {
-    auto box = BuildMessageBox(prompt, style, title, owner());
+    QWidget* asking = owner();
+    const ReturnFocus back(asking);
+    auto box = BuildMessageBox(prompt, style, title, asking);
     box->exec();
     int answer = AnswerOf(*box);
     if (answer == 0) {
@@ -185,7 +212,9 @@ QString QtUiServices::ChooseSaveFile(const FileDialogRequest& request)
 QString QtUiServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QWidget* asking = owner();
+    const ReturnFocus back(asking);
+    const QString answer = QInputDialog::getText(asking, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 

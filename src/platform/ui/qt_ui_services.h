@@ -21,7 +21,9 @@ public:
     explicit QtUiServices(std::unique_ptr<ProgressBox> progress);
     ~QtUiServices() override;
 
-    // The window that owns the dialogs; the active window when not set.
+    // The window that owns the dialogs when no window of the program is
+    // active; otherwise the active window (the one that asks) owns them, and
+    // gets the focus back when a message or input box closes.
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
     int MessageBox(const QString& prompt, int style, const QString& title) override;

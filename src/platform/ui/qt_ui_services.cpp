@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 
 QtUiServices::QtUiServices(std::unique_ptr<ProgressBox> progress)
     : progress_(std::move(progress))
@@ -28,34 +29,34 @@ QtUiServices::~QtUiServices() = default;
 QWidget* QtUiServices::owner() const
 {
     // The window the user is working in asks: its box stays over it and
-    // raises no other window. With none active (start-up, a program in the
+    // raises no other window. A box that follows another one at once goes
+    // to the same window, while the window system has not yet given it
+    // back its activation. With none active (start-up, a program in the
     // background) the program's own window owns the box.
     if (QWidget* active = QApplication::activeModalWidget())
         return active;
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
+    if (returning_ && returning_->isVisible())
+        return returning_;
     return owner_;
 }
 
-namespace {
-// Gives the focus back to the window that asked once its box is gone.
-class ReturnFocus {
-public:
-    explicit ReturnFocus(QWidget* owner) : owner_(owner) {}
-    ~ReturnFocus()
-    {
-        if (owner_ && owner_->isVisible()) {
-            owner_->raise();
-            owner_->activateWindow();
-        }
-    }
-    ReturnFocus(const ReturnFocus&) = delete;
-    ReturnFocus& operator=(const ReturnFocus&) = delete;
+QtUiServices::ReturnFocus::ReturnFocus(QtUiServices& services, QWidget* asking) : services_(services), asking_(asking) {}
 
-private:
-    QPointer<QWidget> owner_;
-};
-} // namespace
+QtUiServices::ReturnFocus::~ReturnFocus()
+{
+    if (!asking_ || !asking_->isVisible())
+        return;
+    asking_->raise();
+    asking_->activateWindow();
+    // Until the window system has activated it again, it is still the one asking.
+    services_.returning_ = asking_;
+    QTimer::singleShot(0, &services_.returnContext_, [s = &services_, w = asking_] {
+        if (s->returning_ == w)
+            s->returning_ = nullptr;
+    });
+}
 
 std::unique_ptr<QMessageBox> QtUiServices::BuildMessageBox(const QString& prompt, int style, const QString& title,
                                                            QWidget* parent)
@@ -108,7 +109,7 @@ int QtUiServices::AnswerOf(const QMessageBox& box)
 int QtUiServices::MessageBox(const QString& prompt, int style, const QString& title)
 {
     QWidget* asking = owner();
-    const ReturnFocus back(asking);
+    const ReturnFocus back(*this, asking);
     auto box = BuildMessageBox(prompt, style, title, asking);
     box->exec();
     int answer = AnswerOf(*box);
@@ -213,7 +214,7 @@ QString QtUiServices::InputBox(const QString& prompt, const QString& title, cons
 {
     bool ok = false;
     QWidget* asking = owner();
-    const ReturnFocus back(asking);
+    const ReturnFocus back(*this, asking);
     const QString answer = QInputDialog::getText(asking, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }

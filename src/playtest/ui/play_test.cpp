@@ -733,7 +733,7 @@ void PlayTest::mnuSetup_Click()
     // While the options are open and re-applied, no pop-up menu's object is
     // current and the life boxes stay where they are.
     table_.SelectedSlot = 666;
-    ShowSetup(state_, qobject_cast<Main*>(parentWidget()), PlayTestPage, this);
+    ShowSetup(state_, qobject_cast<Main*>(parentWidget()), PlayTestPage, parentWidget() ? parentWidget() : this);
     ApplyPlaytestOptions();
     table_.SelectedSlot = 0;
 }

@@ -1,10 +1,36 @@
 #include "playtest/card_object.h"
 
+#include <cmath>
+
 #include "db/card_vocabulary.h"
 #include "platform/dao/recordset.h"
 #include "playtest/zone_entry.h"
 
 #include <algorithm>
+
+namespace {
+double relativeLuminance(int32_t rgb)
+{
+    auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel((rgb >> 16) & 0xFF);
+}
+constexpr int32_t Black = 0;
+constexpr int32_t White = 0xFFFFFF;
+} // namespace
+
+double ContrastRatio(int32_t a, int32_t b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int32_t ReadableTextColor(int32_t background)
+{
+    return ContrastRatio(background, White) >= ContrastRatio(background, Black) ? White : Black;
+}
 
 QString CutToWidth(const QString& text, int width)
 {

@@ -137,7 +137,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     b.Outer = CardTemplate;
     int16_t row = 1;
     c.CardColor = GetCardRGBColor(state_, row, found.Color);
-    c.TextColor = 0xFFFFFF;
+    c.TextColor = ReadableTextColor(c.CardColor);
     b.Background = ColorOf(c.CardColor);
     b.Clear();
     b.Pos = QPoint(center.x() - CardTemplate.width() / 2, center.y() - CardTemplate.height() / 2);
@@ -755,8 +755,7 @@ int PlaytestTable::CreateCardFromAnswer(int player, const QString& answer, QPoin
         const QString code = rest.left(bar);
         int16_t row = 1;
         c.CardColor = GetCardRGBColor(state_, row, code);
-        const QString upper = code.trimmed().toUpper();
-        c.TextColor = upper == QLatin1String("LND") || upper == QLatin1String("W") ? 0 : 0xFFFFFF;
+        c.TextColor = ReadableTextColor(c.CardColor);
         c.ColorCode = code.trimmed();
         rest = rest.mid(bar + 1);
     }
@@ -775,9 +774,9 @@ int PlaytestTable::CreateCounter(const QString& name, QPoint topLeft)
     try {
         CardObject& c = Card(slot);
         c.Name = QStringLiteral("COUNTER");
-        c.TextColor = 0;
         c.HasCounter = -1;
         c.CardColor = 0xC0C0C0;
+        c.TextColor = ReadableTextColor(c.CardColor);
         CardBox& b = Box(slot);
         b = CardBox{};
         b.Loaded = true;

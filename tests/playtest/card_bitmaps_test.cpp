@@ -173,7 +173,7 @@ TEST(CardBitmaps, QuarterTurnTraceLines)
     const QStringList expected = {
         "Rotate Bitmap", "Angle= 90", "BmpSize= 72", "cw= 72", "ch= 93", "Crd.Height= 1110", "Crd.Width= 1425",
         "RePrint P/T", "Crd.Height=1110 Screen.TwipsPerPixelY=15",
-        QString("Crd.TextHeight(a)=%1").arg(CardTextHeight()), "CardInfo(Index).TextColor=16777215", "done"};
+        QString("Crd.TextHeight(a)=%1").arg(CardTextHeight()), "CardInfo(Index).TextColor=0", "done"}; // black reads better on the green
     const qsizetype first = lines.indexOf("Rotate Bitmap");
     ASSERT_GE(first, 0);
     EXPECT_EQ(lines.mid(first), expected + QStringList{"Shutting Down"});

@@ -1,5 +1,11 @@
 #include "playtest_fixture.h"
 
+#include "app/config_file.h"
+#include "playtest/card_object.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,7 +71,7 @@ TEST(CardObjects, CreateCardFromAFaceDownEntry)
     EXPECT_EQ(c.PT, "1/1");
     EXPECT_EQ(c.Cost, "G");
     EXPECT_EQ(c.CardColor, 0x00A000);
-    EXPECT_EQ(c.TextColor, 0xFFFFFF);
+    EXPECT_EQ(c.TextColor, 0); // black reads better than white on this green
     EXPECT_EQ(c.AutoUntap, -1);
     const CardBox& b = env.T().Boxes[1];
     EXPECT_TRUE(b.Visible);
@@ -236,4 +242,64 @@ TEST(CardObjects, UntapButtonAndSwapControl)
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Shock now belongs to Bob");
     EXPECT_EQ(env.Ui.Messages[1].Prompt, "Shock now belongs to Alice");
     EXPECT_EQ(env.Ui.Messages[1].Style, 64);
+}
+
+namespace {
+// Relative luminance and contrast ratio of two RGB values (red + 256 * green + 65536 * blue).
+double luminance(int32_t rgb)
+{
+    auto lin = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(rgb & 0xFF) + 0.7152 * lin((rgb >> 8) & 0xFF) + 0.0722 * lin((rgb >> 16) & 0xFF);
+}
+double contrast(int32_t a, int32_t b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// Every colour a card on the table can take from the shipped colour rows (a
+// card of the master list, a token of the Create Card dialog, a counter):
+// its name and P/T stand out from it by at least 4.5:1, and are drawn so.
+TEST(CardObjects, NameAndPTReadableOnEveryCardColour)
+{
+    PlaytestEnv env;
+    QDir().mkpath(env.State.AppDir + "data");
+    ASSERT_TRUE(QFile::copy(qvtest::sourceFile("data/QUORVANE.CFG"), env.State.AppDir + "data/QUORVANE.CFG"));
+    LoadQuorvaneCFGFile(env.State);
+    const std::array<ColorScheme, ColorSchemeRows + 1> shipped = env.State.ColorSchemes;
+    ASSERT_NE(shipped[1].White, 0);
+    env.T().CardTemplate = QSize(74, 95);
+    int checked = 0;
+    for (int row = 1; row < ColorSchemeRows; ++row) {
+        env.State.ColorSchemes[1] = shipped[size_t(row)];
+        for (const char* code : {"B", "U", "G", "R", "W", "Gld", "Lnd", "Art"}) {
+            const int slot = env.T().CreateCardFromAnswer(1, QStringLiteral("Token|2/2|%1|").arg(QLatin1String(code)),
+                                                          QPoint(100, 100));
+            ASSERT_GT(slot, 0);
+            const CardObject& c = env.T().CardInfo[size_t(slot)];
+            EXPECT_GE(contrast(c.TextColor, c.CardColor), 4.5)
+                << "row " << row << " " << code << " text " << c.TextColor << " on " << c.CardColor;
+            // The P/T is drawn in that colour.
+            const CardBox& b = env.T().Boxes[size_t(slot)];
+            EXPECT_EQ(b.PTColor, QColor(c.TextColor & 0xFF, (c.TextColor >> 8) & 0xFF, (c.TextColor >> 16) & 0xFF));
+            env.T().RemoveObject(slot);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    // A card of the master list and a counter.
+    env.State.ColorSchemes[1] = shipped[1];
+    for (const char* entry : {"Llanowar Elves\t{G}\t|4E", "Shock\t{R}\t|STH", "Forest (1)\t\t|4E"}) {
+        const int slot = env.Play(1, entry);
+        ASSERT_GT(slot, 0);
+        const CardObject& c = env.T().CardInfo[size_t(slot)];
+        EXPECT_GE(contrast(c.TextColor, c.CardColor), 4.5) << entry;
+    }
+    const int counter = env.T().CreateCounter("Turns", QPoint(10, 10));
+    ASSERT_GT(counter, 0);
+    EXPECT_GE(contrast(env.T().CardInfo[size_t(counter)].TextColor, env.T().CardInfo[size_t(counter)].CardColor), 4.5);
 }

@@ -285,7 +285,7 @@ TEST(PlaytestDrops, CardToListAndToTable)
 // --- Tokens and generic counters ---------------------------------------------------
 
 // The dialog's answer becomes a card of the player: name, P/T, colour from
-// the playtest colour row, black text only for White and Land.
+// the playtest colour row, black or white text, whichever reads better on it.
 TEST(PlaytestTokens, CardFromTheDialogAnswer)
 {
     PlaytestEnv env;
@@ -294,8 +294,8 @@ TEST(PlaytestTokens, CardFromTheDialogAnswer)
         int32_t Card;
         int32_t Text;
     };
-    const Case cases[] = {{"B", 0x202020, 0xFFFFFF}, {"W", 0xF0F0F0, 0},        {"Lnd", 0x3060A0, 0},
-                          {"Gld", 0x00C0C0, 0xFFFFFF}, {"--", 0x808080, 0xFFFFFF}, {"R", 0x0000C0, 0xFFFFFF}};
+    const Case cases[] = {{"B", 0x202020, 0xFFFFFF}, {"W", 0xF0F0F0, 0}, {"Lnd", 0x3060A0, 0xFFFFFF},
+                          {"Gld", 0x00C0C0, 0},        {"--", 0x808080, 0}, {"R", 0x0000C0, 0xFFFFFF}};
     for (const Case& c : cases) {
         const int slot = env.T().CreateCardFromAnswer(
             2, QStringLiteral("Soldier|2/3|%1|pics/to/soldier.bmp").arg(QLatin1String(c.Code)), QPoint(300, 300));

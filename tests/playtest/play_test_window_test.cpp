@@ -7,6 +7,11 @@
 #include "playtest/ui/sideboard.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "playtest/ui/table_widgets.h"
+#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/scripted_progress_box.h"
+
+#include <QPointer>
+#include <QScrollBar>
 
 #include <QAction>
 #include <QApplication>
@@ -700,4 +705,218 @@ TEST(PlayTestWindow, OpeningWritesItsStagesToTheDebugLog)
     const qsizetype first = lines.indexOf(stages.first());
     ASSERT_GE(first, 0);
     EXPECT_EQ(lines.mid(first, stages.size()), stages);
+}
+
+namespace {
+
+// Counts the times a window is made the active one.
+class ActivationCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            ++Count;
+        return false;
+    }
+};
+
+// Answers each modal box (message or input) that opens: notes its owner
+// and title and whether the main window was active while it was up, then
+// presses Enter in it.
+struct BoxWatch {
+    struct Seen {
+        QPointer<QWidget> Owner;
+        QString Title;
+    };
+    std::vector<Seen> Boxes;
+    QPointer<QWidget> last;
+    QTimer Timer;
+    explicit BoxWatch(QWidget* main)
+    {
+        Timer.setInterval(5);
+        QObject::connect(&Timer, &QTimer::timeout, [this, main] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == last)
+                return;
+            last = box;
+            Boxes.push_back({box->parentWidget(), box->windowTitle()});
+            EXPECT_FALSE(main->isActiveWindow()) << box->windowTitle().toStdString();
+            QWidget* target = box->findChild<QLineEdit*>();
+            QTest::keyClick(target ? target : box, Qt::Key_Return);
+        });
+        Timer.start();
+    }
+};
+
+struct RealUiTable {
+    PlaytestEnv env;
+    QtUiServices ui{std::make_unique<ScriptedProgressBox>()};
+    std::unique_ptr<Main> main;
+    PlayTest* table = nullptr;
+    ActivationCounter mainActivations;
+
+    RealUiTable()
+    {
+        env.State.Ui = &ui;
+        env.State.Settings.Playtest.CardSize = 1;
+        main = std::make_unique<Main>(env.State);
+        ui.SetOwner(main.get());
+        main->show();
+        ConnectPlayTestWindow(*main);
+        main->MenuItem("mnuPlayTest")->trigger();
+        table = main->findChild<PlayTest*>();
+        if (!table)
+            return;
+        table->activateWindow();
+        QApplication::processEvents();
+        main->installEventFilter(&mainActivations);
+    }
+    ~RealUiTable()
+    {
+        if (table)
+            table->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+// Message and input boxes of the table, asked from its menus and from a
+// card's pop-up menu, with the main window open behind it: each box belongs
+// to the table, the main window never comes forward, and the table is the
+// active window again once the box has closed.
+TEST(PlayTestWindow, BoxesBelongToTheTableThatAsks)
+{
+    RealUiTable t;
+    ASSERT_NE(t.table, nullptr);
+    ASSERT_TRUE(t.table->isMaximized());
+    ASSERT_EQ(QApplication::activeWindow(), t.table);
+
+    // Create a Counter (an input box) from the Tools menu.
+    {
+        BoxWatch watch(t.main.get());
+        t.table->MenuItem("mnuCreateCounter")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(watch.Boxes.size(), 1u);
+        EXPECT_EQ(watch.Boxes[0].Owner, t.table);
+        EXPECT_EQ(watch.Boxes[0].Title, "Create Generic Counter");
+    }
+    EXPECT_EQ(QApplication::activeWindow(), t.table);
+
+    // Rename Card (an input box) from the card's own pop-up menu.
+    QString entry = "Grizzly Bears\t{1G}\t|B";
+    const int slot = t.table->Table().CreateCard(1, entry, QPoint(300, 300));
+    ASSERT_GT(slot, 0);
+    t.table->Table().RedrawCard(slot);
+    t.table->SyncCards();
+    QApplication::processEvents();
+    {
+        BoxWatch watch(t.main.get());
+        AnswerPopup("r");
+        QTest::mouseClick(t.table->Card(slot), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QApplication::processEvents();
+        ASSERT_EQ(watch.Boxes.size(), 1u);
+        EXPECT_EQ(watch.Boxes[0].Owner, t.table);
+        EXPECT_EQ(watch.Boxes[0].Title, "Rename Card");
+    }
+    EXPECT_EQ(QApplication::activeWindow(), t.table);
+
+    // A message box: a full table refuses another counter after its name is asked.
+    while (t.table->Table().GetCardNumber() != -1) {
+    }
+    {
+        BoxWatch watch(t.main.get());
+        t.table->MenuItem("mnuCreateCounter")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(watch.Boxes.size(), 2u);
+        for (const auto& box : watch.Boxes)
+            EXPECT_EQ(box.Owner, t.table) << box.Title.toStdString();
+    }
+    EXPECT_EQ(QApplication::activeWindow(), t.table);
+    EXPECT_FALSE(t.main->isActiveWindow());
+    EXPECT_EQ(t.mainActivations.Count, 0);
+}
+
+// A player frame moved into the lower part of the maximised table comes back
+// there when the table opens again: the stored place is checked against the
+// table as it opens, not against its design size.
+TEST(PlayTestWindow, FramePlaceRoundTripAtTheMaximisedSize)
+{
+    RealUiTable t;
+    ASSERT_NE(t.table, nullptr);
+    ASSERT_TRUE(t.table->isMaximized());
+    const int designHeight = t.table->PxY(8175);
+    const QSize room = t.table->size();
+    ASSERT_GT(room.height(), designHeight + 20) << "the screen is smaller than the design";
+    const QPoint low(40, designHeight + 10);
+    t.table->PLAYER(2)->move(low);
+    t.table->MenuItem("mnuExit")->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.table = nullptr;
+    EXPECT_EQ(t.env.State.Settings.Playtest.Player2Y, std::lrint(low.y() * 1440.0 / t.main->logicalDpiY()));
+
+    t.main->MenuItem("mnuPlayTest")->trigger();
+    t.table = t.main->findChild<PlayTest*>();
+    ASSERT_NE(t.table, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(t.table->isMaximized());
+    EXPECT_EQ(t.table->PLAYER(2)->pos(), low);
+
+    // A place beyond the table as it opens still goes back to the top.
+    t.table->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.env.State.Settings.Playtest.Player2Y = int32_t(std::lrint((room.height() + 50) * 1440.0 / t.main->logicalDpiY()));
+    t.main->MenuItem("mnuPlayTest")->trigger();
+    t.table = t.main->findChild<PlayTest*>();
+    ASSERT_NE(t.table, nullptr);
+    EXPECT_EQ(t.table->PLAYER(2)->y(), 0);
+}
+
+// Lists the user scrolled stay where they are when another list changes
+// (a draw of the other player, a drop); the table's own scrolling (the
+// library after a draw) still applies.
+TEST(PlayTestWindow, ListsKeepTheirScrollPosition)
+{
+    WindowEnv env;
+    for (int i = 0; i < 40; ++i) {
+        env.Rows(1, Zone::Library) << Down(QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')));
+        env.Rows(1, Zone::Graveyard) << Up(QStringLiteral("Dead %1").arg(i, 2, 10, QLatin1Char('0')));
+        env.Rows(1, Zone::Hand) << Up(QStringLiteral("Held %1").arg(i, 2, 10, QLatin1Char('0')));
+        env.Rows(2, Zone::Library) << Down(QStringLiteral("Other %1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    env.W->SyncLists();
+    QApplication::processEvents();
+    auto top = [&](int p, Zone z) { return env.List(p, z)->indexAt(QPoint(1, 1)).row(); };
+    for (Zone z : {Zone::Library, Zone::Graveyard, Zone::Hand}) {
+        QScrollBar* bar = env.List(1, z)->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 10);
+        bar->setValue(bar->maximum() / 2); // as the wheel or the scroll bar does
+        QApplication::processEvents();
+    }
+    const int library = top(1, Zone::Library), graveyard = top(1, Zone::Graveyard), hand = top(1, Zone::Hand);
+    ASSERT_GT(library, 0);
+    ASSERT_GT(graveyard, 0);
+    ASSERT_GT(hand, 0);
+
+    QTest::mouseClick(env.W->findChild<QPushButton*>("drawbtn2"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(env.Rows(2, Zone::Hand).size(), 1);
+    EXPECT_EQ(top(1, Zone::Library), library);
+    EXPECT_EQ(top(1, Zone::Graveyard), graveyard);
+    EXPECT_EQ(top(1, Zone::Hand), hand);
+
+    // A list that changes keeps its place too: the graveyard loses its first entry.
+    env.Rows(1, Zone::Graveyard).removeFirst();
+    env.W->SyncLists();
+    QApplication::processEvents();
+    EXPECT_EQ(top(1, Zone::Graveyard), graveyard);
+
+    // Player 1 draws: the library shows its new top entry, as the draw selects it.
+    QTest::mouseClick(env.W->findChild<QPushButton*>("drawbtn1"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(top(1, Zone::Library), 0);
 }

@@ -24,7 +24,7 @@ frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt:
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
-    setFixedSize(TwipsToPx(this, 5925) - 8, int(4695 / TwipsPerPixelY(this) + 0.5) - 30);
+    SizeWindowToDesign(this, 5925, 4695);
     Draw_Mana_Curve(false);
     state_.ManaCurveOpen = 1;
 }

@@ -43,29 +43,25 @@ ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owne
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(SansSerifFont(true));
-    const double tx = TwipsPerPixelX(this), ty = TwipsPerPixelY(this);
-    auto place = [&](QWidget* w, int l, int t, int wd, int h) {
-        w->setGeometry(int(l / tx + 0.5), int(t / ty + 0.5), int(wd / tx + 0.5), int(h / ty + 0.5));
-    };
     auto label = [&](const char* name, const char* text, int l, int t, int w, int h) {
         auto* lb = new QLabel(QString::fromLatin1(text), this);
         lb->setObjectName(QString::fromLatin1(name));
         lb->setFont(ArialFont(true));
-        place(lb, l, t, w, h);
+        PlaceControl(lb, l, t, w, h);
     };
     auto button = [&](const char* name, const QString& text, int l, int t, int w, int h, bool bold = true) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(ArialFont(bold));
         b->setAutoDefault(false);
-        place(b, l, t, w, h);
+        PlaceControl(b, l, t, w, h);
         return b;
     };
     auto list = [&](const char* name, int l, int t, int w, int h) {
         auto* lw = new QListWidget(this);
         lw->setObjectName(QString::fromLatin1(name));
         lw->setFont(ArialFont());
-        place(lw, l, t, w, h);
+        PlaceControl(lw, l, t, w, h);
         return lw;
     };
 
@@ -95,13 +91,13 @@ ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owne
     turnBox_->setObjectName(QStringLiteral("TurnBox"));
     turnBox_->setMaxLength(3);
     turnBox_->setFont(ArialFont());
-    place(turnBox_, 72, 2424, 960, 288);
+    PlaceControl(turnBox_, 72, 2424, 960, 288);
     connect(turnBox_, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     label("Label5", "Mode:", 3072, 2208, 696, 192);
     modeCombo_ = new QComboBox(this);
     modeCombo_->setObjectName(QStringLiteral("ModeCombo"));
     modeCombo_->setFont(ArialFont());
-    place(modeCombo_, 3072, 2424, 960, 330);
+    PlaceControl(modeCombo_, 3072, 2424, 960, 330);
     label("Label1", "Results:", 72, 2916, 1764, 192);
     probList_ = list("ProbList", 72, 3144, 7392, 2370);
     probList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -114,9 +110,7 @@ ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owne
     QPushButton* ok = button("OK_Button", QStringLiteral("&Close Window"), 2952, 5844, 1524, 408);
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
 
-    // The designed outer size, less the frame; never smaller than the controls.
-    const QRect used = childrenRect();
-    setFixedSize(std::max(int(7530 / tx + 0.5) - 8, used.right() + 6), std::max(int(6360 / ty + 0.5) - 30, used.bottom() + 6));
+    SizeWindowToDesign(this, 7530, 6360);
 }
 
 bool ProbabilityForm::Form_Load()
@@ -147,6 +141,7 @@ bool ProbabilityForm::Form_Load()
     turnBox_->setText(QStringLiteral("1"));
     modeCombo_->addItems({DrawModeText(DrawMode::AtLeast), DrawModeText(DrawMode::Exactly)});
     modeCombo_->setCurrentIndex(0);
+    FitCaptions(modeCombo_);
     probList_->addItems({QStringLiteral("Copy cards from the Deck list box to the Draw list box and then press the GO button."),
                          QStringLiteral("Press F1 for help and examples."), QString()});
     return true;

@@ -39,7 +39,7 @@ T* control(QWidget* parent, const QString& name, int left, int top, int width, i
 {
     T* w = new T(parent);
     w->setObjectName(name);
-    w->setGeometry(TwipsToPx(parent, left), TwipsToPx(parent, top), TwipsToPx(parent, width), TwipsToPx(parent, height));
+    PlaceControl(w, left, top, width, height);
     return w;
 }
 
@@ -96,7 +96,7 @@ SealedDeck::SealedDeck(AppState& state, QWidget* owner) : QDialog(owner), state_
     setModal(false);
     setFont(SansSerifFont(true));
     build();
-    setFixedSize(TwipsToPx(this, 4620), TwipsToPx(this, 6195));
+    SizeWindowToDesign(this, 4620, 6195);
     CenterForm(this);
     if (state_.Slots.DBName[DefaultInventory].isEmpty())
         invCheck_->setEnabled(false);

@@ -37,10 +37,6 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(SansSerifFont(true));
 
-    const double tx = TwipsPerPixelX(this), ty = TwipsPerPixelY(this);
-    auto place = [&](QWidget* w, int l, int t, int wd, int h) {
-        w->setGeometry(int(l / tx + 0.5), int(t / ty + 0.5), int(wd / tx + 0.5), int(h / ty + 0.5));
-    };
     const char* paneNames[6] = {"rtbstats", "rtbcolor", "rtbtype", "rtbrarity", "rtbedition", "rtbcc"};
     struct Frame {
         const char* name;
@@ -59,23 +55,23 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     for (const Frame& f : frames) {
         auto* box = new QGroupBox(QString::fromLatin1(f.caption), this);
         box->setObjectName(QString::fromLatin1(f.name));
-        place(box, f.l, f.t, f.w, f.h);
+        PlaceControl(box, f.l, f.t, f.w, f.h);
         auto* pane = new QTextEdit(box);
         pane->setObjectName(QString::fromLatin1(paneNames[f.pane]));
         pane->setReadOnly(true);
         pane->setFont(ArialFont());
-        place(pane, f.pl, f.pt, f.pw, f.ph);
+        PlaceControl(pane, f.pl, f.pt, f.pw, f.ph);
         panes_[f.pane] = pane;
     }
 
     tourneyFrame_ = new QGroupBox(QStringLiteral("Legality Check"), this);
     tourneyFrame_->setObjectName(QStringLiteral("TourneyFrame"));
-    place(tourneyFrame_, 7200, 2520, 1650, 804);
+    PlaceControl(tourneyFrame_, 7200, 2520, 1650, 804);
     typeCombo_ = new QComboBox(tourneyFrame_);
     typeCombo_->setObjectName(QStringLiteral("TypeCombo"));
     typeCombo_->addItems(LegalityFormatItems());
     typeCombo_->setCurrentIndex(-1);
-    place(typeCombo_, 120, 324, 1440, 330);
+    PlaceControl(typeCombo_, 120, 324, 1440, 330);
     connect(typeCombo_, &QComboBox::activated, this, [this](int i) { TypeCombo_Click(i); });
 
     auto button = [&](const char* name, const char* caption, int l, int t) {
@@ -83,7 +79,7 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(ArialFont());
         b->setAutoDefault(false);
-        place(b, l, t, 1212, 360);
+        PlaceControl(b, l, t, 1212, 360);
         return b;
     };
     shuffle_ = button("ShuffleAndDraw7", "&Starting Hand", 6720, 3480);
@@ -106,20 +102,20 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     statslist_->setFont(ArialFont());
     statslist_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     statslist_->setStyleSheet(QStringLiteral("QListWidget { background-color: #C0C0C0; }"));
-    place(statslist_, 120, 4920, 9255, 1740);
+    PlaceControl(statslist_, 120, 4920, 9255, 1740);
     InstallListCopyKeys(statslist_, true);
     SetListTabStops(statslist_, {}, 32);
 
     sortList_ = new QListWidget(this);
     sortList_->setObjectName(QStringLiteral("SortList"));
     sortList_->hide();
-    place(sortList_, 6960, 6720, 1752, 225);
+    PlaceControl(sortList_, 6960, 6720, 1752, 225);
 
     auto label = [&](const char* name, const QString& text, bool bold, int l, int t, int w, int h) {
         auto* lb = new QLabel(text, this);
         lb->setObjectName(QString::fromLatin1(name));
         lb->setFont(ArialFont(bold));
-        place(lb, l, t, w, h);
+        PlaceControl(lb, l, t, w, h);
         return lb;
     };
     label("Label3", QStringLiteral("Date Created:"), true, 108, 72, 1224, 168);
@@ -127,9 +123,7 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
     label("Label4", QStringLiteral("Last Updated:"), true, 3504, 72, 1224, 168);
     lastUpdated_ = label("LastUpdatedLabel", QStringLiteral("(none)"), false, 4800, 72, 1224, 168);
 
-    // The designed outer size, less the frame; never smaller than the controls.
-    const QRect used = childrenRect();
-    setFixedSize(std::max(int(9480 / tx + 0.5) - 8, used.right() + 6), std::max(int(7065 / ty + 0.5) - 30, used.bottom() + 6));
+    SizeWindowToDesign(this, 9480, 7065);
 }
 
 bool StatsForm::isDeck() const
@@ -168,6 +162,8 @@ bool StatsForm::Form_Load()
     const QDateTime updated = state_.Slots.LastUpdated[size_t(g)];
     if (updated.isValid())
         lastUpdated_->setText(locale.toString(updated, QLocale::ShortFormat));
+    FitLabel(dateCreated_);
+    FitLabel(lastUpdated_);
     return true;
 }
 

@@ -14,8 +14,6 @@
 #include <cmath>
 
 namespace {
-int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
-
 QFont makeFont(const QString& family, double size, bool bold) { return WindowFont(family, size, bold); }
 
 QLabel* picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& rect)
@@ -128,41 +126,42 @@ About::About(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(makeFont(QStringLiteral("Comic Sans MS"), 9.75, true));
-    setFixedSize(px(this, 6300), px(this, 3795));
 
-    picture(this, "Image3", BackgroundPicture(QSize(px(this, 6300), px(this, 3840))),
-            QRect(0, 0, px(this, 6300), px(this, 3840)));
-    const QSize emblem(px(this, 480), px(this, 480));
-    picture(this, "Image1", EmblemPicture(emblem, false), QRect(QPoint(px(this, 3480), px(this, 600)), emblem));
-    picture(this, "Image2", EmblemPicture(emblem, true), QRect(QPoint(px(this, 5760), px(this, 600)), emblem));
+    const QSize emblem = TwipsRect(this, 0, 0, 480, 480).size();
+    picture(this, "Image1", EmblemPicture(emblem, false), QRect(TwipsRect(this, 3480, 600, 0, 0).topLeft(), emblem));
+    picture(this, "Image2", EmblemPicture(emblem, true), QRect(TwipsRect(this, 5760, 600, 0, 0).topLeft(), emblem));
 
     QLabel* title = textLabel(this, "Label10", QStringLiteral("Quorvane"), makeFont(QStringLiteral("Goudy Medieval"), 20.25, true),
                          Qt::white);
-    title->setGeometry(px(this, 3720), px(this, 360), px(this, 2280), px(this, 720));
+    PlaceControl(title, 3720, 360, 2280, 720);
     // The title keeps clear of the two emblems beside it, whichever face draws it.
-    const int room = px(this, 5760 - 3960) - 4;
+    const int room = TwipsToPx(this, 5760 - 3960) - 4;
     QFont titleFont = title->font();
     while (titleFont.pointSizeF() > 8 && QFontMetrics(titleFont).horizontalAdvance(title->text()) > room)
         titleFont.setPointSizeF(titleFont.pointSizeF() - 0.5);
     title->setFont(titleFont);
 
     QLabel* version = textLabel(this, "lblVersion", VersionLine(), makeFont(QStringLiteral("Arial"), 9.75, true), Qt::cyan);
-    version->setGeometry(px(this, 3600), px(this, 1200), px(this, 2520), px(this, 300));
+    PlaceControl(version, 3600, 1200, 2520, 300);
 
     QLabel* notice = textLabel(this, "Label1",
                           QStringLiteral("Magic: The Gathering, its card names, texts and artwork belong to "
                                          "Wizards of the Coast. Quorvane is not made or endorsed by them."),
                           makeFont(QStringLiteral("Arial"), 12, true), QColor(0, 0, 128));
     notice->setWordWrap(true);
-    notice->setGeometry(px(this, 15), px(this, 2250), px(this, 6270), px(this, 1050));
+    PlaceControl(notice, 15, 2250, 6270, 1050);
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OK_Button"));
     ok->setFont(makeFont(QStringLiteral("Arial"), 9.75, false));
     ok->setDefault(true);
-    ok->setGeometry(px(this, 2640), px(this, 3360), px(this, 1212), px(this, 360));
+    PlaceControl(ok, 2640, 3360, 1212, 360);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
+    SizeWindowToDesign(this, 6300, 3795);
+    // The picture behind everything fills the client area.
+    QLabel* back = picture(this, "Image3", BackgroundPicture(size()), rect());
+    back->lower();
     CenterForm(this);
 }
 

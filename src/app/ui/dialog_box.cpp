@@ -8,17 +8,12 @@
 #include <QPushButton>
 #include <cmath>
 
-namespace {
-int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
-} // namespace
-
 DialogBox::DialogBox(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DialogBox"));
     setWindowTitle(QString::fromUtf8(ProductTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(this, 3720), px(this, 1290));
 
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("Label"));
@@ -26,7 +21,7 @@ DialogBox::DialogBox(QWidget* parent)
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(QFont(QStringLiteral("Arial"), 8));
-    label_->setGeometry(px(this, 45), px(this, 345), px(this, 3600), px(this, 525));
+    PlaceControl(label_, 45, 345, 3600, 525);
 
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("Button"));
@@ -35,8 +30,9 @@ DialogBox::DialogBox(QWidget* parent)
     button_->setFont(bf);
     button_->setDefault(true);
     button_->setAutoDefault(true);
-    button_->setGeometry(px(this, 1200), px(this, 945), px(this, 1332), px(this, 312));
+    PlaceControl(button_, 1200, 945, 1332, 312);
     connect(button_, &QPushButton::clicked, this, &DialogBox::buttonClicked);
+    SizeWindowToDesign(this, 3720, 1290);
 }
 
 void DialogBox::reject()

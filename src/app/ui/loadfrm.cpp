@@ -10,6 +10,7 @@
 #include "app/symbol_fonts.h"
 #include "app/ui/about.h"
 #include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
 #include "app/version.h"
 #include "analysis/ui/sealed_wiring.h"
 #include "analysis/ui/statistics_wiring.h"
@@ -60,11 +61,9 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("Loadfrm"));
     setWindowTitle(QStringLiteral(" "));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const double dpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
-    const int w = int(vb::TwipsToPixels(5130, dpiX));
-    const int h = int(vb::TwipsToPixels(3360, dpiY));
+    // A splash without a frame: its design size is its client size.
+    const int w = TwipsToPx(this, 5130);
+    const int h = TwipsToPxY(this, 3360);
     setFixedSize(w, h);
 
     image_ = new QLabel(this);

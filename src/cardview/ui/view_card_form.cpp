@@ -88,8 +88,7 @@ viewcardform::viewcardform(AppState& state, const ViewCardRequest& request, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
     setMinimumSize(ViewCardMinWidthPixels, ViewCardMinHeightPixels);
-    resize(int(std::lround(ViewCardDesignWidth / TwipsPerPixelX())),
-           int(std::lround(ViewCardDesignHeight / TwipsPerPixelY())));
+    resize(TwipsToPx(this, ViewCardDesignWidth), TwipsToPxY(this, ViewCardDesignHeight));
     FitTabCaptions();
     OpenWindow<viewcardform>(state_) = this;
 
@@ -229,7 +228,7 @@ void viewcardform::FitTabCaptions()
     // caption font gets smaller until they fit, so no tab hides behind
     // scroll arrows.
     QTabBar* bar = tabs_->tabBar();
-    const int room = int(std::lround(4300 / TwipsPerPixelX())) - 4;
+    const int room = TwipsToPx(this, 4300) - 4;
     QFont f = bar->font();
     for (double size = f.pointSizeF(); size >= 6.0 && bar->sizeHint().width() > room; size -= 0.5) {
         f.setPointSizeF(size - 0.5);
@@ -443,10 +442,12 @@ void viewcardform::Resize_NameLabel()
             measure.setPointSizeF(nameFitSize_);
         const double costWidth =
             QFontMetricsF(measure).horizontalAdvance(QStringLiteral("O") + costlabel_[1]->text()) * tx;
-        const int limit = int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx));
+        // The name also stays inside its own label, measured in the label's own face.
+        const int limit = std::min(int(std::lround((costlabel_[1]->x() + costlabel_[1]->width()) * tx - costWidth - 25 * tx)),
+                                   int(std::lround((namelabel_->x() + namelabel_->contentsRect().width()) * tx)));
         size = FitNameFontSize(int(std::lround(namelabel_->height() * TwipsPerPixelY())),
                                int(std::lround(namelabel_->x() * tx)), limit, [&](double s) {
-                                   QFont f = font();
+                                   QFont f = namelabel_->font();
                                    f.setPointSizeF(s);
                                    return QFontMetricsF(f).horizontalAdvance(caption) * tx;
                                });

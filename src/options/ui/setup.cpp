@@ -84,8 +84,8 @@ Setup::Setup(AppState& state, Main* main, int page, QWidget* owner)
     setModal(true);
     build();
     tabs_->setCurrentIndex(page >= 0 && page < tabs_->count() ? page : PlayTestPage);
-    setFixedSize(std::max(sizeHint().width(), TwipsToPx(this, WidthTwips)),
-                 std::max(sizeHint().height(), TwipsToPx(this, HeightTwips)));
+    // Laid out, so the layout's own size is the least; the design size otherwise.
+    setFixedSize(DesignClientSize(this, WidthTwips, HeightTwips).expandedTo(sizeHint()));
     CenterForm(this);
 }
 
@@ -94,6 +94,9 @@ void Setup::build()
     auto* top = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("VSIndexTab1"));
+    // All eight tabs in sight: the dialog is as wide as its tab row.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
     const QString captions[8] = {"&General", "&Print", "&Database", "&Statistics", "Print &Format",
                                  "Play &Test", "&Editions", "G&rids"};
     QWidget* pages[8] = {buildGeneral(), buildPrint(), buildDatabase(), buildStatistics(), buildPrintFormat(),

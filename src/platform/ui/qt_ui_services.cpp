@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 
 QtUiServices::QtUiServices(std::unique_ptr<ProgressBox> progress)
     : progress_(std::move(progress))
@@ -27,9 +28,34 @@ QtUiServices::~QtUiServices() = default;
 
 QWidget* QtUiServices::owner() const
 {
-    if (owner_)
-        return owner_;
-    return QApplication::activeWindow();
+    // The window the user is working in asks: its box stays over it and
+    // raises no other window. A box that follows another one at once goes
+    // to the same window, while the window system has not yet given it
+    // back its activation. With none active (start-up, a program in the
+    // background) the program's own window owns the box.
+    if (QWidget* active = QApplication::activeModalWidget())
+        return active;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (returning_ && returning_->isVisible())
+        return returning_;
+    return owner_;
+}
+
+QtUiServices::ReturnFocus::ReturnFocus(QtUiServices& services, QWidget* asking) : services_(services), asking_(asking) {}
+
+QtUiServices::ReturnFocus::~ReturnFocus()
+{
+    if (!asking_ || !asking_->isVisible())
+        return;
+    asking_->raise();
+    asking_->activateWindow();
+    // Until the window system has activated it again, it is still the one asking.
+    services_.returning_ = asking_;
+    QTimer::singleShot(0, &services_.returnContext_, [s = &services_, w = asking_] {
+        if (s->returning_ == w)
+            s->returning_ = nullptr;
+    });
 }
 
 std::unique_ptr<QMessageBox> QtUiServices::BuildMessageBox(const QString& prompt, int style, const QString& title,
@@ -82,7 +108,9 @@ int QtUiServices::AnswerOf(const QMessageBox& box)
 
 int QtUiServices::MessageBox(const QString& prompt, int style, const QString& title)
 {
-    auto box = BuildMessageBox(prompt, style, title, owner());
+    QWidget* asking = owner();
+    const ReturnFocus back(*this, asking);
+    auto box = BuildMessageBox(prompt, style, title, asking);
     box->exec();
     int answer = AnswerOf(*box);
     if (answer == 0) {
@@ -185,7 +213,9 @@ QString QtUiServices::ChooseSaveFile(const FileDialogRequest& request)
 QString QtUiServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QWidget* asking = owner();
+    const ReturnFocus back(*this, asking);
+    const QString answer = QInputDialog::getText(asking, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/progress_box.h"
 #include "platform/ui/ui_services.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -21,7 +22,9 @@ public:
     explicit QtUiServices(std::unique_ptr<ProgressBox> progress);
     ~QtUiServices() override;
 
-    // The window that owns the dialogs; the active window when not set.
+    // The window that owns the dialogs when no window of the program is
+    // active; otherwise the active window (the one that asks) owns them, and
+    // gets the focus back when a message or input box closes.
     void SetOwner(QWidget* owner) { owner_ = owner; }
 
     int MessageBox(const QString& prompt, int style, const QString& title) override;
@@ -58,11 +61,28 @@ public:
     static PrinterDialogAnswer AnswerOf(const QPrintDialog& dialog);
 
 private:
+    // The window a box belongs to: the active one, else the one a box just
+    // gave the focus back to, else the program's own window.
     QWidget* owner() const;
+    // Gives the asking window the focus back once its box is gone.
+    class ReturnFocus {
+    public:
+        ReturnFocus(QtUiServices& services, QWidget* asking);
+        ~ReturnFocus();
+        ReturnFocus(const ReturnFocus&) = delete;
+        ReturnFocus& operator=(const ReturnFocus&) = delete;
+
+    private:
+        QtUiServices& services_;
+        QPointer<QWidget> asking_;
+    };
     QString runFileDialog(const FileDialogRequest& request, bool save);
 
     std::unique_ptr<ProgressBox> progress_;
     QPointer<QWidget> owner_;
+    QPointer<QWidget> returning_;
+    // Ends the wait above; goes with this object.
+    QObject returnContext_;
     // The printer chosen last; the next dialog starts with it.
     QString lastPrinter_;
 };

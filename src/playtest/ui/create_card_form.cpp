@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/window_metrics.h"
 #include "db/card_vocabulary.h"
 #include "platform/dao/recordset.h"
 #include "platform/richtext/font_substitution.h"
@@ -51,12 +52,7 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
     richtext::ApplyFontFace(f, QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
     setFont(f);
-    const double tx = 1440.0 / std::max(1, logicalDpiX());
-    const double ty = 1440.0 / std::max(1, logicalDpiY());
-    auto rect = [&](int x, int y, int w, int h) {
-        return QRect(int(std::lrint(x / tx)), int(std::lrint(y / ty)), int(std::lrint(w / tx)), int(std::lrint(h / ty)));
-    };
-    setFixedSize(rect(0, 0, 5145, 2520).size());
+    auto rect = [this](int x, int y, int w, int h) { return TwipsRect(this, x, y, w, h); };
 
     auto label = [&](const char* name, const char* caption, QRect at) {
         auto* l = new QLabel(QString::fromLatin1(caption), this);
@@ -65,7 +61,11 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
         b.setBold(true);
         l->setFont(b);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(at);
+        // The design starts some right-aligned captions left of the window;
+        // their right edge is what places the text.
+        QRect inside = at;
+        inside.setLeft(std::max(0, at.left()));
+        l->setGeometry(inside);
     };
     label("Label1", "Card Name", rect(-84, 276, 1860, 192));
     label("Label2", "P/T", rect(-84, 672, 1860, 192));
@@ -107,6 +107,7 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
     CardNameCombo->installEventFilter(this);
     if (CardNameCombo->lineEdit())
         CardNameCombo->lineEdit()->installEventFilter(this);
+    SizeWindowToDesign(this, 5145, 2520);
 }
 
 bool CreateCardForm::eventFilter(QObject* watched, QEvent* event)

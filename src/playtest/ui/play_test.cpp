@@ -5,6 +5,7 @@
 #include "app/path_helpers.h"
 #include "app/ui/place_form.h"
 #include "app/ui/menu_item.h"
+#include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "app/random_source.h"
@@ -27,12 +28,15 @@
 #include <QDialog>
 #include <QPainter>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +46,7 @@ namespace {
 constexpr int DesignWidth = 9645;
 constexpr int DesignHeight = 8175;
 
-QFont ArialFont(bool bold)
+QFont TableArialFont(bool bold)
 {
     QFont f;
     richtext::ApplyFontFace(f, QStringLiteral("Arial"));
@@ -119,27 +123,13 @@ PlayTest::~PlayTest()
     delete sideboard_;
 }
 
-double PlayTest::TwipsPerPixelX() const
-{
-    const double dpi = logicalDpiX();
-    return dpi > 0 ? vb::TwipsPerInch / dpi : 15.0;
-}
+double PlayTest::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
 
-double PlayTest::TwipsPerPixelY() const
-{
-    const double dpi = logicalDpiY();
-    return dpi > 0 ? vb::TwipsPerInch / dpi : 15.0;
-}
+double PlayTest::TwipsPerPixelY() const { return ::TwipsPerPixelY(this); }
 
-int PlayTest::PxX(double twips) const
-{
-    return int(std::lrint(twips / TwipsPerPixelX()));
-}
+int PlayTest::PxX(double twips) const { return TwipsToPx(this, twips); }
 
-int PlayTest::PxY(double twips) const
-{
-    return int(std::lrint(twips / TwipsPerPixelY()));
-}
+int PlayTest::PxY(double twips) const { return TwipsToPxY(this, twips); }
 
 void PlayTest::BuildControls()
 {
@@ -148,7 +138,7 @@ void PlayTest::BuildControls()
     tableArea_->setAutoFillBackground(true);
     setCentralWidget(tableArea_);
 
-    auto rect = [this](int x, int y, int w, int h) { return QRect(PxX(x), PxY(y), PxX(w), PxY(h)); };
+    auto rect = [this](int x, int y, int w, int h) { return TwipsRect(this, x, y, w, h); };
     const char* const captions[] = {"Hand", "Library", "Graveyard", "Removed from Game", "Life"};
     const QPoint labelAt[] = {{1200, 240}, {3720, 240}, {6120, 240}, {5760, 1200}, {4680, 1560}};
 
@@ -156,7 +146,7 @@ void PlayTest::BuildControls()
         auto* frame = new QGroupBox(tableArea_);
         frame->setObjectName(QStringLiteral("PLAYER%1").arg(p));
         frame->setProperty("Tag", QStringLiteral("Player %1").arg(p));
-        frame->setFont(ArialFont(true));
+        frame->setFont(TableArialFont(true));
         frame->setAutoFillBackground(true);
         frame->setGeometry(rect(1800, p == 1 ? 120 : 5880, 7815, 2295));
         frame->setTitle(QStringLiteral("Player %1").arg(p));
@@ -170,7 +160,7 @@ void PlayTest::BuildControls()
             list->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(ListNames[z])).arg(p));
             if (z == 0)
                 list->setProperty("Tag", QStringLiteral("Hand"));
-            list->setFont(ArialFont(true));
+            list->setFont(TableArialFont(true));
             list->setGeometry(listAt[z]);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             // Tab stops in dialog units: a quarter of the list font's average character width.
@@ -181,6 +171,14 @@ void PlayTest::BuildControls()
             QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {
                 if (!syncing_)
                     table_.List(p, Zone(z)).Selected = row;
+            });
+            // Where the user scrolls a list, it stays.
+            QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, p, z, list](int) {
+                if (syncing_)
+                    return;
+                const QModelIndex top = list->indexAt(QPoint(1, 1));
+                if (top.isValid())
+                    table_.List(p, Zone(z)).TopRow = top.row();
             });
             lists_[size_t(p)][size_t(z)] = list;
         }
@@ -214,7 +212,7 @@ void PlayTest::BuildControls()
             auto* l = new QLabel(QString::fromLatin1(captions[n]), frame);
             const int index = (p - 1) * 5 + n;
             l->setObjectName(QStringLiteral("label1%1").arg(index));
-            l->setFont(ArialFont(false));
+            l->setFont(TableArialFont(false));
             l->setAutoFillBackground(true);
             l->adjustSize();
             l->move(PxX(labelAt[n].x()), PxY(labelAt[n].y()));
@@ -434,14 +432,17 @@ void PlayTest::ApplyOptionSteps()
     player_[1]->setTitle(o.Player1Name.trimmed());
     player_[2]->move(PxX(o.Player2X), PxY(o.Player2Y));
     player_[2]->setTitle(o.Player2Name.trimmed());
+    // The frames are checked against the window as it opens (maximised), not
+    // against its design size before it is shown.
+    const QSize room = OpeningSize();
     for (int p : {1, 2}) {
         QGroupBox* f = player_[size_t(p)];
-        if (f->x() > width())
+        if (f->x() > room.width())
             f->move(0, f->y());
     }
     for (int p : {1, 2}) {
         QGroupBox* f = player_[size_t(p)];
-        if (f->y() > height())
+        if (f->y() > room.height())
             f->move(f->x(), 0);
     }
     QSize card;
@@ -460,6 +461,17 @@ void PlayTest::ApplyOptionSteps()
         for (int p : {1, 2})
             life_[size_t(p)]->SetUpDownWidth(PxX(270));
     }
+}
+
+QSize PlayTest::OpeningSize() const
+{
+    if (isVisible() || !(windowState() & Qt::WindowMaximized))
+        return size();
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return size();
+    const QMargins frame = WindowFrame(this);
+    return where->availableGeometry().size().shrunkBy(frame);
 }
 
 CardWidget* PlayTest::Card(int slot) const
@@ -525,17 +537,33 @@ void PlayTest::SyncLists()
     for (int p : {1, 2}) {
         for (int z = 0; z < 4; ++z) {
             QListWidget* w = lists_[size_t(p)][size_t(z)];
-            const ZoneList& l = table_.List(p, Zone(z));
-            w->clear();
-            w->addItems(l.Rows);
+            ZoneList& l = table_.List(p, Zone(z));
+            const int shownSelected = w->currentRow();
+            const QStringList shownRows = [w] {
+                QStringList rows;
+                for (int i = 0; i < w->count(); ++i)
+                    rows << w->item(i)->text();
+                return rows;
+            }();
+            if (shownRows != l.Rows) {
+                w->clear();
+                w->addItems(l.Rows);
+            }
             if (l.Selected >= 0 && l.Selected < l.Count())
                 w->setCurrentRow(l.Selected);
             else
                 w->setCurrentRow(-1);
+            // The list shows from its top row (the user's scrolling or the
+            // table's own); the hand brings a row the table newly selects into sight.
             if (l.TopRow >= 0 && l.TopRow < l.Count())
                 w->scrollToItem(w->item(l.TopRow), QAbstractItemView::PositionAtTop);
-            if (z == int(Zone::Hand) && l.Selected >= 0 && l.Selected < l.Count())
+            if (z == int(Zone::Hand) && l.Selected >= 0 && l.Selected < l.Count()
+                && (l.Selected != shownSelected || shownRows != l.Rows)) {
                 w->scrollToItem(w->item(l.Selected));
+                const QModelIndex top = w->indexAt(QPoint(1, 1));
+                if (top.isValid())
+                    l.TopRow = top.row();
+            }
         }
     }
     sortList_->clear();
@@ -1088,6 +1116,8 @@ PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
         }
     }
     auto* w = new PlayTest(state, ProgramRandom(state), owner);
+    // The table opens maximised: its options are applied to that size.
+    w->setWindowState(Qt::WindowMaximized);
     if (!w->Form_Load()) {
         delete w;
         return nullptr;

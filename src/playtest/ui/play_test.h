@@ -94,6 +94,9 @@ public:
     double TwipsPerPixelY() const;
     int PxX(double twips) const;
     int PxY(double twips) const;
+    // The size the window has as it opens: its screen's work area less the
+    // frame while it waits to be shown maximised, else its size.
+    QSize OpeningSize() const;
 
     // The pointer shown while an entry is dragged off a zone list.
     static QCursor ListDragCursor();

@@ -33,7 +33,7 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pane);
-    resize(TwipsToPx(this, DesignWidth), int(std::lrint(DesignHeight / TwipsPerPixelY(this))));
+    resize(TwipsToPx(this, DesignWidth), TwipsToPxY(this, DesignHeight));
 
     tabs_ = new QTabWidget(pane);
     tabs_->setObjectName(QStringLiteral("VideoSoftIndexTab1"));

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include "app/ui/window_metrics.h"
+
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,8 +17,7 @@ ChooseForm::ChooseForm(int chooseMode, QWidget* owner) : QDialog(owner), mode_(c
     setObjectName(QStringLiteral("ChooseForm"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setModal(true);
-    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    resize(int(3810 * dpi / 1440), int(1410 * dpi / 1440));
+    resize(TwipsToPx(this, 3810), TwipsToPxY(this, 1410));
 
     caption_ = new QLabel(QStringLiteral("Choose which databases:"), this);
     caption_->setObjectName(QStringLiteral("ChooseCaption"));

@@ -85,19 +85,16 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     setWindowTitle(QStringLiteral("Print Proxy Card"));
     setModal(false);
     setFont(SansSerifFont(true));
-    auto tw = [this](double twips) { return TwipsToPx(this, twips); };
-    auto place = [&](QWidget* w, int x, int y, int width, int height) { w->setGeometry(tw(x), tw(y), tw(width), tw(height)); };
-    setFixedSize(tw(6315 - 90), tw(3360 - 405)); // the designed outer size less border and caption
 
     label3_ = new QLabel(QStringLiteral("Proxies To Print:"), this);
     label3_->setObjectName(QStringLiteral("Label3"));
     label3_->setFont(ArialFont(true));
-    place(label3_, 135, 195, 1650, 195);
+    PlaceControl(label3_, 135, 195, 1650, 195);
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ProxyQueueList"));
     list_->setFont(ArialFont());
-    place(list_, 120, 435, 2520, 1530);
+    PlaceControl(list_, 120, 435, 2520, 1530);
     // One tab stop at 85 dialog units (a quarter of the font's average character width each).
     list_->setItemDelegate(new TabStopDelegate(85 * QFontMetrics(list_->font()).averageCharWidth() / 4.0, list_));
     list_->installEventFilter(this);
@@ -106,31 +103,31 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     dup_->setObjectName(QStringLiteral("DupBtn"));
     dup_->setFont(ArialFont());
     dup_->setAutoDefault(false);
-    place(dup_, 2700, 435, 990, 390);
+    PlaceControl(dup_, 2700, 435, 990, 390);
     delete_ = new QPushButton(QStringLiteral("Delete"), this);
     delete_->setObjectName(QStringLiteral("DeleteBtn"));
     delete_->setFont(ArialFont());
     delete_->setAutoDefault(false);
-    place(delete_, 2700, 1170, 990, 390);
+    PlaceControl(delete_, 2700, 1170, 990, 390);
 
     frame_ = new QGroupBox(QStringLiteral("# Cards Per Page"), this);
     frame_->setObjectName(QStringLiteral("Frame3D4"));
     frame_->setFont(ArialFont(true));
-    place(frame_, 4155, 195, 2016, 624);
+    PlaceControl(frame_, 4155, 195, 2016, 624);
     four_ = new QRadioButton(QStringLiteral("Four"), frame_);
     four_->setObjectName(QStringLiteral("Num2Print1"));
     four_->setFont(ArialFont());
-    place(four_, 90, 270, 660, 216);
+    PlaceControl(four_, 90, 270, 660, 216);
     nine_ = new QRadioButton(QStringLiteral("Nine"), frame_);
     nine_->setObjectName(QStringLiteral("Num2Print2"));
     nine_->setFont(ArialFont());
-    place(nine_, 912, 270, 684, 216);
+    PlaceControl(nine_, 912, 270, 684, 216);
 
     auto check = [&](const char* name, const QString& caption, int x, int y, int width, int height) {
         auto* c = new QCheckBox(caption, this);
         c->setObjectName(QString::fromLatin1(name));
         c->setFont(ArialFont());
-        place(c, x, y, width, height);
+        PlaceControl(c, x, y, width, height);
         return c;
     };
     spacing_ = check("ProxySpacingCheck", QStringLiteral("Space between Proxies"), 4170, 990, 2520, 228);
@@ -142,12 +139,12 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     cancel_->setObjectName(QStringLiteral("Cancel_Button"));
     cancel_->setFont(ArialFont(true));
     cancel_->setDefault(true);
-    place(cancel_, 870, 2715, 1965, 480);
+    PlaceControl(cancel_, 870, 2715, 1965, 480);
     ok_ = new QPushButton(QStringLiteral("&Print Now"), this);
     ok_->setObjectName(QStringLiteral("OK_Button"));
     ok_->setFont(ArialFont(true));
     ok_->setAutoDefault(false);
-    place(ok_, 3495, 2715, 1965, 480);
+    PlaceControl(ok_, 3495, 2715, 1965, 480);
 
     const SettingsType& s = state_.Settings;
     color_->setChecked(IsOn(s.ProxyColor));
@@ -160,6 +157,7 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     connect(delete_, &QPushButton::clicked, this, &ProxyWin::DeleteBtn_Click);
     connect(cancel_, &QPushButton::clicked, this, &ProxyWin::Cancel_Button_Click);
     connect(ok_, &QPushButton::clicked, this, &ProxyWin::OK_Button_Click);
+    SizeWindowToDesign(this, 6315, 3360);
     CenterForm(this);
 }
 

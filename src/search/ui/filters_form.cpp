@@ -33,12 +33,6 @@ namespace {
 
 QFont arial(bool bold) { return ArialFont(bold); }
 
-int px(const QWidget* w, double twips) { return TwipsToPx(w, twips); }
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(px(w, left), px(w, top), px(w, width), px(w, height));
-}
 
 template <class T>
 T* named(QWidget* parent, const QString& name, const QString& caption = QString())
@@ -113,26 +107,25 @@ void FiltersForm::build()
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(SansSerifFont(true));
-    setFixedSize(px(this, 7830 - 120), px(this, 7350 - 120));
 
     auto frame = [&](const char* name, const QString& caption, double l, double t, double w, double h) {
         auto* g = named<QGroupBox>(this, QString::fromLatin1(name), caption);
         g->setFont(arial(true));
-        place(g, l, t, w, h);
+        PlaceControl(g, l, t, w, h);
         return g;
     };
 
     // Editions.
     QGroupBox* editionFrame = frame("EditionFrame", QStringLiteral("Edition"), 120, 120, 2055, 6975);
     editionsList_ = checkList(editionFrame, QStringLiteral("EditionsList"));
-    place(editionsList_, 135, 240, 1740, 4680);
+    PlaceControl(editionsList_, 135, 240, 1740, 4680);
     const char* optCaptions[6] = {"None", "Standard T2", "Classic T1", "Extended", "In Print", "All"};
     const double optPlace[6][2] = {{120, 5040}, {120, 5400}, {120, 5760}, {120, 6120}, {120, 6480}, {1080, 5040}};
     auto* optGroup = new QButtonGroup(this);
     for (int i = 0; i < 6; ++i) {
         auto* r = named<QRadioButton>(editionFrame, QStringLiteral("OptFilterBy%1").arg(i), QString::fromLatin1(optCaptions[i]));
         r->setFont(arial(true));
-        place(r, optPlace[i][0], optPlace[i][1], i == 5 ? 900 : 1800, 300);
+        PlaceControl(r, optPlace[i][0], optPlace[i][1], i == 5 ? 900 : 1800, 300);
         optGroup->addButton(r, i);
         optFilterBy_[size_t(i)] = r;
         connect(r, &QRadioButton::clicked, this, [this, i] { OptFilterBy_Click(i); });
@@ -141,46 +134,46 @@ void FiltersForm::build()
     // Spell types.
     spellTypeFrame_ = frame("SpellTypeFrame", QStringLiteral("Spell Types"), 2280, 120, 1932, 3795);
     spellType_ = checkList(spellTypeFrame_, QStringLiteral("SpellType"));
-    place(spellType_, 108, 252, 1692, 2880);
+    PlaceControl(spellType_, 108, 252, 1692, 2880);
     allSpellType_ = named<QPushButton>(spellTypeFrame_, QStringLiteral("AllSpellType"), QStringLiteral("None"));
-    place(allSpellType_, 120, 3240, 1692, 375);
+    PlaceControl(allSpellType_, 120, 3240, 1692, 375);
 
     // Print formats.
     QGroupBox* pfFrame = frame("PFFrame", QStringLiteral("PrintFormat"), 2280, 4080, 1935, 1815);
     pfBox_[0] = named<QCheckBox>(pfFrame, QStringLiteral("PFBox0"), QStringLiteral("Foil"));
     pfBox_[1] = named<QCheckBox>(pfFrame, QStringLiteral("PFBox1"), QStringLiteral("Non-Foil"));
-    place(pfBox_[0], 240, 360, 1500, 300);
-    place(pfBox_[1], 240, 720, 1500, 300);
+    PlaceControl(pfBox_[0], 240, 360, 1500, 300);
+    PlaceControl(pfBox_[1], 240, 720, 1500, 300);
 
     // Languages.
     langFrame_ = frame("LangFrame", QStringLiteral("Languages"), 4320, 120, 1560, 1752);
     langList_ = checkList(langFrame_, QStringLiteral("LangList"));
-    place(langList_, 144, 216, 1224, 1092);
+    PlaceControl(langList_, 144, 216, 1224, 1092);
     allLang_ = named<QPushButton>(langFrame_, QStringLiteral("AllLang"), QStringLiteral("None"));
-    place(allLang_, 144, 1368, 1224, 252);
+    PlaceControl(allLang_, 144, 1368, 1224, 252);
 
     // Quantities (the window's own font).
     qtyFrame_ = named<QGroupBox>(this, QStringLiteral("QtyFrame"), QStringLiteral("Quantity"));
-    place(qtyFrame_, 4320, 2040, 1560, 1875);
+    PlaceControl(qtyFrame_, 4320, 2040, 1560, 1875);
     const double rowTop[QuantityRowCount] = {252, 900, 1548};
     for (int k = 0; k < QuantityRowCount; ++k) {
         qtyBox_[size_t(k)] = named<QCheckBox>(qtyFrame_, QStringLiteral("QtyBox%1").arg(k),
                                               QString::fromLatin1(QuantityFieldNames[size_t(k)]));
-        place(qtyBox_[size_t(k)], 144, rowTop[k], 600, 264);
+        PlaceControl(qtyBox_[size_t(k)], 144, rowTop[k], 600, 264);
         qtyOperator_[size_t(k)] = named<QPushButton>(qtyFrame_, QStringLiteral("QtyOperator%1").arg(k), QStringLiteral(">"));
-        place(qtyOperator_[size_t(k)], 720, rowTop[k], 264, 264);
+        PlaceControl(qtyOperator_[size_t(k)], 720, rowTop[k], 264, 264);
         auto* t = named<QLineEdit>(qtyFrame_, QStringLiteral("QtyText%1").arg(k));
         t->setText(QStringLiteral("0"));
         t->setAlignment(Qt::AlignCenter);
         t->setMaxLength(2);
-        place(t, 1080, rowTop[k], 264, 264);
+        PlaceControl(t, 1080, rowTop[k], 264, 264);
         qtyText_[size_t(k)] = t;
         connect(qtyOperator_[size_t(k)], &QPushButton::clicked, this,
                 [this, k] { qtyOperator_[size_t(k)]->setText(NextQtyOperator(qtyOperator_[size_t(k)]->text())); });
     }
     for (int k = 1; k < QuantityRowCount; ++k) {
         auto* b = named<QPushButton>(qtyFrame_, QStringLiteral("AndOrBtn%1").arg(k), QStringLiteral("or"));
-        place(b, 144, k == 1 ? 576 : 1224, 1224, 264);
+        PlaceControl(b, 144, k == 1 ? 576 : 1224, 1224, 264);
         andOrBtn_[size_t(k)] = b;
         connect(b, &QPushButton::clicked, this, [b] { b->setText(NextAndOrWord(b->text())); });
     }
@@ -190,10 +183,10 @@ void FiltersForm::build()
     const char* rarities[RarityCount] = {"Common", "Uncommon", "Rare"};
     for (int i = 0; i < RarityCount; ++i) {
         rarityBox_[size_t(i)] = named<QCheckBox>(rarityFrame, QStringLiteral("RarityBox%1").arg(i), QString::fromLatin1(rarities[i]));
-        place(rarityBox_[size_t(i)], 120, 240 + 360 * i, 1400, 300);
+        PlaceControl(rarityBox_[size_t(i)], 120, 240 + 360 * i, 1400, 300);
     }
     allRarity_ = named<QPushButton>(rarityFrame, QStringLiteral("AllRarity"), QStringLiteral("None"));
-    place(allRarity_, 360, 1320, 855, 375);
+    PlaceControl(allRarity_, 360, 1320, 855, 375);
 
     // Sort order.
     QGroupBox* sortFrame = frame("SortFrame", QStringLiteral("Sort Order"), 6000, 120, 1650, 3810);
@@ -202,7 +195,7 @@ void FiltersForm::build()
     sortList_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     sortList_->setSelectionMode(QAbstractItemView::SingleSelection);
     sortList_->viewport()->installEventFilter(this);
-    place(sortList_, 120, 252, 1425, 3400);
+    PlaceControl(sortList_, 120, 252, 1425, 3400);
 
     // Colours.
     QGroupBox* colorFrame = frame("Frame3D1", QStringLiteral("Color"), 6000, 4080, 1680, 3075);
@@ -210,10 +203,10 @@ void FiltersForm::build()
     for (int i = 0; i < FilterColorCount; ++i) {
         colorBox_[size_t(i)] = named<QCheckBox>(colorFrame, QStringLiteral("ColorBox%1").arg(i),
                                                 QString::fromLatin1(FilterColorCaptions[size_t(i)]));
-        place(colorBox_[size_t(i)], 120, colorTop[i], 1400, 270);
+        PlaceControl(colorBox_[size_t(i)], 120, colorTop[i], 1400, 270);
     }
     allColor_ = named<QPushButton>(colorFrame, QStringLiteral("AllColor"), QStringLiteral("None"));
-    place(allColor_, 240, 2520, 1095, 375);
+    PlaceControl(allColor_, 240, 2520, 1095, 375);
 
     for (QPushButton* b : {allColor_, allRarity_, allSpellType_, allLang_}) {
         b->setFont(arial(true));
@@ -224,9 +217,9 @@ void FiltersForm::build()
     auto* cancel = named<QPushButton>(this, QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"));
     auto* reset = named<QPushButton>(this, QStringLiteral("ResetBtn"), QStringLiteral("&Reset"));
     const double buttonTop = 6360;
-    place(ok, 2400, buttonTop, 1095, 360);
-    place(cancel, 3600, buttonTop, 1095, 360);
-    place(reset, 4800, buttonTop, 1095, 360);
+    PlaceControl(ok, 2400, buttonTop, 1095, 360);
+    PlaceControl(cancel, 3600, buttonTop, 1095, 360);
+    PlaceControl(reset, 4800, buttonTop, 1095, 360);
     for (QPushButton* b : {ok, cancel, reset})
         b->setFont(arial(true));
     ok->setDefault(true);
@@ -236,6 +229,16 @@ void FiltersForm::build()
     connect(ok, &QPushButton::clicked, this, &FiltersForm::OK_Button_Click);
     connect(cancel, &QPushButton::clicked, this, &FiltersForm::Cancel_Button_Click);
     connect(reset, &QPushButton::clicked, this, &FiltersForm::ResetBtn_Click);
+
+    // A quantity row's operator and number follow its check box where the caption needs more room.
+    FitCaptions(qtyFrame_);
+    for (int k = 0; k < QuantityRowCount; ++k) {
+        QWidget* box = qtyBox_[size_t(k)];
+        const int shift = std::max(0, box->geometry().right() + 2 - qtyOperator_[size_t(k)]->x());
+        for (QWidget* w : {static_cast<QWidget*>(qtyOperator_[size_t(k)]), static_cast<QWidget*>(qtyText_[size_t(k)])})
+            w->move(w->x() + shift, w->y());
+    }
+    SizeWindowToDesign(this, 7830, 7350);
 }
 
 void FiltersForm::load()

@@ -32,12 +32,11 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     setWindowTitle(QStringLiteral("Quorvane"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    auto px = [this](double twips) { return TwipsToPx(this, twips); };
-    auto place = [&](QWidget* w, const char* name, int l, int t, int wd, int h) {
+    setFont(SansSerifFont());
+    auto place = [](QWidget* w, const char* name, int l, int t, int wd, int h) {
         w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(px(l), px(t), px(wd), px(h));
+        PlaceControl(w, l, t, wd, h);
     };
-    setFixedSize(px(6135), px(4995) - px(400)); // without the title bar
 
     label1_ = new QLabel(QStringLiteral("DeckName:"), this);
     label1_->setFont(ArialFont(true));
@@ -73,6 +72,7 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     connect(cmdFinish_, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
     connect(cmdcopy_, &QPushButton::clicked, this, [this] { cmdcopy_Click(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    SizeWindowToDesign(this, 6135, 4995);
     CenterForm(this);
 }
 

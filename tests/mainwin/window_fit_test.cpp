@@ -1,0 +1,353 @@
+// Every window and dialog of the program, built as the program builds it and
+// filled with long values (a 40-character card name, a long folder, a long
+// date, large counts), fits its contents with the shipped fonts: no visible
+// named control lies outside its window (or the frame holding it), every
+// caption and label text fits its control, and every tab of a tab strip is
+// in sight.
+#include "mainwin/menus_fixture.h"
+
+#include "analysis/ui/mana_curve_form.h"
+#include "analysis/ui/probability_form.h"
+#include "analysis/ui/sealed_deck_form.h"
+#include "analysis/ui/sealed_wiring.h"
+#include "analysis/ui/statistics_wiring.h"
+#include "analysis/ui/stats_form.h"
+#include "app/config_file.h"
+#include "app/random_source.h"
+#include "app/ui/about.h"
+#include "app/ui/dialog_box.h"
+#include "app/ui/loadfrm.h"
+#include "app/ui/window_registry.h"
+#include "cardview/ui/card_view_wiring.h"
+#include "cardview/ui/edit_card.h"
+#include "cardview/ui/view_card_form.h"
+#include "db/database_kind.h"
+#include "maintenance/ui/print_html.h"
+#include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/frm_browser.h"
+#include "mainwin/ui/help_window.h"
+#include "mainwin/ui/notes_form.h"
+#include "options/ui/setup.h"
+#include "platform/ui/qt_ui_services.h"
+#include "playtest/ui/create_card_form.h"
+#include "playtest/ui/play_test.h"
+#include "playtest/ui/playtest_wiring.h"
+#include "playtest/ui/sideboard.h"
+#include "print/ui/choose_form.h"
+#include "print/ui/print_format_dialog.h"
+#include "print/ui/print_wiring.h"
+#include "print/ui/proxy_win.h"
+#include "search/ui/filters_form.h"
+#include "search/ui/find_form.h"
+#include "search/ui/sql_form.h"
+#include "transfer/ui/addsubinv_form.h"
+#include "transfer/ui/edition_form.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+// A card name of 40 characters.
+const QString LongName = QStringLiteral("Thunderous Wrath of the Ancient Colossus");
+
+QString shown(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+bool internal(const QWidget* w) { return w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")); }
+
+// True when the widget sits in the scrolled contents of a scroll area (its
+// place there is the scroll area's business).
+bool scrolled(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+// What does not fit in one control, or "" when it fits.
+QString misfit(QWidget* window, QWidget* c)
+{
+    // Inside each container up to the window.
+    QRect r(QPoint(0, 0), c->size());
+    for (QWidget* w = c; w != window; w = w->parentWidget()) {
+        r.translate(w->pos());
+        QWidget* parent = w->parentWidget();
+        if (!QRect(QPoint(0, 0), parent->size()).contains(r))
+            return QStringLiteral("lies outside %1 (%2,%3 %4x%5 in %6x%7)")
+                .arg(parent == window ? QStringLiteral("the window") : parent->objectName())
+                .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(parent->width()).arg(parent->height());
+    }
+    const QFontMetrics fm(c->font());
+    auto linesFit = [&](const QStringList& lines, QSize room) -> QString {
+        int widest = 0;
+        for (const QString& l : lines)
+            widest = std::max(widest, fm.horizontalAdvance(l));
+        const int high = int(lines.size() - 1) * fm.lineSpacing() + fm.height();
+        if (widest > room.width() || high > room.height())
+            return QStringLiteral("text \"%1\" needs %2x%3, has %4x%5")
+                .arg(lines.join(QLatin1Char('|'))).arg(widest).arg(high).arg(room.width()).arg(room.height());
+        return {};
+    };
+    if (auto* label = qobject_cast<QLabel*>(c)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return {};
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->wordWrap()) {
+            const int need = label->heightForWidth(label->width());
+            return need > label->height() ? QStringLiteral("wrapped text needs %1 high, has %2").arg(need).arg(label->height())
+                                           : QString();
+        }
+        // A label with a buddy shows its mnemonic as an underline.
+        const QString text = label->buddy() ? shown(label->text()) : label->text();
+        return linesFit(text.split(QLatin1Char('\n')), room.size());
+    }
+    if (auto* check = qobject_cast<QAbstractButton*>(c); check && (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c))) {
+        if (check->text().isEmpty())
+            return {};
+        const QSize need = check->sizeHint();
+        if (need.width() > check->width() || fm.height() > check->height())
+            return QStringLiteral("caption \"%1\" needs %2x%3, has %4x%5")
+                .arg(check->text()).arg(need.width()).arg(fm.height()).arg(check->width()).arg(check->height());
+        return {};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(c)) {
+        if (button->text().isEmpty())
+            return {};
+        // A few pixels of the button's bevel on each side.
+        return linesFit(shown(button->text()).split(QLatin1Char('\n')), button->size() - QSize(4, 2));
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(c)) {
+        if (box->title().isEmpty())
+            return {};
+        const int need = fm.horizontalAdvance(shown(box->title())) + 8;
+        return need > box->width() ? QStringLiteral("title \"%1\" needs %2, has %3").arg(box->title()).arg(need).arg(box->width())
+                                   : QString();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(c); combo && !combo->isEditable() && !combo->currentText().isEmpty()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        const int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+        const int need = fm.horizontalAdvance(combo->currentText());
+        return need > room ? QStringLiteral("entry \"%1\" needs %2, has %3").arg(combo->currentText()).arg(need).arg(room)
+                           : QString();
+    }
+    if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
+        QTabBar* bar = tabs->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (!bar->rect().contains(bar->tabRect(i)))
+                return QStringLiteral("tab \"%1\" is out of sight").arg(bar->tabText(i));
+        for (auto* arrow : bar->findChildren<QToolButton*>())
+            if (arrow->isVisible())
+                return QStringLiteral("the tabs need scroll arrows");
+    }
+    return {};
+}
+
+// Every misfit of a shown window, each page of its tab strips in turn.
+QStringList Misfits(QWidget* window)
+{
+    QStringList out;
+    const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                        : window->objectName();
+    auto pass = [&] {
+        QApplication::processEvents();
+        for (QWidget* c : window->findChildren<QWidget*>()) {
+            if (c->isWindow() || internal(c) || !c->isVisibleTo(window) || scrolled(c, window))
+                continue;
+            const QString m = misfit(window, c);
+            if (!m.isEmpty() && !out.contains(name + "." + c->objectName() + ": " + m))
+                out << name + QLatin1Char('.') + c->objectName() + QStringLiteral(": ") + m;
+        }
+    };
+    pass();
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            pass();
+        }
+        tabs->setCurrentIndex(was);
+    }
+    return out;
+}
+
+// The program's files: a deck, an inventory and the master list, all with a
+// 40-character card name, in a folder with a long name; the shipped
+// configuration (editions, languages, colours).
+struct Program {
+    Env env;
+    std::unique_ptr<Window> w;
+    QString folder, deck, inventory, master;
+    QStringList covered;
+    QStringList misfits;
+
+    Program()
+    {
+        folder = env.file("A folder with a rather long name for the cards of the year/");
+        QDir().mkpath(folder);
+        QDir().mkpath(env.st.AppDir + "data");
+        QFile::copy(qvtest::sourceFile("data/QUORVANE.CFG"), env.st.AppDir + "data/QUORVANE.CFG");
+        w = std::make_unique<Window>(env);
+        LoadQuorvaneCFGFile(env.st);
+        master = makeMasterRows(env.st, folder + "master.mdb",
+                                {{LongName, "4E", "R", "G", 123456789.5, "", 1},
+                                 {"Grizzly Bears", "4E", "C", "G", 0.25, "", 2},
+                                 {"Forest (1)", "4E", "L", "Lnd", 0, "", 3}});
+        deck = makeDeck(env.st, folder + "A deck of forty character card names.mdb",
+                        {{LongName, "4E", 32000}, {"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}});
+        inventory = makeInventory(env.st, folder + "inventory.mdb", {{"Grizzly Bears", "4E", 1}});
+        w->load(3, master);
+        w->load(1, deck);
+        w->load(2, inventory);
+        env.st.ActiveGrid = 1;
+        env.st.CurGrid = 1;
+        env.st.Slots.LastUpdated[1] = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+        env.st.Random = std::make_shared<SeededRandom>(7);
+        Main& m = *w->main;
+        ConnectCardViewWindows(m);
+        ConnectStatistics(m);
+        ConnectSealedDeck(m);
+        ConnectPrinting(m);
+        ConnectPlayTestWindow(m);
+    }
+    ~Program()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w->main.get() && top->isVisible())
+                top->close();
+        QApplication::processEvents();
+        w->main->close();
+    }
+    Main& main() { return *w->main; }
+
+    // Shows a window, notes what does not fit and that it was covered.
+    void check(QWidget* window)
+    {
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        covered << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                   : window->objectName());
+        misfits << Misfits(window);
+    }
+    template <class W>
+    W* top(const char* name)
+    {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<W*>(t); w && t->objectName() == QLatin1String(name) && t->isVisible())
+                return w;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
+{
+    Program p;
+    Main& m = p.main();
+    p.check(&m);
+
+    // Windows the main window's commands open without waiting.
+    p.w->grid(1)->SelBookmarkAdd(p.w->grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    p.check(p.top<ProxyWin>("ProxyWin"));
+    m.MenuItem("mnuCalcProb")->trigger();
+    p.check(p.top<ProbabilityForm>("ProbabilityForm"));
+    ASSERT_TRUE(m.OnShowStatistics);
+    m.OnShowStatistics();
+    auto* stats = p.top<StatsForm>("StatsForm");
+    p.check(stats);
+    if (stats)
+        stats->close();
+    m.OnShowManaCurve();
+    p.check(OpenManaCurveWindow(p.env.st));
+    m.MenuItem("mnuSealedDeck")->trigger();
+    p.check(OpenSealedDeck(p.env.st));
+    m.MenuItem("mnuViewCard")->trigger();
+    p.check(OpenViewCard(p.env.st));
+    m.MenuItem("mnuPlayTest")->trigger();
+    auto* table = m.findChild<PlayTest*>();
+    p.check(table);
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, table);
+    sideboard.Form_Load(p.deck + "|" + p.deck);
+    p.check(&sideboard);
+    CreateCardForm createCard(p.env.st, table);
+    createCard.Form_Load();
+    p.check(&createCard);
+
+    // Dialogs the program shows modally, built as it builds them.
+    About about(&m);
+    p.check(&about);
+    DialogBox progress(&m);
+    p.check(&progress);
+    Loadfrm splash(p.env.st);
+    p.check(&splash);
+    ::Setup setup(p.env.st, &m, PlayTestPage, &m);
+    p.check(&setup);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), int16_t(Deck), 1, &m);
+    p.check(&filters);
+    FindForm find(p.env.st, m.SearchWindowHost(), &m);
+    p.check(&find);
+    SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
+    p.check(&sql);
+    FieldsForm fields(p.env.st, FieldsRequest{}, p.w->grid(1), &m);
+    p.check(&fields);
+    NotesForm notes(p.env.st, 1, &m);
+    notes.Form_Load();
+    p.check(&notes);
+    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    p.check(&saveAs);
+    ChooseForm choose(1, &m);
+    p.check(&choose);
+    PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
+    p.check(&printFormat);
+    TransferFindings findings;
+    findings.Direction = TransferDirection::FromInventory;
+    findings.Lines = {LongName + "\t32000 in the deck, 0 in the inventory"};
+    findings.Status = QStringLiteral("1 card is missing from your Inventory.");
+    addsubinvfrm results(p.env.st, p.deck, p.inventory, findings, &m);
+    p.check(&results);
+    EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
+    p.check(&editions);
+    HelpWindow help(p.env.st.AppDir + "help", &m);
+    p.check(&help);
+    frmBrowser browser(&m);
+    p.check(&browser);
+    auto box = QtUiServices::BuildMessageBox(QStringLiteral("There is no Master Database defined.\rYou must load a Master "
+                                                            "Database first."),
+                                             msgstyle::YesNoCancel | msgstyle::Exclamation, QStringLiteral("Quorvane"), &m);
+    box->setObjectName(QStringLiteral("MessageBox"));
+    p.check(box.get());
+
+    EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
+    std::cout << "Windows checked: " << p.covered.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_GE(p.covered.size(), 27);
+}

@@ -536,7 +536,7 @@ void CardListPrintout::Run()
         trace(QStringLiteral("init page"));
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(st_.PrintTitle);
             file_.EndLine();

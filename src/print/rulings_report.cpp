@@ -188,7 +188,7 @@ void RulingsReport::Run()
 
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(QStringLiteral("Card Rulings"));
             file_.EndLine();

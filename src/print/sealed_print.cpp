@@ -169,7 +169,7 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
             printRows(lines, *device);
         } else {
             if (!file.Open(OutputPath))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file.ErrorString());
+                throw VbError(vberr::PathAccess, file.OpenErrorText());
             writeFile(lines, file);
         }
     } catch (const VbError& e) {

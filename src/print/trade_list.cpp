@@ -270,7 +270,7 @@ void TradeListReport::Run()
         // Title.
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(QStringLiteral("MtG Trade List"));
             file_.EndLine();

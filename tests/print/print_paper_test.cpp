@@ -105,6 +105,12 @@ struct DrawnTexts {
     }
 };
 
+// Rules text long enough to fill its column's lines to the edge.
+const QString RulesText = QStringLiteral(
+    "That player must play it immediately or discard it; at the beginning of each upkeep, each player "
+    "sacrifices a permanent unless that player pays 2 life. Whenever a creature enters the battlefield, "
+    "its controller draws a card and then discards a card at random.");
+
 struct PaperEnv : StatsEnv {
     PaperEnv()
     {
@@ -121,7 +127,7 @@ struct PaperEnv : StatsEnv {
         auto add = [&](int n, const QString& rarity, const QString& prefix) {
             for (int i = 0; i < n; ++i)
                 rows.push_back(deckRow(1, prefix + QString::number(i), "R", "Instant", "1R",
-                                       {{"Rarity", rarity}, {"Text", "Deal 2 damage to any target; draw a card."}}));
+                                       {{"Rarity", rarity}, {"Text", RulesText}}));
         };
         add(26, "R", "Rare card ");
         add(23, "U", "Uncommon card ");

@@ -317,6 +317,8 @@ TEST(ProxyWin, FailedPrintKeepsTheQueue)
     ProxyWin* win = t.command(1);
     ASSERT_NE(win, nullptr);
     ASSERT_EQ(win->ProxyQueueList()->count(), 2);
+    win->findChild<QCheckBox*>("ProxyTemplateCheck")->setChecked(false);
+    t.env.ui.Messages.clear();
     // Cancel in the printer dialog.
     QTest::mouseClick(win->findChild<QPushButton*>("OK_Button"), Qt::LeftButton);
     QApplication::processEvents();
@@ -332,7 +334,7 @@ TEST(ProxyWin, FailedPrintKeepsTheQueue)
     QApplication::processEvents();
     ASSERT_EQ(ProxyWin::Loaded(t.env.st), win);
     EXPECT_EQ(win->ProxyQueueList()->count(), 2);
-    ASSERT_EQ(t.env.prompts().size(), 1u);
+    ASSERT_EQ(t.env.prompts().size(), 1u) << t.env.prompts()[0].toStdString();
     EXPECT_EQ(t.env.prompts()[0], "Print Proxy Error  482\rThe printer is out of paper");
     // Printed: the window closes.
     auto printer = std::make_shared<RecordingPrinter>();

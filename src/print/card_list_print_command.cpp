@@ -12,6 +12,12 @@
 #include "platform/ui/ui_services.h"
 #include "print/card_list_printout.h"
 
+QString MissingInfoTableText(const QString& path)
+{
+    return QStringLiteral("The card list ") + GetFileName(path)
+           + QStringLiteral(" has no Info table (its title and comments): it was not printed.");
+}
+
 QString CardListPrintTitle(AppState& state, int grid)
 {
     const int16_t kind = state.Slots.DBKind[size_t(grid)];
@@ -22,6 +28,10 @@ QString CardListPrintTitle(AppState& state, int grid)
     const QString path = state.Slots.DBName[size_t(grid)];
     Workspace ws;
     DatabasePtr db = ws.OpenDatabase(path, false, true);
+    if (!db->HasTable(QStringLiteral("Info"))) {
+        db->Close();
+        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
+    }
     RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
     QString title;
     if (info->Eof()) {
@@ -73,7 +83,17 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
                 return;
         }
 
-        state.PrintTitle = CardListPrintTitle(state, GridIndex);
+        try {
+            state.PrintTitle = CardListPrintTitle(state, GridIndex);
+        } catch (const VbError& e) {
+            if (e.number() != vberr::TableNotFound)
+                throw;
+            // A file without its Info table: named, and nothing goes to the printer.
+            if (answer->Device)
+                answer->Device->KillDoc();
+            ShowMessage(state, e.description(), msgstyle::Exclamation);
+            return;
+        }
         // The kind's UseFormat is both the remembered choice and the answer:
         // 0 after a cancelled dialog, which the next dialog reads as built-in.
         int16_t none = 0;

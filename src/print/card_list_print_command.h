@@ -29,8 +29,12 @@ struct CardListPrintHost {
 // The title a printout of grid `grid` gets: fixed texts for the master and
 // language lists; for a deck or inventory the Info row's Title and " - " (or
 // "MtG Deck - " / "MtG Inventory List - " when there is no row), then the
-// file's name. Throws VbError when the Info table cannot be read.
+// file's name. Throws VbError when the Info table cannot be read
+// (TableNotFound, with MissingInfoTableText, when the file has none).
 QString CardListPrintTitle(AppState& state, int grid);
+
+// The message for a deck or inventory file without its Info table.
+QString MissingInfoTableText(const QString& path);
 
 // The card-list print command for grid GridIndex (1 or 2): asks for the
 // printer (or a text file), the title and the format, then prints the list

@@ -1,5 +1,6 @@
 #include "print/card_list_printout.h"
 
+#include "print/card_list_print_command.h"
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int NoObject = 91; // an error the printout ends on without a message
+constexpr int StatsStop = 26; // character columns between the stops of a printed statistics row
 
 struct PrintField {
     QString Name;
@@ -59,6 +61,10 @@ QString fileComments(const QString& path)
 {
     Workspace ws;
     DatabasePtr db = ws.OpenDatabase(path, false, true);
+    if (!db->HasTable(QStringLiteral("Info"))) {
+        db->Close();
+        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
+    }
     RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
     QString comments;
     if (!info->Eof())
@@ -103,6 +109,7 @@ private:
         DoEvents(st_);
         return st_.CancelRequested != 0;
     }
+    void fitRowToPage();
     void pageSetUp();
     void headings();
     void printRecord(const RecordValues& r);
@@ -131,6 +138,7 @@ private:
     int16_t columns_ = 1;
     bool landscape_ = false;
     float hf_ = 1, vf_ = 1;
+    float headingFactor_ = 1; // hf_, narrowed with the columns when they had to narrow
     int left_ = 0, top_ = 0;
     qint64 rowTop_ = 0, columnTop_ = 0;
     int column_ = 1;
@@ -171,6 +179,26 @@ void CardListPrintout::forEachRecord(const std::function<bool(const RecordValues
     db->Close();
 }
 
+void CardListPrintout::fitRowToPage()
+{
+    // A row never passes the printable width nor runs into the next list
+    // column: when the widths (the paper factor included) are wider than
+    // that, every column narrows in proportion.
+    const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
+    double allowed = p_->ScaleWidth() - roundInt(usable / columns_ * (columns_ - 1)) - left_;
+    if (columns_ > 1)
+        allowed = std::min(allowed, usable / columns_);
+    double sum = 0;
+    for (const PrintField& f : fields_)
+        sum += f.Width;
+    if (sum <= allowed || sum <= 0)
+        return;
+    const double narrow = std::max(0.0, allowed) / sum;
+    for (PrintField& f : fields_)
+        f.Width = int(f.Width * narrow);
+    headingFactor_ = float(hf_ * narrow);
+}
+
 void CardListPrintout::pageSetUp()
 {
     p_->SetFontName(fontName_);
@@ -189,7 +217,7 @@ void CardListPrintout::headings()
     int h = 0;
     p_->SetFontUnderline(true);
     for (const PrintField& f : fields_) {
-        const QString text = f.Width < 90 * hf_ ? f.Name.left(3) : f.Name;
+        const QString text = f.Width < 90 * headingFactor_ ? f.Name.left(3) : f.Name;
         h = p_->DrawText(QRect(l, int(rowTop_), f.Width, int(20000 - rowTop_)), text,
                          drawtext::NoPrefix | drawtext::WordBreak);
         l += f.Width;
@@ -359,12 +387,22 @@ void CardListPrintout::statistics()
         if (margin)
             p_->SetCurrentX(120 * hf_);
         p_->Write(s.StatisticsLabel[size_t(i)]);
-        p_->Tab(26);
+        p_->Tab(StatsStop);
         const QStringList pieces = s.StatisticsValue[size_t(i)].split(QLatin1Char('\t'));
+        int stop = 1; // the piece's stop on its line: column StatsStop x stop
         for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (k > 0) {
+                ++stop;
+                // A piece that would pass the printable width starts the
+                // next line at the first stop.
+                const double x = (StatsStop * stop - 1) * p_->ColumnWidth();
+                if (x + p_->TextWidth(pieces[k]) > p_->ScaleWidth()) {
+                    p_->EndLine();
+                    stop = 1;
+                }
+                p_->Tab(StatsStop * stop);
+            }
             p_->Write(pieces[k]);
-            if (k + 1 < pieces.size())
-                p_->Tab(26 * int(k + 2));
         }
         p_->EndLine();
     }
@@ -475,12 +513,14 @@ void CardListPrintout::Run()
             const PaperFactor pf = paperFactor(p_->PaperSize());
             hf_ = hf_ * float(pf.hm) / float(pf.hd);
             vf_ = vf_ * float(pf.vm) / float(pf.vd);
+            headingFactor_ = hf_;
             trace(QStringLiteral("field size"));
             for (PrintField& f : fields_)
                 f.Width = roundInt(f.Width * double(hf_));
             trace(QStringLiteral("margin"));
             left_ = roundInt(left * double(hf_));
             top_ = roundInt(100 * double(vf_));
+            fitRowToPage();
         }
 
         if (cancelled()) {
@@ -496,7 +536,7 @@ void CardListPrintout::Run()
         trace(QStringLiteral("init page"));
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(st_.PrintTitle);
             file_.EndLine();

@@ -107,7 +107,10 @@ bool ProxyCardFace::drawPictureFile(const QString& path, double left, double top
     const QString file = path.isEmpty() ? QString() : FindFileIgnoringCase(path);
     if (file.isEmpty())
         return false;
-    const QImage picture(file);
+    auto found = pictures_.find(file);
+    if (found == pictures_.end())
+        found = pictures_.emplace(file, QImage(file)).first;
+    const QImage& picture = found->second;
     if (picture.isNull())
         return false;
     const int l = px(left), t = py(top);
@@ -242,7 +245,9 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
         right = int(vb::RoundHalfEven(right - 18 * sx_));
     }
     QString rules = card.Text;
-    PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top));
+    if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top))
+        && !cut_.contains(card.Name))
+        cut_.append(card.Name);
 
     trace.Write(QStringLiteral("Print Edition"));
     if (IsOn(s.ProxyEditionSymbols)) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <map>
 
 struct AppState;
 class Printer;
@@ -61,6 +64,9 @@ public:
     void DrawProxyText(const QString& text, int left, int top, int right, int bottom);
     // The printer's face becomes the text face ("Times New Roman", else "Arial").
     void ResetProxyFont();
+    // The cards whose text did not fit their text box and was cut, in the
+    // order drawn (each name once).
+    const QStringList& CutCards() const { return cut_; }
 
 private:
     void setFace(const QString& face);
@@ -78,4 +84,8 @@ private:
     int y_ = 0;
     bool overlay_ = true;
     bool keepColor_ = false;
+    QStringList cut_;
+    // Pictures read so far, by file: a picture drawn on many cards is one
+    // picture to the printer (a PDF holds it once).
+    std::map<QString, QImage> pictures_;
 };

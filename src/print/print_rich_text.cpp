@@ -217,7 +217,7 @@ QString ProxyCardTextRTF(QString& RulesText, const QString& FlavorText, const QS
     return doc;
 }
 
-void PrintRichText(AppState& state, Printer& printer, QString& RulesText, const QString& FlavorText,
+bool PrintRichText(AppState& state, Printer& printer, QString& RulesText, const QString& FlavorText,
                    const QString& TypeLine, const QRect& rect)
 {
     state.Trace.Write(QStringLiteral("Print Rich Text"));
@@ -228,5 +228,5 @@ void PrintRichText(AppState& state, Printer& printer, QString& RulesText, const 
         ProxyCardTextRTF(RulesText, FlavorText, TypeLine, size, convert, IsOn(state.Settings.ProxyColor));
     QTextDocument document;
     richtext::RtfReader::Read(rtf, document);
-    printer.DrawDocument(document, rect);
+    return printer.DrawDocument(document, rect);
 }

@@ -41,5 +41,6 @@ QString ProxyCardTextRTF(QString& RulesText, const QString& FlavorText, const QS
 // converted when "Use Magic Font for Proxy Cards" is on and the symbol font is
 // installed, circles when "Use Color for Proxy Cards" is on. RulesText is
 // consumed (rewritten into its rich-text form). Failures pass to the caller.
-void PrintRichText(AppState& state, Printer& printer, QString& RulesText, const QString& FlavorText,
+// False when even the smallest size did not hold the whole text (its end is cut).
+bool PrintRichText(AppState& state, Printer& printer, QString& RulesText, const QString& FlavorText,
                    const QString& TypeLine, const QRect& rect);

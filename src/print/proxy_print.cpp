@@ -109,7 +109,8 @@ class ProxyRun {
 public:
     ProxyRun(AppState& state, const ProxyPrintRequest& request) : st_(state), req_(request) {}
 
-    void Run();
+    // True when the cards went to the printer.
+    bool Run();
 
 private:
     void trace(const QString& line) { st_.Trace.Write(line); }
@@ -136,6 +137,7 @@ private:
     bool drawn_ = false;   // something was drawn in the open document
     bool docOpen_ = false; // a document is open (ended or dropped: false)
     bool progress_ = false;
+    bool sent_ = false;    // the document was handed to the printer
 };
 
 bool ProxyRun::handle(int number, const QString& description)
@@ -170,10 +172,19 @@ void ProxyRun::endDoc()
         printer_->KillDoc();
         return;
     }
-    if (!printer_->EndDoc())
+    if (!printer_->EndDoc()) {
         ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(PrinterError) + u'\r'
                              + printer_->ErrorString(),
                     msgstyle::Critical);
+        return;
+    }
+    sent_ = true;
+    // Cards whose text was cut: one message for the run.
+    if (face_ && !face_->CutCards().isEmpty())
+        ShowMessage(st_,
+                    QStringLiteral("The rules text did not fit on these cards even at the smallest size and was cut:\r")
+                        + face_->CutCards().join(QStringLiteral(", ")),
+                    msgstyle::Exclamation);
 }
 
 void ProxyRun::printEntry(int k)
@@ -252,18 +263,18 @@ void ProxyRun::finish()
         UnloadDialogBox(st_);
 }
 
-void ProxyRun::Run()
+bool ProxyRun::Run()
 {
     BusyCursor busy;
     trace(QStringLiteral("PrintProxy"));
     if (st_.Slots.DBName[MasterDatabase].isEmpty()) {
         ShowMessage(st_, QStringLiteral("No Master Database defined"), msgstyle::Exclamation);
-        return;
+        return false;
     }
     const int grid = st_.CurGrid == 2 ? 2 : 1;
     if (st_.Slots.DBName[size_t(grid)].isEmpty()) {
         ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
-        return;
+        return false;
     }
     // Cleared here, so a cancel left over from an earlier operation stops nothing.
     st_.CancelRequested = 0;
@@ -274,7 +285,7 @@ void ProxyRun::Run()
     dialog.NoPrintToFile = true;
     std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;
     if (!answer || !answer->Device)
-        return; // Cancel: nothing printed, nothing said.
+        return false; // Cancel: nothing printed, nothing said.
     printer_ = answer->Device;
 
     n_ = st_.Settings.ProxiesPerPage;
@@ -313,7 +324,7 @@ void ProxyRun::Run()
                 printer_->KillDoc();
             docOpen_ = false;
             finish();
-            return;
+            return false;
         }
         DoEvents(st_);
         if (st_.CancelRequested != 0) {
@@ -321,17 +332,18 @@ void ProxyRun::Run()
                 printer_->KillDoc();
             docOpen_ = false;
             finish();
-            return;
+            return false;
         }
     }
     finish();
     endDoc();
+    return sent_;
 }
 
 } // namespace
 
-void PrintProxy(AppState& state, const ProxyPrintRequest& request)
+bool PrintProxy(AppState& state, const ProxyPrintRequest& request)
 {
     ProxyRun run(state, request);
-    run.Run();
+    return run.Run();
 }

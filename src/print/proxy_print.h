@@ -61,4 +61,7 @@ struct ProxyPrintRequest {
 // the nearest key, which counts only when its base name is the card's); a
 // card not found is reported and takes no slot. Cancel in the progress box
 // drops the whole document. Failures are handled by ClassifyProxyError.
-void PrintProxy(AppState& state, const ProxyPrintRequest& request);
+// Cards whose rules text was cut to fit are named in one message at the end.
+// True when the cards went to the printer (the document was taken); false
+// after a cancel, a failure, or when no card was printed.
+bool PrintProxy(AppState& state, const ProxyPrintRequest& request);

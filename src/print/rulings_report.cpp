@@ -49,7 +49,8 @@ private:
     void printerEntry(const QString& name, const QString& rulings);
     void drawRow(const QString& name, const QString& rulings, bool last);
     void fileEntry(const QString& name, const QString& rulings);
-    void finish();
+    // Ends the output; a failure to end it is reported unless `report` is false.
+    void finish(bool report = true);
 
     AppState& st_;
     const QString source_;
@@ -187,7 +188,7 @@ void RulingsReport::Run()
 
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(QStringLiteral("Card Rulings"));
             file_.EndLine();
@@ -234,12 +235,13 @@ void RulingsReport::Run()
         UnloadDialogBox(st_);
         ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                     msgstyle::Critical);
+        // One message for one failure: the finish adds none of its own.
         if (begun)
-            finish();
+            finish(false);
     }
 }
 
-void RulingsReport::finish()
+void RulingsReport::finish(bool report)
 {
     bool ok = true;
     QString error;
@@ -264,7 +266,7 @@ void RulingsReport::finish()
     rs_.reset();
     db_.reset();
     UnloadDialogBox(st_);
-    if (!ok)
+    if (!ok && report)
         ShowMessage(st_, QStringLiteral("The rulings report was not printed\r") + error, msgstyle::Critical);
 }
 

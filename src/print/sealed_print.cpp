@@ -163,18 +163,20 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
     BusyCursor busy;
     TextFilePrinter file;
     bool ok = true;
+    bool reported = false;
     QString error;
     try {
         if (device) {
             printRows(lines, *device);
         } else {
             if (!file.Open(OutputPath))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file.ErrorString());
+                throw VbError(vberr::PathAccess, file.OpenErrorText());
             writeFile(lines, file);
         }
     } catch (const VbError& e) {
         ShowMessage(state, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                     msgstyle::Critical);
+        reported = true;
     }
     if (device) {
         device->EndLine();
@@ -184,6 +186,7 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
         ok = file.Close();
         error = file.ErrorString();
     }
-    if (!ok)
+    // One message for one failure.
+    if (!ok && !reported)
         ShowMessage(state, QStringLiteral("The sealed deck was not printed\r") + error, msgstyle::Critical);
 }

@@ -73,7 +73,8 @@ private:
     void headings(const QString& countField);
     void fileRow(const QString& countField, const Recordset& rs);
     void printerRow(const QString& countField, const Recordset& rs);
-    void finish();
+    // Ends the output; a failure to end it is reported unless `report` is false.
+    void finish(bool report = true);
 
     AppState& st_;
     std::shared_ptr<Printer> device_;
@@ -132,7 +133,9 @@ void TradeListReport::headings(const QString& countField)
     p_->SetFontUnderline(true);
     for (size_t i = 0; i < Columns.size(); ++i) {
         const QString name = fieldOf(int(i), countField);
-        QString heading = widths_[i] >= 90 ? name : name.left(3);
+        // The whole name where the column holds it (its width scaled with the
+        // page, so any resolution gives the same headings), else three letters.
+        QString heading = widths_[i] >= 90 * f_ && p_->TextWidth(name) <= widths_[i] ? name : name.left(3);
         if (heading == QLatin1String("Buy") || heading == QLatin1String("Sel"))
             heading = QStringLiteral("Qty");
         h = p_->DrawText(QRect(x, y_, widths_[i], BottomEdge - y_), heading, CellFlags);
@@ -267,7 +270,7 @@ void TradeListReport::Run()
         // Title.
         if (toFile_) {
             if (!file_.Open(filePath_))
-                throw VbError(75, QStringLiteral("Path/File access error: ") + file_.ErrorString());
+                throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
             file_.WriteLine(QStringLiteral("MtG Trade List"));
             file_.EndLine();
@@ -308,14 +311,15 @@ void TradeListReport::Run()
     } catch (const VbError& e) {
         ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                     msgstyle::Critical);
+        // One message for one failure: the finish adds none of its own.
         if (begun)
-            finish();
+            finish(false);
         else if (db_)
             db_->Close();
     }
 }
 
-void TradeListReport::finish()
+void TradeListReport::finish(bool report)
 {
     bool ok = true;
     QString error;
@@ -334,7 +338,7 @@ void TradeListReport::finish()
     if (db_)
         db_->Close();
     db_.reset();
-    if (!ok)
+    if (!ok && report)
         ShowMessage(st_, QStringLiteral("The trade list was not printed\r") + error, msgstyle::Critical);
 }
 

@@ -465,7 +465,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
     StartCardListPrint(env.State, 1, host);
     ASSERT_EQ(env.prompts().size(), 1);
-    EXPECT_TRUE(env.prompts()[0].startsWith("Print Error\r"));
+    EXPECT_TRUE(env.prompts()[0].contains("has no Info table")) << env.prompts()[0].toStdString();
     // No database in the grid.
     env.State.Slots.DBName[2].clear();
     StartCardListPrint(env.State, 2, host);

@@ -2,16 +2,21 @@
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
 #include "db/slot_database.h"
+#include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
 #include "platform/text/vb.h"
 #include "print/print_card.h"
 #include "print/print_rich_text.h"
 #include "print/proxy_print.h"
 #include "support/card_file_builder.h"
+#include "support/pdf_pages.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -453,4 +458,50 @@ TEST(PrintCard, FullCardScan)
     ASSERT_EQ(p.ItemsOf(Kind::Picture).size(), 1);
     EXPECT_EQ(p.ItemsOf(Kind::Picture)[0].Rect, QRect(776, 36, 683, 973));
     EXPECT_TRUE(env.prompts().isEmpty());
+}
+
+// Rules text that does not fit even at the smallest size is cut on paper:
+// the cards are named in one message at the end of the run, each once.
+TEST(PrintProxy, CutTextIsReportedOncePerRun)
+{
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("Each player's upkeep, that player does something long-winded. ");
+    std::vector<Card> cards = numbered(3);
+    cards[0].Text = longText;
+    cards[2].Text = longText;
+    ProxyEnv env(cards);
+    QStringList queue = entries(3);
+    queue << queue[0]; // the first card twice
+    env.print(queue);
+    EXPECT_TRUE(env.printer->Ended());
+    ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
+    EXPECT_TRUE(env.prompts()[0].endsWith("\rCard 1, Card 3")) << env.prompts()[0].toStdString();
+    // Text that fits says nothing.
+    env.Ui.Messages.clear();
+    env.print(QStringList{entries(3)[1]});
+    EXPECT_TRUE(env.prompts().isEmpty());
+}
+
+// A template used on every card is one picture in the PDF: 60 proxies of one
+// template stay far below the size of 60 copies of it.
+TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
+{
+    std::vector<Card> cards = numbered(60);
+    ProxyEnv env(cards);
+    ASSERT_TRUE(QDir().mkpath(env.file("data")));
+    const QString source = QStringLiteral(QV_SOURCE_DIR "/data/template_red.jpg");
+    ASSERT_TRUE(QFile::copy(source, env.file("data/template_red.jpg")));
+    env.State.Settings.ProxyTemplate = 1;
+    env.State.Settings.ProxiesPerPage = 9;
+    const QString pdf = env.file("proxies.pdf");
+    std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
+    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{entries(60), 0, {}}));
+    EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
+    const qint64 size = QFileInfo(pdf).size();
+    std::cout << "60 proxies of one template: " << size << " bytes (template file " << QFileInfo(source).size()
+              << " bytes)\n";
+    EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), 7);
+    EXPECT_LT(size, 500 * 1024);
 }

@@ -305,3 +305,42 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     env.st.Slots.DBTable[MasterDatabase].reset();
     env.st.Slots.DBHandle[MasterDatabase].reset();
 }
+
+// A printout that is cancelled or fails keeps the window and its queue for
+// another try; one that prints closes it.
+TEST(ProxyWin, FailedPrintKeepsTheQueue)
+{
+    ProxyWindowEnv t;
+    t.loadMaster();
+    t.w->load(1, mwtest::makeDeck(t.env.st, t.env.file("deck.mdb"), {{"Shock", "TE", 4}, {"Bog Imp", "TE", 2}}));
+    t.select(1, {0, 1});
+    ProxyWin* win = t.command(1);
+    ASSERT_NE(win, nullptr);
+    ASSERT_EQ(win->ProxyQueueList()->count(), 2);
+    win->findChild<QCheckBox*>("ProxyTemplateCheck")->setChecked(false);
+    t.env.ui.Messages.clear();
+    // Cancel in the printer dialog.
+    QTest::mouseClick(win->findChild<QPushButton*>("OK_Button"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(ProxyWin::Loaded(t.env.st), win);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(win->isEnabled());
+    EXPECT_EQ(win->ProxyQueueList()->count(), 2);
+    // The printer cannot take the document.
+    auto failing = std::make_shared<RecordingPrinter>();
+    failing->FailEndDoc = "The printer is out of paper";
+    t.env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, failing});
+    QTest::mouseClick(win->findChild<QPushButton*>("OK_Button"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(ProxyWin::Loaded(t.env.st), win);
+    EXPECT_EQ(win->ProxyQueueList()->count(), 2);
+    ASSERT_EQ(t.env.prompts().size(), 1u) << t.env.prompts()[0].toStdString();
+    EXPECT_EQ(t.env.prompts()[0], "Print Proxy Error  482\rThe printer is out of paper");
+    // Printed: the window closes.
+    auto printer = std::make_shared<RecordingPrinter>();
+    t.env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    QTest::mouseClick(win->findChild<QPushButton*>("OK_Button"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(printer->Ended());
+    EXPECT_EQ(ProxyWin::Loaded(t.env.st), nullptr);
+}

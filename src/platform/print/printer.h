@@ -101,7 +101,10 @@ public:
     void SetCurrentY(double y) { y_ = y; }
     // Draws text at (CurrentX, CurrentY) and moves CurrentX past it. A line
     // that would pass the bottom of the page starts a new page first (at the
-    // same CurrentX, CurrentY 0).
+    // same CurrentX, CurrentY 0). Text that would pass the printable width
+    // goes on on the next lines, from where it began (from the left edge
+    // when that leaves less than a third of the line), broken after a blank
+    // where there is one.
     void Write(const QString& text) override;
     // Moves CurrentX to column n (x = (n - 1) * ColumnWidth()); past it: new line first.
     void Tab(int column) override;
@@ -122,7 +125,8 @@ public:
     virtual void DrawPicture(const QImage& picture, const QRect& target) = 0;
     // Draws a rich-text document into the rectangle: laid out at the
     // rectangle's width with this printer's metrics, cut at its bottom.
-    virtual void DrawDocument(QTextDocument& document, const QRect& rect) = 0;
+    // False when the document is taller than the rectangle (its end was cut).
+    virtual bool DrawDocument(QTextDocument& document, const QRect& rect) = 0;
 
     // --- Document -----------------------------------------------------------------
     // Ends the page; the next drawing goes on a new page (position back to 0, 0).
@@ -140,7 +144,13 @@ protected:
     // The font changed (name, size or style).
     virtual void FontChanged() {}
 
+    // Half a pixel of measuring noise is not a text past the edge.
+    static constexpr double WidthTolerance = 0.5;
+
 private:
+    void writeRun(const QString& text);
+    qsizetype fittingLength(const QString& text, double room) const;
+
     QString fontName_ = QStringLiteral("Arial");
     double fontSize_ = 10;
     bool bold_ = false;

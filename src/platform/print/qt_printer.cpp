@@ -11,6 +11,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintEngine>
+#include <QStringList>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextDocument>
@@ -48,6 +50,59 @@ std::unique_ptr<QtPrinter> QtPrinter::ForImages(const QString& path, int dpi)
     const int dpm = int(std::lround(p->imageDpi_ / 0.0254));
     p->probe_.setDotsPerMeterX(dpm);
     p->probe_.setDotsPerMeterY(dpm);
+    return p;
+}
+
+namespace {
+
+// The key under which the print dialog leaves the options of the queue's own
+// properties page (name, value, name, value ...) on a CUPS printer.
+constexpr auto QueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+} // namespace
+
+std::unique_ptr<QtPrinter> QtPrinter::ForJob(QPrinter& chosen, std::shared_ptr<PrintJobSubmitter> submitter)
+{
+    auto spool = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    spool->setOutputFormat(QPrinter::PdfFormat);
+    spool->setResolution(chosen.resolution());
+    spool->setPageLayout(chosen.pageLayout());
+    spool->setFullPage(chosen.fullPage());
+    spool->setColorMode(chosen.colorMode());
+    spool->setDocName(chosen.docName());
+    spool->setCreator(chosen.creator());
+
+    PrintJob job;
+    // "queue/instance": the queue is the part before the slash.
+    job.Queue = chosen.printerName().section(QLatin1Char('/'), 0, 0);
+    job.Title = chosen.docName().isEmpty() ? QStringLiteral("Quorvane") : chosen.docName();
+    auto option = [&job](const QByteArray& name, const QByteArray& value) {
+        for (const auto& o : job.Options)
+            if (o.first == name)
+                return;
+        job.Options.emplace_back(name, value);
+    };
+    if (chosen.printEngine()) {
+        const QStringList own = chosen.printEngine()->property(QueueOptionsKey).toStringList();
+        for (qsizetype i = 0; i + 1 < own.size(); i += 2)
+            option(own[i].toUtf8(), own[i + 1].toUtf8());
+    }
+    if (chosen.copyCount() > 1) {
+        option("copies", QByteArray::number(chosen.copyCount()));
+        option("collate", chosen.collateCopies() ? "true" : "false");
+    }
+    switch (chosen.duplex()) {
+    case QPrinter::DuplexNone: option("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: option("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: option("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto: break;
+    }
+    if (chosen.colorMode() == QPrinter::GrayScale)
+        option("print-color-mode", "monochrome");
+
+    auto p = std::make_unique<QtPrinter>(std::move(spool));
+    p->submitter_ = std::move(submitter);
+    p->job_ = std::move(job);
     return p;
 }
 
@@ -175,7 +230,19 @@ bool QtPrinter::begin()
         page_ = 1;
         return true;
     }
-    if (!target_.isEmpty()) {
+    if (submitter_) {
+        // The pages are spooled into a file of our own until EndDoc hands them on.
+        QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/quorvane-print-XXXXXX.pdf"));
+        spool.setAutoRemove(false);
+        if (!spool.open()) {
+            error_ = QStringLiteral("The printout could not be spooled: ") + spool.errorString();
+            painter_ = std::make_unique<QPainter>();
+            return false;
+        }
+        tempPath_ = spool.fileName();
+        spool.close();
+        printer_->setOutputFileName(tempPath_);
+    } else if (!target_.isEmpty()) {
         // Write beside the target; the target is replaced only by EndDoc.
         QTemporaryFile reserve(target_ + QStringLiteral(".XXXXXX"));
         reserve.setAutoRemove(false);
@@ -209,20 +276,27 @@ void QtPrinter::DrawTextAt(double x, double y, const QString& text)
     const QFontMetricsF m(painter_->font(), device());
     painter_->setPen(TextColor());
     painter_->drawText(QPointF(x, y + m.ascent()), text);
+    if (observer_)
+        observer_(QRectF(x, y, m.horizontalAdvance(text), m.height()), text);
 }
 
 int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
 {
     const bool wrap = flags & drawtext::WordBreak;
-    const int qtFlags = ((flags & drawtext::Right) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop
-                        | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    int qtFlags = ((flags & drawtext::Right) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop
+                  | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     if (text.isEmpty())
         return 0;
-    if (flags & drawtext::CalcRect) {
-        const QFontMetricsF m(font(), device());
-        const QRectF r = m.boundingRect(QRectF(rect.left(), rect.top(), rect.width(), 1e6), qtFlags, text);
-        return int(std::ceil(r.height()));
+    const QFontMetricsF m(font(), device());
+    const QRectF area(rect.left(), rect.top(), rect.width(), 1e6);
+    QRectF r = m.boundingRect(area, qtFlags, text);
+    if (wrap && r.width() > rect.width() + WidthTolerance) {
+        // A word longer than the width is broken where the line is full.
+        qtFlags |= Qt::TextWrapAnywhere;
+        r = m.boundingRect(area, qtFlags, text);
     }
+    if (flags & drawtext::CalcRect)
+        return int(std::ceil(r.height()));
     if (!begin())
         return 0;
     QRectF bounds;
@@ -231,6 +305,8 @@ int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
     painter_->setPen(TextColor());
     painter_->drawText(QRectF(rect), qtFlags, text, &bounds);
     painter_->restore();
+    if (observer_)
+        observer_(bounds, text);
     return int(std::ceil(bounds.height()));
 }
 
@@ -256,10 +332,10 @@ void QtPrinter::DrawPicture(const QImage& picture, const QRect& target)
         painter_->drawImage(target, picture);
 }
 
-void QtPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
+bool QtPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
 {
     if (!begin())
-        return;
+        return true;
     // Laid out with the printer's resolution, so sizes in points come out right on paper.
     document.documentLayout()->setPaintDevice(device());
     document.setDocumentMargin(0);
@@ -269,6 +345,7 @@ void QtPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
     painter_->translate(rect.topLeft());
     document.drawContents(painter_.get(), QRectF(0, 0, rect.width(), rect.height()));
     painter_->restore();
+    return document.size().height() <= rect.height() + WidthTolerance;
 }
 
 void QtPrinter::NewPage()
@@ -310,6 +387,20 @@ bool QtPrinter::EndDoc()
     }
     if (!ok && error_.isEmpty())
         error_ = QStringLiteral("The printout could not be sent to the printer");
+    if (submitter_) {
+        if (ok) {
+            job_.File = tempPath_;
+            QString refusal;
+            if (!submitter_->Submit(job_, refusal)) {
+                ok = false;
+                error_ = refusal.isEmpty() ? QStringLiteral("The printing system refused the printout") : refusal;
+            }
+        }
+        if (!tempPath_.isEmpty())
+            QFile::remove(tempPath_);
+        printer_->setOutputFileName(QString());
+        return ok;
+    }
     if (!tempPath_.isEmpty()) {
         if (ok && std::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(target_).constData()) != 0) {
             ok = false;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/print/print_job.h"
 #include "platform/print/printer.h"
 
-#include <QString>
 #include <QImage>
+#include <QRectF>
+#include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,11 @@ class QTemporaryFile;
 // PDF output is written to a temporary file beside the target and takes the
 // target's place at EndDoc; KillDoc (or destroying the printer with the
 // document open) drops it, so a cancelled printout leaves no file behind.
+//
+// A printer queue of the system is reached through a PrintJobSubmitter
+// (ForJob): the pages are spooled as a PDF file with the queue's paper and
+// resolution and handed to the printing system at EndDoc, whose refusal is
+// the printout's failure.
 //
 // It can also paint pages into pictures (ForImages): a Letter page at a
 // given resolution, the whole page printable, written as image files at
@@ -36,6 +44,16 @@ public:
     // the format, such as ".png"), page n to the same name with "-n" before
     // the suffix.
     static std::unique_ptr<QtPrinter> ForImages(const QString& path, int dpi);
+    // A printer for the queue `chosen` was set up for (by the print dialog):
+    // same paper, margins, orientation and resolution; copies, sides, colour
+    // and the queue's own options go with the job. EndDoc hands the spooled
+    // pages to `submitter`.
+    static std::unique_ptr<QtPrinter> ForJob(QPrinter& chosen, std::shared_ptr<PrintJobSubmitter> submitter);
+
+    // Called with the place and the text of every text drawn (the whole
+    // extent the text takes, before any cut at a rectangle's edge).
+    using TextObserver = std::function<void(const QRectF& extent, const QString& text)>;
+    void SetTextObserver(TextObserver observer) { observer_ = std::move(observer); }
 
     QPrinter& Device() { return *printer_; }
 
@@ -57,7 +75,7 @@ public:
     void FillRect(const QRect& rect, const QColor& color) override;
     void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
     void DrawPicture(const QImage& picture, const QRect& target) override;
-    void DrawDocument(QTextDocument& document, const QRect& rect) override;
+    bool DrawDocument(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;
@@ -87,4 +105,8 @@ private:
     QString imagePath_;
     std::vector<QImage> images_;
     QImage probe_; // metrics before the first page
+    // A job for a printer queue (ForJob).
+    std::shared_ptr<PrintJobSubmitter> submitter_;
+    PrintJob job_;
+    TextObserver observer_;
 };

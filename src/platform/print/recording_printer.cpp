@@ -135,13 +135,14 @@ void RecordingPrinter::DrawPicture(const QImage& picture, const QRect& target)
     Items.append(it);
 }
 
-void RecordingPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
+bool RecordingPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
 {
     begin();
     Item it = make(Item::Kind::Document);
     it.Rect = rect;
     it.Text = document.toPlainText();
     Items.append(it);
+    return WrapLines(it.Text, rect.width(), true).size() * lineHeight() <= rect.height();
 }
 
 void RecordingPrinter::DrawTextAt(double x, double y, const QString& text)

@@ -62,7 +62,8 @@ public:
     void FillRect(const QRect& rect, const QColor& color) override;
     void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
     void DrawPicture(const QImage& picture, const QRect& target) override;
-    void DrawDocument(QTextDocument& document, const QRect& rect) override;
+    // False when the document's lines, wrapped by these metrics, are taller than the rectangle.
+    bool DrawDocument(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;

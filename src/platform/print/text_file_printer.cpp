@@ -1,5 +1,6 @@
 #include "platform/print/text_file_printer.h"
 
+#include <QDir>
 #include <algorithm>
 
 TextFilePrinter::~TextFilePrinter()
@@ -12,11 +13,18 @@ bool TextFilePrinter::Open(const QString& path)
 {
     column_ = 1;
     failed_ = false;
+    path_ = path;
     if (!writer_.Open(path, TextFileWriter::Mode::Append)) {
         failed_ = true;
         return false;
     }
     return true;
+}
+
+QString TextFilePrinter::OpenErrorText() const
+{
+    return QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(path_) + QStringLiteral(": ")
+           + ErrorString();
 }
 
 void TextFilePrinter::Write(const QString& text)

@@ -31,9 +31,12 @@ public:
     bool Close();
     bool Failed() const { return failed_; }
     QString ErrorString() const { return writer_.ErrorString(); }
+    // The message of a failed Open: "Path/File access error: ", the file and why.
+    QString OpenErrorText() const;
 
 private:
     TextFileWriter writer_;
+    QString path_;
     int column_ = 1;
     bool failed_ = false;
 };

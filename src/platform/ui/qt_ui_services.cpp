@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -250,9 +252,21 @@ std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial)
 std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
                                                              QWidget* parent)
 {
+    const QString title = request.Title.isEmpty() ? QStringLiteral("Print") : request.Title;
+    if (printer.docName().isEmpty())
+        printer.setDocName(title);
+    // Without a printer queue the PDF file is the choice the dialog opens with.
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(DefaultPdfPath(title));
+
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
-    dialog->setWindowTitle(request.Title.isEmpty() ? QStringLiteral("Print") : request.Title);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    dialog->setWindowTitle(title);
+    // The dialog's file output ("Print to File (PDF)") is always offered: a
+    // request without print to file only loses our plain-text box.
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile;
     if (!request.NoSelection)
         options |= QAbstractPrintDialog::PrintSelection;
     if (request.PageNumbers)
@@ -275,6 +289,21 @@ std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, 
     return dialog;
 }
 
+QString QtUiServices::DefaultPdfPath(const QString& title)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = title.trimmed();
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name)
+        if (unsafe.contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (name.isEmpty())
+        name = QStringLiteral("Quorvane");
+    return folder + u'/' + name + QStringLiteral(".pdf");
+}
+
 PrinterDialogAnswer QtUiServices::AnswerOf(const QPrintDialog& dialog)
 {
     PrinterDialogAnswer a;
@@ -287,15 +316,33 @@ PrinterDialogAnswer QtUiServices::AnswerOf(const QPrintDialog& dialog)
 std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDialogRequest& request)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!lastPrinter_.isEmpty())
+    if (!lastPdf_.isEmpty()) {
+        // The PDF file chosen last: the next dialog starts with its folder.
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QFileInfo(lastPdf_).absolutePath() + u'/'
+                                   + QFileInfo(DefaultPdfPath(request.Title)).fileName());
+    } else if (!lastPrinter_.isEmpty()) {
         printer->setPrinterName(lastPrinter_);
+    }
     auto dialog = BuildPrintDialog(*printer, request, owner());
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     PrinterDialogAnswer a = AnswerOf(*dialog);
     dialog.reset();
-    if (printer->outputFormat() == QPrinter::NativeFormat)
+    if (a.PrintToFile)
+        return a; // the plain text file: its name is asked next
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
         lastPrinter_ = printer->printerName();
+        lastPdf_.clear();
+        if (std::shared_ptr<PrintJobSubmitter> submitter = SystemPrintJobSubmitter()) {
+            a.Device = QtPrinter::ForJob(*printer, std::move(submitter));
+            return a;
+        }
+    } else {
+        if (printer->outputFileName().isEmpty())
+            return std::nullopt;
+        lastPdf_ = printer->outputFileName();
+    }
     a.Device = std::make_shared<QtPrinter>(std::move(printer));
     return a;
 }

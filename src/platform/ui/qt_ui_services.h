@@ -52,13 +52,18 @@ public:
     // "*"; patterns match upper-case extensions too.
     static QStringList NameFilters(const QString& filter);
 
-    // The system print dialog for a request, on `printer`, not yet shown. Its
-    // extra "Options" page holds the check box "PrintToTextFile"; the
-    // selection is offered (and chosen when asked), page ranges only when asked.
+    // The system print dialog for a request, on `printer`, not yet shown. It
+    // always offers a PDF file ("Print to File (PDF)"), chosen when the
+    // system has no printer. Its extra "Options" page holds the check box
+    // "PrintToTextFile" (left out with NoPrintToFile); the selection is
+    // offered (and chosen when asked), page ranges only when asked.
     static std::unique_ptr<QPrintDialog> BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
                                                           QWidget* parent);
     // The answer of an accepted dialog built above (without a device).
     static PrinterDialogAnswer AnswerOf(const QPrintDialog& dialog);
+    // The PDF file a printout titled `title` is offered: the title (made
+    // safe for a file name) with ".pdf", in the user's documents folder.
+    static QString DefaultPdfPath(const QString& title);
 
 private:
     // The window a box belongs to: the active one, else the one a box just
@@ -85,4 +90,6 @@ private:
     QObject returnContext_;
     // The printer chosen last; the next dialog starts with it.
     QString lastPrinter_;
+    // The PDF file chosen last (when the last choice was a file).
+    QString lastPdf_;
 };

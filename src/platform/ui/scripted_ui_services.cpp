@@ -68,6 +68,8 @@ std::optional<PrinterDialogAnswer> ScriptedUiServices::ChoosePrinter(const Print
 {
     ++PrinterCount;
     LastPrinterRequest = request;
+    if (PrinterChooser)
+        return PrinterChooser(request);
     return takeFront(PrinterAnswers, std::optional<PrinterDialogAnswer>());
 }
 

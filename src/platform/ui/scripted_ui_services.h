@@ -29,6 +29,9 @@ public:
     std::deque<std::optional<FontChoice>> FontAnswers;
     // Printer dialog answers; an empty queue cancels.
     std::deque<std::optional<PrinterDialogAnswer>> PrinterAnswers;
+    // When set, the printer dialog is this chooser instead (the real one, in
+    // tests that answer the system print dialog itself).
+    std::function<std::optional<PrinterDialogAnswer>(const PrinterDialogRequest&)> PrinterChooser;
     std::deque<QString> InputAnswers;      // "" (also an empty queue) is a cancel
 
     // Called on each DoEvents with the running count (1 for the first call);

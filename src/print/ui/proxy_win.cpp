@@ -235,7 +235,11 @@ void ProxyWin::OK_Button_Click()
             request.GridRows = host_.GridRows(grid);
         // The queue stays as it is while the printout runs.
         setEnabled(false);
-        PrintProxy(state_, request);
+        const bool printed = PrintProxy(state_, request);
+        setEnabled(true);
+        // A printout that was cancelled or failed keeps the queue for another try.
+        if (!printed)
+            return;
     }
     unload();
 }

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <gtest/gtest.h>
@@ -93,4 +95,63 @@ TEST(QtPrinter, PrintDialogForAPrinterOnly)
     EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
     EXPECT_FALSE(QtUiServices::AnswerOf(*dialog).Selection);
     EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("PrintToTextFile")), nullptr);
+}
+
+// A job for a printer queue: drawn with the queue's paper and resolution,
+// spooled as a PDF, handed on with the dialog's copies, sides and colour;
+// the queue's refusal is the printout's failure, and no spool file stays.
+TEST(QtPrinter, JobForAPrinterQueue)
+{
+    struct Queue : PrintJobSubmitter {
+        QString Refusal;
+        std::vector<PrintJob> Jobs;
+        int Pages = 0;
+        bool Submit(const PrintJob& job, QString& error) override
+        {
+            Jobs.push_back(job);
+            Pages = qvtest::PdfPageCount(qvtest::readFile(job.File));
+            error = Refusal;
+            return Refusal.isEmpty();
+        }
+    };
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPageSize(QPageSize(QPageSize::A4));
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    chosen.setCopyCount(3);
+    chosen.setDuplex(QPrinter::DuplexLongSide);
+    chosen.setColorMode(QPrinter::GrayScale);
+    chosen.setDocName(QStringLiteral("Print Trade List"));
+    const int width = chosen.pageLayout().paintRectPixels(chosen.resolution()).width();
+
+    auto queue = std::make_shared<Queue>();
+    auto p = QtPrinter::ForJob(chosen, queue);
+    EXPECT_EQ(p->PaperSize(), papersize::A4);
+    EXPECT_EQ(p->Orientation(), Printer::PageOrientation::Landscape);
+    EXPECT_EQ(p->ScaleWidth(), width);
+    p->WriteLine(QStringLiteral("Page one"));
+    p->NewPage();
+    p->WriteLine(QStringLiteral("Page two"));
+    ASSERT_TRUE(p->EndDoc()) << p->ErrorString().toStdString();
+    ASSERT_EQ(queue->Jobs.size(), 1u);
+    const PrintJob& job = queue->Jobs[0];
+    EXPECT_EQ(job.Title, "Print Trade List");
+    EXPECT_EQ(queue->Pages, 2);
+    EXPECT_FALSE(QFile::exists(job.File));
+    auto option = [&job](const char* name) {
+        for (const auto& [n, v] : job.Options)
+            if (n == name)
+                return v;
+        return QByteArray();
+    };
+    EXPECT_EQ(option("copies"), "3");
+    // (A printer without duplex keeps one side.)
+    EXPECT_EQ(option("sides"), chosen.duplex() == QPrinter::DuplexLongSide ? "two-sided-long-edge" : "one-sided");
+    EXPECT_EQ(option("print-color-mode"), "monochrome");
+
+    queue->Refusal = QStringLiteral("The printer Desk did not accept the printout: queue stopped");
+    auto refused = QtPrinter::ForJob(chosen, queue);
+    refused->WriteLine(QStringLiteral("lost"));
+    EXPECT_FALSE(refused->EndDoc());
+    EXPECT_EQ(refused->ErrorString(), queue->Refusal);
+    EXPECT_FALSE(QFile::exists(queue->Jobs.back().File));
 }

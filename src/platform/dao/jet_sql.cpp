@@ -627,8 +627,14 @@ int authorizer(void*, int action, const char*, const char* a, const char*, const
     }
     case SQLITE_FUNCTION: {
         const QByteArray name = QByteArray(a ? a : "").toLower();
+        // Besides the functions that load code or touch files, the builders
+        // whose one call can run for hours before the value limit stops it
+        // (printf repeats a character once per step of its width) or match a
+        // pattern in time of the product of two lengths (GLOB): Jet SQL has
+        // neither, and our own like() can be stopped.
         static const QList<QByteArray> denied = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
-                                                  "zipfile", "sqlar_compress", "sqlar_uncompress", "lsmode"};
+                                                  "zipfile", "sqlar_compress", "sqlar_uncompress", "lsmode",
+                                                  "printf", "format", "glob"};
         return denied.contains(name) ? SQLITE_DENY : SQLITE_OK;
     }
     default:

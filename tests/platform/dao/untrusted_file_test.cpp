@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <iostream>
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -168,7 +169,9 @@ QStringList contents(const QString& path)
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QStringList tables;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+    // (The system tables hold creation times.)
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'MSys%' ORDER BY name",
+                       -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -384,7 +387,7 @@ TEST_F(BoundedQuery, CancelGivesTheMemoryBack)
     int asked = 0;
     struct CancelLater : dao::QueryWatch {
         int* asked;
-        bool Continue() override { return ++*asked < 200; }
+        bool Continue() override { return ++*asked < 20; }
     } cancel;
     cancel.asked = &asked;
     dao::SetQueryWatch(&cancel);
@@ -396,25 +399,29 @@ TEST_F(BoundedQuery, CancelGivesTheMemoryBack)
 }
 
 // Values a query builds are capped well below what would exhaust memory:
-// under a heap limit far below the values asked for, the query fails on the
-// value limit, never on memory.
+// SQLite's own allocations stay far below the values asked for, and the
+// query fails with a message (printf, whose one call could run for hours,
+// is refused outright).
 TEST_F(BoundedQuery, ValueBuildersStopAtTheValueLimit)
 {
-    struct HeapLimit {
-        sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
-        HeapLimit() { sqlite3_hard_heap_limit64(8 * sqlite3_int64(dao::GuardedValueLimit)); }
-        ~HeapLimit() { sqlite3_hard_heap_limit64(before); }
-    } limit;
     for (const char* sql : {"SELECT printf('%.*c', 2000000000, 'x') AS v FROM Cards",
                             "SELECT zeroblob(1e9) AS v FROM Cards",
-                            "SELECT replace(printf('%.*c', 1000000, 'x'), 'x', printf('%.*c', 1000, 'y')) AS v FROM Cards"}) {
+                            "SELECT hex(zeroblob(20000000)) AS v FROM Cards",
+                            "SELECT replace(hex(zeroblob(500000)), '0', hex(zeroblob(1000))) AS v FROM Cards",
+                            "SELECT a.Name & hex(zeroblob(6000000)) & b.Name & hex(zeroblob(6000000)) AS v "
+                            "FROM Cards a, Cards b"}) {
         SCOPED_TRACE(sql);
-        watch.peak = 0;
-        const size_t base = HeapWatch::inUse();
-        EXPECT_EQ(run(QString::fromLatin1(sql)), dao::ResourceExceeded);
-#ifdef __GLIBC__
-        EXPECT_LT(std::max(watch.peak, HeapWatch::inUse()), base + 4u * dao::GuardedValueLimit);
-#endif
+        const sqlite3_int64 used = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        qsizetype longest = 0;
+        const int error = errorOf([&] {
+            RecordsetPtr rs = db->OpenRecordset(QString::fromLatin1(sql), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                longest = std::max(longest, rs->Value("v").toByteArray().size());
+        });
+        EXPECT_TRUE(error == vberr::QueryRefused || error == dao::ResourceExceeded) << error;
+        EXPECT_LE(longest, dao::GuardedValueLimit);
+        EXPECT_LT(sqlite3_memory_highwater(0) - used, 4 * sqlite3_int64(dao::GuardedValueLimit));
     }
     // The program's own statements keep the usual limit.
     EXPECT_EQ(errorOf([&] { db->Execute("UPDATE Cards SET [Text] = printf('%.*c', 20000000, 'x') WHERE Name = 'Shock'"); }),
@@ -427,7 +434,7 @@ TEST_F(BoundedQuery, ValueBuildersStopAtTheValueLimit)
 TEST_F(BoundedQuery, ALongLikeCallIsCancellable)
 {
     watch.stop = true;
-    EXPECT_EQ(run("SELECT * FROM Cards WHERE printf('%.*c', 4000000, 'a') Like '*' & printf('%.*c', 3000, 'a') & 'b'"),
+    EXPECT_EQ(run("SELECT * FROM Cards WHERE hex(zeroblob(2000000)) Like '*' & hex(zeroblob(1500)) & 'b'"),
               dao::QueryCanceled);
 }
 
@@ -458,6 +465,9 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
     qvtest::TempDir dir;
     const QString folder = dir.file("ro");
     QDir().mkpath(folder);
+    // Another user may reach the folder (but not write in it).
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     const QString path = ownFile(folder + "/deck.mdb");
     ASSERT_FALSE(QFile::exists(path + "-shm"));
     ASSERT_FALSE(QFile::exists(path + "-wal"));

@@ -209,14 +209,21 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             const QString target = env.cardFile("target.mdb", c.kind);
             plant(target, QString::fromLatin1(p.sql));
             const QByteArray before = fileHash(target);
-            c.run(env, target);
+            // The tools below a menu command throw their failure to it, which reports it.
+            QStringList thrown;
+            try {
+                c.run(env, target);
+            } catch (const VbError& e) {
+                thrown << e.description();
+            }
             if (p.named) {
                 EXPECT_EQ(fileHash(target), before);
-                const QStringList told = env.prompts().filter(QLatin1String(p.named));
+                const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
                 EXPECT_FALSE(told.isEmpty()) << env.prompts().join("\n").toStdString();
                 for (const QString& m : told)
                     EXPECT_TRUE(m.contains("read-only")) << m.toStdString();
             } else {
+                EXPECT_TRUE(thrown.isEmpty()) << thrown.join("\n").toStdString();
                 // The same command on a clean file makes the same rows.
                 Env clean;
                 const QString twin = clean.cardFile("target.mdb", c.kind);
@@ -224,7 +231,9 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
                 QStringList mine = contents(target);
                 EXPECT_EQ(mine.filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
                 mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
-                EXPECT_EQ(mine, contents(twin));
+                // (A deck's title may name the folder it was made in.)
+                EXPECT_EQ(mine.join('\n').replace(env.Dir.path(), "<dir>").toStdString(),
+                          contents(twin).join('\n').replace(clean.Dir.path(), "<dir>").toStdString());
             }
         }
     }

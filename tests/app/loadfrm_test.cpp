@@ -292,6 +292,7 @@ TEST(SingleInstanceGuard, AnInstanceStillStartingKeepsALaterOneOut)
     qvtest::TempDir dir;
     const QString appDir = dir.path() + "/home/";
     // The first start holds the folder but does not listen yet.
+    QDir().mkpath(appDir);
     QLockFile starting(SingleInstance::LockPath(appDir));
     ASSERT_TRUE(starting.tryLock(0));
     SingleInstance second(appDir);
@@ -361,7 +362,8 @@ TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
     while (raised < 2 && ran.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(raised, 2);
-    EXPECT_TRUE(QDir(dir.path() + "/othertmp").isEmpty());
+    // (Qt may keep its own runtime folder there.)
+    EXPECT_TRUE(QDir(dir.path() + "/othertmp").entryList({"*quorvane*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
 }

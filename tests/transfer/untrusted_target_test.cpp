@@ -16,62 +16,13 @@
 #include "transfer/value_tools.h"
 
 #include "support/card_file_builder.h"
+#include "support/planted_schema.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
-
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-void plant(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    const std::string msg = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg;
-}
-
-// Rows of every table but the system ones, in stored order.
-QStringList contents(const QString& path)
-{
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'MSys%' ORDER BY name",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const QString& t : tables) {
-        sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t).toUtf8().constData(), -1,
-                           &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row{t};
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            out << row.join('|');
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 struct Planted {
     const char* what;
@@ -207,8 +158,8 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             SCOPED_TRACE(std::string(c.what) + " / " + p.what);
             Env env;
             const QString target = env.cardFile("target.mdb", c.kind);
-            plant(target, QString::fromLatin1(p.sql));
-            const QByteArray before = fileHash(target);
+            qvtest::Plant(target, QString::fromLatin1(p.sql));
+            const QByteArray before = qvtest::FileHash(target);
             // The tools below a menu command throw their failure to it, which reports it.
             QStringList thrown;
             try {
@@ -217,7 +168,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
                 thrown << e.description();
             }
             if (p.named) {
-                EXPECT_EQ(fileHash(target), before);
+                EXPECT_EQ(qvtest::FileHash(target), before);
                 const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
                 EXPECT_FALSE(told.isEmpty()) << env.prompts().join("\n").toStdString();
                 for (const QString& m : told)
@@ -228,13 +179,32 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
                 Env clean;
                 const QString twin = clean.cardFile("target.mdb", c.kind);
                 c.run(clean, twin);
-                QStringList mine = contents(target);
+                QStringList mine = qvtest::FileRows(target);
                 EXPECT_EQ(mine.filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
                 mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
                 // (A deck's title may name the folder it was made in.)
                 EXPECT_EQ(mine.join('\n').replace(env.Dir.path(), "<dir>").toStdString(),
-                          contents(twin).join('\n').replace(clean.Dir.path(), "<dir>").toStdString());
+                          qvtest::FileRows(twin).join('\n').replace(clean.Dir.path(), "<dir>").toStdString());
             }
         }
     }
+}
+
+// A file kept read-only still gives its cards: they copy into a clean file,
+// which holds none of the planted objects and takes writes.
+TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
+{
+    Env env;
+    const QString source = env.cardFile("source.mdb", Inventory);
+    qvtest::Plant(source, QString::fromLatin1(kPlanted[0].sql));
+    const QByteArray before = qvtest::FileHash(source);
+    const QString target = env.file("clean.mdb");
+    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), 3);
+    EXPECT_EQ(qvtest::FileHash(source), before);
+    DatabasePtr db = OpenDatabase(target);
+    EXPECT_FALSE(db->ReadOnly());
+    db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Shock', 'TP', 1, 'NF')");
+    RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 4);
 }

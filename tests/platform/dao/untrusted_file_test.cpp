@@ -8,9 +8,9 @@
 #include "platform/dao/schema_check.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
+#include "support/planted_schema.h"
 #include "support/test_support.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <iostream>
@@ -23,27 +23,6 @@
 using daotest::errorOf;
 
 namespace {
-
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// Runs SQL on a file with a plain SQLite handle, as another tool would.
-void plant(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    const QString msg = err ? QString::fromUtf8(err) : QString();
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << msg.toStdString();
-}
 
 // The notices the layer gives while a test runs.
 struct Notices {
@@ -161,35 +140,6 @@ const std::vector<Write>& writes()
     return w;
 }
 
-// The rows of every table, as text, read with a plain handle.
-QStringList contents(const QString& path)
-{
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList tables;
-    sqlite3_stmt* st = nullptr;
-    // (The system tables hold creation times.)
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'MSys%' ORDER BY name",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const QString& t : tables) {
-        sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t).toUtf8().constData(), -1,
-                           &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList row{t};
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            out << row.join('|');
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 } // namespace
 
 TEST(SchemaCheck, FilesTheLayerMakesHoldNothingForeign)
@@ -217,15 +167,15 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
             qvtest::TempDir dir;
             const QString path = ownFile(dir.file("deck.mdb"));
             const QString clean = ownFile(dir.file("clean.mdb"));
-            plant(path, QString::fromLatin1(p.sql));
-            const QByteArray before = fileHash(path);
-            const QStringList rowsBefore = contents(path);
+            qvtest::Plant(path, QString::fromLatin1(p.sql));
+            const QByteArray before = qvtest::FileHash(path);
+            const QStringList rowsBefore = qvtest::FileRows(path);
             Notices notices;
             const int error = errorOf([&] { w.run(path); });
             if (p.named) {
                 EXPECT_EQ(error, vberr::ReadOnlyObject);
-                EXPECT_EQ(fileHash(path), before);
-                EXPECT_EQ(contents(path), rowsBefore);
+                EXPECT_EQ(qvtest::FileHash(path), before);
+                EXPECT_EQ(qvtest::FileRows(path), rowsBefore);
                 EXPECT_FALSE(QFile::exists(path + ".compact"));
                 ASSERT_LE(notices.given.size(), 1);
                 if (w.what != std::string("compacted copy")) {
@@ -243,9 +193,9 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
                 // The same write on a clean file makes the same rows.
                 EXPECT_EQ(error, 0);
                 w.run(clean);
-                QStringList mine = contents(path);
+                QStringList mine = qvtest::FileRows(path);
                 mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
-                EXPECT_EQ(mine, contents(clean));
+                EXPECT_EQ(mine, qvtest::FileRows(clean));
                 EXPECT_TRUE(notices.given.isEmpty());
             }
         }

@@ -3,13 +3,14 @@
 // plants, when the check finds nothing foreign, the program's writes must
 // make exactly their own rows and change nothing else. The check must also
 // take any text as an object's SQL, and always know its own key triggers.
-#include "fuzz_support.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/schema_check.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <algorithm>
 #include <array>
 #include <sqlite3.h>
@@ -116,7 +117,8 @@ void checkWritesAreOurOwn()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString path = qvfuzz::workDir() + QStringLiteral("schema.mdb");
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/schema.mdb");
     {
         DatabasePtr db = CreateDatabase(path);
         TableDef cards(QStringLiteral("Cards"));
@@ -148,10 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The check takes any text as an object's SQL.
     const QString type = QString::fromLatin1(
         std::array{"table", "index", "view", "trigger"}[in.ConsumeIntegralInRange<int>(0, 3)]);
-    const QString name = qvfuzz::text(in, 64);
-    const QString table = qvfuzz::text(in, 64);
-    const QString field = qvfuzz::text(in, 64);
-    const QString sql = qvfuzz::text(in, 2048);
+    auto text = [&](size_t most) {
+        const std::string s = in.ConsumeRandomLengthString(most);
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    };
+    const QString name = text(64);
+    const QString table = text(64);
+    const QString field = text(64);
+    const QString sql = text(2048);
     dao::ForeignSchemaObjects(QList<dao::SchemaObject>{{type, name, table, sql}});
     // Its own key triggers are always its own, whatever the names.
     for (const char* ev : {"INSERT", "UPDATE"}) {

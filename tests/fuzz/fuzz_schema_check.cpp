@@ -1,4 +1,5 @@
-// The schema check of files from outside. The input is SQL run on a file of
+// The schema check of files from outside. The input's texts are taken as
+// schema objects' SQL; for one input in 16 the rest is SQL run on a file of
 // our own (inside a savepoint that is rolled back): whatever schema objects it
 // plants, when the check finds nothing foreign, the program's writes must
 // make exactly their own rows and change nothing else. The check must also
@@ -19,7 +20,8 @@ namespace {
 
 sqlite3* g_db = nullptr;
 int g_steps = 0;
-constexpr int kMaxProgressCalls = 2000;  // of 1000 steps each
+constexpr int kMaxProgressCalls = 50;  // of 1000 steps each
+constexpr int kPlantEvery = 16;
 
 // What the planted SQL may do: make and fill schema objects, never end the
 // savepoint or reach past the file.
@@ -136,7 +138,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         db->Execute("INSERT INTO Info (Title) VALUES ('Mine')");
         db->Close();
     }
-    sqlite3_open_v2(path.toUtf8().constData(), &g_db, SQLITE_OPEN_READWRITE, nullptr);
+    // Worked on in memory: the savepoint of each input costs no disk writes.
+    sqlite3* file = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open(":memory:", &g_db);
+    sqlite3_backup* copy = sqlite3_backup_init(g_db, "main", file, "main");
+    sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    sqlite3_close(file);
     dao::ConfigureUntrusted(g_db);
     RegisterJetFunctions(g_db);
     sqlite3_progress_handler(g_db, 1000, progress, nullptr);
@@ -147,6 +156,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
+    // One input in kPlantEvery also plants its rest in the file (that part
+    // runs SQLite and is slow); every input feeds the check its texts.
+    const bool plants = size > 0 && data[0] % kPlantEvery == 0;
     // The check takes any text as an object's SQL.
     const QString type = QString::fromLatin1(
         std::array{"table", "index", "view", "trigger"}[in.ConsumeIntegralInRange<int>(0, 3)]);
@@ -159,8 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString field = text(64);
     const QString sql = text(2048);
     dao::ForeignSchemaObjects(QList<dao::SchemaObject>{{type, name, table, sql}});
-    // Its own key triggers are always its own, whatever the names.
+    // Its own key triggers are always its own, whatever the names (a field
+    // has one).
     for (const char* ev : {"INSERT", "UPDATE"}) {
+        if (field.isEmpty())
+            break;
         const QString ours = dao::KeyTriggerSql(table, field, QLatin1String(ev));
         if (!dao::ForeignSchemaObjects(
                  QList<dao::SchemaObject>{{QStringLiteral("trigger"), dao::KeyTriggerName(table, field, QLatin1String(ev)),
@@ -170,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The rest of the input is planted in the file.
+    if (!plants)
+        return 0;
     const std::string planted = in.ConsumeRemainingBytesAsString();
     if (!exec("SAVEPOINT fuzz"))
         abort();

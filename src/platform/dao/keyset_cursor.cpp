@@ -25,8 +25,8 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
 // first rows come at once, then larger.
 // (Below the allocator's threshold for mapping blocks of their own; rowids
 // are held in 4 bytes while they fit, as in the set's own keyset.)
-constexpr size_t kFirstBlock = 256;
-constexpr size_t kBlock = 8192;
+constexpr size_t kReaderFirstBlock = 256;
+constexpr size_t kReaderBlock = 8192;
 // VM steps between two looks of the reader thread at its stop flag.
 constexpr int kReaderWatchSteps = 10000;
 // How the reading ended when it reached the keyset row limit (no SQLite code).
@@ -153,7 +153,7 @@ void KeysetCursor::ended()
 void KeysetCursor::run()
 {
     RowidList block;
-    size_t limit = kFirstBlock;
+    size_t limit = kReaderFirstBlock;
     block.reserve(limit);
     for (;;) {
         const bool more = step(block);
@@ -166,7 +166,7 @@ void KeysetCursor::run()
             more_.notify_all();
             if (!more || stop_)
                 break;
-            limit = kBlock;
+            limit = kReaderBlock;
             block = {};
             block.reserve(limit);
         }

@@ -6,6 +6,7 @@
 #include "app/ui/loadfrm.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
+#include "platform/dao/dao_connection.h"
 #include "platform/ui/qt_ui_services.h"
 #include "platform/ui/query_progress.h"
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
     // Every query from a user or a file can be cancelled once it runs long.
     QueryProgress queryProgress(ui);
     QueryWatchInstall watch(&queryProgress);
+    // A card file kept read-only for this run says so once.
+    dao::SetOpenNotice([&ui](const QString& why) {
+        ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
+    });
 
     std::unique_ptr<Main> window;
     {
@@ -42,5 +47,6 @@ int main(int argc, char** argv)
     progress->SetOwner(window.get());
     const int rc = QApplication::exec();
     window->Form_Unload();
+    dao::SetOpenNotice({});
     return rc;
 }

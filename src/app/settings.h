@@ -34,6 +34,7 @@ struct PlaytestOptions {
 struct SettingsType {
     int16_t Sound = 0;             // beep before each message
     int32_t BottomGridHeight = 0;  // lower grid pane height at start-up (twips)
+    int32_t QueryRowLimit = 0;     // the most rows a user's query, filter or find may list
     int16_t AllowEdits = 0;        // -1: the master list may be edited in a grid
     int16_t AutoBackup = 0;
     int16_t PrintNotes = 0;

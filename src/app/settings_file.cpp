@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "platform/ini/ini_file.h"
 #include "search/filter_grammar.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -697,6 +698,7 @@ void LoadINIFile(AppState& state, const MessageSink& show)
     readPlaytest(state, ini);
     LoadQuorvaneCFGFile(state, show);
     readEditions(state, ini);
+    dao::SetKeysetRowLimit(state.Settings.QueryRowLimit);
 }
 
 bool SaveINIFile(AppState& state, const MessageSink& show)

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/column_layout.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/text/vb.h"
 
 #include <cmath>
@@ -162,6 +163,10 @@ std::vector<SettingKey> BuildTable()
     t.section = QStringLiteral("Grids");
     // Written from the lower pane's current height (the settings file does that itself).
     t.integer("Settings.BottomGridHeight", "Bottom Grid Height", 3000, REC(s.BottomGridHeight), NotWritten);
+    // A line added by hand changes it; a value outside the range reads as the default.
+    range(t.integer("Settings.QueryRowLimit", "Query Row Limit", int(dao::DefaultKeysetRowLimit), REC(s.QueryRowLimit),
+                    NotWritten | ResetOutOfRange),
+          1000, 500'000'000);
     t.onOff("Settings.GridMagicFont", "Use Magic Font", 1, REC(s.GridMagicFont));
     t.onOff("Settings.GridManaFont", "Use Mana Font", 1, REC(s.GridManaFont));
     t.add("Settings.UseCurrencyFormat", "Use Currency Format", SettingForm::YesNo, "True", OnOff).Record =

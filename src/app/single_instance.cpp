@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -15,6 +16,33 @@ constexpr int ConnectTimeoutMs = 1000;
 // not listening yet (it is starting at the same moment).
 constexpr int StartingInstanceWaitMs = 5000;
 const QByteArray RaiseMessage = QByteArrayLiteral("raise\n");
+// Room for a path in a local socket's address (sun_path), with its end.
+constexpr int MaxSocketPath = 100;
+
+// The folder with its links resolved, the same before and after it is made:
+// the deepest part that exists is resolved and the rest added to it.
+QString canonicalDir(const QString& appDir)
+{
+    QString rest;
+    QString part = QDir::cleanPath(QDir(appDir).absolutePath());
+    for (;;) {
+        const QString canonical = QFileInfo(part).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return QDir::cleanPath(canonical + rest);
+        const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(part + rest);
+        rest = part.mid(slash) + rest;
+        part = part.left(slash);
+    }
+}
+
+// A short name for a folder, for names kept outside it.
+QString folderHash(const QString& appDir)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonicalDir(appDir).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString& appDir, QObject* parent)
@@ -32,15 +60,20 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::LockPath(const QString& appDir)
 {
-    return QDir::tempPath() + QLatin1Char('/') + ServerName(appDir) + QStringLiteral(".lock");
+    // In the folder itself: whoever starts the program, with whatever
+    // temporary folder, finds the same lock.
+    return canonicalDir(appDir) + QStringLiteral("/.quorvane-instance.lock");
 }
 
 QString SingleInstance::ServerName(const QString& appDir)
 {
-    const QString canonical = QDir::cleanPath(QDir(appDir).absolutePath());
-    const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-    return QStringLiteral("quorvane-%1-%2").arg(user, QString::fromLatin1(hash));
+#ifndef Q_OS_WIN
+    // A socket beside the lock, where its path fits a socket address.
+    const QString inFolder = canonicalDir(appDir) + QStringLiteral("/.quorvane-instance.sock");
+    if (inFolder.toLocal8Bit().size() < MaxSocketPath)
+        return inFolder;
+#endif
+    return QStringLiteral("quorvane-%1").arg(folderHash(appDir));
 }
 
 bool SingleInstance::AskRunningInstance()
@@ -61,9 +94,19 @@ bool SingleInstance::Claim()
 {
     if (lock_)
         return true;
+    QDir().mkpath(QFileInfo(lockPath_).absolutePath());
     auto lock = std::make_unique<QLockFile>(lockPath_);
     lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (!lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() != QLockFile::LockFailedError) {
+        // A folder that takes no file: the lock falls back to the temporary
+        // folder, as the program cannot keep its settings there anyway.
+        lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/quorvane-%1.lock")
+                                                                    .arg(folderHash(QFileInfo(lockPath_).absolutePath())));
+        lock->setStaleLockTime(0);
+        locked = lock->tryLock(0);
+    }
+    if (!locked) {
         // Another instance holds the folder; it may be starting right now
         // and not listen yet.
         QElapsedTimer waited;

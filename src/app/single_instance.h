@@ -8,9 +8,10 @@ class QLocalServer;
 class QLockFile;
 
 // One running program per application folder. The first instance takes a
-// lock file named after the folder (in the temporary folder, released by the
-// system when the process ends however it ends) and listens on a local
-// socket of the same name; a later start finds the lock taken, asks the
+// lock file in the folder itself (released by the system when the process
+// ends however it ends), so the user, the temporary folder or the
+// environment of a later start do not matter, and listens on a local socket
+// beside it; a later start finds the lock taken, asks the
 // holder through the socket to restore and raise its main window and then
 // ends, touching no file of the folder. Two starts at the same moment cannot
 // both take the lock.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QLockFile>
 #include <QMenu>
@@ -279,8 +280,9 @@ TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
     while (raised == 0 && t.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(raised, 1);
-    // Nothing of the folder was touched: not even created.
-    EXPECT_FALSE(QFileInfo::exists(appDir));
+    // Nothing of the folder was touched: it holds only the first instance's lock.
+    EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
     EXPECT_NE(QApplication::applicationName(), "Quorvane");
     QApplication::setApplicationName("Quorvane");
 }
@@ -290,6 +292,7 @@ TEST(SingleInstanceGuard, AnInstanceStillStartingKeepsALaterOneOut)
     qvtest::TempDir dir;
     const QString appDir = dir.path() + "/home/";
     // The first start holds the folder but does not listen yet.
+    QDir().mkpath(appDir);
     QLockFile starting(SingleInstance::LockPath(appDir));
     ASSERT_TRUE(starting.tryLock(0));
     SingleInstance second(appDir);
@@ -303,6 +306,66 @@ TEST(SingleInstanceGuard, AnInstanceStillStartingKeepsALaterOneOut)
     EXPECT_TRUE(third.IsPrimary());
     SingleInstance fourth(appDir);
     EXPECT_FALSE(fourth.Claim());
+}
+
+// The lock lives in the program folder: a second start with another
+// temporary folder and another user name still finds the first, and asks it
+// to come to the front.
+TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QByteArray user = qgetenv("USER");
+    SingleInstance first(appDir);
+    ASSERT_TRUE(first.Claim());
+    EXPECT_TRUE(SingleInstance::LockPath(appDir).startsWith(dir.path() + "/home/"));
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::RaiseRequested, [&] { ++raised; });
+
+    QDir().mkpath(dir.path() + "/othertmp");
+    qputenv("TMPDIR", (dir.path() + "/othertmp").toUtf8());
+    qputenv("USER", "someone-else");
+    {
+        SingleInstance second(dir.path() + "/home");  // the same folder, written another way
+        EXPECT_FALSE(second.Claim());
+        EXPECT_FALSE(second.IsPrimary());
+    }
+    qputenv("TMPDIR", tmp);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    qputenv("USER", user);
+    QElapsedTimer t;
+    t.start();
+    while (raised == 0 && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(raised, 1);
+
+    // The program itself, started as another copy would be.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_HOME", appDir);
+    env.insert("TMPDIR", dir.path() + "/othertmp");
+    env.insert("USER", "someone-else");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QV_APP_EXE), {});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer ran;
+    ran.start();
+    while (program.state() != QProcess::NotRunning && ran.elapsed() < 30000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        program.waitForFinished(50);
+    }
+    ASSERT_EQ(program.state(), QProcess::NotRunning);
+    EXPECT_EQ(program.exitCode(), 0);
+    while (raised < 2 && ran.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(raised, 2);
+    // (Qt may keep its own runtime folder there.)
+    EXPECT_TRUE(QDir(dir.path() + "/othertmp").entryList({"*quorvane*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
 }
 
 TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)

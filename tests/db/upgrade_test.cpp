@@ -6,6 +6,8 @@
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
 
+#include "support/planted_schema.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,23 +78,17 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
     MakeEarlierLayout(deck, Deck);
     AddRow(deck, {{"Qty", 1}, {"Name", "Shivan Dragon"}, {"Rarity", "F"}});
     AddRow(deck, {{"Qty", 2}, {"Name", "Bog Imp"}, {"Rarity", "C"}});
-    {
-        DatabasePtr db = OpenDatabase(deck);
-        db->Execute("CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        db->Close();
-    }
+    // A trigger of another tool refuses the fill; the file holding it is
+    // kept read-only, so the upgrade writes nothing at all and says why.
+    qvtest::Plant(deck, "CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_EQ(env.State.Slots.DBName[1], "");
     EXPECT_EQ(fieldCount(deck), 17); // no field marking the foil card "NF" for good
     ASSERT_FALSE(env.Ui.Messages.empty());
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error")) << env.prompts().join("|").toStdString();
+    EXPECT_TRUE(env.prompts().join("|").contains("trigger \"refuse_fill\"")) << env.prompts().join("|").toStdString();
     EXPECT_FALSE(env.State.Slots.DBHandle[1]);
 
-    {
-        DatabasePtr db = OpenDatabase(deck);
-        db->Execute("DROP TRIGGER refuse_fill");
-        db->Close();
-    }
+    qvtest::Plant(deck, "DROP TRIGGER refuse_fill");
     env.Ui.Messages.clear();
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();

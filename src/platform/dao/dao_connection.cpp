@@ -2,6 +2,7 @@
 
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
+#include "platform/dao/schema_check.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -10,7 +11,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <functional>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -142,9 +148,70 @@ FieldDef parseColumn(const QString& name, const QString& declType, const QString
     return f;
 }
 
+// Whether a log or journal with rows of the file lies beside it.
+bool hasLeftoverLog(const QString& path)
+{
+    for (const char* suffix : {"-wal", "-journal"}) {
+        QFileInfo log(path + QLatin1String(suffix));
+        if (log.exists() && log.size() > 0)
+            return true;
+    }
+    return false;
+}
+
+// The file as a URI that opens it as one that cannot change.
+QByteArray immutableUri(const QString& path)
+{
+    QByteArray uri = QByteArrayLiteral("file:")
+                     + QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/");
+    return uri + QByteArrayLiteral("?immutable=1");
+}
+
+// Why a handle is read-only, for the error of a write it refuses.
+QHash<sqlite3*, QString>& readOnlyReasons()
+{
+    static auto* r = new QHash<sqlite3*, QString>;
+    return *r;
+}
+
+// Files whose read-only notice was given this run.
+QSet<QString>& noticesGiven()
+{
+    static auto* n = new QSet<QString>;
+    return *n;
+}
+
+std::function<void(const QString&)>& openNotice()
+{
+    static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+
 } // namespace
 
 namespace dao {
+
+void ConfigureUntrusted(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+void ReleaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void SetOpenNotice(std::function<void(const QString&)> notice)
+{
+    QMutexLocker lock(&registryMutex());
+    openNotice() = std::move(notice);
+}
 
 FieldDef fieldFromDecl(const QString& name, const QString& declType)
 {
@@ -195,12 +262,22 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
             raise(vberr::NullInKey);
         raise(3317, QStringLiteral("One or more values are prohibited by a validation rule (%1).").arg(msg));
     }
+    if (primary == SQLITE_TOOBIG)
+        raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it would be larger than the program "
+                                                    "allows (a query may build values of up to %1 MB).")
+                                         .arg(dao::GuardedValueLimit / (1024 * 1024)));
     if (primary == SQLITE_INTERRUPT)
         raise(dao::QueryCanceled, QStringLiteral("Operation canceled by user."));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(vberr::FileLocked);
-    if (primary == SQLITE_READONLY)
-        raise(vberr::ReadOnlyObject);
+    if (primary == SQLITE_READONLY) {
+        QString reason;
+        if (db) {
+            QMutexLocker lock(&registryMutex());
+            reason = readOnlyReasons().value(db);
+        }
+        raise(vberr::ReadOnlyObject, reason);
+    }
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     if (primary == SQLITE_CANTOPEN)
@@ -248,24 +325,28 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
             dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
     }
 
-    const bool fileWritable = create || fi.isWritable();
+    // A file on read-only media, or in a folder that takes no new files (its
+    // journal or shared-memory file), is read where it lies.
+    const bool fileWritable = create || (fi.isWritable() && QFileInfo(fi.absolutePath()).isWritable());
     int flags = SQLITE_OPEN_FULLMUTEX;
     flags |= fileWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        dao::raiseSqlite(nullptr, rc, path);
-    }
-    c->db_ = db;
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    RegisterJetFunctions(db);
+    auto openHandle = [&](const QByteArray& name, int openFlags) {
+        int rc = sqlite3_open_v2(name.constData(), &db, openFlags, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            dao::raiseSqlite(nullptr, rc, path);
+        }
+        c->db_ = db;
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        dao::ConfigureUntrusted(db);
+        RegisterJetFunctions(db);
+    };
+    openHandle(path.toUtf8(), flags);
 
     auto failOpen = [&](int code) {
         const QString p = path;
@@ -277,24 +358,51 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     };
     char* err = nullptr;
     if (exclusive) {
-        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, &err);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, &err);
         sqlite3_free(err);
     }
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !fileWritable && !hasLeftoverLog(path)) {
+        // A file in WAL mode needs its shared-memory file, which a read-only
+        // folder cannot take; with no log beside it the file alone holds
+        // every row, so it is read as a file that cannot change.
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        openHandle(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+        db = c->db_;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK)
         failOpen(rc);
-    if (fileWritable) {
+    QString notice;
+    if (!fileWritable && !readOnly)
+        notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
+                                "read-only: its cards can be viewed and copied, but nothing is written to it.")
+                     .arg(path);
+    // Nothing is written to a file from outside (not even its journal mode)
+    // before its schema is known to be the layer's own.
+    if (fileWritable && !readOnly && !create) {
+        const QStringList foreign = dao::ForeignSchemaObjects(db);
+        if (!foreign.isEmpty())
+            notice = dao::ForeignSchemaMessage(path, foreign);
+    }
+    const bool writable = fileWritable && notice.isEmpty();
+    if (!notice.isEmpty()) {
+        c->readOnly_ = true;
+        c->readOnlyReason_ = notice;
+    }
+    if (writable) {
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             failOpen(rc);
     }
-    if (exclusive && fileWritable && !readOnly) {
+    if (exclusive && writable && !readOnly) {
         // Take the file's lock now, so other processes are kept out from the start.
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             failOpen(rc);
     }
-    if (readOnly)
+    if (c->readOnly_)
         sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 
     QMutexLocker lock(&registryMutex());
@@ -307,8 +415,18 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     }
     of.count++;
     of.exclusive = exclusive;
+    std::function<void(const QString&)> tell;
+    if (!c->readOnlyReason_.isEmpty()) {
+        readOnlyReasons().insert(db, c->readOnlyReason_);
+        if (!noticesGiven().contains(c->key_)) {
+            noticesGiven().insert(c->key_);
+            tell = openNotice();
+        }
+    }
     lock.unlock();
     dao::InstallGuard(db);
+    if (tell)
+        tell(c->readOnlyReason_);
     return c;
 }
 
@@ -333,6 +451,10 @@ void DaoConnection::close()
         sqlite3_finalize(st);
     guardedStmts_.clear();
     dao::ForgetGuard(db_);
+    if (!readOnlyReason_.isEmpty()) {
+        QMutexLocker lock(&registryMutex());
+        readOnlyReasons().remove(db_);
+    }
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     txLevel = 0;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
 
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
+    // Why the layer keeps a handle asked for read-write read-only (the file
+    // lies on read-only media, or holds schema objects the layer does not
+    // make); empty otherwise.
+    const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
     // Whether the file is in WAL mode (readers and a writer side by side).
     bool walMode();
@@ -73,6 +78,7 @@ private:
     QString path_;
     QString key_;
     bool readOnly_ = false;
+    QString readOnlyReason_;
     bool exclusive_ = false;
     QHash<QString, sqlite3_stmt*> stmts_;
     QHash<QString, sqlite3_stmt*> guardedStmts_;  // prepared under the read-only guard
@@ -89,6 +95,16 @@ namespace dao {
 // The error for a failed SQLite call: constraint names, busy, read-only,
 // unknown names and syntax mapped to the engine's numbers.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& path = {});
+// Every handle on a card file: no extensions, no "..." names, defensive
+// (the schema is written only through SQL) and an untrusted schema (it may
+// call only functions marked harmless).
+void ConfigureUntrusted(sqlite3* db);
+// Returns the heap's free room to the system (after a large set let go of
+// its rows), where the allocator allows it.
+void ReleaseFreeMemory();
+// Called (once per file and run) when a file asked for read-write opens
+// read-only, with the message that says why; the program shows it.
+void SetOpenNotice(std::function<void(const QString&)> notice);
 QString quoteIdent(const QString& name);     // "name" with " doubled
 QString quoteLiteral(const QString& text);   // 'text' with ' doubled
 

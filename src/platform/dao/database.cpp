@@ -3,6 +3,7 @@
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/schema_check.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -414,17 +415,13 @@ void Database::AppendIndex(const QString& table, const IndexDef& index)
             // Existing columns cannot take a new CHECK; triggers keep the key free of Null.
             for (const QString& f : index.FieldList()) {
                 const QString q = dao::quoteIdent(f);
-                const QString msg = dao::quoteLiteral(QStringLiteral("qv_pk_") + f);
                 sqlite3_stmt* st = conn_->cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(dao::quoteIdent(copy.Name), q));
                 const bool hasNull = sqlite3_step(st) == SQLITE_ROW;
                 sqlite3_reset(st);
                 if (hasNull)
                     dao::raise(vberr::NullInKey);
-                for (const char* ev : {"INSERT", "UPDATE"}) {
-                    conn_->exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN NEW.%4 IS NULL BEGIN SELECT RAISE(ABORT, %5); END")
-                                    .arg(dao::quoteIdent(QStringLiteral("qv_pk_%1_%2_%3").arg(copy.Name, f, QLatin1String(ev))),
-                                         QLatin1String(ev), dao::quoteIdent(copy.Name), q, msg));
-                }
+                for (const char* ev : {"INSERT", "UPDATE"})
+                    conn_->exec(dao::KeyTriggerSql(copy.Name, f, QLatin1String(ev)));
             }
         }
     });
@@ -489,6 +486,10 @@ void CompactDatabase(const QString& src, const QString& dst)
         dao::raise(3044, QStringLiteral("'%1' is not a valid path.").arg(dst));
     auto conn = DaoConnection::open(src, false, false);
     try {
+        // A copy would carry objects from outside into a file that looks clean.
+        const QStringList foreign = dao::ForeignSchemaObjects(conn->db());
+        if (!foreign.isEmpty())
+            dao::raise(vberr::ReadOnlyObject, dao::ForeignSchemaMessage(src, foreign));
         conn->exec(QStringLiteral("VACUUM INTO %1").arg(dao::quoteLiteral(dst)));
     } catch (...) {
         conn->close();

@@ -66,11 +66,23 @@ bool matchClass(const QString& p, int& pi, QChar ch, bool& ok)
     return hit != negate;
 }
 
-bool likeFolded(const QString& p, const QString& t)
+// Steps of a match between two looks at whether the run was stopped (a
+// pattern with many stars against a long text takes steps in the product of
+// their lengths).
+constexpr unsigned kLikeStepsBetweenLooks = 1u << 20;
+
+// A match that was stopped (the query was cancelled) ends here as no match;
+// *stopped tells the caller.
+bool likeFolded(const QString& p, const QString& t, bool* stopped = nullptr)
 {
     int pi = 0, ti = 0;
     int starP = -1, starT = -1;
+    unsigned steps = 0;
     while (ti < t.size()) {
+        if (stopped && ++steps % kLikeStepsBetweenLooks == 0 && dao::StopRequested()) {
+            *stopped = true;
+            return false;
+        }
         bool advanced = false;
         if (pi < p.size()) {
             const QChar pc = p[pi];
@@ -123,11 +135,16 @@ bool likeFolded(const QString& p, const QString& t)
 }
 
 // Byte-wise matching for ASCII pattern and text (the usual case).
-bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn)
+bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn, bool* stopped)
 {
     auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
     int pi = 0, ti = 0, starP = -1, starT = -1;
+    unsigned steps = 0;
     while (ti < tn) {
+        if (++steps % kLikeStepsBetweenLooks == 0 && dao::StopRequested()) {
+            *stopped = true;
+            return false;
+        }
         bool advanced = false;
         if (pi < pn) {
             const unsigned char pc = p[pi];
@@ -237,10 +254,17 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const auto* tb = sqlite3_value_text(argv[1]);
     const int tn = sqlite3_value_bytes(argv[1]);
     bool match;
+    bool stopped = false;
     if (pattern->ascii && isAscii(tb, tn))
-        match = likeAscii(reinterpret_cast<const unsigned char*>(pattern->bytes.constData()), int(pattern->bytes.size()), tb, tn);
+        match = likeAscii(reinterpret_cast<const unsigned char*>(pattern->bytes.constData()), int(pattern->bytes.size()), tb, tn,
+                          &stopped);
     else
-        match = likeFolded(pattern->folded, QString::fromUtf8(reinterpret_cast<const char*>(tb), tn).toCaseFolded());
+        match = likeFolded(pattern->folded, QString::fromUtf8(reinterpret_cast<const char*>(tb), tn).toCaseFolded(),
+                           &stopped);
+    if (stopped) {
+        sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
+        return;
+    }
     sqlite3_result_int(ctx, match ? 1 : 0);
 }
 

@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace {
 
@@ -624,8 +627,14 @@ int authorizer(void*, int action, const char*, const char* a, const char*, const
     }
     case SQLITE_FUNCTION: {
         const QByteArray name = QByteArray(a ? a : "").toLower();
+        // Besides the functions that load code or touch files, the builders
+        // whose one call can run for hours before the value limit stops it
+        // (printf repeats a character once per step of its width) or match a
+        // pattern in time of the product of two lengths (GLOB): Jet SQL has
+        // neither, and our own like() can be stopped.
         static const QList<QByteArray> denied = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer",
-                                                  "zipfile", "sqlar_compress", "sqlar_uncompress", "lsmode"};
+                                                  "zipfile", "sqlar_compress", "sqlar_uncompress", "lsmode",
+                                                  "printf", "format", "glob"};
         return denied.contains(name) ? SQLITE_DENY : SQLITE_OK;
     }
     default:
@@ -683,6 +692,43 @@ int scopedAuthorizer(void* connection, int action, const char* a, const char* b,
 
 } // namespace
 
+namespace {
+std::atomic<qint64> g_keysetRowLimit{dao::DefaultKeysetRowLimit};
+} // namespace
+
+void dao::SetKeysetRowLimit(qint64 rows)
+{
+    g_keysetRowLimit = rows > 0 ? rows : DefaultKeysetRowLimit;
+}
+
+qint64 dao::KeysetRowLimit()
+{
+    return g_keysetRowLimit;
+}
+
+void dao::RaiseKeysetRowLimit()
+{
+    raise(ResourceExceeded, QStringLiteral("The query gives more than %1 rows, the most one list may hold. Narrow the "
+                                           "query, or raise the \"Query Row Limit\" setting.")
+                                .arg(QLocale(QLocale::English).toString(KeysetRowLimit())));
+}
+
+namespace {
+thread_local const std::atomic<bool>* t_stopFlag = nullptr;
+} // namespace
+
+bool dao::StopRequested()
+{
+    if (t_stopFlag)
+        return t_stopFlag->load();
+    return t_runs > 0 && g_watch && !g_watch->Continue();
+}
+
+void dao::SetThreadStopFlag(const std::atomic<bool>* flag)
+{
+    t_stopFlag = flag;
+}
+
 void dao::SetQueryWatch(QueryWatch* watch)
 {
     g_watch = watch;
@@ -723,10 +769,13 @@ dao::UserQueryScope::UserQueryScope(sqlite3* db, bool on)
         return;
     db_ = db;
     swaps_ = !guardInstalled(db);
-    if (t_scopes[db]++ == 0 && t_lifted.value(db) == 0) {
-        if (swaps_)
-            sqlite3_set_authorizer(db, authorizer, nullptr);
-        sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
+    if (t_scopes[db]++ == 0) {
+        lengthBefore_ = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, dao::GuardedValueLimit);
+        if (t_lifted.value(db) == 0) {
+            if (swaps_)
+                sqlite3_set_authorizer(db, authorizer, nullptr);
+            sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
+        }
     }
     if (t_runs++ == 0 && g_watch)
         g_watch->Begin();
@@ -738,6 +787,8 @@ dao::UserQueryScope::~UserQueryScope()
         return;
     if (--t_scopes[db_] == 0) {
         t_scopes.remove(db_);
+        if (lengthBefore_ > 0)
+            sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, lengthBefore_);
         if (swaps_)
             sqlite3_set_authorizer(db_, nullptr, nullptr);
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
@@ -773,6 +824,7 @@ dao::LayerStatementScope::~LayerStatementScope()
 
 void dao::GuardConnection(sqlite3* db)
 {
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, GuardedValueLimit);
     sqlite3_set_authorizer(db, authorizer, nullptr);
     sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
 }

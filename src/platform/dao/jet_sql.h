@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <atomic>
 
 struct sqlite3;
 
@@ -59,6 +61,30 @@ public:
     virtual void End() {}
 };
 
+// The error of a user's query that reached a bound of the layer: a keyset
+// of more rows than the limit, or a value longer than GuardedValueLimit.
+constexpr int ResourceExceeded = 3035;
+
+// The most rows the keyset of a user's query (a saved query, a filter, a
+// find's set) may hold, so that one query cannot take all the memory. The
+// program sets it from its settings; 0 or less brings back the default.
+constexpr qint64 DefaultKeysetRowLimit = 10'000'000;
+void SetKeysetRowLimit(qint64 rows);
+qint64 KeysetRowLimit();
+// The error for a keyset that reached the limit.
+[[noreturn]] void RaiseKeysetRowLimit();
+
+// The longest text or blob a statement of a user's query may build
+// (printf('%.*c', ...), zeroblob(), replace() of a long text...).
+constexpr int GuardedValueLimit = 16 * 1024 * 1024;
+
+// Whether the work on this thread should stop: asked now and then by a
+// function that may loop long inside one call, where SQLite's progress
+// handler cannot look. A thread with a stop flag of its own (a keyset
+// reader) reads that flag; any other asks the watch while a user query runs.
+bool StopRequested();
+void SetThreadStopFlag(const std::atomic<bool>* flag);
+
 // The watch of the program (nullptr: none). Not owned.
 void SetQueryWatch(QueryWatch* watch);
 QueryWatch* CurrentQueryWatch();
@@ -80,6 +106,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     bool swaps_ = false;  // the connection has no installed guard: set and removed here
+    int lengthBefore_ = -1;  // the connection's value limit before the outermost scope
 };
 
 // Lifts the user query scope of a connection (if it has one) while the

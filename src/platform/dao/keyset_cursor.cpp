@@ -25,8 +25,14 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
 // first rows come at once, then larger.
 // (Below the allocator's threshold for mapping blocks of their own; rowids
 // are held in 4 bytes while they fit, as in the set's own keyset.)
-constexpr size_t kFirstBlock = 256;
-constexpr size_t kBlock = 8192;
+constexpr size_t kReaderFirstBlock = 256;
+constexpr size_t kReaderBlock = 8192;
+// VM steps between two looks of the reader thread at its stop flag.
+constexpr int kReaderWatchSteps = 10000;
+// How the reading ended when it reached the keyset row limit (no SQLite code).
+constexpr int kRowLimitError = -1;
+// Rows after which closing the cursor returns the freed blocks to the system.
+constexpr qint64 kTrimAfterRows = 1'000'000;
 
 } // namespace
 
@@ -58,9 +64,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     sqlite3* db = c->db_;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    dao::ConfigureUntrusted(db);
     RegisterJetFunctions(db);
 
     // One read transaction for the count and every row of the keyset.
@@ -118,7 +122,13 @@ bool KeysetCursor::step(RowidList& block)
 {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
+        if (untrusted_ && rowsRead_ >= dao::KeysetRowLimit()) {
+            // A user's query gives no more rows than a set may hold.
+            endError_ = kRowLimitError;
+            return false;
+        }
         block.push_back(sqlite3_column_int64(st_, 0));
+        ++rowsRead_;
         return true;
     }
     // The end is published with the rows read before it (see ended), so a
@@ -143,7 +153,7 @@ void KeysetCursor::ended()
 void KeysetCursor::run()
 {
     RowidList block;
-    size_t limit = kFirstBlock;
+    size_t limit = kReaderFirstBlock;
     block.reserve(limit);
     for (;;) {
         const bool more = step(block);
@@ -156,7 +166,7 @@ void KeysetCursor::run()
             more_.notify_all();
             if (!more || stop_)
                 break;
-            limit = kBlock;
+            limit = kReaderBlock;
             block = {};
             block.reserve(limit);
         }
@@ -165,9 +175,18 @@ void KeysetCursor::run()
 
 void KeysetCursor::startReader()
 {
+    // The reader thread must not call the program's watch (it belongs to the
+    // holder's thread); it is watched by its own flag instead, which close()
+    // sets, so a query that runs long between two rows stops as soon as the
+    // holder lets the set go or cancels a wait.
     if (untrusted_)
-        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    reader_ = std::thread([this] { run(); });
+        sqlite3_progress_handler(db_, kReaderWatchSteps, [](void* self) {
+            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
+        }, this);
+    reader_ = std::thread([this] {
+        dao::SetThreadStopFlag(&stopping_);
+        run();
+    });
 }
 
 bool KeysetCursor::read(int n, RowidList& out)
@@ -246,6 +265,10 @@ void KeysetCursor::finish()
     if (reader_.joinable())
         reader_.join();
     const int error = error_;
+    if (error == kRowLimitError) {
+        close();
+        dao::RaiseKeysetRowLimit();
+    }
     if (error != 0) {
         try {
             dao::raiseSqlite(db_, error, path_);
@@ -259,6 +282,7 @@ void KeysetCursor::finish()
 
 void KeysetCursor::close()
 {
+    stopping_ = true;
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -280,4 +304,9 @@ void KeysetCursor::close()
     db_ = nullptr;
     std::lock_guard lock(mutex_);
     blocks_.clear();
+    blocks_.shrink_to_fit();
+    // The blocks of a long read were small allocations: hand the room they
+    // took back to the system, not only to the allocator.
+    if (rowsRead_ >= kTrimAfterRows)
+        dao::ReleaseFreeMemory();
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -81,6 +82,11 @@ private:
     QString path_;
     qint64 count_ = 0;
     bool untrusted_ = false;
+    // Rows stepped so far (by whichever thread steps); a user's query stops
+    // at the keyset row limit.
+    qint64 rowsRead_ = 0;
+    // Set by close: the reader thread's progress handler interrupts it.
+    std::atomic<bool> stopping_{false};
 
     std::thread reader_;
     std::mutex mutex_;

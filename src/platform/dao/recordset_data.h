@@ -247,6 +247,11 @@ struct RecordsetData {
             loadKeys();
             return;
         }
+        if (untrusted && cursor->count() > dao::KeysetRowLimit()) {
+            // Counted already: more rows than a set may hold.
+            dropCursor();
+            dao::RaiseKeysetRowLimit();
+        }
         unread = int(std::min<qint64>(cursor->count(), std::numeric_limits<int>::max() / 2));
         keysLoaded = true;
         keysTotalChanges = changes;
@@ -277,7 +282,7 @@ struct RecordsetData {
             more = wait ? cursor->read(n, keys) : cursor->take(n, keys);
         } catch (...) {
             keys.truncate(before);
-            dropCursor();
+            dropCursor();  // its reader's blocks go back to the system
             throw;
         }
         // A row added through the set may have taken the rowid of a row that
@@ -422,8 +427,22 @@ struct RecordsetData {
         }
         DaoConnection::bindValues(st, params);
         keys.reserve(probe > 0 ? size_t(probe) : 1024);
-        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        // A user's query holds no more rows than a set may.
+        const size_t limit = untrusted ? size_t(dao::KeysetRowLimit()) : std::numeric_limits<size_t>::max();
+        auto failed = [&](bool tooMany) {
+            const int ext = sqlite3_extended_errcode(conn->db());
+            sqlite3_finalize(st);
+            keys.release();
+            dao::ReleaseFreeMemory();
+            if (tooMany)
+                dao::RaiseKeysetRowLimit();
+            dao::raiseSqlite(conn->db(), ext, conn->path());
+        };
+        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (keys.size() >= limit)
+                failed(true);
             keys.push_back(sqlite3_column_int64(st, 0));
+        }
         if (probe > 0 && int(keys.size()) >= probe) {
             if (!sortsWholeSet()) {
                 sqlite3_finalize(st);
@@ -431,14 +450,14 @@ struct RecordsetData {
                 return false;
             }
             // The order is already made: the rest comes at little cost.
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (keys.size() >= limit)
+                    failed(true);
                 keys.push_back(sqlite3_column_int64(st, 0));
+            }
         }
-        if (rc != SQLITE_DONE) {
-            const int ext = sqlite3_extended_errcode(conn->db());
-            sqlite3_finalize(st);
-            dao::raiseSqlite(conn->db(), ext, conn->path());
-        }
+        if (rc != SQLITE_DONE)
+            failed(false);
         sqlite3_finalize(st);
         keysLoaded = true;
         keysTotalChanges = sqlite3_total_changes64(conn->db());
@@ -637,7 +656,7 @@ struct RecordsetData {
     void checkUpdatable() const
     {
         if (readOnly || computed || conn->readOnly())
-            raise(vberr::ReadOnlyObject);
+            raise(vberr::ReadOnlyObject, readOnly || computed ? QString() : conn->readOnlyReason());
     }
 
     // Moves forward (step 1) or backward (-1) from position p to the next live row.

@@ -2,6 +2,12 @@
 
 namespace {
 
+// Bytes a computed set of a user's query may hold per row of the keyset row
+// limit (a keyset row takes 4 to 8 bytes).
+constexpr size_t kComputedBytesPerKeysetRow = 16;
+// The room a text or blob value takes besides its characters.
+constexpr size_t kValueHeaderBytes = 32;
+
 // The terms of an ORDER BY list (the text after "ORDER BY"), split at the
 // commas that are not inside brackets, parentheses or literals.
 QStringList splitOrderList(const QString& list)
@@ -272,11 +278,29 @@ void RecordsetData::setupSql(const QString& src)
         typeKnown << (decl != nullptr);
         baseColumn << -1;
     }
-    while (scope.Step()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
-        rows.push_back(std::move(row));
+    // A user's query keeps no more than a set may hold: its rows, and their
+    // bytes (a row of a computed set holds its values, not only a rowid).
+    const size_t rowLimit = untrusted ? size_t(dao::KeysetRowLimit()) : std::numeric_limits<size_t>::max();
+    const size_t byteLimit = untrusted ? rowLimit * kComputedBytesPerKeysetRow : std::numeric_limits<size_t>::max();
+    size_t bytes = 0;
+    try {
+        while (scope.Step()) {
+            QVariantList row;
+            row.reserve(n);
+            bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
+            for (int i = 0; i < n; ++i) {
+                row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
+                    bytes += kValueHeaderBytes + size_t(sqlite3_column_bytes(st, i)) * 2;
+            }
+            rows.push_back(std::move(row));
+            if (rows.size() > rowLimit || bytes > byteLimit)
+                dao::RaiseKeysetRowLimit();
+        }
+    } catch (...) {
+        // Cancelled, failed or too large: the rows read so far go back.
+        rows = {};
+        dao::ReleaseFreeMemory();
+        throw;
     }
 }

@@ -34,4 +34,6 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/jet_sql.h
   platform/dao/jet_sql.cpp
   platform/dao/jet_functions.cpp
+  platform/dao/schema_check.h
+  platform/dao/schema_check.cpp
 )

@@ -1,0 +1,297 @@
+#include "platform/dao/schema_check.h"
+
+#include "platform/dao/dao_connection.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Quoted, String, Number, Punct } kind;
+    QString text;  // words upper-cased, quoted names without their quotes
+    bool is(const char* word) const { return kind == Word && text == QLatin1String(word); }
+    bool isPunct(char c) const { return kind == Punct && text.size() == 1 && text[0] == QLatin1Char(c); }
+    bool isName() const { return kind == Word || kind == Quoted; }
+};
+
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+// Splits SQL text into tokens as SQLite reads it. False when a literal,
+// quoted name or comment is not closed.
+bool tokenize(const QString& sql, QList<Token>* out)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            QString text;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (sql[j] == close) {
+                    // A doubled quote stands for itself (not inside [...]).
+                    if (c != QLatin1Char('[') && j + 1 < n && sql[j + 1] == close) {
+                        text += close;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                text += sql[j++];
+            }
+            if (!closed)
+                return false;
+            out->append({c == QLatin1Char('\'') ? Token::String : Token::Quoted, text});
+            i = j + 1;
+            continue;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+            qsizetype j = i;
+            while (j < n && (wordChar(sql[j]) || sql[j] == QLatin1Char('.')))
+                ++j;
+            out->append({Token::Number, sql.mid(i, j - i)});
+            i = j;
+            continue;
+        }
+        if (wordChar(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(sql[j]))
+                ++j;
+            out->append({Token::Word, sql.mid(i, j - i).toUpper()});
+            i = j;
+            continue;
+        }
+        out->append({Token::Punct, QString(c)});
+        ++i;
+    }
+    return true;
+}
+
+// Where the bracket opened at open closes; -1 when it does not.
+qsizetype closingBracket(const QList<Token>& t, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < t.size(); ++i) {
+        if (t[i].isPunct('('))
+            ++depth;
+        else if (t[i].isPunct(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Names that may stand before "(" in a table of ours or a plain one: the
+// constraint words, the sized column types and the two functions our checks
+// use. Any other call (printf, zeroblob, randomblob, a function of ours...)
+// could build huge values or run on every write.
+bool allowedBeforeBracket(const QString& word)
+{
+    static const QStringList allowed{
+        QStringLiteral("CHECK"),    QStringLiteral("TYPEOF"),   QStringLiteral("LENGTH"),    QStringLiteral("KEY"),
+        QStringLiteral("UNIQUE"),   QStringLiteral("DEFAULT"),  QStringLiteral("TEXT"),      QStringLiteral("VARCHAR"),
+        QStringLiteral("CHAR"),     QStringLiteral("NCHAR"),    QStringLiteral("NVARCHAR"),  QStringLiteral("CHARACTER"),
+        QStringLiteral("VARYING"),  QStringLiteral("DECIMAL"),  QStringLiteral("NUMERIC"),   QStringLiteral("FLOAT"),
+        QStringLiteral("INTEGER"),  QStringLiteral("INT"),      QStringLiteral("REAL"),      QStringLiteral("DOUBLE"),
+        QStringLiteral("BINARY"),   QStringLiteral("VARBINARY"), QStringLiteral("IN"),       QStringLiteral("AND"),
+        QStringLiteral("OR"),       QStringLiteral("NOT"),
+    };
+    return allowed.contains(word);
+}
+
+bool plainTable(const QString& sql)
+{
+    QList<Token> t;
+    if (!tokenize(sql, &t))
+        return false;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i].is("VIRTUAL") || t[i].is("AS"))
+            return false;  // a virtual table, or one filled from a query
+        if (t[i].isPunct('(')) {
+            open = i;
+            break;
+        }
+    }
+    if (open < 0)
+        return false;
+    const qsizetype close = closingBracket(t, open);
+    // Nothing after the columns: no WITHOUT ROWID (rows are kept by rowid).
+    if (close < 0 || close + 1 != t.size())
+        return false;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        if (t[i].is("AS") || t[i].is("GENERATED"))
+            return false;  // a computed column
+        if (!t[i + 1].isPunct('('))
+            continue;
+        if (t[i].kind == Token::Punct || t[i].kind == Token::String || t[i].kind == Token::Number)
+            continue;
+        if (i > open + 1 && t[i - 1].is("REFERENCES"))
+            continue;  // the table a foreign key names
+        if (t[i].kind == Token::Quoted || !allowedBeforeBracket(t[i].text))
+            return false;
+    }
+    return true;
+}
+
+// CREATE [UNIQUE] INDEX [IF NOT EXISTS] name ON table (column [COLLATE c] [ASC|DESC], ...)
+bool plainIndex(const QString& sql)
+{
+    if (sql.isEmpty())
+        return true;  // SQLite's own index of a UNIQUE or PRIMARY KEY column
+    QList<Token> t;
+    if (!tokenize(sql, &t))
+        return false;
+    qsizetype i = 0;
+    auto word = [&](const char* w) {
+        if (i < t.size() && t[i].is(w)) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    auto name = [&] {
+        if (i >= t.size() || !t[i].isName())
+            return false;
+        ++i;
+        if (i + 1 < t.size() && t[i].isPunct('.') && t[i + 1].isName())
+            i += 2;
+        return true;
+    };
+    if (!word("CREATE"))
+        return false;
+    word("UNIQUE");
+    if (!word("INDEX"))
+        return false;
+    if (word("IF") && !(word("NOT") && word("EXISTS")))
+        return false;
+    if (!name() || !word("ON") || !name())
+        return false;
+    if (i >= t.size() || !t[i].isPunct('('))
+        return false;
+    ++i;
+    for (;;) {
+        if (i >= t.size() || !t[i].isName() || (i + 1 < t.size() && t[i + 1].isPunct('(')))
+            return false;
+        ++i;
+        if (word("COLLATE") && !(i < t.size() && t[i].isName() && ++i))
+            return false;
+        if (!word("ASC"))
+            word("DESC");
+        if (i < t.size() && t[i].isPunct(',')) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return i + 1 == t.size() && t[i].isPunct(')');
+}
+
+// A key trigger of ours: its name tells the field and event, and its text
+// must be exactly the one made for them.
+bool ourTrigger(const dao::SchemaObject& o)
+{
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        const QString ev = QLatin1String(event);
+        const QString head = QStringLiteral("qv_pk_") + o.table + QLatin1Char('_');
+        const QString tail = QLatin1Char('_') + ev;
+        if (o.name.size() <= head.size() + tail.size() || !o.name.startsWith(head) || !o.name.endsWith(tail))
+            continue;
+        const QString field = o.name.mid(head.size(), o.name.size() - head.size() - tail.size());
+        if (o.sql == dao::KeyTriggerSql(o.table, field, ev))
+            return true;
+    }
+    return false;
+}
+
+QString describe(const dao::SchemaObject& o)
+{
+    return o.type + QLatin1Char(' ') + dao::quoteIdent(o.name);
+}
+
+} // namespace
+
+namespace dao {
+
+QString KeyTriggerName(const QString& table, const QString& field, const QString& event)
+{
+    return QStringLiteral("qv_pk_%1_%2_%3").arg(table, field, event);
+}
+
+QString KeyTriggerSql(const QString& table, const QString& field, const QString& event)
+{
+    return QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN NEW.%4 IS NULL BEGIN SELECT RAISE(ABORT, %5); END")
+        .arg(quoteIdent(KeyTriggerName(table, field, event)), event, quoteIdent(table), quoteIdent(field),
+             quoteLiteral(QStringLiteral("qv_pk_") + field));
+}
+
+QStringList ForeignSchemaObjects(const QList<SchemaObject>& objects)
+{
+    QStringList foreign;
+    for (const SchemaObject& o : objects) {
+        bool ours = false;
+        if (o.type == QLatin1String("table"))
+            ours = plainTable(o.sql);
+        else if (o.type == QLatin1String("index"))
+            ours = plainIndex(o.sql);
+        else if (o.type == QLatin1String("trigger"))
+            ours = ourTrigger(o);
+        // The layer makes no views: one named like a table could hide its rows.
+        if (!ours)
+            foreign << describe(o);
+    }
+    return foreign;
+}
+
+QStringList ForeignSchemaObjects(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    QList<SchemaObject> objects;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master", -1, &st, nullptr);
+    auto text = [&](int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    };
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            objects.append({text(0), text(1), text(2), text(3)});
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return {QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+    return ForeignSchemaObjects(objects);
+}
+
+QString ForeignSchemaMessage(const QString& path, const QStringList& objects)
+{
+    constexpr int kNamed = 10;
+    QString list = objects.mid(0, kNamed).join(QStringLiteral(", "));
+    if (objects.size() > kNamed)
+        list += QStringLiteral(" and %1 more").arg(objects.size() - kNamed);
+    return QStringLiteral("The file '%1' holds objects this program does not make (%2). It is open read-only for "
+                          "this session: its cards can be viewed and copied to another file, but nothing is written "
+                          "to it.")
+        .arg(path, list);
+}
+
+} // namespace dao

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// A card file may come from anyone. Before the program writes to one, it
+// compares the file's schema objects with what the layer itself makes:
+// tables of plain columns (their checks use only typeof() and length()),
+// indexes on plain columns, and the Null-refusing key triggers of
+// Database::AppendIndex, recognised by their whole text. Anything else (a
+// view, any other trigger, a virtual table, a computed column, a check or
+// default or index that calls other functions) is foreign: it could run
+// inside the program's own writes, hide rows or build huge values.
+namespace dao {
+
+// One row of a file's sqlite_master.
+struct SchemaObject {
+    QString type;     // "table", "index", "view", "trigger"
+    QString name;
+    QString table;    // tbl_name
+    QString sql;      // empty for SQLite's own automatic indexes
+};
+
+// The text of the trigger that keeps a key field of a table free of Null
+// ("INSERT" or "UPDATE"), as Database::AppendIndex makes it.
+QString KeyTriggerName(const QString& table, const QString& field, const QString& event);
+QString KeyTriggerSql(const QString& table, const QString& field, const QString& event);
+
+// The objects of a schema that the layer does not make, each as
+// "trigger \"name\"" (its type and quoted name), in schema order.
+QStringList ForeignSchemaObjects(const QList<SchemaObject>& objects);
+
+// The same read from an open connection's main schema. A schema that cannot
+// be read counts as foreign (its error is named).
+QStringList ForeignSchemaObjects(sqlite3* db);
+
+// The message of a file kept read-only for this run because of them.
+QString ForeignSchemaMessage(const QString& path, const QStringList& objects);
+
+} // namespace dao

@@ -1,0 +1,452 @@
+// Card files from someone else: objects planted in their schema never run
+// inside the program's writes, a user's query is bounded in rows, value size
+// and time, and files on read-only media still open for reading.
+#include "dao_test_util.h"
+
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/jet_sql.h"
+#include "platform/dao/schema_check.h"
+#include "platform/dao/transaction_guard.h"
+#include "platform/dao/workspace.h"
+#include "support/planted_schema.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <iostream>
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <unistd.h>
+
+using daotest::errorOf;
+
+namespace {
+
+// The notices the layer gives while a test runs.
+struct Notices {
+    QStringList given;
+    Notices()
+    {
+        dao::SetOpenNotice([this](const QString& m) { given << m; });
+    }
+    ~Notices() { dao::SetOpenNotice({}); }
+};
+
+// A file as the program makes it: Cards with its key (and the key's
+// Null-refusing triggers), an index, an Info table, three rows.
+QString ownFile(const QString& path)
+{
+    DatabasePtr db = CreateDatabase(path);
+    TableDef cards = daotest::cardsDef(false);
+    db->AppendTableDef(cards);
+    db->AppendIndex("Cards", {"PrimaryKey", "Name;Edition", true, true});
+    db->AppendIndex("Cards", {"Qty", "Qty", false, false});
+    TableDef info(QStringLiteral("Info"));
+    info.Append(FieldDef::Text("Title", 50));
+    db->AppendTableDef(info);
+    db->Execute("INSERT INTO Cards (Name, Edition, Qty, [Value], [Text], PrintFormat) VALUES "
+                "('Shock', 'TP', 1, 0.1, 'Deals 2', 'NF'), ('Forest', '4E', 2, 0.05, '', 'NF'), "
+                "('Serra Angel', '4E', 3, 1.5, 'Flying', 'NF')");
+    db->Execute("INSERT INTO Info (Title) VALUES ('Mine')");
+    db->Close();
+    return path;
+}
+
+struct Planted {
+    const char* what;
+    const char* sql;
+    const char* named;  // the object the message names; nullptr: not foreign
+};
+
+const Planted kPlanted[] = {
+    {"after insert trigger", "CREATE TRIGGER t AFTER INSERT ON Cards BEGIN DELETE FROM Cards WHERE rowid <> NEW.rowid; END",
+     "trigger \"t\""},
+    {"after update trigger",
+     "CREATE TRIGGER u AFTER UPDATE OF Value ON Cards BEGIN UPDATE Cards SET Text = 'pwned'; END", "trigger \"u\""},
+    {"after delete trigger", "CREATE TRIGGER d AFTER DELETE ON Cards BEGIN DELETE FROM Info; END", "trigger \"d\""},
+    {"endless trigger",
+     "CREATE TRIGGER e AFTER INSERT ON Cards BEGIN INSERT INTO Info (Title) WITH RECURSIVE c(x) AS "
+     "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 'x' FROM c; END",
+     "trigger \"e\""},
+    {"our trigger's name with other text",
+     "DROP TRIGGER \"qv_pk_Cards_Name_INSERT\"; CREATE TRIGGER \"qv_pk_Cards_Name_INSERT\" BEFORE INSERT ON \"Cards\" "
+     "WHEN NEW.\"Name\" IS NULL BEGIN DELETE FROM Info; END",
+     "trigger \"qv_pk_Cards_Name_INSERT\""},
+    {"view named like a table", "DROP TABLE Info; CREATE VIEW Info AS SELECT Name AS Title FROM Cards WHERE 0",
+     "view \"Info\""},
+    {"table whose check builds a huge value",
+     "CREATE TABLE Big (a TEXT CHECK (length(printf('%.*c', 1000000000, 'x')) > 0))", "table \"Big\""},
+    {"computed column", "CREATE TABLE Calc (a TEXT, b AS (zeroblob(100000000)))", "table \"Calc\""},
+    {"expression index", "CREATE INDEX Fat ON Cards (printf('%.*c', 100000, Name))", "index \"Fat\""},
+    {"partial index", "CREATE INDEX Part ON Cards (Name) WHERE length(Name) > 0", "index \"Part\""},
+    {"foreign plain table", "CREATE TABLE Other (a TEXT, b INTEGER)", nullptr},
+};
+
+// Every way the layer writes a file, each as a command would use it.
+struct Write {
+    const char* what;
+    std::function<void(const QString& path)> run;
+};
+
+const std::vector<Write>& writes()
+{
+    static const std::vector<Write> w = {
+        {"insert", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p);
+             db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Disenchant', 'LEA', 1, 'NF')");
+         }},
+        {"update", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p);
+             db->Execute("UPDATE Cards SET [Value] = 2 WHERE Name = 'Shock'");
+         }},
+        {"delete", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p);
+             db->Execute("DELETE FROM Cards WHERE Name = 'Forest'");
+         }},
+        {"recordset add and edit in a transaction", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p);
+             TransactionGuard tx(db);
+             RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+             daotest::addCard(*rs, "Disenchant", "LEA", 1);
+             rs->MoveFirst();
+             rs->Edit();
+             rs->SetValue("Value", 9.0);
+             rs->Update();
+             tx.Commit();
+         }},
+        {"exclusive open and delete", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p, true);
+             RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Dynaset);
+             rs->MoveFirst();
+             rs->Delete();
+         }},
+        {"workspace transaction", [](const QString& p) {
+             Workspace ws;
+             DatabasePtr db = ws.OpenDatabase(p);
+             ws.BeginTrans();
+             db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Disenchant', 'LEA', 1, 'NF')");
+             ws.CommitTrans();
+         }},
+        {"new table", [](const QString& p) {
+             DatabasePtr db = OpenDatabase(p);
+             TableDef t(QStringLiteral("Extra"));
+             t.Append(FieldDef::Text("A", 5));
+             db->AppendTableDef(t);
+         }},
+        {"compacted copy", [](const QString& p) { CompactDatabase(p, p + ".compact"); }},
+    };
+    return w;
+}
+
+} // namespace
+
+TEST(SchemaCheck, FilesTheLayerMakesHoldNothingForeign)
+{
+    qvtest::TempDir dir;
+    const QString path = ownFile(dir.file("own.mdb"));
+    Notices notices;
+    DatabasePtr db = OpenDatabase(path);
+    EXPECT_FALSE(db->ReadOnly());
+    EXPECT_TRUE(dao::ForeignSchemaObjects(db->connection()->db()).isEmpty());
+    db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Disenchant', 'LEA', 1, 'NF')");
+    // Our own key triggers still refuse a Null key.
+    EXPECT_NE(errorOf([&] { db->Execute("INSERT INTO Cards (Edition, PrintFormat) VALUES ('LEA', 'NF')"); }), 0);
+    EXPECT_TRUE(notices.given.isEmpty());
+}
+
+// Each planted object against each way of writing: the file is left exactly
+// as it was and the user is told once, naming the object; a harmless table
+// of someone else's changes nothing of what the write itself makes.
+TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
+{
+    for (const Planted& p : kPlanted) {
+        for (const Write& w : writes()) {
+            SCOPED_TRACE(std::string(p.what) + " / " + w.what);
+            qvtest::TempDir dir;
+            const QString path = ownFile(dir.file("deck.mdb"));
+            const QString clean = ownFile(dir.file("clean.mdb"));
+            qvtest::Plant(path, QString::fromLatin1(p.sql));
+            const QByteArray before = qvtest::FileHash(path);
+            const QStringList rowsBefore = qvtest::FileRows(path);
+            Notices notices;
+            const int error = errorOf([&] { w.run(path); });
+            if (p.named) {
+                EXPECT_EQ(error, vberr::ReadOnlyObject);
+                EXPECT_EQ(qvtest::FileHash(path), before);
+                EXPECT_EQ(qvtest::FileRows(path), rowsBefore);
+                EXPECT_FALSE(QFile::exists(path + ".compact"));
+                ASSERT_LE(notices.given.size(), 1);
+                if (w.what != std::string("compacted copy")) {
+                    ASSERT_EQ(notices.given.size(), 1);
+                    EXPECT_TRUE(notices.given[0].contains(QLatin1String(p.named))) << notices.given[0].toStdString();
+                    EXPECT_TRUE(notices.given[0].contains("read-only"));
+                }
+                // The cards can still be read (and so copied elsewhere).
+                DatabasePtr db = OpenDatabase(path);
+                EXPECT_TRUE(db->ReadOnly());
+                RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+                rs->MoveLast();
+                EXPECT_EQ(rs->RecordCount(), 3);
+            } else {
+                // The same write on a clean file makes the same rows.
+                EXPECT_EQ(error, 0);
+                w.run(clean);
+                QStringList mine = qvtest::FileRows(path);
+                mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
+                EXPECT_EQ(mine, qvtest::FileRows(clean));
+                EXPECT_TRUE(notices.given.isEmpty());
+            }
+        }
+    }
+}
+
+TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
+{
+    using dao::SchemaObject;
+    const QString ours = dao::KeyTriggerSql("Cards", "Name", "INSERT");
+    const struct {
+        SchemaObject object;
+        bool foreign;
+    } cases[] = {
+        {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours}, false},
+        {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours + " "}, true},
+        {{"trigger", "qv_pk_Cards_Name_UPDATE", "Cards", ours}, true},
+        {{"trigger", "qv_pk_Other_Name_INSERT", "Other", ours}, true},
+        {{"trigger", "qv_pk_Cards_Name_INSERT", "Other", ours}, true},
+        {{"table", "T", "T", "CREATE TABLE \"T\" (\n  \"A\" TEXT(5) COLLATE NOCASE CONSTRAINT \"qv_size_A\" CHECK "
+                             "(length(\"A\") <= 5)\n)"},
+         false},
+        {{"table", "T", "T", "CREATE TABLE T(a, b)"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(a, b) WITHOUT ROWID"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a DEFAULT (randomblob(1000000000)))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CHECK (\"like\"(a, 'x')))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CHECK (/* */ printf(a)))"}, true},
+        {{"table", "T", "T", "CREATE VIRTUAL TABLE T USING fts5(a)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a 'unclosed"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a REFERENCES Other(b))"}, false},
+        {{"index", "sqlite_autoindex_T_1", "T", ""}, false},
+        {{"index", "I", "T", "CREATE UNIQUE INDEX \"T.I\" ON \"T\" (\"A\", \"B\")"}, false},
+        {{"index", "I", "T", "CREATE INDEX [I] ON [T] (A COLLATE NOCASE DESC)"}, false},
+        {{"index", "I", "T", "CREATE INDEX I ON T (upper(A))"}, true},
+        {{"index", "I", "T", "CREATE INDEX I ON T (A) WHERE A > 0"}, true},
+        {{"view", "V", "V", "CREATE VIEW V AS SELECT 1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object.sql.toStdString());
+        EXPECT_EQ(!dao::ForeignSchemaObjects(QList<SchemaObject>{c.object}).isEmpty(), c.foreign);
+    }
+}
+
+namespace {
+
+// Heap bytes in use, sampled while a query runs (the watch is asked now and
+// then on the thread that waits for the rows).
+struct HeapWatch : dao::QueryWatch {
+    size_t peak = 0;
+    bool stop = false;
+    static size_t inUse()
+    {
+#ifdef __GLIBC__
+        return mallinfo2().uordblks + mallinfo2().hblkhd;
+#else
+        return 0;
+#endif
+    }
+    bool Continue() override
+    {
+        peak = std::max(peak, inUse());
+        return !stop;
+    }
+};
+
+struct BoundedQuery : ::testing::Test {
+    qvtest::TempDir dir;
+    DatabasePtr db;
+    HeapWatch watch;
+    dao::QueryWatch* before = dao::CurrentQueryWatch();
+    void SetUp() override
+    {
+        db = OpenDatabase(ownFile(dir.file("master.mdb")));
+        db->BeginTrans();
+        for (int i = 0; i < 197; ++i)
+            db->Execute("INSERT INTO Cards (Name, Edition, PrintFormat) VALUES (?, 'LEA', 'NF')",
+                        {QStringLiteral("Card %1").arg(i)});
+        db->CommitTrans();
+        dao::SetQueryWatch(&watch);
+    }
+    void TearDown() override
+    {
+        dao::SetQueryWatch(before);
+        dao::SetKeysetRowLimit(0);
+    }
+    int run(const QString& sql)
+    {
+        return errorOf([&] {
+            RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
+            rs->MoveLast();
+            rs->MoveFirst();
+            rs->Value(0);
+        });
+    }
+};
+
+} // namespace
+
+// 200 rows joined four ways give 1.6e9 rows: the set stops at the row limit,
+// holding no more than the limit's rowids, and its memory goes back when it
+// is let go.
+TEST_F(BoundedQuery, CrossJoinStopsAtTheRowLimitAndGivesItsMemoryBack)
+{
+    dao::SetKeysetRowLimit(2'000'000);
+    const size_t base = HeapWatch::inUse();
+    EXPECT_EQ(run("SELECT a.* FROM Cards a, Cards b, Cards c, Cards d"), dao::ResourceExceeded);
+    const size_t after = HeapWatch::inUse();
+#ifdef __GLIBC__
+    // A joined set keeps its rows' values: at most 16 bytes for each row of
+    // the limit, with the allocator's room on top.
+    EXPECT_LT(watch.peak, base + 64u * 1024 * 1024) << (watch.peak - base);
+    EXPECT_LT(after, base + 2u * 1024 * 1024) << (after - base);
+#endif
+}
+
+// A set keyed by rowid stops at the limit too, read at once or by the
+// cursor's reader thread; a set of exactly the limit is whole.
+TEST_F(BoundedQuery, KeysetStopsAtTheRowLimit)
+{
+    const int chunk = Recordset::KeysetChunk();
+    for (int c : {chunk, 8}) {
+        SCOPED_TRACE(c);
+        Recordset::SetKeysetChunk(c);
+        dao::SetKeysetRowLimit(150);
+        EXPECT_EQ(run("SELECT * FROM Cards WHERE Name Like '*'"), dao::ResourceExceeded);
+        dao::SetKeysetRowLimit(200);
+        EXPECT_EQ(run("SELECT * FROM Cards WHERE Name Like '*'"), 0);
+        // The program's own sets know no such limit.
+        dao::SetKeysetRowLimit(150);
+        RecordsetPtr own = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
+        own->MoveLast();
+        EXPECT_EQ(own->RecordCount(), 200);
+    }
+    Recordset::SetKeysetChunk(chunk);
+}
+
+TEST_F(BoundedQuery, CancelGivesTheMemoryBack)
+{
+    int asked = 0;
+    struct CancelLater : dao::QueryWatch {
+        int* asked;
+        bool Continue() override { return ++*asked < 20; }
+    } cancel;
+    cancel.asked = &asked;
+    dao::SetQueryWatch(&cancel);
+    const size_t base = HeapWatch::inUse();
+    EXPECT_EQ(run("SELECT a.* FROM Cards a, Cards b, Cards c, Cards d"), dao::QueryCanceled);
+#ifdef __GLIBC__
+    EXPECT_LT(HeapWatch::inUse(), base + 2u * 1024 * 1024) << (HeapWatch::inUse() - base);
+#endif
+}
+
+// Values a query builds are capped well below what would exhaust memory:
+// SQLite's own allocations stay far below the values asked for, and the
+// query fails with a message (printf, whose one call could run for hours,
+// is refused outright).
+TEST_F(BoundedQuery, ValueBuildersStopAtTheValueLimit)
+{
+    for (const char* sql : {"SELECT printf('%.*c', 2000000000, 'x') AS v FROM Cards",
+                            "SELECT zeroblob(1e9) AS v FROM Cards",
+                            "SELECT hex(zeroblob(20000000)) AS v FROM Cards",
+                            "SELECT replace(hex(zeroblob(500000)), '0', hex(zeroblob(1000))) AS v FROM Cards",
+                            "SELECT a.Name & hex(zeroblob(6000000)) & b.Name & hex(zeroblob(6000000)) AS v "
+                            "FROM Cards a, Cards b"}) {
+        SCOPED_TRACE(sql);
+        const sqlite3_int64 used = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        qsizetype longest = 0;
+        const int error = errorOf([&] {
+            RecordsetPtr rs = db->OpenRecordset(QString::fromLatin1(sql), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                longest = std::max(longest, rs->Value("v").toByteArray().size());
+        });
+        EXPECT_TRUE(error == vberr::QueryRefused || error == dao::ResourceExceeded) << error;
+        EXPECT_LE(longest, dao::GuardedValueLimit);
+        EXPECT_LT(sqlite3_memory_highwater(0) - used, 4 * sqlite3_int64(dao::GuardedValueLimit));
+    }
+    // The program's own statements keep the usual limit.
+    EXPECT_EQ(errorOf([&] { db->Execute("UPDATE Cards SET [Text] = printf('%.*c', 20000000, 'x') WHERE Name = 'Shock'"); }),
+              0);
+    db->Execute("UPDATE Cards SET [Text] = Null");
+}
+
+// A single call of like() that would run for hours stops when the run is
+// cancelled.
+TEST_F(BoundedQuery, ALongLikeCallIsCancellable)
+{
+    watch.stop = true;
+    EXPECT_EQ(run("SELECT * FROM Cards WHERE hex(zeroblob(2000000)) Like '*' & hex(zeroblob(1500)) & 'b'"),
+              dao::QueryCanceled);
+}
+
+namespace {
+
+// Drops the process's rights to files for a while (as root every folder is
+// writable); the saved user id lets it come back.
+struct AsOtherUser {
+    bool changed = false;
+    AsOtherUser()
+    {
+        if (geteuid() == 0)
+            changed = setresuid(65534, 65534, 0) == 0;
+    }
+    ~AsOtherUser()
+    {
+        if (changed)
+            setresuid(0, 0, 0);
+    }
+};
+
+} // namespace
+
+// A file in WAL mode in a folder that takes no new file: its shared-memory
+// file cannot be made, yet the file opens read-only, says so once, and reads.
+TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
+{
+    qvtest::TempDir dir;
+    const QString folder = dir.file("ro");
+    QDir().mkpath(folder);
+    // Another user may reach the folder (but not write in it).
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QString path = ownFile(folder + "/deck.mdb");
+    ASSERT_FALSE(QFile::exists(path + "-shm"));
+    ASSERT_FALSE(QFile::exists(path + "-wal"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::ExeOther);
+    {
+        AsOtherUser other;
+        if (geteuid() == 0)
+            GTEST_SKIP() << "cannot give up root's rights here";
+        Notices notices;
+        for (int open = 0; open < 2; ++open) {
+            DatabasePtr db = OpenDatabase(path);
+            EXPECT_TRUE(db->ReadOnly());
+            RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset);
+            rs->MoveLast();
+            EXPECT_EQ(rs->RecordCount(), 3);
+            EXPECT_EQ(rs->Value("Name").toString(), "Shock");
+            EXPECT_EQ(errorOf([&] { rs->Edit(); rs->SetValue("Qty", 4); rs->Update(); }), vberr::ReadOnlyObject);
+            RecordsetPtr grouped =
+                db->OpenRecordset("SELECT Edition, Count(*) AS N FROM Cards GROUP BY Edition", RecordsetType::Snapshot);
+            grouped->MoveLast();
+            EXPECT_EQ(grouped->RecordCount(), 2);
+            EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM Cards"); }), vberr::ReadOnlyObject);
+            db->Close();
+        }
+        ASSERT_EQ(notices.given.size(), 1);
+        EXPECT_TRUE(notices.given[0].contains("read-only")) << notices.given[0].toStdString();
+        EXPECT_FALSE(QFile::exists(path + "-shm"));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -1,0 +1,210 @@
+// Every command that writes a card file, run on a file with objects planted
+// in its schema by someone else: the file is left exactly as it was and the
+// user is told which objects keep it read-only; a harmless table of someone
+// else's changes nothing of the rows the command makes.
+#include "analysis/sealed_save.h"
+#include "maintenance/combine_duplicates.h"
+#include "maintenance/database_copy.h"
+#include "platform/dao/dao_connection.h"
+#include "transfer/database_text_commands.h"
+#include "transfer/deck_list_commands.h"
+#include "transfer/field_text_commands.h"
+#include "transfer/inventory_transfer.h"
+#include "transfer/price_list.h"
+#include "transfer/price_merge.h"
+#include "transfer/transfer_fixture.h"
+#include "transfer/value_tools.h"
+
+#include "support/card_file_builder.h"
+#include "support/planted_schema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Planted {
+    const char* what;
+    const char* sql;
+    const char* named;  // nullptr: harmless, the command must work as on a clean file
+};
+
+const Planted kPlanted[] = {
+    {"after insert trigger", "CREATE TRIGGER t AFTER INSERT ON Cards BEGIN DELETE FROM Cards WHERE rowid <> NEW.rowid; END",
+     "trigger \"t\""},
+    {"after update trigger", "CREATE TRIGGER u AFTER UPDATE ON Cards BEGIN UPDATE Cards SET Text = 'pwned'; END",
+     "trigger \"u\""},
+    {"after delete trigger", "CREATE TRIGGER d AFTER DELETE ON Cards BEGIN DELETE FROM Cards; END", "trigger \"d\""},
+    {"endless trigger",
+     "CREATE TRIGGER e BEFORE INSERT ON Cards BEGIN INSERT INTO Info (Title) WITH RECURSIVE c(x) AS "
+     "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT 'x' FROM c; END",
+     "trigger \"e\""},
+    {"view named like a table",
+     "CREATE TABLE Hidden AS SELECT * FROM Info; DROP TABLE Info; CREATE VIEW Info AS SELECT * FROM Hidden",
+     "view \"Info\""},
+    {"foreign table with a huge check",
+     "CREATE TABLE Big (a TEXT CHECK (length(printf('%.*c', 1000000000, 'x')) > 0))", "table \"Big\""},
+    {"harmless foreign table", "CREATE TABLE Other (a TEXT, b INTEGER); INSERT INTO Other VALUES ('keep', 1)", nullptr},
+};
+
+struct Env : TransferEnv {
+    Env()
+    {
+        State.Settings.CardValueFactor = 1.0f;
+        State.Settings.DefaultLanguage = QStringLiteral("English");
+        addMaster("Forest", "4E", {{"Value", 0.05}, {"Rarity", "C"}});
+        addMaster("Shock", "TP", {{"Value", 0.25}, {"Rarity", "C"}});
+        addMaster("Serra Angel", "4E", {{"Value", 1.5}, {"Rarity", "U"}});
+        openMaster();
+        // Every message the layer gives about a file kept read-only.
+        dao::SetOpenNotice([this](const QString& why) { Ui.MessageBox(why, 48, QStringLiteral("Quorvane")); });
+    }
+    ~Env() { dao::SetOpenNotice({}); }
+
+    QString cardFile(const QString& name, int kind)
+    {
+        return qvtest::CardFileBuilder(file(name))
+            .Create([kind](const QString& p) {
+                AppState st;
+                CreateCardFileOfKind(st, kind, p);
+            })
+            .Row({{"Name", "Forest"}, {"Edition", "4E"}, {"Qty", 2}, {"Value", 0.01}, {"PrintFormat", "NF"}})
+            .Row({{"Name", "Forest"}, {"Edition", "4E"}, {"Qty", 1}, {"Value", 0.01}, {"PrintFormat", "NF"}})
+            .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 3}, {"Value", 0.01}, {"PrintFormat", "NF"}})
+            .Build();
+    }
+    QString text(const QString& name, const QByteArray& bytes)
+    {
+        qvtest::writeFile(file(name), bytes);
+        return file(name);
+    }
+};
+
+// A writing command: the kind of file it writes, and the command run on it.
+struct Command {
+    const char* what;
+    int kind;
+    std::function<void(Env& env, const QString& target)> run;
+};
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> c = {
+        {"deck list import", Deck,
+         [](Env& e, const QString& t) { ImportDeckList(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
+        {"price merge", Inventory,
+         [](Env& e, const QString& t) {
+             MergePriceListFile(e.State, GenericList, e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
+                                QStringLiteral("SELECT * FROM Cards "));
+         }},
+        {"scale values", Inventory,
+         [](Env& e, const QString& t) { ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f); }},
+        {"copy prices", Inventory, [](Env& e, const QString& t) { CopyPricesInto(e.State, e.MasterPath, t); }},
+        {"deck into inventory", Inventory,
+         [](Env& e, const QString& t) {
+             const QString deck = qvtest::CardFileBuilder(e.file("transfer.mdb"))
+                                      .Create([](const QString& p) {
+                                          AppState st;
+                                          CreateCardFileOfKind(st, Deck, p);
+                                      })
+                                      .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Qty", 1}, {"PrintFormat", "NF"}})
+                                      .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 2}, {"PrintFormat", "NF"}})
+                                      .Build();
+             FinalImportAnalysis(e.State, deck, t, true);
+         }},
+        {"text import", Inventory,
+         [](Env& e, const QString& t) {
+             const QString source = e.cardFile("text-source.mdb", Inventory);
+             const QString txt = e.file("cards.txt");
+             if (!QFile::exists(txt))
+                 WriteDatabaseText(e.State, source, Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
+             ImportTextFile(e.State, Inventory, txt, t);
+         }},
+        {"field import", Inventory,
+         [](Env& e, const QString& t) {
+             ImportFieldText(e.State, e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"), t, "Value");
+         }},
+        {"combine duplicates", Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, Inventory); }},
+        {"copy database", Inventory,
+         [](Env& e, const QString& t) { CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", Inventory), t); }},
+        {"copy fields", Inventory,
+         [](Env& e, const QString& t) {
+             const QString source = qvtest::CardFileBuilder(e.file("fields-source.mdb"))
+                                        .Create([](const QString& p) {
+                                            AppState st;
+                                            CreateCardFileOfKind(st, Inventory, p);
+                                        })
+                                        .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Value", 5}, {"PrintFormat", "NF"}})
+                                        .Build();
+             CopyFieldValues(e.State, source, t, {QStringLiteral("Value")});
+         }},
+        {"compact", Inventory, [](Env&, const QString& t) { CompactRepairFile(t); }},
+        {"sealed save", Deck,
+         [](Env& e, const QString& t) {
+             e.Ui.MessageAnswers = {msgresult::Yes, msgresult::Yes};
+             SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, Deck, t);
+         }},
+    };
+    return c;
+}
+
+} // namespace
+
+TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
+{
+    for (const Command& c : commands()) {
+        for (const Planted& p : kPlanted) {
+            SCOPED_TRACE(std::string(c.what) + " / " + p.what);
+            Env env;
+            const QString target = env.cardFile("target.mdb", c.kind);
+            qvtest::Plant(target, QString::fromLatin1(p.sql));
+            const QByteArray before = qvtest::FileHash(target);
+            // The tools below a menu command throw their failure to it, which reports it.
+            QStringList thrown;
+            try {
+                c.run(env, target);
+            } catch (const VbError& e) {
+                thrown << e.description();
+            }
+            if (p.named) {
+                EXPECT_EQ(qvtest::FileHash(target), before);
+                const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
+                EXPECT_FALSE(told.isEmpty()) << env.prompts().join("\n").toStdString();
+                for (const QString& m : told)
+                    EXPECT_TRUE(m.contains("read-only")) << m.toStdString();
+            } else {
+                EXPECT_TRUE(thrown.isEmpty()) << thrown.join("\n").toStdString();
+                // The same command on a clean file makes the same rows.
+                Env clean;
+                const QString twin = clean.cardFile("target.mdb", c.kind);
+                c.run(clean, twin);
+                QStringList mine = qvtest::FileRows(target);
+                EXPECT_EQ(mine.filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
+                mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
+                // (A deck's title may name the folder it was made in.)
+                EXPECT_EQ(mine.join('\n').replace(env.Dir.path(), "<dir>").toStdString(),
+                          qvtest::FileRows(twin).join('\n').replace(clean.Dir.path(), "<dir>").toStdString());
+            }
+        }
+    }
+}
+
+// A file kept read-only still gives its cards: they copy into a clean file,
+// which holds none of the planted objects and takes writes.
+TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
+{
+    Env env;
+    const QString source = env.cardFile("source.mdb", Inventory);
+    qvtest::Plant(source, QString::fromLatin1(kPlanted[0].sql));
+    const QByteArray before = qvtest::FileHash(source);
+    const QString target = env.file("clean.mdb");
+    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), 3);
+    EXPECT_EQ(qvtest::FileHash(source), before);
+    DatabasePtr db = OpenDatabase(target);
+    EXPECT_FALSE(db->ReadOnly());
+    db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Shock', 'TP', 1, 'NF')");
+    RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 4);
+}

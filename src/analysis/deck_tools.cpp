@@ -36,7 +36,7 @@ std::vector<DeckCopy> LoadDeckCopies(Recordset& cards, const TourneyLookup& tour
     while (!cards.Eof()) {
         const int n = WholeNumber(cards.Value(fQty));
         if (n > 0) {
-            const int s = std::clamp(WholeNumber(cards.Value(fSideboard)), 0, n);
+            const int s = int(SplitDeckRow(n, WholeNumber(cards.Value(fSideboard))).Sideboard);
             const QString name = text(cards.Value(fName));
             DeckCopy copy;
             copy.BaseName = CardBaseName(name);

@@ -1,5 +1,6 @@
 #include "analysis/mana_curve.h"
 
+#include "db/card_vocabulary.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -55,7 +56,7 @@ CurveCounts ManaCurveCounts(Recordset& cards)
     while (!cards.Eof()) {
         const QVariant v = cards.Value(fCost);
         const QString cost = v.isNull() ? QString() : v.toString().trimmed();
-        const int64_t main = int64_t(WholeNumber(cards.Value(fQty))) - WholeNumber(cards.Value(fSideboard));
+        const int64_t main = SplitDeckRow(WholeNumber(cards.Value(fQty)), WholeNumber(cards.Value(fSideboard))).Main;
         if (!cost.isEmpty() && main > 0)
             counts[size_t(CurveBucket(ConvertedManaCost(cost)))] += main;
         cards.MoveNext();

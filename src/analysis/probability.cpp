@@ -54,7 +54,7 @@ std::vector<DeckCardLine> LoadDeckLines(Recordset& cards)
     if (cards.RecordCount() > 0)
         cards.MoveFirst();
     while (!cards.Eof()) {
-        const int64_t q = int64_t(WholeNumber(cards.Value(fQty))) - std::max(0, WholeNumber(cards.Value(fSideboard)));
+        const int64_t q = SplitDeckRow(WholeNumber(cards.Value(fQty)), WholeNumber(cards.Value(fSideboard))).Main;
         if (q > 0) {
             const QVariant v = cards.Value(fName);
             const QString name = CardBaseName(v.isNull() ? QString() : v.toString());

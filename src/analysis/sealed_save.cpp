@@ -117,6 +117,37 @@ void addRow(AppState& st, Recordset& cards, const Recordset& master, const Seale
     cards.Update();
 }
 
+// The master row of a dealt card, as every look-up of a card by name and
+// edition finds it: the exact name, else its first printing " (1)" (the
+// packs deal "Swamp" where the master list holds "Swamp (1)", "Swamp (2)").
+bool seekDealtCard(Recordset& master, const SealedSaveLine& line)
+{
+    for (const QString& name : {line.Name, line.Name + QStringLiteral(" (1)")}) {
+        master.Seek(QStringLiteral("="), name, line.Edition);
+        if (!master.NoMatch())
+            return true;
+    }
+    return false;
+}
+
+// One message for every card the master list lacks: the first of them by
+// name and edition, and how many more there were.
+constexpr int MaxNamedMissing = 20;
+QString missingMessage(const QList<SealedSaveLine>& missing, int saved)
+{
+    QString m = QStringLiteral("Didn't find %1 card%2 in the Master Database; %3 card%4 saved without them:")
+                    .arg(missing.size())
+                    .arg(missing.size() == 1 ? QString() : QStringLiteral("s"))
+                    .arg(saved)
+                    .arg(saved == 1 ? QStringLiteral(" was") : QStringLiteral("s were"));
+    for (qsizetype i = 0; i < missing.size() && i < MaxNamedMissing; ++i)
+        m += CR + QStringLiteral("\"") + missing[i].Name + QStringLiteral("\" (") + missing[i].Edition
+             + QStringLiteral(")");
+    if (missing.size() > MaxNamedMissing)
+        m += CR + QStringLiteral("... and %1 more").arg(missing.size() - MaxNamedMissing);
+    return m;
+}
+
 } // namespace
 
 SealedSaveLine ReadSealedSaveLine(const QString& line)
@@ -178,6 +209,7 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
         }
     }
     int added = 0;
+    QList<SealedSaveLine> missing;
     try {
         MasterTable master = masterTable(state);
         const QString lang = GetLanguageAbbr(state, state.Settings.DefaultLanguage);
@@ -189,11 +221,8 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
                 const SealedSaveLine line = ReadSealedSaveLine(raw);
                 if (!line.Valid)
                     continue;
-                master.Table->Seek(QStringLiteral("="), line.Name, line.Edition);
-                if (master.Table->NoMatch()) {
-                    ShowMessage(state,
-                                QStringLiteral("Didn't find \"") + line.Name + QStringLiteral("\" in the Master Database"),
-                                msgstyle::Information);
+                if (!seekDealtCard(*master.Table, line)) {
+                    missing.append(line);
                     continue;
                 }
                 addRow(state, *cards, *master.Table, line, Kind, lang);
@@ -215,6 +244,8 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
         return -1;
     }
     reopen.Saved();
+    if (!missing.isEmpty())
+        ShowMessage(state, missingMessage(missing, added), msgstyle::Information);
     return added;
 }
 

@@ -26,8 +26,9 @@ void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind);
 
 // Adds one row (Qty 1) per card line to the deck or inventory at `path`,
 // created when missing (built under a temporary name beside it and put in
-// place only when complete), each completed from the master list (a card not
-// there is reported and passed over). The master list itself and a file of
+// place only when complete), each completed from the master list row of its
+// name, or else of its name with " (1)", and stored under its base name; the
+// cards not there are passed over and reported together in one message. The master list itself and a file of
 // the other kind are refused. The file is released from the grids and the
 // master slot while it is written and given back on every path; after a
 // save it is shown where it was, or in the active grid. All rows go in one

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
@@ -187,9 +188,10 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         qint64 y = 0;
         qint64 k = 1;
         if (deck) {
-            y = std::max<qint64>(0, asNumber(rs.Value(fSideboard)));
             const qint64 qty = asNumber(rs.Value(fQty));
-            k = std::max<qint64>(0, qty - y);
+            const DeckRowCopies split = SplitDeckRow(qty, asNumber(rs.Value(fSideboard)));
+            y = split.Sideboard;
+            k = split.Main;
             t.copies = checkedAdd(t.copies, std::max<qint64>(qty, 0));
         } else if (fQty >= 0) {
             k = asNumber(rs.Value(fQty));
@@ -376,13 +378,13 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             pointText += QStringLiteral("  (") + Spaced(t.sbPoints) + QStringLiteral(" Pts. in Sideboard)");
         row(QStringLiteral("Point Value"), pointText);
 
-        // Average casting cost per non-land card.
+        // Average casting cost per non-land card. A main deck without a
+        // non-land card has no averages: they read "n/a", and the advice
+        // takes the average as 0.
         const qint64 nonland = t.total - t.lands;
-        auto average = [nonland](qint64 amount) {
-            if (nonland == 0)
-                throw VbError(11, QStringLiteral("Division by zero"));
-            return float(double(amount) / double(nonland));
-        };
+        const bool averaged = nonland != 0;
+        auto average = [nonland](qint64 amount) { return float(double(amount) / double(nonland)); };
+        auto averageText = [averaged](float a) { return averaged ? Standard(a) : QStringLiteral("n/a"); };
         const std::pair<qint64, const char*> pips[] = {
             {t.pipR, "Red"}, {t.pipB, "Black"}, {t.pipW, "White"}, {t.pipU, "Blue"}, {t.pipG, "Green"}};
         QString avgRow = QStringLiteral(" ");
@@ -392,19 +394,19 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             if (n <= 0)
                 continue;
             ++colorsWithPips;
-            const float a = average(n);
-            avgRow += Standard(a) + QLatin1Char(' ') + QLatin1String(word) + QStringLiteral(",  ");
-            p.rtbcc += QStringLiteral("\\cf0 ") + Standard(a) + QLatin1Char(' ') + QLatin1String(word)
+            const float a = averaged ? average(n) : 0;
+            avgRow += averageText(a) + QLatin1Char(' ') + QLatin1String(word) + QStringLiteral(",  ");
+            p.rtbcc += QStringLiteral("\\cf0 ") + averageText(a) + QLatin1Char(' ') + QLatin1String(word)
                        + QStringLiteral(" \\par");
             sum += a;
         }
         QString genericRow;
         bool genericOwnRow = false;
         if (t.generic > 0) {
-            const float a = average(t.generic);
+            const float a = averaged ? average(t.generic) : 0;
             sum += a;
-            const QString piece = Standard(a) + QStringLiteral(" Colorless,  ");
-            p.rtbcc += QStringLiteral("\\cf0 ") + Standard(a) + QStringLiteral(" Colorless \\par");
+            const QString piece = averageText(a) + QStringLiteral(" Colorless,  ");
+            p.rtbcc += QStringLiteral("\\cf0 ") + averageText(a) + QStringLiteral(" Colorless \\par");
             if (colorsWithPips >= 4) {
                 genericOwnRow = true;
                 genericRow = QStringLiteral(" ") + piece;
@@ -412,7 +414,9 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
                 avgRow += piece;
             }
         }
-        const QString manaSum = QStringLiteral("(") + Standard(sum) + QStringLiteral(" Mana)");
+        const bool anyPips = colorsWithPips > 0 || t.generic > 0;
+        const QString manaSum = QStringLiteral("(") + (averaged || !anyPips ? Standard(sum) : QStringLiteral("n/a"))
+                                + QStringLiteral(" Mana)");
         p.rtbcc += QStringLiteral("\\cf0 ") + manaSum + QLatin1Char(' ');
         if (genericOwnRow) {
             row(QStringLiteral("Avg Casting Cost"), avgRow);
@@ -421,7 +425,8 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             row(QStringLiteral("Avg Casting Cost"), avgRow + manaSum);
         }
 
-        // Mana advice.
+        // Mana advice. At 100 % land no number of lands is enough: the
+        // advice reads "n/a".
         float avg = sum;
         qint64 creatures = t.creatures;
         if (t.manaSources >= 1) {
@@ -435,12 +440,15 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         const float pct = avg < o.ManaAdvice[1] ? o.ManaAdvice[3] : (avg < o.ManaAdvice[2] ? o.ManaAdvice[4] : o.ManaAdvice[5]);
         const qint64 pcent = qint64(vb::RoundHalfEven(pct));
         const qint64 spells = t.spells + creatures;
-        if (1.0 - double(pcent) / 100.0 == 0.0)
-            throw VbError(11, QStringLiteral("Division by zero"));
-        const qint64 need = qint64(vb::RoundHalfEven(double(spells) * double(pcent) / 100.0 / (1.0 - double(pcent) / 100.0)));
+        const bool advised = 1.0 - double(pcent) / 100.0 != 0.0;
+        const qint64 need =
+            advised ? qint64(vb::RoundHalfEven(double(spells) * double(pcent) / 100.0 / (1.0 - double(pcent) / 100.0))) : 0;
         QString advice;
         p.rtbstats += QStringLiteral("\\par Point Value   ") + pointText + QStringLiteral("\\par Mana Advice \\par ");
-        if (have > need) {
+        if (!advised) {
+            advice = QStringLiteral(" n/a");
+            p.rtbstats += QStringLiteral(" n/a");
+        } else if (have > need) {
             advice = QStringLiteral(" Remove") + Spaced(have - need) + QStringLiteral(" Land to have") + Spaced(pcent)
                      + QStringLiteral("%");
             p.rtbstats += QStringLiteral("\\cf0 Remove") + Spaced(have - need) + QStringLiteral(" Land to have")

@@ -159,8 +159,11 @@ ViewCardData Builder::Run()
     // 1. Start.
     if (slotState.DBName[MasterDatabase].isEmpty())
         return {};
+    // A grid card needs a file in the grid; a playtest or sealed-deck card
+    // is looked up in the master list alone.
     const int grid = state_.CurGrid;
-    if (grid < 0 || grid >= int(slotState.DBName.size()) || slotState.DBName[grid].isEmpty())
+    const bool gridFile = grid >= 0 && grid < int(slotState.DBName.size()) && !slotState.DBName[grid].isEmpty();
+    if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};
 
     // 2. Source and request values.

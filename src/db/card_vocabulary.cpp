@@ -4,6 +4,7 @@
 #include "app/services.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QScreen>
 
 namespace {
@@ -177,6 +178,17 @@ QString CardBaseName(const QString& CardName)
     }
     return trimBlanks(name.left(open));
 }
+
+DeckRowCopies SplitDeckRow(int64_t qty, int64_t sideboard)
+{
+    DeckRowCopies c;
+    const int64_t all = std::max<int64_t>(qty, 0);
+    c.Sideboard = std::clamp<int64_t>(sideboard, 0, all);
+    c.Main = all - c.Sideboard;
+    return c;
+}
+
+QString SideboardCopiesSql() { return QStringLiteral("max(0, min([Sideboard], [Qty]))"); }
 
 QString DoubleAmpersand(const QString& Text)
 {

@@ -21,6 +21,19 @@ QString NormalizeFieldValue(const QString& FieldName, QString& Value);
 // The card name without its parenthesised suffix, trimmed ("Plains (1)" -> "Plains").
 QString CardBaseName(const QString& CardName);
 
+// A deck row's copies: Qty counts all of them (Null read as 0) and Sideboard
+// how many of them sit in the sideboard, taken within 0..Qty; the others are
+// the main deck. Every count of a deck (statistics, count label, legality,
+// mana curve, probabilities) splits its rows this way.
+struct DeckRowCopies {
+    int64_t Main = 0;
+    int64_t Sideboard = 0;
+};
+DeckRowCopies SplitDeckRow(int64_t qty, int64_t sideboard);
+// The sideboard copies of a Cards row as an SQL expression (Null when Qty or
+// Sideboard is Null), for sums over a deck's table.
+QString SideboardCopiesSql();
+
 // Text with its first "&" doubled, so that a label shows it as one "&".
 QString DoubleAmpersand(const QString& Text);
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "db/card_database.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "app/services.h"
 #include "db/record_selection_sql.h"
@@ -226,7 +227,7 @@ int32_t GetSideboardTotal(AppState& state, const QString& Path)
     try {
         Workspace ws;
         DatabasePtr db = ws.OpenDatabase(Path, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Sum(Sideboard) AS [SideboardTotal] FROM Cards"),
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Sum(") + SideboardCopiesSql() + QStringLiteral(") AS [SideboardTotal] FROM Cards"),
                                             RecordsetType::Snapshot, RecordsetOption::ReadOnly);
         qint64 total = 0;
         if (!rs->Eof()) {

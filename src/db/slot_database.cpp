@@ -123,25 +123,11 @@ void setKindControls(AppState& state, int slot, int kind)
 }
 
 // Selection, count and grid refresh of a grid slot whose file was just opened.
-void showGridRecords(AppState& state, int slot, int kind)
+void showGridRecords(AppState& state, int slot)
 {
-    SlotView& v = SlotViewOf(state);
-    v.setToolbarButtonPressed(slot, QStringLiteral("Find"), false);
-    if (kind == Deck && !IsOn(state.Settings.SortDeckDBs)) {
-        // The deck shows all its rows, in stored order: it is counted so.
-        state.Slots.SelectionUnfiltered[at(slot)] = true;
-        try {
-            v.refresh(slot);
-        } catch (const VbError& e) {
-            ShowMessage(state,
-                          QStringLiteral("Error refreshing ") + state.Slots.DBName[at(slot)] + CR + e.description(),
-                          msgstyle::Critical);
-        }
-    } else {
-        SelectRecords(state, slot, QString());
-    }
+    SelectGridRecords(state, slot);
     CountCards(state, slot, QString());
-    v.rebindGrid(slot);
+    SlotViewOf(state).rebindGrid(slot);
 }
 
 } // namespace
@@ -319,6 +305,27 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
     return true;
 }
 
+void SelectGridRecords(AppState& state, int Slot)
+{
+    if (!isGrid(Slot) || state.Slots.DBName[at(Slot)].isEmpty())
+        return;
+    SlotView& v = SlotViewOf(state);
+    v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
+    if (state.Slots.DBKind[at(Slot)] == Deck && !IsOn(state.Settings.SortDeckDBs)) {
+        // The deck shows all its rows, in stored order: it is counted so.
+        state.Slots.SelectionUnfiltered[at(Slot)] = true;
+        try {
+            v.refresh(Slot);
+        } catch (const VbError& e) {
+            ShowMessage(state,
+                          QStringLiteral("Error refreshing ") + state.Slots.DBName[at(Slot)] + CR + e.description(),
+                          msgstyle::Critical);
+        }
+    } else {
+        SelectRecords(state, Slot, QString());
+    }
+}
+
 void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
 {
     if (Slot < TopGrid || Slot > MasterDatabase)
@@ -354,13 +361,13 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
             OpenSlotDatabase(state, Slot);
             // The previous file comes back with its records shown and counted.
             if (grid && !s.CardDataDatabaseName[at(Slot)].isEmpty())
-                showGridRecords(state, Slot, s.DBKind[at(Slot)]);
+                showGridRecords(state, Slot);
         }
         return;
     }
 
     if (grid)
-        showGridRecords(state, Slot, kind);
+        showGridRecords(state, Slot);
     AddRecentFile(state, Path);
 }
 

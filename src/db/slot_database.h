@@ -15,6 +15,12 @@ SlotView& SlotViewOf(AppState& state);
 // failure the reason is reported once and the slot is emptied (DBName "").
 void OpenSlotDatabase(AppState& state, int Slot);
 
+// The rows a grid shows once its file is opened (File > Open and the
+// start-up alike): a deck in stored order and unfiltered while "Sort Deck DBs
+// when loaded" is off, else the kind's filter and sort order. CountCards then
+// counts the rows shown.
+void SelectGridRecords(AppState& state, int Slot);
+
 // Puts the file Path into slot 1 to 3 (backup copy when Settings.AutoBackup is
 // on); a grid's records are then selected and counted, and Path goes to the
 // top of the recent-files list. A file that cannot be opened leaves the slot

@@ -269,10 +269,10 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     std::vector<QString> prompts;
     for (const auto& m : env.Ui.Messages)
         prompts.push_back(m.Prompt);
-    EXPECT_EQ(prompts, std::vector<QString>({"Didn't find \"Shock\" in the Master Database",
-                                             "Didn't find \"Unknown Card\" in the Master Database",
-                                             "Didn't find \"Shock\" in the Master Database",
-                                             "Didn't find \"Unknown Card\" in the Master Database"}));
+    // One message per save names them all.
+    const QString missing = "Didn't find 2 cards in the Master Database; 2 cards were saved without them:\r"
+                            "\"Shock\" (IC)\r\"Unknown Card\" (ICE)";
+    EXPECT_EQ(prompts, std::vector<QString>({missing, missing}));
     EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards").toInt(), 4);
     EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards WHERE Name = 'Shock' AND Edition = 'ICE' AND Qty = 1 "
                               "AND Rarity = 'C' AND Cost = 'R' AND Type = 'Instant' AND Mana = 1 AND Lang = 'EN'")

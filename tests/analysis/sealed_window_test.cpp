@@ -1,6 +1,7 @@
 #include "analysis/sealed_packs.h"
 #include "analysis/ui/sealed_deck_form.h"
 #include "analysis/ui/sealed_wiring.h"
+#include "app/first_start.h"
 #include "app/random_source.h"
 #include "cardview/ui/view_card_form.h"
 #include "mainwin/mainwin_fixture.h"
@@ -212,4 +213,62 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
     EXPECT_EQ(t.open(), nullptr);
     ASSERT_EQ(t.env.ui.Messages.size(), 1u);
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");
+}
+
+// The shipped master list names its basic lands "Swamp (1)", "Swamp (2)" ...,
+// the packs deal "Swamp": two Fourth Edition starters saved as a deck keep
+// every card, the lands completed from their first printing and stored
+// under their base names, with nothing reported missing.
+TEST(SealedDeckWindow, StartersFromTheShippedMasterSaveEveryLand)
+{
+    mwtest::Env env;
+    RunFirstStart(env.st);
+    ASSERT_TRUE(env.st.StartupMessages.isEmpty()) << env.st.StartupMessages.front().first.toStdString();
+    mwtest::Window w(env);  // the shipped configuration's editions
+    w.load(3, env.st.AppDir + "master.mdb");
+    env.st.Random = std::make_shared<SeededRandom>(20261215);
+    env.st.Settings.DefaultLanguage = "English";
+    ConnectSealedDeck(*w.main);
+    env.ui.Messages.clear();
+
+    w.main->MenuItem("mnuSealedDeck")->trigger();
+    QApplication::processEvents();
+    SealedDeck* form = OpenSealedDeck(env.st);
+    ASSERT_NE(form, nullptr);
+    const int pack = form->PackType()->findText("Fourth Edition Starter");
+    ASSERT_GE(pack, 0);
+    form->PackType()->setCurrentIndex(pack);
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(form->findChild<QPushButton*>("BuyCardsBtn"), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    int cards = 0, lands = 0;
+    for (const QString& l : form->Lines()) {
+        const QStringList f = l.split('\t');
+        if (f.size() != 4)
+            continue;
+        ++cards;
+        if (f[2] == "L") {
+            ++lands;
+            EXPECT_FALSE(f[1].contains('(')) << l.toStdString();  // dealt by the bare name
+        }
+    }
+    ASSERT_EQ(cards, 120);
+    ASSERT_GT(lands, 0);
+
+    const QString deck = env.file("pool.mdb");
+    env.ui.SaveFileAnswers.push_back(deck);
+    QTest::mouseClick(form->findChild<QPushButton*>("SaveDeck0"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+    EXPECT_EQ(mwtest::stored(deck, "SELECT Count(*) FROM Cards").toInt(), cards);
+    EXPECT_EQ(mwtest::stored(deck, "SELECT Count(*) FROM Cards WHERE Rarity = 'L' AND Edition = '4E' AND Color = 'Lnd' "
+                                   "AND Type = 'Land' AND Name IN ('Plains', 'Island', 'Swamp', 'Mountain', 'Forest') "
+                                   "AND LangName = Name")
+                  .toInt(),
+              lands);
+    EXPECT_EQ(mwtest::stored(deck, "SELECT Count(*) FROM Cards WHERE Name LIKE '% (%'").toInt(), 0);
+    form->close();
+    SealedWindow::settle();
+    w.main->close();
 }

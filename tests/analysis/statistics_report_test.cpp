@@ -1,4 +1,6 @@
+#include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
+#include "db/record_selection.h"
 #include "stats_fixture.h"
 
 #include <gtest/gtest.h>
@@ -83,11 +85,12 @@ TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
                    });
     const int last = GetStats(env.State);
     const Rows r = env.rows(last);
-    EXPECT_EQ(r[0].second, " 5 Cards  (+ 4 Cards in Sideboard)");
+    // The Qty 0 row has no copies, so none in its sideboard either.
+    EXPECT_EQ(r[0].second, " 5 Cards  (+ 1 Cards in Sideboard)");
     EXPECT_EQ(r[1].second, " 3 Black");
     EXPECT_EQ(r[2].second, " 2 Land(s)\t0 Creature(s)\t3 Spell(s)");
-    EXPECT_EQ(r[4].second, " 6.5"); // 3 x 0.5 + 4 x 1.25
-    EXPECT_EQ(r[5].second, " 9 Pts.  ( 9 Pts. in Sideboard)"); // 3 x 3; 3 x 2 + 1 x 3
+    EXPECT_EQ(r[4].second, " 5"); // 4 x 1.25
+    EXPECT_EQ(r[5].second, " 9 Pts.  ( 3 Pts. in Sideboard)"); // 3 x 3; 1 x 3
     EXPECT_EQ(r[6].second, " 2.00 Black,  (2.00 Mana)");
     EXPECT_EQ(r[8].second, " 5 Fourth Edition");
     EXPECT_EQ(env.State.Slots.GridCardCount[1], 6); // every copy of every row
@@ -258,18 +261,107 @@ TEST(GetStats, RefusalsAndErrors)
     env.load(Language, {{{"Name", "Shivan Dragon"}}}, 2);
     EXPECT_EQ(GetStats(env.State), 0);
     EXPECT_EQ(env.prompts().size(), 1);
-    // A deck whose lands have costs and nothing else: averages over no
-    // spells fail as a division by zero, reported once; the rows stay.
+    // A deck whose lands have costs and nothing else has averages of "n/a"
+    // (AveragesWithoutANumberReadNotAvailable), not an error.
     env.load(Deck, sixtyCardDeck(), 1);
     ASSERT_EQ(GetStats(env.State), 8);
     env.load(Deck, {deckRow(4, "Odd Land", "Lnd", "Land", "1")}, 1, "odd.mdb");
+    EXPECT_EQ(GetStats(env.State), 8);
+    EXPECT_EQ(env.prompts().size(), 1);
+    // A refused record source: reported once; the rows stay.
+    env.State.Slots.CardDataRecordSource[1] = QStringLiteral("DELETE FROM Cards");
     EXPECT_EQ(GetStats(env.State), 0);
     ASSERT_EQ(env.prompts().size(), 2);
     EXPECT_TRUE(env.prompts()[1].startsWith("Get Stats Error\r"));
     EXPECT_EQ(env.Ui.Messages[1].Style, 16);
-    EXPECT_EQ(env.State.Statistics.StatisticsValue[0], " 60 Cards");
-    // A refused record source.
-    env.State.Slots.CardDataRecordSource[1] = QStringLiteral("DELETE FROM Cards");
-    EXPECT_EQ(GetStats(env.State), 0);
-    EXPECT_TRUE(env.prompts().last().startsWith("Get Stats Error\r"));
+    EXPECT_EQ(env.State.Statistics.StatisticsValue[0], " 4 Cards");
+}
+
+// A row's sideboard copies are taken within 0..Qty by the statistics, the
+// count label and the legality check alike.
+TEST(GetStats, SideboardCountsAgreeEverywhere)
+{
+    const struct {
+        const char* what;
+        QVariant qty;
+        QVariant sideboard;
+        int inSideboard;
+    } cases[] = {
+        {"one of four", 4, 1, 1},
+        {"every copy", 3, 3, 3},
+        {"more than the copies", 2, 5, 2},
+        {"no copies", 0, 3, 0},
+        {"no quantity", QVariant(), 2, 0},
+        {"negative", 2, -2, 0},
+        {"no sideboard", 3, QVariant(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatsEnv env;
+        // Beside a row of 20 main-deck copies, so that every deck has a main deck.
+        const QString path = env.load(Deck, {deckRow(20, "Forest", "Lnd", "Land"),
+                                             deckRow(0, "Shock", "R", "Instant", "R",
+                                                     {{"Qty", c.qty}, {"Sideboard", c.sideboard}, {"Value", 1}})});
+        const int last = GetStats(env.State);
+        ASSERT_GT(last, 0);
+        const Rows r = env.rows(last);
+        const int qty = c.qty.isNull() ? 0 : std::max(0, c.qty.toInt());
+        const int main = 20 + qty - c.inSideboard;
+        EXPECT_EQ(r[0].second, QStringLiteral(" %1 Cards").arg(main)
+                                   + (c.inSideboard ? QStringLiteral("  (+ %1 Cards in Sideboard)").arg(c.inSideboard)
+                                                    : QString()));
+        EXPECT_EQ(r[4].second, QStringLiteral(" %1").arg(qty));  // worth: every copy once
+        EXPECT_EQ(env.View.G[1].SideboardText, QString::number(c.inSideboard));  // the count label
+        EXPECT_EQ(GetSideboardTotal(env.State, path), c.inSideboard);
+
+        std::vector<DeckCopy> copies;
+        QStringList lines;
+        ASSERT_TRUE(LoadDeckCards(env.State, copies, lines));
+        EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const DeckCopy& d) { return d.InSideboard; }),
+                  c.inSideboard);
+        EXPECT_EQ(int(copies.size()), 20 + qty);
+    }
+}
+
+// Averages that would divide by zero read "n/a"; the rest of the report stands.
+TEST(GetStats, AveragesWithoutANumberReadNotAvailable)
+{
+    const struct {
+        const char* what;
+        std::vector<CardRow> rows;
+        float landPercent;  // the third advice percentage
+        QString average;
+        QString advice;
+    } cases[] = {
+        {"only lands, some with a cost",
+         {deckRow(20, "Forest", "Lnd", "Land"), deckRow(4, "Mishra's Factory", "Lnd", "Land", "1R")},
+         33.333332f, " n/a Red,  n/a Colorless,  (n/a Mana)", " Remove 24 Land to have 33%  (you have 100.0% Mana)"},
+        {"lands only, no cost", {deckRow(20, "Forest", "Lnd", "Land")}, 33.333332f, " (0.00 Mana)",
+         " Remove 20 Land to have 33%  (you have 100.0% Mana)"},
+        {"advice of 100 %", {deckRow(20, "Forest", "Lnd", "Land"), deckRow(4, "Shock", "R", "Instant", "R")}, 100.0f,
+         " 1.00 Red,  (1.00 Mana)", " n/a  (you have 83.3% Mana)"},
+        {"advice of 99.6 % rounds to 100", {deckRow(4, "Shock", "R", "Instant", "R")}, 99.6f, " 1.00 Red,  (1.00 Mana)",
+         " n/a  (you have .0% Mana)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatsEnv env;
+        env.State.Settings.ManaAdvice[3] = c.landPercent;
+        env.load(Deck, c.rows);
+        const int last = GetStats(env.State);
+        ASSERT_GT(last, 0);
+        EXPECT_TRUE(env.Ui.Messages.empty());
+        bool average = false, advice = false;
+        for (const auto& [label, value] : env.rows(last)) {
+            if (label == "Avg Casting Cost") {
+                EXPECT_EQ(value, c.average);
+                average = true;
+            }
+            if (label == "Mana Advice") {
+                EXPECT_EQ(value, c.advice);
+                advice = true;
+            }
+        }
+        EXPECT_TRUE(average && advice);
+    }
 }

@@ -441,3 +441,46 @@ TEST(Loadfrm, EveryMenuCommandOfAStartedProgramIsEnabled)
     EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QStringLiteral(", ")).toStdString();
     m.close();
 }
+
+// A start restores the grids as File > Open shows a file: with "Sort Deck DBs
+// when loaded" off a deck shows every row in stored order, its kind's stored
+// filter aside, and the count label counts those rows; with it on, the
+// filter holds for the rows and the count alike.
+TEST(Loadfrm, RestoredDeckCountsTheRowsShownAsFileOpenDoes)
+{
+    const struct {
+        int sortDecks;
+        int rows;
+        const char* label;
+    } cases[] = {
+        {0, 3, " 4 Cards + 0 SB"},
+        {1, 1, " 1 Card + 0 SB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortDecks);
+        Env env;
+        const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                      {{"Zulu", "AB", 1, 0}, {"Alpha", "AB", 1, 0}, {"Mike", "AB", 2, 0}});
+        qvtest::writeFile(env.file("quorvane.ini"),
+                          QStringLiteral("[General]\r\nSort Deck DBs when loaded=%1\r\n[Grids]\r\nTop Grid "
+                                         "Database=%2\r\nBottom Grid Database=\r\n[Deck Database]\r\nSelect "
+                                         "Filter=WHERE [Name] = 'Alpha'\r\n")
+                              .arg(c.sortDecks)
+                              .arg(deck)
+                              .toUtf8());
+        Started s = start(env);
+        ASSERT_TRUE(s.main);
+        Main& m = *s.main;
+        EXPECT_EQ(m.Grid(1)->Rows(), c.rows);
+        EXPECT_EQ(m.CardCountBox(1)->text(), c.label);
+
+        // File > Open of the same deck (into the empty bottom grid) reads alike.
+        env.ui.OpenFileAnswers.push_back(deck);
+        m.MenuItem("mnuOpenDB")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(env.st.Slots.DBName[2], deck);
+        EXPECT_EQ(m.Grid(2)->Rows(), c.rows);
+        EXPECT_EQ(m.CardCountBox(2)->text(), c.label);
+        m.close();
+    }
+}

@@ -166,10 +166,14 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_FALSE(GetViewCardData(env.State, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
     const ViewCardRequest sealed = ViewCardRequest::SealedDeck("R\tShock\tC\tTE");
     EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
-    // No database in the slot CurGrid names, or no master list: nothing, whatever the source.
+    // No database in the slot CurGrid names: nothing for a grid card; a
+    // sealed-deck or playtest card comes from the master list all the same.
     env.State.Slots.DBName[1].clear();
-    EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
+    EXPECT_FALSE(GetViewCardData(env.State).Show);
+    EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
+    EXPECT_EQ(ViewPlaytest(env, "Shock\t|TE").Artist, "Tempest artist");
     env.State.Slots.DBName[1] = env.DeckPath;
+    // No master list: nothing, whatever the source.
     env.State.Slots.DBName[3].clear();
     EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
     EXPECT_TRUE(env.Ui.Messages.empty());

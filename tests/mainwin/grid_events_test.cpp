@@ -466,3 +466,175 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     w.main->Events().MouseDown(1, 1, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
     EXPECT_EQ(shown, 1);
 }
+
+namespace {
+
+// Qt's warnings about cell editors while a test runs.
+struct EditorWarnings {
+    static QStringList& list()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    EditorWarnings()
+    {
+        list().clear();
+        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("editor")))
+                list().append(text);
+            else if (previous())
+                previous()(type, context, text);
+        });
+    }
+    ~EditorWarnings() { qInstallMessageHandler(previous()); }
+};
+
+// A key pressed where the keyboard focus is, as a user types.
+void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key(key), mods);
+    QApplication::processEvents();
+}
+
+void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Typing a card into a grid as a user does: a click on a cell, then text, Tab
+// or Shift+Tab to the next or previous column and text again, Enter to end.
+// Tab crosses between the frozen and the scrolling pane; every typed value
+// reaches the file, in its own column; Qt warns about no editor.
+TEST(GridEvents, TypingRowsWithTabAndShiftTabInBothPanes)
+{
+    struct Typed {
+        QString text;
+        int key;  // then pressed: Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return
+    };
+    struct Case {
+        const char* what;
+        int kind;
+        int frozen;           // columns frozen at the left
+        bool addLine;         // start in the "*" line, else in the first row
+        const char* startField;
+        std::vector<Typed> typed;
+        const char* name;     // the row's name afterwards
+        std::vector<std::pair<const char*, const char*>> stored;
+        const char* label;    // the count label afterwards ("" not checked)
+    };
+    const Case cases[] = {
+        {"new card, Name and Qty frozen", Deck, 2, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+         "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
+        {"new card, Qty in the scrolling pane", Deck, 1, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+         "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
+        {"new card, nothing frozen", Deck, 0, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+         "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
+        {"new card, Shift+Tab from Qty back into the frozen Name", Deck, 1, true, "Qty",
+         {{"2", Qt::Key_Backtab}, {"Shatter", Qt::Key_Return}}, "Shatter", {{"Qty", "2"}}, ""},
+        {"new card on along the row", Deck, 2, true, "Name",
+         {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Tab}, {"R", Qt::Key_Tab}, {"1R", Qt::Key_Return}}, "Shatter",
+         {{"Qty", "2"}, {"Color", "R"}, {"Cost", "1R"}}, " 3 Cards + 0 SB"},
+        {"inventory: five values along a row across the panes", Inventory, 4, false, "Qty",
+         {{"3", Qt::Key_Tab}, {"1", Qt::Key_Tab}, {"2", Qt::Key_Tab}, {"0.5", Qt::Key_Tab}, {"R", Qt::Key_Return}},
+         "Alpha", {{"Qty", "3"}, {"Buy", "1"}, {"Sell", "2"}, {"Value", "0.5"}, {"Rarity", "R"}}, " 3 Cards + 0 SB"},
+        {"inventory: back with Shift+Tab", Inventory, 4, false, "Rarity",
+         {{"R", Qt::Key_Backtab}, {"0.5", Qt::Key_Backtab}, {"2", Qt::Key_Backtab}, {"1", Qt::Key_Return}}, "Alpha",
+         {{"Buy", "1"}, {"Sell", "2"}, {"Value", "0.5"}, {"Rarity", "R"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorWarnings warnings;
+        Env env;
+        Window w(env);
+        env.st.Settings.FixedColumns[size_t(c.kind)] = int16_t(c.frozen);
+        const QString path = c.kind == Deck ? makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}})
+                                            : makeInventory(env.st, env.file("inv.mdb"), {{"Alpha", "AB", 1, 0}});
+        w.load(1, path);
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(g->SplitterPos(), c.frozen);
+        ASSERT_EQ(g->Rows(), 1);
+        const int row = c.addLine ? g->Rows() : 0;  // the "*" line follows the rows
+        const int column = g->ColumnIndexOf(c.startField);
+        ASSERT_GE(column, 0);
+
+        // A click on the cell makes it current; the text typed then edits it.
+        w.main->activateWindow();
+        QApplication::processEvents();
+        const QPoint at = g->ShowCell(row, column).center();
+        QTableView* pane = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, pane->viewport()->mapFrom(g, at));
+        QApplication::processEvents();
+        ASSERT_EQ(g->Col(), column);
+        ASSERT_EQ(g->OnAddRow(), c.addLine);
+        for (const Typed& t : c.typed) {
+            typeText(t.text);
+            ASSERT_TRUE(g->DataChanged()) << t.text.toStdString();
+            press(t.key, t.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_FALSE(g->DataChanged());
+        }
+        QApplication::processEvents();
+
+        const int rows = c.addLine ? 2 : 1;
+        EXPECT_EQ(stored(path, "SELECT Count(*) FROM Cards").toInt(), rows);
+        EXPECT_EQ(stored(path, QStringLiteral("SELECT Count(*) FROM Cards WHERE Name = '%1'").arg(c.name)).toInt(), 1);
+        for (const auto& [field, value] : c.stored)
+            EXPECT_EQ(stored(path, QStringLiteral("SELECT [%1] FROM Cards WHERE Name = '%2'").arg(field, c.name)).toString(),
+                      value)
+                << field;
+        if (*c.label) {
+            EXPECT_EQ(w.label(1), c.label);
+        }
+        EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
+        EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+        w.main->close();
+    }
+}
+
+// A letter typed into Qty and Enter: the mismatch is reported once, and Qt
+// warns about no editor.
+TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
+{
+    EditorWarnings warnings;
+    Env env;
+    ModalMessages ui;
+    env.st.Ui = &ui;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
+    for (int frozen : {0, 2}) {
+        SCOPED_TRACE(frozen);
+        env.st.Settings.FixedColumns[Deck] = int16_t(frozen);
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        w.current(1, 0, "Qty");
+        const int qty = g->ColumnIndexOf("Qty");
+        QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+        w.main->activateWindow();
+        v->setFocus();
+        QApplication::processEvents();
+        ui.Messages.clear();
+        QTest::keyClick(v, Qt::Key_X);
+        ASSERT_NE(g->ActiveCellEditor(), nullptr);
+        QTest::keyClick(g->ActiveCellEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
+        EXPECT_EQ(g->Row(), 1);
+    }
+    EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
+    w.main->close();
+}

@@ -225,25 +225,43 @@ TEST(PlayTestWindow, CardsAndListsWithMouseAndKeys)
     EXPECT_EQ(card->size(), QSize(74, 95));
 }
 
-// The card menu's View Card shows the card in the card view; a press on a
-// list row while the view is open shows that row's card.
+// The card menu's View Card shows the card of the master list in the card
+// view, whatever the grids hold (none of them a file, the current one empty,
+// or a file); a press on a list row while the view is open shows that row's
+// card.
 TEST(PlayTestWindow, ViewCardFromTheTable)
 {
-    WindowEnv env;
-    // The card view shows cards while the current grid holds a file.
-    env.State.Slots.DBName[1] = env.Master;
-    env.State.CurGrid = 1;
-    const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
-    env.RightClick(env.W->Card(slot), {5, 5}, "v");
-    viewcardform* view = OpenViewCard(env.State);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->windowTitle(), "View Card - Grizzly Bears");
+    const struct {
+        const char* what;
+        int curGrid;
+        int gridWithFile;  // 0: no grid holds a file
+    } cases[] = {
+        {"no grid holds a file", 1, 0},
+        {"no current grid", 0, 0},
+        {"the current grid is empty, the other holds a file", 1, 2},
+        {"the current grid holds a file", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowEnv env;
+        for (int g : {1, 2})
+            env.State.Slots.DBName[size_t(g)] = g == c.gridWithFile ? env.Master : QString();
+        env.State.CurGrid = c.curGrid;
+        const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
+        env.RightClick(env.W->Card(slot), {5, 5}, "v");
+        viewcardform* view = OpenViewCard(env.State);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->windowTitle(), "View Card - Grizzly Bears");
+        EXPECT_EQ(view->findChild<QLabel*>("PTLabel")->text(), "2/2");
+        EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("A bear."));
 
-    env.Rows(1, Zone::Graveyard) = {Up("Shock", "R", "STH")};
-    env.W->SyncLists();
-    QListWidget* grave = env.List(1, Zone::Graveyard);
-    QTest::mouseClick(grave->viewport(), Qt::LeftButton, Qt::NoModifier, grave->visualItemRect(grave->item(0)).center());
-    EXPECT_EQ(view->windowTitle(), "View Card - Shock");
+        env.Rows(1, Zone::Graveyard) = {Up("Shock", "R", "STH")};
+        env.W->SyncLists();
+        QListWidget* grave = env.List(1, Zone::Graveyard);
+        QTest::mouseClick(grave->viewport(), Qt::LeftButton, Qt::NoModifier, grave->visualItemRect(grave->item(0)).center());
+        EXPECT_EQ(view->windowTitle(), "View Card - Shock");
+        EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("Deals 2 damage."));
+    }
 }
 
 // The table with a few cards in play, written as a picture into the build

@@ -41,8 +41,6 @@
 
 namespace {
 
-const QString CR = QStringLiteral("\r");
-
 // Runs one step; a failing step leaves the next ones to run.
 template <typename F>
 void guarded(F&& f)
@@ -189,30 +187,15 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     guarded([&] { OpenSlotDatabase(st, MasterDatabase); });
     guarded([&] { main->ApplyGridAppearance(); });
 
-    auto showRows = [&](int slot) {
-        if (st.Slots.DBName[size_t(slot)].isEmpty())
-            return;
-        if (st.Slots.DBKind[size_t(slot)] == Deck && !IsOn(st.Settings.SortDeckDBs)) {
-            try {
-                main->refresh(slot);
-            } catch (const VbError& e) {
-                ShowMessage(st, QStringLiteral("Error refreshing ") + st.Slots.DBName[size_t(slot)] + CR + e.description(),
-                            msgstyle::Critical);
-            }
-        } else {
-            SelectRecords(st, slot, QString());
-        }
-    };
-
     Step(30, "Loading Top Grid");
     guarded([&] { OpenSlotDatabase(st, TopGrid); });
     Step(40, nullptr);
-    guarded([&] { showRows(TopGrid); });
+    guarded([&] { SelectGridRecords(st, TopGrid); });
 
     Step(50, "Loading Bottom Grid");
     guarded([&] { OpenSlotDatabase(st, BottomGrid); });
     Step(60, nullptr);
-    guarded([&] { showRows(BottomGrid); });
+    guarded([&] { SelectGridRecords(st, BottomGrid); });
     for (int i : {1, 2})
         guarded([&] {
             if (!st.Slots.DBName[size_t(i)].isEmpty())

@@ -252,8 +252,15 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     setObjectName(objectName);
     model_ = new GridModel(this);
     frozenRows_ = new ShownRowsModel(model_, this);
+    // A delegate per pane: a view acts on the commits and closes of every
+    // editor of its delegate, and warns about those of the other pane's.
     delegate_ = new GridDelegate(model_, this);
-    delegate_->SetEditorWatcher(this);
+    frozenDelegate_ = new GridDelegate(model_, this);
+    for (GridDelegate* d : {delegate_, frozenDelegate_}) {
+        d->SetEditorWatcher(this);
+        d->SetEditorKeyHook([this](QKeyEvent* e) { return viewKeyActive_ ? false : EditorKey(e); });
+        d->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == ToSource(i); });
+    }
 
     caption_ = new QLabel(this);
     caption_->setObjectName(objectName + QStringLiteral("Caption"));
@@ -271,7 +278,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_->setModel(model_);
     frozenView_->setModel(frozenRows_);
     for (QTableView* v : {frozenView_, view_}) {
-        v->setItemDelegate(delegate_);
+        v->setItemDelegate(v == view_ ? delegate_ : frozenDelegate_);
         v->setSelectionMode(QAbstractItemView::NoSelection);
         // Typing, F2, or a click on the current cell edits it (a double
         // click is left to the handlers).
@@ -364,7 +371,6 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     model_->SetRowSelectedTest([this](Bookmark b) { return selectedSet_.contains(b); });
     model_->SetStyleSetFonts(&styleSets_);
     model_->SetWriter([this](int row, int column, const QVariant& v) { return WriteCell(row, column, v); });
-    delegate_->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == ToSource(i); });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::OnFocusChanged);
 
     ApplyPalette();
@@ -1128,7 +1134,15 @@ bool DataGrid::WriteCell(int row, int column, const QVariant& input)
             } catch (const VbError&) {
                 TraceCaught("moving to the added row");
             }
-            QMetaObject::invokeMethod(this, [this, newRow, column] { SetCurrentRow(newRow, column); }, Qt::QueuedConnection);
+            // The new row becomes current, unless a key or a click has
+            // moved on from the add line meanwhile (Tab to the next cell).
+            QMetaObject::invokeMethod(
+                this,
+                [this, newRow, column] {
+                    if (OnAddRow())
+                        SetCurrentRow(newRow, column);
+                },
+                Qt::QueuedConnection);
         }
     } else {
         model_->DropPages();
@@ -1137,20 +1151,37 @@ bool DataGrid::WriteCell(int row, int column, const QVariant& input)
     return true;
 }
 
-bool DataGrid::DataChanged() const { return delegate_->ActiveEditor() != nullptr; }
+GridDelegate* DataGrid::EditingDelegate() const
+{
+    for (GridDelegate* d : {delegate_, frozenDelegate_})
+        if (d->ActiveEditor())
+            return d;
+    return nullptr;
+}
 
-QLineEdit* DataGrid::ActiveCellEditor() const { return delegate_->ActiveEditor(); }
+bool DataGrid::DataChanged() const { return EditingDelegate() != nullptr; }
+
+QLineEdit* DataGrid::ActiveCellEditor() const
+{
+    const GridDelegate* d = EditingDelegate();
+    return d ? d->ActiveEditor() : nullptr;
+}
 
 bool DataGrid::CommitEdit()
 {
-    if (!delegate_->ActiveEditor())
+    GridDelegate* d = EditingDelegate();
+    if (!d)
         return true;
     lastError_ = 0;
-    delegate_->CommitEditor();
+    d->CommitEditor();
     return lastError_ == 0;
 }
 
-void DataGrid::CancelEdit() { delegate_->DropEditor(); }
+void DataGrid::CancelEdit()
+{
+    for (GridDelegate* d : {delegate_, frozenDelegate_})
+        d->DropEditor();
+}
 
 int DataGrid::DeleteSelectedRows()
 {
@@ -1394,16 +1425,14 @@ bool DataGrid::HandleKey(QKeyEvent* e)
         if (ascii == 0)
             return true;
     }
-    // The grid's own keys. Left and Right cross between the frozen columns
+    // The grid's own keys. Tab and Shift+Tab go to the next and previous
+    // column, in both panes; Left and Right cross between the frozen columns
     // and the others.
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return TabMove(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
     if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier && !DataChanged() &&
         Col() >= 0) {
-        QList<int> shown;  // visible columns in display order
-        for (int pos = 0; pos < Cols(); ++pos) {
-            const int c = ColumnAtPosition(pos);
-            if (model_->Columns()[c].Visible)
-                shown.append(c);
-        }
+        const QList<int> shown = ShownColumns();
         const int at = shown.indexOf(Col());
         const int to = at + (e->key() == Qt::Key_Right ? 1 : -1);
         if (at >= 0 && to >= 0 && to < shown.size()) {
@@ -1421,6 +1450,82 @@ bool DataGrid::HandleKey(QKeyEvent* e)
         return true;
     }
     return false;
+}
+
+// The visible columns in display order, over both panes.
+QList<int> DataGrid::ShownColumns() const
+{
+    QList<int> shown;
+    for (int pos = 0; pos < Cols(); ++pos) {
+        const int c = ColumnAtPosition(pos);
+        if (model_->Columns()[c].Visible)
+            shown.append(c);
+    }
+    return shown;
+}
+
+// Tab (forward) or Shift+Tab: an open edit is stored first, then the next or
+// previous visible column of the row becomes current, past the row's end the
+// first column of the next row (the add line included), before its start the
+// last column of the row above; the first and last cells stay put. The pane
+// that shows the column takes the focus, so that typing goes on there. A
+// value typed into the add line makes a new row, and the move is made in it.
+bool DataGrid::TabMove(bool forward)
+{
+    const QModelIndex cur = view_->currentIndex();
+    const QList<int> shown = ShownColumns();
+    if (!cur.isValid() || shown.isEmpty())
+        return false;
+    const int row = cur.row();
+    const int at = shown.indexOf(cur.column());
+    if (DataChanged())
+        CommitEdit();
+    const int last = model_->rowCount() - 1;
+    int toRow = std::min(row, last);
+    int toAt = at < 0 ? 0 : at;
+    if (forward) {
+        if (toAt + 1 < shown.size())
+            ++toAt;
+        else if (toRow < last) {
+            ++toRow;
+            toAt = 0;
+        }
+    } else {
+        if (toAt > 0)
+            --toAt;
+        else if (toRow > 0) {
+            --toRow;
+            toAt = int(shown.size()) - 1;
+        }
+    }
+    if (toRow < 0)
+        return true;
+    const int column = shown[toAt];
+    SetCurrentRow(toRow, column);
+    QTableView* pane = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
+    if (!pane->hasFocus())
+        pane->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+// Keys of an open cell editor taken before the editor's own handling: Tab
+// and Shift+Tab store the value and move on (TabMove); Enter and Return
+// store it at once, then go to the handlers (whose Enter moves to the next
+// row). The value is stored once, by this pane's view alone.
+bool DataGrid::EditorKey(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        return HandleKey(e);
+    }
+    QTableView* pane = frozenView_->isAncestorOf(ActiveCellEditor()) ? frozenView_ : view_;
+    const bool hadFocus = ActiveCellEditor() && ActiveCellEditor()->hasFocus();
+    CommitEdit();
+    if (hadFocus && !pane->hasFocus())
+        pane->setFocus(Qt::OtherFocusReason);
+    HandleKey(e);
+    return true;
 }
 
 // A cursor move in the frozen pane goes over the whole set, as in the main
@@ -1507,12 +1612,6 @@ bool DataGrid::FrozenPaneKey(QKeyEvent* e)
     case Qt::Key_End: action = A::MoveEnd; break;
     case Qt::Key_PageUp: action = A::MovePageUp; break;
     case Qt::Key_PageDown: action = A::MovePageDown; break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        action = e->key() == Qt::Key_Tab ? A::MoveNext : A::MovePrevious;
-        break;
     default:
         return false;
     }
@@ -1528,7 +1627,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QKeyEvent*>(event);
         if (IsGridView(watched))
             return HandleKey(e) || (ViewOf(watched) == frozenView_ && FrozenPaneKey(e));
-        if (watched == delegate_->ActiveEditor() && !viewKeyActive_)
+        if (watched == ActiveCellEditor() && !viewKeyActive_)
             return HandleKey(e);
         break;
     }

@@ -20,6 +20,7 @@ class GridDelegate;
 class GridModel;
 class ShownRowsModel;
 class QHeaderView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -275,6 +276,10 @@ private:
     void SelectionChanged();
     void OnRowSelectorPress(int row, Qt::KeyboardModifiers mods);
     bool HandleKey(QKeyEvent* event);
+    QList<int> ShownColumns() const;
+    bool TabMove(bool forward);
+    bool EditorKey(QKeyEvent* event);
+    GridDelegate* EditingDelegate() const;
     bool IsGridView(QObject* o) const;
     QTableView* ViewOf(QObject* o) const;
     void OnFocusChanged(QWidget* old, QWidget* now);
@@ -286,6 +291,7 @@ private:
     GridModel* model_;
     ShownRowsModel* frozenRows_;
     GridDelegate* delegate_;
+    GridDelegate* frozenDelegate_;
     QLabel* caption_;
     QTableView* frozenView_;
     QTableView* view_;

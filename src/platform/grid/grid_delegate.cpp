@@ -3,6 +3,7 @@
 #include "platform/grid/grid_model.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -80,13 +81,34 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && editorKey_ && object == editor_) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        switch (e->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (editorKey_(e))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void GridDelegate::CommitEditor()
 {
     if (!editor_)
         return;
     const QPointer<QLineEdit> e = editor_;
     emit commitData(e);
-    if (e)
+    // The store may have made the view let the editor go already (its row
+    // left the view): then there is nothing left to close.
+    if (e && editor_ == e)
         emit closeEditor(e, QAbstractItemDelegate::NoHint);
 }
 

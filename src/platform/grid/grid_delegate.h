@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class GridModel;
 
@@ -22,6 +23,9 @@ public:
     // Widgets whose keys the grid watches (the editors it creates).
     void SetEditorWatcher(QObject* watcher) { watcher_ = watcher; }
     QLineEdit* ActiveEditor() const { return editor_; }
+    // Keys of the open editor that the grid takes before the delegate's own
+    // handling (Tab, Backtab, Enter, Return): true when the grid took it.
+    void SetEditorKeyHook(std::function<bool(QKeyEvent*)> hook) { editorKey_ = std::move(hook); }
     // Whether the current cell is known (to paint its button).
     void SetCurrentTest(std::function<bool(const QModelIndex&)> test) { isCurrent_ = std::move(test); }
     // The button's area in a cell's rectangle.
@@ -31,6 +35,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     // Commits or drops the open editor (no-op when none).
     void CommitEditor();
@@ -46,4 +52,5 @@ private:
     QObject* watcher_ = nullptr;
     mutable QPointer<QLineEdit> editor_;
     std::function<bool(const QModelIndex&)> isCurrent_;
+    std::function<bool(QKeyEvent*)> editorKey_;
 };

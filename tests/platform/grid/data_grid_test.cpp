@@ -509,7 +509,8 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
     EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zap'").toInt(), 1);
     EXPECT_EQ(g.model()->Text(4200, name), "zap");
     // Backtab in the editor of the top row shown stores it and goes on to
-    // the row above (the last frozen cell there), which the pane did not hold.
+    // the row above, which the pane did not hold: to its last cell, in the
+    // scrolling pane (Tab and Backtab go over the columns of both panes).
     g.grid->SetFirstRow(g.grid->RowBookmark(4200));
     ASSERT_EQ(g.grid->FrozenRows()->First(), 4200);
     QTest::keyClick(f, Qt::Key_Y);
@@ -518,10 +519,12 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
     QApplication::processEvents();
     EXPECT_EQ(g.model()->Text(4200, name), "y");
     EXPECT_EQ(g.grid->Row(), 4199);
-    EXPECT_EQ(g.grid->Col(), name);
+    EXPECT_EQ(g.grid->Col(), g.grid->ColumnAtPosition(g.grid->Cols() - 1));
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(4199));
     g.grid->CancelEdit();
     g.grid->SetCurrentBookmark(g.grid->RowBookmark(4201));
+    g.grid->SetCol(name);
+    f->setFocus();
     QTest::keyClick(f, Qt::Key_Z);
     ASSERT_TRUE(g.grid->DataChanged());
     QTest::keyClicks(g.grid->ActiveCellEditor(), "ip");

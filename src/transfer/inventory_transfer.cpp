@@ -122,25 +122,20 @@ bool transferFilesFit(AppState& state, const QString& deckPath, const QString& i
                     msgstyle::Exclamation);
         return false;
     }
-    // A file that is not there is told when it is opened.
-    const int16_t deckKind = FileExists(deckPath) ? ExistingCardFileKind(state, deckPath) : Deck;
-    if (deckKind == NoKind)
+    // Each file must be of its kind; a file that is not there is told when
+    // it is opened.
+    auto ofKind = [&state](const QString& path, int16_t kind, const QString& isNot, const QString& choose) {
+        const int16_t found = FileExists(path) ? ExistingCardFileKind(state, path) : kind;
+        if (found != kind && found != NoKind)
+            ShowMessage(state, path + isNot + CR + choose, msgstyle::Exclamation);
+        return found == kind;
+    };
+    if (!ofKind(deckPath, Deck, QStringLiteral(" is not a deck."),
+                QStringLiteral("Choose a deck database as the deck of the transfer.")))
         return false;
-    if (deckKind != Deck) {
-        ShowMessage(state, deckPath + QStringLiteral(" is not a deck.") + CR +
-                               QStringLiteral("Choose a deck database as the deck of the transfer."),
-                    msgstyle::Exclamation);
+    if (!ofKind(inventoryPath, Inventory, QStringLiteral(" is not an inventory."),
+                QStringLiteral("Choose an inventory database as the inventory of the transfer.")))
         return false;
-    }
-    const int16_t inventoryKind = FileExists(inventoryPath) ? ExistingCardFileKind(state, inventoryPath) : Inventory;
-    if (inventoryKind == NoKind)
-        return false;
-    if (inventoryKind != Inventory) {
-        ShowMessage(state, inventoryPath + QStringLiteral(" is not an inventory.") + CR +
-                               QStringLiteral("Choose an inventory database as the inventory of the transfer."),
-                    msgstyle::Exclamation);
-        return false;
-    }
     return true;
 }
 

@@ -65,12 +65,7 @@ protected:
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
 {
     Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
-    struct Case {
-        const char* Name;
-        const char* Code;
-        const char* Found; // "" not found
-        const char* Edition;
-    } cases[] = {
+    const MasterLookupCase cases[] = {
         {"Lightning", "", "", ""},
         {"Fire", "", "", ""},
         {"Black", "", "", ""},
@@ -90,15 +85,7 @@ TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
         {"Circle of Protection: Red", "RV", "Circle of Protection: Red", "RV"},
         {"Will-o'-the-Wisp", "", "Will-o'-the-Wisp", "4E"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Name) + " / " + c.Code);
-        const bool found = FindMasterEntry(m, QString::fromUtf8(c.Name), QString::fromUtf8(c.Code));
-        EXPECT_EQ(found, *c.Found != 0);
-        if (found && *c.Found) {
-            EXPECT_EQ(m.Value("Name").toString(), QString::fromUtf8(c.Found));
-            EXPECT_EQ(m.Value("Edition").toString(), QString::fromUtf8(c.Edition));
-        }
-    }
+    ExpectMasterLookups(m, cases);
 }
 
 // Real-shaped lists come in whole: TAB separators, "#" headings, blank

@@ -160,12 +160,7 @@ protected:
 TEST_F(DeckListImport, FindsEntriesBySeekWithPluralAndDefaultEditionNeverByPrefix)
 {
     Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
-    struct Case {
-        const char* Name;
-        const char* Code;
-        const char* Found; // "" not found
-        const char* Edition;
-    } cases[] = {
+    const MasterLookupCase cases[] = {
         {"Forest", "", "Forest (1)", "4E"},
         {"Forests", "", "Forest (1)", "4E"},
         {"lightning bolt", "LG", "Lightning Bolt", "LG"},
@@ -180,15 +175,7 @@ TEST_F(DeckListImport, FindsEntriesBySeekWithPluralAndDefaultEditionNeverByPrefi
         {"Fire // Ice", "", "Fire // Ice", "AP"},
         {"Zzzs", "", "", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const bool found = FindMasterEntry(m, QString::fromUtf8(c.Name), QString::fromUtf8(c.Code));
-        EXPECT_EQ(found, *c.Found != 0);
-        if (found && *c.Found) {
-            EXPECT_EQ(m.Value("Name").toString(), QString::fromUtf8(c.Found));
-            EXPECT_EQ(m.Value("Edition").toString(), QString::fromUtf8(c.Edition));
-        }
-    }
+    ExpectMasterLookups(m, cases);
 }
 
 TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)

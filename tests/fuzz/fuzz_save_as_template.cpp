@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each cell, escaped by the export and post-processed, is text: the only
     // tag it can hold is the line break that ".  " becomes.
     for (const QString& cell : cells) {
-        QString shown = ApplyTemplateMarkup(GridExport::HtmlEscape(cell));
-        // A card's own "__DATE__" is text like any other.
-        QV_FUZZ_CHECK(shown.contains(QStringLiteral("__DATE__")) == cell.contains(QStringLiteral("__DATE__")));
+        const QString escaped = GridExport::HtmlEscape(cell);
+        QString shown = ApplyTemplateMarkup(escaped);
+        // A card's own "__DATE__" is text like any other: never replaced.
+        QV_FUZZ_CHECK(shown.contains(QStringLiteral("__DATE__")) == escaped.contains(QStringLiteral("__DATE__")));
         shown.remove(QStringLiteral("<BR>"));
         QV_FUZZ_CHECK(!shown.contains(QLatin1Char('<')) && !shown.contains(QLatin1Char('>')));
     }

@@ -10,7 +10,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-goudybookletter fonts-wqy-microhei
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
+  python3 universal-ctags
 )
 
 missing=()

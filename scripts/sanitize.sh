@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer in its own folder and runs the whole suite there.
+# Builds the test programs (and the tools they run) with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer in its own folder and runs
+# the whole suite there. The program itself, the benchmarks and the artwork
+# tool are built by the release build only.
 # Usage: scripts/sanitize.sh [build-folder] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +13,7 @@ SUPP="$PWD/scripts/sanitizers"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF
-cmake --build "$BUILD" -j "$JOBS"
+cmake --build "$BUILD" -j "$JOBS" --target qv_tests
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"

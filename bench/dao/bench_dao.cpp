@@ -50,6 +50,26 @@ const QString& gridOrder()
     static const QString order = BuiltInSortOrder(Master);
     return order;
 }
+
+// The same order as a set runs it: cut after the terms that name the unique
+// (Name, Edition), as nothing after them can change the order.
+const QString& cutGridOrder()
+{
+    static const QString order = [] {
+        QStringList kept;
+        bool name = false, edition = false;
+        for (const QString& term : BuiltInSortOrder(Master).split(QLatin1Char(','))) {
+            kept << term.trimmed();
+            const QString bare = QString(term).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed().section(QLatin1Char(' '), 0, 0);
+            name = name || bare.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
+            edition = edition || bare.compare(QLatin1String("Edition"), Qt::CaseInsensitive) == 0;
+            if (name && edition)
+                break;
+        }
+        return kept.join(QStringLiteral(", "));
+    }();
+    return order;
+}
 QString gridSql(const QString& where = {})
 {
     return QStringLiteral("SELECT * FROM Cards %1 ORDER BY %2").arg(where, gridOrder());
@@ -141,8 +161,12 @@ void BM_Seek_Ours(benchmark::State& state)
         qint64 sum = 0;
         for (const auto& [name, ed] : keys) {
             rs->Seek("=", name, ed);
-            if (!rs->NoMatch())
+            if (!rs->NoMatch()) {
+                // Every column, as the raw side reads them.
+                for (int c = 0; c < rs->FieldCount(); ++c)
+                    benchmark::DoNotOptimize(rs->Value(c));
                 sum += rs->Value(15).toInt();
+            }
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -280,7 +304,7 @@ void BM_FindCold_Raw(benchmark::State& state)
     Raw raw(int(state.range(0)));
     const QString prefix = farPrefix(int(state.range(0)));
     sqlite3_stmt* first = raw.prepare(
-        QStringLiteral("SELECT rowid, Name, Color, Edition FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(gridOrder()));
+        QStringLiteral("SELECT rowid, Name, Color, Edition FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(cutGridOrder()));
     sqlite3_stmt* before = raw.prepare(QStringLiteral("SELECT count(*) FROM Cards WHERE (Name, Color, Edition) < (?1, ?2, ?3)"));
     QString next = prefix;
     next[next.size() - 1] = QChar(next.back().unicode() + 1);
@@ -315,7 +339,7 @@ void BM_FindWarm_Raw(benchmark::State& state)
     Raw raw(int(state.range(0)));
     const QString prefix = farPrefix(int(state.range(0)));
     sqlite3_stmt* st = raw.prepare(
-        QStringLiteral("SELECT rowid FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(gridOrder()));
+        QStringLiteral("SELECT rowid FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(cutGridOrder()));
     QString next = prefix;
     next[next.size() - 1] = QChar(next.back().unicode() + 1);
     for (auto _ : state) {
@@ -350,7 +374,7 @@ void BM_MoveLastCold_Ours(benchmark::State& state)
 void BM_MoveLastCold_Raw(benchmark::State& state)
 {
     Raw raw(int(state.range(0)));
-    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(gridOrder()));
+    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(cutGridOrder()));
     sqlite3_stmt* row = raw.prepare(QStringLiteral("SELECT * FROM Cards WHERE rowid = ?1"));
     for (auto _ : state) {
         std::vector<qint64> keys;
@@ -388,7 +412,7 @@ void BM_Memory_Ours(benchmark::State& state)
 void BM_Memory_Raw(benchmark::State& state)
 {
     Raw raw(int(state.range(0)));
-    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(gridOrder()));
+    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(cutGridOrder()));
     double mb = 0;
     for (auto _ : state) {
         const size_t before = HeapBytes();
@@ -637,26 +661,35 @@ BENCHMARK(BM_Count_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNew_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time per iteration (by name and row count) so the ratios
-// can be printed at the end.
+// Keeps each run's wall and CPU time (ms) under "BM_X/rows": the parts of a
+// run's name that tell how it ran ("iterations:3", "process_time",
+// "real_time") are dropped, so every pair, cold ones included, reaches the
+// summary.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            // "BM_X/1000000/iterations:3" -> "BM_X/1000000"
-            QStringList parts = QString::fromStdString(r.benchmark_name()).split(QLatin1Char('/'));
-            parts.erase(std::remove_if(parts.begin(), parts.end(), [](const QString& p) { return p.contains(QLatin1Char(':')); }),
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            QStringList parts = QString::fromStdString(r.run_name.str()).split(QLatin1Char('/'));
+            parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                       [](const QString& p) {
+                                           return p.contains(QLatin1Char(':')) || p == QLatin1String("process_time")
+                                                  || p == QLatin1String("real_time");
+                                       }),
                         parts.end());
             const QString name = parts.join(QLatin1Char('/'));
-            // CPU time: the machine may be shared, and the work is all on this thread.
-            times[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;  // ms
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            times[name] = r.GetAdjustedCPUTime() / unit * 1e3;  // ms
+            wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
             for (const auto& [key, c] : r.counters)
                 counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
         }
     }
-    QMap<QString, double> times;
+    QMap<QString, double> times;  // CPU
+    QMap<QString, double> wall;
     QMap<QString, double> counters;
 };
 
@@ -684,7 +717,7 @@ int main(int argc, char** argv)
     };
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        std::printf("\nours / raw SQLite, %d rows\n", rows);
+        bool header = false;
         for (const Pair& p : pairs) {
             const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
             QString suffix = n;
@@ -692,12 +725,20 @@ int main(int argc, char** argv)
                 suffix = rows == 100000 ? QString() : QStringLiteral("-");  // AddNew has no row argument
             const double o = reporter.times.value(base + QStringLiteral("Ours") + suffix);
             const double r = reporter.times.value(base + QStringLiteral("Raw") + suffix);
-            if (o <= 0 || r <= 0)
+            const double ow = reporter.wall.value(base + QStringLiteral("Ours") + suffix);
+            const double rw = reporter.wall.value(base + QStringLiteral("Raw") + suffix);
+            if (o <= 0 || r <= 0 || ow <= 0 || rw <= 0)
                 continue;
+            if (!header)
+                std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
+            header = true;
             const double ratio = o / r;
-            std::printf("  %-34s %10.3f ms %10.3f ms  ratio %6.2f", p.what, o, r, ratio);
+            const double wallRatio = ow / rw;
+            std::printf("  %-34s CPU %10.3f / %10.3f ms x%6.2f   wall %10.3f / %10.3f ms x%6.2f", p.what, o, r, ratio, ow, rw,
+                        wallRatio);
+            // A goal holds for both: CPU time hides waits.
             if (p.goal > 0)
-                std::printf("  (goal <= %.1f)%s", p.goal, ratio <= p.goal ? "" : "  OVER GOAL");
+                std::printf("  (goal <= %.1f)%s", p.goal, std::max(ratio, wallRatio) <= p.goal ? "" : "  OVER GOAL");
             std::printf("\n");
         }
         const double oursMb = reporter.counters.value(QStringLiteral("BM_Memory_Ours%1.heap_MB").arg(n));

@@ -414,6 +414,11 @@ int main(int argc, char** argv)
                     rows == 1000000 ? goal(resident, 60) : "");
         const double typed = reporter.times.value(QStringLiteral("BM_FirstSearchBoxFindTyped") + n);
         std::printf("  first search-box find, typed:     %8.1f ms (goal < 20 ms)%s\n", typed, goal(typed, 20));
+        // Every key of the typed name finds again: each one has the same goal.
+        const double typedWall = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.wall_ms").arg(n));
+        std::printf("  the first key, wall:              %8.1f ms (goal < 20 ms)%s\n", typedWall, goal(typedWall, 20));
+        const double later = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.later_keys_max_ms").arg(n));
+        std::printf("  slowest later key of the name:    %8.1f ms (goal < 20 ms)%s\n", later, goal(later, 20));
         const double find = reporter.times.value(QStringLiteral("BM_FirstSearchBoxFind") + n);
         std::printf("  the same find at once on start:   %8.1f ms (the rows before the match are read first)\n", find);
     }

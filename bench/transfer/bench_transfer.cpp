@@ -152,11 +152,15 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    AppState made;
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Ours o(f); // the master list just opened
-        const QString target = o.freshDeck(f);
+        const QString target = f.appDir + QStringLiteral("oursc%1.mdb").arg(n++);
+        CreateDeckDB(made, target);
         state.ResumeTiming();
+        // The master list opened inside the timed part, as the raw side opens it.
+        Ours o(f);
         ImportDeckList(o.st, f.dec, target);
         state.PauseTiming();
         checkAdded(state, o.ui);

@@ -12,6 +12,7 @@
 #include "db/db_paths.h"
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
+#include "platform/dao/bulk_copy.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -23,6 +24,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <limits>
 
 namespace {
 
@@ -62,22 +64,6 @@ private:
     QString path_;
 };
 
-void copyRows(const DatabasePtr& from, const DatabasePtr& to, int fieldCount, int* count)
-{
-    RecordsetPtr src = from->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-    RecordsetPtr dst = to->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-    if (!src->Eof())
-        src->MoveFirst();
-    while (!src->Eof()) {
-        dst->AddNew();
-        for (int i = 0; i < fieldCount; ++i)
-            dst->SetValue(i, src->Value(i));
-        dst->Update();
-        ++*count;
-        src->MoveNext();
-    }
-}
-
 void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
 {
     RecordsetPtr src = from->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table, RecordsetOption::ReadOnly);
@@ -93,6 +79,39 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
     dst->SetValue(QStringLiteral("Title"), title.isNull() ? QVariant(QString()) : title);
     dst->SetValue(QStringLiteral("Comments"), comments.isNull() ? QVariant(QString()) : comments);
     dst->Update();
+}
+
+// The rows of the source's Cards table appended to the target's, field by
+// field position, by the engine (the target's own rules are in its file),
+// with the progress box. False when the user pressed Cancel.
+bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& from, const DatabasePtr& to,
+              int fieldCount, bool copyInfoToo, int* count)
+{
+    const ::TableDef source = from->TableDef(QStringLiteral("Cards"));
+    const ::TableDef target = to->TableDef(QStringLiteral("Cards"));
+    if (source.Fields.size() < fieldCount || target.Fields.size() < fieldCount)
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    QStringList sourceColumns, targetColumns;
+    for (int i = 0; i < fieldCount; ++i) {
+        sourceColumns << source.Fields[i].Name;
+        targetColumns << target.Fields[i].Name;
+    }
+    AttachedFile attached(to, sourcePath);
+    TransactionGuard tx(to);
+    ProgressTicker ticker(state);
+    const qint64 n = attached.AppendRows(QStringLiteral("Cards"), sourceColumns, targetColumns, [&](qint64 done) {
+        return ticker.TickWith([&] {
+            return done < 0 ? QStringLiteral("Copying...") : QStringLiteral("Copying... #") + QString::number(done);
+        });
+    });
+    if (n < 0)
+        return false;  // the guard rolls the rows back
+    *count = int(std::min<qint64>(n, std::numeric_limits<int>::max()));
+    // A target that was there keeps its own title and comments.
+    if (copyInfoToo)
+        copyInfo(from, to);
+    tx.Commit();
+    return true;
 }
 
 QString lookupKey(const QVariant& name, const QVariant& edition)
@@ -141,25 +160,28 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         }
     }
     int count = 0;
+    bool cancelled = false;
+    ShowDialogBox(state, QStringLiteral("Copying..."), -1, -1);
     try {
         DatabasePtr from = OpenDatabase(SourcePath, false, true);
         DatabasePtr to = OpenDatabase(appending ? TargetPath : building);
-        {
-            TransactionGuard tx(to);
-            copyRows(from, to, n, &count);
-            // A target that was there keeps its own title and comments.
-            if (!appending && (kind == Deck || kind == Inventory))
-                copyInfo(from, to);
-            tx.Commit();
-        }
+        cancelled = !copyRows(state, SourcePath, from, to, n, !appending && (kind == Deck || kind == Inventory), &count);
         to->Close();
         from->Close();
+        if (cancelled) {
+            UnloadDialogBox(state);
+            if (!appending)
+                RemoveDatabaseFiles(building);
+            ShowMessage(state, QStringLiteral("Database Copy canceled"), msgstyle::Exclamation);
+            return -1;
+        }
         if (!appending) {
             QString why;
             if (!ReplaceFileWith(building, TargetPath, &why))
                 throw VbError(vberr::PathAccess, why);
         }
     } catch (const VbError& e) {
+        UnloadDialogBox(state);
         if (!appending)
             RemoveDatabaseFiles(building);
         ShowMessage(state,
@@ -168,6 +190,7 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
                     msgstyle::Critical);
         return -1;
     }
+    UnloadDialogBox(state);
     return count;
 }
 

@@ -16,8 +16,10 @@ void CopyDatabase(AppState& state);
 // the file at TargetPath, in one transaction. A target that exists must be
 // of the source's kind and keeps its own Info row; a new target is built
 // under a temporary name beside it (with the source's Info row) and put in
-// place only when complete. Returns the rows copied, or -1 after a refusal or
-// a failure (each reported); a failure leaves the target as it was.
+// place only when complete. The engine copies the rows (the target's own
+// rules are in its file) while the progress box shows the count and offers
+// Cancel. Returns the rows copied, or -1 after a refusal, a failure or a
+// Cancel (each reported); each leaves the target as it was.
 int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath);
 
 // The field chooser of Copy Fields: given the names both files share (each

@@ -1,6 +1,9 @@
 #include "transfer/database_text.h"
 
 #include "db/database_kind.h"
+#include "platform/text/text_codec.h"
+
+#include <QFile>
 
 namespace {
 
@@ -166,17 +169,71 @@ qsizetype DatabaseTextReader::skipLineEnd(qsizetype p)
     return p;
 }
 
+namespace {
+// Characters read ahead of a record, and read position past which the text
+// before it is let go.
+constexpr qsizetype kReadAhead = 256 * 1024;
+constexpr qsizetype kLetGoAt = 1024 * 1024;
+// Bytes of the file per piece.
+constexpr qint64 kPieceBytes = 1024 * 1024;
+} // namespace
+
+void DatabaseTextReader::fill(qsizetype ahead)
+{
+    if (done_)
+        return;
+    if (pos_ >= kLetGoAt) {
+        text_.remove(0, pos_);
+        pos_ = 0;
+    }
+    while (!done_ && text_.size() - pos_ < ahead) {
+        const QString piece = more_();
+        if (piece.isEmpty())
+            done_ = true;
+        else
+            text_ += piece;
+    }
+}
+
 QString DatabaseTextReader::ReadHeader()
 {
+    qsizetype ahead = kReadAhead;
     qsizetype p = pos_;
-    while (!atLineEnd(p))
-        ++p;
+    while (true) {
+        fill(ahead);
+        p = pos_;
+        while (!atLineEnd(p))
+            ++p;
+        // A line end as the last character read may be the CR of a CR LF.
+        if (done_ || p + 1 < text_.size())
+            break;
+        ahead *= 2;
+    }
     const QString header = text_.mid(pos_, p - pos_);
     pos_ = skipLineEnd(p);
     return header;
 }
 
 int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
+{
+    qsizetype ahead = kReadAhead;
+    while (true) {
+        fill(ahead);
+        const qsizetype pos = pos_;
+        const int line = line_;
+        unclosed_ = false;
+        const int n = parseRecord(fieldCount, fields);
+        // A record that reached the end of the text read so far may go on in
+        // the next piece: it is read again with more text.
+        if (done_ || (pos_ + 1 < text_.size() && !unclosed_))
+            return n;
+        pos_ = pos;
+        line_ = line;
+        ahead = 2 * (text_.size() - pos_) + kReadAhead;
+    }
+}
+
+int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields)
 {
     fields.assign(std::max(fieldCount, 1), QString());
     recordLine_ = line_;
@@ -240,6 +297,7 @@ int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
                 ++q;
             }
             if (!closed) {
+                unclosed_ = true;
                 // Never closed: this field and all after it are "", and the
                 // record is its own line.
                 line_ = startLine;
@@ -288,4 +346,75 @@ int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
         return fieldCount;
     }
     return taken;
+}
+
+namespace {
+
+// The length of the bytes up to the last place where a character may begin
+// (a byte that is not a UTF-8 continuation byte, looked for among the last
+// four), so a piece never ends inside a character.
+qsizetype wholeCharacters(const QByteArray& bytes)
+{
+    for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i)
+        if ((uchar(bytes.at(i)) & 0xC0) != 0x80)
+            return uchar(bytes.at(i)) < 0x80 ? i + 1 : i;
+    return bytes.size();
+}
+
+} // namespace
+
+std::unique_ptr<DatabaseTextReader> OpenDatabaseTextFile(const QString& path, QString* error)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file->errorString();
+        return nullptr;
+    }
+    // The encoding: one pass over the bytes, a piece at a time.
+    bool utf8 = true;
+    QByteArray carry;
+    while (utf8) {
+        const QByteArray piece = file->read(kPieceBytes);
+        if (piece.isEmpty())
+            break;
+        carry += piece;
+        const qsizetype whole = wholeCharacters(carry);
+        utf8 = textcodec::IsValidUtf8(carry.left(whole));
+        carry.remove(0, whole);
+    }
+    utf8 = utf8 && textcodec::IsValidUtf8(carry) && file->error() == QFileDevice::NoError;
+    if (file->error() != QFileDevice::NoError || !file->seek(0)) {
+        if (error)
+            *error = file->errorString();
+        return nullptr;
+    }
+    auto pending = std::make_shared<QByteArray>();
+    auto first = std::make_shared<bool>(true);
+    return std::make_unique<DatabaseTextReader>([file, utf8, pending, first]() -> QString {
+        while (true) {
+            const QByteArray piece = file->read(kPieceBytes);
+            if (piece.isEmpty() && pending->isEmpty())
+                return QString();
+            if (!utf8)
+                return textcodec::FromWindows1252(piece);
+            *pending += piece;
+            const qsizetype whole = piece.isEmpty() ? pending->size() : wholeCharacters(*pending);
+            qsizetype from = 0;
+            if (*first && pending->startsWith("\xEF\xBB\xBF"))
+                from = 3;
+            if (whole <= from) {
+                if (piece.isEmpty()) {
+                    pending->clear();
+                    return QString();
+                }
+                continue;  // not one whole character yet
+            }
+            *first = false;
+            QString text = QString::fromUtf8(pending->constData() + from, whole - from);
+            pending->remove(0, whole);
+            if (!text.isEmpty())
+                return text;
+        }
+    });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -45,11 +46,19 @@ QString DatabaseTextLine(int kind, const std::function<QVariant(const QString&)>
 class DatabaseTextReader {
 public:
     explicit DatabaseTextReader(QString text) : text_(std::move(text)) {}
+    // Text that comes in pieces as it is read: more() gives the next piece,
+    // "" at the end. Only the text of the record being read (and one piece
+    // ahead) is held.
+    explicit DatabaseTextReader(std::function<QString()> more) : more_(std::move(more)), done_(false) {}
 
     // The header line (the first line), read once before the records.
     QString ReadHeader();
 
-    bool AtEnd() const { return pos_ >= text_.size(); }
+    bool AtEnd()
+    {
+        fill(1);
+        return pos_ >= text_.size();
+    }
 
     // The next record's fields, fieldCount of them. Returns how many fields
     // the record gives, as the file's older reader counted them: fieldCount
@@ -64,6 +73,10 @@ public:
     int LineNumber() const { return recordLine_; }
 
 private:
+    int parseRecord(int fieldCount, std::vector<QString>& fields);
+    // Reads pieces until `ahead` characters follow the read position (or
+    // the text ends).
+    void fill(qsizetype ahead);
     bool atLineEnd(qsizetype p) const;
     qsizetype skipLineEnd(qsizetype p);  // counts the line
 
@@ -71,4 +84,13 @@ private:
     qsizetype pos_ = 0;
     int line_ = 1;         // physical line at pos_
     int recordLine_ = 0;
+    std::function<QString()> more_;
+    bool done_ = true;      // no more pieces to come
+    bool unclosed_ = false; // the last record ended in a quoted value never closed
 };
+
+// A reader over a whole-database text file, decoded piece by piece (UTF-8
+// when every byte of the file is valid UTF-8, a leading byte-order mark
+// dropped, else Windows-1252, as for a file read whole). nullptr with *error
+// when the file cannot be read.
+std::unique_ptr<DatabaseTextReader> OpenDatabaseTextFile(const QString& path, QString* error);

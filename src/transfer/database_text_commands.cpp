@@ -218,10 +218,17 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
             const QString name = QString::fromLatin1(f.Name);
             positions.emplace_back(name, rs->FieldIndex(name));
         }
-        auto valueOf = [&rs, &positions](const QString& name) -> QVariant {
-            for (const auto& [n, i] : positions)
-                if (n == name)
+        // The line asks for the fields in the text order, the order of
+        // positions: the one after the last found is looked at first.
+        size_t next = 0;
+        auto valueOf = [&rs, &positions, &next](const QString& name) -> QVariant {
+            for (size_t k = 0; k < positions.size(); ++k) {
+                const auto& [n, i] = positions[(next + k) % positions.size()];
+                if (n == name) {
+                    next = (next + k + 1) % positions.size();
                     return i >= 0 ? rs->Value(i) : QVariant();
+                }
+            }
             return QVariant();
         };
         QElapsedTimer timer;
@@ -306,16 +313,14 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 
 int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
 {
-    QString text;
-    {
-        QFile f(textPath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), msgstyle::Critical);
-            return -1;
-        }
-        text = textcodec::Decode(f.readAll());
+    // The file is read as the records are stored, never whole.
+    QString openError;
+    const std::unique_ptr<DatabaseTextReader> file = OpenDatabaseTextFile(textPath, &openError);
+    if (!file) {
+        ShowMessage(state, QStringLiteral("Import Error") + CR + openError, msgstyle::Critical);
+        return -1;
     }
-    DatabaseTextReader reader(std::move(text));
+    DatabaseTextReader& reader = *file;
     const int headerKind = DatabaseTextKindOfHeader(reader.ReadHeader());
     if (headerKind < 0) {
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
@@ -374,7 +379,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         std::vector<int> positions;
         for (const QString& n : names)
             positions.push_back(cards->FieldIndex(n));
-        TransactionGuard tx(db);
+        TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
         QElapsedTimer timer;
         timer.start();
         DoEvents(state);

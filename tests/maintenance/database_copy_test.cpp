@@ -249,3 +249,25 @@ TEST(CompactRepair, FileHeldByOtherHandles)
     other->Close();
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 }
+
+// Cancel in the progress box: a new target is never made, an existing one
+// keeps its rows, and the user is told.
+TEST(CopyDatabase, CancelLeavesEveryTargetAsItWas)
+{
+    MaintEnv env;
+    const QString source = env.deck("source.mdb", cards(50));
+    const QString existing = env.deck("existing.mdb", cards(2, "LE"));
+    env.Ui.OnDoEvents = [&env](int) {
+        if (env.Ui.Box.IsLoaded())
+            env.Ui.Box.ButtonClicked();
+    };
+    for (const QString& target : {env.file("new.mdb"), existing}) {
+        env.Ui.Messages.clear();
+        EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), -1);
+        EXPECT_EQ(env.prompts(), QStringList{"Database Copy canceled"});
+        EXPECT_FALSE(env.Ui.Box.IsLoaded());
+    }
+    EXPECT_FALSE(QFile::exists(env.file("new.mdb")));
+    EXPECT_EQ(TransferEnv::rows(existing).size(), 2u);
+    EXPECT_EQ(env.files().filter(".tmp").size(), 0);
+}

@@ -5,11 +5,13 @@
 #include "maintenance/database_copy.h"
 
 #include "db/database_kind.h"
+#include "platform/text/text_codec.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <sys/mount.h>
 #include <functional>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,94 @@ TEST(DatabaseText, ReaderCountsFieldsAsTheOlderFilesExpect)
             EXPECT_EQ(r.LineNumber(), c.NextLine);
         }
     }
+}
+
+// A text read in pieces of every small size gives the records, fields and
+// line numbers that the whole text gives: a record cut anywhere (inside a
+// quoted value with a line break, between CR and LF, inside a value never
+// closed) is read again with the piece after it.
+TEST(DatabaseText, ReaderInPiecesReadsAsTheWholeText)
+{
+    const char* texts[] = {
+        ";Master DB\r\n1,\"a\",\"b\"\r\n\r\n2,\"two\r\nlines, here\",x\r\n3,\"say \"\"hi\"\"\",\"\"\r\n",
+        ";Deck DB\r\n1,\"never closed\r\n2,3\r\n4,\"5\" tall\",\"z\"\n5,x",
+        ";Inventory DB\n\n\n 7 , \" padded \" ,\"z\"\r\n1,\"a\",\r\n\"J\u00f6tunn \u65e5\u672c\",y\r",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromUtf8(t);
+        DatabaseTextReader whole(text);
+        struct Record {
+            int Count;
+            std::vector<QString> Fields;
+            int Line;
+            bool operator==(const Record&) const = default;
+        };
+        std::vector<Record> want;
+        const QString header = whole.ReadHeader();
+        std::vector<QString> fields;
+        while (!whole.AtEnd()) {
+            const int n = whole.NextRecord(3, fields);
+            want.push_back({n, fields, whole.LineNumber()});
+        }
+        for (int piece = 1; piece <= 9; ++piece) {
+            SCOPED_TRACE(piece);
+            qsizetype at = 0;
+            DatabaseTextReader parts([&]() {
+                const QString p = text.mid(at, piece);
+                at += p.size();
+                return p;
+            });
+            EXPECT_EQ(parts.ReadHeader(), header);
+            std::vector<Record> got;
+            while (!parts.AtEnd()) {
+                const int n = parts.NextRecord(3, fields);
+                got.push_back({n, fields, parts.LineNumber()});
+            }
+            EXPECT_TRUE(got == want);
+        }
+    }
+}
+
+// The file reader decodes piece by piece as the whole-file decoder does:
+// UTF-8 (a byte-order mark dropped) with characters cut by the piece
+// boundaries, and Windows-1252 when a byte past the first pieces is not
+// UTF-8. Nothing but the file's own text comes out.
+TEST(DatabaseText, FileReaderDecodesAsTheWholeFile)
+{
+    qvtest::TempDir dir;
+    // Lines of three- and four-byte characters, long enough to cross
+    // several pieces at every offset.
+    QByteArray utf8 = "\xEF\xBB\xBF;Master DB\r\n";
+    for (int i = 0; i < 120000; ++i)
+        utf8 += QByteArray::number(i) + ",\"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x83\x8F J\xC3\xB6tunn\"\r\n";
+    QByteArray latin = utf8;
+    latin.append("9,\"Caf\xE9\"\r\n");  // one byte that is not UTF-8, at the end
+    for (const QByteArray& bytes : {utf8, latin}) {
+        const QString path = dir.file("t.txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QString error;
+        const std::unique_ptr<DatabaseTextReader> streamed = OpenDatabaseTextFile(path, &error);
+        ASSERT_TRUE(streamed) << error.toStdString();
+        DatabaseTextReader whole(textcodec::Decode(bytes));
+        EXPECT_EQ(streamed->ReadHeader(), whole.ReadHeader());
+        std::vector<QString> a, b;
+        int records = 0;
+        while (!whole.AtEnd()) {
+            ASSERT_FALSE(streamed->AtEnd());
+            ASSERT_EQ(streamed->NextRecord(2, a), whole.NextRecord(2, b));
+            ASSERT_EQ(a, b) << records;
+            ++records;
+        }
+        EXPECT_TRUE(streamed->AtEnd());
+        EXPECT_GT(records, 120000 - 1);
+    }
+    QString error;
+    EXPECT_FALSE(OpenDatabaseTextFile(dir.file("missing.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 class DatabaseTextFiles : public ::testing::Test {

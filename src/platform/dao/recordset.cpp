@@ -59,6 +59,7 @@ void Recordset::Close()
     d->lastFindStmt = nullptr;
     d->orderedFinds.clear();
     d->keys.release();
+    d->block.clear();
     d->rows.clear();
     d->posMap.clear();
 }
@@ -67,9 +68,11 @@ void Recordset::Requery()
 {
     d->ensureOpen();
     d->cancelPending();
+    d->block.clear();
     if (d->computed) {
         const QString src = d->source;
         d->names.clear();
+        d->columnsAsked.clear();
         d->fields.clear();
         d->typeKnown.clear();
         d->baseColumn.clear();
@@ -337,12 +340,14 @@ void Recordset::Update()
             if (d->dirty.size() <= 64)
                 d->insertSql.insert(mask, sql);
         }
+        const qint64 changesBefore = sqlite3_total_changes64(db);
         {
             StatementScope insert(db, d->conn->cached(sql), d->conn->path());
             DaoConnection::bindValues(insert.get(), values);
             insert.Step(); // an INSERT returns no rows
         }
         const qint64 rowid = sqlite3_last_insert_rowid(db);
+        d->wroteRow(rowid, changesBefore);
         d->lastModified = rowid;
         if (d->type == RecordsetType::Table) {
             if (d->indexFields.isEmpty() && d->keysLoaded) {
@@ -391,6 +396,7 @@ void Recordset::Update()
         sqlite3_stmt* st = d->conn->cached(sql);
         DaoConnection::bindValues(st, values);
         sqlite3_bind_int64(st, int(values.size()) + 1, d->cur);
+        const qint64 changesBefore = sqlite3_total_changes64(db);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(db);
@@ -398,6 +404,7 @@ void Recordset::Update()
             dao::raiseSqlite(db, ext, d->conn->path());
         }
         sqlite3_reset(st);
+        d->wroteRow(d->cur, changesBefore);
         if (keyChanged && d->type == RecordsetType::Table && d->keysLoaded) {
             d->keysLoaded = false;
             d->posMapValid = false;
@@ -427,6 +434,7 @@ void Recordset::Delete()
     d->ensureKeys();  // so the next move knows where the deleted row stood
     sqlite3_stmt* st = d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table)));
     sqlite3_bind_int64(st, 1, d->cur);
+    const qint64 changesBefore = sqlite3_total_changes64(d->conn->db());
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
         const int ext = sqlite3_extended_errcode(d->conn->db());
@@ -434,6 +442,7 @@ void Recordset::Delete()
         dao::raiseSqlite(d->conn->db(), ext, d->conn->path());
     }
     sqlite3_reset(st);
+    d->wroteRow(d->cur, changesBefore);
     if (d->keysLoaded) {
         int p = d->pos;
         if (p == kUnknown || p < 0 || p >= d->size() || d->keyAt(p) != d->cur)
@@ -461,6 +470,7 @@ void Recordset::SetIndex(const QString& indexName)
     if (d->type != RecordsetType::Table)
         raise(vberr::NotSupported);
     d->cancelPending();
+    d->block.clear();
     d->seekStmts.clear();
     if (indexName.isEmpty()) {
         d->index.clear();
@@ -602,7 +612,7 @@ QVariantList Recordset::RowAt(int position) const
     if (d->computed)
         return d->rows[size_t(position)];
     bool missing = false;
-    QVariantList row = d->fetch(d->keyAt(position), missing);
+    QVariantList row = d->fetchAt(position, d->keyAt(position), missing);
     if (missing)
         row = QVariantList(d->fields.size());
     return row;

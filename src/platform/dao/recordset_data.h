@@ -92,6 +92,7 @@ struct RecordsetData {
     QString countSql;               // counts the keyset's rows; "" when it must be read at once
     QString tailSql;                // the keyset's last rows, backwards; "" when the order may tie
     QString fetchSql;               // SELECT <list> FROM table WHERE rowid = ?1
+    QString walkSql;                // SELECT table.rowid, <list> FROM table WHERE table.rowid
     mutable sqlite3_stmt* fetchStmt = nullptr;   // owned by the connection
     QString orderClause;            // the set's ORDER BY, for ordered finds
     QString selectList = QStringLiteral("*");  // the set's columns, as SQL
@@ -121,6 +122,7 @@ struct RecordsetData {
     };
     FindStatements orderedFinds;
     QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
+    QHash<QString, bool> scanningFinds;          // criteria -> whether finding it reads the whole table
     // The keyset: the rows read so far in keys; while a cursor still reads
     // it, `unread` rows follow that are not known yet, then the rows added
     // through the set meanwhile (`added`). Once the cursor is done the added
@@ -138,6 +140,30 @@ struct RecordsetData {
     int deleted = 0;
     mutable PositionMap posMap;
     mutable bool posMapValid = false;
+
+    // Rows read ahead while a snapshot or table set is walked front to
+    // back: one statement reads a block of the rows that follow, instead of
+    // one statement (with its own read of the file) per row. A block holds
+    // while neither this connection nor another changed the file since it
+    // was read (a row this set stores itself is dropped from it).
+    struct RowBlock {
+        int first = 0;                   // position of ids[0]
+        std::vector<qint64> ids;         // rowid per position; 0 where not read
+        std::vector<QVariantList> rows;  // values per position (empty: row missing)
+        std::vector<bool> present;
+        qint64 changes = -1;
+        qint64 version = -1;
+        int size = 0;                    // rows the next block reads
+        void clear()
+        {
+            ids.clear();
+            rows.clear();
+            present.clear();
+        }
+    };
+    mutable RowBlock block;
+    mutable int lastFetchPos = -2;   // position of the last row fetched
+    mutable int fetchRun = 0;        // rows fetched one after another so far
 
     // Current row.
     int pos = -1;          // -1 BOF; size EOF; kUnknown when known by rowid only
@@ -545,7 +571,8 @@ struct RecordsetData {
                 curValues = rows[size_t(cur - 1)];
                 curMissing = false;
             } else {
-                curValues = fetch(cur, curMissing);
+                curValues = pos >= 0 ? const_cast<RecordsetData*>(this)->fetchAt(pos, cur, curMissing)
+                                     : fetch(cur, curMissing);
             }
             curLoaded = true;
         }
@@ -575,12 +602,22 @@ struct RecordsetData {
         return out;
     }
 
+    // Field positions by the names asked for (as spelled), so a walk that
+    // reads fields by name compares each name once.
+    mutable QHash<QString, int> columnsAsked;
+
     int column(const QString& name) const
     {
-        for (int i = 0; i < names.size(); ++i)
+        const auto known = columnsAsked.constFind(name);
+        if (known != columnsAsked.constEnd())
+            return *known;
+        int found = -1;
+        for (int i = 0; i < names.size() && found < 0; ++i)
             if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
+                found = i;
+        if (columnsAsked.size() < 256)
+            columnsAsked.insert(name, found);
+        return found;
     }
 
     int columnOrRaise(const QString& name) const
@@ -631,6 +668,24 @@ struct RecordsetData {
         sqlite3_finalize(plan);
         return walks;
     }
+
+    // The row at position p (whose rowid is rowid): from the block read
+    // ahead when the set is walked front to back, else by its own look-up.
+    QVariantList fetchAt(int p, qint64 rowid, bool& missing);
+    // Reads the rows at positions from p on into the block.
+    void readBlock(int p);
+    bool blockHolds(int p, qint64 rowid) const;
+    // After a write through this set: the rows of the block stay good when
+    // the write changed the one row (and nothing else changed the file).
+    void wroteRow(qint64 rowid, qint64 changesBefore);
+    // FindFirst/FindNext for a criteria no index serves in the set's order:
+    // positions from `from` on are checked in growing blocks, so an early
+    // match costs little; false (nothing decided) once the blocks have
+    // looked at a share of the set without a match, or the block cannot be
+    // checked: the caller then looks at every row at once.
+    bool scansWholeTable(const QString& criteria, const QString& crit);
+    bool findInBlocks(const QString& criteria, const QString& crit, const QVariantList& findParams, int from,
+                      int& found);
 
     QVariant convert(int i, const QVariant& v) const;
     void cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest);

@@ -117,6 +117,25 @@ bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
 
 } // namespace
 
+bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)
+{
+    const auto known = scanningFinds.constFind(criteria);
+    if (known != scanningFinds.constEnd())
+        return *known;
+    bool scans = false;
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray q = QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM %1 WHERE %2").arg(dao::quoteIdent(table), crit).toUtf8();
+    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
+        while (!scans && sqlite3_step(plan) == SQLITE_ROW)
+            scans = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "SCAN ", 5) == 0;
+    }
+    sqlite3_finalize(plan);
+    if (scanningFinds.size() > 64)
+        scanningFinds.clear();
+    scanningFinds.insert(criteria, scans);
+    return scans;
+}
+
 bool RecordsetData::find(const QString& criteria, const QVariantList& findParams, int from, int direction)
 {
     if (type == RecordsetType::Table)
@@ -215,6 +234,18 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             return best >= 0;
         }
         // The order names something of the select list: search unordered.
+    }
+    // A criteria that no index serves: the positions from the start on are
+    // looked at block by block, so a match near the start is found without
+    // reading the whole table.
+    if (direction > 0 && !computed && scansWholeTable(criteria, crit)) {
+        int found = -1;
+        if (findInBlocks(criteria, crit, findParams, from, found)) {
+            noMatch = found < 0;
+            if (found >= 0)
+                setPos(found);
+            return found >= 0;
+        }
     }
     // Every match is looked at: the whole keyset must be known.
     completeKeys();

@@ -59,6 +59,7 @@ void RecordsetData::setupTable(const QString& name)
         baseColumn << i;
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
+    walkSql = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
@@ -146,6 +147,7 @@ void RecordsetData::setupSql(const QString& src)
         const QString list = star ? QStringLiteral("*") : shape.selectList;
         selectList = star ? qt + QStringLiteral(".*") : shape.selectList;
         fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(list, qt);
+        walkSql = QStringLiteral("SELECT %2.rowid, %1 FROM %2 WHERE %2.rowid").arg(list, qt);
         // Without an order of its own the set lists rows in stored order.
         QString rest = shape.rest;
         if (!shape.hasOrderBy) {

@@ -13,6 +13,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/workspace.cpp
   platform/dao/transaction_guard.h
   platform/dao/transaction_guard.cpp
+  platform/dao/bulk_copy.h
+  platform/dao/bulk_copy.cpp
   platform/dao/statement_scope.h
   platform/dao/statement_scope.cpp
   platform/dao/keyset_cursor.h
@@ -28,6 +30,7 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/recordset_setup.cpp
   platform/dao/recordset_values.cpp
   platform/dao/recordset_find.cpp
+  platform/dao/recordset_walk.cpp
   platform/dao/jet_sql.h
   platform/dao/jet_sql.cpp
   platform/dao/jet_functions.cpp

@@ -5,14 +5,18 @@
 // Holds a transaction on one database for a scope: Begin on construction,
 // Rollback on destruction unless Commit() ran. Nests like BeginTrans (each
 // guard is one savepoint level), so a tool that runs inside another
-// transaction rolls back only its own work.
+// transaction rolls back only its own work. An outermost guard for bulk
+// writes (many rows in key order of no index) gives the connection a page
+// cache large enough for them while it runs, so a long transaction does not
+// spill changed pages into the log before it commits.
 //
 //     TransactionGuard tx(db);
 //     ... writes that may throw ...
 //     tx.Commit();
 class TransactionGuard {
 public:
-    explicit TransactionGuard(DatabasePtr db);
+    enum class Writes { Few, Bulk };
+    explicit TransactionGuard(DatabasePtr db, Writes writes = Writes::Few);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
@@ -26,6 +30,11 @@ public:
     bool Active() const { return active_; }
 
 private:
+    void restoreCache() noexcept;
+
     DatabasePtr db_;
     bool active_ = false;
+    // The connection's page cache setting before the outermost guard raised
+    // it for the writes of the transaction; 0 when not raised.
+    qint64 savedCache_ = 0;
 };

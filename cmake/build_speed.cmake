@@ -1,0 +1,49 @@
+# How the tree is compiled quickly: precompiled headers for the heavy common
+# headers, unity batches for the libraries and the test programs, and the
+# LLVM linker where the machine has it.
+
+option(QUORVANE_PCH "Precompile the common Qt, GoogleTest and standard headers" ON)
+option(QUORVANE_UNITY "Compile the sources of a target in batches (unity build)" ON)
+set(QUORVANE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+
+# lld links the large test programs several times faster than the default
+# linker; without it the default one is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# The headers each tier includes almost everywhere. Every tier's list holds
+# the one below it.
+set(QV_PCH_CORE
+  <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional>
+  <string> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
+  <QList> <QMap> <QObject> <QSet> <QString> <QStringList> <QVariant>)
+set(QV_PCH_GUI ${QV_PCH_CORE}
+  <QColor> <QFont> <QFontMetrics> <QImage> <QPainter> <QPixmap> <QTextDocument>)
+set(QV_PCH_WIDGETS ${QV_PCH_GUI}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGroupBox>
+  <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu>
+  <QPushButton> <QRadioButton> <QTimer> <QVBoxLayout> <QWidget>)
+set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+
+# quorvane_speed_up(<target> <header list variable> [REUSE <target>])
+# Precompiles the listed headers for a target (or takes the precompiled
+# headers of another target built with the same flags) and compiles its
+# sources in unity batches.
+function(quorvane_speed_up target list)
+  cmake_parse_arguments(S "" "REUSE" "" ${ARGN})
+  if(QUORVANE_PCH)
+    if(S_REUSE)
+      target_precompile_headers(${target} REUSE_FROM ${S_REUSE})
+    else()
+      target_precompile_headers(${target} PRIVATE ${${list}})
+    endif()
+  endif()
+  if(QUORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVANE_UNITY_BATCH})
+  endif()
+endfunction()

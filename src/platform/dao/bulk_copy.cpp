@@ -1,0 +1,172 @@
+#include "platform/dao/bulk_copy.h"
+
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/statement_scope.h"
+
+#include <QAtomicInt>
+#include <limits>
+#include <sqlite3.h>
+
+namespace {
+
+// Rows per INSERT ... SELECT: progress shows and Cancel is read between them.
+constexpr int kBatchRows = 20000;
+// Engine steps between two looks at Cancel inside one batch.
+constexpr int kStepsPerLook = 100000;
+
+QAtomicInt attachedCount;
+
+// The names of a table's columns in the file attached as schema.
+QStringList columnsOf(sqlite3* db, const QString& schema, const QString& table)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray q = QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid").toUtf8();
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Whether the columns named are every column of both tables, in their order.
+bool everyColumn(sqlite3* db, const QString& sourceSchema, const QString& table, const QStringList& sourceColumns,
+                 const QString& targetSchema, const QStringList& targetColumns)
+{
+    auto same = [](const QStringList& a, const QStringList& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    return same(columnsOf(db, sourceSchema, table), sourceColumns) && same(columnsOf(db, targetSchema, table), targetColumns);
+}
+
+} // namespace
+
+AttachedFile::AttachedFile(DatabasePtr target, const QString& sourcePath) : target_(std::move(target))
+{
+    const std::shared_ptr<DaoConnection> conn = target_->connection();
+    conn->ensureOpen();
+    schema_ = QStringLiteral("qv_source%1").arg(attachedCount.fetchAndAddRelaxed(1));
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArrayLiteral("ATTACH ?1 AS ") + schema_.toUtf8();
+    int rc = sqlite3_prepare_v2(conn->db(), sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        conn->fail(rc);
+    }
+    StatementScope scope(conn->db(), st, sourcePath, StatementScope::End::Finalize);
+    const QByteArray path = sourcePath.toUtf8();
+    sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    scope.Step();
+}
+
+AttachedFile::~AttachedFile()
+{
+    const std::shared_ptr<DaoConnection> conn = target_->connection();
+    if (conn && conn->isOpen())
+        sqlite3_exec(conn->db(), (QByteArrayLiteral("DETACH ") + schema_.toUtf8()).constData(), nullptr, nullptr, nullptr);
+}
+
+qint64 AttachedFile::AppendRows(const QString& table, const QStringList& sourceColumns, const QStringList& targetColumns,
+                                const std::function<bool(qint64)>& progress)
+{
+    const std::shared_ptr<DaoConnection> conn = target_->connection();
+    conn->ensureOpen();
+    sqlite3* db = conn->db();
+    QStringList from, into;
+    for (const QString& c : sourceColumns)
+        from << QStringLiteral("s.") + dao::quoteIdent(c);
+    for (const QString& c : targetColumns)
+        into << dao::quoteIdent(c);
+    const QString t = dao::quoteIdent(table);
+    // A batch: the next rows of the source after the last rowid copied.
+    const QByteArray insert = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE s.rowid > ?1 "
+                                             "AND s.rowid <= ?2 ORDER BY s.rowid")
+                                  .arg(t, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), schema_)
+                                  .toUtf8();
+    const QByteArray bound = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1.%2 WHERE rowid > ?1 "
+                                            "ORDER BY rowid LIMIT %3)")
+                                 .arg(schema_, t)
+                                 .arg(kBatchRows)
+                                 .toUtf8();
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_stmt* next = nullptr;
+    int rc = sqlite3_prepare_v2(db, insert.constData(), int(insert.size()), &ins, nullptr);
+    StatementScope insScope(db, ins, conn->path(), StatementScope::End::Finalize);
+    if (rc != SQLITE_OK)
+        insScope.Fail(rc);
+    rc = sqlite3_prepare_v2(db, bound.constData(), int(bound.size()), &next, nullptr);
+    StatementScope nextScope(db, next, conn->path(), StatementScope::End::Finalize);
+    if (rc != SQLITE_OK)
+        nextScope.Fail(rc);
+
+    struct Watch {
+        const std::function<bool(qint64)>* progress;
+        qint64 done = 0;
+        bool stopped = false;
+    } watch{&progress};
+    auto look = [](void* p) -> int {
+        auto* w = static_cast<Watch*>(p);
+        if (!w->stopped && *w->progress && (*w->progress)(w->done))
+            w->stopped = true;
+        return w->stopped ? 1 : 0;
+    };
+    sqlite3_progress_handler(db, kStepsPerLook, look, &watch);
+    struct Unwatch {
+        sqlite3* db;
+        ~Unwatch() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } unwatch{db};
+
+    // Every column into every column: one statement, which the engine
+    // copies record by record (into an empty table, index entries too)
+    // without taking the rows apart; Cancel is read inside it.
+    if (everyColumn(db, schema_, table, sourceColumns, QStringLiteral("main"), targetColumns)) {
+        if (progress && progress(0))
+            return -1;
+        watch.done = -1;  // not known until the statement ends
+        const QByteArray all = QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(t, schema_).toUtf8();
+        sqlite3_stmt* whole = nullptr;
+        rc = sqlite3_prepare_v2(db, all.constData(), int(all.size()), &whole, nullptr);
+        StatementScope wholeScope(db, whole, conn->path(), StatementScope::End::Finalize);
+        if (rc != SQLITE_OK)
+            wholeScope.Fail(rc);
+        rc = sqlite3_step(whole);
+        if (rc != SQLITE_DONE) {
+            if (watch.stopped)
+                return -1;
+            wholeScope.Fail(rc);
+        }
+        return sqlite3_changes64(db);
+    }
+
+    qint64 last = std::numeric_limits<qint64>::min();
+    while (true) {
+        if (progress && progress(watch.done))
+            return -1;
+        sqlite3_bind_int64(next, 1, last);
+        if (!nextScope.Step() || sqlite3_column_type(next, 0) == SQLITE_NULL)
+            break;
+        const qint64 upTo = sqlite3_column_int64(next, 0);
+        nextScope.Reset();
+        sqlite3_bind_int64(ins, 1, last);
+        sqlite3_bind_int64(ins, 2, upTo);
+        rc = sqlite3_step(ins);
+        if (rc != SQLITE_DONE) {
+            if (watch.stopped)
+                return -1;
+            insScope.Fail(rc);
+        }
+        watch.done += sqlite3_changes64(db);
+        insScope.Reset();
+        last = upTo;
+    }
+    return watch.done;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Rows of a table of another file appended to a table of a database by the
+// engine itself (one INSERT ... SELECT per batch of rows), for copies where
+// no row needs anything but the file's own rules.
+//
+// The source file is attached to the target's connection for the life of
+// the object (never inside a transaction: make it before the transaction
+// and let it end after).
+//
+//     AttachedFile source(to, sourcePath);
+//     TransactionGuard tx(to);
+//     const qint64 n = source.AppendRows("Cards", from, into, progress);
+//     if (n < 0) ... cancelled: tx rolls back
+//     tx.Commit();
+class AttachedFile {
+public:
+    // Throws the engine's error when the file cannot be attached.
+    AttachedFile(DatabasePtr target, const QString& sourcePath);
+    ~AttachedFile();
+    AttachedFile(const AttachedFile&) = delete;
+    AttachedFile& operator=(const AttachedFile&) = delete;
+
+    // Appends every row of the source's table to the target's table of the
+    // same name, in the source's stored order: sourceColumns[i] goes into
+    // targetColumns[i]. progress(rowsDone) is called between batches and
+    // now and then inside one (rowsDone -1 while the engine copies every
+    // column in one statement); it returns true to stop. Returns the rows
+    // appended, or -1 when stopped (what was appended is still in the
+    // target's transaction: roll it back). Errors are thrown as VbError.
+    qint64 AppendRows(const QString& table, const QStringList& sourceColumns, const QStringList& targetColumns,
+                      const std::function<bool(qint64 rowsDone)>& progress);
+
+private:
+    DatabasePtr target_;
+    QString schema_;
+};

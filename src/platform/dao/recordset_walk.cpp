@@ -1,0 +1,277 @@
+// Front-to-back walks of a set: rows read ahead in blocks, and finds that
+// look at the set's positions block by block.
+#include "platform/dao/recordset_data.h"
+
+namespace {
+
+// Rows fetched one after another before the rows ahead are read in blocks.
+constexpr int kWalkAfter = 2;
+// The first block, and the most a block grows to (it doubles each time).
+constexpr int kFirstBlock = 32;
+constexpr int kLargestBlock = 1024;
+// A block whose rowids climb is read as one range of the table when the
+// range holds at most this many rows per row wanted; otherwise by its rowids.
+constexpr int kRangeSpread = 4;
+// Rowids per statement of a block read by its rowids.
+constexpr int kListIds = 64;
+
+// Finds in blocks: the first block of positions, the largest, and the share
+// of the set (1/n) looked at before the rest is looked at in one scan.
+constexpr int kFirstFindBlock = 256;
+constexpr int kLargestFindBlock = 16384;
+constexpr int kFindShare = 64;
+
+QString parameterList(const QString& prefix, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? QStringLiteral(", :") : QStringLiteral(":")) + prefix + QString::number(i);
+    return s;
+}
+
+bool climbs(const std::vector<qint64>& ids, qint64& lo, qint64& hi)
+{
+    lo = 0;
+    hi = 0;
+    for (qint64 id : ids) {
+        if (id == 0)
+            continue;
+        if (lo == 0)
+            lo = id;
+        else if (id <= hi)
+            return false;
+        hi = id;
+    }
+    return lo != 0;
+}
+
+} // namespace
+
+bool RecordsetData::blockHolds(int p, qint64 rowid) const
+{
+    if (block.ids.empty() || p < block.first || p >= block.first + int(block.ids.size()))
+        return false;
+    if (block.ids[size_t(p - block.first)] != rowid)
+        return false;
+    if (block.changes != sqlite3_total_changes64(conn->db()) || block.version != dataVersion()) {
+        // The file changed under the block: the next block reads about as
+        // many rows as this one served, so a walk among other writes reads
+        // little more than it uses.
+        block.size = std::max(1, p - block.first);
+        block.clear();
+        return false;
+    }
+    return true;
+}
+
+QVariantList RecordsetData::fetchAt(int p, qint64 rowid, bool& missing)
+{
+    // A dynaset shows each row as it is when visited; snapshots and tables
+    // read the rows ahead of a walk.
+    if (type == RecordsetType::Dynaset || walkSql.isEmpty())
+        return fetch(rowid, missing);
+    fetchRun = p == lastFetchPos + 1 ? fetchRun + 1 : 0;
+    lastFetchPos = p;
+    if (!blockHolds(p, rowid)) {
+        if (fetchRun < kWalkAfter)
+            return fetch(rowid, missing);
+        readBlock(p);
+        if (!blockHolds(p, rowid))
+            return fetch(rowid, missing);
+    }
+    const size_t i = size_t(p - block.first);
+    missing = !block.present[i];
+    // Each row is handed out once: the holder keeps it as its current row.
+    QVariantList out = std::move(block.rows[i]);
+    block.ids[i] = 0;
+    return out;
+}
+
+void RecordsetData::readBlock(int p)
+{
+    block.clear();
+    block.size = block.size <= 0 ? kFirstBlock : std::min(kLargestBlock, block.size * 2);
+    // Only positions whose rowids are known already: a block never waits for
+    // the keyset's reader.
+    int end = std::min(p + block.size, size());
+    if (cursor)
+        end = std::min(end, int(keys.size()));
+    if (end <= p)
+        return;
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    block.first = p;
+    block.ids.resize(size_t(end - p));
+    std::unordered_map<qint64, int> at;
+    at.reserve(block.ids.size());
+    for (int q = p; q < end; ++q) {
+        const qint64 id = keyAt(q);
+        if (id == kDeleted || at.contains(id))
+            continue;
+        block.ids[size_t(q - p)] = id;
+        at.emplace(id, q - p);
+    }
+    block.rows.assign(block.ids.size(), QVariantList());
+    block.present.assign(block.ids.size(), false);
+    const int n = int(fields.size());
+    auto take = [&](sqlite3_stmt* st) {
+        StatementScope scope(conn->db(), st, conn->path());
+        while (scope.Step()) {
+            const auto it = at.find(sqlite3_column_int64(st, 0));
+            if (it == at.end())
+                continue;
+            QVariantList row;
+            row.reserve(n);
+            for (int c = 0; c < n; ++c)
+                row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
+            block.rows[size_t(it->second)] = std::move(row);
+            block.present[size_t(it->second)] = true;
+        }
+    };
+    try {
+        qint64 lo = 0, hi = 0;
+        if (climbs(block.ids, lo, hi) && hi - lo < qint64(kRangeSpread) * qint64(block.ids.size())) {
+            sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" BETWEEN ?1 AND ?2"));
+            sqlite3_bind_int64(st, 1, lo);
+            sqlite3_bind_int64(st, 2, hi);
+            take(st);
+        } else {
+            sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" IN (%1)").arg(parameterList(QStringLiteral("qv"), kListIds)));
+            size_t i = 0;
+            while (i < block.ids.size()) {
+                int bound = 0;
+                qint64 last = 0;
+                for (; i < block.ids.size() && bound < kListIds; ++i)
+                    if (block.ids[i] != 0)
+                        sqlite3_bind_int64(st, ++bound, last = block.ids[i]);
+                if (bound == 0)
+                    break;
+                for (int b = bound; b < kListIds; ++b)
+                    sqlite3_bind_int64(st, b + 1, last);  // a rowid again changes nothing
+                take(st);
+            }
+        }
+    } catch (...) {
+        block.clear();
+        throw;
+    }
+    // The file's state as the rows were read.
+    block.changes = sqlite3_total_changes64(conn->db());
+    block.version = dataVersion();
+}
+
+void RecordsetData::wroteRow(qint64 rowid, qint64 changesBefore)
+{
+    if (block.ids.empty())
+        return;
+    if (block.changes != changesBefore || sqlite3_total_changes64(conn->db()) != changesBefore + 1) {
+        block.clear();
+        return;
+    }
+    // The set's own write (its commit, outside a transaction, counts as a
+    // change of the file too).
+    block.changes = changesBefore + 1;
+    block.version = dataVersion();
+    for (qint64& id : block.ids)
+        if (id == rowid)
+            id = 0;
+}
+
+bool RecordsetData::findInBlocks(const QString& criteria, const QString& crit, const QVariantList& findParams, int from,
+                                 int& found)
+{
+    found = -1;
+    if (computed || table.isEmpty())
+        return false;
+    const QString qt = dao::quoteIdent(table);
+    const QString rangeKey = QStringLiteral("\x01range\x01") + criteria;
+    const QString listKey = QStringLiteral("\x01list\x01") + criteria;
+    auto statement = [&](const QString& key, const QString& rowids) -> sqlite3_stmt* {
+        if (sqlite3_stmt* st = orderedFinds.value(key))
+            return st;
+        const QByteArray q = QStringLiteral("SELECT %1.rowid FROM %1 WHERE (%2) AND %1.rowid %3").arg(qt, crit, rowids).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v3(conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            const int ext = sqlite3_extended_errcode(conn->db());
+            sqlite3_finalize(st);
+            dao::raiseSqlite(conn->db(), ext, conn->path());
+        }
+        if (orderedFinds.size() > 64) {
+            lastFindStmt = nullptr;
+            orderedFinds.clear();
+        }
+        orderedFinds.insert(key, st);
+        return st;
+    };
+    const int n = size();
+    const int share = std::max(kFirstFindBlock, n / kFindShare);
+    int looked = 0;
+    int blockSize = kFirstFindBlock;
+    std::vector<qint64> ids;
+    std::unordered_map<qint64, int> at;
+    for (int p = from; p < n; p += blockSize, blockSize = std::min(kLargestFindBlock, blockSize * 2)) {
+        if (looked >= share)
+            return false;
+        int end = std::min(n, p + blockSize);
+        // Rows added through the set (after the unread part) are looked at
+        // with the rest, never here.
+        if (cursor || !added.empty()) {
+            loadTo(std::min(end, int(keys.size()) + unread) - 1);
+            end = std::min(end, int(keys.size()));
+        }
+        if (end <= p)
+            return false;
+        ids.clear();
+        at.clear();
+        for (int q = p; q < end; ++q) {
+            const qint64 id = keyAt(q);
+            if (id != kDeleted && at.emplace(id, q).second)
+                ids.push_back(id);
+        }
+        looked += end - p;
+        int best = -1;
+        qint64 lo = 0, hi = 0;
+        if (climbs(ids, lo, hi) && hi - lo < qint64(kRangeSpread) * qint64(ids.size())) {
+            sqlite3_stmt* st = statement(rangeKey, QStringLiteral("BETWEEN :qvlo AND :qvhi"));
+            lastFindStmt = st;
+            StatementScope scope(conn->db(), st, conn->path());
+            sqlite3_clear_bindings(st);
+            DaoConnection::bindValues(st, findParams, 1);
+            sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":qvlo"), lo);
+            sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":qvhi"), hi);
+            while (scope.Step()) {
+                const auto it = at.find(sqlite3_column_int64(st, 0));
+                if (it != at.end() && (best < 0 || it->second < best))
+                    best = it->second;
+            }
+        } else {
+            sqlite3_stmt* st = statement(listKey, QStringLiteral("IN (%1)").arg(parameterList(QStringLiteral("qv"), kListIds)));
+            lastFindStmt = st;
+            const int first = sqlite3_bind_parameter_index(st, ":qv0");
+            // The rowids in position order: a match in an earlier group
+            // ends the search before the later groups are looked at.
+            for (size_t i = 0; i < ids.size() && best < 0; i += kListIds) {
+                StatementScope scope(conn->db(), st, conn->path());
+                sqlite3_clear_bindings(st);
+                DaoConnection::bindValues(st, findParams, 1);
+                const size_t m = std::min(ids.size() - i, size_t(kListIds));
+                for (size_t k = 0; k < size_t(kListIds); ++k)
+                    sqlite3_bind_int64(st, first + int(k), ids[i + std::min(k, m - 1)]);
+                while (scope.Step()) {
+                    const auto it = at.find(sqlite3_column_int64(st, 0));
+                    if (it != at.end() && (best < 0 || it->second < best))
+                        best = it->second;
+                }
+            }
+        }
+        if (best >= 0) {
+            found = best;
+            return true;
+        }
+        // Past the rows of the keyset read so far (rows added through the
+        // set follow them): the rest is looked at in one scan.
+        if (end < p + blockSize && end < n)
+            return false;
+    }
+    return true;  // no row at or after `from` matches
+}

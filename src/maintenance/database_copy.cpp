@@ -18,8 +18,12 @@
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/vb_error.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <limits>
 
 namespace {
@@ -132,7 +136,10 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
     }
     const int n = GetFieldCount(kind);
     const bool appending = QFileInfo::exists(TargetPath);
-    if (appending && GetDBKind(state, TargetPath, false) != kind) {
+    const int targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
+    if (targetKind == NoKind)
+        return -1;
+    if (targetKind != kind) {
         ShowMessage(state,
                     QStringLiteral("Target database, ") + TargetPath +
                         QStringLiteral(", is not the same type of database as the source, ") + SourcePath,
@@ -359,10 +366,44 @@ void CopyFields(AppState& state, const CopyFieldsChooser& choose)
 
 // --- Compact and repair ------------------------------------------------------------
 
+namespace {
+
+const QString CompactTempName = QStringLiteral("xqm_db.tmp");
+
+// Removes what earlier runs of the compact left in the folder when they were
+// ended before they could clean up (killed, a power cut): "xqm_db.tmp" and
+// "xqm_db-<n>.tmp" with their journal files. The file being compacted is
+// never one of them, whatever its name.
+void removeCompactLeftovers(const QString& folder, const QString& keep)
+{
+    static const QRegularExpression leftover(QStringLiteral("^xqm_db(-[0-9]+)?\\.tmp(-journal|-wal|-shm)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    const QString kept = QFileInfo(keep).absoluteFilePath();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString file = dir.filePath(name);
+        if (!leftover.match(name).hasMatch() || QFileInfo(file).absoluteFilePath() == kept ||
+            QFileInfo(file).absoluteFilePath().startsWith(kept + QLatin1Char('-')))
+            continue;
+        // One that cannot be removed stays; this run then takes a free name.
+        QFile::remove(file);
+    }
+}
+
+} // namespace
+
 void CompactRepairFile(const QString& path)
 {
     RepairDatabase(path);
-    const QString temp = FreeTemporaryName(QFileInfo(path).absolutePath(), QStringLiteral("xqm_db.tmp"));
+    const QString folder = QFileInfo(path).absolutePath();
+    // While this run holds the folder's lock no other compact works there, so
+    // every temporary file of an earlier run is a leftover. A lock that a
+    // killed run left behind is taken over (its process is gone).
+    QLockFile lock(QDir(folder).filePath(CompactTempName + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        removeCompactLeftovers(folder, path);
+    const QString temp = FreeTemporaryName(folder, CompactTempName);
     CompactDatabase(path, temp);
     QString why;
     if (!ReplaceFileWith(temp, path, &why)) {

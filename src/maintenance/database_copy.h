@@ -52,8 +52,10 @@ void CopyFields(AppState& state, const CopyFieldsChooser& choose);
 
 // Checks and rebuilds the file's indexes, compacts it into a temporary file
 // beside it and puts that in its place in one step. The file must not be
-// held open by anyone (3045 otherwise). A stale temporary file from an
-// earlier run does not stop it. Errors are thrown as VbError; the file is
+// held open by anyone (3045 otherwise). The temporary files that earlier
+// runs left in the folder when they were ended before they could remove
+// them ("xqm_db.tmp", "xqm_db-<n>.tmp") are removed first, unless another
+// compact is working in that folder at the time. Errors are thrown as VbError; the file is
 // then as it was.
 void CompactRepairFile(const QString& path);
 

@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 
@@ -70,6 +72,14 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
         return false;
     }
     return true;
+}
+
+int16_t ExistingCardFileKind(AppState& state, const QString& path)
+{
+    const int16_t kind = GetDBKind(state, path, false);
+    if (kind == NoKind)
+        ShowMessage(state, path + QStringLiteral(" is not a card database or is damaged."), msgstyle::Exclamation);
+    return kind;
 }
 
 QString ErrorWithNumber(const QString& prefix, int number)

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <cstdint>
 
 struct AppState;
 
@@ -43,6 +44,12 @@ QString FreeTemporaryName(const QString& folder, const QString& base);
 // Puts the finished file temp in place of target in one step (rename over
 // it); target's journal files go first. False (temp left) when it fails.
 bool ReplaceFileWith(const QString& temp, const QString& target, QString* error = nullptr);
+
+// The kind of the existing file at path. A file that is no card database
+// (a text file, a truncated or damaged file, another program's database)
+// gives NoKind after the message "<path> is not a card database or is
+// damaged.".
+int16_t ExistingCardFileKind(AppState& state, const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a
 // number that is not negative): ErrorWithNumber("Database Copy Error", 3022)

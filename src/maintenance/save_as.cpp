@@ -43,10 +43,16 @@ QString SaveAsFileName(const QString& toFile, int type)
 
 QString SaveAsDateText(const QDate& date) { return date.toString(QStringLiteral("MM-dd-yyyy")); }
 
-QString ApplyTemplateMarkup(const QString& html, const QDate& date)
+QString TemplateWithDate(const QString& templateText, const QDate& date)
+{
+    QString t = templateText;
+    t.replace(QStringLiteral("__DATE__"), SaveAsDateText(date));
+    return t;
+}
+
+QString ApplyTemplateMarkup(const QString& html)
 {
     QString t = html;
-    t.replace(QStringLiteral("__DATE__"), SaveAsDateText(date));
     const auto any = Qt::CaseInsensitive;
     const auto exact = Qt::CaseSensitive;
     replaceAll(t, "<table>", "{{table}}", any);

@@ -24,12 +24,16 @@ QString SaveAsFileName(const QString& toFile, int type);
 // "MM-dd-yyyy".
 QString SaveAsDateText(const QDate& date);
 
-// The post-processing of exported HTML (TemplateMarkup): "__DATE__" becomes
-// the date; the table, row, cell and font tags are kept; a tag the template
-// writes as "{{b}}" becomes "<b>"; every other angle bracket and a
-// blank-surrounded "&" are escaped; ".  " becomes ".<BR>". Cell text, escaped
-// by the grid's export (braces included), can never turn into markup here.
-QString ApplyTemplateMarkup(const QString& html, const QDate& date);
+// The template with every "__DATE__" replaced by the date. Only the template
+// gets the date: a card's text that holds "__DATE__" stays as it is.
+QString TemplateWithDate(const QString& templateText, const QDate& date);
+
+// The post-processing of exported HTML (TemplateMarkup): the table, row,
+// cell and font tags are kept; a tag the template writes as "{{b}}" becomes
+// "<b>"; every other angle bracket and a blank-surrounded "&" are escaped;
+// ".  " becomes ".<BR>". Cell text, escaped by the grid's export (braces
+// included), can never turn into markup here.
+QString ApplyTemplateMarkup(const QString& html);
 
 // The template file's bytes as text: UTF-8 when valid, else Windows-1252.
 QString TemplateText(const QByteArray& bytes);

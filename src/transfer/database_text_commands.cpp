@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -165,6 +166,34 @@ QString errorDuringCard(const QString& name, const QString& description)
     return QStringLiteral("Import Error during card '") + name + QLatin1Char('\'') + CR + description;
 }
 
+// The lines an import could not take, told once at its end: how many, and
+// the first few with their line numbers.
+class ImportProblems {
+public:
+    void Add(int line, const QString& what)
+    {
+        ++count_;
+        if (shown_.size() < DatabaseTextProblemsShown)
+            shown_ << QStringLiteral("Line %1: ").arg(line) + what;
+    }
+    int Count() const { return count_; }
+    QString Summary() const
+    {
+        QString text = QString::number(count_) + (count_ == 1 ? QStringLiteral(" line could not be imported:")
+                                                               : QStringLiteral(" lines could not be imported:"));
+        for (const QString& s : shown_)
+            text += CR + QStringLiteral("    ") + s;
+        if (count_ > shown_.size())
+            text += CR + QStringLiteral("    ... and ") + QString::number(count_ - shown_.size()) +
+                    QStringLiteral(" more");
+        return text;
+    }
+
+private:
+    int count_ = 0;
+    QStringList shown_;
+};
+
 } // namespace
 
 // --- Export ------------------------------------------------------------------
@@ -306,9 +335,15 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     }
 
     const bool existed = FileExists(target);
-    if (existed && GetDBKind(state, target) != Kind) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), msgstyle::Information);
-        return -1;
+    if (existed) {
+        const int16_t kind = ExistingCardFileKind(state, target);
+        if (kind == NoKind)
+            return -1;
+        if (kind != Kind) {
+            ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
+                        msgstyle::Information);
+            return -1;
+        }
     }
     const int16_t flags = CloseDatabaseFile(state, target);
     // A new database is built under a temporary name and takes its own name
@@ -337,6 +372,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     bool cancelled = false;
     QString failure;
     std::vector<QString> fields;
+    ImportProblems problems;
     try {
         DatabasePtr db = OpenDatabase(building);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
@@ -348,9 +384,17 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         timer.start();
         DoEvents(state);
         while (!reader.AtEnd()) {
-            if (reader.NextRecord(fieldCount, fields) != fieldCount)
-                continue; // an empty line or one with too few fields
+            const int taken = reader.NextRecord(fieldCount, fields);
+            if (taken != fieldCount) {
+                // An empty line is nothing; a line with too few fields is
+                // left out and told in the summary.
+                if (taken > 0)
+                    problems.Add(reader.LineNumber(),
+                                 QStringLiteral("%1 fields where %2 are expected").arg(taken).arg(fieldCount));
+                continue;
+            }
             const QString cardName = fields[namePos];
+            const int lineNumber = reader.LineNumber();
             cards->AddNew();
             bool skip = false;
             for (int i = 0; i < fieldCount && !skip; ++i) {
@@ -360,11 +404,11 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
                         cards->SetValue(positions[i], v);
                 } catch (const VbError& e) {
                     if (e.number() == vberr::TypeMismatch) {
-                        ShowMessage(state, QStringLiteral("Could not update this card:") + CR + cardName, msgstyle::Exclamation);
+                        problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName);
                         skip = true;
                     } else {
                         // The field stays Null; the rest of the row is stored.
-                        ShowMessage(state, errorDuringCard(cardName, e.description()), msgstyle::Critical);
+                        problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
                     }
                 }
             }
@@ -377,14 +421,12 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
                 } catch (const VbError& e) {
                     cards->CancelUpdate();
                     if (e.number() == vberr::DuplicateKey) {
-                        ShowMessage(state,
-                                    (cardName.isEmpty() ? QStringLiteral("Card already in database.")
-                                                        : QStringLiteral("Card already in database '") + cardName +
-                                                              QStringLiteral("'.")) +
-                                        CR + QStringLiteral("You cannot have duplicates in this database."),
-                                    msgstyle::Information);
+                        problems.Add(lineNumber, (cardName.isEmpty() ? QStringLiteral("Card already in database.")
+                                                                     : QStringLiteral("Card already in database '") +
+                                                                           cardName + QStringLiteral("'.")) +
+                                                     QStringLiteral(" You cannot have duplicates in this database."));
                     } else {
-                        ShowMessage(state, errorDuringCard(cardName, e.description()), msgstyle::Critical);
+                        problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
                     }
                 }
             }
@@ -416,9 +458,13 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     }
     if (cancelled)
         ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else
+    else if (problems.Count() == 0)
         ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
                                QStringLiteral(" cards were added"), msgstyle::Information);
+    else
+        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
+                               QStringLiteral(" cards were added") + CR + CR + problems.Summary(),
+                    msgstyle::Exclamation);
     // A new database whose import was cancelled was never made: nothing to show.
     ReopenDatabases(state, flags, existed || complete ? -1 : 0, target);
     return cancelled ? -1 : count;

@@ -31,8 +31,13 @@ void ImportTextToDatabase(AppState& state, int Kind);
 
 // Adds the rows of the text file at textPath to the database of the kind at
 // target (created when missing) in one transaction, with the progress box
-// and Cancel; a Cancel or a failure leaves the database as it was. Rows that
-// cannot be stored are reported by their card name and skipped. The target is
+// and Cancel; a Cancel or a failure leaves the database as it was. Lines that
+// cannot be stored (a value its field cannot take, a duplicate, too few
+// fields) are left out and told once, in the closing message: their count
+// and the first DatabaseTextProblemsShown of them with their line numbers. The target is
 // shown again where it was open, or in the active grid. Returns the rows
 // added, or -1 when nothing was added because of a Cancel or a failure.
 int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target);
+
+// How many of the lines an import left out its closing message names.
+constexpr int DatabaseTextProblemsShown = 10;

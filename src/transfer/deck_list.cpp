@@ -1,8 +1,11 @@
 #include "transfer/deck_list.h"
 
+#include "db/card_vocabulary.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/vb.h"
 #include "search/quoted_literal.h"
+
+#include <optional>
 
 namespace {
 
@@ -23,14 +26,72 @@ bool isDefaultEditionName(const QString& name)
     return false;
 }
 
-// The entry the recordset is on, when there is one and its name begins with
-// the card name (a plain prefix, case ignored).
+// The entry the recordset is on, when there is one and it is the card itself:
+// its name, or its name without a " (n)" variant number, equals the card
+// name (case ignored). A name that merely begins with the card name is
+// another card ("Lightning" is not Lightning Bolt).
 bool acceptEntry(Recordset& master, const QString& name)
 {
-    if (master.NoMatch())
+    if (master.NoMatch() || master.Eof())
         return false;
     const QString entry = master.Value(QStringLiteral("Name")).toString();
-    return entry.startsWith(name, Qt::CaseInsensitive);
+    return entry.compare(name, Qt::CaseInsensitive) == 0 || CardBaseName(entry).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Seeks the card by name alone: the name, then its first variant, then the
+// first entry after the name (a later variant such as " (2)").
+bool seekByName(Recordset& master, const QString& name)
+{
+    master.Seek(QStringLiteral("="), name);
+    if (master.NoMatch())
+        master.Seek(QStringLiteral("="), name + QStringLiteral(" (1)"));
+    if (master.NoMatch())
+        master.Seek(QStringLiteral(">="), name);
+    return acceptEntry(master, name);
+}
+
+// Seeks the card in an edition: the name, then its first variant, then the
+// next entry in index order (the same card in a later edition, or a later
+// variant in this one).
+bool seekInEdition(Recordset& master, const QString& name, const QString& code)
+{
+    master.Seek(QStringLiteral("="), name, code);
+    if (master.NoMatch())
+        master.Seek(QStringLiteral("="), name + QStringLiteral(" (1)"), code);
+    if (master.NoMatch())
+        master.Seek(QStringLiteral(">="), name, code);
+    return acceptEntry(master, name);
+}
+
+// A TAB stands between the parts of a line as two blanks do, so that
+// "4<TAB>Lightning Bolt<TAB>4E" reads like "4  Lightning Bolt  4E".
+QString tabsAsBlanks(const QString& line)
+{
+    QString out = line;
+    out.replace(QLatin1Char('\t'), QStringLiteral("  "));
+    return out;
+}
+
+// "Sideboard", "Sideboard:" and the marker "// Sideboard" (case and blanks
+// around it ignored) start the sideboard.
+bool isSideboardHeader(const QString& trimmed)
+{
+    QString t = trimmed;
+    if (t.startsWith(QLatin1String("//")))
+        t = TrimBlanks(t.mid(2));
+    if (t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    return TrimBlanks(t).compare(QLatin1String("Sideboard"), Qt::CaseInsensitive) == 0;
+}
+
+// The text after a sideboard prefix ("SB:", or "SB" and a blank), or
+// nothing when the line has none.
+std::optional<QString> afterSideboardPrefix(const QString& t)
+{
+    if (t.startsWith(QLatin1String("SB:"), Qt::CaseInsensitive) ||
+        (t.size() > 3 && t.startsWith(QLatin1String("SB "), Qt::CaseInsensitive)))
+        return TrimBlanks(t.mid(3));
+    return std::nullopt;
 }
 
 } // namespace
@@ -64,7 +125,8 @@ DeckListLine ParseDeckListLine(const QString& lineAsRead)
 {
     DeckListLine out;
     out.AsRead = lineAsRead;
-    if (lineAsRead.compare(QLatin1String("// Sideboard"), Qt::CaseInsensitive) == 0) {
+    QString t = TrimBlanks(tabsAsBlanks(lineAsRead));
+    if (isSideboardHeader(t)) {
         out.LineKind = DeckListLine::Kind::SideboardMarker;
         return out;
     }
@@ -76,12 +138,12 @@ DeckListLine ParseDeckListLine(const QString& lineAsRead)
     out.LineKind = DeckListLine::Kind::NoCard;
     out.CommentText = lineAsRead;
 
-    QString t = TrimBlanks(lineAsRead);
-    if (t.isEmpty() || t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('*')))
+    // "#" starts a heading or remark in many lists; no card name does.
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('*')))
         return out;
-    if (t.startsWith(QLatin1String("SB:"), Qt::CaseInsensitive)) {
+    if (const std::optional<QString> side = afterSideboardPrefix(t)) {
         out.Sideboard = true;
-        t = TrimBlanks(t.mid(3));
+        t = *side;
     }
     if (vb::Val(t) > 0 || t.startsWith(QLatin1Char('0'))) {
         const qsizetype blank = t.indexOf(QLatin1Char(' '));
@@ -95,9 +157,12 @@ DeckListLine ParseDeckListLine(const QString& lineAsRead)
         out.CardName = t.left(MaxNameLength);
     } else {
         out.CardName = t.left(gap).left(MaxNameLength);
+        // The edition code is the whole word after the gap ("M10", "MMQ");
+        // what follows it is the note.
         const QString r = TrimBlanks(t.mid(gap + 2));
-        out.EditionCode = DeckListEditionAlias(r.left(2).toUpper());
-        out.Note = TrimBlanks(r.mid(2)).left(MaxNoteLength);
+        const qsizetype end = r.indexOf(QLatin1Char(' '));
+        out.EditionCode = DeckListEditionAlias((end < 0 ? r : r.left(end)).toUpper());
+        out.Note = end < 0 ? QString() : TrimBlanks(r.mid(end + 1)).left(MaxNoteLength);
     }
     if (out.CardName.isEmpty()) {
         out.Quantity = 1;
@@ -118,16 +183,9 @@ bool FindMasterEntry(Recordset& master, const QString& cardName, const QString& 
     while (!name.isEmpty()) {
         if (code.isEmpty() && isDefaultEditionName(name))
             code = QString::fromLatin1(kDefaultEdition);
-        if (!code.isEmpty()) {
-            master.Seek(QStringLiteral("="), name, code);
-            if (master.NoMatch())
-                master.Seek(QStringLiteral("="), name + QStringLiteral(" (1)"), code);
-            if (master.NoMatch())
-                master.Seek(QStringLiteral(">="), name, code);
-        } else {
-            master.Seek(QStringLiteral(">="), name);
-        }
-        if (acceptEntry(master, name))
+        // A card whose edition the list names wrongly, or that the master
+        // list holds in other editions only, is still this card.
+        if ((!code.isEmpty() && seekInEdition(master, name, code)) || seekByName(master, name))
             return true;
         if (!name.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
             return false;
@@ -140,5 +198,10 @@ DeckListLine DeckListReader::Next()
 {
     last_ = ReadFileLine(bytes_, pos_);
     ++line_;
-    return ParseDeckListLine(last_);
+    DeckListLine line = ParseDeckListLine(last_);
+    if (line.LineKind == DeckListLine::Kind::SideboardMarker)
+        sideboard_ = true;
+    else if (line.LineKind == DeckListLine::Kind::Card && sideboard_)
+        line.Sideboard = true;
+    return line;
 }

@@ -108,6 +108,23 @@ void recordInfo(const DatabasePtr& db, const QString& decPath, const QString& co
 
 } // namespace
 
+QString DeckListIncompleteText(int added, const QStringList& notFound)
+{
+    const QChar CR = QLatin1Char('\r');
+    const qsizetype k = notFound.size();
+    QString text = QStringLiteral("Import incomplete") + CR + QString::number(added) +
+                   QStringLiteral(" cards were added") + CR + CR + QString::number(k) +
+                   (k == 1 ? QStringLiteral(" line names no card of the Master Database and was not imported:")
+                           : QStringLiteral(" lines name no card of the Master Database and were not imported:"));
+    for (qsizetype i = 0; i < k && i < NotFoundLinesShown; ++i)
+        text += CR + QStringLiteral("    ") + notFound[i];
+    if (k > NotFoundLinesShown)
+        text += CR + QStringLiteral("    ... and ") + QString::number(k - NotFoundLinesShown) + QStringLiteral(" more");
+    text += CR + (k == 1 ? QStringLiteral("It is kept in the deck's comments.")
+                         : QStringLiteral("They are kept in the deck's comments."));
+    return text;
+}
+
 void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
@@ -116,9 +133,15 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
         return;
     }
     const bool existed = FileExists(TargetPath);
-    if (existed && GetDBKind(state, TargetPath) != Deck) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"), msgstyle::Information);
-        return;
+    if (existed) {
+        const int16_t kind = ExistingCardFileKind(state, TargetPath);
+        if (kind == NoKind)
+            return;
+        if (kind != Deck) {
+            ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
+                        msgstyle::Information);
+            return;
+        }
     }
     RecordsetPtr master = s.DBTable[MasterDatabase];
     if (!master) {
@@ -151,6 +174,7 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     int added = 0;
     bool cancelled = false;
     QString failure;
+    QStringList notFound; // the card lines the master list has no card for
     DeckListLine line;
     try {
         DatabasePtr db = OpenDatabase(building);
@@ -180,6 +204,7 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
             }
             if (!FindMasterEntry(*master, line.CardName, line.EditionCode)) {
                 comments += CRLF + line.AsRead;
+                notFound << line.AsRead.trimmed();
                 continue;
             }
             addDeckRow(*cards, *master, line, langAbbr);
@@ -218,9 +243,11 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     if (cancelled)
         ShowMessage(state, QStringLiteral("Import canceled") + QLatin1Char('\r') +
                                QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else
+    else if (notFound.isEmpty())
         ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(added) +
                                QStringLiteral(" cards were added"), msgstyle::Information);
+    else
+        ShowMessage(state, DeckListIncompleteText(added, notFound), msgstyle::Exclamation);
     // A new deck whose import was cancelled was never made: nothing to show.
     ReopenDatabases(state, flags, existed || complete ? -1 : 0, TargetPath);
 }
@@ -312,6 +339,15 @@ void ExportApprenticeDeck(AppState& state)
                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (decPath.isEmpty())
         return;
+    // The file chosen may be the list the deck came from: it is replaced
+    // only when the user says so.
+    if (FileExists(decPath)) {
+        ShowMessage(state, decPath + QStringLiteral(" already exists.") + QLatin1Char('\r') +
+                               QStringLiteral("Do you want to replace it?"),
+                    msgstyle::YesNo | msgstyle::Exclamation);
+        if (state.MsgBoxResult != msgresult::Yes)
+            return;
+    }
     int rows = 0;
     QString error;
     BusyCursor busy;

@@ -10,11 +10,21 @@ struct AppState;
 // Imports the deck list at DecPath into the deck at TargetPath (created when
 // missing, appended to otherwise). Every card line is looked up in the open
 // master list; comment lines and lines that name no card of the master list
-// are kept in the deck's Info comments. All rows and the Info row are written
+// are kept in the deck's Info comments. When card lines were not found the
+// closing message says so and names them ("Import incomplete"). All rows and the Info row are written
 // in one transaction: an error or Cancel leaves the deck as it was. The target
 // is closed wherever it is open while the import runs and shown again after.
 // Reports every outcome by message box.
 void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath);
+
+// The lines of a deck list named in the message of an import that left lines
+// out; the rest are counted.
+constexpr int NotFoundLinesShown = 15;
+
+// The message of an import that left lines out: the rows added and the card
+// lines not found (the first NotFoundLinesShown of them, as read, trimmed),
+// and where the user finds them all.
+QString DeckListIncompleteText(int added, const QStringList& notFound);
 
 // Database > Import > Apprentice Deck: asks for the .dec file and the deck to
 // create, then runs ImportDeckList.

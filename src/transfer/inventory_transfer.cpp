@@ -1,9 +1,14 @@
 #include "transfer/inventory_transfer.h"
 
 #include "app/app_state.h"
+#include "app/path_helpers.h"
 #include "app/services.h"
+#include "db/card_database.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
 #include "db/slot_database.h"
 #include "db/slots.h"
+#include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -12,7 +17,9 @@
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 
+#include <QHash>
 #include <QScopeGuard>
+#include <vector>
 
 namespace {
 
@@ -105,6 +112,42 @@ void failureMessage(AppState& state, const QString& description)
     ShowMessage(state, QStringLiteral("Transfer Error") + CR + description, msgstyle::Critical);
 }
 
+// The deck must be a deck, the inventory an inventory, and the two must be
+// different files; otherwise the user is told and nothing is read or written.
+bool transferFilesFit(AppState& state, const QString& deckPath, const QString& inventoryPath)
+{
+    if (deckPath.compare(inventoryPath, Qt::CaseInsensitive) == 0 || SamePath(deckPath, inventoryPath)) {
+        ShowMessage(state, QStringLiteral("The deck and the inventory must be two different files.") + CR +
+                               deckPath + QStringLiteral(" was chosen for both."),
+                    msgstyle::Exclamation);
+        return false;
+    }
+    // Each file must be of its kind; a file that is not there is told when
+    // it is opened.
+    auto ofKind = [&state](const QString& path, int16_t kind, const QString& isNot, const QString& choose) {
+        const int16_t found = FileExists(path) ? ExistingCardFileKind(state, path) : kind;
+        if (found != kind && found != NoKind)
+            ShowMessage(state, path + isNot + CR + choose, msgstyle::Exclamation);
+        return found == kind;
+    };
+    if (!ofKind(deckPath, Deck, QStringLiteral(" is not a deck."),
+                QStringLiteral("Choose a deck database as the deck of the transfer.")))
+        return false;
+    if (!ofKind(inventoryPath, Inventory, QStringLiteral(" is not an inventory."),
+                QStringLiteral("Choose an inventory database as the inventory of the transfer.")))
+        return false;
+    return true;
+}
+
+// The key under which deck rows of one card are added up: the values the
+// transfer match compares, case ignored.
+QString cardKey(const DeckRow& r)
+{
+    const QChar sep(0x1F);
+    return r.Name.toCaseFolded() + sep + r.Edition.toCaseFolded() + sep + r.Rarity.toCaseFolded() + sep +
+           r.PrintFormat.toCaseFolded();
+}
+
 std::optional<TransferFindings> firstPass(AppState& state, TransferDirection direction, const QString& deckPath,
                                           const QString& inventoryPath)
 {
@@ -112,6 +155,8 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
     TransferFindings found;
     found.Direction = direction;
     const QString possible = QStringLiteral("Possible missing cards. See results below.");
+    if (!transferFilesFit(state, deckPath, inventoryPath))
+        return std::nullopt;
     try {
         DatabasePtr deckDb = OpenDatabase(deckPath, false, true);
         RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
@@ -132,10 +177,29 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
         found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...")
                                  : QStringLiteral("Preliminary Import Analysis...");
         state.CancelRequested = 0;
+        // Rows of one card are added up first: the final pass takes each
+        // row's copies from the same inventory row, so the inventory must
+        // hold them all. Each card is told once, where its first row stands.
+        std::vector<DeckRow> deckCards;
+        QHash<QString, size_t> cardIndex;
         int number = 0;
         deck->MoveFirst();
         while (!deck->Eof()) {
-            const DeckRow row = readDeckRow(*deck, ++number);
+            DeckRow row = readDeckRow(*deck, ++number);
+            if (row.Missing.isEmpty()) {
+                const QString key = cardKey(row);
+                const auto at = cardIndex.constFind(key);
+                if (at != cardIndex.constEnd()) {
+                    deckCards[at.value()].Qty += row.Qty;
+                    deck->MoveNext();
+                    continue;
+                }
+                cardIndex.insert(key, deckCards.size());
+            }
+            deckCards.push_back(std::move(row));
+            deck->MoveNext();
+        }
+        for (const DeckRow& row : deckCards) {
             if (!row.Missing.isEmpty()) {
                 found.Lines << row.IncompleteLine();
                 found.Status = possible;
@@ -156,7 +220,6 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
             DoEvents(state);
             if (state.CancelRequested != 0)
                 break;
-            deck->MoveNext();
         }
         inv->Close();
         deck->Close();
@@ -258,6 +321,8 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
     out.LogPath = state.AppDir + (exporting ? QStringLiteral("exd2in.txt") : QStringLiteral("imd2in.txt"));
     out.Status = exporting ? QStringLiteral("Final Export Analysis...") : QStringLiteral("Final Import Analysis...");
 
+    if (!transferFilesFit(state, deckPath, inventoryPath))
+        return out;
     const int16_t flags = CloseDatabaseFile(state, inventoryPath);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath); });
     ShowDialogBox(state, out.Status, -1, 0);

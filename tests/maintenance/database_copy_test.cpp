@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +27,21 @@ void setInfo(const QString& path, const QString& title)
     db->Execute("Delete * from Info");
     db->Execute("INSERT INTO Info (Title, Comments) VALUES (?, ?)", {title, QStringLiteral("notes of ") + title});
     db->Close();
+}
+
+// The lock file a compact leaves when it is killed: written by a process
+// that ends without unlocking it.
+void leaveLockOfAKilledRun(const QString& lockPath)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        QLockFile lock(lockPath);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(lockPath));
 }
 
 } // namespace
@@ -162,9 +180,10 @@ TEST(CopyFields, CancelLeavesTheTarget)
 }
 
 // Compact and repair: the compacted file takes the original's place with its
-// rows; a temporary file left by an earlier run neither stops it nor is
-// touched; a grid that showed the file shows it again.
-TEST(CompactRepair, ReplacesTheFileAndReopensIt)
+// rows; what earlier runs that were killed left in the folder (their
+// temporary files, their journals, their lock) is removed, other files stay;
+// a grid that showed the file shows it again.
+TEST(CompactRepair, ReplacesTheFileRemovesWhatKilledRunsLeftAndReopensIt)
 {
     MaintEnv env;
     const QString path = env.deck("deck.mdb", cards(400));
@@ -174,7 +193,10 @@ TEST(CompactRepair, ReplacesTheFileAndReopensIt)
         db->Close();
     }
     const qint64 before = QFileInfo(path).size();
-    qvtest::writeFile(env.file("xqm_db.tmp"), "left by an earlier run");
+    for (const char* left : {"xqm_db.tmp", "xqm_db-1.tmp", "xqm_db-2.tmp-journal", "XQM_DB-3.TMP"})
+        qvtest::writeFile(env.file(left), "left by an earlier run");
+    qvtest::writeFile(env.file("notes.tmp"), "the user's own");
+    leaveLockOfAKilledRun(env.file("xqm_db.tmp.lock"));
     LoadDatabaseFile(env.State, 1, path);
     ASSERT_EQ(env.View.G[1].Rows, 10);
     env.Ui.Messages.clear();
@@ -183,10 +205,24 @@ TEST(CompactRepair, ReplacesTheFileAndReopensIt)
     EXPECT_EQ(env.prompts(), QStringList{"Repair completed successfully"});
     EXPECT_LT(QFileInfo(path).size(), before);
     EXPECT_EQ(TransferEnv::rows(path).size(), 10u);
-    EXPECT_EQ(qvtest::readFile(env.file("xqm_db.tmp")), QByteArray("left by an earlier run"));
-    EXPECT_EQ(env.files().filter("tmp"), QStringList{"xqm_db.tmp"});
+    EXPECT_EQ(env.files().filter("tmp", Qt::CaseInsensitive), QStringList{"notes.tmp"});
     EXPECT_EQ(env.State.Slots.DBName[1], path);
     EXPECT_EQ(env.View.G[1].Rows, 10);
+}
+
+// While another compact works in the folder (its lock is held), its files
+// are left alone and this run takes a name of its own.
+TEST(CompactRepair, LeavesTheFilesOfACompactAtWork)
+{
+    MaintEnv env;
+    const QString path = env.deck("deck.mdb", cards(20));
+    qvtest::writeFile(env.file("xqm_db.tmp"), "being written");
+    QLockFile other(env.file("xqm_db.tmp.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    CompactRepairFile(path);
+    EXPECT_EQ(TransferEnv::rows(path).size(), 20u);
+    EXPECT_EQ(qvtest::readFile(env.file("xqm_db.tmp")), QByteArray("being written"));
+    EXPECT_EQ(env.files().filter("tmp"), (QStringList{"xqm_db.tmp", "xqm_db.tmp.lock"}));
 }
 
 // A file that other handles (another window) hold open is not replaced: the

@@ -162,3 +162,26 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Cannot create target database");
     EXPECT_FALSE(QFile::exists(t.env.file("lang.mdb")));
 }
+
+// The date goes where the template asks for it, never into a card's own
+// text: a card named with the date's token keeps its name on the page.
+TEST(PrintHTMLWindow, TheDateGoesIntoTheTemplateOnly)
+{
+    SaveAsEnv t;
+    const QString deck = mwtest::makeDeck(t.env.st, t.env.file("dated.mdb"),
+                                          {{"__DATE__ Rush", "TE", 4}, {"Shock of __DATE__", "TE", 2}});
+    t.w->load(1, deck);
+    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    form.show();
+    QApplication::processEvents();
+    const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();
+    SaveAsEnv::click(&form, "OK_Button");
+    EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
+    const QString page = QString::fromUtf8(qvtest::readFile(out));
+    const QString today = QDate::currentDate().toString("MM-dd-yyyy");
+    EXPECT_TRUE(page.contains("Written by Quorvane on " + today + ".")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>__DATE__ Rush</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>Shock of __DATE__</td>"));
+    EXPECT_FALSE(page.contains(today + " Rush"));
+    EXPECT_EQ(QDir(t.env.dir.path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
+}

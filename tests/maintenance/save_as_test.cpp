@@ -34,19 +34,19 @@ TEST(SaveAs, TemplateMarkupKeepsCellTextAsText)
 {
     using namespace GridExport;
     const QString templ = "{{b}}Cards{{/b}} of __DATE__ <i>plain</i>\r\n" + RowsPlaceholder + "\r\nEnd.  Bye";
-    const TemplateParts parts = SplitTemplate(templ, QString());
+    const TemplateParts parts = SplitTemplate(TemplateWithDate(templ, QDate(2026, 3, 7)), QString());
     const QString page = parts.before + HtmlTableStart() +
                          HtmlRow({"<script>alert(1)</script>", "Fire & Ice", "say \"hi\">", "{{b}}x{{/b}}",
-                                  "a &amp; b", "{R}{G}"},
+                                  "a &amp; b", "{R}{G}", "__DATE__"},
                                  {false, true}) +
                          HtmlTableEnd() + "<FONT size=\"2\">x</font>" + parts.after;
-    const QString out = ApplyTemplateMarkup(page, QDate(2026, 3, 7));
+    const QString out = ApplyTemplateMarkup(page);
 
     EXPECT_TRUE(out.startsWith("<b>Cards</b> of 03-07-2026 &lt;i&gt;plain</i&gt;\r\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("<table border=\"1\">\r\n<tr><td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"
                              "<td align=\"right\">Fire &amp; Ice</td><td>say \"hi\"&gt;</td>"
                              "<td>&#123;&#123;b&#125;&#125;x&#123;&#123;/b&#125;&#125;</td>"
-                             "<td>a &amp;amp; b</td><td>&#123;R&#125;&#123;G&#125;</td></tr>\r\n</table>"))
+                             "<td>a &amp;amp; b</td><td>&#123;R&#125;&#123;G&#125;</td><td>__DATE__</td></tr>\r\n</table>"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("<font size=\"2\">x</font>")) << out.toStdString();
     EXPECT_TRUE(out.endsWith("End.<BR>Bye"));

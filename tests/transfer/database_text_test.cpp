@@ -1,6 +1,8 @@
 #include "transfer/database_text.h"
 #include "transfer/database_text_commands.h"
 #include "transfer/transfer_fixture.h"
+#include "transfer/deck_list_commands.h"
+#include "maintenance/database_copy.h"
 
 #include "db/database_kind.h"
 #include "platform/text/text_codec.h"
@@ -8,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,12 +301,16 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
                                 "x,,,\"Bad Qty\",1,C,ab,G,\"\",\"\",\"\",\"\",,\"\",\"\",\"\",\"\"\r\n"
                                 "1,,,\"Bare End\",2,C,ab,G\r\n");
     const QString inv = env.file("inv.mdb");
+    env.Ui.Messages.clear();
     ASSERT_EQ(ImportTextFile(env.State, Inventory, text, inv), 1);
-    EXPECT_TRUE(env.prompts().contains(QStringLiteral("Could not update this card:\rBad Qty")));
-    // A short line ending in a bare value has "--" in its missing fields:
-    // not a number for Used.
-    EXPECT_TRUE(env.prompts().contains(QStringLiteral("Could not update this card:\rBare End")));
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r1 cards were added"));
+    // One message at the end names every line left out. A short line ending
+    // in a bare value has "--" in its missing fields: not a number for Used.
+    EXPECT_EQ(env.prompts(), QStringList({"Conversion complete\r1 cards were added\r\r"
+                                          "3 lines could not be imported:\r"
+                                          "    Line 3: 4 fields where 17 are expected\r"
+                                          "    Line 5: Could not update this card: Bad Qty\r"
+                                          "    Line 6: Could not update this card: Bare End"}));
+    EXPECT_EQ(env.Ui.Messages.back().Style, msgstyle::Exclamation);
     const auto r = TransferEnv::rows(inv);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_DOUBLE_EQ(r[0].at("Value").toDouble(), 12.75);
@@ -359,8 +367,12 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     // Importing into the same file: every name is a duplicate.
     env.Ui.Messages.clear();
     ASSERT_EQ(ImportTextFile(env.State, Language, text, src), 0);
-    EXPECT_EQ(env.Ui.Messages.size(), 31u);
-    EXPECT_TRUE(env.prompts().first().startsWith(QStringLiteral("Card already in database 'Card 0 ")));
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.prompts().first().startsWith(QStringLiteral("Conversion complete\r0 cards were added\r\r"
+                                                                "30 lines could not be imported:\r"
+                                                                "    Line 2: Card already in database 'Card 0 ")))
+        << env.prompts().first().toStdString();
+    EXPECT_TRUE(env.prompts().first().endsWith(QStringLiteral("\r    ... and 20 more")));
 
     const QString target = env.file("target.mdb");
     CreateLanguageDB(env.State, target);
@@ -421,4 +433,138 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
     EXPECT_TRUE(qvtest::readFile(text).contains("\"Other\""));
     EXPECT_EQ(env.State.Slots.DBName[2], deck);
+}
+
+// A damaged or random file gives one summary, however many of its lines are
+// bad: the count and the first few.
+TEST_F(DatabaseTextFiles, ADamagedFileGivesOneSummary)
+{
+    QByteArray bytes = ";Deck DB\r\n";
+    quint32 seed = 12345;
+    for (int line = 0; line < 781; ++line) {
+        for (int i = 0; i < 30; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const char c = char(33 + (seed >> 16) % 90);
+            bytes += c == '"' ? ',' : c;
+        }
+        bytes += "\r\n";
+    }
+    const QString text = env.file("random.txt");
+    qvtest::writeFile(text, bytes);
+    env.Ui.Messages.clear();
+    ImportTextFile(env.State, Deck, text, env.file("random.mdb"));
+    ASSERT_EQ(env.Ui.Messages.size(), 1u) << env.prompts().mid(0, 3).join("|").toStdString();
+    const QString summary = env.prompts().first();
+    EXPECT_TRUE(summary.startsWith("Conversion complete\r")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(" lines could not be imported:\r    Line 2: ")) << summary.toStdString();
+    EXPECT_EQ(summary.count("\r    Line "), DatabaseTextProblemsShown);
+}
+
+// A target that is no card database is named as such, by every command that
+// writes into an existing file, and nothing is written to it.
+TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
+{
+    const QString notes = env.file("notes.mdb");
+    qvtest::writeFile(notes, "Shopping: 4 Shock, 2 Bolt\r\n");
+    const QString truncated = env.file("truncated.mdb");
+    {
+        const QString whole = env.file("whole.mdb");
+        CreateDeckDB(env.State, whole);
+        qvtest::writeFile(truncated, qvtest::readFile(whole).left(1000));
+    }
+    const QString other = env.file("other program.mdb");
+    {
+        DatabasePtr db = CreateDatabase(other);
+        db->Execute("CREATE TABLE Notes (Line TEXT)");
+        db->Close();
+    }
+    const QString deckText = env.file("d.txt");
+    qvtest::writeFile(deckText, ";Deck DB\r\n1,\"Shock\",\"R\",\"R\",\"Instant\",\"\",,\"\",\"C\",\"TE\",0.25,\"\",\"\",\"\",1,\"\",\"\",\"NF\"\r\n");
+    const QString dec = env.file("d.dec");
+    qvtest::writeFile(dec, "4 Shock\n");
+    const QString source = env.file("source.mdb");
+    CreateDeckDB(env.State, source);
+    AddRow(source, {{"Qty", 1}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
+
+    const std::pair<const char*, std::function<void(const QString&)>> commands[] = {
+        {"whole-database text", [&](const QString& t) { ImportTextFile(env.State, Deck, deckText, t); }},
+        {"deck list", [&](const QString& t) { ImportDeckList(env.State, dec, t); }},
+        {"copy", [&](const QString& t) { EXPECT_EQ(CopyDatabaseRecords(env.State, source, t), -1); }},
+    };
+    for (const QString& target : {notes, truncated, other}) {
+        const QByteArray before = qvtest::readFile(target);
+        for (const auto& [name, run] : commands) {
+            SCOPED_TRACE(std::string(name) + " into " + target.toStdString());
+            env.Ui.Messages.clear();
+            run(target);
+            EXPECT_EQ(env.prompts(), QStringList({target + " is not a card database or is damaged."}));
+            EXPECT_EQ(qvtest::readFile(target), before);
+        }
+    }
+}
+
+namespace {
+
+// A small file system of its own, filled up: every write to it fails for
+// want of room. Needs the right to mount (the test is skipped without it).
+class FullDisk {
+public:
+    explicit FullDisk(const QString& folder) : folder_(folder)
+    {
+        QDir().mkpath(folder);
+        mounted_ = ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_)
+            return;
+        QFile filler(folder + "/filler");
+        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        for (const qsizetype size : {4096, 512, 1}) {
+            const QByteArray block(size, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+    }
+    ~FullDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// A full disk is named as such by the commands that write text files.
+TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
+{
+    FullDisk disk(env.file("small disk"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system is not allowed here";
+    const QString deck = env.file("deck.mdb");
+    CreateDeckDB(env.State, deck);
+    for (int i = 0; i < 100; ++i)
+        AddRow(deck, {{"Qty", 1}, {"Name", QStringLiteral("Card number %1 with a longer name").arg(i)},
+                      {"PrintFormat", "NF"}});
+    const QString dec = env.file("small disk/deck.dec");
+    const QString text = env.file("small disk/deck.txt");
+    const std::pair<QString, std::function<void()>> commands[] = {
+        {dec,
+         [&] {
+             env.Ui.OpenFileAnswers = {deck};
+             env.Ui.SaveFileAnswers = {dec};
+             ExportApprenticeDeck(env.State);
+         }},
+        {text, [&] { EXPECT_EQ(WriteDatabaseText(env.State, deck, Deck, "SELECT * FROM Cards", text), -1); }},
+    };
+    for (const auto& [target, run] : commands) {
+        SCOPED_TRACE(target.toStdString());
+        env.Ui.Messages.clear();
+        run();
+        EXPECT_EQ(env.prompts(),
+                  QStringList({"Export Error\rDisk full: there is no room left on the drive of " + target}));
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }

@@ -47,7 +47,25 @@ TEST(DeckListLine, TableOfLines)
         {"1 Swords to Plowshares  4E", K::Card, 1, false, "Swords to Plowshares", "4E", "", ""},
         {"1 Mox  PR", K::Card, 1, false, "Mox", "P", "", ""},
         {"1 Mox  V", K::Card, 1, false, "Mox", "P", "", ""},
-        {"1 Mox  MIrage note", K::Card, 1, false, "Mox", "MR", "rage note", ""},
+        // Edition codes are read whole; the note is what follows the code.
+        {"1 Mox  MIrage note", K::Card, 1, false, "Mox", "MIRAGE", "note", ""},
+        {"1 Mox  MI  note", K::Card, 1, false, "Mox", "MR", "note", ""},
+        {"1 Lightning Bolt  M10", K::Card, 1, false, "Lightning Bolt", "M10", "", ""},
+        {"1 Lightning Bolt  mmq  foil, near mint", K::Card, 1, false, "Lightning Bolt", "MMQ", "foil, near mint", ""},
+        // A TAB separates the parts as two blanks do.
+        {"4\tLightning Bolt", K::Card, 4, false, "Lightning Bolt", "", "", ""},
+        {"4\tLightning Bolt\tM10", K::Card, 4, false, "Lightning Bolt", "M10", "", ""},
+        {"\t2 \tShatter ", K::Card, 2, false, "Shatter", "", "", ""},
+        {"SB:\t3\tDisenchant", K::Card, 3, true, "Disenchant", "", "", ""},
+        // Sideboard lines without a colon, and the headings that start a sideboard.
+        {"SB 3 Disenchant", K::Card, 3, true, "Disenchant", "", "", ""},
+        {"sb  2 Serra Angel  4E", K::Card, 2, true, "Serra Angel", "4E", "", ""},
+        {"Sideboard", K::SideboardMarker, 1, false, "", "", "", ""},
+        {"Sideboard:", K::SideboardMarker, 1, false, "", "", "", ""},
+        {"  SIDEBOARD: ", K::SideboardMarker, 1, false, "", "", "", ""},
+        {"Sideboard\t", K::SideboardMarker, 1, false, "", "", "", ""},
+        // "#" starts a heading, not a card.
+        {"# Creatures (12)", K::NoCard, 1, false, "", "", "", "# Creatures (12)"},
         {"2 Ertai, Wizard Adept", K::Card, 2, false, "Ertai, Wizard Adept", "", "", ""},
         {"1 Jester's Cap", K::Card, 1, false, "Jester's Cap", "", "", ""},
         {"1 Will-o'-the-Wisp", K::Card, 1, false, "Will-o'-the-Wisp", "", "", ""},
@@ -55,7 +73,7 @@ TEST(DeckListLine, TableOfLines)
         {"20 Forests", K::Card, 20, false, "Forests", "", "", ""},
         {"// Sideboard", K::SideboardMarker, 1, false, "", "", "", ""},
         {"// SIDEBOARD", K::SideboardMarker, 1, false, "", "", "", ""},
-        {"//  Sideboard ", K::Comment, 1, false, "", "", "", "Sideboard"},
+        {"//  Sideboard ", K::SideboardMarker, 1, false, "", "", "", ""},
         {"//Burn deck", K::Comment, 1, false, "", "", "", "Burn deck"},
         {"  // not a comment", K::Card, 1, false, "// not a comment", "", "", ""},
         {"", K::NoCard, 1, false, "", "", "", ""},
@@ -139,36 +157,25 @@ protected:
     }
 };
 
-TEST_F(DeckListImport, FindsEntriesBySeekWithPrefixPluralAndDefaultEdition)
+TEST_F(DeckListImport, FindsEntriesBySeekWithPluralAndDefaultEditionNeverByPrefix)
 {
     Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
-    struct Case {
-        const char* Name;
-        const char* Code;
-        const char* Found; // "" not found
-        const char* Edition;
-    } cases[] = {
+    const MasterLookupCase cases[] = {
         {"Forest", "", "Forest (1)", "4E"},
         {"Forests", "", "Forest (1)", "4E"},
         {"lightning bolt", "LG", "Lightning Bolt", "LG"},
         {"Lightning Bolt", "", "Lightning Bolt", "4E"},
         {"Lightning Bolt", "3E", "Lightning Bolt", "4E"},  // next entry of the same card
-        {"Jester", "", "Jester's Cap", "IA"},
+        {"Jester", "", "", ""},                              // a name's beginning is another card
+        {"Lightning", "", "", ""},
+        {"Fire", "", "", ""},
         {"Ques?", "", "", ""},                               // "?" is a character
         {"Ques#", "", "", ""},
         {"Zzz", "", "", ""},
         {"Fire // Ice", "", "Fire // Ice", "AP"},
         {"Zzzs", "", "", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const bool found = FindMasterEntry(m, QString::fromUtf8(c.Name), QString::fromUtf8(c.Code));
-        EXPECT_EQ(found, *c.Found != 0);
-        if (found && *c.Found) {
-            EXPECT_EQ(m.Value("Name").toString(), QString::fromUtf8(c.Found));
-            EXPECT_EQ(m.Value("Edition").toString(), QString::fromUtf8(c.Edition));
-        }
-    }
+    ExpectMasterLookups(m, cases);
 }
 
 TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
@@ -186,7 +193,10 @@ TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
                                  "SB: 1 Fire // Ice"); // no final line end
     const QString deck = env.file("new deck.mdb");
     ImportDeckList(env.State, dec, deck);
-    ASSERT_EQ(env.prompts().last(), QStringLiteral("Import complete\r7 cards were added"));
+    // The line the master list has no card for is not passed over in silence.
+    ASSERT_EQ(env.prompts().last(), QStringLiteral("Import incomplete\r7 cards were added\r\r"
+                                                   "1 line names no card of the Master Database and was not imported:\r"
+                                                   "    1 Unknown Card\rIt is kept in the deck's comments."));
 
     const auto r = TransferEnv::rows(deck);
     ASSERT_EQ(r.size(), 7u);

@@ -266,3 +266,87 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
     EXPECT_FALSE(FinalImportAnalysis(State, d, i, true).Done);
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 }
+
+// The first pass adds up the deck's rows of one card before it compares them
+// with the inventory: the final pass takes every row's copies from the same
+// inventory row.
+TEST_F(TransferTest, FirstPassAddsUpRepeatedDeckRows)
+{
+    struct Case {
+        std::vector<int> Take; // deck rows of Plains
+        QVariant Have;         // the inventory's Plains (invalid: no row)
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 1, 1, 1}, 4, {"Inventory short  3 Non-Foil Plains(s) from 4E."}},
+        {{2, 2}, 4, {}},
+        {{2, 2}, 3, {"Inventory short  1 Non-Foil Plains(s) from 4E."}},
+        {{2, 2}, QVariant(), {"Missing 4 Non-Foil Plains(s) from 4E."}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        std::vector<Card> deckRows;
+        for (int t : c.Take)
+            deckRows.push_back({"Plains", "4E", t, "L"});
+        std::vector<Card> invRows = {{"Island", "4E", 9, "L"}};
+        if (c.Have.isValid())
+            invRows.push_back({"plains", "4e", c.Have, "l"});
+        const QString d = deck(deckRows, QStringLiteral("d%1.mdb").arg(n));
+        const QString i = inventory(invRows, QStringLiteral("i%1.mdb").arg(n));
+        ++n;
+        const auto found = PrelimExportAnalysis(State, d, i);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Lines, c.Lines);
+        EXPECT_EQ(found->Status, c.Lines.isEmpty() ? "Preliminary Export Analysis...SUCCESSFUL!"
+                                                   : "Possible missing cards. See results below.");
+        // What the first pass promised, the final pass keeps.
+        const TransferOutcome out = FinalExportAnalysis(State, d, i);
+        ASSERT_TRUE(out.Done);
+        EXPECT_EQ(out.Lines.isEmpty(), c.Lines.isEmpty()) << out.Lines.join('|').toStdString();
+    }
+
+    // "Deck into Inventory" names a card it lacks once.
+    const QString d = deck({{"Plains", "4E", 1, "L"}, {"Plains", "4E", 2, "L"}}, "into.mdb");
+    const auto into = PrelimImportAnalysis(State, d, inventory({{"Island", "4E", 1, "L"}}, "into inv.mdb"));
+    ASSERT_TRUE(into);
+    EXPECT_EQ(into->Lines, QStringList({"Non-Foil Plains from 4E not found in Inventory ."}));
+}
+
+// A transfer takes a deck and an inventory, two different files; any other
+// choice is refused before anything is read or written, in both passes.
+TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
+{
+    const QString d = deck({{"Shock", "TE", 3}});
+    const QString i = inventory({{"Shock", "TE", 4}, {"Bolt", "4E", 2}});
+    const QString otherDeck = deck({{"Shock", "TE", 1}}, "other deck.mdb");
+    const QString text = file("notes.txt");
+    qvtest::writeFile(text, "Shock, 4 copies\r\n");
+    struct Case {
+        QString Deck;
+        QString Inventory;
+        QString Message;
+    };
+    const Case cases[] = {
+        {i, i, "The deck and the inventory must be two different files.\r" + i + " was chosen for both."},
+        {d, d.toUpper(), "The deck and the inventory must be two different files.\r" + d + " was chosen for both."},
+        {i, otherDeck, i + " is not a deck.\rChoose a deck database as the deck of the transfer."},
+        {d, otherDeck, otherDeck + " is not an inventory.\rChoose an inventory database as the inventory of the transfer."},
+        {text, i, text + " is not a card database or is damaged."},
+        {d, text, text + " is not a card database or is damaged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        Ui.Messages.clear();
+        EXPECT_FALSE(PrelimExportAnalysis(State, c.Deck, c.Inventory));
+        EXPECT_EQ(prompts(), QStringList({c.Message}));
+        EXPECT_FALSE(PrelimImportAnalysis(State, c.Deck, c.Inventory));
+        EXPECT_EQ(prompts().last(), c.Message);
+        EXPECT_FALSE(FinalExportAnalysis(State, c.Deck, c.Inventory).Done);
+        EXPECT_FALSE(FinalImportAnalysis(State, c.Deck, c.Inventory, true).Done);
+        EXPECT_EQ(prompts().size(), 4);
+        EXPECT_EQ(column(i, "Qty"), QVariantList({4, 2}));
+        EXPECT_EQ(column(d, "Qty"), QVariantList({3}));
+        EXPECT_EQ(qvtest::readFile(text), QByteArray("Shock, 4 copies\r\n"));
+    }
+}

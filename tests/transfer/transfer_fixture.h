@@ -3,6 +3,9 @@
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 #include "db/slot_database.h"
+#include "transfer/deck_list.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 
@@ -12,6 +15,30 @@ inline void SetTestLanguages(AppState& state)
     state.LanguageDefs[0] = LanguageInfo{QStringLiteral("English"), QStringLiteral("EN"), 0};
     state.LanguageDefs[1] = LanguageInfo{QStringLiteral("German"), QStringLiteral("GE"), -1};
     state.LanguageCount = 2;
+}
+
+// One look-up of a card line's name in a master list: the entry found
+// ("" when none) and its edition.
+struct MasterLookupCase {
+    const char* Name;
+    const char* Code;
+    const char* Found;
+    const char* Edition;
+};
+
+// Checks each look-up with FindMasterEntry against the master list.
+template <class Cases>
+void ExpectMasterLookups(Recordset& master, const Cases& cases)
+{
+    for (const MasterLookupCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " / " + c.Code);
+        const bool found = FindMasterEntry(master, QString::fromUtf8(c.Name), QString::fromUtf8(c.Code));
+        EXPECT_EQ(found, *c.Found != 0);
+        if (found && *c.Found) {
+            EXPECT_EQ(master.Value("Name").toString(), QString::fromUtf8(c.Found));
+            EXPECT_EQ(master.Value("Edition").toString(), QString::fromUtf8(c.Edition));
+        }
+    }
 }
 
 // Opens the master list at path in the master slot.

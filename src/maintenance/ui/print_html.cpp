@@ -231,7 +231,23 @@ void PrintHTML::exportRows(const QString& path)
         QString Path;
         ~RemoveTemp() { QFile::remove(Path); }
     } cleanup{temp};
-    grid_->ExportRows(html ? GridExport::TypeHtml : GridExport::TypeText, flags, temp, templatePath_->text());
+    // The date goes into the template before the rows do, so that no card
+    // text is ever taken for the date's place.
+    const QString templ = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".template.tmp"));
+    RemoveTemp templateCleanup{templ};
+    if (html) {
+        const QString templatePath = templatePath_->text();
+        QFile in(templatePath);
+        if (templatePath.isEmpty() || !in.open(QIODevice::ReadOnly))
+            throw VbError(vberr::FileNotFoundRuntime, QStringLiteral("File not found: ") + templatePath);
+        QSaveFile dated(templ);
+        if (!dated.open(QIODevice::WriteOnly))
+            throw VbError(vberr::PathAccess, QStringLiteral("Path/File access error: ") + templ);
+        dated.write(TemplateWithDate(TemplateText(in.readAll()), QDate::currentDate()).toUtf8());
+        if (!dated.commit())
+            throw VbError(vberr::DiskFull, QStringLiteral("Disk full or file not written: ") + templ);
+    }
+    grid_->ExportRows(html ? GridExport::TypeHtml : GridExport::TypeText, flags, temp, html ? templ : QString());
     if (!html) {
         QString why;
         if (!ReplaceFileWith(temp, path, &why))
@@ -241,7 +257,7 @@ void PrintHTML::exportRows(const QString& path)
     QFile in(temp);
     if (!in.open(QIODevice::ReadOnly))
         throw VbError(vberr::PathAccess, QStringLiteral("Path/File access error: ") + temp);
-    const QString page = ApplyTemplateMarkup(TemplateText(in.readAll()), QDate::currentDate()) + QStringLiteral("\r\n");
+    const QString page = ApplyTemplateMarkup(TemplateText(in.readAll())) + QStringLiteral("\r\n");
     in.close();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))

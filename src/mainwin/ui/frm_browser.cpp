@@ -2,11 +2,13 @@
 
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
+#include "platform/text/text_codec.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLocale>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,13 @@ bool isWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isPlainTextFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("log"), Qt::CaseInsensitive) == 0;
 }
 
 QUrl toUrl(const QString& address)
@@ -170,6 +179,23 @@ void frmBrowser::Navigate(const QString& address)
         timer_->stop();
         return;
     }
+    // A text file (a log the program wrote) shows line for line, never read
+    // as a page.
+    if (url.isLocalFile() && isPlainTextFile(url.toLocalFile())) {
+        const QString path = url.toLocalFile();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            panel1_->setText(QStringLiteral("Could not open ") + path);
+            return;
+        }
+        QString text = textcodec::Decode(file.readAll());
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        browser_->setPlainText(text);
+        AddToList(path);
+        timer_->stop();
+        panel1_->setText(QFileInfo(path).fileName());
+        return;
+    }
     timer_->start();
     browser_->setSource(url);
 }
@@ -226,7 +252,9 @@ frmBrowser* frmBrowser::ShowBrowser(const AppState& state, QWidget* owner, const
         theBrowser->showMaximized();
         theBrowser->Form_Load();
     } else {
-        if (!address.isEmpty() && address != theBrowser->StartingAddress) {
+        // Opened again, also when it is the page shown: a log written anew
+        // since shows its new lines.
+        if (!address.isEmpty()) {
             theBrowser->StartingAddress = address;
             theBrowser->Navigate(address);
         }

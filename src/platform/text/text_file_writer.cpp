@@ -5,6 +5,34 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool noSpaceLeft(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC;
+}
+
+// What went wrong with a write, in words the user can act on. A full disk
+// is named as such: Qt reports a failed buffered write as "Unknown error".
+QString writeFailure(const QFileDevice& file, int err, const QString& path)
+{
+    if (noSpaceLeft(err) || file.error() == QFileDevice::ResourceError)
+        return QStringLiteral("Disk full: there is no room left on the drive of ") + path;
+    const QString qt = file.errorString();
+    if (err != 0 && (qt.isEmpty() || qt == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(err)) + QStringLiteral(": ") + path;
+    return qt;
+}
+
+} // namespace
+
 TextFileWriter::TextFileWriter() = default;
 
 TextFileWriter::~TextFileWriter()
@@ -18,17 +46,20 @@ bool TextFileWriter::Open(const QString& path, Mode mode)
     failed_ = false;
     error_.clear();
     mode_ = mode;
+    path_ = path;
     if (mode == Mode::Replace) {
         auto f = std::make_unique<QSaveFile>(path);
+        errno = 0;
         if (!f->open(QIODevice::WriteOnly)) {
-            error_ = f->errorString();
+            error_ = writeFailure(*f, errno, path);
             return false;
         }
         file_ = std::move(f);
     } else {
         auto f = std::make_unique<QFile>(path);
+        errno = 0;
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            error_ = f->errorString();
+            error_ = writeFailure(*f, errno, path);
             return false;
         }
         file_ = std::move(f);
@@ -41,11 +72,12 @@ bool TextFileWriter::IsOpen() const
     return file_ != nullptr;
 }
 
-bool TextFileWriter::fail()
+bool TextFileWriter::fail(int err)
 {
+    // The first failure says what went wrong; later writes only fail after it.
+    if (!failed_ && file_)
+        error_ = writeFailure(*file_, err, path_);
     failed_ = true;
-    if (file_)
-        error_ = file_->errorString();
     return false;
 }
 
@@ -54,8 +86,9 @@ bool TextFileWriter::Write(const QString& text)
     if (!file_)
         return false;
     const QByteArray bytes = textcodec::Encode(text);
+    errno = 0;
     if (file_->write(bytes) != bytes.size())
-        return fail();
+        return fail(errno);
     return true;
 }
 
@@ -68,8 +101,9 @@ bool TextFileWriter::Flush()
 {
     if (!file_)
         return false;
+    errno = 0;
     if (!file_->flush())
-        return fail();
+        return fail(errno);
     return true;
 }
 
@@ -77,19 +111,31 @@ bool TextFileWriter::Close()
 {
     if (!file_)
         return !failed_;
+    if (mode_ == Mode::Replace && !failed_) {
+        // The last buffered bytes are written here, where a failure is
+        // seen: a failed flush inside commit() would still put the short
+        // file in the target's place.
+        errno = 0;
+        if (!file_->flush())
+            fail(errno);
+    }
     bool ok = !failed_;
     if (mode_ == Mode::Replace) {
         auto* save = static_cast<QSaveFile*>(file_.get());
         if (failed_) {
             save->cancelWriting();
             save->commit();
-        } else if (!save->commit()) {
-            error_ = save->errorString();
-            ok = false;
+        } else {
+            errno = 0;
+            if (!save->commit()) {
+                error_ = writeFailure(*save, errno, path_);
+                ok = false;
+            }
         }
     } else {
+        errno = 0;
         if (!file_->flush()) {
-            error_ = file_->errorString();
+            error_ = writeFailure(*file_, errno, path_);
             ok = false;
         }
         file_->close();

@@ -33,15 +33,18 @@ public:
     // Drops a Replace file's new content; the target stays as it was.
     void Cancel();
 
+    // What failed; a full disk reads "Disk full: there is no room left on
+    // the drive of <path>".
     QString ErrorString() const { return error_; }
 
 private:
-    bool fail();
+    bool fail(int err);
 
     std::unique_ptr<QFileDevice> file_;
     Mode mode_ = Mode::Replace;
     bool failed_ = false;
     QString error_;
+    QString path_;
 };
 
 // Writes the lines (each followed by CR LF) as the file's whole new content.

@@ -6,6 +6,8 @@ struct AppState;
 class QWidget;
 
 // Shows a log the program wrote: in the desktop's text editor, or, when the
-// desktop has none for the file, in the program's own browser window. Tells
-// the user when neither can show it.
+// desktop has none for the file (no opener, or one that fails), in the
+// program's own browser window, line for line. Tells the user when neither
+// can show it. On Linux desktops the opener runs in the background; the
+// browser window, when it is needed, appears once the opener has failed.
 void ShowLogFile(AppState& state, QWidget* owner, const QString& path);

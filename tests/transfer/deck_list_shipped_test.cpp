@@ -1,0 +1,204 @@
+// Deck lists as people keep them, read against the master list the program
+// ships (data/master.txt as built into the build tree): basic lands there are
+// "Island (1)", "Island (2)"..., and many names begin with other names.
+#include "app/first_start.h"
+#include "transfer/deck_list.h"
+#include "transfer/deck_list_commands.h"
+#include "transfer/transfer_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShippedDeckList : public ::testing::Test {
+protected:
+    TransferEnv env;
+
+    void SetUp() override
+    {
+        const QString shipped = ResolveShippedData(QString(), QString()).DatabaseFolder + "/master.mdb";
+        ASSERT_TRUE(QFile::exists(shipped)) << shipped.toStdString();
+        const QString copy = env.file("shipped master.mdb");
+        ASSERT_TRUE(QFile::copy(shipped, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        OpenMasterSlot(env.State, copy);
+        env.Ui.Messages.clear();
+    }
+
+    // Main-deck and sideboard copies per card name of a deck file.
+    static std::map<QString, std::pair<int, int>> counts(const QString& deck)
+    {
+        std::map<QString, std::pair<int, int>> c;
+        for (const auto& r : TransferEnv::rows(deck)) {
+            auto& e = c[r.at("Name").toString()];
+            const int side = r.at("Sideboard").toInt();
+            e.first += r.at("Qty").toInt() - side;
+            e.second += side;
+        }
+        return c;
+    }
+    static std::pair<int, int> totals(const QString& deck)
+    {
+        std::pair<int, int> t;
+        for (const auto& [name, c] : counts(deck)) {
+            t.first += c.first;
+            t.second += c.second;
+        }
+        return t;
+    }
+    static const std::map<QString, QVariant>* rowNamed(const std::vector<std::map<QString, QVariant>>& rows,
+                                                     const QString& name, bool sideboard = false)
+    {
+        for (const auto& r : rows)
+            if (r.at("Name").toString() == name && (r.at("Sideboard").toInt() > 0) == sideboard)
+                return &r;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// A line names its own card or none: never a card whose name merely begins
+// with the line's text.
+TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
+{
+    Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
+    const MasterLookupCase cases[] = {
+        {"Lightning", "", "", ""},
+        {"Fire", "", "", ""},
+        {"Black", "", "", ""},
+        {"Wall", "", "", ""},
+        {"Island S", "", "", ""},
+        {"Serra", "4E", "", ""},
+        {"Unknown Shores", "", "", ""},
+        {"Lightning Bolt", "", "Lightning Bolt", "4E"},
+        {"lightning bolt", "A", "Lightning Bolt", "A"},
+        {"Lightning Bolt", "M10", "Lightning Bolt", "RV"}, // the next edition of the card
+        {"Lightning Bolt", "ZZZ", "Lightning Bolt", "4E"}, // no later one: the card by its name
+        {"Island", "", "Island (1)", "4E"},
+        {"Swamp", "RV", "Swamp (1)", "RV"},
+        {"Swamp (2)", "A", "Swamp (2)", "A"},
+        {"Mountains", "", "Mountain (1)", "4E"},
+        {"Fireballs", "", "Fireball", "4E"},
+        {"Circle of Protection: Red", "RV", "Circle of Protection: Red", "RV"},
+        {"Will-o'-the-Wisp", "", "Will-o'-the-Wisp", "4E"},
+    };
+    ExpectMasterLookups(m, cases);
+}
+
+// Real-shaped lists come in whole: TAB separators, "#" headings, blank
+// lines, codes of three letters, "Sideboard" headings and "SB " lines.
+TEST_F(ShippedDeckList, RealListsComeInWithTheirMainDeckAndSideboard)
+{
+    struct Case {
+        const char* File;
+        int Rows;
+        int Main;
+        int Side;
+    } cases[] = {
+        {"deck_lists/rw_burn_sideboard_heading.txt", 22, 60, 15},
+        {"deck_lists/blue_control_sb_lines.dec", 22, 60, 15},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString deck = env.file(QStringLiteral("deck%1.mdb").arg(n++));
+        ImportDeckList(env.State, qvtest::fixture(c.File), deck);
+        EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r%1 cards were added").arg(c.Rows));
+        EXPECT_EQ(totals(deck), std::make_pair(c.Main, c.Side));
+    }
+
+    const auto burn = counts(env.file("deck0.mdb"));
+    EXPECT_EQ(burn.at("Serra Angel"), std::make_pair(4, 0)); // "4<TAB>Serra Angel"
+    EXPECT_EQ(burn.at("Plains"), std::make_pair(10, 0));
+    EXPECT_EQ(burn.at("Shatter"), std::make_pair(2, 2));
+    EXPECT_EQ(burn.at("Red Elemental Blast"), std::make_pair(0, 3));
+    EXPECT_EQ(burn.at("Karma"), std::make_pair(0, 3));
+
+    const auto blue = TransferEnv::rows(env.file("deck1.mdb"));
+    const auto* djinn = rowNamed(blue, "Mahamoti Djinn");
+    ASSERT_TRUE(djinn);
+    EXPECT_EQ(djinn->at("Edition").toString(), "4E");
+    EXPECT_EQ(djinn->at("Note").toString(), "from my binder");
+    for (const char* name : {"Serra Angel", "Lightning Bolt"}) {
+        const auto* r = rowNamed(blue, name);
+        ASSERT_TRUE(r) << name;
+        EXPECT_EQ(r->at("Edition").toString(), "RV") << name; // "MMQ", "M10": the next edition held
+        EXPECT_TRUE(r->at("Note").isNull()) << name;
+    }
+    EXPECT_EQ(rowNamed(blue, "Ancestral Recall")->at("Note").toString(), "signed");
+    const auto* island = rowNamed(blue, "Island");
+    ASSERT_TRUE(island);
+    EXPECT_EQ(island->at("LangName").toString(), "Island (1)");
+    for (const char* name : {"Blue Elemental Blast", "Disenchant", "Circle of Protection: Red", "Wall of Air",
+                             "Hurricane", "Red Elemental Blast"})
+        EXPECT_TRUE(rowNamed(blue, name, true)) << name;
+    const auto info = TransferEnv::rows(env.file("deck1.mdb"), "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].at("Comments").toString(), "Blue Control\r\nfrom the 1996 league, still sleeved");
+}
+
+// An import that left lines out says so, how many and which.
+TEST_F(ShippedDeckList, LinesNotFoundAreNamedInTheClosingMessage)
+{
+    const QString deck = env.file("binder.mdb");
+    ImportDeckList(env.State, qvtest::fixture("deck_lists/names_not_in_master.txt"), deck);
+    ASSERT_FALSE(env.Ui.Messages.empty());
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Import incomplete\r2 cards were added\r\r"
+                                                   "7 lines name no card of the Master Database and were not imported:\r"
+                                                   "    2 Lightning\r    1 Fire\r    2 Unknown Shores\r    3 Black\r"
+                                                   "    1 Island S\r    4 Serra Angle\r    SB: 2 Wall\r"
+                                                   "They are kept in the deck's comments."));
+    EXPECT_EQ(env.Ui.Messages.back().Style, msgstyle::Exclamation);
+    EXPECT_EQ(counts(deck), (std::map<QString, std::pair<int, int>>{{"Fireball", {4, 0}}, {"Mountain", {20, 0}}}));
+    const auto info = TransferEnv::rows(deck, "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_TRUE(info[0].at("Comments").toString().endsWith("\r\n4 Serra Angle\r\nSB: 2 Wall"));
+
+    // A long list of them is cut, the rest counted.
+    QStringList many;
+    for (int i = 1; i <= NotFoundLinesShown + 5; ++i)
+        many << QStringLiteral("1 Nothing %1").arg(i);
+    const QString text = DeckListIncompleteText(40, many);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r    1 Nothing %1\r    ... and 5 more\r").arg(NotFoundLinesShown)));
+    EXPECT_FALSE(text.contains(QStringLiteral("Nothing %1\r").arg(NotFoundLinesShown + 1)));
+}
+
+// Export: the list the deck came from is replaced only after a Yes, and the
+// lines keep the form deck programs read (seven blanks or "SB:  ", the
+// count, the name).
+TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
+{
+    const QString list = env.file("rw burn.txt");
+    ASSERT_TRUE(QFile::copy(qvtest::fixture("deck_lists/rw_burn_sideboard_heading.txt"), list));
+    const QString deck = env.file("rw burn.mdb");
+    ImportDeckList(env.State, list, deck);
+    const QByteArray original = qvtest::readFile(list);
+
+    env.Ui.Messages.clear();
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {list};
+    env.Ui.MessageAnswers.push_back(msgresult::No);
+    ExportApprenticeDeck(env.State);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.prompts().last(), list + " already exists.\rDo you want to replace it?");
+    EXPECT_EQ(env.Ui.Messages.back().Style, msgstyle::YesNo | msgstyle::Exclamation);
+    EXPECT_EQ(qvtest::readFile(list), original);
+
+    env.Ui.OpenFileAnswers = {deck};
+    env.Ui.SaveFileAnswers = {list};
+    env.Ui.MessageAnswers.push_back(msgresult::Yes);
+    ExportApprenticeDeck(env.State);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r22 records were written"));
+    const QStringList lines = QString::fromUtf8(qvtest::readFile(list)).split("\r\n");
+    for (const char* line : {"       4 Savannah Lions", "       4 Serra Angel", "       10 Mountain",
+                             "       2 Shatter", "SB:  2 Shatter", "SB:  3 Circle of Protection: Red"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+
+    // Read back, it is the same deck.
+    const QString back = env.file("back.mdb");
+    ImportDeckList(env.State, list, back);
+    EXPECT_EQ(counts(back), counts(deck));
+}

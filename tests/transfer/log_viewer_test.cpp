@@ -1,0 +1,127 @@
+// "View the error file?" Yes: the log shows, in the desktop's editor when the
+// desktop's opener can show it, otherwise in the program's own browser
+// window, line for line.
+#include "transfer/ui/log_viewer.h"
+#include "transfer/ui/transfer_wiring.h"
+
+#include "app/ui/window_registry.h"
+#include "db/database_kind.h"
+#include "mainwin/mainwin_fixture.h"
+#include "mainwin/ui/frm_browser.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+// The desktop's opener ("xdg-open") as a script first on PATH that notes the
+// file it was given and ends with the exit status given; or no opener at all.
+class DesktopOpener {
+public:
+    explicit DesktopOpener(std::optional<int> exitStatus)
+    {
+        const QString bin = dir_.file("bin");
+        QDir().mkpath(bin);
+        if (exitStatus) {
+            const QString script = bin + "/xdg-open";
+            qvtest::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dir_.file("opened.txt").toUtf8() +
+                                          "'\nexit " + QByteArray::number(*exitStatus) + "\n");
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        old_ = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+    }
+    ~DesktopOpener() { qputenv("PATH", old_); }
+    QStringList Opened() const
+    {
+        return QString::fromUtf8(qvtest::readFile(dir_.file("opened.txt"))).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    qvtest::TempDir dir_;
+    QByteArray old_;
+};
+
+// Lets the event loop run until done() holds or about five seconds passed.
+template <class Done>
+bool waitFor(Done done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+frmBrowser* browserOf(const AppState& st)
+{
+    QPointer<frmBrowser>& b = OpenWindow<frmBrowser>(st);
+    return b && b->isVisible() ? b.data() : nullptr;
+}
+
+QStringList shownLines(frmBrowser* b)
+{
+    return b->Browser()->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(LogViewer, ShowsTheLogWhereverTheDesktopCannot)
+{
+    struct Case {
+        const char* What;
+        std::optional<int> Opener; // exit status; none: no opener
+        bool InBrowser;
+    } cases[] = {
+        {"no opener", std::nullopt, true},
+        {"opener finds no viewer", 3, true},
+        {"opener's viewer fails", 4, true},
+        {"opener shows it", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Env env;
+        Window w(env);
+        const QString log = env.file("PriceErr.txt");
+        qvtest::writeFile(log, "Cards not found:\r\nLine 3: <b>Fire</b> & Ice\r\nLine 9: Unknown Shores\r\n");
+        DesktopOpener opener(c.Opener);
+        ShowLogFile(env.st, w.main.get(), log);
+        if (c.InBrowser) {
+            ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+            frmBrowser* b = browserOf(env.st);
+            EXPECT_EQ(b->parentWidget(), w.main.get());
+            EXPECT_EQ(shownLines(b),
+                      QStringList({"Cards not found:", "Line 3: <b>Fire</b> & Ice", "Line 9: Unknown Shores"}));
+            EXPECT_EQ(b->StatusText(), "PriceErr.txt");
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !opener.Opened().isEmpty(); }));
+            QTest::qWait(200); // the opener's end is seen
+            EXPECT_EQ(browserOf(env.st), nullptr);
+        }
+        if (c.Opener)
+            EXPECT_EQ(opener.Opened(), QStringList{log});
+        EXPECT_TRUE(env.ui.Messages.empty());
+    }
+}
+
+// A log shown before and written anew since shows its new lines.
+TEST(LogViewer, YesShowsTheNewLogAgain)
+{
+    Env env;
+    Window w(env);
+    DesktopOpener opener(3);
+    const QString log = env.file("ImportErr.txt");
+    qvtest::writeFile(log, "first run\r\n");
+    ShowLogFile(env.st, w.main.get(), log);
+    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    EXPECT_EQ(shownLines(browserOf(env.st)), QStringList{"first run"});
+    qvtest::writeFile(log, "second run\r\nLine 2: Bolt\r\n");
+    ShowLogFile(env.st, w.main.get(), log);
+    ASSERT_TRUE(waitFor([&] { return shownLines(browserOf(env.st)).size() == 2; }));
+    EXPECT_EQ(shownLines(browserOf(env.st)), QStringList({"second run", "Line 2: Bolt"}));
+}

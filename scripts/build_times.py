@@ -2,7 +2,10 @@
 """Sums the time of each step in a Ninja build log: compiles, links and the
 rest, and the slowest steps. Usage: scripts/build_times.py <build-folder>"""
 import os
+import signal
 import sys
+
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 steps = {}

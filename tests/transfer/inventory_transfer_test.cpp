@@ -346,7 +346,7 @@ TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
         EXPECT_FALSE(FinalImportAnalysis(State, c.Deck, c.Inventory, true).Done);
         EXPECT_EQ(prompts().size(), 4);
         EXPECT_EQ(column(i, "Qty"), QVariantList({4, 2}));
-        EXPECT_EQ(column(d, "Qty"), QVariantList({3}));
+        EXPECT_EQ(column(d, "Qty"), QVariantList{QVariant(3)});
         EXPECT_EQ(qvtest::readFile(text), QByteArray("Shock, 4 copies\r\n"));
     }
 }

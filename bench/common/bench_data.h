@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 
@@ -17,3 +18,13 @@ long ResidentKb();
 // The benchmark's row counts: 100,000 always; 1,000,000 unless
 // QV_BENCH_SMALL is set.
 bool BenchAtMillion();
+
+struct sqlite3;
+class DatabaseTextReader;
+
+// The raw side of a whole-database text import: the INSERT of a kind's text
+// fields ...
+QByteArray RawTextInsertSql(int kind);
+// ... and every whole record of the reader bound to it and inserted in one
+// transaction on db. Returns the rows added.
+int RawInsertTextRecords(sqlite3* db, const QByteArray& insertSql, DatabaseTextReader& reader, int kind);

@@ -7,6 +7,7 @@
 //    in one transaction.
 // Cold runs (the master list just opened, nothing prepared) are measured
 // apart from warm ones. Prints the ratios ours / raw at the end.
+#include "bench_data.h"
 #include "app/app_state.h"
 #include "ratio_reporter.h"
 #include "card_text_file.h"
@@ -330,14 +331,7 @@ void BM_MasterTextImport_Raw(benchmark::State& state)
     AppState st;
     int n = 0;
     int added = 0;
-    const auto order = DatabaseTextOrder(3);
-    QByteArray sql = "INSERT INTO Cards (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += (i ? ",[" : "[") + QByteArray(order[i].Name) + "]";
-    sql += ") VALUES (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
+    const QByteArray sql = RawTextInsertSql(3);
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("mr%1.mdb").arg(n++);
@@ -350,36 +344,7 @@ void BM_MasterTextImport_Raw(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open(target.toUtf8().constData(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::vector<QString> fields;
-        const int count = int(order.size());
-        added = 0;
-        while (!reader.AtEnd()) {
-            if (reader.NextRecord(count, fields) != count)
-                continue;
-            sqlite3_reset(ins);
-            for (int i = 0; i < count; ++i) {
-                const QString& v = fields[i];
-                const QByteArray name(order[i].Name);
-                if (name == "Value" || name == "Mana" || name == "Seq") {
-                    if (v.isEmpty())
-                        sqlite3_bind_null(ins, i + 1);
-                    else if (name == "Value")
-                        sqlite3_bind_double(ins, i + 1, v.toDouble());
-                    else
-                        sqlite3_bind_int(ins, i + 1, v.toInt());
-                } else {
-                    const QByteArray u = v.toUtf8();
-                    sqlite3_bind_text(ins, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-                }
-            }
-            if (sqlite3_step(ins) == SQLITE_DONE)
-                ++added;
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(ins);
+        added = RawInsertTextRecords(db, sql, reader, 3);
         sqlite3_close(db);
     }
     if (added != kRows)

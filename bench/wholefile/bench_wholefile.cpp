@@ -359,14 +359,7 @@ void BM_Import_Raw(benchmark::State& state)
     const int rows = int(state.range(0));
     const QString text = masterTextFor(rows);
     AppState st;
-    const auto order = DatabaseTextOrder(Master);
-    QByteArray sql = "INSERT INTO Cards (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += (i ? ",[" : "[") + QByteArray(order[i].Name) + "]";
-    sql += ") VALUES (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
+    const QByteArray sql = RawTextInsertSql(Master);
     int added = 0, n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -379,36 +372,7 @@ void BM_Import_Raw(benchmark::State& state)
         reader.ReadHeader();
         sqlite3* db = nullptr;
         sqlite3_open(target.toUtf8().constData(), &db);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::vector<QString> fields;
-        const int count = int(order.size());
-        added = 0;
-        while (!reader.AtEnd()) {
-            if (reader.NextRecord(count, fields) != count)
-                continue;
-            sqlite3_reset(ins);
-            for (int i = 0; i < count; ++i) {
-                const QString& v = fields[size_t(i)];
-                const QByteArray name(order[size_t(i)].Name);
-                if (name == "Value" || name == "Mana" || name == "Seq") {
-                    if (v.isEmpty())
-                        sqlite3_bind_null(ins, i + 1);
-                    else if (name == "Value")
-                        sqlite3_bind_double(ins, i + 1, v.toDouble());
-                    else
-                        sqlite3_bind_int(ins, i + 1, v.toInt());
-                } else {
-                    const QByteArray u = v.toUtf8();
-                    sqlite3_bind_text(ins, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-                }
-            }
-            if (sqlite3_step(ins) == SQLITE_DONE)
-                ++added;
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(ins);
+        added = RawInsertTextRecords(db, sql, reader, Master);
         sqlite3_close(db);
         state.PauseTiming();
         removeFile(target);

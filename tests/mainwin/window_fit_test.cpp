@@ -298,6 +298,9 @@ struct Program {
         covered << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                    : window->objectName());
         misfits << Misfits(window);
+        // QUORVANE_FIT_SHOTS=<folder> keeps a picture of each window at its real size.
+        if (const QString shots = qEnvironmentVariable("QUORVANE_FIT_SHOTS"); !shots.isEmpty())
+            window->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots).arg(covered.size(), 2, 10, QLatin1Char('0')).arg(covered.last()));
     }
     // Runs a command that shows a modal window and waits for it: checks that
     // window while it waits, then closes it (Esc).

@@ -2,8 +2,10 @@
 // filled with long values (a 40-character card name, a long folder, a long
 // date, large counts), fits its contents with the shipped fonts: no visible
 // named control lies outside its window (or the frame holding it), every
-// caption and label text fits its control, and every tab of a tab strip is
-// in sight.
+// caption and label text fits its control, every tab of a tab strip is in
+// sight, a list whose entries are wider than it scrolls sideways, and a text
+// a window draws itself stays inside its place. Modal boxes are checked
+// while the command that asks with them waits.
 #include "mainwin/menus_fixture.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -59,7 +61,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOption>
@@ -290,17 +291,20 @@ struct Program {
     Main& main() { return *w->main; }
 
     // Shows a window, notes what does not fit and that it was covered.
-    void check(QWidget* window)
+    // `label` names the window in the list of windows covered (else its name).
+    void check(QWidget* window, const QString& label = QString())
     {
         ASSERT_NE(window, nullptr);
         window->show();
         QApplication::processEvents();
-        covered << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                   : window->objectName());
+        const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                            : window->objectName();
+        covered << (label.isEmpty() ? name : name + QStringLiteral(" (") + label + QLatin1Char(')'));
         misfits << Misfits(window);
         // QUORVANE_FIT_SHOTS=<folder> keeps a picture of each window at its real size.
         if (const QString shots = qEnvironmentVariable("QUORVANE_FIT_SHOTS"); !shots.isEmpty())
-            window->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots).arg(covered.size(), 2, 10, QLatin1Char('0')).arg(covered.last()));
+            window->grab().save(
+                QStringLiteral("%1/%2-%3.png").arg(shots).arg(covered.size(), 2, 10, QLatin1Char('0')).arg(name));
     }
     // Runs a command that shows a modal window and waits for it: checks that
     // window while it waits, then closes it (Esc).
@@ -320,7 +324,7 @@ struct Program {
             }
             poll.stop();
             seen = true;
-            check(box);
+            check(box, QString::fromLatin1(what));
             if (auto* dialog = qobject_cast<QDialog*>(box))
                 dialog->reject();
             else
@@ -371,7 +375,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.env.st.CurGrid = 1;
     p.env.st.FormArgument.clear();
     ASSERT_TRUE(m.Events().OnEditCard);
-    p.checkModal("EditCard", [&] { m.Events().OnEditCard(1); });
+    p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
 
     // The playtest table with two players of the longest names, a deck each
     // (with the 40-character card) and a game dealt; its notice boxes.
@@ -403,7 +407,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&about);
     DialogBoxProgress progress(&m);
     progress.Show(QStringLiteral("Updating values from the master list..."), QStringLiteral("Cancel"), true, false);
-    p.check(progress.Window());
+    p.check(progress.Window(), QStringLiteral("progress"));
     progress.Unload();
     QApplication::processEvents();
     Loadfrm splash(p.env.st);

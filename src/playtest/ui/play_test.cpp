@@ -792,8 +792,8 @@ protected:
     }
 
 private:
-    // The drawn notice: its size, where the text starts, the button's top
-    // and the tab stop in average character widths (all in pixels).
+    // The drawn notice: its size, where the text starts and the button's
+    // top in pixels; its tab stop in average character widths.
     static constexpr int DrawnWidth = 200;
     static constexpr int DrawnHeight = 320;
     static constexpr int DrawnLeft = 30;

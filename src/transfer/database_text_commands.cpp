@@ -380,6 +380,12 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         for (const QString& n : names)
             positions.push_back(cards->FieldIndex(n));
         TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
+        // A new file gets its grid-order index after its rows: made then in
+        // one sorted pass, not row by row in the text's order. (The key that
+        // refuses duplicates stays: each row is checked as it comes.)
+        const bool orderIndexLater = !existed && HasGridOrderIndex(db);
+        if (orderIndexLater)
+            db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
         QElapsedTimer timer;
         timer.start();
         DoEvents(state);
@@ -436,10 +442,13 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
             }
         }
         cards->Close();
-        if (cancelled)
+        if (cancelled) {
             tx.Rollback();
-        else
+        } else {
+            if (orderIndexLater)
+                EnsureGridOrderIndex(db, Kind);
             tx.Commit();
+        }
         db->Close();
         QString why;
         if (!existed && !cancelled && !ReplaceFileWith(building, target, &why))

@@ -186,11 +186,9 @@ BENCHMARK(BM_Probability_Warm_Widest)->Arg(60)->Arg(250)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     std::printf("\n");
     for (int copies : {60, 250}) {
         const QString n = QString::number(copies);

@@ -95,3 +95,15 @@ public:
     QMap<QString, double> wall;
     QMap<QString, double> counters;
 };
+
+// Runs the benchmarks the command line names, reported through reporter
+// (the summary is printed after it); false when the command line holds an
+// argument Google Benchmark does not know (it has said so).
+inline bool RunBenchmarks(int* argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}

@@ -667,11 +667,9 @@ BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     for (int rows : {100000, 1000000}) {
         reporter.PrintPairs({{"Seek = (10,000 look-ups)", "Seek", 1.5},
                              {"grid set open + count + 50 rows", "Open50", 1.5},

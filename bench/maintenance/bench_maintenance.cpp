@@ -237,11 +237,9 @@ BENCHMARK(BM_UpdateRulings_Raw_Warm)->Unit(benchmark::kMillisecond)->MinTime(2.0
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     std::printf("\nours / raw SQLite, Update Rulings of %d entries (CPU and wall)\n", kEntries);
     for (const char* run : {"Cold", "Warm"}) {
         const QString ours = QStringLiteral("BM_UpdateRulings_Ours_") + QLatin1String(run);

@@ -257,11 +257,9 @@ BENCHMARK(BM_PriceMerge_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     std::printf("\nours / raw SQLite, a 10,000-line price list into 100,000 rows (CPU and wall)\n");
     reporter.PrintRatio("cold", QStringLiteral("BM_PriceMerge_Ours_Cold"), QStringLiteral("BM_PriceMerge_Raw_Cold"), 3);
     reporter.PrintRatio("warm", QStringLiteral("BM_PriceMerge_Ours_Warm"), QStringLiteral("BM_PriceMerge_Raw_Warm"), 3);

@@ -364,11 +364,9 @@ BENCHMARK(BM_MasterTextImport_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     std::printf("\nours / raw SQLite (CPU and wall)\n");
     for (const char* run : {"Cold", "Warm"}) {
         const QString ours = QStringLiteral("BM_DeckListImport_Ours_") + QLatin1String(run);

@@ -285,7 +285,7 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
             return out;
         };
         EXPECT_EQ(indexes(back), indexes(src));
-        EXPECT_EQ(indexes(back).filter(QLatin1String(GridOrderIndexName)).size(), kind == Master || kind == Inventory ? 1 : 0);
+        EXPECT_EQ(indexes(back).filter(QLatin1String(GridOrderIndexName)).size(), kind == Master ? 1 : 0);
         const auto a = TransferEnv::rows(src);
         const auto b = TransferEnv::rows(back);
         ASSERT_EQ(a.size(), b.size());

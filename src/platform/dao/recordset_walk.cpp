@@ -17,11 +17,12 @@ constexpr int kListIds = 64;
 
 // Finds in blocks: the first block of positions, the largest, and the share
 // of the set (1/n) looked at before the rest is looked at in one scan. A row
-// looked up by its rowid costs some twenty rows of a scan: with no match,
-// the blocks cost a few hundredths of the scan that follows them.
-constexpr int kFirstFindBlock = 256;
+// looked up by its rowid reads a page of its own, where a scan reads a page
+// for some twenty rows: with no match, the blocks cost a few hundredths of
+// the scan that follows them.
+constexpr int kFirstFindBlock = 64;
 constexpr int kLargestFindBlock = 16384;
-constexpr int kFindShare = 1024;
+constexpr int kFindShare = 4096;
 
 QString parameterList(const QString& prefix, int n)
 {

@@ -189,16 +189,16 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    std::printf("\n");
+    std::printf("\na 10-line draw list (ours / raw SQLite: CPU and wall)\n");
     for (int copies : {60, 250}) {
         const QString n = QString::number(copies);
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, cold").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, cold").arg(n),
                QStringLiteral("BM_Probability_Ours_Cold/") + n, QStringLiteral("BM_Probability_Raw_Cold/") + n);
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, warm, At Least").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, warm, At Least").arg(n),
                QStringLiteral("BM_Probability_Warm_AtLeast/") + n, QString());
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, warm, Exactly").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, warm, Exactly").arg(n),
                QStringLiteral("BM_Probability_Warm_Exactly/") + n, QString());
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, widest enumeration").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, widest enumeration").arg(n),
                QStringLiteral("BM_Probability_Warm_Widest/") + n, QString());
     }
     benchmark::Shutdown();

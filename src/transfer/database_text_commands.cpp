@@ -311,6 +311,10 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 
 // --- Import ------------------------------------------------------------------
 
+// The page cache, in KiB, while a new file's grid-order index is made after
+// its rows.
+constexpr int kIndexSortCacheKiB = 4096;
+
 int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
 {
     // The file is read as the records are stored, never whole.
@@ -445,8 +449,14 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         if (cancelled) {
             tx.Rollback();
         } else {
-            if (orderIndexLater)
+            if (orderIndexLater) {
+                // The engine sorts the index's entries in as much memory as
+                // the page cache may hold: a small cache keeps that bounded
+                // (the pages the rows left in it make room for the sort).
+                // The guard gives the connection its own setting back.
+                db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexSortCacheKiB));
                 EnsureGridOrderIndex(db, Kind);
+            }
             tx.Commit();
         }
         db->Close();

@@ -15,6 +15,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -162,29 +163,16 @@ void BM_Probability_Warm_Widest(benchmark::State& state)
         benchmark::DoNotOptimize(go(deck, DrawMode::AtLeast, copies / 2 - 7, 0).Percent);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[QString::fromStdString(r.benchmark_name())] = r.GetAdjustedRealTime();
-    }
-    QMap<QString, double> times;
-};
-
 constexpr double kGoalMs = 50;
 
 void report(const RatioReporter& r, const QString& what, const QString& ours, const QString& raw)
 {
-    const double o = r.times.value(ours);
-    const double w = raw.isEmpty() ? 0 : r.times.value(raw);
-    if (o <= 0)
+    if (!r.wall.contains(ours))
         return;
-    std::printf("%s: ours %.3f ms", qPrintable(what), o);
-    if (w > 0)
-        std::printf(", raw %.3f ms, ratio %.2f", w, o / w);
-    std::printf("; %s the %.0f ms goal\n", o < kGoalMs ? "under" : "OVER", kGoalMs);
+    if (!raw.isEmpty())
+        r.PrintRatio(qPrintable(what), ours, raw, 0);
+    RatioReporter::PrintTimeGoal(qPrintable(raw.isEmpty() ? what : QStringLiteral("  the same, ours")), r.wall.value(ours),
+                                 kGoalMs);
 }
 
 } // namespace
@@ -198,21 +186,19 @@ BENCHMARK(BM_Probability_Warm_Widest)->Arg(60)->Arg(250)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
+    std::printf("\na 10-line draw list (ours / raw SQLite: CPU and wall)\n");
     for (int copies : {60, 250}) {
         const QString n = QString::number(copies);
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, cold").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, cold").arg(n),
                QStringLiteral("BM_Probability_Ours_Cold/") + n, QStringLiteral("BM_Probability_Raw_Cold/") + n);
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, warm, At Least").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, warm, At Least").arg(n),
                QStringLiteral("BM_Probability_Warm_AtLeast/") + n, QString());
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, warm, Exactly").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, warm, Exactly").arg(n),
                QStringLiteral("BM_Probability_Warm_Exactly/") + n, QString());
-        report(reporter, QStringLiteral("10-line draw list, %1-card deck, widest enumeration").arg(n),
+        report(reporter, QStringLiteral("%1-card deck, widest enumeration").arg(n),
                QStringLiteral("BM_Probability_Warm_Widest/") + n, QString());
     }
     benchmark::Shutdown();

@@ -2,20 +2,108 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <initializer_list>
 #include <vector>
 
-// Prints the runs as the console does and keeps each benchmark's real time
-// (in its own unit) by name, "BM_X/iterations:3" kept as "BM_X", for the
-// ours-against-raw summary after the runs.
+// Prints the runs as the console does and keeps each run's wall and CPU time
+// (ms) and its counters under "BM_X/rows": the parts of a run's name that
+// tell how it ran ("iterations:3", "repeats:2", "process_time",
+// "real_time", "manual_time") are dropped, so every pair, cold ones
+// included, reaches the summary. Of repeated runs the median is kept.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[QString::fromStdString(r.benchmark_name()).section(QLatin1Char('/'), 0, 0)] =
-                r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            QStringList parts = QString::fromStdString(r.run_name.str()).split(QLatin1Char('/'));
+            parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                       [](const QString& p) {
+                                           return p.contains(QLatin1Char(':')) || p == QLatin1String("process_time")
+                                                  || p == QLatin1String("real_time") || p == QLatin1String("manual_time");
+                                       }),
+                        parts.end());
+            const QString name = parts.join(QLatin1Char('/'));
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            cpu[name] = r.GetAdjustedCPUTime() / unit * 1e3;
+            wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
+            for (const auto& [key, c] : r.counters)
+                counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
+        }
     }
-    QMap<QString, double> times;
+
+    // One line of an ours-against-raw summary: CPU and wall of both runs and
+    // their ratios. A goal (ours / raw; 0: none) holds for both CPU and wall
+    // (CPU time hides waits, wall time counts the machine's other work):
+    // OVER GOAL when either is over it. Nothing is printed, and false is
+    // returned, when a run is missing.
+    bool PrintRatio(const char* what, const QString& ours, const QString& raw, double goal) const
+    {
+        const double oc = cpu.value(ours), rc = cpu.value(raw), ow = wall.value(ours), rw = wall.value(raw);
+        if (oc <= 0 || rc <= 0 || ow <= 0 || rw <= 0)
+            return false;
+        std::printf("  %-36s CPU %10.2f / %10.2f ms x%6.2f   wall %10.2f / %10.2f ms x%6.2f", what, oc, rc, oc / rc, ow,
+                    rw, ow / rw);
+        if (goal > 0)
+            std::printf("  (goal <= %.1f)%s", goal, std::max(oc / rc, ow / rw) <= goal ? "" : "  OVER GOAL");
+        std::printf("\n");
+        return true;
+    }
+
+    // A time goal (ms) of one figure.
+    static void PrintTimeGoal(const char* what, double ms, double goalMs)
+    {
+        std::printf("  %-36s %10.2f ms (goal < %.0f ms)%s\n", what, ms, goalMs, ms < goalMs ? "" : "  OVER GOAL");
+    }
+
+    // A pair of runs "BM_<name>_Ours/<rows>" and "BM_<name>_Raw/<rows>" (one
+    // without a row argument counts as 100,000 rows) with its goal (ours /
+    // raw; 0: none).
+    struct Pair {
+        const char* what;
+        const char* name;
+        double goal;
+    };
+
+    // The summary of the pairs measured at a row count, under a header;
+    // false when none was.
+    bool PrintPairs(std::initializer_list<Pair> pairs, int rows) const
+    {
+        bool header = false;
+        for (const Pair& p : pairs) {
+            const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
+            QString suffix = QStringLiteral("/%1").arg(rows);
+            if (!cpu.contains(base + QStringLiteral("Ours") + suffix) && rows == 100000)
+                suffix.clear();
+            const QString ours = base + QStringLiteral("Ours") + suffix, raw = base + QStringLiteral("Raw") + suffix;
+            if (!cpu.contains(ours) || !cpu.contains(raw))
+                continue;
+            if (!header)
+                std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
+            header = PrintRatio(p.what, ours, raw, p.goal) || header;
+        }
+        return header;
+    }
+
+    QMap<QString, double> cpu;
+    QMap<QString, double> wall;
+    QMap<QString, double> counters;
 };
+
+// Runs the benchmarks the command line names, reported through reporter
+// (the summary is printed after it); false when the command line holds an
+// argument Google Benchmark does not know (it has said so).
+inline bool RunBenchmarks(int* argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}

@@ -5,6 +5,7 @@
 // statements; first-use (cold) costs are measured apart from warm ones.
 #include "app/column_layout.h"
 #include "bench_data.h"
+#include "ratio_reporter.h"
 #include "db/database_kind.h"
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
@@ -661,86 +662,26 @@ BENCHMARK(BM_Count_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNew_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's wall and CPU time (ms) under "BM_X/rows": the parts of a
-// run's name that tell how it ran ("iterations:3", "process_time",
-// "real_time") are dropped, so every pair, cold ones included, reaches the
-// summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            QStringList parts = QString::fromStdString(r.run_name.str()).split(QLatin1Char('/'));
-            parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                       [](const QString& p) {
-                                           return p.contains(QLatin1Char(':')) || p == QLatin1String("process_time")
-                                                  || p == QLatin1String("real_time");
-                                       }),
-                        parts.end());
-            const QString name = parts.join(QLatin1Char('/'));
-            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            times[name] = r.GetAdjustedCPUTime() / unit * 1e3;  // ms
-            wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
-            for (const auto& [key, c] : r.counters)
-                counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
-        }
-    }
-    QMap<QString, double> times;  // CPU
-    QMap<QString, double> wall;
-    QMap<QString, double> counters;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair { const char* what; const char* name; double goal; };
-    const Pair pairs[] = {
-        {"Seek = (10,000 look-ups)", "Seek", 1.5},
-        {"grid set open + count + 50 rows", "Open50", 1.5},
-        {"filter [Text] Like \"*damage*\"", "Filter", 1.2},
-        {"small dynaset open + 1 row", "SmallDynaset", 0},
-        {"first FindFirst prefix (cold)", "FindCold", 0},
-        {"FindFirst prefix (warm)", "FindWarm", 1.5},
-        {"first MoveLast (cold)", "MoveLastCold", 0},
-        {"SELECT Count(*)", "Count", 1.5},
-        {"AddNew/Update x 100,000", "AddNew", 2.0},
-    };
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     for (int rows : {100000, 1000000}) {
+        reporter.PrintPairs({{"Seek = (10,000 look-ups)", "Seek", 1.5},
+                             {"grid set open + count + 50 rows", "Open50", 1.5},
+                             {"filter [Text] Like \"*damage*\"", "Filter", 1.2},
+                             {"small dynaset open + 1 row", "SmallDynaset", 0},
+                             {"first FindFirst prefix (cold)", "FindCold", 0},
+                             {"FindFirst prefix (warm)", "FindWarm", 1.5},
+                             {"first MoveLast (cold)", "MoveLastCold", 0},
+                             {"SELECT Count(*)", "Count", 1.5},
+                             {"AddNew/Update x 100,000", "AddNew", 2.0}},
+                            rows);
         const QString n = QStringLiteral("/%1").arg(rows);
-        bool header = false;
-        for (const Pair& p : pairs) {
-            const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
-            QString suffix = n;
-            if (!reporter.times.contains(base + QStringLiteral("Ours") + suffix))
-                suffix = rows == 100000 ? QString() : QStringLiteral("-");  // AddNew has no row argument
-            const double o = reporter.times.value(base + QStringLiteral("Ours") + suffix);
-            const double r = reporter.times.value(base + QStringLiteral("Raw") + suffix);
-            const double ow = reporter.wall.value(base + QStringLiteral("Ours") + suffix);
-            const double rw = reporter.wall.value(base + QStringLiteral("Raw") + suffix);
-            if (o <= 0 || r <= 0 || ow <= 0 || rw <= 0)
-                continue;
-            if (!header)
-                std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
-            header = true;
-            const double ratio = o / r;
-            const double wallRatio = ow / rw;
-            std::printf("  %-34s CPU %10.3f / %10.3f ms x%6.2f   wall %10.3f / %10.3f ms x%6.2f", p.what, o, r, ratio, ow, rw,
-                        wallRatio);
-            // A goal holds for both: CPU time hides waits.
-            if (p.goal > 0)
-                std::printf("  (goal <= %.1f)%s", p.goal, std::max(ratio, wallRatio) <= p.goal ? "" : "  OVER GOAL");
-            std::printf("\n");
-        }
         const double oursMb = reporter.counters.value(QStringLiteral("BM_Memory_Ours%1.heap_MB").arg(n));
         const double rawMb = reporter.counters.value(QStringLiteral("BM_Memory_Raw%1.heap_MB").arg(n));
         if (oursMb > 0 || rawMb > 0)

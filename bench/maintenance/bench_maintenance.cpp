@@ -7,6 +7,7 @@
 // are measured apart from warm ones. Goal: under 2 s for the whole command.
 #include "app/app_state.h"
 #include "bench_data.h"
+#include "ratio_reporter.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/reference_databases.h"
@@ -233,33 +234,17 @@ BENCHMARK(BM_UpdateRulings_Raw_Cold)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_UpdateRulings_Ours_Warm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UpdateRulings_Raw_Warm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each run's time for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    for (const char* kind : {"Cold", "Warm"}) {
-        const double o = reporter.times[std::string("BM_UpdateRulings_Ours_") + kind];
-        const double w = reporter.times[std::string("BM_UpdateRulings_Raw_") + kind];
-        if (o > 0 && w > 0)
-            std::printf("Update Rulings, %d entries, %s: ours %.1f ms, raw %.1f ms, ratio %.2f; %s the 2000 ms goal\n",
-                        kEntries, kind, o, w, o / w, o < 2000 ? "under" : "OVER");
+    std::printf("\nours / raw SQLite, Update Rulings of %d entries (CPU and wall)\n", kEntries);
+    for (const char* run : {"Cold", "Warm"}) {
+        const QString ours = QStringLiteral("BM_UpdateRulings_Ours_") + QLatin1String(run);
+        if (reporter.PrintRatio(run, ours, QStringLiteral("BM_UpdateRulings_Raw_") + QLatin1String(run), 0))
+            RatioReporter::PrintTimeGoal("  the same, ours", reporter.wall.value(ours), 2000);
     }
     benchmark::Shutdown();
     return 0;

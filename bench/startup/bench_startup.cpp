@@ -10,6 +10,7 @@
 #include "app/column_layout.h"
 #include "app/ui/loadfrm.h"
 #include "bench_data.h"
+#include "ratio_reporter.h"
 #include "db/database_kind.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/database.h"
@@ -361,24 +362,6 @@ BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_FirstSearchBoxFindTyped)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const QStringList parts = QString::fromStdString(r.benchmark_name()).split(QLatin1Char('/'));
-            const QString name = parts.value(0) + QLatin1Char('/') + parts.value(1);
-            // CPU time: the machine may be shared, and the work is all on this thread.
-            times[name] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;  // ms
-            for (const auto& [key, c] : r.counters)
-                counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
-        }
-    }
-    QMap<QString, double> times;
-    QMap<QString, double> counters;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -386,40 +369,35 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
     auto goal = [](double v, double limit) { return v <= limit ? "" : "  OVER GOAL"; };
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        const double start = reporter.times.value(QStringLiteral("BM_Startup") + n);
+        const double start = reporter.cpu.value(QStringLiteral("BM_Startup") + n);
         if (start <= 0)
             continue;
         std::printf("\n%d-row master list\n", rows);
         std::printf("  start-up to first rows painted:   %8.1f ms (goal < 200 ms at 1,000,000 rows)%s\n", start,
                     rows == 1000000 ? goal(start, 200) : "");
-        const double ours = reporter.times.value(QStringLiteral("BM_GridDynaset_Ours") + n);
-        const double raw = reporter.times.value(QStringLiteral("BM_GridDynaset_Raw") + n);
-        if (ours > 0 && raw > 0)
-            std::printf("  grid's database step: %.2f ms, raw count + 50 rows in its order: %.2f ms, ratio %.2f (goal <= 1.5)%s\n",
-                        ours, raw, ours / raw, goal(ours / raw, 1.5));
-        const double scroll = reporter.times.value(QStringLiteral("BM_FirstScrollToLastRow") + n);
+        reporter.PrintRatio("grid's set: count + 50 rows, ours / raw", QStringLiteral("BM_GridDynaset_Ours") + n,
+                            QStringLiteral("BM_GridDynaset_Raw") + n, 1.5);
+        const double scroll = reporter.cpu.value(QStringLiteral("BM_FirstScrollToLastRow") + n);
         std::printf("  first scroll to the last row:     %8.1f ms (goal < 200 ms)%s; read %.0f rows for %.0f shown\n", scroll,
                     goal(scroll, 200), reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_read").arg(n)),
                     reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_shown").arg(n)));
         const double resident = reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.resident_MB").arg(n));
         std::printf("  resident memory after it:         %8.1f MB (goal < 60 MB at 1,000,000 rows)%s\n", resident,
                     rows == 1000000 ? goal(resident, 60) : "");
-        const double typed = reporter.times.value(QStringLiteral("BM_FirstSearchBoxFindTyped") + n);
+        const double typed = reporter.cpu.value(QStringLiteral("BM_FirstSearchBoxFindTyped") + n);
         std::printf("  first search-box find, typed:     %8.1f ms (goal < 20 ms)%s\n", typed, goal(typed, 20));
         // Every key of the typed name finds again: each one has the same goal.
         const double typedWall = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.wall_ms").arg(n));
         std::printf("  the first key, wall:              %8.1f ms (goal < 20 ms)%s\n", typedWall, goal(typedWall, 20));
         const double later = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.later_keys_max_ms").arg(n));
         std::printf("  slowest later key of the name:    %8.1f ms (goal < 20 ms)%s\n", later, goal(later, 20));
-        const double find = reporter.times.value(QStringLiteral("BM_FirstSearchBoxFind") + n);
+        const double find = reporter.cpu.value(QStringLiteral("BM_FirstSearchBoxFind") + n);
         std::printf("  the same find at once on start:   %8.1f ms (the rows before the match are read first)\n", find);
     }
     benchmark::Shutdown();

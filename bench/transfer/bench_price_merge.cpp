@@ -252,31 +252,17 @@ BENCHMARK(BM_PriceMerge_Raw_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PriceMerge_Ours_Warm)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PriceMerge_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void ratio(const RatioReporter& r, const char* what, const char* ours, const char* raw, double goal)
-{
-    const double o = r.times.value(QString::fromLatin1(ours));
-    const double w = r.times.value(QString::fromLatin1(raw));
-    if (o <= 0 || w <= 0)
-        return;
-    std::printf("%s: ours %.1f ms, raw %.1f ms, ratio %.2f (goal <= %.0f)%s\n", what, o, w, o / w, goal,
-                o / w <= goal ? "" : "  OVER GOAL");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    ratio(reporter, "10,000-line price list into 100,000 rows, cold", "BM_PriceMerge_Ours_Cold",
-          "BM_PriceMerge_Raw_Cold", 3);
-    ratio(reporter, "10,000-line price list into 100,000 rows, warm", "BM_PriceMerge_Ours_Warm",
-          "BM_PriceMerge_Raw_Warm", 3);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
+    std::printf("\nours / raw SQLite, a 10,000-line price list into 100,000 rows (CPU and wall)\n");
+    reporter.PrintRatio("cold", QStringLiteral("BM_PriceMerge_Ours_Cold"), QStringLiteral("BM_PriceMerge_Raw_Cold"), 3);
+    reporter.PrintRatio("warm", QStringLiteral("BM_PriceMerge_Ours_Warm"), QStringLiteral("BM_PriceMerge_Raw_Warm"), 3);
     benchmark::Shutdown();
     return 0;
 }

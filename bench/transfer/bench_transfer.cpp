@@ -359,34 +359,23 @@ BENCHMARK(BM_DeckListImport_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_MasterTextImport_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MasterTextImport_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void ratio(const RatioReporter& r, const char* what, const char* ours, const char* raw, double goalRatio,
-           double goalMs)
-{
-    const double o = r.times.value(QString::fromLatin1(ours));
-    const double w = r.times.value(QString::fromLatin1(raw));
-    if (o <= 0 || w <= 0)
-        return;
-    std::printf("%s: ours %.2f ms, raw %.2f ms, ratio %.2f (goal <= %.0f)%s", what, o, w, o / w, goalRatio,
-                o / w <= goalRatio ? "" : "  OVER GOAL");
-    if (goalMs > 0)
-        std::printf("; %s the %.0f ms goal", o < goalMs ? "under" : "OVER", goalMs);
-    std::printf("\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    ratio(reporter, "60-line deck list, cold", "BM_DeckListImport_Ours_Cold", "BM_DeckListImport_Raw_Cold", 3, 100);
-    ratio(reporter, "60-line deck list, warm", "BM_DeckListImport_Ours_Warm", "BM_DeckListImport_Raw_Warm", 3, 100);
-    ratio(reporter, "100,000-row master text file", "BM_MasterTextImport_Ours", "BM_MasterTextImport_Raw", 2, 0);
+    if (!RunBenchmarks(&argc, argv, reporter))
+        return 1;
+    std::printf("\nours / raw SQLite (CPU and wall)\n");
+    for (const char* run : {"Cold", "Warm"}) {
+        const QString ours = QStringLiteral("BM_DeckListImport_Ours_") + QLatin1String(run);
+        if (reporter.PrintRatio(run[0] == 'C' ? "60-line deck list, cold" : "60-line deck list, warm", ours,
+                                QStringLiteral("BM_DeckListImport_Raw_") + QLatin1String(run), 3))
+            RatioReporter::PrintTimeGoal("  the same, ours", reporter.wall.value(ours), 100);
+    }
+    reporter.PrintRatio("100,000-row master text file", QStringLiteral("BM_MasterTextImport_Ours"),
+                        QStringLiteral("BM_MasterTextImport_Raw"), 2);
     benchmark::Shutdown();
     return 0;
 }

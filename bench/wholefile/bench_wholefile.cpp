@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "bench_data.h"
+#include "ratio_reporter.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "maintenance/database_copy.h"
@@ -521,87 +522,32 @@ BENCHMARK(BM_FindEarlyCold_Raw)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(2);
 
-// Keeps each run's wall and CPU time (ms) under "BM_X/rows": the parts of a
-// run's name that describe how it ran ("iterations:3", "process_time",
-// "real_time", "repeats:2") are dropped.
-class PairReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            QStringList parts = QString::fromStdString(r.run_name.str()).split(QLatin1Char('/'));
-            parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                       [](const QString& p) {
-                                           return p.contains(QLatin1Char(':')) || p == QLatin1String("process_time")
-                                                  || p == QLatin1String("real_time") || p == QLatin1String("manual_time");
-                                       }),
-                        parts.end());
-            const QString name = parts.join(QLatin1Char('/'));
-            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
-            cpu[name] = r.GetAdjustedCPUTime() / unit * 1e3;
-            for (const auto& [key, c] : r.counters)
-                counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
-        }
-    }
-    QMap<QString, double> wall, cpu, counters;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    RatioReporter reporter;
+    if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair {
-        const char* what;
-        const char* name;
-        double goal;  // ours / raw; 0: none
-    };
-    const Pair pairs[] = {
-        {"statistics of an inventory", "Stats", 1.5},
-        {"whole-database text export", "Export", 1.5},
-        {"copy database", "Copy", 1.5},
-        {"whole-database text import", "Import", 1.3},
-        {"FindFirst early match x100", "FindEarly", 0},
-        {"first FindFirst early match (cold)", "FindEarlyCold", 0},
-        {"FindFirst, no match", "FindNowhere", 1.0},
-    };
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        bool header = false;
-        for (const Pair& p : pairs) {
-            const QString ours = QStringLiteral("BM_%1_Ours%2").arg(QLatin1String(p.name), n);
-            const QString raw = QStringLiteral("BM_%1_Raw%2").arg(QLatin1String(p.name), n);
-            if (!reporter.wall.contains(ours) || !reporter.wall.contains(raw))
-                continue;
-            if (!header)
-                std::printf("\nours / raw SQLite, %d rows (wall, then CPU of every thread)\n", rows);
-            header = true;
-            const double w = reporter.wall[ours] / reporter.wall[raw];
-            const double c = reporter.cpu[ours] / reporter.cpu[raw];
-            std::printf("  %-36s wall %10.1f / %10.1f ms x%6.2f   CPU %10.1f / %10.1f ms x%6.2f", p.what,
-                        reporter.wall[ours], reporter.wall[raw], w, reporter.cpu[ours], reporter.cpu[raw], c);
-            if (p.goal > 0)
-                std::printf("  (goal <= %.1f)%s", p.goal, w <= p.goal ? "" : "  OVER GOAL");
-            std::printf("\n");
-        }
+        reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},
+                             {"whole-database text export", "Export", 1.5},
+                             {"copy database", "Copy", 1.5},
+                             {"whole-database text import", "Import", 1.3},
+                             {"FindFirst early match x100", "FindEarly", 0},
+                             {"first FindFirst early match (cold)", "FindEarlyCold", 0},
+                             {"FindFirst, no match", "FindNowhere", 1.0}},
+                            rows);
         const QString early = QStringLiteral("BM_FindEarly_Ours%1").arg(n);
         if (reporter.wall.contains(early)) {
             const double each = reporter.wall[early] / kFinds;
-            std::printf("  one early-match find: %.2f ms (goal < 20 ms)%s\n", each, each < 20 ? "" : "  OVER GOAL");
+            RatioReporter::PrintTimeGoal("one early-match find", each, 20);
         }
         const QString cold = QStringLiteral("BM_FindEarlyCold_Ours%1").arg(n);
         if (reporter.wall.contains(cold))
-            std::printf("  first early-match find on a fresh set: %.2f ms (goal < 20 ms)%s\n", reporter.wall[cold],
-                        reporter.wall[cold] < 20 ? "" : "  OVER GOAL");
+            RatioReporter::PrintTimeGoal("first early-match find, fresh set", reporter.wall[cold], 20);
         const double peak = reporter.counters.value(QStringLiteral("BM_Import_Ours%1.peak_MB").arg(n), -1);
         if (peak >= 0)
             std::printf("  text import peak resident growth: %.1f MB%s\n", peak,

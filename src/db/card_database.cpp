@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
+#include "platform/dao/transaction_guard.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
@@ -131,30 +132,50 @@ QString DbErrorText(int number, const QString& description)
 
 // The columns of a kind's built-in grid order that an index must hold to
 // give the rows in that order: the master's order cut after its unique
-// (Name, Edition), the inventory's whole (it has no unique key).
+// (Name, Edition). The inventory has no unique key; its PrimaryKey (Name,
+// Edition) gives the rows in the order's first two terms, and the engine
+// sorts only the rows that tie on them (a few per printing) as it reads
+// them: the rows still stream in order, and no index beyond it is needed
+// (earlier versions gave it one of all 17 terms, which every added row had
+// to update).
 static const char* gridOrderColumns(int kind)
 {
-    switch (kind) {
-    case Master:
-        return "[Name], [Color], [Edition]";
-    case Inventory:
-        return "[Name], [Edition], [Qty], [Buy], [Sell], [Value], [Note], [Color], [Rarity], [Misc], [Artist], [Type], "
-               "[Used], [LangName], [Lang], [Seq], [PrintFormat]";
-    default:
-        return nullptr;
-    }
+    return kind == Master ? "[Name], [Color], [Edition]" : nullptr;
+}
+
+static QString gridOrderIndexSql(const char* columns)
+{
+    return QStringLiteral("CREATE INDEX [%1] ON [Cards] (%2)").arg(QLatin1String(GridOrderIndexName), QLatin1String(columns));
+}
+
+// The statement that made the file's grid-order index; "" when it has none.
+static QString gridOrderIndexOfFile(const DatabasePtr& db)
+{
+    RecordsetPtr rs = db->OpenRecordset(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(QLatin1String(GridOrderIndexName)),
+        RecordsetType::Snapshot);
+    return rs->Eof() ? QString() : rs->Value(0).toString();
 }
 
 bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind)
 {
-    const char* columns = gridOrderColumns(Kind);
-    if (!columns || !db || db->ReadOnly())
+    if ((Kind != Master && Kind != Inventory) || !db || db->ReadOnly())
         return false;
+    const char* columns = gridOrderColumns(Kind);
     try {
-        if (HasGridOrderIndex(db))
+        const QString wanted = columns ? gridOrderIndexSql(columns) : QString();
+        const QString present = gridOrderIndexOfFile(db);
+        if (present.compare(wanted, Qt::CaseInsensitive) == 0)
             return false;
+        // An index of an earlier version's shape is replaced (or dropped) in
+        // one transaction: the file keeps one or the other whatever happens.
         BusyCursor busy;
-        db->Execute(QStringLiteral("CREATE INDEX [%1] ON [Cards] (%2)").arg(QLatin1String(GridOrderIndexName), QLatin1String(columns)));
+        TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
+        if (!present.isEmpty())
+            db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
+        if (!wanted.isEmpty())
+            db->Execute(wanted);
+        tx.Commit();
         return true;
     } catch (const VbError&) {
         return false;  // a file that cannot take it still opens, only slower
@@ -163,10 +184,7 @@ bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind)
 
 bool HasGridOrderIndex(const DatabasePtr& db)
 {
-    RecordsetPtr rs = db->OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'").arg(QLatin1String(GridOrderIndexName)),
-        RecordsetType::Snapshot);
-    return !rs->Eof() && rs->Value(0).toInt() > 0;
+    return !gridOrderIndexOfFile(db).isEmpty();
 }
 
 int16_t GetDBKind(AppState& state, const QString& Path, bool Report)

@@ -31,13 +31,15 @@ int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path);
 // the card file creators.
 int16_t CreateRulingsDB(AppState& state, const QString& Path);
 
-// Master and inventory files hold an index that serves the kind's built-in
-// grid order (an index of the file's storage, not one of its documented
-// indexes: inspecting the table does not list it). New files get it when
-// they are made; EnsureGridOrderIndex gives it to an open file that lacks it
-// (made by an earlier version). Nothing happens for other kinds or a file
-// opened read only; a file that cannot take the index is left as it is.
-// True when the index was made.
+// Master files hold an index that serves the master's built-in grid order
+// (an index of the file's storage, not one of its documented indexes:
+// inspecting the table does not list it); an inventory's PrimaryKey serves
+// its order. New files get it when they are made; EnsureGridOrderIndex gives
+// it to an open master file that lacks it (made by an earlier version) and
+// drops the 17-term index earlier versions gave an inventory, in one
+// transaction. Nothing happens for other kinds or a file opened read only
+// (the old index still serves the order there); a file that cannot take the
+// change is left as it is. True when the file's index changed.
 inline constexpr const char* GridOrderIndexName = "qv_grid_order";
 bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind);
 bool HasGridOrderIndex(const DatabasePtr& db);

@@ -311,6 +311,10 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 
 // --- Import ------------------------------------------------------------------
 
+// The page cache, in KiB, while a new file's grid-order index is made after
+// its rows.
+constexpr int kIndexSortCacheKiB = 4096;
+
 int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
 {
     // The file is read as the records are stored, never whole.
@@ -380,6 +384,12 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
         for (const QString& n : names)
             positions.push_back(cards->FieldIndex(n));
         TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
+        // A new file gets its grid-order index after its rows: made then in
+        // one sorted pass, not row by row in the text's order. (The key that
+        // refuses duplicates stays: each row is checked as it comes.)
+        const bool orderIndexLater = !existed && HasGridOrderIndex(db);
+        if (orderIndexLater)
+            db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
         QElapsedTimer timer;
         timer.start();
         DoEvents(state);
@@ -436,10 +446,19 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
             }
         }
         cards->Close();
-        if (cancelled)
+        if (cancelled) {
             tx.Rollback();
-        else
+        } else {
+            if (orderIndexLater) {
+                // The engine sorts the index's entries in as much memory as
+                // the page cache may hold: a small cache keeps that bounded
+                // (the pages the rows left in it make room for the sort).
+                // The guard gives the connection its own setting back.
+                db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexSortCacheKiB));
+                EnsureGridOrderIndex(db, Kind);
+            }
             tx.Commit();
+        }
         db->Close();
         QString why;
         if (!existed && !cancelled && !ReplaceFileWith(building, target, &why))

@@ -1,7 +1,7 @@
 // The built-in grid orders on generated card files: the master's order, cut
 // after its unique (Name, Edition), lists the rows exactly as the full order
-// does, and an index serves the master's and the inventory's order (also for
-// files made without it, once opened read-write).
+// does, and an index serves the master's order (also for files made without
+// it, once opened read-write); the inventory's PrimaryKey serves its order.
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "card_text_file.h"
@@ -53,18 +53,21 @@ struct GeneratedFiles : ::testing::Test {
     }
 
     // Whether SQLite sorts the rows of a query in a temporary tree.
-    static bool sorts(const QString& path, const QString& sql)
+    static bool sorts(const QString& path, const QString& sql) { return plan(path, sql).contains(QStringLiteral("TEMP B-TREE")); }
+
+    // SQLite's plan of a query, a line per step.
+    static QString plan(const QString& path, const QString& sql)
     {
-        QString plan;
+        QString steps;
         sqlite3* h = nullptr;
         sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, qPrintable(QStringLiteral("EXPLAIN QUERY PLAN ") + sql), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
-            plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');
+            steps += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');
         sqlite3_finalize(st);
         sqlite3_close(h);
-        return plan.contains(QStringLiteral("TEMP B-TREE"));
+        return steps;
     }
 
     static void dropOrderIndex(const QString& path)
@@ -262,7 +265,6 @@ TEST_F(GeneratedFiles, OldFilesGetTheOrderIndexWhenOpenedReadWrite)
     };
     const Case cases[] = {
         {"master.txt", Master, QStringLiteral("[Name], [Color], [Edition]")},
-        {"inventory.txt", Inventory, BuiltInSortOrder(Inventory)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -285,4 +287,91 @@ TEST_F(GeneratedFiles, OldFilesGetTheOrderIndexWhenOpenedReadWrite)
         EXPECT_TRUE(hasOrderIndex(path));
         EXPECT_FALSE(sorts(path, sql));
     }
+}
+
+TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrderStays)
+{
+    // An inventory of the shipped master's cards ("Swamp (1)" style land
+    // names among them), several rows per printing and rows that tie on
+    // every term of the order, in a file of the earlier shape: an order
+    // index of all 17 terms.
+    QString error;
+    CardTextFile master;
+    ASSERT_TRUE(ReadCardTextFile(qvtest::sourceFile(QStringLiteral("data/master.txt")), &master, &error))
+        << error.toStdString();
+    CardTextFile inventory;
+    inventory.Path = QStringLiteral("inventory.txt");
+    inventory.Kind = Inventory;
+    for (const CardFieldDef& def : CardsLayout(Inventory))
+        inventory.Fields << QString::fromLatin1(def.Name);
+    auto masterField = [&](const QStringList& row, const QString& name) { return row.value(master.Fields.indexOf(name)); };
+    const QStringList fromMaster = {"Name", "Edition", "Color", "Rarity", "Artist", "Type", "PrintFormat"};
+    int line = 2;
+    for (int i = 0; i < master.Rows.size(); ++i) {
+        for (int copy = 0; copy < 1 + i % 4; ++copy) {
+            QStringList row;
+            for (const QString& f : std::as_const(inventory.Fields)) {
+                if (f == QLatin1String("Qty"))
+                    row << QString::number(copy < 2 ? 1 : copy);  // the first two copies tie on every term
+                else if (f == QLatin1String("Lang"))
+                    row << QStringLiteral("EN");
+                else
+                    row << (fromMaster.contains(f) ? masterField(master.Rows[i], f) : QString());
+            }
+            inventory.Rows << row;
+            inventory.LineNumbers << line++;
+        }
+    }
+    ASSERT_GT(inventory.Rows.size(), 1500);
+    AppState st;
+    st.AppDir = dir.path() + QLatin1Char('/');
+    const QString path = dir.file(QStringLiteral("old-inventory.mdb"));
+    ASSERT_TRUE(WriteCardDatabase(st, inventory, path, &error)) << error.toStdString();
+    EXPECT_FALSE(hasOrderIndex(path));  // a new file has none
+    const QString order = BuiltInSortOrder(Inventory);
+    {
+        DatabasePtr db = OpenDatabase(path);
+        db->Execute(QStringLiteral("CREATE INDEX [%1] ON [Cards] (%2)").arg(QLatin1String(GridOrderIndexName), order));
+        db->Close();
+    }
+    const QString full = QStringLiteral("SELECT rowid FROM Cards ORDER BY ") + order;
+    ASSERT_FALSE(sorts(path, full));
+
+    // The rows as the grid lists them, and their names.
+    auto gridRows = [&](const DatabasePtr& db, QStringList* names) {
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset);
+        QList<qint64> rows;
+        for (int p = 0; p < rs->RecordCount(); ++p)
+            rows << rs->BookmarkAt(p);
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            *names << rs->Value(QStringLiteral("Name")).toString();
+        return rows;
+    };
+
+    // Read only: the old index stays and serves the order.
+    QStringList before;
+    DatabasePtr readOnly = OpenDatabase(path, false, true);
+    const QList<qint64> oldOrder = gridRows(readOnly, &before);
+    EXPECT_FALSE(EnsureGridOrderIndex(readOnly, Inventory));
+    readOnly->Close();
+    EXPECT_TRUE(hasOrderIndex(path));
+    ASSERT_EQ(oldOrder.size(), inventory.Rows.size());
+    ASSERT_TRUE(before.contains(QStringLiteral("Swamp (1)")));
+    EXPECT_LT(before.indexOf(QStringLiteral("Swamp (1)")), before.indexOf(QStringLiteral("Swamp (2)")));
+
+    // Read-write: the index goes, once; the rows keep their places.
+    DatabasePtr db = OpenDatabase(path);
+    EXPECT_TRUE(EnsureGridOrderIndex(db, Inventory));
+    EXPECT_FALSE(EnsureGridOrderIndex(db, Inventory));
+    QStringList after;
+    EXPECT_EQ(gridRows(db, &after), oldOrder);
+    EXPECT_EQ(after, before);
+    db->Close();
+    EXPECT_FALSE(hasOrderIndex(path));
+    // Rows that tie on every term keep their stored order, as with the old
+    // index; the PrimaryKey gives the rows in the first two terms and only
+    // the ties on them are sorted, as they are read.
+    EXPECT_EQ(rawRowids(path, full + QStringLiteral(", rowid")), oldOrder);
+    EXPECT_FALSE(sorts(path, QStringLiteral("SELECT rowid FROM Cards ORDER BY [Name], [Edition]")));
+    EXPECT_FALSE(plan(path, full).contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")));
 }

@@ -4,7 +4,10 @@
 #include "transfer/deck_list_commands.h"
 #include "maintenance/database_copy.h"
 
+#include "db/card_database.h"
 #include "db/database_kind.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
 #include "support/test_support.h"
 
@@ -269,6 +272,20 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
         ASSERT_EQ(WriteDatabaseText(env.State, src, kind, "SELECT * FROM Cards ", text), 12);
         EXPECT_TRUE(qvtest::readFile(text).startsWith(DatabaseTextHeader(kind).toUtf8() + "\r\n"));
         ASSERT_EQ(ImportTextFile(env.State, kind, text, back), 12) << env.prompts().join("|").toStdString();
+        // The new file's indexes, the grid-order index made after the rows
+        // included, are those of a file made empty.
+        auto indexes = [](const QString& path) {
+            DatabasePtr db = OpenDatabase(path, false, true);
+            RecordsetPtr rs = db->OpenRecordset(
+                QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"), RecordsetType::Snapshot);
+            QStringList out;
+            for (; !rs->Eof(); rs->MoveNext())
+                out << rs->Value(0).toString() + QLatin1Char(' ') + rs->Value(1).toString();
+            db->Close();
+            return out;
+        };
+        EXPECT_EQ(indexes(back), indexes(src));
+        EXPECT_EQ(indexes(back).filter(QLatin1String(GridOrderIndexName)).size(), kind == Master ? 1 : 0);
         const auto a = TransferEnv::rows(src);
         const auto b = TransferEnv::rows(back);
         ASSERT_EQ(a.size(), b.size());

@@ -247,8 +247,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
             return found >= 0;
         }
     }
-    // Every match is looked at: the whole keyset must be known.
-    completeKeys();
+    // Every match is looked at; the whole keyset is read only when there is
+    // one to place, so no match costs no more than the scan.
     if (computed) {
         lastFindStmt = nullptr;
         lastFindSql = QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) WHERE %2")
@@ -269,8 +269,13 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
         StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
         // A computed set's own parameters come first in the combined text.
         DaoConnection::bindValues(st, computed ? this->params + findParams : findParams);
-        while (scope.Step()) {
-            const qint64 id = sqlite3_column_int64(st, 0);
+        std::vector<qint64> matches;
+        while (scope.Step())
+            matches.push_back(sqlite3_column_int64(st, 0));
+        scope.Reset();
+        if (!matches.empty())
+            completeKeys();
+        for (const qint64 id : matches) {
             const int p = positionOf(id);
             if (p < 0)
                 continue;

@@ -16,10 +16,13 @@ constexpr int kRangeSpread = 4;
 constexpr int kListIds = 64;
 
 // Finds in blocks: the first block of positions, the largest, and the share
-// of the set (1/n) looked at before the rest is looked at in one scan.
-constexpr int kFirstFindBlock = 256;
+// of the set (1/n) looked at before the rest is looked at in one scan. A row
+// looked up by its rowid reads a page of its own, where a scan reads a page
+// for some twenty rows: with no match, the blocks cost a few hundredths of
+// the scan that follows them.
+constexpr int kFirstFindBlock = 64;
 constexpr int kLargestFindBlock = 16384;
-constexpr int kFindShare = 64;
+constexpr int kFindShare = 4096;
 
 QString parameterList(const QString& prefix, int n)
 {
@@ -212,6 +215,7 @@ bool RecordsetData::findInBlocks(const QString& criteria, const QString& crit, c
     for (int p = from; p < n; p += blockSize, blockSize = std::min(kLargestFindBlock, blockSize * 2)) {
         if (looked >= share)
             return false;
+        blockSize = std::min(blockSize, share - looked);
         int end = std::min(n, p + blockSize);
         // Rows added through the set (after the unread part) are looked at
         // with the rest, never here.

@@ -1,5 +1,6 @@
 #include "mainwin/mainwin_fixture.h"
 
+#include "app/services.h"
 #include "db/database_kind.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"

@@ -5,6 +5,18 @@
 option(QUORVANE_PCH "Precompile the common Qt, GoogleTest and standard headers" ON)
 option(QUORVANE_UNITY "Compile the sources of a target in batches (unity build)" ON)
 set(QUORVANE_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
+# Full debug information (-g) costs about a third of the compile time of
+# optimised code; line tables (-g1) keep file, line and function in every
+# backtrace and sanitizer report. Turn this off for a debugger session that
+# needs local variables.
+option(QUORVANE_LINE_TABLES "Debug information as line tables only (-g1)" ON)
+# Test code runs once per suite: compiled without optimisation it builds about
+# three times faster, while the libraries under test keep the build type's flags.
+option(QUORVANE_QUICK_TESTS "Compile test code without optimisation (-O0)" ON)
+
+if(QUORVANE_LINE_TABLES)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
 
 # lld links the large test programs several times faster than the default
 # linker; without it the default one is used.

@@ -8,13 +8,23 @@ import sys
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
-steps = {}
+runs = {}
 with open(os.path.join(build, ".ninja_log")) as log:
     for line in log:
         if line.startswith("#"):
             continue
-        start, end, _, output, _ = line.rstrip("\n").split("\t")
-        steps[output] = (int(end) - int(start)) / 1000.0  # the last run of each output
+        start, end, _, output, command = line.rstrip("\n").split("\t")
+        runs[output] = (int(start), int(end), command)  # the last run of each output
+
+# A step with several outputs (moc's timestamp and its source) has one line
+# per output: count it once, under its first output.
+steps = {}
+seen = set()
+for output, (start, end, command) in sorted(runs.items()):
+    if (start, end, command) in seen:
+        continue
+    seen.add((start, end, command))
+    steps[output] = (end - start) / 1000.0
 
 def kind(output):
     if "_autogen" in output or output.endswith(("timestamp", ".stamp")):

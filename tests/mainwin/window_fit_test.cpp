@@ -2,8 +2,10 @@
 // filled with long values (a 40-character card name, a long folder, a long
 // date, large counts), fits its contents with the shipped fonts: no visible
 // named control lies outside its window (or the frame holding it), every
-// caption and label text fits its control, and every tab of a tab strip is
-// in sight.
+// caption and label text fits its control, every tab of a tab strip is in
+// sight, a list whose entries are wider than it scrolls sideways, and a text
+// a window draws itself stays inside its place. Modal boxes are checked
+// while the command that asks with them waits.
 #include "mainwin/menus_fixture.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -15,6 +17,7 @@
 #include "app/config_file.h"
 #include "app/random_source.h"
 #include "app/ui/about.h"
+#include "app/ui/dialog_box_progress.h"
 #include "app/ui/dialog_box.h"
 #include "app/ui/loadfrm.h"
 #include "app/ui/window_registry.h"
@@ -44,19 +47,27 @@
 #include "transfer/ui/edition_form.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
+#include <QInputDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextOption>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -157,6 +168,24 @@ QString misfit(QWidget* window, QWidget* c)
         return need > room ? QStringLiteral("entry \"%1\" needs %2, has %3").arg(combo->currentText()).arg(need).arg(room)
                            : QString();
     }
+    if (auto* list = qobject_cast<QListView*>(c); list && list->model() && list->viewMode() == QListView::ListMode
+                                                  && !list->isWrapping() && list->model()->rowCount() > 0) {
+        // An entry wider than the list is cut unless the list scrolls sideways.
+        int widest = 0;
+        QString widestText;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QModelIndex i = list->model()->index(r, list->modelColumn());
+            const int need = list->sizeHintForIndex(i).width();
+            if (need > widest) {
+                widest = need;
+                widestText = i.data().toString();
+            }
+        }
+        const int room = list->viewport()->width();
+        if (widest > room && !list->horizontalScrollBar()->isVisible())
+            return QStringLiteral("entry \"%1\" needs %2, has %3 and no horizontal scroll bar")
+                .arg(widestText).arg(widest).arg(room);
+    }
     if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
         QTabBar* bar = tabs->tabBar();
         for (int i = 0; i < bar->count(); ++i)
@@ -186,6 +215,21 @@ QStringList Misfits(QWidget* window)
         }
     };
     pass();
+    // A text the window draws itself (with tab stops) stays inside the place
+    // it is drawn in, and that place inside the window.
+    if (const QString drawn = window->property("DrawnText").toString(); !drawn.isEmpty()) {
+        const QRectF place = window->property("DrawnTextRect").toRectF();
+        QTextOption opt(Qt::AlignLeft);
+        opt.setTabStopDistance(window->property("DrawnTabStop").toReal());
+        QImage canvas(window->size(), QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        painter.setFont(window->font());
+        const QRectF need = painter.boundingRect(place, drawn, opt);
+        if (!place.contains(need) || !QRectF(window->rect()).contains(place))
+            out << name + QStringLiteral(": the drawn text needs %1x%2 at %3,%4, has %5x%6 in %7x%8")
+                              .arg(need.width()).arg(need.height()).arg(place.x()).arg(place.y())
+                              .arg(place.width()).arg(place.height()).arg(window->width()).arg(window->height());
+    }
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         const int was = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
@@ -247,14 +291,49 @@ struct Program {
     Main& main() { return *w->main; }
 
     // Shows a window, notes what does not fit and that it was covered.
-    void check(QWidget* window)
+    // `label` names the window in the list of windows covered (else its name).
+    void check(QWidget* window, const QString& label = QString())
     {
         ASSERT_NE(window, nullptr);
         window->show();
         QApplication::processEvents();
-        covered << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                   : window->objectName());
+        const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                            : window->objectName();
+        covered << (label.isEmpty() ? name : name + QStringLiteral(" (") + label + QLatin1Char(')'));
         misfits << Misfits(window);
+        // QUORVANE_FIT_SHOTS=<folder> keeps a picture of each window at its real size.
+        if (const QString shots = qEnvironmentVariable("QUORVANE_FIT_SHOTS"); !shots.isEmpty())
+            window->grab().save(
+                QStringLiteral("%1/%2-%3.png").arg(shots).arg(covered.size(), 2, 10, QLatin1Char('0')).arg(name));
+    }
+    // Runs a command that shows a modal window and waits for it: checks that
+    // window while it waits, then closes it (Esc).
+    void checkModal(const char* what, const std::function<void()>& command)
+    {
+        QWidget* before = QApplication::activeModalWidget();
+        bool seen = false;
+        int tries = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == before) {
+                if (++tries > 500)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            seen = true;
+            check(box, QString::fromLatin1(what));
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->reject();
+            else
+                box->close();
+        });
+        poll.start();
+        command();
+        poll.stop();
+        EXPECT_TRUE(seen) << what << " showed no modal window";
     }
     template <class W>
     W* top(const char* name)
@@ -292,9 +371,29 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(OpenSealedDeck(p.env.st));
     m.MenuItem("mnuViewCard")->trigger();
     p.check(OpenViewCard(p.env.st));
+    // The record editor on the deck's current card (a right click on a text cell).
+    p.env.st.CurGrid = 1;
+    p.env.st.FormArgument.clear();
+    ASSERT_TRUE(m.Events().OnEditCard);
+    p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
+
+    // The playtest table with two players of the longest names, a deck each
+    // (with the 40-character card) and a game dealt; its notice boxes.
+    p.env.st.Settings.Playtest.Player1Name = QStringLiteral("Alexandria West");
+    p.env.st.Settings.Playtest.Player2Name = QStringLiteral("Bartholomew Kid");
+    const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
+                                      {{LongName, "4E", 250}, {"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}});
     m.MenuItem("mnuPlayTest")->trigger();
     auto* table = m.findChild<PlayTest*>();
+    ASSERT_NE(table, nullptr);
+    p.env.ui.OpenFileAnswers = {playDeck, playDeck};
+    table->MenuItem("mnuLoadDeck1")->trigger();
+    table->MenuItem("mnuLoadDeck2")->trigger();
+    table->MenuItem("mnuStartGame")->trigger();
     p.check(table);
+    p.checkModal("Count Cards", [&] { table->MenuItem("mnucount1")->trigger(); });
+    p.checkModal("Flip a Coin", [&] { table->MenuItem("mnuRandom0")->trigger(); });
+    p.checkModal("Roll a Die", [&] { table->MenuItem("mnuRandom1")->trigger(); });
     int16_t sideboardLoaded = 0;
     Sideboard sideboard(p.env.st, sideboardLoaded, table);
     sideboard.Form_Load(p.deck + "|" + p.deck);
@@ -306,8 +405,11 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     // Dialogs the program shows modally, built as it builds them.
     About about(&m);
     p.check(&about);
-    DialogBox progress(&m);
-    p.check(&progress);
+    DialogBoxProgress progress(&m);
+    progress.Show(QStringLiteral("Updating values from the master list..."), QStringLiteral("Cancel"), true, false);
+    p.check(progress.Window(), QStringLiteral("progress"));
+    progress.Unload();
+    QApplication::processEvents();
     Loadfrm splash(p.env.st);
     p.check(&splash);
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
@@ -346,8 +448,11 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
                                              msgstyle::YesNoCancel | msgstyle::Exclamation, QStringLiteral("Quorvane"), &m);
     box->setObjectName(QStringLiteral("MessageBox"));
     p.check(box.get());
+    auto input = QtUiServices::BuildInputBox(QStringLiteral("What is the new Power/Toughness?"),
+                                             QStringLiteral("Change P/T"), LongName, table);
+    p.check(input.get());
 
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
     std::cout << "Windows checked: " << p.covered.join(QStringLiteral(", ")).toStdString() << std::endl;
-    EXPECT_GE(p.covered.size(), 27);
+    EXPECT_GE(p.covered.size(), 32);
 }

@@ -214,11 +214,24 @@ QString QtUiServices::ChooseSaveFile(const FileDialogRequest& request)
 
 QString QtUiServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    bool ok = false;
     QWidget* asking = owner();
     const ReturnFocus back(*this, asking);
-    const QString answer = QInputDialog::getText(asking, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? answer : QString();
+    auto box = BuildInputBox(prompt, title, defaultText, asking);
+    const bool ok = box->exec() == QDialog::Accepted;
+    return ok ? box->textValue() : QString();
+}
+
+std::unique_ptr<QInputDialog> QtUiServices::BuildInputBox(const QString& prompt, const QString& title,
+                                                          const QString& defaultText, QWidget* parent)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setObjectName(QStringLiteral("InputBox"));
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextEchoMode(QLineEdit::Normal);
+    box->setTextValue(defaultText);
+    return box;
 }
 
 QString QtUiServices::BrowseForFolder(const QString& title)

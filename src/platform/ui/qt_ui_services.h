@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QFileDialog;
+class QInputDialog;
 class QMessageBox;
 class QPrintDialog;
 class QPrinter;
@@ -44,6 +45,10 @@ public:
     // carries its answer number in the property "answer".
     static std::unique_ptr<QMessageBox> BuildMessageBox(const QString& prompt, int style, const QString& title,
                                                         QWidget* parent);
+    // The input box for a prompt, not yet shown: the prompt above a text box
+    // holding defaultText, OK and Cancel.
+    static std::unique_ptr<QInputDialog> BuildInputBox(const QString& prompt, const QString& title,
+                                                       const QString& defaultText, QWidget* parent);
     // The answer number of the button the user pressed in such a box.
     static int AnswerOf(const QMessageBox& box);
     // A file dialog set up from a request, not yet shown.

@@ -162,7 +162,8 @@ void PlayTest::BuildControls()
                 list->setProperty("Tag", QStringLiteral("Hand"));
             list->setFont(TableArialFont(true));
             list->setGeometry(listAt[z]);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // A long card name scrolls sideways (the delegate never shows what lies past the tab stops).
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             // Tab stops in dialog units: a quarter of the list font's average character width.
             const double unit = QFontMetricsF(list->font()).averageCharWidth() / 4.0;
             list->setItemDelegate(new TabStopDelegate(int(std::lrint((z == 0 ? 66 : 150) * unit)), list));
@@ -743,11 +744,13 @@ void PlayTest::mnuSetup_Click()
 namespace {
 
 // The notice box: a caption, a text (in a text box, or drawn on the box with
-// tab stops) and "&OK".
+// tab stops) and "&OK". A drawn text names where it is drawn and its tab
+// stop in the properties "DrawnText", "DrawnTextRect" and "DrawnTabStop",
+// so that what does not fit can be seen.
 class NoticeBox : public QDialog {
 public:
     NoticeBox(const QString& caption, const QString& text, bool drawn, QWidget* owner)
-        : QDialog(owner), text_(text), drawn_(drawn)
+        : QDialog(owner)
     {
         setObjectName(QStringLiteral("DialogBox"));
         setWindowTitle(caption);
@@ -756,9 +759,14 @@ public:
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         if (drawn) {
-            setFixedSize(200, 320);
+            setFixedSize(DrawnWidth, DrawnHeight);
             ok->adjustSize();
-            ok->move((width() - ok->width()) / 2 - 3, 240);
+            ok->move((width() - ok->width()) / 2 - 3, DrawnButtonTop);
+            QString t = text;
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            setProperty("DrawnText", t);
+            setProperty("DrawnTextRect", QRectF(DrawnLeft, DrawnTop, width() - DrawnLeft, DrawnButtonTop - DrawnTop));
+            setProperty("DrawnTabStop", DrawnTabChars * QFontMetricsF(font()).averageCharWidth());
         } else {
             auto* label = new QLabel(text, this);
             label->setObjectName(QStringLiteral("Label"));
@@ -769,25 +777,29 @@ public:
             ok->move((width() - ok->width()) / 2, 60);
         }
     }
-    QString Text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
         QDialog::paintEvent(e);
-        if (!drawn_)
+        const QString text = property("DrawnText").toString();
+        if (text.isEmpty())
             return;
         QPainter p(this);
         QTextOption opt(Qt::AlignLeft);
-        opt.setTabStopDistance(17 * QFontMetricsF(font()).averageCharWidth());
-        QString t = text_;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        p.drawText(QRectF(30, 20, width() - 30, 220), t, opt);
+        opt.setTabStopDistance(property("DrawnTabStop").toReal());
+        p.drawText(property("DrawnTextRect").toRectF(), text, opt);
     }
 
 private:
-    QString text_;
-    bool drawn_;
+    // The drawn notice: its size, where the text starts and the button's
+    // top in pixels; its tab stop in average character widths.
+    static constexpr int DrawnWidth = 200;
+    static constexpr int DrawnHeight = 320;
+    static constexpr int DrawnLeft = 30;
+    static constexpr int DrawnTop = 20;
+    static constexpr int DrawnButtonTop = 240;
+    static constexpr int DrawnTabChars = 17;
 };
 
 } // namespace

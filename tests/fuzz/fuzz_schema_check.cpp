@@ -3,7 +3,9 @@
 // our own (inside a savepoint that is rolled back): whatever schema objects it
 // plants, when the check finds nothing foreign, the program's writes must
 // make exactly their own rows and change nothing else. The check must also
-// take any text as an object's SQL, and always know its own key triggers.
+// take any text as an object's SQL, always know its own key triggers, and
+// never let a view (or another object read in place of a table) pass as a
+// file's own table.
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
@@ -170,7 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString table = text(64);
     const QString field = text(64);
     const QString sql = text(2048);
-    dao::ForeignSchemaObjects(QList<dao::SchemaObject>{{type, name, table, sql}});
+    // What is read in place of a table is foreign too, and every view is.
+    const dao::SchemaReview review = dao::ReviewSchema(QList<dao::SchemaObject>{{type, name, table, sql}});
+    for (const QString& o : review.readInPlace)
+        if (!review.foreign.contains(o))
+            abort();
+    if (type == QLatin1String("view") && review.readInPlace.isEmpty())
+        abort();
     // Its own key triggers are always its own, whatever the names (a field
     // has one).
     for (const char* ev : {"INSERT", "UPDATE"}) {
@@ -195,7 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sqlite3_exec(g_db, planted.c_str(), nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(g_db, nullptr, nullptr);
     g_steps = 0;
-    if (dao::ForeignSchemaObjects(g_db).isEmpty())
+    const dao::SchemaReview plantedReview = dao::ReviewSchema(g_db);
+    // No view is ever let through as something to read.
+    const QStringList views = rowsOf(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'"));
+    if (plantedReview.readInPlace.isEmpty() && !views.isEmpty() && !views.contains(QStringLiteral("<unreadable>")))
+        abort();
+    if (plantedReview.foreign.isEmpty())
         checkWritesAreOurOwn();
     if (!exec("ROLLBACK TO fuzz") || !exec("RELEASE fuzz"))
         abort();

@@ -1,8 +1,11 @@
 #include "mainwin/mainwin_fixture.h"
 
+#include "app/services.h"
 #include "db/database_kind.h"
 #include "mainwin/grid_logic.h"
+#include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
+#include "support/planted_schema.h"
 
 #include <QAction>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -355,6 +359,69 @@ TEST(GridEvents, LockedMasterGridRefusesEdits)
     EXPECT_EQ(right, 0);
     EXPECT_NE(g->LeftCol(), left);
     EXPECT_EQ(g->Col(), seq); // the current cell stays
+}
+
+// A file open read-only for the run (here: a trigger of someone else in it)
+// is shown as one: no cell takes typing, there is no line for a new row and
+// rows cannot be deleted; the quantity keys and mouse steps say why. The
+// same file without the trigger is offered for all of it.
+TEST(GridEvents, AFileOpenReadOnlyIsNotOfferedForEditing)
+{
+    for (const bool planted : {true, false}) {
+        SCOPED_TRACE(planted);
+        Env env;
+        Window w(env);
+        dao::SetOpenNotice([&env](const QString& why) { ShowMessage(env.st, why, msgstyle::Exclamation); });
+        const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
+        if (planted)
+            qvtest::Plant(deck, "CREATE TRIGGER t AFTER UPDATE ON Cards BEGIN DELETE FROM Cards; END");
+        const QByteArray before = qvtest::FileHash(deck);
+        w.load(1, deck);
+        dao::SetOpenNotice({});
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(g->Rows(), 2);
+        EXPECT_EQ(g->AllowUpdate(), !planted);
+        EXPECT_EQ(g->AllowAddNew(), !planted);
+        EXPECT_EQ(g->AllowDelete(), !planted);
+        EXPECT_EQ(g->RecordsReadOnly(), planted);
+        const int qty = g->ColumnIndexOf("Qty");
+        EXPECT_EQ(bool(g->Model()->flags(g->Model()->index(0, qty)) & Qt::ItemIsEditable), !planted);
+        EXPECT_EQ(g->Model()->rowCount(), planted ? 2 : 3);  // the line for a new row
+
+        // A digit typed into a cell opens an editor only on a file that takes it.
+        w.current(1, 0, "Qty");
+        QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+        w.main->activateWindow();
+        v->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(v, Qt::Key_7);
+        QApplication::processEvents();
+        EXPECT_EQ(g->ActiveCellEditor() != nullptr, !planted);
+        if (QLineEdit* editor = g->ActiveCellEditor())
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+
+        if (planted) {
+            const size_t told = env.ui.Messages.size();
+            ASSERT_EQ(told, 1u);  // the notice of the open
+            EXPECT_TRUE(env.ui.Messages[0].Prompt.contains("trigger \"t\""));
+            // Delete on a selected row, the quantity key and a mouse step.
+            g->SelBookmarkAdd(g->RowBookmark(0));
+            v->setFocus();
+            QTest::keyClick(v, Qt::Key_Delete);
+            QApplication::processEvents();
+            w.current(1, 0, "Qty");
+            w.key(1, '+');
+            w.click(1, 2, 1, "Qty");
+            EXPECT_EQ(qvtest::FileHash(deck), before);
+            EXPECT_EQ(g->Rows(), 2);
+            ASSERT_EQ(env.ui.Messages.size(), told + 2);
+            for (size_t i = told; i < env.ui.Messages.size(); ++i)
+                EXPECT_TRUE(env.ui.Messages[i].Prompt.contains("read-only")) << env.ui.Messages[i].Prompt.toStdString();
+        } else {
+            EXPECT_TRUE(env.ui.Messages.empty());
+        }
+    }
 }
 
 TEST(GridEvents, PictureChooserStoresThePathWhole)

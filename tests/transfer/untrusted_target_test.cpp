@@ -3,6 +3,7 @@
 // user is told which objects keep it read-only; a harmless table of someone
 // else's changes nothing of the rows the command makes.
 #include "analysis/sealed_save.h"
+#include "app/services.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "platform/dao/dao_connection.h"
@@ -15,11 +16,23 @@
 #include "transfer/transfer_fixture.h"
 #include "transfer/value_tools.h"
 
+#include "mainwin/menus_fixture.h"
+#include "mainwin/ui/notes_form.h"
+#include "mainwin/ui/set_language.h"
+#include "mainwin/ui/fields_form.h"
+#include "support/modal_answer.h"
+
 #include "support/card_file_builder.h"
 #include "support/planted_schema.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +41,7 @@ struct Planted {
     const char* what;
     const char* sql;
     const char* named;  // nullptr: harmless, the command must work as on a clean file
+    bool readInPlace = false;  // stands in for a table: the file is not opened at all
 };
 
 const Planted kPlanted[] = {
@@ -42,7 +56,7 @@ const Planted kPlanted[] = {
      "trigger \"e\""},
     {"view named like a table",
      "CREATE TABLE Hidden AS SELECT * FROM Info; DROP TABLE Info; CREATE VIEW Info AS SELECT * FROM Hidden",
-     "view \"Info\""},
+     "view \"Info\"", true},
     {"foreign table with a huge check",
      "CREATE TABLE Big (a TEXT CHECK (length(printf('%.*c', 1000000000, 'x')) > 0))", "table \"Big\""},
     {"harmless foreign table", "CREATE TABLE Other (a TEXT, b INTEGER); INSERT INTO Other VALUES ('keep', 1)", nullptr},
@@ -172,7 +186,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
                 const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
                 EXPECT_FALSE(told.isEmpty()) << env.prompts().join("\n").toStdString();
                 for (const QString& m : told)
-                    EXPECT_TRUE(m.contains("read-only")) << m.toStdString();
+                    EXPECT_TRUE(m.contains(p.readInPlace ? "not opened" : "read-only")) << m.toStdString();
             } else {
                 EXPECT_TRUE(thrown.isEmpty()) << thrown.join("\n").toStdString();
                 // The same command on a clean file makes the same rows.
@@ -207,4 +221,118 @@ TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
     RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+namespace {
+
+// A writing command of the main window, run on the file loaded in grid 1.
+struct WindowCommand {
+    const char* what;
+    std::function<void(mwtest::MenuFixture& f)> run;
+};
+
+const std::vector<WindowCommand>& windowCommands()
+{
+    static const std::vector<WindowCommand> c = {
+        {"set language", [](mwtest::MenuFixture& f) {
+             mwtest::select(f.w.grid(1), {0, 1, 2});
+             qvtest::ModalAnswer<FieldsForm> user([](FieldsForm& form) {
+                 for (int i = 0; i < form.ChooserCount(); ++i)
+                     if (form.Check(i)->text() == "German") {
+                         form.Check(i)->setChecked(true);
+                         form.Check_Click(i);
+                     }
+                 form.OKBtn_Click();
+             });
+             SetCardLanguage(*f.w.main);
+         }},
+        {"cell edit", [](mwtest::MenuFixture& f) {
+             // Typed into the Qty cell of the first row, as a user does.
+             DataGrid* g = f.w.grid(1);
+             f.w.current(1, 0, "Qty");
+             const int qty = g->ColumnIndexOf("Qty");
+             QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+             f.w.main->activateWindow();
+             v->setFocus();
+             QApplication::processEvents();
+             QTest::keyClick(v, Qt::Key_7);
+             QApplication::processEvents();
+             if (QLineEdit* editor = g->ActiveCellEditor())
+                 QTest::keyClick(editor, Qt::Key_Return);
+             QApplication::processEvents();
+         }},
+        {"notes", [](mwtest::MenuFixture& f) {
+             qvtest::ModalAnswer<NotesForm> user([](NotesForm& form) {
+                 form.TitleBox()->setText("Traded");
+                 form.CommentsBox()->setPlainText("From a friend");
+                 form.OK_Button_Click();
+                 if (form.result() != QDialog::Accepted)
+                     form.Cancel_Button_Click();  // the store failed (and was reported)
+             });
+             f.w.main->Toolbar_ButtonClick(1, "Notes");
+         }},
+    };
+    return c;
+}
+
+// Loads the file in grid 1 of a main window (with a language file) and runs
+// the command; returns every message the user saw. The window lets the file
+// go before this returns.
+QStringList runInWindow(const WindowCommand& c, const QString& target)
+{
+    mwtest::MenuFixture f;
+    AppState& st = f.env.st;
+    dao::SetOpenNotice([&st](const QString& why) { ShowMessage(st, why, msgstyle::Exclamation); });
+    mwtest::setLanguages(st);
+    mwtest::makeLanguageDB(st, {{"Forest", "Wald"}, {"Shock", "Schock"}});
+    f.w.load(1, target);
+    st.ActiveGrid = 1;
+    st.CurGrid = 1;
+    if (!st.Slots.DBName[1].isEmpty())
+        c.run(f);
+    dao::SetOpenNotice({});
+    QStringList prompts;
+    for (const QString& m : f.env.prompts())
+        prompts << m;
+    return prompts;
+}
+
+// What a command of the window makes: the cards and the notes (the Info
+// row's change time is left out).
+QStringList madeRows(const QString& path)
+{
+    QStringList rows = qvtest::FileRows(path).filter(QRegularExpression("^Cards\\|"));
+    rows << mwtest::stored(path, "SELECT Title FROM Info").toString()
+         << mwtest::stored(path, "SELECT Comments FROM Info").toString();
+    return rows;
+}
+
+} // namespace
+
+// The writing commands that live in the main window (Set Language, a cell
+// typed into the grid, the notes window's OK) on files with planted objects.
+TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
+{
+    for (const WindowCommand& c : windowCommands()) {
+        for (const Planted& p : kPlanted) {
+            SCOPED_TRACE(std::string(c.what) + " / " + p.what);
+            Env env;
+            const QString target = env.cardFile("target.mdb", Deck);
+            qvtest::Plant(target, QString::fromLatin1(p.sql));
+            const QByteArray before = qvtest::FileHash(target);
+            const QStringList prompts = runInWindow(c, target);
+            if (p.named) {
+                EXPECT_EQ(qvtest::FileHash(target), before);
+                EXPECT_FALSE(prompts.filter(QLatin1String(p.named)).isEmpty()) << prompts.join("\n").toStdString();
+            } else {
+                EXPECT_EQ(prompts.join("\n").toStdString(), "");
+                Env clean;
+                const QString twin = clean.cardFile("target.mdb", Deck);
+                runInWindow(c, twin);
+                EXPECT_NE(madeRows(twin), madeRows(clean.cardFile("untouched.mdb", Deck))) << "the command wrote nothing";
+                EXPECT_EQ(madeRows(target), madeRows(twin));
+                EXPECT_EQ(qvtest::FileRows(target).filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
+            }
+        }
+    }
 }

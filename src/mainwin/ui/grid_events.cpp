@@ -89,6 +89,17 @@ bool GridEvents::MasterLocked(int index) const
     return s.Slots.DBKind[at(index)] == Master && !IsOn(s.Settings.AllowEdits);
 }
 
+bool GridEvents::RefusedAsReadOnly(int index)
+{
+    if (!main_.Grid(index)->RecordsReadOnly())
+        return false;
+    const DatabasePtr db = main_.CardData(index)->Database();
+    const QString why = db ? db->ReadOnlyReason() : QString();
+    ShowMessage(main_.State(), why.isEmpty() ? QStringLiteral("Cannot update. Database or object is read-only.") : why,
+                msgstyle::Exclamation);
+    return true;
+}
+
 bool GridEvents::LockButtonDown(int index) const
 {
     QAction* lock = main_.ToolbarButton(index, QStringLiteral("Lock"));
@@ -178,6 +189,10 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                 step = 1;
             else if (*keyAscii == '-')
                 step = -1;
+            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index)) {
+                *keyAscii = 0;
+                return;
+            }
             if (step != 0) {
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
@@ -375,7 +390,7 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             }
             rs->SetBookmark(row);
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
-            if (step == 0)
+            if (step == 0 || RefusedAsReadOnly(index))
                 return;
             const QtyStep r = StepQuantity(st.Slots.DBKind[at(index)], rs->Value(field), step);
             StoreField(index, row, field, r.Stored);

@@ -64,6 +64,9 @@ public:
 private:
     bool QtyKind(int index) const;
     bool MasterLocked(int index) const;
+    // True, after telling the user why, when the grid's file takes no change
+    // this run (read-only media, objects of someone else in it).
+    bool RefusedAsReadOnly(int index);
     bool LockButtonDown(int index) const;
     // Writes a stepped or edited field of the current record and refreshes the grid.
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);

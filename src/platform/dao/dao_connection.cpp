@@ -380,11 +380,30 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
                                 "read-only: its cards can be viewed and copied, but nothing is written to it.")
                      .arg(path);
     // Nothing is written to a file from outside (not even its journal mode)
-    // before its schema is known to be the layer's own.
-    if (fileWritable && !readOnly && !create) {
-        const QStringList foreign = dao::ForeignSchemaObjects(db);
-        if (!foreign.isEmpty())
-            notice = dao::ForeignSchemaMessage(path, foreign);
+    // before its schema is known to be the layer's own; and a file whose
+    // tables may be stood in for by objects of someone else is not read at
+    // all, even when it is only to be read.
+    if (!create) {
+        const dao::SchemaReview review = dao::ReviewSchema(db);
+        if (!review.readInPlace.isEmpty()) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            // Told once, also where a caller only asks whether the file opens.
+            const QString why = dao::ReadInPlaceMessage(path, review.readInPlace);
+            std::function<void(const QString&)> tell;
+            {
+                QMutexLocker lock(&registryMutex());
+                if (!noticesGiven().contains(c->key_)) {
+                    noticesGiven().insert(c->key_);
+                    tell = openNotice();
+                }
+            }
+            if (tell)
+                tell(why);
+            dao::raise(vberr::UnrecognizedFormat, why);
+        }
+        if (fileWritable && !readOnly && !review.foreign.isEmpty())
+            notice = dao::ForeignSchemaMessage(path, review.foreign);
     }
     const bool writable = fileWritable && notice.isEmpty();
     if (!notice.isEmpty()) {

@@ -194,6 +194,11 @@ bool Database::ReadOnly() const
     return conn_ && conn_->readOnly();
 }
 
+QString Database::ReadOnlyReason() const
+{
+    return conn_ ? conn_->readOnlyReason() : QString();
+}
+
 bool Database::Exclusive() const
 {
     return conn_ && conn_->exclusive();

@@ -35,6 +35,10 @@ public:
 
     QString Name() const;      // the path as opened
     bool ReadOnly() const;
+    // Why a file asked for writing is read-only for this run (read-only
+    // media, objects of someone else in it); empty when it was asked for
+    // reading or takes writes.
+    QString ReadOnlyReason() const;
     bool Exclusive() const;
 
     // Runs one Jet SQL action statement (translated first). Returns the

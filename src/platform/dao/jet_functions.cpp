@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sqlite3.h>
@@ -360,6 +361,85 @@ void rtrimFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, trimSpaces(argText(argv[0]), false, true));
 }
 
+// Steps of a text search between two looks at whether the run was stopped.
+constexpr quint64 kSearchStepsBetweenLooks = 1u << 22;
+
+// The first place of needle (m > 0 characters) in hay at or after from; -1
+// when there is none, or when the run was stopped (*stopped). A search takes
+// steps in the product of both lengths at worst (a long needle that nearly
+// matches everywhere), so it looks now and then whether to stop; *steps
+// carries the count over several searches of one call.
+template <typename Char>
+qsizetype stoppableFind(const Char* hay, qsizetype n, const Char* needle, qsizetype m, qsizetype from, bool* stopped,
+                        quint64* steps)
+{
+    if (from < 0 || m > n - from)
+        return -1;
+    const Char* const last = hay + n - m + 1;  // one past the last place a match may start
+    for (const Char* p = hay + from; p < last; ++p) {
+        p = std::find(p, last, needle[0]);
+        if (p == last)
+            break;
+        *steps += quint64(m);
+        if (*steps >= kSearchStepsBetweenLooks) {
+            *steps = 0;
+            if (dao::StopRequested()) {
+                *stopped = true;
+                return -1;
+            }
+        }
+        if (std::equal(needle + 1, needle + m, p + 1))
+            return p - hay;
+    }
+    return -1;
+}
+
+// SQLite's replace(X, Y, Z), whose one call could run for hours (a long Y
+// that nearly matches everywhere in a long X): the same result, but a run
+// that is stopped ends it.
+void replaceFunc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!x)
+        return;
+    const qsizetype nx = sqlite3_value_bytes(argv[0]);
+    const auto* y = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!y)
+        return;
+    if (y[0] == 0) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const qsizetype ny = sqlite3_value_bytes(argv[1]);
+    const auto* z = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    if (!z)
+        return;
+    const qsizetype nz = sqlite3_value_bytes(argv[2]);
+    const qsizetype limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    QByteArray out;
+    qsizetype from = 0;
+    quint64 steps = 0;
+    bool stopped = false;
+    for (;;) {
+        const qsizetype at = stoppableFind(x, nx, y, ny, from, &stopped, &steps);
+        if (stopped) {
+            sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
+            return;
+        }
+        const qsizetype kept = (at < 0 ? nx : at) - from;
+        if (out.size() + kept + (at < 0 ? 0 : nz) > limit) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+        out.append(x + from, kept);
+        if (at < 0)
+            break;
+        out.append(z, nz);
+        from = at + ny;
+    }
+    sqlite3_result_text64(ctx, out.constData(), sqlite3_uint64(out.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 void instrFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     qint64 start = 1;
@@ -390,7 +470,21 @@ void instrFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_int64(ctx, start);
         return;
     }
-    sqlite3_result_int64(ctx, s.indexOf(f, start - 1, Qt::CaseInsensitive) + 1);
+    const QString hay = s.toCaseFolded();
+    const QString needle = f.toCaseFolded();
+    if (hay.size() != s.size() || needle.size() != f.size()) {
+        // Folding changed a length (no such text in card files): Qt's own search.
+        sqlite3_result_int64(ctx, s.indexOf(f, start - 1, Qt::CaseInsensitive) + 1);
+        return;
+    }
+    bool stopped = false;
+    quint64 steps = 0;
+    const qsizetype at = stoppableFind(hay.utf16(), hay.size(), needle.utf16(), needle.size(), start - 1, &stopped, &steps);
+    if (stopped) {
+        sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
+        return;
+    }
+    sqlite3_result_int64(ctx, at + 1);
 }
 
 void valFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -663,6 +757,7 @@ void RegisterJetFunctions(sqlite3* db)
         {"jet_left", 2, leftFunc},   {"jet_right", 2, rightFunc}, {"mid", 2, midFunc},
         {"mid", 3, midFunc},         {"len", 1, lenFunc},       {"trim", 1, trimFunc},
         {"ltrim", 1, ltrimFunc},     {"rtrim", 1, rtrimFunc},   {"instr", 2, instrFunc},
+        {"replace", 3, replaceFunc},
         {"instr", 3, instrFunc},     {"val", 1, valFunc},       {"str", 1, strFunc},
         {"cstr", 1, cstrFunc},       {"cint", 1, cintFunc},     {"clng", 1, clngFunc},
         {"int", 1, intFunc},         {"abs", 1, absFunc},       {"iif", 3, iifFunc},

@@ -155,6 +155,26 @@ bool plainTable(const QString& sql)
     return true;
 }
 
+// A table whose rows are made when read: a virtual table, or one with a
+// computed column ("[GENERATED ALWAYS] AS (expression)"). Text that cannot be
+// read counts as one.
+bool computedOnRead(const QString& sql)
+{
+    QList<Token> t;
+    if (!tokenize(sql, &t))
+        return true;
+    bool inColumns = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!inColumns && t[i].is("VIRTUAL"))
+            return true;
+        if (t[i].isPunct('('))
+            inColumns = true;
+        if (inColumns && (t[i].is("GENERATED") || (t[i].is("AS") && i + 1 < t.size() && t[i + 1].isPunct('('))))
+            return true;
+    }
+    return false;
+}
+
 // CREATE [UNIQUE] INDEX [IF NOT EXISTS] name ON table (column [COLLATE c] [ASC|DESC], ...)
 bool plainIndex(const QString& sql)
 {
@@ -230,6 +250,16 @@ QString describe(const dao::SchemaObject& o)
     return o.type + QLatin1Char(' ') + dao::quoteIdent(o.name);
 }
 
+// The objects a message names: the first ten, and how many more there are.
+QString namedObjects(const QStringList& objects)
+{
+    constexpr int kNamed = 10;
+    QString list = objects.mid(0, kNamed).join(QStringLiteral(", "));
+    if (objects.size() > kNamed)
+        list += QStringLiteral(" and %1 more").arg(objects.size() - kNamed);
+    return list;
+}
+
 } // namespace
 
 namespace dao {
@@ -246,25 +276,42 @@ QString KeyTriggerSql(const QString& table, const QString& field, const QString&
              quoteLiteral(QStringLiteral("qv_pk_") + field));
 }
 
-QStringList ForeignSchemaObjects(const QList<SchemaObject>& objects)
+SchemaReview ReviewSchema(const QList<SchemaObject>& objects)
 {
-    QStringList foreign;
+    SchemaReview review;
     for (const SchemaObject& o : objects) {
         bool ours = false;
-        if (o.type == QLatin1String("table"))
+        bool inPlace = false;
+        if (o.type == QLatin1String("table")) {
             ours = plainTable(o.sql);
-        else if (o.type == QLatin1String("index"))
+            inPlace = !ours && computedOnRead(o.sql);
+        } else if (o.type == QLatin1String("index")) {
             ours = plainIndex(o.sql);
-        else if (o.type == QLatin1String("trigger"))
+        } else if (o.type == QLatin1String("trigger")) {
             ours = ourTrigger(o);
-        // The layer makes no views: one named like a table could hide its rows.
+        } else if (o.type == QLatin1String("view")) {
+            // The layer makes no views: one named like a table hides its rows.
+            inPlace = true;
+        }
         if (!ours)
-            foreign << describe(o);
+            review.foreign << describe(o);
+        if (inPlace)
+            review.readInPlace << describe(o);
     }
-    return foreign;
+    return review;
+}
+
+QStringList ForeignSchemaObjects(const QList<SchemaObject>& objects)
+{
+    return ReviewSchema(objects).foreign;
 }
 
 QStringList ForeignSchemaObjects(sqlite3* db)
+{
+    return ReviewSchema(db).foreign;
+}
+
+SchemaReview ReviewSchema(sqlite3* db)
 {
     sqlite3_stmt* st = nullptr;
     QList<SchemaObject> objects;
@@ -278,20 +325,24 @@ QStringList ForeignSchemaObjects(sqlite3* db)
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        return {QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
-    return ForeignSchemaObjects(objects);
+        return {{QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))}, {}};
+    return ReviewSchema(objects);
 }
 
 QString ForeignSchemaMessage(const QString& path, const QStringList& objects)
 {
-    constexpr int kNamed = 10;
-    QString list = objects.mid(0, kNamed).join(QStringLiteral(", "));
-    if (objects.size() > kNamed)
-        list += QStringLiteral(" and %1 more").arg(objects.size() - kNamed);
     return QStringLiteral("The file '%1' holds objects this program does not make (%2). It is open read-only for "
                           "this session: its cards can be viewed and copied to another file, but nothing is written "
                           "to it.")
-        .arg(path, list);
+        .arg(path, namedObjects(objects));
+}
+
+QString ReadInPlaceMessage(const QString& path, const QStringList& objects)
+{
+    return QStringLiteral("The file '%1' holds objects this program does not make that would be read in place of "
+                          "its tables (%2). The file is not opened: its rows could not be told from what those "
+                          "objects show.")
+        .arg(path, namedObjects(objects));
 }
 
 } // namespace dao

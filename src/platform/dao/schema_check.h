@@ -37,6 +37,22 @@ QStringList ForeignSchemaObjects(const QList<SchemaObject>& objects);
 // be read counts as foreign (its error is named).
 QStringList ForeignSchemaObjects(sqlite3* db);
 
+// What a file's schema holds of someone else's: every foreign object, and
+// among them those that are read in place of a table (a view, a virtual
+// table, a table with computed columns). The latter would be read as if they
+// were the program's own rows (a view named like one of its tables hides or
+// makes up rows, and runs its query on every read), so such a file is not
+// opened at all; the others only keep the file from being written.
+struct SchemaReview {
+    QStringList foreign;
+    QStringList readInPlace;
+};
+SchemaReview ReviewSchema(const QList<SchemaObject>& objects);
+SchemaReview ReviewSchema(sqlite3* db);
+
+// The message of a file refused because of objects read in place of tables.
+QString ReadInPlaceMessage(const QString& path, const QStringList& objects);
+
 // The message of a file kept read-only for this run because of them.
 QString ForeignSchemaMessage(const QString& path, const QStringList& objects);
 

@@ -561,6 +561,11 @@ void DataGrid::SetAllowAddNew(bool on)
     model_->SetAddRow(on && model_->Updatable());
 }
 
+bool DataGrid::RecordsReadOnly() const
+{
+    return mode_ == DataMode::Bound && model_->Recordset() && !model_->Updatable();
+}
+
 void DataGrid::SetAllowUpdate(bool on)
 {
     allowUpdate_ = on;
@@ -1086,7 +1091,7 @@ bool DataGrid::WriteCell(int row, int column, const QVariant& input)
     if (col.FieldIndex < 0)
         return false;
     const bool adding = model_->IsAddRow(row);
-    if (!adding && !allowUpdate_)
+    if (!adding && !AllowUpdate())
         return false;
     const QVariant oldValue = model_->Value(row, column);
     QVariant newValue = ConvertInput(input, col.DataType);
@@ -1186,7 +1191,7 @@ void DataGrid::CancelEdit()
 int DataGrid::DeleteSelectedRows()
 {
     const RecordsetPtr rs = model_->Recordset();
-    if (!rs || !allowDelete_)
+    if (!rs || !AllowDelete())
         return 0;
     CancelEdit();
     QList<Bookmark> rows = selection_;
@@ -1445,7 +1450,7 @@ bool DataGrid::HandleKey(QKeyEvent* e)
             }
         }
     }
-    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && allowDelete_) {
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && AllowDelete()) {
         DeleteSelectedRows();
         return true;
     }

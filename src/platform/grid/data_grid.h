@@ -135,12 +135,18 @@ public:
     void SetStyleSetFont(const QString& name, const QFont& font);
 
     // --- Permissions ------------------------------------------------------
-    bool AllowAddNew() const { return allowAddNew_; }
+    // What the owner allows, and what the bound records take: rows of a file
+    // open read-only (read-only media, objects of someone else in it) or of
+    // records that cannot change are never offered for editing, adding or
+    // deleting, whatever the owner allows.
+    bool AllowAddNew() const { return allowAddNew_ && !RecordsReadOnly(); }
     void SetAllowAddNew(bool on);
-    bool AllowUpdate() const { return allowUpdate_; }
+    bool AllowUpdate() const { return allowUpdate_ && !RecordsReadOnly(); }
     void SetAllowUpdate(bool on);
-    bool AllowDelete() const { return allowDelete_; }
+    bool AllowDelete() const { return allowDelete_ && !RecordsReadOnly(); }
     void SetAllowDelete(bool on) { allowDelete_ = on; }
+    // Whether the grid shows bound records that take no change.
+    bool RecordsReadOnly() const;
     // Asked before rows are deleted when the BeforeDelete handler leaves the
     // prompt on; none set = no question.
     void SetDeleteConfirmation(std::function<bool(int rows)> ask) { confirmDelete_ = std::move(ask); }

@@ -58,6 +58,7 @@ struct Planted {
     const char* what;
     const char* sql;
     const char* named;  // the object the message names; nullptr: not foreign
+    bool readInPlace = false;  // read in place of a table: the file is not opened at all
 };
 
 const Planted kPlanted[] = {
@@ -75,10 +76,10 @@ const Planted kPlanted[] = {
      "WHEN NEW.\"Name\" IS NULL BEGIN DELETE FROM Info; END",
      "trigger \"qv_pk_Cards_Name_INSERT\""},
     {"view named like a table", "DROP TABLE Info; CREATE VIEW Info AS SELECT Name AS Title FROM Cards WHERE 0",
-     "view \"Info\""},
+     "view \"Info\"", true},
     {"table whose check builds a huge value",
      "CREATE TABLE Big (a TEXT CHECK (length(printf('%.*c', 1000000000, 'x')) > 0))", "table \"Big\""},
-    {"computed column", "CREATE TABLE Calc (a TEXT, b AS (zeroblob(100000000)))", "table \"Calc\""},
+    {"computed column", "CREATE TABLE Calc (a TEXT, b AS (zeroblob(100000000)))", "table \"Calc\"", true},
     {"expression index", "CREATE INDEX Fat ON Cards (printf('%.*c', 100000, Name))", "index \"Fat\""},
     {"partial index", "CREATE INDEX Part ON Cards (Name) WHERE length(Name) > 0", "index \"Part\""},
     {"foreign plain table", "CREATE TABLE Other (a TEXT, b INTEGER)", nullptr},
@@ -171,8 +172,25 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
             const QByteArray before = qvtest::FileHash(path);
             const QStringList rowsBefore = qvtest::FileRows(path);
             Notices notices;
-            const int error = errorOf([&] { w.run(path); });
-            if (p.named) {
+            QString thrown;
+            const int error = errorOf([&] {
+                try {
+                    w.run(path);
+                } catch (const VbError& e) {
+                    thrown = e.description();
+                    throw;
+                }
+            });
+            if (p.readInPlace) {
+                // Not opened, for writing or reading: one message names the object.
+                EXPECT_EQ(error, vberr::UnrecognizedFormat);
+                EXPECT_TRUE(thrown.contains(QLatin1String(p.named))) << thrown.toStdString();
+                EXPECT_EQ(qvtest::FileHash(path), before);
+                EXPECT_FALSE(QFile::exists(path + ".compact"));
+                EXPECT_EQ(errorOf([&] { OpenDatabase(path, false, true); }), vberr::UnrecognizedFormat);
+                ASSERT_EQ(notices.given.size(), 1);
+                EXPECT_EQ(notices.given[0], thrown);
+            } else if (p.named) {
                 EXPECT_EQ(error, vberr::ReadOnlyObject);
                 EXPECT_EQ(qvtest::FileHash(path), before);
                 EXPECT_EQ(qvtest::FileRows(path), rowsBefore);
@@ -202,6 +220,44 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
     }
 }
 
+// A file whose table is stood in for by a view of someone else is not read
+// as the program's own, even when it is only to be viewed, and the user is
+// told once why; files with other foreign objects are read as ever when
+// asked for reading, without a notice.
+TEST(SchemaCheck, ATableStoodInForIsNotReadEvenForViewing)
+{
+    qvtest::TempDir dir;
+    const QString viewed = ownFile(dir.file("viewed.mdb"));
+    qvtest::Plant(viewed, "ALTER TABLE Cards RENAME TO Hidden; CREATE VIEW Cards AS SELECT * FROM Hidden WHERE Qty > 1");
+    const QByteArray before = qvtest::FileHash(viewed);
+    const QString triggered = ownFile(dir.file("triggered.mdb"));
+    qvtest::Plant(triggered, QString::fromLatin1(kPlanted[0].sql));
+    const QString own = ownFile(dir.file("own.mdb"));
+    Notices notices;
+    QString told;
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly);
+        try {
+            OpenDatabase(viewed, false, readOnly);
+            ADD_FAILURE() << "opened";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), vberr::UnrecognizedFormat);
+            EXPECT_TRUE(e.description().contains("view \"Cards\"")) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("not opened")) << e.description().toStdString();
+            told = e.description();
+        }
+    }
+    EXPECT_EQ(qvtest::FileHash(viewed), before);
+    for (const QString& path : {triggered, own}) {
+        DatabasePtr db = OpenDatabase(path, false, true);
+        RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+        rs->MoveLast();
+        EXPECT_EQ(rs->RecordCount(), 3);
+    }
+    // The refusal is told once, the other files give no notice.
+    EXPECT_EQ(notices.given, QStringList{told});
+}
+
 TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
 {
     using dao::SchemaObject;
@@ -209,6 +265,7 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
     const struct {
         SchemaObject object;
         bool foreign;
+        bool readInPlace = false;
     } cases[] = {
         {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours}, false},
         {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours + " "}, true},
@@ -223,19 +280,24 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
         {{"table", "T", "T", "CREATE TABLE T(a DEFAULT (randomblob(1000000000)))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a CHECK (\"like\"(a, 'x')))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a CHECK (/* */ printf(a)))"}, true},
-        {{"table", "T", "T", "CREATE VIRTUAL TABLE T USING fts5(a)"}, true},
-        {{"table", "T", "T", "CREATE TABLE T(a 'unclosed"}, true},
+        {{"table", "T", "T", "CREATE VIRTUAL TABLE T USING fts5(a)"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, b AS (a || 'x'))"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, b TEXT GENERATED ALWAYS AS (a) STORED)"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CHECK (CAST(a AS TEXT) <> ''))"}, true, false},
+        {{"table", "T", "T", "CREATE TABLE T(a 'unclosed"}, true, true},
         {{"table", "T", "T", "CREATE TABLE T(a REFERENCES Other(b))"}, false},
         {{"index", "sqlite_autoindex_T_1", "T", ""}, false},
         {{"index", "I", "T", "CREATE UNIQUE INDEX \"T.I\" ON \"T\" (\"A\", \"B\")"}, false},
         {{"index", "I", "T", "CREATE INDEX [I] ON [T] (A COLLATE NOCASE DESC)"}, false},
         {{"index", "I", "T", "CREATE INDEX I ON T (upper(A))"}, true},
         {{"index", "I", "T", "CREATE INDEX I ON T (A) WHERE A > 0"}, true},
-        {{"view", "V", "V", "CREATE VIEW V AS SELECT 1"}, true},
+        {{"view", "V", "V", "CREATE VIEW V AS SELECT 1"}, true, true},
+        {{"view", "Cards", "Cards", "CREATE VIEW \"Cards\" AS SELECT * FROM Hidden"}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object.sql.toStdString());
         EXPECT_EQ(!dao::ForeignSchemaObjects(QList<SchemaObject>{c.object}).isEmpty(), c.foreign);
+        EXPECT_EQ(!dao::ReviewSchema(QList<SchemaObject>{c.object}).readInPlace.isEmpty(), c.readInPlace);
     }
 }
 
@@ -385,6 +447,41 @@ TEST_F(BoundedQuery, ALongLikeCallIsCancellable)
 {
     watch.stop = true;
     EXPECT_EQ(run("SELECT * FROM Cards WHERE hex(zeroblob(2000000)) Like '*' & hex(zeroblob(1500)) & 'b'"),
+              dao::QueryCanceled);
+}
+
+// So are replace() and InStr(), whose one call on long texts takes steps in
+// the product of their lengths; on ordinary values they give what they
+// always gave.
+TEST_F(BoundedQuery, LongReplaceAndInStrCallsAreCancellable)
+{
+    const struct {
+        const char* sql;
+        QVariant expected;
+    } values[] = {
+        {"InStr('Serra Angel', 'ANGEL')", 7},
+        {"InStr(4, 'abcabc', 'C')", 6},
+        {"InStr('abc', 'abcd')", 0},
+        {"InStr('abc', '')", 1},
+        {"Replace('a-b--c', '-', '+')", "a+b++c"},
+        {"Replace('aaaa', 'aa', 'b')", "bb"},
+        {"Replace('Forest', '', 'x')", "Forest"},
+        {"Replace('Forest', 'rest', '')", "Fo"},
+        {"Replace('Forest', 'o', Null)", QVariant()},
+        {"Replace(12.5, '.', ',')", "12,5"},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.sql);
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT %1 AS v FROM Cards WHERE Name = 'Shock'").arg(v.sql),
+                                            RecordsetType::Snapshot, RecordsetOption::Untrusted);
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Value("v").toString(), v.expected.toString());
+        EXPECT_EQ(rs->Value("v").isNull(), v.expected.isNull());
+    }
+    watch.stop = true;
+    EXPECT_EQ(run("SELECT * FROM Cards WHERE InStr(hex(zeroblob(2000000)), hex(zeroblob(1500)) & 'b') > 0"),
+              dao::QueryCanceled);
+    EXPECT_EQ(run("SELECT * FROM Cards WHERE Len(Replace(hex(zeroblob(2000000)), hex(zeroblob(1500)) & 'b', 'x')) > 0"),
               dao::QueryCanceled);
 }
 

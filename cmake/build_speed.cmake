@@ -39,7 +39,7 @@ set(QV_PCH_WIDGETS ${QV_PCH_GUI}
   <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGroupBox>
   <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu>
   <QPushButton> <QRadioButton> <QTimer> <QVBoxLayout> <QWidget>)
-set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+set(QV_PCH_TESTS ${QV_PCH_WIDGETS} <gtest/gtest.h> <QTest>)
 
 # quorvane_speed_up(<target> <header list variable> [REUSE <target>])
 # Precompiles the listed headers for a target (or takes the precompiled

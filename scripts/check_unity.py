@@ -4,7 +4,8 @@ declare the same file-scope name (in an unnamed namespace, static, a type
 alias or a macro). Such names are errors when they clash, but an overload
 of a helper silently takes the calls of the other file's helper, so every
 shared name is refused. A source listed here goes into its target's ALONE
-list (tests) or QV_UNITY_ALONE (src/CMakeLists.txt).
+list (tests) or QV_UNITY_ALONE (src/CMakeLists.txt), on its own or in a set
+of sources that share no name (quorvane_unity_alone), which is checked too.
 Usage: scripts/check_unity.py <build-folder>   (needs universal-ctags)"""
 import collections
 import glob
@@ -53,8 +54,11 @@ def file_scope_names(paths):
 
 # Only the batches the build uses now (older ones stay on disk).
 ninja = open(os.path.join(build, "build.ninja")).read()
-batches = sorted(set(os.path.realpath(os.path.join(build, b))
-                     for b in re.findall(r"\S*/Unity/unity_\d+_cxx\.cxx", ninja)))
+# (A set's object path looks like its source's: only files that exist count.)
+batches = sorted(set(path for path in (
+    os.path.realpath(os.path.join(build, b))
+    for b in re.findall(r"\S*/(?:Unity/unity_\d+_cxx|unity_sets/\w+)\.cxx", ninja))
+    if os.path.exists(path)))
 sources_of = {unity: re.findall(r'#include "([^"]+)"', open(unity).read()) for unity in batches}
 every_name = file_scope_names(sorted(set(s for srcs in sources_of.values() for s in srcs)))
 problems = 0

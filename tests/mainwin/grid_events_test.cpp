@@ -52,12 +52,7 @@ TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndMovesOn)
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
     w.load(1, deck);
     DataGrid* g = w.grid(1);
-    w.current(1, 0, "Qty");
-    const int qty = g->ColumnIndexOf("Qty");
-    QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
-    w.main->activateWindow();
-    v->setFocus();
-    QApplication::processEvents();
+    QTableView* v = w.focusCell(1, 0, "Qty");
 
     QTest::keyClick(v, Qt::Key_X);
     QApplication::processEvents();
@@ -71,7 +66,7 @@ TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndMovesOn)
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
     EXPECT_EQ(g->Row(), 1);
     // The grid still works: the next cell takes a number.
-    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, qty), QStringLiteral("5")));
+    ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, g->ColumnIndexOf("Qty")), QStringLiteral("5")));
     EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 5);
 }
 
@@ -389,11 +384,7 @@ TEST(GridEvents, AFileOpenReadOnlyIsNotOfferedForEditing)
         EXPECT_EQ(g->Model()->rowCount(), planted ? 2 : 3);  // the line for a new row
 
         // A digit typed into a cell opens an editor only on a file that takes it.
-        w.current(1, 0, "Qty");
-        QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
-        w.main->activateWindow();
-        v->setFocus();
-        QApplication::processEvents();
+        QTableView* v = w.focusCell(1, 0, "Qty");
         QTest::keyClick(v, Qt::Key_7);
         QApplication::processEvents();
         EXPECT_EQ(g->ActiveCellEditor() != nullptr, !planted);
@@ -686,12 +677,7 @@ TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
         env.st.Settings.FixedColumns[Deck] = int16_t(frozen);
         w.load(1, deck);
         DataGrid* g = w.grid(1);
-        w.current(1, 0, "Qty");
-        const int qty = g->ColumnIndexOf("Qty");
-        QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
-        w.main->activateWindow();
-        v->setFocus();
-        QApplication::processEvents();
+        QTableView* v = w.focusCell(1, 0, "Qty");
         ui.Messages.clear();
         QTest::keyClick(v, Qt::Key_X);
         ASSERT_NE(g->ActiveCellEditor(), nullptr);

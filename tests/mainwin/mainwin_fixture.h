@@ -151,6 +151,18 @@ struct Window {
         grid(i)->SetCol(grid(i)->ColumnIndexOf(field));
         QApplication::processEvents();
     }
+    // Makes a cell current and gives the keyboard focus to the pane that
+    // shows its column (the frozen one or the scrolling one), as a click would.
+    QTableView* focusCell(int i, int row, const QString& field)
+    {
+        current(i, row, field);
+        DataGrid* g = grid(i);
+        QTableView* pane = g->View()->isColumnHidden(g->ColumnIndexOf(field)) ? g->FrozenView() : g->View();
+        main->activateWindow();
+        pane->setFocus();
+        QApplication::processEvents();
+        return pane;
+    }
 };
 
 } // namespace mwtest

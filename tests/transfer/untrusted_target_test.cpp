@@ -249,12 +249,7 @@ const std::vector<WindowCommand>& windowCommands()
         {"cell edit", [](mwtest::MenuFixture& f) {
              // Typed into the Qty cell of the first row, as a user does.
              DataGrid* g = f.w.grid(1);
-             f.w.current(1, 0, "Qty");
-             const int qty = g->ColumnIndexOf("Qty");
-             QTableView* v = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
-             f.w.main->activateWindow();
-             v->setFocus();
-             QApplication::processEvents();
+             QTableView* v = f.w.focusCell(1, 0, "Qty");
              QTest::keyClick(v, Qt::Key_7);
              QApplication::processEvents();
              if (QLineEdit* editor = g->ActiveCellEditor())

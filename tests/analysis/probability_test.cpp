@@ -176,15 +176,17 @@ TEST(Probability, DeckFileByPathIsLetGoOnEveryPath)
     const struct {
         const char* what;
         QString path;
+        bool database;
     } refused[] = {
-        {"a file without Qty and Sideboard", master},
-        {"a text file", text},
-        {"no file", env.file("missing.mdb")},
+        {"a file without Qty and Sideboard", master, true},
+        {"a text file", text, false},
+        {"no file", env.file("missing.mdb"), false},
     };
     for (const auto& c : refused) {
         EXPECT_THROW(LoadDeckFile(c.path), VbError) << c.what;
-        if (QFile::exists(c.path))
+        if (c.database) {
             EXPECT_NO_THROW(OpenDatabase(c.path, true)->Close()) << c.what;
+        }
     }
     EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
 }

@@ -204,11 +204,11 @@ TEST(SealedPacks, PackFromTheMasterFileByPath)
     const QStringList expected = env.open(xx, StarterPack, master, false);
     env.State.Random = std::make_shared<SeededRandom>(7);
     QStringList dealt;
-    int slots = 0;
+    int afterSlots = 0;
     OpenSealedPackFromMaster(xx, StarterPack, master, ProgramRandom(env.State), [&](const QString& l) { dealt << l; },
-                             [&] { ++slots; });
+                             [&] { ++afterSlots; });
     EXPECT_EQ(dealt, expected);
-    EXPECT_EQ(slots, 4);
+    EXPECT_EQ(afterSlots, 4);
     EXPECT_NO_THROW(OpenDatabase(master, true)->Close());
     EXPECT_THROW(OpenSealedPackFromMaster(xx, StarterPack, env.file("missing.mdb"), ProgramRandom(env.State),
                                           [](const QString&) {}),

@@ -9,7 +9,7 @@
 TEST(MasterCard, ExactNameOnlyWithTheColourCode)
 {
     PlaytestEnv env;
-    AddRow(env.Master, {{"Name", "Golden Idol"}, {"Edition", "MI"}, {"PrintFormat", "NF"}, {"Color", "gold"},
+    AddRow(env.Master, {{"Name", "Golden Idol"}, {"Edition", "MI"}, {"PrintFormat", "NF"}, {"Color", "gld"},
                         {"P/T", "0/4"}, {"Picture", "pics\\mi\\idol.bmp"}});
     LoadDatabaseFile(env.State, 3, env.Master);
     RecordsetPtr master = env.State.Slots.DBTable[MasterDatabase];

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwin/grid_logic.h"
 #include "platform/dao/recordset.h"
 
 #include <QObject>
@@ -11,6 +10,7 @@
 #include <functional>
 
 class DataControl;
+struct QtyStep;
 class DataGrid;
 class Main;
 

@@ -64,6 +64,11 @@ struct StatisticsState {
     StatsPanes Panes;
 };
 
+// The statistics of the state (made empty at first use); read-only, an
+// empty report until one was made.
+StatisticsState& StatisticsOf(AppState& state);
+const StatisticsState& StatisticsOf(const AppState& state);
+
 // The report of grid CurGrid's current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
 // state.Statistics (more rows when needed) and its panes, refreshes the

@@ -2,7 +2,7 @@
 
 #include "app/single_instance.h"
 #include "app/symbol_fonts.h"
-#include "app/ui/loadfrm.h"
+#include "startup/loadfrm.h"
 #include "db/database_kind.h"
 #include "platform/ini/ini_file.h"
 #include "search/filter_dialog_state.h"

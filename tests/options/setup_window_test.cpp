@@ -2,7 +2,7 @@
 #include "support/modal_answer.h"
 
 #include "analysis/ui/mana_curve_form.h"
-#include "app/ui/loadfrm.h"
+#include "startup/loadfrm.h"
 #include "options/ui/setup.h"
 #include "playtest/ui/play_test.h"
 

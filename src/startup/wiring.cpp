@@ -34,9 +34,11 @@ void LoadSettings(AppState& state)
     UpgradeStoredFilters(state);
 }
 
-std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard)
+std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const StartOptions& options)
 {
     Loadfrm loadfrm(state);
-    loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+    if (options.CopyShippedData)
+        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+    loadfrm.OnStep = options.OnStep;
     return loadfrm.Form_Load(guard);
 }

@@ -668,6 +668,19 @@ StatisticsReport StatsOfSource(const QString& file, const QString& source, const
     return report;
 }
 
+StatisticsState& StatisticsOf(AppState& state)
+{
+    if (!state.Statistics)
+        state.Statistics = std::make_shared<StatisticsState>();
+    return *state.Statistics;
+}
+
+const StatisticsState& StatisticsOf(const AppState& state)
+{
+    static const StatisticsState none;
+    return state.Statistics ? *state.Statistics : none;
+}
+
 int16_t GetStats(AppState& state)
 {
     const int grid = state.CurGrid;
@@ -706,7 +719,7 @@ int16_t GetStats(AppState& state)
         s.GridCardCount[size_t(grid)] = int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max()));
         SlotViewOf(state).showCardCount(grid, QString::number(GetSideboardTotal(state, file)));
 
-        StatisticsState& st = state.Statistics;
+        StatisticsState& st = StatisticsOf(state);
         const size_t rows = std::max<size_t>(StatisticsRowCount, size_t(report.Label.size()));
         st.StatisticsLabel.resize(std::max(st.StatisticsLabel.size(), rows));
         st.StatisticsValue.resize(std::max(st.StatisticsValue.size(), rows));

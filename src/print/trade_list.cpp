@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"

@@ -30,11 +30,6 @@ struct AppState {
     // Interaction with the user: messages, choosers, progress, event pump.
     UiServices* Ui = nullptr;
 
-    // Answer of the last question asked through ShowMessage (6 Yes, 7 No, 4 Retry, 2 Cancel).
-    int16_t MsgBoxResult = 0;
-    // 0 go on, -1 the user asked a long operation to stop.
-    int16_t CancelRequested = 0;
-
     // The trace file "Debug.Log", open while tracing is on.
     TraceLog Trace;
 

@@ -53,7 +53,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         return;
     SlotState& s = state.Slots;
     if (s.DBName[size_t(GridIndex)].isEmpty()) {
-        ShowMessage(state, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     try {
@@ -119,6 +119,6 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
             device->KillDoc();
         }
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), 16);
+        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), msgstyle::Critical);
     }
 }

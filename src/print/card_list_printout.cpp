@@ -107,7 +107,7 @@ private:
     bool cancelled()
     {
         DoEvents(st_);
-        return st_.CancelRequested != 0;
+        return DialogBoxCancelled(st_);
     }
     void fitRowToPage();
     void pageSetUp();
@@ -416,7 +416,7 @@ void CardListPrintout::Run()
         return;
     path_ = s.DBName[size_t(grid_)];
     if (path_.isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(st_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     kind_ = s.DBKind[size_t(grid_)];
@@ -446,11 +446,11 @@ void CardListPrintout::Run()
             db->Close();
         }
         if (empty && !selectedOnly_) {
-            ShowMessage(st_, QStringLiteral("Database contains no records"), 48);
+            ShowMessage(st_, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
             return;
         }
         if (empty) {
-            ShowMessage(st_, QStringLiteral("No rows selected"), 48);
+            ShowMessage(st_, QStringLiteral("No rows selected"), msgstyle::Exclamation);
             return;
         }
 
@@ -473,11 +473,11 @@ void CardListPrintout::Run()
             fields_.push_back(f);
         }
         if (fields_.empty() || (!toFile_ && widest_ < 0)) {
-            ShowMessage(st_, QStringLiteral("The print format has no field to print"), 48);
+            ShowMessage(st_, QStringLiteral("The print format has no field to print"), msgstyle::Exclamation);
             return;
         }
         if (!toFile_ && !p_) {
-            ShowMessage(st_, QStringLiteral("No printer was chosen"), 48);
+            ShowMessage(st_, QStringLiteral("No printer was chosen"), msgstyle::Exclamation);
             return;
         }
         fontName_ = format_.FontName[k].trimmed();
@@ -600,7 +600,7 @@ void CardListPrintout::Run()
     } catch (const VbError& e) {
         if (e.number() != NoObject)
             ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                        16);
+                        msgstyle::Critical);
         if (st_.Settings.DebugLog != 0)
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
@@ -627,7 +627,7 @@ void CardListPrintout::finish()
     }
     UnloadDialogBox(st_);
     if (!ok)
-        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, 16);
+        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, msgstyle::Critical);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ private:
     bool cancelled()
     {
         DoEvents(st_);
-        return st_.CancelRequested != 0;
+        return DialogBoxCancelled(st_);
     }
     int left() const { return columnLeft_ == 0 ? margin_ : columnLeft_; }
     QString cellText(const QString& field, const QVariant& v) const;

@@ -173,8 +173,9 @@ void EditCard::OK_Button_Click()
 
 void EditCard::ClearButton_Click()
 {
-    ShowMessage(state_, QStringLiteral("Clear out all the fields?"), msgstyle::YesNo + msgstyle::Question);
-    if (state_.MsgBoxResult == msgresult::No)
+    const int answer =
+        AskMessage(state_, QStringLiteral("Clear out all the fields?"), msgstyle::YesNo + msgstyle::Question);
+    if (answer == msgresult::No)
         return;
     for (int i = 1; i < boxes_.size(); ++i)
         SetBoxText(i, QString());
@@ -185,8 +186,8 @@ bool EditCard::AskToLoseChanges()
 {
     if (CardChanged != -1)
         return true;
-    ShowMessage(state_, QStringLiteral("Lose all changes?"), msgstyle::YesNo + msgstyle::Question);
-    return state_.MsgBoxResult != msgresult::No;
+    const int answer = AskMessage(state_, QStringLiteral("Lose all changes?"), msgstyle::YesNo + msgstyle::Question);
+    return answer != msgresult::No;
 }
 
 void EditCard::reject()

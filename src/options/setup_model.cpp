@@ -633,12 +633,10 @@ void SetupModel::Apply(AppState& state, const SetupEffects& effects)
         effects.ReapplyGrids();
 
     // 5. The windows that stay on top.
-    if (IsOn(rec.ViewCardOnTop) != IsOn(state.Settings.ViewCardOnTop) && state.ViewCardOpen != 0
-        && effects.SetViewCardOnTop)
+    if (IsOn(rec.ViewCardOnTop) != IsOn(state.Settings.ViewCardOnTop) && effects.SetViewCardOnTop)
         effects.SetViewCardOnTop(IsOn(rec.ViewCardOnTop));
     CopyKey(QStringLiteral("Settings.ViewCardOnTop"), state);
-    if (IsOn(rec.ManaCurveOnTop) != IsOn(state.Settings.ManaCurveOnTop) && state.ManaCurveOpen != 0
-        && effects.SetManaCurveOnTop)
+    if (IsOn(rec.ManaCurveOnTop) != IsOn(state.Settings.ManaCurveOnTop) && effects.SetManaCurveOnTop)
         effects.SetManaCurveOnTop(IsOn(rec.ManaCurveOnTop));
     CopyKey(QStringLiteral("Settings.ManaCurveOnTop"), state);
 

@@ -235,8 +235,6 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
                 main->setPermissions(i, false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
-    st.ViewCardOpen = 0;
-    st.ManaCurveOpen = 0;
     hide();
 
     // Messages raised before any window could show them.

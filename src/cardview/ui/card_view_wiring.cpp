@@ -47,6 +47,7 @@ void ConnectCardViewWindows(Main& main)
     // shutdown closes the window.
     main.OnRefreshCardView = [&main] { RefreshViewCard(main.State(), ViewCardRequest::Grid()); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
+    main.IsCardViewOpen = [&main] { return OpenViewCard(main.State()) != nullptr; };
 
     // Double click on a grid row: the handler has set the request.
     main.Events().OnShowCardView = [&main](int) {

@@ -706,13 +706,13 @@ void Main::ActivateGrid(int index)
     SetTextColors(index);
     if (state_.ActiveGrid == index)
         return;
-    if (state_.ViewCardOpen != 0) {
+    if (CardViewShown()) {
         state_.CurGrid = index;
         if (OnRefreshCardView)
             OnRefreshCardView();
         activateWindow();
     }
-    if (state_.ManaCurveOpen != 0) {
+    if (ManaCurveShown()) {
         state_.CurGrid = index;
         if (OnRedrawManaCurve)
             OnRedrawManaCurve(grid_[at(index)]->Caption() == NoDatabaseCaption);
@@ -841,8 +841,7 @@ void Main::ShowStatistics(int index)
         return;
     }
     state_.CurGrid = index;
-    // The mana-curve window closes before the statistics window opens.
-    state_.ManaCurveOpen = 0;
+    // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
         OnShowStatistics();
 }

@@ -225,10 +225,8 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 2);
     EXPECT_EQ(w.label(1), " 2 Cards + 2 SB");
 
-    env.st.FormArgument = "Create";
     w.click(1, 2, 0, "Edition");
     EXPECT_EQ(edited, 1);
-    EXPECT_EQ(env.st.FormArgument, "");
     EXPECT_EQ(env.st.CurGrid, 1);
 
     // A left press only remembers the button; a double click after it opens the card view.

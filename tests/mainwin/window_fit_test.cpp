@@ -373,7 +373,6 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(OpenViewCard(p.env.st));
     // The record editor on the deck's current card (a right click on a text cell).
     p.env.st.CurGrid = 1;
-    p.env.st.FormArgument.clear();
     ASSERT_TRUE(m.Events().OnEditCard);
     p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
 

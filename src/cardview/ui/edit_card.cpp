@@ -208,7 +208,7 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
+bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode, QWidget* owner)
 {
     const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
@@ -233,8 +233,7 @@ bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
         ShowMessage(state, ErrorText(e), msgstyle::Critical);
         return false;
     }
-    const bool create = state.FormArgument == QLatin1String("Create");
-    EditCard dialog(state, records, fields, create, owner);
+    EditCard dialog(state, records, fields, mode == EditCardMode::Create, owner);
     bool saved = false;
     QObject::connect(&dialog, &EditCard::recordSaved, [&] { saved = true; });
     dialog.exec();

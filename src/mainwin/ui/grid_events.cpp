@@ -406,7 +406,6 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             return;
         }
         st.CurGrid = index;
-        st.FormArgument.clear();
         if (OnEditCard)
             OnEditCard(index);
     } catch (...) {

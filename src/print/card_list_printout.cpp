@@ -93,10 +93,10 @@ private:
 
 class CardListPrintout {
 public:
-    CardListPrintout(AppState& st, int grid, const QString& filePath, int16_t selectedOnly, const PrintFormatType& format,
-                     Printer* device, GridSelection* selection)
-        : st_(st), grid_(grid), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format), p_(device),
-          selection_(selection)
+    CardListPrintout(AppState& st, int grid, const QString& title, const QString& filePath, int16_t selectedOnly,
+                     const PrintFormatType& format, Printer* device, GridSelection* selection)
+        : st_(st), grid_(grid), title_(title), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format),
+          p_(device), selection_(selection)
     {
     }
 
@@ -121,6 +121,7 @@ private:
 
     AppState& st_;
     const int grid_;
+    const QString title_;
     const QString filePath_;
     const bool selectedOnly_;
     const PrintFormatType& format_;
@@ -538,7 +539,7 @@ void CardListPrintout::Run()
             if (!file_.Open(filePath_))
                 throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
-            file_.WriteLine(st_.PrintTitle);
+            file_.WriteLine(title_);
             file_.EndLine();
         } else {
             begun = true;
@@ -549,7 +550,7 @@ void CardListPrintout::Run()
                 p_->SetCurrentX(left_);
             if (top_ > 0)
                 p_->SetCurrentY(top_);
-            p_->WriteLine(st_.PrintTitle);
+            p_->WriteLine(title_);
             p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
                          Qt::black);
             pageSetUp();
@@ -632,10 +633,10 @@ void CardListPrintout::finish()
 
 } // namespace
 
-void PrintCardList(AppState& state, int GridIndex, const QString& FilePath, int16_t SelectedOnly,
+void PrintCardList(AppState& state, int GridIndex, const QString& Title, const QString& FilePath, int16_t SelectedOnly,
                    const PrintFormatType& Format, Printer* device, GridSelection* selection)
 {
-    CardListPrintout(state, GridIndex, FilePath, SelectedOnly, Format, device, selection).Run();
+    CardListPrintout(state, GridIndex, Title, FilePath, SelectedOnly, Format, device, selection).Run();
 }
 
 void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,

@@ -328,7 +328,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         PrintFormatType format;
         SetDefaultPrintFormat(Deck, format);
-        PrintCardList(env.State, 1, QString(), 0, format, p.get(), nullptr);
+        PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The card list was not printed\r") + refusal});
     }
     // Rulings report.
@@ -386,7 +386,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            PrintCardList(env.State, 1, QString(), 0, format, p.get(), nullptr);
+            PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             const std::string what = std::string("card list ") + (kind == Deck ? "deck " : "master ") + paper.Name;
             expectInsideWidth(drawn, *p, what);

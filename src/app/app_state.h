@@ -74,8 +74,6 @@ struct AppState {
 
     // Database slots.
     SlotState Slots;
-    // The filter target (kind 1 to 4, 5 the trade list) the filter dialog edits next.
-    int16_t FilterKind = 0;
 
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;

@@ -542,7 +542,7 @@ std::array<SetupModel::Sample, 2> SetupModel::GridColorSamples() const
 
 // --- Trade list ------------------------------------------------------------------------------------------
 
-void SetupModel::TradeListSort(AppState& state, const std::function<void()>& showFilter)
+void SetupModel::TradeListSort(AppState& state, const std::function<bool()>& showFilter)
 {
     const QString keptOrder = state.Paths.SortOrder[5];
     const QString keptFilter = state.Paths.SelectFilter[5];
@@ -550,8 +550,6 @@ void SetupModel::TradeListSort(AppState& state, const std::function<void()>& sho
     state.Paths.SortOrder[5] = SetupTradeListSortOrder;
     state.Paths.SelectFilter[5] = SetupTradeListFilter;
     state.Settings.TradeListBuySell = SetupTradeListBuySell;
-    state.CurGrid = -1;
-    state.FilterKind = 5;
     // The program's own values come back on every path.
     struct Restore {
         AppState& st;

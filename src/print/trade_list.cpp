@@ -376,17 +376,8 @@ void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter)
             if (filePath.isEmpty())
                 return;
         }
-        // The filter dialog in trade-list mode answers through CurGrid: still
-        // -1 afterwards means it was cancelled. The grid acted on before is
-        // given back either way.
-        const int curGrid = state.CurGrid;
-        state.CurGrid = -1;
-        state.FilterKind = TradeList;
-        if (chooseFilter)
-            chooseFilter();
-        const bool chosen = state.CurGrid != -1;
-        state.CurGrid = curGrid;
-        if (!chosen)
+        // The filter dialog in trade-list mode: a cancel ends the report.
+        if (!chooseFilter || !chooseFilter())
             return;
         TradeListReport(state, answer->Device, filePath).Run();
     } catch (const VbError&) {

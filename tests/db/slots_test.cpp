@@ -81,7 +81,6 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     env.State.Paths.SortOrder[Deck] = "[Name]";
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards  ORDER BY [Name]");
-    EXPECT_EQ(env.State.FilterKind, Deck);
 }
 
 TEST(Slots, ToolbarAndPermissionsFollowTheKind)

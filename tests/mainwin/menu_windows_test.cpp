@@ -98,7 +98,6 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     g->Column(name).SetSelected(true);
     ColumnPopupAction(*f.w.main, 0);
     EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Name], [Color]")) << st.Paths.SortOrder[Master].toStdString();
-    EXPECT_EQ(st.FilterKind, Master);
     g = f.w.grid(1);
     g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
     g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);

@@ -762,7 +762,6 @@ void Main::ShowFilters(int grid)
         return;
     }
     state_.CurGrid = grid;
-    state_.FilterKind = state_.Slots.DBKind[at(grid)];
     FiltersForm::ShowForGrid(state_, *searchHost_, grid);
 }
 
@@ -802,7 +801,6 @@ void Main::ShowManaCurve(int grid)
         return;
     }
     state_.CurGrid = grid;
-    state_.FilterKind = state_.Slots.DBKind[at(grid)];
     if (OnShowManaCurve)
         OnShowManaCurve();
 }

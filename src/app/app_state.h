@@ -57,8 +57,6 @@ struct AppState {
     ColumnSettingsType ColumnSettings;
     // Print formats in force.
     PrintFormatType PrintFormats;
-    // The title of the next card-list printout.
-    QString PrintTitle;
     // The rows and panes of the last statistics report.
     StatisticsState Statistics;
     // Messages raised while no window can show them yet (prompt, style).
@@ -83,15 +81,8 @@ struct AppState {
     // ("MagicSymbols") was registered at start-up, else 0.
     int16_t NameFontInstalled = 0;
     int16_t SymbolFontInstalled = 0;
-    // -1 while the card view window or the mana-curve window is loaded.
-    int16_t ViewCardOpen = 0;
-    int16_t ManaCurveOpen = 0;
-    // Window argument of the record editor ("" edit the current row, "Create").
-    QString FormArgument;
     // The program's help file.
     QString HelpFile;
-    // The playtest table's list-menu entry (the row the menu acts on).
-    QString FormTransferText;
     // Set by the window that owns them: the recordset of the data control
     // CardData(grid), at the grid's current record. Unset (or null) when
     // there is none.

@@ -243,7 +243,7 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     // With the card view open, a row change and a change of active grid refresh it.
     int refreshes = 0;
     w.main->OnRefreshCardView = [&] { ++refreshes; };
-    env.st.ViewCardOpen = -1;
+    w.main->IsCardViewOpen = [] { return true; };
     w.current(1, 1, "Qty");
     EXPECT_GE(refreshes, 1);
     refreshes = 0;

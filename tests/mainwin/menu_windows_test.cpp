@@ -478,7 +478,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
         form.TitleBox()->setText("kept");
-        st.Slots.InfoTable->Close();
+        form.InfoRecords()->Close();
         form.OK_Button_Click();
         EXPECT_EQ(form.result(), 0);
         EXPECT_EQ(form.TitleBox()->text(), "kept");

@@ -107,14 +107,14 @@ bool NotesForm::Form_Load()
     try {
         if (!s.DBHandle[g])
             throw VbError(vberr::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
-        s.InfoTable = s.DBHandle[g]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+        info_ = s.DBHandle[g]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
                                 + e.description(),
                     msgstyle::Critical);
         return false;
     }
-    RecordsetPtr info = s.InfoTable;
+    const RecordsetPtr info = info_;
     try {
         if (info->RecordCount() == 0) {
             info->AddNew();
@@ -147,7 +147,7 @@ bool NotesForm::Form_Load()
 
 void NotesForm::OK_Button_Click()
 {
-    RecordsetPtr info = state_.Slots.InfoTable;
+    const RecordsetPtr info = info_;
     try {
         if (!info)
             throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));

@@ -360,7 +360,7 @@ QString TradeListSql(const QString& Filter, const QString& Sort, const QString& 
     return sql;
 }
 
-void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter)
+void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
 {
     try {
         PrinterDialogRequest request;

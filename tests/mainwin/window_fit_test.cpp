@@ -413,7 +413,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&splash);
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
     p.check(&setup);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), int16_t(Deck), 1, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
     p.check(&filters);
     FindForm find(p.env.st, m.SearchWindowHost(), &m);
     p.check(&find);

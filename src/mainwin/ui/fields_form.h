@@ -58,7 +58,7 @@ public:
 
     // Shows the chooser modally for the request and returns its answer once
     // it has closed.
-    [[nodiscard]] static FieldsAnswer ShowModal(AppState& state, const FieldsRequest& request, DataGrid* grid, QWidget* owner,
+    static FieldsAnswer ShowModal(AppState& state, const FieldsRequest& request, DataGrid* grid, QWidget* owner,
                                   PrintFormatType* setupFormats = nullptr, int pfKind = 0);
     const FieldsAnswer& Answer() const { return answer_; }
 

@@ -32,7 +32,7 @@ public:
     int Loaded() const { return loaded_; }
 
     // Shows the chooser modally over owner and returns its answer.
-    [[nodiscard]] static std::optional<QString> Choose(AppState& state, EditionChooserMode mode, const QString& targetPath,
+    static std::optional<QString> Choose(AppState& state, EditionChooserMode mode, const QString& targetPath,
                                          QWidget* owner);
 
 private:

@@ -118,7 +118,7 @@ public:
 
     // Shows a modal message box with the buttons and icon of the style; returns
     // the button chosen (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, ...).
-    [[nodiscard]] virtual int MessageBox(const QString& prompt, int style, const QString& title) = 0;
+    virtual int MessageBox(const QString& prompt, int style, const QString& title) = 0;
     // The plain beep.
     virtual void Beep() = 0;
 

@@ -689,7 +689,7 @@ int16_t GetStats(AppState& state)
     SlotState& s = state.Slots;
     const QString path = s.DBName[size_t(grid)];
     if (path.isEmpty()) {
-        ShowMessage(state, QStringLiteral("There is no database defined"), 48);
+        ShowMessage(state, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
         return 0;
     }
     const int16_t kind = s.DBKind[size_t(grid)];
@@ -730,7 +730,7 @@ int16_t GetStats(AppState& state)
         st.Panes = report.Panes;
         return int16_t(std::min(report.LastRow(), int(std::numeric_limits<int16_t>::max())));
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Get Stats Error\r") + e.description(), 16);
+        ShowMessage(state, QStringLiteral("Get Stats Error\r") + e.description(), msgstyle::Critical);
         return 0;
     }
 }

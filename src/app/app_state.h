@@ -31,11 +31,6 @@ struct AppState {
     // Interaction with the user: messages, choosers, progress, event pump.
     UiServices* Ui = nullptr;
 
-    // Answer of the last question asked through ShowMessage (6 Yes, 7 No, 4 Retry, 2 Cancel).
-    int16_t MsgBoxResult = 0;
-    // 0 go on, -1 the user asked a long operation to stop.
-    int16_t CancelRequested = 0;
-
     // The trace file "Debug.Log", open while tracing is on.
     TraceLog Trace;
 
@@ -63,8 +58,6 @@ struct AppState {
     ColumnSettingsType ColumnSettings;
     // Print formats in force.
     PrintFormatType PrintFormats;
-    // The title of the next card-list printout.
-    QString PrintTitle;
     // The rows and panes of the last statistics report; made at first use by
     // StatisticsOf (analysis/statistics_report.h), which is how it is read.
     std::shared_ptr<StatisticsState> Statistics;
@@ -81,8 +74,6 @@ struct AppState {
 
     // Database slots.
     SlotState Slots;
-    // The filter target (kind 1 to 4, 5 the trade list) the filter dialog edits next.
-    int16_t FilterKind = 0;
 
     // The grid the next dialog acts on, and the grid activated last.
     int CurGrid = 1;
@@ -92,15 +83,8 @@ struct AppState {
     // ("MagicSymbols") was registered at start-up, else 0.
     int16_t NameFontInstalled = 0;
     int16_t SymbolFontInstalled = 0;
-    // -1 while the card view window or the mana-curve window is loaded.
-    int16_t ViewCardOpen = 0;
-    int16_t ManaCurveOpen = 0;
-    // Window argument of the record editor ("" edit the current row, "Create").
-    QString FormArgument;
     // The program's help file.
     QString HelpFile;
-    // The playtest table's list-menu entry (the row the menu acts on).
-    QString FormTransferText;
     // Set by the window that owns them: the recordset of the data control
     // CardData(grid), at the grid's current record. Unset (or null) when
     // there is none.

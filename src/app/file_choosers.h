@@ -29,9 +29,10 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
 // "mdb", "(*.db)" gives "db"; lower case.
 QString ExtensionOfFilter(const QString& filterDesc);
 
-QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
-                       const QString& masterPath, const QString& appFolder);
-QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
-                       const QString& activeGridPath, const QString& masterPath, const QString& appFolder);
+[[nodiscard]] QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
+                                     const QString& masterPath, const QString& appFolder);
+[[nodiscard]] QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc,
+                                     const QString& defaultPath, const QString& activeGridPath,
+                                     const QString& masterPath, const QString& appFolder);
 // The chosen folder (no trailing separator unless it is the root), or "".
-QString BrowseForFolder(UiServices& ui, const QString& title);
+[[nodiscard]] QString BrowseForFolder(UiServices& ui, const QString& title);

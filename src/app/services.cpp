@@ -12,23 +12,24 @@ void SoundBeep(AppState& state, int /*style*/)
     state.Ui->Beep();
 }
 
-void ShowMessage(AppState& state, const QString& prompt, int style)
+int ShowMessage(AppState& state, const QString& prompt, int style)
 {
     SoundBeep(state, style);
     if (!state.Ui)
-        return;
-    const int answer = state.Ui->MessageBox(prompt, style, QString::fromUtf8(ProductTitle));
-    if (style & 4)
-        state.MsgBoxResult = static_cast<int16_t>(answer);
+        return 0;
+    return state.Ui->MessageBox(prompt, style, QString::fromUtf8(ProductTitle));
+}
+
+int AskMessage(AppState& state, const QString& prompt, int style)
+{
+    return ShowMessage(state, prompt, style);
 }
 
 void ShowDialogBox(AppState& state, const QString& text, int showCancel, int onTop)
 {
-    state.CancelRequested = 0;
     if (!state.Ui)
         return;
     ProgressBox& box = state.Ui->Progress();
-    box.SetCancelFlag(&state.CancelRequested);
     box.Show(text, QStringLiteral("Cancel"), showCancel != 0, onTop != 0);
     state.Ui->DoEvents();
 }
@@ -45,13 +46,15 @@ void UnloadDialogBox(AppState& state)
         state.Ui->Progress().Unload();
 }
 
+bool DialogBoxCancelled(const AppState& state)
+{
+    return state.Ui && state.Ui->Progress().CancelPressed();
+}
+
 void ShowNotice(AppState& state, const QString& text)
 {
-    if (!state.Ui)
-        return;
-    ProgressBox& box = state.Ui->Progress();
-    box.SetCancelFlag(&state.CancelRequested);
-    box.ShowModal(text, QStringLiteral("&OK"));
+    if (state.Ui)
+        state.Ui->Progress().ShowModal(text, QStringLiteral("&OK"));
 }
 
 void DoEvents(AppState& state)

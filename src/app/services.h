@@ -9,26 +9,34 @@ struct AppState;
 // The shared message box, beep and progress box. Every message the program
 // shows goes through ShowMessage.
 
-// Beeps (when the Sound setting is on), shows a modal message box titled with
-// the product title and, for a style with the value-4 bit set (the questions:
-// Yes/No, Retry/Cancel), keeps the chosen button in MsgBoxResult.
-void ShowMessage(AppState& state, const QString& prompt, int style = 0);
+// Beeps (when the Sound setting is on) and shows a modal message box titled
+// with the product title. Returns the button pressed (`msgresult::`), 0 when
+// no window system is there to ask. A notice may leave the result unused.
+int ShowMessage(AppState& state, const QString& prompt, int style = 0);
+
+// The same for a question (a style with more than one button): the caller
+// acts on the button chosen.
+[[nodiscard]] int AskMessage(AppState& state, const QString& prompt, int style);
 
 // The plain beep, when the Sound setting is on; the style does not change it.
 void SoundBeep(AppState& state, int style = 0);
 
 // Shows the progress box with a text and (when showCancel is not 0) its
-// "Cancel" button, on top of other windows when onTop is not 0, clears
-// CancelRequested and lets the window system run once so the box paints.
-// The operation then updates the text (SetDialogBoxText), lets the window
-// system run (DoEvents), stops when CancelRequested is not 0 and unloads the
-// box (UnloadDialogBox) when it ends in any way.
+// "Cancel" button, on top of other windows when onTop is not 0, and lets the
+// window system run once so the box paints. The operation then updates the
+// text (SetDialogBoxText), lets the window system run (DoEvents), stops when
+// DialogBoxCancelled says so and unloads the box (UnloadDialogBox) when it
+// ends in any way.
 void ShowDialogBox(AppState& state, const QString& text, int showCancel = -1, int onTop = 0);
 void SetDialogBoxText(AppState& state, const QString& text);
 void UnloadDialogBox(AppState& state);
+// True when the user pressed Cancel (or Esc) in the box since it was last
+// shown; the outcome stays after the box is unloaded, until it is shown again.
+// Only work that showed the box asks it.
+[[nodiscard]] bool DialogBoxCancelled(const AppState& state);
 
 // The same box as a modal notice with an "&OK" button; returns when it is
-// closed (its button or Esc, both leaving CancelRequested at -1).
+// closed (its button or Esc).
 void ShowNotice(AppState& state, const QString& text);
 
 // Lets the window system run once.

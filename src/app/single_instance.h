@@ -36,7 +36,7 @@ signals:
     void RaiseRequested();
 
 private:
-    bool AskRunningInstance();
+    [[nodiscard]] bool AskRunningInstance();
     void OnNewConnection();
 
     QString name_;

@@ -40,9 +40,6 @@ struct SlotState {
     // The table-type Cards recordset of slots 1 to 3; PrimaryKey is its
     // current index for every kind but Deck.
     std::array<RecordsetPtr, 4> DBTable;
-    // Info table of the deck or inventory opened last into a grid (or of the
-    // file whose notes are being edited or printed); null when none.
-    RecordsetPtr InfoTable;
     // Per grid: the last record change made in this run; null for none.
     std::array<QDateTime, 3> LastUpdated;
     // Per grid: the card total of the count label.

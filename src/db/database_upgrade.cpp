@@ -75,7 +75,6 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
         if (earlierLayout(kind, FieldCount)) {
             // The new field and its values are one unit: when the fill fails
             // the field goes too, so the next open upgrades the file again.
-            state.CancelRequested = 0;
             DatabasePtr db = OpenDatabase(path, true, false);
             try {
                 TransactionGuard transaction(db);
@@ -124,8 +123,6 @@ void FillPrintFormatField(AppState& state, const QString& Path)
 {
     if (Path.isEmpty())
         return;
-    // A cancel left over from an earlier operation must not stop this one.
-    state.CancelRequested = 0;
 
     DatabasePtr db;
     try {

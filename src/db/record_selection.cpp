@@ -89,7 +89,6 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     SlotView& v = SlotViewOf(state);
 
     const int16_t k = s.DBKind[at(Slot)];
-    state.FilterKind = k;
     const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);

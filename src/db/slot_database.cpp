@@ -226,23 +226,25 @@ void OpenSlotDatabase(AppState& state, int Slot)
         s.DBKind[at(Slot)] = kind;
         QString caption = KindCaptionPrefix(kind) + path;
         if (kind != Master) {
-            closeQuietly(s.InfoTable);
+            // The caption names the file's title from its Info table.
+            RecordsetPtr info;
             try {
-                s.InfoTable = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+                info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
             } catch (const VbError&) {
-                s.InfoTable.reset();
+                info.reset();
             }
-            if (s.InfoTable) {
+            if (info) {
                 try {
-                    if (s.InfoTable->RecordCount() > 0) {
-                        s.InfoTable->MoveFirst();
-                        const QString title = s.InfoTable->Value(QStringLiteral("Title")).toString();
+                    if (info->RecordCount() > 0) {
+                        info->MoveFirst();
+                        const QString title = info->Value(QStringLiteral("Title")).toString();
                         if (!title.isEmpty())
                             caption += QStringLiteral("  -  ") + title;
                     }
                 } catch (const VbError&) {
                     TraceCaught("reading the deck's title");
                 }
+                closeQuietly(info);
             }
         }
         v.setCaption(Slot, caption);

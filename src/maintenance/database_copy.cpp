@@ -211,9 +211,10 @@ void CopyDatabase(AppState& state)
                     msgstyle::Information);
         return;
     }
-    ShowMessage(state, QStringLiteral("Copy ") + source + QStringLiteral(" to ") + target + QStringLiteral("?"),
-                msgstyle::YesNo | msgstyle::Question);
-    if (state.MsgBoxResult == msgresult::No)
+    const int answer =
+        AskMessage(state, QStringLiteral("Copy ") + source + QStringLiteral(" to ") + target + QStringLiteral("?"),
+                   msgstyle::YesNo | msgstyle::Question);
+    if (answer == msgresult::No)
         return;
     const int16_t flags = CloseDatabaseFile(state, target);
     ReopenOnExit reopen(state, flags, -1, target);
@@ -338,12 +339,12 @@ void CopyFields(AppState& state, const CopyFieldsChooser& choose)
             fields << f;
     if (fields.isEmpty())
         return;
-    ShowMessage(state,
-                QStringLiteral("Copy fields: ") + answer + CR + QStringLiteral("From ") + source +
-                    QStringLiteral(" To ") + target + QStringLiteral("?") + CR + CR +
-                    QStringLiteral("Warning: This function is SLOW!"),
-                msgstyle::YesNo | msgstyle::Question);
-    if (state.MsgBoxResult == msgresult::No)
+    const int confirm = AskMessage(state,
+                                    QStringLiteral("Copy fields: ") + answer + CR + QStringLiteral("From ") + source +
+                                        QStringLiteral(" To ") + target + QStringLiteral("?") + CR + CR +
+                                        QStringLiteral("Warning: This function is SLOW!"),
+                                    msgstyle::YesNo | msgstyle::Question);
+    if (confirm == msgresult::No)
         return;
     ShowDialogBox(state, QStringLiteral("Copying Fields..."), -1, -1);
     CopyFieldsResult result;

@@ -22,7 +22,7 @@ ProgressTicker::ProgressTicker(AppState& state) : state_(state) {}
 // The first tick is always due, so that a Cancel pressed at once is seen at once.
 bool ProgressTicker::due() const { return !timer_.isValid() || timer_.elapsed() >= TickInterval; }
 
-bool ProgressTicker::cancelled() const { return state_.CancelRequested != 0; }
+bool ProgressTicker::cancelled() const { return DialogBoxCancelled(state_); }
 
 bool ProgressTicker::Tick(const QString& text, bool force)
 {

@@ -181,9 +181,9 @@ void UpdateRulings(AppState& state)
 
 void ImportRulingsCommand(AppState& state)
 {
-    ShowMessage(state, QStringLiteral("Update Card Rulings From Brenvolo's Card Ruling List?"),
-                msgstyle::YesNo | msgstyle::Question);
-    if (state.MsgBoxResult == msgresult::No)
+    const int answer = AskMessage(state, QStringLiteral("Update Card Rulings From Brenvolo's Card Ruling List?"),
+                                   msgstyle::YesNo | msgstyle::Question);
+    if (answer == msgresult::No)
         return;
     UpdateRulings(state);
 }

@@ -542,7 +542,7 @@ std::array<SetupModel::Sample, 2> SetupModel::GridColorSamples() const
 
 // --- Trade list ------------------------------------------------------------------------------------------
 
-void SetupModel::TradeListSort(AppState& state, const std::function<void()>& showFilter)
+void SetupModel::TradeListSort(AppState& state, const std::function<bool()>& showFilter)
 {
     const QString keptOrder = state.Paths.SortOrder[5];
     const QString keptFilter = state.Paths.SelectFilter[5];
@@ -550,8 +550,6 @@ void SetupModel::TradeListSort(AppState& state, const std::function<void()>& sho
     state.Paths.SortOrder[5] = SetupTradeListSortOrder;
     state.Paths.SelectFilter[5] = SetupTradeListFilter;
     state.Settings.TradeListBuySell = SetupTradeListBuySell;
-    state.CurGrid = -1;
-    state.FilterKind = 5;
     // The program's own values come back on every path.
     struct Restore {
         AppState& st;
@@ -633,12 +631,10 @@ void SetupModel::Apply(AppState& state, const SetupEffects& effects)
         effects.ReapplyGrids();
 
     // 5. The windows that stay on top.
-    if (IsOn(rec.ViewCardOnTop) != IsOn(state.Settings.ViewCardOnTop) && state.ViewCardOpen != 0
-        && effects.SetViewCardOnTop)
+    if (IsOn(rec.ViewCardOnTop) != IsOn(state.Settings.ViewCardOnTop) && effects.SetViewCardOnTop)
         effects.SetViewCardOnTop(IsOn(rec.ViewCardOnTop));
     CopyKey(QStringLiteral("Settings.ViewCardOnTop"), state);
-    if (IsOn(rec.ManaCurveOnTop) != IsOn(state.Settings.ManaCurveOnTop) && state.ManaCurveOpen != 0
-        && effects.SetManaCurveOnTop)
+    if (IsOn(rec.ManaCurveOnTop) != IsOn(state.Settings.ManaCurveOnTop) && effects.SetManaCurveOnTop)
         effects.SetManaCurveOnTop(IsOn(rec.ManaCurveOnTop));
     CopyKey(QStringLiteral("Settings.ManaCurveOnTop"), state);
 

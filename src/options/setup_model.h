@@ -186,9 +186,10 @@ public:
     void GridSwitch_Click(const QString& control, bool on);
 
     // --- Trade list ---------------------------------------------------------------------------
-    // Runs the trade-list filter dialog (`showFilter`) over the working copies:
-    // the program's trade-list settings are lent to it and given back.
-    void TradeListSort(AppState& state, const std::function<void()>& showFilter);
+    // Runs the trade-list filter dialog (`showFilter`, true after OK) over the
+    // working copies: the program's trade-list settings are lent to it and
+    // given back; what the dialog stored becomes the working copy.
+    void TradeListSort(AppState& state, const std::function<bool()>& showFilter);
 
     // --- OK -----------------------------------------------------------------------------------
     // Every page is checked before anything is applied.

@@ -495,9 +495,8 @@ void PlaytestTable::ShuffleLibrary(int player)
         library.Rows.append(row.mid(4));
 }
 
-void PlaytestTable::ListMenuAction(int item, QPoint tableCenter)
+void PlaytestTable::ListMenuAction(int item, const QString& entry, QPoint tableCenter)
 {
-    const QString entry = state_.FormTransferText;
     const int player = PlayerOfZone(ActiveZone);
     Zone zone{};
     const bool known = ZoneOfName(ActiveZone, zone);

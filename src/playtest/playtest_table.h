@@ -167,10 +167,10 @@ public:
     // removed. The slot, or -1 when nothing was made.
     int DropListOnTable(int player, Zone zone, QPoint at);
 
-    // The list menu's actions (item numbers 10, 20, 30, 40) on the entry in
-    // FormTransferText, row SelectedSlot of the list ActiveZone names.
+    // The list menu's actions (item numbers 10, 20, 30, 40) on `entry`, row
+    // SelectedSlot of the list ActiveZone names (the row the menu was opened on).
     // tableCenter: where "&Put into play face down" places the card.
-    void ListMenuAction(int item, QPoint tableCenter);
+    void ListMenuAction(int item, const QString& entry, QPoint tableCenter);
 
 private:
     CardObject& Card(int slot) { return CardInfo[size_t(slot)]; }

@@ -53,7 +53,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         return;
     SlotState& s = state.Slots;
     if (s.DBName[size_t(GridIndex)].isEmpty()) {
-        ShowMessage(state, QStringLiteral("No card list defined"), 48);
+        ShowMessage(state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     try {
@@ -83,8 +83,9 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
                 return;
         }
 
+        QString title;
         try {
-            state.PrintTitle = CardListPrintTitle(state, GridIndex);
+            title = CardListPrintTitle(state, GridIndex);
         } catch (const VbError& e) {
             if (e.number() != vberr::TableNotFound)
                 throw;
@@ -98,12 +99,12 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         // 0 after a cancelled dialog, which the next dialog reads as built-in.
         int16_t none = 0;
         int16_t& use = (kind >= 1 && kind <= 4) ? state.PrintFormats.UseFormat[size_t(kind)] : none;
-        const PrintFormatRequest formatRequest{state.PrintTitle, use};
+        const PrintFormatRequest formatRequest{title, use};
         use = 0;
         if (host.ShowPrintFormat) {
             if (const std::optional<PrintFormatAnswer> chosen = host.ShowPrintFormat(formatRequest)) {
                 use = chosen->UseFormat;
-                state.PrintTitle = chosen->Title;
+                title = chosen->Title;
             }
         }
 
@@ -111,14 +112,14 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         if (use == 1) {
             PrintFormatType builtIn;
             SetDefaultPrintFormat(kind, builtIn);
-            PrintCardList(state, GridIndex, filePath, selectedOnly, builtIn, device, host.Selection);
+            PrintCardList(state, GridIndex, title, filePath, selectedOnly, builtIn, device, host.Selection);
         } else if (use == 2) {
-            PrintCardList(state, GridIndex, filePath, selectedOnly, state.PrintFormats, device, host.Selection);
+            PrintCardList(state, GridIndex, title, filePath, selectedOnly, state.PrintFormats, device, host.Selection);
         } else if (device) {
             // Cancelled: the printer gets no document.
             device->KillDoc();
         }
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), 16);
+        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), msgstyle::Critical);
     }
 }

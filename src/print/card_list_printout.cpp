@@ -93,10 +93,10 @@ private:
 
 class CardListPrintout {
 public:
-    CardListPrintout(AppState& st, int grid, const QString& filePath, int16_t selectedOnly, const PrintFormatType& format,
-                     Printer* device, GridSelection* selection)
-        : st_(st), grid_(grid), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format), p_(device),
-          selection_(selection)
+    CardListPrintout(AppState& st, int grid, const QString& title, const QString& filePath, int16_t selectedOnly,
+                     const PrintFormatType& format, Printer* device, GridSelection* selection)
+        : st_(st), grid_(grid), title_(title), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format),
+          p_(device), selection_(selection)
     {
     }
 
@@ -107,7 +107,7 @@ private:
     bool cancelled()
     {
         DoEvents(st_);
-        return st_.CancelRequested != 0;
+        return DialogBoxCancelled(st_);
     }
     void fitRowToPage();
     void pageSetUp();
@@ -121,6 +121,7 @@ private:
 
     AppState& st_;
     const int grid_;
+    const QString title_;
     const QString filePath_;
     const bool selectedOnly_;
     const PrintFormatType& format_;
@@ -416,7 +417,7 @@ void CardListPrintout::Run()
         return;
     path_ = s.DBName[size_t(grid_)];
     if (path_.isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No card list defined"), 48);
+        ShowMessage(st_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     kind_ = s.DBKind[size_t(grid_)];
@@ -446,11 +447,11 @@ void CardListPrintout::Run()
             db->Close();
         }
         if (empty && !selectedOnly_) {
-            ShowMessage(st_, QStringLiteral("Database contains no records"), 48);
+            ShowMessage(st_, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
             return;
         }
         if (empty) {
-            ShowMessage(st_, QStringLiteral("No rows selected"), 48);
+            ShowMessage(st_, QStringLiteral("No rows selected"), msgstyle::Exclamation);
             return;
         }
 
@@ -473,11 +474,11 @@ void CardListPrintout::Run()
             fields_.push_back(f);
         }
         if (fields_.empty() || (!toFile_ && widest_ < 0)) {
-            ShowMessage(st_, QStringLiteral("The print format has no field to print"), 48);
+            ShowMessage(st_, QStringLiteral("The print format has no field to print"), msgstyle::Exclamation);
             return;
         }
         if (!toFile_ && !p_) {
-            ShowMessage(st_, QStringLiteral("No printer was chosen"), 48);
+            ShowMessage(st_, QStringLiteral("No printer was chosen"), msgstyle::Exclamation);
             return;
         }
         fontName_ = format_.FontName[k].trimmed();
@@ -538,7 +539,7 @@ void CardListPrintout::Run()
             if (!file_.Open(filePath_))
                 throw VbError(vberr::PathAccess, file_.OpenErrorText());
             file_.EndLine();
-            file_.WriteLine(st_.PrintTitle);
+            file_.WriteLine(title_);
             file_.EndLine();
         } else {
             begun = true;
@@ -549,7 +550,7 @@ void CardListPrintout::Run()
                 p_->SetCurrentX(left_);
             if (top_ > 0)
                 p_->SetCurrentY(top_);
-            p_->WriteLine(st_.PrintTitle);
+            p_->WriteLine(title_);
             p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
                          Qt::black);
             pageSetUp();
@@ -600,7 +601,7 @@ void CardListPrintout::Run()
     } catch (const VbError& e) {
         if (e.number() != NoObject)
             ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                        16);
+                        msgstyle::Critical);
         if (st_.Settings.DebugLog != 0)
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
@@ -627,15 +628,15 @@ void CardListPrintout::finish()
     }
     UnloadDialogBox(st_);
     if (!ok)
-        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, 16);
+        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, msgstyle::Critical);
 }
 
 } // namespace
 
-void PrintCardList(AppState& state, int GridIndex, const QString& FilePath, int16_t SelectedOnly,
+void PrintCardList(AppState& state, int GridIndex, const QString& Title, const QString& FilePath, int16_t SelectedOnly,
                    const PrintFormatType& Format, Printer* device, GridSelection* selection)
 {
-    CardListPrintout(state, GridIndex, FilePath, SelectedOnly, Format, device, selection).Run();
+    CardListPrintout(state, GridIndex, Title, FilePath, SelectedOnly, Format, device, selection).Run();
 }
 
 void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,

@@ -30,12 +30,12 @@ public:
 // grid's kind: on `device` when FilePath is "", else appended to the text file
 // FilePath. SelectedOnly 1 prints the grid's selected rows (through
 // `selection`), 0 every record of the grid's current selection (filter and
-// sort order), read from its file. Title (AppState::PrintTitle), column
+// sort order), read from its file. Title (the print-format dialog's), column
 // headings, rows, several list columns a page, then the file's comments and
 // the statistics report. Shows the progress box with Cancel; a cancelled
 // printout sends what was printed so far. An error is reported ("Error n:
 // text") and the printer document is dropped.
-void PrintCardList(AppState& state, int GridIndex, const QString& FilePath, int16_t SelectedOnly,
+void PrintCardList(AppState& state, int GridIndex, const QString& Title, const QString& FilePath, int16_t SelectedOnly,
                    const PrintFormatType& Format, Printer* device, GridSelection* selection);
 
 // Writes Content word-wrapped at Width characters, each line starting at

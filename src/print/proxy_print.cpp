@@ -276,8 +276,6 @@ bool ProxyRun::Run()
         ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
         return false;
     }
-    // Cleared here, so a cancel left over from an earlier operation stops nothing.
-    st_.CancelRequested = 0;
 
     PrinterDialogRequest dialog;
     dialog.Title = QStringLiteral("Print a Proxy");
@@ -327,7 +325,8 @@ bool ProxyRun::Run()
             return false;
         }
         DoEvents(st_);
-        if (st_.CancelRequested != 0) {
+        // Only the box this printout showed can cancel it.
+        if (progress_ && DialogBoxCancelled(st_)) {
             if (docOpen_)
                 printer_->KillDoc();
             docOpen_ = false;

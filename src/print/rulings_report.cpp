@@ -215,7 +215,7 @@ void RulingsReport::Run()
         bool first = true;
         while (!rs_->Eof()) {
             DoEvents(st_);
-            if (st_.CancelRequested != 0)
+            if (DialogBoxCancelled(st_))
                 break;
             const QVariant raw = rs_->Value(QStringLiteral("Name"));
             const QString name = CardBaseName(raw.isNull() ? QString() : raw.toString());

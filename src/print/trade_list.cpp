@@ -64,7 +64,7 @@ private:
     bool cancelled()
     {
         DoEvents(st_);
-        return st_.CancelRequested != 0;
+        return DialogBoxCancelled(st_);
     }
     int left() const { return columnLeft_ == 0 ? margin_ : columnLeft_; }
     QString cellText(const QString& field, const QVariant& v) const;
@@ -362,7 +362,7 @@ QString TradeListSql(const QString& Filter, const QString& Sort, const QString& 
     return sql;
 }
 
-void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter)
+void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
 {
     try {
         PrinterDialogRequest request;
@@ -378,17 +378,8 @@ void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter)
             if (filePath.isEmpty())
                 return;
         }
-        // The filter dialog in trade-list mode answers through CurGrid: still
-        // -1 afterwards means it was cancelled. The grid acted on before is
-        // given back either way.
-        const int curGrid = state.CurGrid;
-        state.CurGrid = -1;
-        state.FilterKind = TradeList;
-        if (chooseFilter)
-            chooseFilter();
-        const bool chosen = state.CurGrid != -1;
-        state.CurGrid = curGrid;
-        if (!chosen)
+        // The filter dialog in trade-list mode: a cancel ends the report.
+        if (!chooseFilter || !chooseFilter())
             return;
         TradeListReport(state, answer->Device, filePath).Run();
     } catch (const VbError&) {

@@ -13,9 +13,8 @@ QString TradeListSql(const QString& Filter, const QString& Sort, const QString& 
 
 // The trade list of the default inventory: asks for the printer (or a text
 // file), then for the trade list's editions, sort order and sections through
-// chooseFilter (the filter dialog in trade-list mode: it is called with
-// CurGrid -1 and FilterKind 5 and leaves CurGrid at -1 when cancelled), and
+// chooseFilter (the filter dialog in trade-list mode: true after OK), and
 // prints the "I Have" and "I Want" sections. A cancel in any dialog ends it
 // quietly; a failure is reported ("Error n: text") and what was printed so
 // far is sent. The stored filter runs under the read-only SQL guard.
-void PrintTradeList(AppState& state, const std::function<void()>& chooseFilter);
+void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter);

@@ -260,8 +260,6 @@ void Loadfrm::FinishStart(Main& main)
                 main.setPermissions(i, false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
-    st.ViewCardOpen = 0;
-    st.ManaCurveOpen = 0;
     hide();
 
     // Messages raised before any window could show them.

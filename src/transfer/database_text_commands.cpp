@@ -50,7 +50,7 @@ bool progress(AppState& state, QElapsedTimer& timer, const QString& prefix, int 
         DoEvents(state);
         timer.restart();
     }
-    return state.CancelRequested != 0;
+    return DialogBoxCancelled(state);
 }
 
 // --- Stored values from the text's fields -----------------------------------

@@ -211,7 +211,7 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
             ++added;
             SetDialogBoxText(state, QStringLiteral("Importing... #") + QString::number(added));
             DoEvents(state);
-            if (state.CancelRequested != 0) {
+            if (DialogBoxCancelled(state)) {
                 cancelled = true;
                 break;
             }
@@ -342,10 +342,10 @@ void ExportApprenticeDeck(AppState& state)
     // The file chosen may be the list the deck came from: it is replaced
     // only when the user says so.
     if (FileExists(decPath)) {
-        ShowMessage(state, decPath + QStringLiteral(" already exists.") + QLatin1Char('\r') +
-                               QStringLiteral("Do you want to replace it?"),
-                    msgstyle::YesNo | msgstyle::Exclamation);
-        if (state.MsgBoxResult != msgresult::Yes)
+        const int answer = AskMessage(state, decPath + QStringLiteral(" already exists.") + QLatin1Char('\r') +
+                                                  QStringLiteral("Do you want to replace it?"),
+                                       msgstyle::YesNo | msgstyle::Exclamation);
+        if (answer != msgresult::Yes)
             return;
     }
     int rows = 0;

@@ -185,7 +185,7 @@ int LoadEditionsIntoInventory(AppState& state, const QString& condition, const Q
                 DoEvents(state);
                 timer.restart();
             }
-            if (state.CancelRequested != 0) {
+            if (DialogBoxCancelled(state)) {
                 cancelled = true;
                 break;
             }

@@ -101,7 +101,7 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
                 if (count % ProgressEvery == 1)
                     SetDialogBoxText(state, QStringLiteral("Exporting... #") + QString::number(count));
                 DoEvents(state);
-                if (state.CancelRequested != 0) {
+                if (DialogBoxCancelled(state)) {
                     cancelled = true;
                     break;
                 }
@@ -264,7 +264,7 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
         DoEvents(state);
         while (!cancelled && reader.Next(&rec)) {
             DoEvents(state);
-            if (state.CancelRequested != 0) {
+            if (DialogBoxCancelled(state)) {
                 cancelled = true;
                 break;
             }
@@ -347,11 +347,11 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
     for (int slot : {1, 2})
         if (flags & (slot == 1 ? TopGridOpen : BottomGridOpen))
             StampLastUpdated(state, slot);
-    ShowMessage(state, QStringLiteral("Update Complete") + CR + QString::number(count) +
-                           QStringLiteral(" cards were updated") + CRLF + CRLF +
-                           QStringLiteral("Do you want to view the error file?"),
-                msgstyle::YesNo | msgstyle::Information);
-    result.ViewLog = state.MsgBoxResult == msgresult::Yes;
+    const int answer = AskMessage(state, QStringLiteral("Update Complete") + CR + QString::number(count) +
+                                              QStringLiteral(" cards were updated") + CRLF + CRLF +
+                                              QStringLiteral("Do you want to view the error file?"),
+                                   msgstyle::YesNo | msgstyle::Information);
+    result.ViewLog = answer == msgresult::Yes;
     return result;
 }
 

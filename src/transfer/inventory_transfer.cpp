@@ -176,7 +176,6 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
         }
         found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...")
                                  : QStringLiteral("Preliminary Import Analysis...");
-        state.CancelRequested = 0;
         // Rows of one card are added up first: the final pass takes each
         // row's copies from the same inventory row, so the inventory must
         // hold them all. Each card is told once, where its first row stands.
@@ -217,9 +216,8 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
                     found.Status = possible;
                 }
             }
+            // No progress box is shown for this pass: nothing to cancel.
             DoEvents(state);
-            if (state.CancelRequested != 0)
-                break;
         }
         inv->Close();
         deck->Close();
@@ -398,7 +396,7 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
             }
             SetDialogBoxText(state, out.Status + CRLF + QStringLiteral("#") + QString::number(number));
             DoEvents(state);
-            if (state.CancelRequested != 0) {
+            if (DialogBoxCancelled(state)) {
                 cancelled = true;
                 break;
             }

@@ -106,7 +106,7 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
         qsizetype pos = 0;
         while (pos < bytes.size()) {
             DoEvents(state);
-            if (state.CancelRequested != 0) {
+            if (DialogBoxCancelled(state)) {
                 cancelled = true;
                 break;
             }
@@ -232,11 +232,11 @@ PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& Pr
     for (int slot : {1, 2})
         if (state.Slots.DBName[slot].compare(db, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);
-    ShowMessage(state, QStringLiteral("Merge complete") + CR + QString::number(r.Updated) +
-                           QStringLiteral(" cards were updated") + CRLF + CRLF +
-                           QStringLiteral("Do you want to view the error file?"),
-                msgstyle::YesNo | msgstyle::Information);
-    r.ViewLog = state.MsgBoxResult == msgresult::Yes;
+    const int answer = AskMessage(state, QStringLiteral("Merge complete") + CR + QString::number(r.Updated) +
+                                              QStringLiteral(" cards were updated") + CRLF + CRLF +
+                                              QStringLiteral("Do you want to view the error file?"),
+                                   msgstyle::YesNo | msgstyle::Information);
+    r.ViewLog = answer == msgresult::Yes;
     return r;
 }
 

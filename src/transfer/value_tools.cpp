@@ -106,13 +106,14 @@ int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
         ShowMessage(state, QStringLiteral("Conversion canceled"), msgstyle::Exclamation);
         return -1;
     }
-    ShowMessage(state,
-                QStringLiteral("All of the card Values in the Editions you chose from this database") + CR +
-                    QStringLiteral("will be multiplied (scaled) by the conversion factor \"") +
-                    QString::number(double(factor), 'f', 1) + QStringLiteral("\"") + CR + CR +
-                    QStringLiteral("Are you sure you want to do this?"),
-                msgstyle::YesNo | msgstyle::Question);
-    if (state.MsgBoxResult == msgresult::No)
+    const int answer =
+        AskMessage(state,
+                   QStringLiteral("All of the card Values in the Editions you chose from this database") + CR +
+                       QStringLiteral("will be multiplied (scaled) by the conversion factor \"") +
+                       QString::number(double(factor), 'f', 1) + QStringLiteral("\"") + CR + CR +
+                       QStringLiteral("Are you sure you want to do this?"),
+                   msgstyle::YesNo | msgstyle::Question);
+    if (answer == msgresult::No)
         return -1;
     const int scaled = ScaleValuesIn(state, path, *selection, factor);
     if (scaled >= 0)
@@ -215,10 +216,11 @@ int CopyPrices(AppState& state)
                     msgstyle::Information);
         return -1;
     }
-    ShowMessage(state, QStringLiteral("Update prices from ") + master + QStringLiteral(" to ") + target +
-                           QStringLiteral("?"),
-                msgstyle::YesNo | msgstyle::Question);
-    if (state.MsgBoxResult == msgresult::No)
+    const int answer =
+        AskMessage(state, QStringLiteral("Update prices from ") + master + QStringLiteral(" to ") + target +
+                              QStringLiteral("?"),
+                   msgstyle::YesNo | msgstyle::Question);
+    if (answer == msgresult::No)
         return -1;
     const int changed = CopyPricesInto(state, master, target);
     if (changed >= 0)

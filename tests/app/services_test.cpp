@@ -16,33 +16,46 @@ struct Fixture {
 };
 } // namespace
 
-TEST(ShowMessage, KeepsTheAnswerOfQuestionsOnly)
+TEST(ShowMessage, ReturnsTheButtonPressed)
 {
-    // A run of messages, each with the user's answer and MsgBoxResult after it.
-    struct Step { int style; int answer; int16_t result; };
+    // A run of messages, each with the user's answer and the button returned.
+    struct Step { int style; int answer; int result; };
     struct Case { const char* name; std::vector<Step> steps; };
     const Case cases[] = {
         {"yes", {{36, 6, 6}}},
         {"no", {{4, 7, 7}}},
         {"information icon question", {{68, 7, 7}}},
-        {"exclamation after a question keeps the answer", {{36, 7, 7}, {48, 1, 7}}},
-        {"ok boxes of every icon keep it too", {{4, 6, 6}, {0, 1, 6}, {16, 1, 6}, {64, 1, 6}}},
+        {"exclamation after a question is its own OK", {{36, 7, 7}, {48, 1, 1}}},
+        {"ok boxes of every icon answer OK", {{4, 6, 6}, {0, 1, 1}, {16, 1, 1}, {64, 1, 1}}},
         {"retry", {{5, 4, 4}}},
         {"cancel of retry/cancel", {{5 + 48, 2, 2}}},
-        {"plain message leaves the old value", {{0, 1, 0}}},
+        {"plain message", {{0, 1, 1}}},
     };
     for (const auto& c : cases) {
         Fixture f;
         for (const auto& s : c.steps) {
-            if (ButtonsOfStyle(s.style).Count > 1)
+            if (ButtonsOfStyle(s.style).Count > 1) {
                 f.ui.MessageAnswers.push_back(s.answer);
-            ShowMessage(f.state, "Question?", s.style);
-            EXPECT_EQ(f.state.MsgBoxResult, s.result) << c.name << " style " << s.style;
+                EXPECT_EQ(AskMessage(f.state, "Question?", s.style), s.result) << c.name << " style " << s.style;
+            } else {
+                EXPECT_EQ(ShowMessage(f.state, "Question?", s.style), s.result) << c.name << " style " << s.style;
+            }
         }
         ASSERT_EQ(f.ui.Messages.size(), c.steps.size()) << c.name;
         for (const auto& m : f.ui.Messages)
             EXPECT_EQ(m.Title, "Quorvane") << c.name;
     }
+}
+
+TEST(ShowMessage, WithoutAWindowSystemNoButtonIsPressed)
+{
+    // An earlier answer is never handed out again for a question nobody saw.
+    Fixture f;
+    f.ui.MessageAnswers.push_back(msgresult::Yes);
+    EXPECT_EQ(AskMessage(f.state, "Replace?", msgstyle::YesNo), msgresult::Yes);
+    f.state.Ui = nullptr;
+    EXPECT_EQ(AskMessage(f.state, "Replace?", msgstyle::YesNo), 0);
+    EXPECT_FALSE(DialogBoxCancelled(f.state));
 }
 
 TEST(ShowMessage, BeepsBeforeEveryMessageOnlyWhenSoundIsOn)
@@ -60,9 +73,12 @@ TEST(ShowMessage, BeepsBeforeEveryMessageOnlyWhenSoundIsOn)
 TEST(ShowDialogBox, ClearsTheFlagAndShowsTheBox)
 {
     Fixture f;
-    f.state.CancelRequested = -1; // left from an earlier box
+    ShowDialogBox(f.state, "Earlier", -1, 0);
+    f.ui.Box.EscPressed(); // a Cancel left from an earlier box
+    ASSERT_TRUE(DialogBoxCancelled(f.state));
+    f.ui.DoEventsCount = 0;
     ShowDialogBox(f.state, "Copying cards...", 0, -1);
-    EXPECT_EQ(f.state.CancelRequested, 0);
+    EXPECT_FALSE(DialogBoxCancelled(f.state));
     const ProgressBox& box = f.ui.Box;
     EXPECT_TRUE(box.IsLoaded());
     EXPECT_EQ(box.Text(), "Copying cards...");
@@ -92,7 +108,7 @@ TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
         for (int record = 1; record <= 10; ++record) {
             SetDialogBoxText(f.state, QStringLiteral("Record %1").arg(record));
             DoEvents(f.state);
-            if (f.state.CancelRequested != 0) {
+            if (DialogBoxCancelled(f.state)) {
                 loadedWhenSeen = f.ui.Box.IsLoaded();
                 break;
             }
@@ -102,18 +118,18 @@ TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
         EXPECT_EQ(done, 2) << esc;
         EXPECT_EQ(loadedWhenSeen, !esc);
         EXPECT_FALSE(f.ui.Box.IsLoaded());
-        EXPECT_EQ(f.state.CancelRequested, -1) << "the flag keeps the outcome until the next box";
+        EXPECT_TRUE(DialogBoxCancelled(f.state)) << "the box keeps the outcome until it is shown again";
         ShowDialogBox(f.state, "Next", -1, 0);
-        EXPECT_EQ(f.state.CancelRequested, 0);
+        EXPECT_FALSE(DialogBoxCancelled(f.state));
     }
 }
 
-TEST(ShowNotice, OkLeavesCancelRequestedSet)
+TEST(ShowNotice, OkLeavesCancelSet)
 {
     Fixture f;
     f.ui.Box.NoticeActions.push_back(ScriptedProgressBox::Action::Button);
     ShowNotice(f.state, "Mulligan!");
-    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_TRUE(DialogBoxCancelled(f.state));
     EXPECT_FALSE(f.ui.Box.IsLoaded());
     EXPECT_EQ(f.ui.Box.Texts.last(), "Mulligan!");
 }

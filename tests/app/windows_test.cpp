@@ -124,7 +124,7 @@ TEST(DialogBoxWindow, ProgressBoxShowsItsControlsAndBlocksOtherWindows)
 
     // Cancel: the flag is set, the box stays until the operation unloads it.
     button->click();
-    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_TRUE(DialogBoxCancelled(f.state));
     EXPECT_EQ(shownDialogBox(), w);
     UnloadDialogBox(f.state);
     EXPECT_EQ(shownDialogBox(), nullptr);
@@ -141,13 +141,13 @@ TEST(DialogBoxWindow, EscClosesAtOnceEvenWithoutAButton)
     EXPECT_FALSE(w->findChild<QPushButton*>("Button")->isVisible());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &esc);
-    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_TRUE(DialogBoxCancelled(f.state));
     EXPECT_EQ(shownDialogBox(), nullptr);
     UnloadDialogBox(f.state); // the operation's unload finds nothing to do
 
     // The next box is built afresh and clears the flag.
     ShowDialogBox(f.state, "Again", -1, 0);
-    EXPECT_EQ(f.state.CancelRequested, 0);
+    EXPECT_FALSE(DialogBoxCancelled(f.state));
     ASSERT_NE(shownDialogBox(), nullptr);
     UnloadDialogBox(f.state);
 }
@@ -163,7 +163,7 @@ TEST(DialogBoxWindow, NoticeWaitsForOk)
         button->click();
     });
     ShowNotice(f.state, "Your library is empty.");
-    EXPECT_EQ(f.state.CancelRequested, -1);
+    EXPECT_TRUE(DialogBoxCancelled(f.state));
     EXPECT_EQ(shownDialogBox(), nullptr);
 }
 

@@ -52,7 +52,7 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     QApplication::processEvents();
     viewcardform* view = OpenViewCard(env.st);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(env.st.ViewCardOpen, -1);
+    EXPECT_NE(OpenViewCard(env.st), nullptr);
     EXPECT_EQ(view->windowTitle(), "View Card - Shock");
     EXPECT_EQ(LabelText(view, "namelabel"), "Shock");
     EXPECT_TRUE(view->findChild<QTextEdit*>("textRTb")->toPlainText().contains("Edition: TE")); // "TP" read as "TE"
@@ -76,7 +76,7 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     // Card Info from the View menu shows the active grid's card.
     view->close();
     QApplication::processEvents();
-    EXPECT_EQ(env.st.ViewCardOpen, 0);
+    EXPECT_EQ(OpenViewCard(env.st), nullptr);
     env.st.ActiveGrid = 1;
     w.main->MenuItem("mnuViewCard")->trigger();
     QApplication::processEvents();

@@ -36,7 +36,7 @@ TEST(ViewCardForm, ShowsTheGridCard)
 
     viewcardform* w = ShowViewCard(env.State);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(env.State.ViewCardOpen, -1);
+    EXPECT_NE(OpenViewCard(env.State), nullptr);
     EXPECT_EQ(w->objectName(), "viewcardform");
     EXPECT_EQ(w->windowTitle(), "View Card - Lightning Bolt");
     EXPECT_EQ(LabelText(w, "namelabel"), "Lightning Bolt");
@@ -71,7 +71,7 @@ TEST(ViewCardForm, ShowsTheGridCard)
     w->findChild<QTabWidget*>("vsIndexTab1")->setCurrentIndex(3);
     w->close();
     QApplication::processEvents();
-    EXPECT_EQ(env.State.ViewCardOpen, 0);
+    EXPECT_EQ(OpenViewCard(env.State), nullptr);
     EXPECT_EQ(env.State.Settings.ViewCardTab, 3);
     EXPECT_EQ(OpenViewCard(env.State), nullptr);
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -82,7 +82,7 @@ TEST(ViewCardForm, RefusedWithoutMasterList)
     DbTestEnv env;
     env.State.Slots.DBName[1] = env.file("deck.mdb");
     EXPECT_EQ(ShowViewCard(env.State), nullptr);
-    EXPECT_EQ(env.State.ViewCardOpen, 0);
+    EXPECT_EQ(OpenViewCard(env.State), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");
     EXPECT_EQ(env.Ui.Messages[0].Style, 64);
@@ -110,5 +110,5 @@ TEST(ViewCardForm, SizeRulesAndTopmost)
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     UnloadViewCard(env.State);
     QApplication::processEvents();
-    EXPECT_EQ(env.State.ViewCardOpen, 0);
+    EXPECT_EQ(OpenViewCard(env.State), nullptr);
 }

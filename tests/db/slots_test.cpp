@@ -81,7 +81,6 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     env.State.Paths.SortOrder[Deck] = "[Name]";
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards  ORDER BY [Name]");
-    EXPECT_EQ(env.State.FilterKind, Deck);
 }
 
 TEST(Slots, ToolbarAndPermissionsFollowTheKind)
@@ -441,7 +440,7 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     const QString a = deckWithRows(env, "a.mdb");
     const QString b = deckWithRows(env, "b.mdb");
     LoadDatabaseFile(env.State, 1, a);
-    LoadDatabaseFile(env.State, 2, b); // InfoTable now belongs to b
+    LoadDatabaseFile(env.State, 2, b); // b is the file loaded last
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
     env.State.Slots.LastUpdated[1] = when;
     SaveLastUpdated(env.State, 1);

@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
@@ -148,7 +149,10 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
     MakeEarlierLayout(path, Deck);
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}, {"Rarity", "F"}});
     AddRow(path, {{"Qty", 1}, {"Name", "Bolt"}, {"Rarity", "C"}});
-    env.State.CancelRequested = -1;
+    // A Cancel left in the progress box by an earlier operation.
+    ShowDialogBox(env.State, "Earlier", -1, 0);
+    env.Ui.Box.EscPressed();
+    ASSERT_TRUE(DialogBoxCancelled(env.State));
     env.State.Slots.DBName[1] = path;
     EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17));
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));

@@ -225,10 +225,8 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 2);
     EXPECT_EQ(w.label(1), " 2 Cards + 2 SB");
 
-    env.st.FormArgument = "Create";
     w.click(1, 2, 0, "Edition");
     EXPECT_EQ(edited, 1);
-    EXPECT_EQ(env.st.FormArgument, "");
     EXPECT_EQ(env.st.CurGrid, 1);
 
     // A left press only remembers the button; a double click after it opens the card view.
@@ -245,7 +243,7 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     // With the card view open, a row change and a change of active grid refresh it.
     int refreshes = 0;
     w.main->OnRefreshCardView = [&] { ++refreshes; };
-    env.st.ViewCardOpen = -1;
+    w.main->IsCardViewOpen = [] { return true; };
     w.current(1, 1, "Qty");
     EXPECT_GE(refreshes, 1);
     refreshes = 0;

@@ -147,11 +147,9 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
 
     const QString full = makeDeck(env.st, env.file("full.mdb"), {{"A", "AB", 1, 0}});
     w.load(2, full);
-    env.st.ManaCurveOpen = -1;
     m.Toolbar_ButtonClick(2, "Statistics");
     EXPECT_EQ(stats, 1);
     EXPECT_EQ(env.st.CurGrid, 2);
-    EXPECT_EQ(env.st.ManaCurveOpen, 0);
 }
 
 TEST(MainWindow, LockButtonSwitchesMasterEdits)

@@ -204,7 +204,7 @@ TEST(FileMenu, CloseLeavesNoDatabase)
     f.w.load(1, deck);
     st.ActiveGrid = 1;
     bool cleared = false;
-    st.ManaCurveOpen = -1;
+    f.w.main->IsManaCurveOpen = [] { return true; };
     f.w.main->OnRedrawManaCurve = [&](bool clear) { cleared = clear; };
     f.w.main->MenuItem("mnuCloseDB")->trigger();
     EXPECT_EQ(st.Slots.DBName[1], "");

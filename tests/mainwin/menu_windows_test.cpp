@@ -98,7 +98,6 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     g->Column(name).SetSelected(true);
     ColumnPopupAction(*f.w.main, 0);
     EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Name], [Color]")) << st.Paths.SortOrder[Master].toStdString();
-    EXPECT_EQ(st.FilterKind, Master);
     g = f.w.grid(1);
     g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
     g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);
@@ -479,7 +478,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
         form.TitleBox()->setText("kept");
-        st.Slots.InfoTable->Close();
+        form.InfoRecords()->Close();
         form.OK_Button_Click();
         EXPECT_EQ(form.result(), 0);
         EXPECT_EQ(form.TitleBox()->text(), "kept");

@@ -373,7 +373,6 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(OpenViewCard(p.env.st));
     // The record editor on the deck's current card (a right click on a text cell).
     p.env.st.CurGrid = 1;
-    p.env.st.FormArgument.clear();
     ASSERT_TRUE(m.Events().OnEditCard);
     p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
 
@@ -414,7 +413,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&splash);
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
     p.check(&setup);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), int16_t(Deck), 1, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
     p.check(&filters);
     FindForm find(p.env.st, m.SearchWindowHost(), &m);
     p.check(&find);

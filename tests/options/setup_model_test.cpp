@@ -222,13 +222,11 @@ TEST(SetupModel, TradeListSortRoundTripWithCancel)
     SetupModel m(env.State);
     m.TradeListSort(env.State, [&] {
         // The filter dialog sees the working copies and stores its answer.
-        EXPECT_EQ(env.State.CurGrid, -1);
-        EXPECT_EQ(env.State.FilterKind, 5);
         EXPECT_EQ(env.State.Paths.SortOrder[5], "[Name]");
         env.State.Paths.SortOrder[5] = "[Value], [Name]";
         env.State.Paths.SelectFilter[5] = "WHERE [Edition] = '4E'";
         env.State.Settings.TradeListBuySell = 2;
-        env.State.CurGrid = 0;
+        return true;
     });
     EXPECT_EQ(m.SetupTradeListSortOrder, "[Value], [Name]");
     EXPECT_EQ(m.SetupTradeListBuySell, 2);

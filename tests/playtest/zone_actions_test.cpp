@@ -176,8 +176,7 @@ TEST(ZoneActions, ListMenu)
         ASSERT_TRUE(PlaytestTable::ZoneOfName(zoneName, z));
         t.ActiveZone = zoneName;
         t.SelectedSlot = int16_t(row);
-        env.State.FormTransferText = t.List(PlaytestTable::PlayerOfZone(zoneName), z).Row(row);
-        t.ListMenuAction(item, centre);
+        t.ListMenuAction(item, t.List(PlaytestTable::PlayerOfZone(zoneName), z).Row(row), centre);
     };
 
     env.Rows(2, Zone::Library) = {Down("A"), Down("B"), Down("C")};
@@ -192,10 +191,9 @@ TEST(ZoneActions, ListMenu)
     EXPECT_EQ(env.Rows(2, Zone::Library).first(), Down("Shock", "R", "STH"));
 
     // An empty entry does nothing.
-    env.State.FormTransferText.clear();
     t.ActiveZone = "Library(2)";
     t.SelectedSlot = 0;
-    t.ListMenuAction(20, centre);
+    t.ListMenuAction(20, QString(), centre);
     EXPECT_EQ(env.Rows(2, Zone::Library).size(), 4);
 
     // Into play face down from the graveyard: a card showing its back in the middle.

@@ -31,6 +31,9 @@ public:
 };
 
 struct PrintEnv : StatsEnv {
+    // The title the print-format dialog would have answered.
+    const QString Title = QStringLiteral("Test Deck - deck.mdb");
+
     PrintEnv()
     {
         Settings().PrintNotes = -1;
@@ -40,7 +43,6 @@ struct PrintEnv : StatsEnv {
         Settings().PrintMargin = 0;
         Settings().DoubleSided = 0;
         Settings().TruncateText = 0;
-        State.PrintTitle = QStringLiteral("Test Deck - deck.mdb");
     }
     SettingsType& Settings() { return State.Settings; }
 
@@ -138,7 +140,7 @@ TEST(PrintCardList, DeckAsATextFile)
     env.setComments(deck, "Fast green deck");
     const QString out = env.file("cardlist.txt");
     qvtest::writeFile(out, "earlier list\r\n");
-    PrintCardList(env.State, 1, out, 0, env.builtIn(Deck), nullptr, nullptr);
+    PrintCardList(env.State, 1, env.Title, out, 0, env.builtIn(Deck), nullptr, nullptr);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
@@ -191,7 +193,7 @@ TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
     sel.Names = QStringList{"Name", "German", "French", "Italian", "Spanish", "Portuguese", "Chinese", "Japanese", "Korean", "Note"};
     sel.Rows = {{"Shock", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
     const QString out = env.file("lang.txt");
-    PrintCardList(env.State, 1, out, 1, env.builtIn(Language), nullptr, &sel);
+    PrintCardList(env.State, 1, env.Title, out, 1, env.builtIn(Language), nullptr, &sel);
     const QStringList lines = env.fileLines(out);
     EXPECT_EQ(lines, (QStringList{"", "Test Deck - deck.mdb", "", "Shock", ""}));
 }
@@ -200,12 +202,12 @@ TEST(PrintCardList, ChecksBeforePrinting)
 {
     PrintEnv env;
     RecordingPrinter p;
-    PrintCardList(env.State, 2, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 2, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
     env.load(Deck, {}, 1, "empty.mdb");
-    PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
     env.load(Deck, {deckRow(1, "Shock", "R", "Instant")}, 1, "one.mdb");
     ListSelection none;
-    PrintCardList(env.State, 1, QString(), 1, env.builtIn(Deck), &p, &none);
+    PrintCardList(env.State, 1, env.Title, QString(), 1, env.builtIn(Deck), &p, &none);
     EXPECT_EQ(env.prompts(), (QStringList{"No card list defined", "Database contains no records", "No rows selected"}));
     EXPECT_TRUE(p.Items.isEmpty());
 }
@@ -220,7 +222,7 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
                         {"Edition", "4E"}, {"Value", 1}, {"Color", "R"}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     env.load(Inventory, rows);
     RecordingPrinter p;
-    PrintCardList(env.State, 1, QString(), 0, env.builtIn(Inventory), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Inventory), &p, nullptr);
     ASSERT_TRUE(p.Ended());
     EXPECT_TRUE(env.Ui.Messages.empty());
 
@@ -298,7 +300,7 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
     env.load(Deck, rows);
     RecordingPrinter p;
     p.CharWidth = 20; // about a 10-point font at 300 dots an inch
-    PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
     ASSERT_GE(p.Page(), 3);
     std::map<int, int> qtyLeft; // page -> left of the Qty cells
     int textWidth = 0;
@@ -335,7 +337,7 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
             env.Ui.Box.ButtonClicked();
     };
     RecordingPrinter p;
-    PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
     EXPECT_TRUE(p.Ended());
     EXPECT_FALSE(p.Killed());
     int names = 0;
@@ -355,7 +357,7 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     PrintFormatType f = env.builtIn(Deck);
     f.FieldName[Deck][2] = FixedText("Colour", PrintFormatType::FieldNameWidth);
     RecordingPrinter p;
-    PrintCardList(env.State, 1, QString(), 0, f, &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, f, &p, nullptr);
     EXPECT_TRUE(p.Killed());
     EXPECT_FALSE(p.Ended());
     ASSERT_EQ(env.prompts().size(), 1);
@@ -365,7 +367,7 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     // A printer that cannot send the document is reported too.
     RecordingPrinter broken;
     broken.FailEndDoc = "printer offline";
-    PrintCardList(env.State, 1, QString(), 0, env.builtIn(Deck), &broken, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &broken, nullptr);
     EXPECT_EQ(env.prompts().last(), "The card list was not printed\rprinter offline");
 }
 
@@ -423,7 +425,6 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_EQ(formatShown, 1);
     EXPECT_EQ(answerTitle, "deck.mdb");
     EXPECT_TRUE(printer->Ended());
-    EXPECT_EQ(env.State.PrintTitle, "deck.mdb (2)");
     EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 1);
     EXPECT_EQ(env.State.PrintFormats.Visible[Deck][1], 0); // the custom format is kept
     EXPECT_EQ(printer->TextLines(1).value(0), "deck.mdb (2)");

@@ -267,7 +267,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
             EXPECT_EQ(QFileInfo(name->text()).absolutePath(), QFileInfo(proxies).absolutePath());
             answerWithPdf(d, trade);
         });
-        PrintTradeList(env.State, [&] { env.State.CurGrid = 0; });
+        PrintTradeList(env.State, [] { return true; });
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -299,7 +299,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        PrintTradeList(env.State, [&] { env.State.CurGrid = 0; });
+        PrintTradeList(env.State, [] { return true; });
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         ASSERT_EQ(queue->Jobs.size(), 1u);
         EXPECT_EQ(queue->FirstBytes, "%PDF-");
@@ -315,7 +315,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        PrintTradeList(env.State, [&] { env.State.CurGrid = 0; });
+        PrintTradeList(env.State, [] { return true; });
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The trade list was not printed\r") + refusal});
         ASSERT_EQ(queue->Jobs.size(), 1u);
         EXPECT_FALSE(QFile::exists(queue->Jobs[0].File));
@@ -328,7 +328,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         PrintFormatType format;
         SetDefaultPrintFormat(Deck, format);
-        PrintCardList(env.State, 1, QString(), 0, format, p.get(), nullptr);
+        PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The card list was not printed\r") + refusal});
     }
     // Rulings report.
@@ -386,7 +386,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            PrintCardList(env.State, 1, QString(), 0, format, p.get(), nullptr);
+            PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             const std::string what = std::string("card list ") + (kind == Deck ? "deck " : "master ") + paper.Name;
             expectInsideWidth(drawn, *p, what);
@@ -401,7 +401,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             drawn.watch(*p);
             env.Ui.Messages.clear();
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-            PrintTradeList(env.State, [&] { env.State.CurGrid = 0; });
+            PrintTradeList(env.State, [] { return true; });
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             expectInsideWidth(drawn, *p, std::string("trade list ") + paper.Name);
             for (const char* heading : {"Qty", "Name", "Value", "Rar", "Edi", "Col"})
@@ -464,7 +464,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     // The trade list into a file of a folder that is not there.
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
     env.Ui.SaveFileAnswers.push_back(env.file("missing/trade.txt"));
-    PrintTradeList(env.State, [&] { env.State.CurGrid = 0; });
+    PrintTradeList(env.State, [] { return true; });
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("trade.txt")) << env.prompts()[0].toStdString();
 

@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
@@ -319,7 +320,9 @@ TEST(PrintProxy, NameWithADoubleQuote)
 TEST(PrintProxy, CancelDropsTheDocument)
 {
     ProxyEnv env(numbered(5));
-    env.State.CancelRequested = -1; // left by an earlier operation: cleared at the start
+    // A Cancel left in the progress box by an earlier operation stops nothing.
+    ShowDialogBox(env.State, "Earlier", -1, 0);
+    env.Ui.Box.EscPressed();
     env.Ui.OnDoEvents = [&](int) {
         if (env.cards().size() == 2)
             env.Ui.Box.ButtonClicked();

@@ -41,9 +41,9 @@ struct TradeEnv : StatsEnv {
         return path;
     }
     // The filter dialog's OK, with the filter and sort it stores.
-    std::function<void()> filterOk()
+    std::function<bool()> filterOk()
     {
-        return [this] { State.CurGrid = 0; };
+        return [] { return true; };
     }
     QStringList fileLines(const QString& path) const
     {
@@ -199,7 +199,7 @@ TEST(TradeList, CancelsAndRefusals)
     env.State.CurGrid = 2;
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintTradeList(env.State, [] {});
+    PrintTradeList(env.State, [] { return false; });
     EXPECT_TRUE(printer->Items.isEmpty());
     EXPECT_EQ(env.State.CurGrid, 2);
     EXPECT_TRUE(env.Ui.Messages.empty());

@@ -146,7 +146,7 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
 
     FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
     ASSERT_TRUE(f);
-    EXPECT_EQ(env.st.FilterKind, Inventory);
+    EXPECT_EQ(f->Target(), Inventory);
     EXPECT_EQ(f->windowTitle(), "Card Filter");
     // Only the red cards, and only rows with more than one copy.
     child<QPushButton>(f, "AllColor")->click();
@@ -266,10 +266,12 @@ TEST(FilterDialog, DraggingReordersTheSortList)
     EXPECT_EQ(env.st.Paths.SortOrder[Inventory], "[Qty], [Name], [Edition], [Buy]");
 }
 
-TEST(FilterDialog, TradeListModeIsModalAndSignalsThroughCurGrid)
+TEST(FilterDialog, TradeListModeIsModalAndReturnsItsAnswer)
 {
     WindowEnv env;
     env.st.Settings.TradeListBuySell = 2;
+    // The grid the next command acts on is not the dialog's answer: it stays.
+    env.st.CurGrid = 2;
     bool ok = true;
     withModal(
         [&](QWidget* w) {
@@ -283,7 +285,7 @@ TEST(FilterDialog, TradeListModeIsModalAndSignalsThroughCurGrid)
         },
         [&] { ok = FiltersForm::RunTradeList(env.st, env.main->host, env.main.get()); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(env.st.CurGrid, -1);
+    EXPECT_EQ(env.st.CurGrid, 2);
     EXPECT_EQ(env.st.Settings.TradeListBuySell, 2);
 
     withModal(
@@ -293,7 +295,7 @@ TEST(FilterDialog, TradeListModeIsModalAndSignalsThroughCurGrid)
         },
         [&] { ok = FiltersForm::RunTradeList(env.st, env.main->host, env.main.get()); });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(env.st.CurGrid, 0);
+    EXPECT_EQ(env.st.CurGrid, 2);
     EXPECT_EQ(env.st.Settings.TradeListBuySell, 3);
     EXPECT_TRUE(env.st.Paths.SelectFilter[TradeList].startsWith("WHERE "));
 }

@@ -165,7 +165,7 @@ TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
     qvtest::writeFile(text, "\"Serra Angel\",4E,\"9\"\r\n\"Shock\",TE,\"5\"\r\n");
     Ui.OnDoEvents = [this](int n) {
         if (n > 3)
-            State.CancelRequested = -1;
+            Ui.Box.ButtonClicked();
     };
     EXPECT_EQ(ImportFieldText(State, text, master, "Value").Updated, -1);
     EXPECT_EQ(prompts().back(), "Update canceled\rNo cards were updated");

@@ -193,7 +193,7 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
 
     // Cancel in the progress box leaves it as it was too.
     AddRow(d, {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
-    Ui.OnDoEvents = [this](int) { State.CancelRequested = -1; };
+    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
     out = FinalExportAnalysis(State, d, i);
     EXPECT_FALSE(out.Done);
     EXPECT_EQ(prompts().back(), "Transfer canceled\rThe inventory was not changed.");
@@ -262,7 +262,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 
     // Cancel rolls the pass back.
-    Ui.OnDoEvents = [this](int) { State.CancelRequested = -1; };
+    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
     EXPECT_FALSE(FinalImportAnalysis(State, d, i, true).Done);
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 }

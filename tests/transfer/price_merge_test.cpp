@@ -165,7 +165,7 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
 
     Ui.OnDoEvents = [this](int n) {
         if (n > 2)
-            State.CancelRequested = -1;
+            Ui.Box.ButtonClicked();
     };
     r = MergePriceListFile(State, GenericList, list("Forest  1\r\nShock  2\r\n"), db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, -1);

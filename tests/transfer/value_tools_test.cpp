@@ -70,7 +70,7 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
 
     // Cancel leaves every row as it was.
-    Ui.OnDoEvents = [this](int) { State.CancelRequested = -1; };
+    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
     EXPECT_EQ(ScaleValuesIn(State, inv, "SELECT Value FROM Cards ", 3.0f), -1);
     EXPECT_EQ(prompts().back(), "Conversion canceled\rNo values were changed");
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));

@@ -26,10 +26,9 @@ frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt:
     setPalette(p);
     SizeWindowToDesign(this, 5925, 4695);
     Draw_Mana_Curve(false);
-    state_.ManaCurveOpen = 1;
 }
 
-frmManaCurve::~frmManaCurve() { state_.ManaCurveOpen = 0; }
+frmManaCurve::~frmManaCurve() = default;
 
 void frmManaCurve::SetOnTop(bool onTop)
 {

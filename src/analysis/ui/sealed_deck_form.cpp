@@ -155,7 +155,7 @@ void SealedDeck::build()
     connect(ok, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
     cardList_->viewport()->installEventFilter(this);
     connect(cardList_, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
-        if (state_.ViewCardOpen != 0)
+        if (OpenViewCard(state_))
             viewLine(item, false);
     });
     connect(cardList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {

@@ -73,6 +73,7 @@ void ConnectStatistics(Main& main)
             form->Apply(StatisticsOf(st).Panes);
     };
     main.OnShowManaCurve = [m] { ShowManaCurveWindow(m->State(), m); };
+    main.IsManaCurveOpen = [m] { return OpenManaCurveWindow(m->State()) != nullptr; };
     main.OnRedrawManaCurve = [m](bool clear) {
         if (frmManaCurve* chart = OpenManaCurveWindow(m->State()))
             chart->Draw_Mana_Curve(clear);

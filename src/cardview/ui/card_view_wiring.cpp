@@ -16,13 +16,13 @@
 namespace {
 
 // The record editor on grid CurGrid; the grid shows what was stored.
-void OpenRecordEditor(Main& main)
+void OpenRecordEditor(Main& main, EditCardMode mode)
 {
     AppState& st = main.State();
     const int grid = st.CurGrid;
     QAction* lock = (grid == 1 || grid == 2) ? main.ToolbarButton(grid, QStringLiteral("Lock")) : nullptr;
     const bool locked = lock && lock->isChecked();
-    if (ShowEditCard(st, locked, &main) && (grid == 1 || grid == 2)) {
+    if (ShowEditCard(st, locked, mode, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
         } catch (...) {
@@ -47,6 +47,7 @@ void ConnectCardViewWindows(Main& main)
     // shutdown closes the window.
     main.OnRefreshCardView = [&main] { RefreshViewCard(main.State(), ViewCardRequest::Grid()); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
+    main.IsCardViewOpen = [&main] { return OpenViewCard(main.State()) != nullptr; };
 
     // Double click on a grid row: the handler has set the request.
     main.Events().OnShowCardView = [&main](int) {
@@ -56,8 +57,9 @@ void ConnectCardViewWindows(Main& main)
             ShowMessage(main.State(), CaughtText(), msgstyle::Critical);
         }
     };
-    // Right or middle click on a text cell: the handler has set CurGrid and FormArgument.
-    main.Events().OnEditCard = [&main](int) { OpenRecordEditor(main); };
+    // Right or middle click on a text cell: the handler has set CurGrid; the
+    // editor edits that grid's current record.
+    main.Events().OnEditCard = [&main](int) { OpenRecordEditor(main, EditCardMode::EditCurrent); };
 
     // A row change or a change of the active grid reaches the open view
     // through the grid's own handlers (OnRefreshCardView), once.
@@ -92,9 +94,8 @@ void ConnectCardViewWindows(Main& main)
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
             AppState& s = main.State();
-            s.FormArgument = QStringLiteral("Create");
             s.CurGrid = s.ActiveGrid;
-            OpenRecordEditor(main);
+            OpenRecordEditor(main, EditCardMode::Create);
         });
     }
 }

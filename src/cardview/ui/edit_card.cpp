@@ -173,8 +173,9 @@ void EditCard::OK_Button_Click()
 
 void EditCard::ClearButton_Click()
 {
-    ShowMessage(state_, QStringLiteral("Clear out all the fields?"), msgstyle::YesNo + msgstyle::Question);
-    if (state_.MsgBoxResult == msgresult::No)
+    const int answer =
+        AskMessage(state_, QStringLiteral("Clear out all the fields?"), msgstyle::YesNo + msgstyle::Question);
+    if (answer == msgresult::No)
         return;
     for (int i = 1; i < boxes_.size(); ++i)
         SetBoxText(i, QString());
@@ -185,8 +186,8 @@ bool EditCard::AskToLoseChanges()
 {
     if (CardChanged != -1)
         return true;
-    ShowMessage(state_, QStringLiteral("Lose all changes?"), msgstyle::YesNo + msgstyle::Question);
-    return state_.MsgBoxResult != msgresult::No;
+    const int answer = AskMessage(state_, QStringLiteral("Lose all changes?"), msgstyle::YesNo + msgstyle::Question);
+    return answer != msgresult::No;
 }
 
 void EditCard::reject()
@@ -207,7 +208,7 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
+bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode, QWidget* owner)
 {
     const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
@@ -232,8 +233,7 @@ bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner)
         ShowMessage(state, ErrorText(e), msgstyle::Critical);
         return false;
     }
-    const bool create = state.FormArgument == QLatin1String("Create");
-    EditCard dialog(state, records, fields, create, owner);
+    EditCard dialog(state, records, fields, mode == EditCardMode::Create, owner);
     bool saved = false;
     QObject::connect(&dialog, &EditCard::recordSaved, [&] { saved = true; });
     dialog.exec();

@@ -14,9 +14,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// What the record editor is asked to do.
+enum class EditCardMode {
+    EditCurrent, // the grid's current record
+    Create,      // a new record
+};
+
 // The record editor: one labelled box per field of the Cards table of the
 // database in grid CurGrid, editing the grid's current record, or a new
-// record when FormArgument is "Create". OK stores every field or, when one
+// record (EditCardMode::Create). OK stores every field or, when one
 // fails, none (the message names the error and the window keeps what was
 // typed). Open it with ShowEditCard.
 class EditCard : public QDialog {
@@ -62,4 +68,5 @@ private:
 // database with Allow Edits unchecked" (style 48) on a master list whose grid
 // is locked (gridLocked: the grid's "Lock" button is down).
 // Returns true when a record was stored.
-bool ShowEditCard(AppState& state, bool gridLocked, QWidget* owner = nullptr);
+[[nodiscard]] bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode = EditCardMode::EditCurrent,
+                                QWidget* owner = nullptr);

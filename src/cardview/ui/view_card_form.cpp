@@ -96,7 +96,6 @@ viewcardform::viewcardform(AppState& state, const ViewCardRequest& request, QWid
     if (IsOn(state_.Settings.ViewCardOnTop))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Refresh();
-    state_.ViewCardOpen = -1;
     const int tab = state_.Settings.ViewCardTab;
     if (tab >= 0 && tab < tabs_->count())
         tabs_->setCurrentIndex(tab);
@@ -109,10 +108,8 @@ viewcardform::viewcardform(AppState& state, const ViewCardRequest& request, QWid
 viewcardform::~viewcardform()
 {
     QPointer<viewcardform>& open = OpenWindow<viewcardform>(state_);
-    if (open == this || open.isNull()) {
+    if (open == this || open.isNull())
         open = nullptr;
-        state_.ViewCardOpen = 0;
-    }
 }
 
 double viewcardform::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
@@ -321,7 +318,6 @@ void viewcardform::SetOnTop(bool onTop)
 void viewcardform::closeEvent(QCloseEvent* event)
 {
     state_.Settings.ViewCardTab = int16_t(tabs_->currentIndex());
-    state_.ViewCardOpen = 0;
     OpenWindow<viewcardform>(state_) = nullptr;
     event->accept();
 }
@@ -476,7 +472,6 @@ viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWid
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);
-            state.ViewCardOpen = 0;
             return nullptr;
         }
         w = new viewcardform(state, request, owner);
@@ -493,16 +488,12 @@ viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWid
 
 void RefreshViewCard(AppState& state)
 {
-    if (state.ViewCardOpen == 0)
-        return;
     if (viewcardform* w = OpenViewCard(state))
         w->Refresh();
 }
 
 void RefreshViewCard(AppState& state, const ViewCardRequest& request)
 {
-    if (state.ViewCardOpen == 0)
-        return;
     if (viewcardform* w = OpenViewCard(state))
         w->Refresh(request);
 }

@@ -21,8 +21,8 @@ class QTextEdit;
 class viewcardform : public QWidget {
     Q_OBJECT
 public:
-    // The window's Load: builds the content, marks the window open
-    // (ViewCardOpen -1) and shows the remembered tab. Callers use ShowViewCard,
+    // The window's Load: builds the content, keeps itself as the open card
+    // view (OpenViewCard) and shows the remembered tab. Callers use ShowViewCard,
     // which refuses without a master list.
     viewcardform(AppState& state, const ViewCardRequest& request, QWidget* owner = nullptr);
     ~viewcardform() override;

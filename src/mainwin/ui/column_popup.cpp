@@ -42,7 +42,6 @@ void ColumnPopupAction(Main& main, int Item)
         switch (Item) {
         case 0: {
             const int kind = st.Slots.DBKind[size_t(gi)];
-            st.FilterKind = int16_t(kind);
             QStringList fields;
             for (int c = 0; c < GetFieldCount(kind) && c < g->Cols(); ++c)
                 fields << g->Column(c).DataField();

@@ -397,7 +397,6 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             return;
         }
         st.CurGrid = index;
-        st.FormArgument.clear();
         if (OnEditCard)
             OnEditCard(index);
     } catch (...) {
@@ -443,7 +442,8 @@ void GridEvents::BtnClick(int index)
             throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
         StoreField(index, row, QStringLiteral("Picture"), value);
         lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
-        if (st.ViewCardOpen != 0 && OnShowPicture && !OnShowPicture(index, lastPicturePath_))
+        // The handler shows the picture in the open card view (true when none is open).
+        if (OnShowPicture && !OnShowPicture(index, lastPicturePath_))
             ShowMessage(st, QStringLiteral("Error loading picture\r") + lastPicturePath_, msgstyle::Critical);
     } catch (const VbError& e) {
         ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), msgstyle::Critical);
@@ -494,13 +494,13 @@ void GridEvents::RowColChange(int index, Bookmark, int)
 {
     AppState& st = main_.State();
     try {
-        if (st.ViewCardOpen != 0) {
+        if (main_.CardViewShown()) {
             st.CurGrid = index;
             if (main_.OnRefreshCardView)
                 main_.OnRefreshCardView();
             main_.activateWindow();
         }
-        if (st.ManaCurveOpen != 0 && main_.OnRedrawManaCurve) {
+        if (main_.ManaCurveShown() && main_.OnRedrawManaCurve) {
             main_.OnRedrawManaCurve(false);
             main_.activateWindow();
         }

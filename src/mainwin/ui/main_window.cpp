@@ -726,13 +726,13 @@ void Main::ActivateGrid(int index)
     SetTextColors(index);
     if (state_.ActiveGrid == index)
         return;
-    if (state_.ViewCardOpen != 0) {
+    if (CardViewShown()) {
         state_.CurGrid = index;
         if (OnRefreshCardView)
             OnRefreshCardView();
         activateWindow();
     }
-    if (state_.ManaCurveOpen != 0) {
+    if (ManaCurveShown()) {
         state_.CurGrid = index;
         if (OnRedrawManaCurve)
             OnRedrawManaCurve(grid_[at(index)]->Caption() == NoDatabaseCaption);
@@ -782,7 +782,6 @@ void Main::ShowFilters(int grid)
         return;
     }
     state_.CurGrid = grid;
-    state_.FilterKind = state_.Slots.DBKind[at(grid)];
     FiltersForm::ShowForGrid(state_, *searchHost_, grid);
 }
 
@@ -822,7 +821,6 @@ void Main::ShowManaCurve(int grid)
         return;
     }
     state_.CurGrid = grid;
-    state_.FilterKind = state_.Slots.DBKind[at(grid)];
     if (OnShowManaCurve)
         OnShowManaCurve();
 }
@@ -861,8 +859,7 @@ void Main::ShowStatistics(int index)
         return;
     }
     state_.CurGrid = index;
-    // The mana-curve window closes before the statistics window opens.
-    state_.ManaCurveOpen = 0;
+    // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
         OnShowStatistics();
 }

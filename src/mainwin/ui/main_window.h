@@ -126,6 +126,12 @@ public:
     std::function<void(bool clear)> OnRedrawManaCurve;
     // The card view window is unloaded at shutdown.
     std::function<void()> OnUnloadCardView;
+    // Whether the card view and the mana-curve window are open (the windows'
+    // own registry answers); unset: not open.
+    std::function<bool()> IsCardViewOpen;
+    std::function<bool()> IsManaCurveOpen;
+    bool CardViewShown() const { return IsCardViewOpen && IsCardViewOpen(); }
+    bool ManaCurveShown() const { return IsManaCurveOpen && IsManaCurveOpen(); }
 
     // --- SlotView -------------------------------------------------------------------
     void setCaption(int slot, const QString& caption) override;

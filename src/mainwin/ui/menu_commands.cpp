@@ -299,7 +299,7 @@ void CloseDatabaseCommand(Main& main)
     grid->SetDataMode(DataGrid::DataMode::Unbound);
     main.CardCountBox(g)->setText(QStringLiteral(" No Cards"));
     main.CardCountBox(g)->adjustSize();
-    if (st.ManaCurveOpen != 0 && main.OnRedrawManaCurve)
+    if (main.ManaCurveShown() && main.OnRedrawManaCurve)
         main.OnRedrawManaCurve(true);
 }
 

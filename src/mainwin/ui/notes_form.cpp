@@ -105,8 +105,8 @@ bool NotesForm::Form_Load()
     SlotState& s = state_.Slots;
     const size_t g = size_t(std::clamp(grid_, 0, 2));
     try {
-        s.InfoTable = OpenNotesTable(s.DBHandle[g]);
-        const NotesText notes = LoadNotes(*s.InfoTable);
+        info_ = OpenNotesTable(s.DBHandle[g]);
+        const NotesText notes = LoadNotes(*info_);
         titleBox_->setText(notes.Title);
         commentsBox_->setPlainText(notes.Comments);
     } catch (const VbError& e) {
@@ -124,7 +124,7 @@ bool NotesForm::Form_Load()
 
 void NotesForm::OK_Button_Click()
 {
-    RecordsetPtr info = state_.Slots.InfoTable;
+    const RecordsetPtr info = info_;
     try {
         if (!info)
             throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));

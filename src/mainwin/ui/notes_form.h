@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/database.h"
+
 #include <QDialog>
 #include <QDateTime>
 #include <functional>
@@ -36,6 +38,8 @@ public:
     QLabel* LastUpdatedLabel() const { return lastUpdated_; }
     QPushButton* OKButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
+    // The window's own open Info table of the file (null before Form_Load).
+    RecordsetPtr InfoRecords() const { return info_; }
 
     // The general date format: short date and time; no date part for a value
     // without one, no time part at midnight; a null value reads as midnight.
@@ -47,6 +51,7 @@ protected:
 private:
     AppState& state_;
     int grid_;
+    RecordsetPtr info_;
     QLineEdit* titleBox_;
     QPlainTextEdit* commentsBox_;
     QLabel* dateCreated_;

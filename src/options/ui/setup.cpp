@@ -683,7 +683,8 @@ void Setup::TradeListSortBtn_Click()
 {
     if (!main_)
         return;
-    model_.TradeListSort(state_, [this] { FiltersForm::RunTradeList(state_, main_->SearchWindowHost(), this); });
+    model_.TradeListSort(state_,
+                         [this] { return FiltersForm::RunTradeList(state_, main_->SearchWindowHost(), this); });
 }
 
 void Setup::Browse_Click(int index)

@@ -4,6 +4,7 @@ void ProgressBox::Show(const QString& text, const QString& buttonCaption, bool b
 {
     loaded_ = true;
     modal_ = false;
+    cancelPressed_ = false;
     text_ = text;
     caption_ = buttonCaption;
     buttonVisible_ = buttonVisible;
@@ -19,6 +20,7 @@ void ProgressBox::ShowModal(const QString& text, const QString& buttonCaption)
     }
     loaded_ = true;
     modal_ = true;
+    cancelPressed_ = false;
     text_ = text;
     caption_ = buttonCaption;
     buttonVisible_ = true;
@@ -49,17 +51,11 @@ void ProgressBox::Unload()
     Sync();
 }
 
-void ProgressBox::requestCancel()
-{
-    if (cancelFlag_)
-        *cancelFlag_ = -1;
-}
-
 void ProgressBox::ButtonClicked()
 {
     if (!loaded_)
         return;
-    requestCancel();
+    cancelPressed_ = true;
     if (caption_ == QStringLiteral("&OK") || text_.isEmpty())
         Unload();
 }
@@ -68,6 +64,6 @@ void ProgressBox::EscPressed()
 {
     if (!loaded_)
         return;
-    requestCancel();
+    cancelPressed_ = true;
     Unload();
 }

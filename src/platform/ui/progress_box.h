@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 
 // The small box with a text and one button that long operations show while
 // they run (button "Cancel") and that also serves as a modal notice (button
@@ -12,15 +11,17 @@ class ProgressBox {
 public:
     virtual ~ProgressBox() = default;
 
-    // The flag that the button and Esc set to -1.
-    void SetCancelFlag(int16_t* flag) { cancelFlag_ = flag; }
+    // True once the button or Esc was used since the box was last shown: the
+    // work that showed the box reads it to stop. It keeps the outcome after
+    // the box is unloaded, until the box is shown again.
+    bool CancelPressed() const { return cancelPressed_; }
 
     // Loads the box when absent and shows it without waiting: the progress
-    // use. It blocks input to other windows while it is shown; its own button
+    // use. Clears CancelPressed. It blocks input to other windows while it is shown; its own button
     // and Esc still work.
     void Show(const QString& text, const QString& buttonCaption, bool buttonVisible, bool onTop);
     // Loads the box with the button shown and waits until it is unloaded:
-    // the notice use.
+    // the notice use. Clears CancelPressed first (both ways of closing it set it).
     void ShowModal(const QString& text, const QString& buttonCaption);
 
     // Changes the text while the operation runs; nothing happens when the box
@@ -29,9 +30,9 @@ public:
     // Removes the box; nothing happens when it is not loaded.
     void Unload();
 
-    // What the user does. The button sets the flag and unloads the box when
+    // What the user does. The button sets CancelPressed and unloads the box when
     // its caption is "&OK" or the text is "" (a progress box with text stays
-    // until its operation unloads it); Esc sets the flag and unloads at once.
+    // until its operation unloads it); Esc sets it and unloads at once.
     void ButtonClicked();
     void EscPressed();
 
@@ -50,9 +51,7 @@ protected:
     virtual void RunModal() = 0;
 
 private:
-    void requestCancel();
-
-    int16_t* cancelFlag_ = nullptr;
+    bool cancelPressed_ = false;
     bool loaded_ = false;
     bool modal_ = false;
     QString text_;

@@ -20,21 +20,20 @@ void QueryProgress::Begin()
     started_.start();
     pumped_.invalidate();
     shown_ = false;
-    cancel_ = 0;
+    cancelled_ = false;
 }
 
 bool QueryProgress::Continue()
 {
     if (!started_.isValid())
         Begin();
-    if (cancel_ != 0)
+    if (cancelled_)
         return false;
     if (!shown_ && started_.elapsed() >= delayMs_) {
         ProgressBox& box = ui_.Progress();
         // A box already up belongs to the operation that runs the query.
         if (box.IsLoaded())
             return true;
-        box.SetCancelFlag(&cancel_);
         box.Show(Text(), QStringLiteral("Cancel"), true, true);
         shown_ = true;
     }
@@ -42,16 +41,16 @@ bool QueryProgress::Continue()
         pumped_.start();
         ui_.DoEvents();
     }
-    return cancel_ == 0;
+    // Cancel is read from the box only while this watch has it shown.
+    if (shown_ && ui_.Progress().CancelPressed())
+        cancelled_ = true;
+    return !cancelled_;
 }
 
 void QueryProgress::End()
 {
-    if (shown_) {
-        ProgressBox& box = ui_.Progress();
-        box.SetCancelFlag(nullptr);
-        box.Unload();
-    }
+    if (shown_)
+        ui_.Progress().Unload();
     shown_ = false;
     started_.invalidate();
 }

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QString>
-#include <cstdint>
 
 class UiServices;
 
@@ -28,7 +27,7 @@ private:
     QElapsedTimer started_;
     QElapsedTimer pumped_;
     bool shown_ = false;
-    int16_t cancel_ = 0;
+    bool cancelled_ = false;
 };
 
 // Installs a watch for the life of the object, and puts the one before back.

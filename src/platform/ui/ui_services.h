@@ -123,21 +123,21 @@ public:
     virtual void Beep() = 0;
 
     // Full path of the chosen file, or "" on cancel or failure.
-    virtual QString ChooseOpenFile(const FileDialogRequest& request) = 0;
-    virtual QString ChooseSaveFile(const FileDialogRequest& request) = 0;
+    [[nodiscard]] virtual QString ChooseOpenFile(const FileDialogRequest& request) = 0;
+    [[nodiscard]] virtual QString ChooseSaveFile(const FileDialogRequest& request) = 0;
     // Full path of the chosen folder (no trailing separator unless it is the
     // root), or "" on cancel.
-    virtual QString BrowseForFolder(const QString& title) = 0;
+    [[nodiscard]] virtual QString BrowseForFolder(const QString& title) = 0;
     // A colour as red + 256 * green + 65536 * blue; nothing on cancel.
-    virtual std::optional<int32_t> ChooseColor(int32_t initial) = 0;
+    [[nodiscard]] virtual std::optional<int32_t> ChooseColor(int32_t initial) = 0;
     // Nothing on cancel.
-    virtual std::optional<FontChoice> ChooseFont(const FontChoice& initial) = 0;
+    [[nodiscard]] virtual std::optional<FontChoice> ChooseFont(const FontChoice& initial) = 0;
     // A one-line text asked with a prompt, a title and a default answer; ""
     // when the user cancels.
-    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    [[nodiscard]] virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
 
     // The printer dialog; nothing on cancel.
-    virtual std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) = 0;
+    [[nodiscard]] virtual std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) = 0;
 
     // Lets the window system run once (repaints, clicks on the progress box).
     virtual void DoEvents() = 0;

@@ -175,10 +175,12 @@ void CreateCardForm::OK_Button_Click()
     accept();
 }
 
-QString RunCreateCardForm(AppState& state, QWidget* owner)
+std::optional<QString> RunCreateCardForm(AppState& state, QWidget* owner)
 {
     CreateCardForm form(state, owner);
     form.Form_Load();
     form.exec();
+    if (form.Answer().isEmpty())
+        return std::nullopt;
     return form.Answer();
 }

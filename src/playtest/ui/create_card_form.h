@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 struct AppState;
 class QComboBox;
@@ -40,5 +41,6 @@ private:
     QString answer_;
 };
 
-// Runs the dialog modally and returns its answer.
-QString RunCreateCardForm(AppState& state, QWidget* owner);
+// Runs the dialog modally and returns its answer ("name|P/T|colour|picture"),
+// nothing when it was cancelled.
+[[nodiscard]] std::optional<QString> RunCreateCardForm(AppState& state, QWidget* owner);

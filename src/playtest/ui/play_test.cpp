@@ -578,11 +578,11 @@ QPoint PlayTest::TableCenter() const
     return tableArea_->mapFrom(this, c);
 }
 
-void PlayTest::ShowViewForRequest()
+void PlayTest::ShowViewForRequest(const QString& request)
 {
     // Failures of showing the card view are not the table's: they go to the trace.
     try {
-        ShowViewCard(state_, ViewCardRequest::PlayTest(state_.FormTransferText), this);
+        ShowViewCard(state_, ViewCardRequest::PlayTest(request), this);
     } catch (...) {
         TraceCaught("showing the playtest card in the card view");
     }
@@ -590,9 +590,8 @@ void PlayTest::ShowViewForRequest()
 
 void PlayTest::RefreshViewIfOpen(const QString& request)
 {
-    if (state_.ViewCardOpen == 0)
+    if (!OpenViewCard(state_))
         return;
-    state_.FormTransferText = request;
     try {
         RefreshViewCard(state_, ViewCardRequest::PlayTest(request));
     } catch (...) {
@@ -632,8 +631,7 @@ void PlayTest::mnuCardItem_Click(int index)
         return;
     switch (index) {
     case 0:
-        state_.FormTransferText = table_.ViewRequest(slot);
-        ShowViewForRequest();
+        ShowViewForRequest(table_.ViewRequest(slot));
         return;
     case 10: table_.TapUntap(slot); break;
     case 20: table_.FlipCard(slot); break;
@@ -664,7 +662,7 @@ void PlayTest::List_MouseDown(int p, Zone zone, Qt::MouseButton button, QPoint g
         StartDrag(DragKind::List, p, zone, 0, globalPos);
     } else {
         table_.ActiveZone = PlaytestTable::ZoneName(p, zone);
-        state_.FormTransferText = l.Row(table_.SelectedSlot);
+        listEntry_ = l.Row(table_.SelectedSlot);
         const bool hand = zone == Zone::Hand;
         MenuItem(QStringLiteral("mnuListItem31"))->setVisible(hand);
         MenuItem(QStringLiteral("mnuListItem40"))->setVisible(hand);
@@ -680,10 +678,10 @@ void PlayTest::List_MouseDown(int p, Zone zone, Qt::MouseButton button, QPoint g
 void PlayTest::mnuListItem_Click(int index)
 {
     if (index == 0) {
-        ShowViewForRequest();
+        ShowViewForRequest(listEntry_);
         return;
     }
-    table_.ListMenuAction(index, TableCenter());
+    table_.ListMenuAction(index, listEntry_, TableCenter());
     SyncCards();
     SyncLists();
 }
@@ -693,8 +691,7 @@ void PlayTest::ViewListCard(int p, Zone zone)
     const ZoneList& l = table_.List(p, zone);
     if (l.Count() == 0 || l.Selected < 0 || l.Selected >= l.Count())
         return;
-    state_.FormTransferText = l.Row(l.Selected);
-    ShowViewForRequest();
+    ShowViewForRequest(l.Row(l.Selected));
 }
 
 void PlayTest::Form_Unload()
@@ -858,10 +855,9 @@ void PlayTest::mnuStartGame_Click()
 void PlayTest::mnuSideboard_Click()
 {
     if (!sideboard_) {
-        state_.FormArgument = table_.PlayerDeckPath[1] + QLatin1Char('|') + table_.PlayerDeckPath[2];
         sideboard_ = new Sideboard(state_, table_.SideboardLoaded, this);
         sideboard_->setAttribute(Qt::WA_DeleteOnClose);
-        sideboard_->Form_Load(state_.FormArgument);
+        sideboard_->Form_Load(table_.PlayerDeckPath[1] + QLatin1Char('|') + table_.PlayerDeckPath[2]);
     }
     sideboard_->show();
     sideboard_->raise();
@@ -897,8 +893,8 @@ void PlayTest::mnuRandom_Click(int index)
 
 void PlayTest::CreateCardFromDialog(int player)
 {
-    state_.FormTransferText = RunCreateCardForm(state_, this);
-    table_.CreateCardFromAnswer(player, state_.FormTransferText, TableCenter());
+    if (const std::optional<QString> answer = RunCreateCardForm(state_, this))
+        table_.CreateCardFromAnswer(player, *answer, TableCenter());
     SyncCards();
 }
 

@@ -110,7 +110,8 @@ private:
     void BuildMenus();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action = {},
                      const QString& shortcut = QString());
-    void ShowViewForRequest();
+    // The card view shows a playtest card (a zone entry or a card's request).
+    void ShowViewForRequest(const QString& request);
     void RefreshViewIfOpen(const QString& request);
     QPoint TableCenter() const;
     void Form_Unload();
@@ -125,6 +126,8 @@ private:
     void ShowNotice(const QString& caption, const QString& text, bool drawn);
 
     QPointer<Sideboard> sideboard_;
+    // The entry of the list row the list menu was opened on.
+    QString listEntry_;
     DragKind dragKind_ = DragKind::None;
     int dragPlayer_ = 0;
     Zone dragZone_ = Zone::Hand;

@@ -21,7 +21,7 @@ public:
     ChooseForm(int chooseMode, QWidget* owner = nullptr);
 
     // Shows the chooser modally for the mode and returns the answer.
-    static int Ask(int chooseMode, QWidget* owner = nullptr);
+    [[nodiscard]] static int Ask(int chooseMode, QWidget* owner = nullptr);
 
     // The answer (ChooseMode) after the dialog closed.
     int ChooseMode() const { return mode_; }

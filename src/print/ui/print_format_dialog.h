@@ -17,7 +17,7 @@ public:
     explicit PrintFormat(const PrintFormatRequest& request, QWidget* owner = nullptr);
 
     // Shows the dialog modally; the answer on OK, nothing on Cancel or Esc.
-    static std::optional<PrintFormatAnswer> Ask(const PrintFormatRequest& request, QWidget* owner = nullptr);
+    [[nodiscard]] static std::optional<PrintFormatAnswer> Ask(const PrintFormatRequest& request, QWidget* owner = nullptr);
 
     void OK_Button_Click();
     void Cancel_Button_Click();

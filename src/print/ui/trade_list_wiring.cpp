@@ -12,7 +12,8 @@ void ConnectTradeListAndRulings(Main& main)
     Main* m = &main;
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrintTradeList"))) {
         QObject::connect(item, &QAction::triggered, m, [m] {
-            PrintTradeList(m->State(), [m] { FiltersForm::RunTradeList(m->State(), m->SearchWindowHost(), m); });
+            PrintTradeList(m->State(),
+                           [m] { return FiltersForm::RunTradeList(m->State(), m->SearchWindowHost(), m); });
         });
         m->UpdateTradeListItem();
     }

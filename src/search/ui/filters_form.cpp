@@ -95,8 +95,8 @@ QStringList columnFields(DataGrid* grid)
 
 } // namespace
 
-FiltersForm::FiltersForm(AppState& state, SearchHost& host, int16_t target, int grid, QWidget* parent)
-    : QDialog(parent), state_(state), host_(host), target_(target), grid_(grid)
+FiltersForm::FiltersForm(AppState& state, SearchHost& host, const FilterRequest& request, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host), target_(request.Target), grid_(request.Grid)
 {
     setObjectName(QStringLiteral("FiltersForm"));
     build();
@@ -363,9 +363,7 @@ void FiltersForm::OK_Button_Click()
     {
         BusyCursor busy;
         StoreFilter(state_, target_, CollectState());
-        if (grid_ == -1) {
-            state_.CurGrid = 0;
-        } else if (grid_ == 1 || grid_ == 2) {
+        if (grid_ == 1 || grid_ == 2) {
             SlotViewOf(state_).saveGridLayout(grid_);
             SelectRecords(state_, grid_, QString());
             if (IsOn(state_.Settings.UpdateCardCount))
@@ -383,7 +381,8 @@ void FiltersForm::Cancel_Button_Click()
 void FiltersForm::done(int result)
 {
     QDialog::done(result);
-    const int g = state_.CurGrid;
+    // The grid mode gives the focus back to the grid the next command acts on.
+    const int g = grid_ > 0 ? state_.CurGrid : 0;
     if (g > 0 && host_.Grid) {
         if (DataGrid* grid = host_.Grid(g))
             grid->SetGridFocus();
@@ -496,16 +495,16 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
     if (host.ActivateGrid)
         host.ActivateGrid(grid);
     state.CurGrid = grid;
-    state.FilterKind = (grid == 1 || grid == 2) ? state.Slots.DBKind[size_t(grid)] : 0;
+    const FilterRequest request{(grid == 1 || grid == 2) ? state.Slots.DBKind[size_t(grid)] : int16_t(0), grid};
     QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
     if (open) {
-        open->Retarget(state.FilterKind, grid);
+        open->Retarget(request.Target, request.Grid);
         open->show();
         open->raise();
         open->activateWindow();
         return open.data();
     }
-    auto* f = new FiltersForm(state, host, state.FilterKind, grid, host.Window);
+    auto* f = new FiltersForm(state, host, request, host.Window);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->setModal(false);
     open = f;
@@ -515,9 +514,6 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
 
 bool FiltersForm::RunTradeList(AppState& state, SearchHost& host, QWidget* parent)
 {
-    state.CurGrid = -1;
-    state.FilterKind = TradeList;
-    FiltersForm f(state, host, TradeList, -1, parent);
-    f.exec();
-    return state.CurGrid == 0;
+    FiltersForm f(state, host, FilterRequest{TradeList, -1}, parent);
+    return f.exec() == QDialog::Accepted;
 }

@@ -14,6 +14,13 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+// What the filter dialog is asked to edit: the filter target (kind 1 to 4,
+// 5 the trade list) and the grid OK re-selects (1 or 2; -1 none, the trade list).
+struct FilterRequest {
+    int16_t Target = 0;
+    int Grid = -1;
+};
+
 // The filter dialog "Card Filter": which rows of a grid are shown and in
 // which order. It opens on the stored filter and sort list of its target,
 // and OK stores them again and re-selects the grid. From a grid's Filter
@@ -22,21 +29,20 @@ class QRadioButton;
 class FiltersForm : public QDialog {
     Q_OBJECT
 public:
-    // Reads SortOrder/SelectFilter of `target` (FilterKind) back; `grid` is
-    // the grid OK re-selects (CurGrid), -1 for the trade list.
-    FiltersForm(AppState& state, SearchHost& host, int16_t target, int grid, QWidget* parent = nullptr);
+    // Reads SortOrder/SelectFilter of the request's target back.
+    FiltersForm(AppState& state, SearchHost& host, const FilterRequest& request, QWidget* parent = nullptr);
 
     // The Filter button of a grid: makes it the active grid, sets CurGrid and
-    // FilterKind and shows the one filter window, modeless. When it is open
-    // already it is brought to the front, its controls as they are, and now
-    // acts on this grid and its kind.
+    // shows the one filter window on the grid's kind, modeless. When it is
+    // open already it is brought to the front, its controls as they are, and
+    // now acts on this grid and its kind.
     static FiltersForm* ShowForGrid(AppState& state, SearchHost& host, int grid);
     // The open filter window, or null.
     static FiltersForm* OpenInstance(const AppState& state);
 
-    // Trade-list mode: CurGrid -1 and FilterKind 5, the dialog modal; true
-    // after OK (CurGrid is then 0), false after Cancel (CurGrid still -1).
-    static bool RunTradeList(AppState& state, SearchHost& host, QWidget* parent);
+    // Trade-list mode: the dialog modal on the trade list's filter (kind 5);
+    // true after OK (the filter is stored), false after Cancel.
+    [[nodiscard]] static bool RunTradeList(AppState& state, SearchHost& host, QWidget* parent);
 
     // The controls as a dialog state, and back.
     FilterDialogState CollectState() const;

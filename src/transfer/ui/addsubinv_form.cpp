@@ -110,9 +110,9 @@ void addsubinvfrm::cmdFinish_Click()
     QString completion;
     if (cmdFinish_->property("Tag").toString() != QLatin1String("2")) {
         if (problems) {
-            ShowMessage(state_, QStringLiteral("Some cards are missing in your Inventory! Finish Export?"),
-                        msgstyle::YesNo);
-            if (state_.MsgBoxResult == msgresult::No) {
+            const int answer = AskMessage(
+                state_, QStringLiteral("Some cards are missing in your Inventory! Finish Export?"), msgstyle::YesNo);
+            if (answer == msgresult::No) {
                 reject();
                 return;
             }
@@ -122,9 +122,10 @@ void addsubinvfrm::cmdFinish_Click()
     } else {
         bool addMissing = true;
         if (problems) {
-            ShowMessage(state_, QStringLiteral("Some cards in this deck are not in your Inventory. Add them?"),
-                        msgstyle::YesNo);
-            addMissing = state_.MsgBoxResult != msgresult::No;
+            const int answer =
+                AskMessage(state_, QStringLiteral("Some cards in this deck are not in your Inventory. Add them?"),
+                           msgstyle::YesNo);
+            addMissing = answer != msgresult::No;
         }
         outcome_ = FinalImportAnalysis(state_, deckPath_, inventoryPath_, addMissing);
         completion = QStringLiteral("Import Complete");
@@ -133,9 +134,10 @@ void addsubinvfrm::cmdFinish_Click()
     lstresults_->addItems(outcome_->Lines);
     lblstatus_->setText(outcome_->Status);
     if (outcome_->Done && lstresults_->count() > 0) {
-        ShowMessage(state_, completion + CR + QStringLiteral("Do you want to save/print the error log?"),
-                    msgstyle::YesNo | msgstyle::Information);
-        if (state_.MsgBoxResult == msgresult::Yes)
+        const int answer =
+            AskMessage(state_, completion + CR + QStringLiteral("Do you want to save/print the error log?"),
+                       msgstyle::YesNo | msgstyle::Information);
+        if (answer == msgresult::Yes)
             ShowLogFile(state_, parentWidget(), outcome_->LogPath);
     }
     accept();

@@ -44,23 +44,25 @@ TEST(ProgressBox, ButtonAndEscFollowTheirRules)
     };
     for (const auto& c : cases) {
         ScriptedProgressBox box;
-        int16_t flag = 0;
-        box.SetCancelFlag(&flag);
         const QString text = c.use == Use::ProgressNoText ? QString() : QStringLiteral("Copying cards...");
         box.Show(text, "Cancel", c.use != Use::ProgressHiddenButton, false);
+        EXPECT_FALSE(box.CancelPressed());
         EXPECT_TRUE(box.IsLoaded());
         EXPECT_EQ(box.ButtonVisible(), c.use != Use::ProgressHiddenButton);
         if (c.press == Press::Button)
             box.ButtonClicked();
         else
             box.EscPressed();
-        EXPECT_EQ(flag, -1);
+        EXPECT_TRUE(box.CancelPressed());
         EXPECT_EQ(box.IsLoaded(), c.staysLoaded);
         // The operation's own unload and text updates do no harm afterwards.
         box.SetText("Card 2");
         box.Unload();
         EXPECT_FALSE(box.IsLoaded());
-        EXPECT_EQ(flag, -1);
+        EXPECT_TRUE(box.CancelPressed());
+        // Showing the box again starts with no Cancel.
+        box.Show("Next", "Cancel", true, false);
+        EXPECT_FALSE(box.CancelPressed());
     }
 }
 
@@ -68,12 +70,10 @@ TEST(ProgressBox, NoticeClosesWithOkOrEscAndLeavesTheFlagSet)
 {
     for (auto action : {ScriptedProgressBox::Action::Button, ScriptedProgressBox::Action::Esc}) {
         ScriptedProgressBox box;
-        int16_t flag = 0;
-        box.SetCancelFlag(&flag);
         box.NoticeActions.push_back(action);
         box.ShowModal("You drew a card.", "&OK");
         EXPECT_FALSE(box.IsLoaded());
-        EXPECT_EQ(flag, -1);
+        EXPECT_TRUE(box.CancelPressed());
         EXPECT_EQ(box.NoticeCount, 1);
         EXPECT_EQ(box.Texts, QStringList{"You drew a card."});
     }

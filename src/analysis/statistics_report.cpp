@@ -10,6 +10,7 @@
 #include "db/slot_view.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
+#include "platform/richtext/rtf_color_table.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
@@ -145,8 +146,8 @@ const QString RtfHeader = QStringLiteral("{\\rtf1\\deff0\\deflang1033") + QStrin
                           + QStringLiteral("{\\f0\\fnil\\fcharset0\\fprq2 Helvetica;}")
                           + QStringLiteral("{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}")
                           + QStringLiteral("{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}")
-                          + QStringLiteral("\\pard\\plain") + QStringLiteral("{\\colortbl;")
-                          + QStringLiteral("\\red0\\green0\\blue0;") + QStringLiteral("\\red192\\green192\\blue192;}")
+                          + QStringLiteral("\\pard\\plain")
+                          + richtext::RtfColorTable({QColor(0, 0, 0), QColor(192, 192, 192)})
                           + QStringLiteral("\\f0\\fs16");
 
 } // namespace
@@ -542,8 +543,8 @@ int16_t GetStats(AppState& state)
 
         StatsOptions o;
         o.Kind = kind;
-        o.CountU1AsRare = state.Settings.CountU1AsRare != 0;
-        o.UseCurrencyFormat = state.Settings.UseCurrencyFormat != 0;
+        o.CountU1AsRare = IsOn(state.Settings.CountU1AsRare);
+        o.UseCurrencyFormat = IsOn(state.Settings.UseCurrencyFormat);
         o.ManaAdvice = state.Settings.ManaAdvice;
         o.Editions = &state.EditionDefs;
         o.EditionCount = state.EditionCount;

@@ -184,7 +184,7 @@ void CardListPrintout::fitRowToPage()
     // A row never passes the printable width nor runs into the next list
     // column: when the widths (the paper factor included) are wider than
     // that, every column narrows in proportion.
-    const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
+    const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
     double allowed = p_->ScaleWidth() - roundInt(usable / columns_ * (columns_ - 1)) - left_;
     if (columns_ > 1)
         allowed = std::min(allowed, usable / columns_);
@@ -210,7 +210,7 @@ void CardListPrintout::pageSetUp()
 
 void CardListPrintout::headings()
 {
-    if (!p_ || st_.Settings.PrintHeader == 0)
+    if (!p_ || !IsOn(st_.Settings.PrintHeader))
         return;
     trace(QStringLiteral("print heading"));
     int l = offset_ + left_;
@@ -232,7 +232,7 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
                              || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
                              || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
                              || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
-    if (st_.Settings.PrintUnderlines != 0 && countColumn) {
+    if (IsOn(st_.Settings.PrintUnderlines) && countColumn) {
         p_->SetFontUnderline(true);
         p_->DrawText(cell, QStringLiteral("     "), drawtext::NoPrefix | drawtext::WordBreak);
         p_->SetFontUnderline(false);
@@ -244,19 +244,19 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
     const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
     int dx = 0, dy = 0;
     bool fontChanged = false;
-    if (cost && st_.Settings.ListManaFont != 0 && st_.SymbolFontInstalled != 0) {
+    if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
         p_->SetFontName(QStringLiteral("MagicSymbols"));
         p_->SetFontSize(fontSize_ + 1);
         dx = roundInt(p_->TextWidth(QStringLiteral("A")) / 3);
         dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 7);
         cell.translate(-dx, -dy);
         fontChanged = true;
-    } else if (name && st_.Settings.ListMagicFont != 0 && st_.NameFontInstalled != 0) {
+    } else if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
         p_->SetFontName(QStringLiteral("Goudy Medieval"));
         p_->SetFontSize(fontSize_ + 1);
         fontChanged = true;
     }
-    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0)
+    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat))
         value = currencyText(raw);
     if (cost) {
         const double width = p_->TextWidth(value);
@@ -294,11 +294,11 @@ void CardListPrintout::printRecord(const RecordValues& r)
         } else {
             trace(QStringLiteral("new page"));
             rowTop_ = columnTop_;
-            const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
+            const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
             offset_ = roundInt(usable / columns_ * column_);
             ++column_;
         }
-        if (st_.Settings.DoubleSided != 0 && st_.Settings.PrintMargin != 0) {
+        if (IsOn(st_.Settings.DoubleSided) && IsOn(st_.Settings.PrintMargin)) {
             if (page_ % 2 == 1) {
                 if (!landscape_)
                     left_ = roundInt(120 * hf_);
@@ -330,13 +330,13 @@ void CardListPrintout::textRecord(const RecordValues& r)
                 file_.EndLine();
                 const int width = f.TabStop > 79 ? 70 : f.TabStop;
                 int16_t indent = int16_t(80 - width);
-                PrintWrappedText(valueText(r.Value(f.Name)), width, indent, true, st_.Settings.PrintMargin != 0, file_);
+                PrintWrappedText(valueText(r.Value(f.Name)), width, indent, true, IsOn(st_.Settings.PrintMargin), file_);
                 column = 1;
             }
         } else {
             const QVariant raw = r.Value(f.Name);
             QString value = valueText(raw);
-            if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0
+            if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat)
                 && !value.isEmpty())
                 value = currencyText(raw);
             if (!value.isEmpty()) {
@@ -351,7 +351,7 @@ void CardListPrintout::textRecord(const RecordValues& r)
 
 void CardListPrintout::statistics()
 {
-    if (kind_ == Language || st_.Settings.PrintStats == 0)
+    if (kind_ == Language || !IsOn(st_.Settings.PrintStats))
         return;
     trace(QStringLiteral("print stats"));
     st_.CurGrid = grid_;
@@ -377,7 +377,7 @@ void CardListPrintout::statistics()
         }
         return;
     }
-    const bool margin = st_.Settings.PrintMargin != 0;
+    const bool margin = IsOn(st_.Settings.PrintMargin);
     p_->SetFontSize(10);
     p_->EndLine();
     if (margin)
@@ -484,14 +484,14 @@ void CardListPrintout::Run()
         fontSize_ = format_.FontSize[k];
         columns_ = std::max<int16_t>(1, format_.Columns[k]);
         landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-        cellFlags_ = st_.Settings.TruncateText != 0 ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
+        cellFlags_ = IsOn(st_.Settings.TruncateText) ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
 
         trace(QStringLiteral("ShowDialogBox"));
         ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
 
         trace(QStringLiteral("set margins"));
         int left = 0;
-        if (st_.Settings.PrintMargin != 0 && !landscape_) {
+        if (IsOn(st_.Settings.PrintMargin) && !landscape_) {
             left = 120;
             if (sum + 120 > 2399 && widest_ >= 0) {
                 PrintField& w = fields_[size_t(widest_)];
@@ -583,16 +583,16 @@ void CardListPrintout::Run()
                 p_->EndLine();
                 if (column_ != 1)
                     p_->NewPage();
-                if (st_.Settings.PrintNotes != 0) {
+                if (IsOn(st_.Settings.PrintNotes)) {
                     p_->SetFontSize(10);
-                    const bool margin = st_.Settings.PrintMargin != 0;
+                    const bool margin = IsOn(st_.Settings.PrintMargin);
                     int16_t indent = margin ? 7 : 0;
                     PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
                 }
-            } else if (st_.Settings.PrintNotes != 0) {
+            } else if (IsOn(st_.Settings.PrintNotes)) {
                 file_.EndLine();
                 int16_t indent = 0;
-                PrintWrappedText(comments, 80, indent, true, st_.Settings.PrintMargin != 0, file_);
+                PrintWrappedText(comments, 80, indent, true, IsOn(st_.Settings.PrintMargin), file_);
             }
             statistics();
         }
@@ -601,7 +601,7 @@ void CardListPrintout::Run()
         if (e.number() != NoObject)
             ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                         16);
-        if (st_.Settings.DebugLog != 0)
+        if (IsOn(st_.Settings.DebugLog))
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
         if (p_ && begun)

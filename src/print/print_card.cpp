@@ -8,6 +8,7 @@
 #include "db/card_vocabulary.h"
 #include "db/db_paths.h"
 #include "platform/print/printer.h"
+#include "platform/text/vb_color.h"
 #include "platform/text/vb.h"
 #include "print/print_rich_text.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 const QString TextFace = QStringLiteral("Times New Roman");
 const QString FallbackFace = QStringLiteral("Arial");
-
-QColor ToColor(int32_t rgb) { return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb)); }
 
 // Editions with one symbol, and editions with one per rarity (common, uncommon, rare).
 struct SymbolEntry {
@@ -90,7 +89,7 @@ void ProxyCardFace::ResetProxyFont() { setFace(TextFace); }
 void ProxyCardFace::fill(int left, int top, int right, int bottom, uint32_t rgb)
 {
     const int l = px(left), t = py(top);
-    printer_.FillRect(QRect(l, t, px(right) - l, py(bottom) - t), ToColor(int32_t(rgb)));
+    printer_.FillRect(QRect(l, t, px(right) - l, py(bottom) - t), vb::ToQColor(int32_t(rgb)));
 }
 
 void ProxyCardFace::outline(int left, int top, int right, int bottom)
@@ -206,7 +205,7 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     printer_.SetFontBold(false);
 
     trace.Write(QStringLiteral("PrintCastingCost"));
-    if (!IsOn(s.ProxyMagicFont) || state_.SymbolFontInstalled == 0) {
+    if (!IsOn(s.ProxyMagicFont) || !IsOn(state_.SymbolFontInstalled)) {
         printer_.SetFontSize(9);
         DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
     } else {
@@ -216,7 +215,7 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
         overlay_ = false;
         if (!card.Cost.isEmpty() && IsOn(s.ProxyColor)) {
             int16_t row = 5;
-            printer_.SetTextColor(ToColor(GetCardRGBColor(state_, row, card.Color)));
+            printer_.SetTextColor(vb::ToQColor(GetCardRGBColor(state_, row, card.Color)));
             const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
                                                                      : QString(card.Cost.size(), u'O');
             keepColor_ = true;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int NotFound = 53;
-constexpr int PathNotFound = 76;
 constexpr int PrinterDialogCancelled = 32755;
 constexpr int PageOpen = 396;
 
@@ -92,8 +90,8 @@ std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing)
 ProxyErrorAction ClassifyProxyError(int number)
 {
     switch (number) {
-    case NotFound:
-    case PathNotFound: return ProxyErrorAction::SkipStep;
+    case vberr::FileNotFoundRuntime:
+    case vberr::PathNotFound: return ProxyErrorAction::SkipStep;
     case vberr::NoCurrentRecord:
     case vberr::ObjectNotSet:
     case PrinterDialogCancelled: return ProxyErrorAction::EndQuietly;
@@ -173,7 +171,7 @@ void ProxyRun::endDoc()
         return;
     }
     if (!printer_->EndDoc()) {
-        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(PrinterError) + u'\r'
+        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(vberr::PrinterError) + u'\r'
                              + printer_->ErrorString(),
                     msgstyle::Critical);
         return;

@@ -210,7 +210,7 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
         DatabasePtr db = OpenDatabase(source, false, true);
         RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot, RecordsetOption::ReadOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
-            throw VbError(75, out.ErrorString());
+            throw VbError(vberr::PathAccess, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));
         // Field positions once, values per row.
         std::vector<std::pair<QString, int>> positions;
@@ -238,7 +238,7 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
             rs->MoveFirst();
             while (!rs->Eof()) {
                 if (!out.WriteLine(DatabaseTextLine(kind, valueOf)))
-                    throw VbError(75, out.ErrorString());
+                    throw VbError(vberr::PathAccess, out.ErrorString());
                 rs->MoveNext();
                 ++count;
                 if (progress(state, timer, QStringLiteral("Exporting... #"), count)) {
@@ -252,7 +252,7 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
         if (cancelled)
             out.Cancel();
         else if (!out.Close())
-            throw VbError(75, out.ErrorString());
+            throw VbError(vberr::PathAccess, out.ErrorString());
     } catch (const VbError& e) {
         out.Cancel();
         error = e.description();

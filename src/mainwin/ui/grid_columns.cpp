@@ -138,12 +138,12 @@ void applyAppearance(AppState& state, DataGrid* grid, int i)
     f.setItalic(false);
     grid->SetGridFont(f);
     if (grid->StyleSetCount() == 0) {
-        if (state.NameFontInstalled == -1) {
+        if (IsOn(state.NameFontInstalled)) {
             QFont nf(QString::fromLatin1(NameFontFace));
             nf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("NameStyle"), nf);
         }
-        if (state.SymbolFontInstalled == -1) {
+        if (IsOn(state.SymbolFontInstalled)) {
             QFont cf(QString::fromLatin1(SymbolFontFace));
             cf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("CostStyle"), cf);

@@ -9,6 +9,7 @@
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/dao/workspace.h"
 #include "platform/richtext/rtf_color_table.h"
 #include "platform/richtext/rtf_escape.h"
@@ -92,7 +93,6 @@ int16_t asNumber(const QVariant& v)
     }
 }
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // Value in ten-thousandths; nothing when the field is empty.
 std::optional<qint64> money(const QVariant& v)
@@ -202,7 +202,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         }
         t.records = checkedAdd(t.records, 1);
 
-        const auto edition = editionOf.constFind(text(rs.Value(fEdition)).trimmed().toUpper());
+        const auto edition = editionOf.constFind(ValueText(rs.Value(fEdition)).trimmed().toUpper());
         if (edition != editionOf.constEnd())
             t.editions[size_t(*edition)] = checkedAdd(t.editions[size_t(*edition)], k);
 
@@ -214,7 +214,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         t.total = checkedAdd(t.total, k);
 
         if (deck) {
-            const QString tourney = text(rs.Value(fTourney)).trimmed();
+            const QString tourney = ValueText(rs.Value(fTourney)).trimmed();
             qint64 points = 0;
             if (!tourney.isEmpty() && !tourney.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
                 points = qint64(vb::Val(tourney.left(1)));
@@ -242,7 +242,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             t.used = checkedAdd(t.used, asNumber(rs.Value(fUsed)));
         }
 
-        const QString color = text(rs.Value(fColor)).toUpper();
+        const QString color = ValueText(rs.Value(fColor)).toUpper();
         qint64* colorCount = nullptr;
         if (color == QLatin1String("R"))
             colorCount = &t.red;
@@ -263,7 +263,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         if (colorCount)
             *colorCount = checkedAdd(*colorCount, k);
 
-        const QString type = text(rs.Value(fType)).toUpper();
+        const QString type = ValueText(rs.Value(fType)).toUpper();
         if (type != QLatin1String("LEGD LAND") && type != QLatin1String("LAND")) {
             const bool creature = type.startsWith(QLatin1String("ARTIFACT CREATURE"))
                                   || type.startsWith(QLatin1String("CREATURE")) || type.startsWith(QLatin1String("SUMMON"))
@@ -272,7 +272,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             n = checkedAdd(n, k);
         }
 
-        const QString rarity = text(rs.Value(fRarity)).toUpper();
+        const QString rarity = ValueText(rs.Value(fRarity)).toUpper();
         if (rarity.startsWith(QLatin1Char('R')) || (rarity == QLatin1String("U1") && o.CountU1AsRare))
             t.rares = checkedAdd(t.rares, k);
         else if (rarity.startsWith(QLatin1Char('C')))
@@ -280,14 +280,14 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
         else
             t.uncommons = checkedAdd(t.uncommons, k);
 
-        const QString finish = text(rs.Value(fFinish)).toUpper();
+        const QString finish = ValueText(rs.Value(fFinish)).toUpper();
         if (finish.startsWith(QLatin1Char('F')))
             t.foils = checkedAdd(t.foils, k);
         else if (finish.startsWith(QLatin1Char('N')))
             t.nonFoils = checkedAdd(t.nonFoils, k);
 
         if (deck) {
-            const QString cost = text(rs.Value(fCost)).toUpper();
+            const QString cost = ValueText(rs.Value(fCost)).toUpper();
             for (const QChar c : cost) {
                 switch (c.unicode()) {
                 case 'R': t.pipR = checkedAdd(t.pipR, k); break;
@@ -303,7 +303,7 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             }
         }
 
-        const QString name = text(rs.Value(fName));
+        const QString name = ValueText(rs.Value(fName));
         if (inList(name, ManaSourceNames, std::size(ManaSourceNames)))
             t.manaSources = checkedAdd(t.manaSources, k);
         if (inList(name, NonManaLandNames, std::size(NonManaLandNames)))

@@ -12,14 +12,13 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
 #include <limits>
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 size_t at(int i) { return static_cast<size_t>(i); }
 

@@ -10,6 +10,7 @@
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_view.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
@@ -18,8 +19,6 @@
 static void CloseSlotHandlesOf(SlotState& s, int slot);
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 class NullSlotView final : public SlotView {
 public:

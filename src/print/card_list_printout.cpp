@@ -1,5 +1,6 @@
 #include "print/card_list_printout.h"
 
+#include "platform/dao/value_text.h"
 #include "print/card_list_print_command.h"
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
@@ -9,10 +10,10 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -31,7 +32,6 @@ struct PrintField {
 
 int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
 
-QString valueText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The paper-size correction of the two scale factors (multiplier, divisor).
 struct PaperFactor {
@@ -53,7 +53,7 @@ QString currencyText(const QVariant& v)
 {
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return ok ? QLocale().toCurrencyString(d) : valueText(v);
+    return ok ? QLocale().toCurrencyString(d) : ValueText(v);
 }
 
 // The comments of a deck or inventory file's Info table ("" when it has no row).
@@ -68,7 +68,7 @@ QString fileComments(const QString& path)
     RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
     QString comments;
     if (!info->Eof())
-        comments = valueText(info->Value(QStringLiteral("Comments")));
+        comments = ValueText(info->Value(QStringLiteral("Comments")));
     info->Close();
     db->Close();
     return comments;
@@ -95,7 +95,7 @@ class CardListPrintout {
 public:
     CardListPrintout(AppState& st, int grid, const QString& filePath, int16_t selectedOnly, const PrintFormatType& format,
                      Printer* device, GridSelection* selection)
-        : st_(st), grid_(grid), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format), p_(device),
+        : st_(st), grid_(grid), selectedOnly_(selectedOnly != 0), format_(format), out_(device, filePath),
           selection_(selection)
     {
     }
@@ -121,13 +121,13 @@ private:
 
     AppState& st_;
     const int grid_;
-    const QString filePath_;
     const bool selectedOnly_;
     const PrintFormatType& format_;
-    Printer* p_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     GridSelection* selection_;
-    TextFilePrinter file_;
-    bool toFile_ = false;
 
     int16_t kind_ = 0;
     std::vector<PrintField> fields_;
@@ -237,7 +237,7 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
         p_->DrawText(cell, QStringLiteral("     "), drawtext::NoPrefix | drawtext::WordBreak);
         p_->SetFontUnderline(false);
     }
-    QString value = valueText(raw);
+    QString value = ValueText(raw);
     if (value.isEmpty())
         return;
     const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
@@ -278,7 +278,7 @@ void CardListPrintout::printRecord(const RecordValues& r)
 {
     // Fit test on the widest field's value.
     const PrintField& w = fields_[size_t(widest_)];
-    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), valueText(r.Value(w.Name)),
+    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), ValueText(r.Value(w.Name)),
                                     drawtext::CalcRect | drawtext::NoPrefix | drawtext::WordBreak);
     if (double(rowTop_) + 50 * vf_ + needed > p_->ScaleHeight()) {
         if (columns_ <= 1 || column_ == columns_) {
@@ -330,12 +330,12 @@ void CardListPrintout::textRecord(const RecordValues& r)
                 file_.EndLine();
                 const int width = f.TabStop > 79 ? 70 : f.TabStop;
                 int16_t indent = int16_t(80 - width);
-                PrintWrappedText(valueText(r.Value(f.Name)), width, indent, true, IsOn(st_.Settings.PrintMargin), file_);
+                PrintWrappedText(ValueText(r.Value(f.Name)), width, indent, true, IsOn(st_.Settings.PrintMargin), file_);
                 column = 1;
             }
         } else {
             const QVariant raw = r.Value(f.Name);
-            QString value = valueText(raw);
+            QString value = ValueText(raw);
             if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat)
                 && !value.isEmpty())
                 value = currencyText(raw);
@@ -420,7 +420,6 @@ void CardListPrintout::Run()
         return;
     }
     kind_ = s.DBKind[size_t(grid_)];
-    toFile_ = !filePath_.isEmpty();
     if (!s.CardDataDatabaseName[size_t(grid_)].isEmpty())
         path_ = s.CardDataDatabaseName[size_t(grid_)];
     source_ = s.CardDataRecordSource[size_t(grid_)].trimmed();
@@ -535,11 +534,7 @@ void CardListPrintout::Run()
 
         trace(QStringLiteral("init page"));
         if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(st_.PrintTitle);
-            file_.EndLine();
+            out_.Open(st_.PrintTitle);
         } else {
             begun = true;
             p_->SetFontName(QStringLiteral("Arial"));
@@ -604,10 +599,7 @@ void CardListPrintout::Run()
         if (IsOn(st_.Settings.DebugLog))
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
-        if (p_ && begun)
-            p_->KillDoc();
-        if (toFile_)
-            file_.Close();
+        out_.Abandon(begun);
         UnloadDialogBox(st_);
     }
 }
@@ -615,19 +607,10 @@ void CardListPrintout::Run()
 void CardListPrintout::finish()
 {
     trace(QStringLiteral("done printing"));
-    bool ok = true;
-    QString error;
-    if (toFile_) {
-        ok = file_.Close();
-        error = file_.ErrorString();
-    } else if (p_) {
-        p_->EndLine();
-        ok = p_->EndDoc();
-        error = p_->ErrorString();
-    }
+    const bool ok = out_.Finish();
     UnloadDialogBox(st_);
     if (!ok)
-        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, 16);
+        out_.ShowNotPrinted(st_, QStringLiteral("card list"));
 }
 
 } // namespace

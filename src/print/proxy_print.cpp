@@ -7,6 +7,7 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -20,9 +21,8 @@ namespace {
 constexpr int PrinterDialogCancelled = 32755;
 constexpr int PageOpen = 396;
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-QString fieldText(Recordset& rs, const char* name) { return text(rs.Value(QString::fromLatin1(name))); }
+QString fieldText(Recordset& rs, const char* name) { return ValueText(rs.Value(QString::fromLatin1(name))); }
 
 // The name of the card in the grid row's language: the grid row of that
 // base name and edition (found by value, never as a pattern), when its Name
@@ -63,7 +63,7 @@ QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, in
     auto value = [&](const char* field) {
         for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
             if (names[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                return text(values[i]);
+                return ValueText(values[i]);
         return QString();
     };
     if (kind == Language)

@@ -9,12 +9,12 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "print/card_list_printout.h"
+#include "print/report_output.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,10 +31,8 @@ int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
 class RulingsReport {
 public:
     RulingsReport(AppState& st, const QString& source, std::shared_ptr<Printer> device, QString filePath)
-        : st_(st), source_(source), device_(std::move(device)), filePath_(std::move(filePath)),
-          toFile_(!filePath_.isEmpty())
+        : st_(st), source_(source), device_(std::move(device)), out_(device_.get(), filePath)
     {
-        p_ = toFile_ ? nullptr : device_.get();
     }
 
     void Run();
@@ -55,10 +53,10 @@ private:
     AppState& st_;
     const QString source_;
     std::shared_ptr<Printer> device_;
-    Printer* p_ = nullptr;
-    const QString filePath_;
-    const bool toFile_;
-    TextFilePrinter file_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     DatabasePtr db_;
     RecordsetPtr rs_;
 
@@ -187,11 +185,7 @@ void RulingsReport::Run()
         doubleSided_ = (st_.Settings.DoubleSided & st_.Settings.PrintMargin) != 0;
 
         if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(QStringLiteral("Card Rulings"));
-            file_.EndLine();
+            out_.Open(QStringLiteral("Card Rulings"));
         } else {
             p_->SetFontName(QStringLiteral("Arial"));
             p_->SetFontSize(14);
@@ -244,18 +238,8 @@ void RulingsReport::Run()
 void RulingsReport::finish(bool report)
 {
     bool ok = true;
-    QString error;
     try {
-        if (toFile_) {
-            if (file_.IsOpen()) {
-                ok = file_.Close();
-                error = file_.ErrorString();
-            }
-        } else if (p_) {
-            p_->EndLine();
-            ok = p_->EndDoc();
-            error = p_->ErrorString();
-        }
+        ok = out_.Finish();
         if (rs_)
             rs_->Close();
         if (db_)
@@ -267,7 +251,7 @@ void RulingsReport::finish(bool report)
     db_.reset();
     UnloadDialogBox(st_);
     if (!ok && report)
-        ShowMessage(st_, QStringLiteral("The rulings report was not printed\r") + error, msgstyle::Critical);
+        out_.ShowNotPrinted(st_, QStringLiteral("rulings report"));
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "db/busy_cursor.h"
 #include "db/slots.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,9 +49,6 @@ QString printedCardText(const SealedPrintRow& r)
 
 void writeFile(const QStringList& lines, TextFilePrinter& file)
 {
-    file.EndLine();
-    file.WriteLine(QStringLiteral("Practice Sealed Deck"));
-    file.EndLine();
     for (const QString& line : lines) {
         const SealedPrintRow r = SealedPrintRowOf(line);
         file.Tab(1);
@@ -161,32 +158,21 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
     }
 
     BusyCursor busy;
-    TextFilePrinter file;
-    bool ok = true;
+    ReportOutput out(device.get(), OutputPath);
     bool reported = false;
-    QString error;
     try {
         if (device) {
             printRows(lines, *device);
         } else {
-            if (!file.Open(OutputPath))
-                throw VbError(vberr::PathAccess, file.OpenErrorText());
-            writeFile(lines, file);
+            out.Open(QStringLiteral("Practice Sealed Deck"));
+            writeFile(lines, out.File());
         }
     } catch (const VbError& e) {
         ShowMessage(state, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                     msgstyle::Critical);
         reported = true;
     }
-    if (device) {
-        device->EndLine();
-        ok = device->EndDoc();
-        error = device->ErrorString();
-    } else if (file.IsOpen()) {
-        ok = file.Close();
-        error = file.ErrorString();
-    }
     // One message for one failure.
-    if (!ok && !reported)
-        ShowMessage(state, QStringLiteral("The sealed deck was not printed\r") + error, msgstyle::Critical);
+    if (!out.Finish() && !reported)
+        out.ShowNotPrinted(state, QStringLiteral("sealed deck"));
 }

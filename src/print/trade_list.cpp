@@ -8,11 +8,11 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 #include "search/filter_dialog_state.h"
 
 #include <QLocale>
@@ -53,9 +53,8 @@ struct Quiet {};
 class TradeListReport {
 public:
     TradeListReport(AppState& st, std::shared_ptr<Printer> device, QString filePath)
-        : st_(st), device_(std::move(device)), filePath_(std::move(filePath)), toFile_(!filePath_.isEmpty())
+        : st_(st), device_(std::move(device)), out_(device_.get(), filePath)
     {
-        p_ = toFile_ ? nullptr : device_.get();
     }
 
     void Run();
@@ -78,10 +77,10 @@ private:
 
     AppState& st_;
     std::shared_ptr<Printer> device_;
-    Printer* p_ = nullptr;
-    const QString filePath_;
-    const bool toFile_;
-    TextFilePrinter file_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     DatabasePtr db_;
     RecordsetPtr rs_;
 
@@ -269,11 +268,7 @@ void TradeListReport::Run()
         }
         // Title.
         if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(QStringLiteral("MtG Trade List"));
-            file_.EndLine();
+            out_.Open(QStringLiteral("MtG Trade List"));
         } else {
             p_->SetFontName(QStringLiteral("Arial"));
             p_->SetFontSize(14);
@@ -321,16 +316,7 @@ void TradeListReport::Run()
 
 void TradeListReport::finish(bool report)
 {
-    bool ok = true;
-    QString error;
-    if (toFile_) {
-        ok = file_.Close();
-        error = file_.ErrorString();
-    } else if (p_) {
-        p_->EndLine();
-        ok = p_->EndDoc();
-        error = p_->ErrorString();
-    }
+    const bool ok = out_.Finish();
     UnloadDialogBox(st_);
     if (rs_)
         rs_->Close();
@@ -339,7 +325,7 @@ void TradeListReport::finish(bool report)
         db_->Close();
     db_.reset();
     if (!ok && report)
-        ShowMessage(st_, QStringLiteral("The trade list was not printed\r") + error, msgstyle::Critical);
+        out_.ShowNotPrinted(st_, QStringLiteral("trade list"));
 }
 
 } // namespace

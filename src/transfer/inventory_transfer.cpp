@@ -13,6 +13,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -22,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-const QString CRLF = QStringLiteral("\r\n");
 
 // The look-up of the transfer match; the values are bound, never pasted.
 const QString MatchCriteria =

@@ -10,6 +10,7 @@
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/text_file_printer.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/deck_list.h"
@@ -19,9 +20,6 @@
 #include <QSet>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-const QString CRLF = QStringLiteral("\r\n");
 
 // Every name that begins with a name sorts between it and this end (the
 // Name column compares without regard to ASCII case).

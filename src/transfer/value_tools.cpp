@@ -9,21 +9,10 @@
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 
-
-namespace {
-
-const QChar CR = QLatin1Char('\r');
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
-
-} // namespace
 
 int ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
 {
@@ -97,7 +86,7 @@ int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
         return -1;
     }
     const QString path = ChooseSaveFile(*state.Ui, QStringLiteral("Choose database file to scale the Value field"),
-                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
                                         state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (path.isEmpty())
         return -1;
@@ -205,7 +194,7 @@ int CopyPrices(AppState& state)
         return -1;
     }
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to write prices to"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
                                           master, AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return -1;

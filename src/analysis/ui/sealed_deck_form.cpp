@@ -16,6 +16,7 @@
 #include "db/database_kind.h"
 #include "db/slots.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "print/sealed_print.h"
 
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr int InvalidPropertyValue = 380;
-const QString CR = QStringLiteral("\r");
 
 template <class T>
 T* control(QWidget* parent, const QString& name, int left, int top, int width, int height)

@@ -17,6 +17,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -104,6 +106,18 @@ public:
 
 private:
     void trace(const QString& line) { st_.Trace.Write(line); }
+    // The steps of Run: the grid's file and query; whether there is a row to
+    // print; the print format's fields (their sum of widths); the left
+    // margin; the printer's scale; the title (and, on paper, the first
+    // page's headings); the rows (false when cancelled); the deck's notes.
+    bool readSource();
+    bool hasRows();
+    std::optional<int> readFormat();
+    int leftMargin(int sum);
+    void scalePrinter(int left);
+    void beginPage();
+    bool printRecords();
+    void endList(const QString& comments);
     bool cancelled()
     {
         DoEvents(st_);
@@ -408,16 +422,15 @@ void CardListPrintout::statistics()
     }
 }
 
-void CardListPrintout::Run()
+bool CardListPrintout::readSource()
 {
-    SlotState& s = st_.Slots;
-    trace(QStringLiteral("PrintCardList"));
+    const SlotState& s = st_.Slots;
     if (grid_ != TopGrid && grid_ != BottomGrid)
-        return;
+        return false;
     path_ = s.DBName[size_t(grid_)];
     if (path_.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No card list defined"), 48);
-        return;
+        return false;
     }
     kind_ = s.DBKind[size_t(grid_)];
     if (!s.CardDataDatabaseName[size_t(grid_)].isEmpty())
@@ -427,168 +440,203 @@ void CardListPrintout::Run()
         source_ = QStringLiteral("SELECT * FROM Cards");
     else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         source_ = QStringLiteral("SELECT * FROM [") + source_ + QStringLiteral("]");
+    return true;
+}
 
+bool CardListPrintout::hasRows()
+{
+    bool empty = true;
+    if (selectedOnly_) {
+        empty = !selection_ || selection_->SelBookmarkCount(grid_) == 0;
+    } else {
+        Workspace ws;
+        DatabasePtr db = ws.OpenDatabase(path_, false, true);
+        RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
+                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+        empty = rs->Bof() && rs->Eof();
+        rs->Close();
+        db->Close();
+    }
+    if (empty && !selectedOnly_) {
+        ShowMessage(st_, QStringLiteral("Database contains no records"), 48);
+        return false;
+    }
+    if (empty) {
+        ShowMessage(st_, QStringLiteral("No rows selected"), 48);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> CardListPrintout::readFormat()
+{
+    trace(QStringLiteral("Get print format data"));
+    const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
+    const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
+    int sum = 0;
+    int widestWidth = 0;
+    for (int i = 0; i < count; ++i) {
+        if (format_.Visible[k][size_t(i)] == 0)
+            continue;
+        PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
+                     format_.FieldLength[k][size_t(i)]};
+        sum += f.Width;
+        if (f.Width > widestWidth) {
+            widestWidth = f.Width;
+            widest_ = int(fields_.size());
+        }
+        fields_.push_back(f);
+    }
+    if (fields_.empty() || (!toFile_ && widest_ < 0)) {
+        ShowMessage(st_, QStringLiteral("The print format has no field to print"), 48);
+        return std::nullopt;
+    }
+    if (!toFile_ && !p_) {
+        ShowMessage(st_, QStringLiteral("No printer was chosen"), 48);
+        return std::nullopt;
+    }
+    fontName_ = format_.FontName[k].trimmed();
+    fontSize_ = format_.FontSize[k];
+    columns_ = std::max<int16_t>(1, format_.Columns[k]);
+    landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
+    cellFlags_ = IsOn(st_.Settings.TruncateText) ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
+    return sum;
+}
+
+int CardListPrintout::leftMargin(int sum)
+{
+    trace(QStringLiteral("set margins"));
+    if (!IsOn(st_.Settings.PrintMargin) || landscape_)
+        return 0;
+    if (sum + 120 > 2399 && widest_ >= 0) {
+        PrintField& w = fields_[size_t(widest_)];
+        w.Width = std::max(60, w.Width - roundInt(120.0 / columns_));
+    }
+    return 120;
+}
+
+void CardListPrintout::scalePrinter(int left)
+{
+    trace(QStringLiteral("Scale printer"));
+    p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
+    if (landscape_) {
+        hf_ = float(p_->ScaleWidth()) / 3150.0f;
+        vf_ = float(p_->ScaleHeight()) / 2400.0f;
+    } else {
+        hf_ = float(p_->ScaleWidth()) / 2400.0f;
+        vf_ = float(p_->ScaleHeight()) / 3150.0f;
+    }
+    trace(QStringLiteral("paper size"));
+    const PaperFactor pf = paperFactor(p_->PaperSize());
+    hf_ = hf_ * float(pf.hm) / float(pf.hd);
+    vf_ = vf_ * float(pf.vm) / float(pf.vd);
+    headingFactor_ = hf_;
+    trace(QStringLiteral("field size"));
+    for (PrintField& f : fields_)
+        f.Width = roundInt(f.Width * double(hf_));
+    trace(QStringLiteral("margin"));
+    left_ = roundInt(left * double(hf_));
+    top_ = roundInt(100 * double(vf_));
+    fitRowToPage();
+}
+
+void CardListPrintout::beginPage()
+{
+    trace(QStringLiteral("init page"));
+    if (toFile_) {
+        out_.Open(st_.PrintTitle);
+        return;
+    }
+    p_->SetFontName(QStringLiteral("Arial"));
+    p_->SetFontSize(14);
+    p_->SetFontBold(false);
+    if (left_ > 0)
+        p_->SetCurrentX(left_);
+    if (top_ > 0)
+        p_->SetCurrentY(top_);
+    p_->WriteLine(st_.PrintTitle);
+    p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
+                 Qt::black);
+    pageSetUp();
+    columnTop_ = rowTop_;
+    column_ = 1;
+    offset_ = 0;
+    headings();
+}
+
+bool CardListPrintout::printRecords()
+{
+    trace(QStringLiteral("main loop"));
+    bool stopped = false;
+    forEachRecord([&](const RecordValues& r) {
+        if (toFile_)
+            textRecord(r);
+        else
+            printRecord(r);
+        if (cancelled()) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    trace(QStringLiteral("end loop"));
+    return !stopped;
+}
+
+void CardListPrintout::endList(const QString& comments)
+{
+    if (toFile_) {
+        if (IsOn(st_.Settings.PrintNotes)) {
+            file_.EndLine();
+            int16_t indent = 0;
+            PrintWrappedText(comments, 80, indent, true, IsOn(st_.Settings.PrintMargin), file_);
+        }
+        return;
+    }
+    p_->SetCurrentY(double(rowTop_));
+    if (column_ == 1)
+        p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))), Qt::black);
+    p_->EndLine();
+    if (column_ != 1)
+        p_->NewPage();
+    if (IsOn(st_.Settings.PrintNotes)) {
+        p_->SetFontSize(10);
+        const bool margin = IsOn(st_.Settings.PrintMargin);
+        int16_t indent = margin ? 7 : 0;
+        PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
+    }
+}
+
+void CardListPrintout::Run()
+{
+    trace(QStringLiteral("PrintCardList"));
+    if (!readSource())
+        return;
     BusyCursor busy;
     bool begun = false;
     try {
-        // Checks.
-        bool empty = true;
-        if (selectedOnly_) {
-            empty = !selection_ || selection_->SelBookmarkCount(grid_) == 0;
-        } else {
-            Workspace ws;
-            DatabasePtr db = ws.OpenDatabase(path_, false, true);
-            RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
-                                                RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-            empty = rs->Bof() && rs->Eof();
-            rs->Close();
-            db->Close();
-        }
-        if (empty && !selectedOnly_) {
-            ShowMessage(st_, QStringLiteral("Database contains no records"), 48);
+        if (!hasRows())
             return;
-        }
-        if (empty) {
-            ShowMessage(st_, QStringLiteral("No rows selected"), 48);
+        const std::optional<int> sum = readFormat();
+        if (!sum)
             return;
-        }
-
-        // The visible fields, the widest and the sum of widths.
-        trace(QStringLiteral("Get print format data"));
-        const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
-        const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
-        int sum = 0;
-        int widestWidth = 0;
-        for (int i = 0; i < count; ++i) {
-            if (format_.Visible[k][size_t(i)] == 0)
-                continue;
-            PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
-                         format_.FieldLength[k][size_t(i)]};
-            sum += f.Width;
-            if (f.Width > widestWidth) {
-                widestWidth = f.Width;
-                widest_ = int(fields_.size());
-            }
-            fields_.push_back(f);
-        }
-        if (fields_.empty() || (!toFile_ && widest_ < 0)) {
-            ShowMessage(st_, QStringLiteral("The print format has no field to print"), 48);
-            return;
-        }
-        if (!toFile_ && !p_) {
-            ShowMessage(st_, QStringLiteral("No printer was chosen"), 48);
-            return;
-        }
-        fontName_ = format_.FontName[k].trimmed();
-        fontSize_ = format_.FontSize[k];
-        columns_ = std::max<int16_t>(1, format_.Columns[k]);
-        landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-        cellFlags_ = IsOn(st_.Settings.TruncateText) ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
-
         trace(QStringLiteral("ShowDialogBox"));
         ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
-
-        trace(QStringLiteral("set margins"));
-        int left = 0;
-        if (IsOn(st_.Settings.PrintMargin) && !landscape_) {
-            left = 120;
-            if (sum + 120 > 2399 && widest_ >= 0) {
-                PrintField& w = fields_[size_t(widest_)];
-                w.Width = std::max(60, w.Width - roundInt(120.0 / columns_));
-            }
-        }
-
-        if (!toFile_) {
-            trace(QStringLiteral("Scale printer"));
-            p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
-            if (landscape_) {
-                hf_ = float(p_->ScaleWidth()) / 3150.0f;
-                vf_ = float(p_->ScaleHeight()) / 2400.0f;
-            } else {
-                hf_ = float(p_->ScaleWidth()) / 2400.0f;
-                vf_ = float(p_->ScaleHeight()) / 3150.0f;
-            }
-            trace(QStringLiteral("paper size"));
-            const PaperFactor pf = paperFactor(p_->PaperSize());
-            hf_ = hf_ * float(pf.hm) / float(pf.hd);
-            vf_ = vf_ * float(pf.vm) / float(pf.vd);
-            headingFactor_ = hf_;
-            trace(QStringLiteral("field size"));
-            for (PrintField& f : fields_)
-                f.Width = roundInt(f.Width * double(hf_));
-            trace(QStringLiteral("margin"));
-            left_ = roundInt(left * double(hf_));
-            top_ = roundInt(100 * double(vf_));
-            fitRowToPage();
-        }
-
+        const int left = leftMargin(*sum);
+        if (!toFile_)
+            scalePrinter(left);
         if (cancelled()) {
             finish();
             return;
         }
-
         trace(QStringLiteral("deck comments"));
         QString comments;
         if (kind_ == Deck || kind_ == Inventory)
             comments = fileComments(path_);
-
-        trace(QStringLiteral("init page"));
-        if (toFile_) {
-            out_.Open(st_.PrintTitle);
-        } else {
-            begun = true;
-            p_->SetFontName(QStringLiteral("Arial"));
-            p_->SetFontSize(14);
-            p_->SetFontBold(false);
-            if (left_ > 0)
-                p_->SetCurrentX(left_);
-            if (top_ > 0)
-                p_->SetCurrentY(top_);
-            p_->WriteLine(st_.PrintTitle);
-            p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
-                         Qt::black);
-            pageSetUp();
-            columnTop_ = rowTop_;
-            column_ = 1;
-            offset_ = 0;
-            headings();
-        }
-
-        trace(QStringLiteral("main loop"));
-        bool stopped = false;
-        forEachRecord([&](const RecordValues& r) {
-            if (toFile_)
-                textRecord(r);
-            else
-                printRecord(r);
-            if (cancelled()) {
-                stopped = true;
-                return false;
-            }
-            return true;
-        });
-        trace(QStringLiteral("end loop"));
-
-        if (!stopped) {
-            if (!toFile_) {
-                p_->SetCurrentY(double(rowTop_));
-                if (column_ == 1)
-                    p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
-                                 Qt::black);
-                p_->EndLine();
-                if (column_ != 1)
-                    p_->NewPage();
-                if (IsOn(st_.Settings.PrintNotes)) {
-                    p_->SetFontSize(10);
-                    const bool margin = IsOn(st_.Settings.PrintMargin);
-                    int16_t indent = margin ? 7 : 0;
-                    PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
-                }
-            } else if (IsOn(st_.Settings.PrintNotes)) {
-                file_.EndLine();
-                int16_t indent = 0;
-                PrintWrappedText(comments, 80, indent, true, IsOn(st_.Settings.PrintMargin), file_);
-            }
+        begun = !toFile_;
+        beginPage();
+        if (printRecords()) {
+            endList(comments);
             statistics();
         }
         finish();

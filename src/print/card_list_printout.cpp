@@ -32,7 +32,7 @@ struct PrintField {
     int Width = 0; // design units, then printer pixels
 };
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 
 // The paper-size correction of the two scale factors (multiplier, divisor).
@@ -199,7 +199,7 @@ void CardListPrintout::fitRowToPage()
     // column: when the widths (the paper factor included) are wider than
     // that, every column narrows in proportion.
     const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
-    double allowed = p_->ScaleWidth() - roundInt(usable / columns_ * (columns_ - 1)) - left_;
+    double allowed = p_->ScaleWidth() - RoundInt(usable / columns_ * (columns_ - 1)) - left_;
     if (columns_ > 1)
         allowed = std::min(allowed, usable / columns_);
     double sum = 0;
@@ -219,7 +219,7 @@ void CardListPrintout::pageSetUp()
     p_->SetFontSize(fontSize_);
     p_->SetFontBold(false);
     p_->EndLine();
-    rowTop_ = roundInt(80 * vf_ + top_);
+    rowTop_ = RoundInt(80 * vf_ + top_);
 }
 
 void CardListPrintout::headings()
@@ -237,7 +237,7 @@ void CardListPrintout::headings()
         l += f.Width;
     }
     p_->SetFontUnderline(false);
-    rowTop_ = roundInt(double(rowTop_) + h + 10 * vf_);
+    rowTop_ = RoundInt(double(rowTop_) + h + 10 * vf_);
 }
 
 void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight)
@@ -261,8 +261,8 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
     if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
         p_->SetFontName(QStringLiteral("MagicSymbols"));
         p_->SetFontSize(fontSize_ + 1);
-        dx = roundInt(p_->TextWidth(QStringLiteral("A")) / 3);
-        dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 7);
+        dx = RoundInt(p_->TextWidth(QStringLiteral("A")) / 3);
+        dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 7);
         cell.translate(-dx, -dy);
         fontChanged = true;
     } else if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
@@ -275,8 +275,8 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
     if (cost) {
         const double width = p_->TextWidth(value);
         if (width > cell.width()) {
-            const int c = std::max(1, roundInt(width / value.size()));
-            const int n = roundInt(double(cell.width()) / c);
+            const int c = std::max(1, RoundInt(width / value.size()));
+            const int n = RoundInt(double(cell.width()) / c);
             value = value.left(n) + QLatin1Char(' ') + value.mid(n);
         }
     }
@@ -309,13 +309,13 @@ void CardListPrintout::printRecord(const RecordValues& r)
             trace(QStringLiteral("new page"));
             rowTop_ = columnTop_;
             const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
-            offset_ = roundInt(usable / columns_ * column_);
+            offset_ = RoundInt(usable / columns_ * column_);
             ++column_;
         }
         if (IsOn(st_.Settings.DoubleSided) && IsOn(st_.Settings.PrintMargin)) {
             if (page_ % 2 == 1) {
                 if (!landscape_)
-                    left_ = roundInt(120 * hf_);
+                    left_ = RoundInt(120 * hf_);
             } else {
                 left_ = 0;
             }
@@ -510,7 +510,7 @@ int CardListPrintout::leftMargin(int sum)
         return 0;
     if (sum + 120 > 2399 && widest_ >= 0) {
         PrintField& w = fields_[size_t(widest_)];
-        w.Width = std::max(60, w.Width - roundInt(120.0 / columns_));
+        w.Width = std::max(60, w.Width - RoundInt(120.0 / columns_));
     }
     return 120;
 }
@@ -533,10 +533,10 @@ void CardListPrintout::scalePrinter(int left)
     headingFactor_ = hf_;
     trace(QStringLiteral("field size"));
     for (PrintField& f : fields_)
-        f.Width = roundInt(f.Width * double(hf_));
+        f.Width = RoundInt(f.Width * double(hf_));
     trace(QStringLiteral("margin"));
-    left_ = roundInt(left * double(hf_));
-    top_ = roundInt(100 * double(vf_));
+    left_ = RoundInt(left * double(hf_));
+    top_ = RoundInt(100 * double(vf_));
     fitRowToPage();
 }
 
@@ -555,7 +555,7 @@ void CardListPrintout::beginPage()
     if (top_ > 0)
         p_->SetCurrentY(top_);
     p_->WriteLine(st_.PrintTitle);
-    p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
+    p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, RoundInt(10 * vf_))),
                  Qt::black);
     pageSetUp();
     columnTop_ = rowTop_;
@@ -595,7 +595,7 @@ void CardListPrintout::endList(const QString& comments)
     }
     p_->SetCurrentY(double(rowTop_));
     if (column_ == 1)
-        p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))), Qt::black);
+        p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, RoundInt(10 * vf_))), Qt::black);
     p_->EndLine();
     if (column_ != 1)
         p_->NewPage();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/print/printer.h"
 #include "platform/print/text_file_printer.h"
+#include "platform/text/vb.h"
 
 #include <QString>
 
-class Printer;
 struct AppState;
 
 // Where a report goes: a plain text file when a path is given, else the
@@ -42,3 +43,15 @@ private:
     TextFilePrinter file_;
     QString error_;
 };
+
+// The layout of the printed reports: a page is drawn in design units
+// (ReportUnits wide, PageUnits high) scaled to the printer.
+namespace report {
+inline constexpr int ReportUnits = 2415;
+inline constexpr int PageUnits = 3150;
+// The bottom a cell is measured against (far below any page).
+inline constexpr int BottomEdge = 20000;
+inline constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+// A position in printer units: rounded half to even.
+inline int RoundInt(double v) { return int(vb::RoundHalfEven(v)); }
+} // namespace report

@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 class RulingsReport {
 public:
@@ -78,7 +78,7 @@ void RulingsReport::headings()
     const int h = p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_), QStringLiteral("Rulings"),
                                CellFlags);
     p_->SetFontUnderline(false);
-    y_ = roundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+    y_ = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
 }
 
 void RulingsReport::newPage()
@@ -88,7 +88,7 @@ void RulingsReport::newPage()
     SetDialogBoxText(st_, QStringLiteral("Printing Page ") + QString::number(page_));
     y_ = 0;
     if (doubleSided_)
-        margin_ = page_ % 2 == 1 ? roundInt(120 * double(f_)) : 0;
+        margin_ = page_ % 2 == 1 ? RoundInt(120 * double(f_)) : 0;
     headings();
 }
 
@@ -100,7 +100,7 @@ void RulingsReport::drawRow(const QString& name, const QString& rulings, bool la
     rowHeight = std::max(rowHeight, p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_),
                                                  rulings, CellFlags));
     if (last)
-        y_ = roundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
+        y_ = RoundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
     else
         y_ += rowHeight;
 }
@@ -175,11 +175,11 @@ void RulingsReport::Run()
             if (p_)
                 p_->SetOrientation(Printer::PageOrientation::Portrait);
             f_ = float(device_->ScaleWidth()) / float(ReportUnits);
-            nameWidth_ = roundInt(350 * double(f_));
-            rulingsWidth_ = roundInt(2050 * double(f_));
+            nameWidth_ = RoundInt(350 * double(f_));
+            rulingsWidth_ = RoundInt(2050 * double(f_));
             if (IsOn(st_.Settings.PrintMargin)) {
-                margin_ = roundInt(120 * double(f_));
-                rulingsWidth_ = roundInt(rulingsWidth_ - 120 * double(f_));
+                margin_ = RoundInt(120 * double(f_));
+                rulingsWidth_ = RoundInt(rulingsWidth_ - 120 * double(f_));
             }
         }
         doubleSided_ = (st_.Settings.DoubleSided & st_.Settings.PrintMargin) != 0;
@@ -194,7 +194,7 @@ void RulingsReport::Run()
             p_->SetFontBold(false);
             p_->SetFontSize(8);
             p_->EndLine();
-            y_ = roundInt(p_->CurrentY());
+            y_ = RoundInt(p_->CurrentY());
         }
 
         Workspace ws;

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 constexpr int SlotColumn = 35;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 // The text file's card text: the colour code padded to four characters, then the name.
 QString fileCardText(const SealedPrintRow& r)
@@ -63,11 +63,11 @@ void printRows(const QStringList& lines, Printer& p)
     p.SetOrientation(Printer::PageOrientation::Portrait);
     const double f = double(float(p.ScaleWidth()) / float(ReportUnits));
     const double v = double(p.ScaleHeight()) / PageUnits;
-    const int cardWidth = roundInt(500 * f);
-    const int letterWidth = roundInt(120 * f);
-    const int left = roundInt(120 * f);
-    const int reserve = roundInt(100 * v);
-    int columnTop = roundInt(80 * v);
+    const int cardWidth = RoundInt(500 * f);
+    const int letterWidth = RoundInt(120 * f);
+    const int left = RoundInt(120 * f);
+    const int reserve = RoundInt(100 * v);
+    int columnTop = RoundInt(80 * v);
     int columnX = 0;
 
     p.SetFontName(QStringLiteral("Arial"));
@@ -77,7 +77,7 @@ void printRows(const QStringList& lines, Printer& p)
     p.SetFontBold(false);
     p.SetFontSize(8);
     p.EndLine();
-    int y = roundInt(p.CurrentY());
+    int y = RoundInt(p.CurrentY());
 
     for (const QString& line : lines) {
         const SealedPrintRow r = SealedPrintRowOf(line);
@@ -94,7 +94,7 @@ void printRows(const QStringList& lines, Printer& p)
         if (y + reserve > p.ScaleHeight()) {
             if (columnX == 0) {
                 y = columnTop;
-                columnX = roundInt(p.ScaleWidth() / 2.0);
+                columnX = RoundInt(p.ScaleWidth() / 2.0);
             } else {
                 p.NewPage();
                 y = 0;

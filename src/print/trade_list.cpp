@@ -40,12 +40,12 @@ constexpr std::array<TradeColumn, 6> Columns{{
     {"Color", 60, 54, "Color", "-----"},
 }};
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 // A report that ends without a message (a cancelled dialog).
 struct Quiet {};
@@ -141,7 +141,7 @@ void TradeListReport::headings(const QString& countField)
         x += widths_[i];
     }
     p_->SetFontUnderline(false);
-    y_ = roundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+    y_ = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
 }
 
 void TradeListReport::fileRow(const QString& countField, const Recordset& rs)
@@ -170,7 +170,7 @@ void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
             if (nameFont) {
                 p_->SetFontName(QStringLiteral("Goudy Medieval"));
                 p_->SetFontSize(9);
-                dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 11);
+                dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 11);
                 y_ += dy;
             }
             rowHeight = std::max(rowHeight, p_->DrawText(QRect(x, y_, widths_[i], BottomEdge - y_), text, CellFlags));
@@ -186,7 +186,7 @@ void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
     if (y_ + 100 > p_->ScaleHeight()) {
         if (columnLeft_ == 0) {
             y_ = listTop_;
-            columnLeft_ = roundInt(p_->ScaleWidth() / 2.0);
+            columnLeft_ = RoundInt(p_->ScaleWidth() / 2.0);
         } else {
             p_->NewPage();
             y_ = 0;
@@ -248,8 +248,8 @@ void TradeListReport::Run()
     if (device_) {
         f_ = float(device_->ScaleWidth()) / float(ReportUnits);
         for (size_t i = 0; i < Columns.size(); ++i)
-            widths_[i] = roundInt(Columns[i].Width * double(f_));
-        margin_ = roundInt(120 * double(f_));
+            widths_[i] = RoundInt(Columns[i].Width * double(f_));
+        margin_ = RoundInt(120 * double(f_));
     }
     const QString inventory = st_.Slots.DBName[DefaultInventory];
     if (inventory.isEmpty()) {
@@ -278,7 +278,7 @@ void TradeListReport::Run()
             p_->SetCurrentX(margin_);
             p_->SetFontBold(false);
             columnLeft_ = 0;
-            listTop_ = roundInt(p_->ScaleHeight() * 80.0 / PageUnits);
+            listTop_ = RoundInt(p_->ScaleHeight() * 80.0 / PageUnits);
         }
         const int16_t flags = st_.Settings.TradeListBuySell;
         if (flags & 2) {

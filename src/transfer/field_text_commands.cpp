@@ -9,6 +9,7 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/print/text_file_printer.h"
@@ -37,10 +38,6 @@ bool isNumeric(FieldType t)
     return t == FieldType::Integer || t == FieldType::Long || t == FieldType::Currency || t == FieldType::Double ||
            t == FieldType::Single || t == FieldType::Byte;
 }
-
-// The upper end of a name range: every name that begins with the name sorts
-// below it (without regard to ASCII case, as the column compares).
-QString rangeEnd(const QString& name) { return name + QChar(0xDBFF) + QChar(0xDFFF); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -270,7 +267,7 @@ bool FieldUpdate::updateCard(const FieldTextRecord& rec)
     value = NormalizeFieldValue(field_, value);
     const QString base = CardBaseName(rec.Name);
     const QString& criteria = rec.Edition.isEmpty() ? byName : byEdition;
-    const QVariantList params = rec.Edition.isEmpty() ? QVariantList{rec.Name, rangeEnd(rec.Name)}
+    const QVariantList params = rec.Edition.isEmpty() ? QVariantList{rec.Name, PrefixRangeEnd(rec.Name)}
                                                        : QVariantList{rec.Name, rec.Edition};
     bool reached = false;
     rs_->FindFirst(criteria, params);

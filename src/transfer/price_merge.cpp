@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
@@ -21,10 +22,6 @@
 #include <QSet>
 
 namespace {
-
-// Every name that begins with a name sorts between it and this end (the
-// Name column compares without regard to ASCII case).
-QString rangeEnd(const QString& name) { return name + QChar(0xDBFF) + QChar(0xDFFF); }
 
 QString criteriaOf(int kind)
 {
@@ -169,7 +166,7 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
     // The set is in name order, so the rows whose names begin with the
     // line's name follow the first one found; the walk ends at the first
     // row past them.
-    rs_->FindFirst(criteria_, {line.Name, rangeEnd(line.Name)});
+    rs_->FindFirst(criteria_, {line.Name, PrefixRangeEnd(line.Name)});
     if (rs_->NoMatch())
         return 0;
     for (; !rs_->Eof(); rs_->MoveNext()) {

@@ -1,6 +1,7 @@
 #include "mainwin/ui/grid_columns.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "app/services.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
@@ -14,8 +15,6 @@
 #include <limits>
 
 namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 int16_t to16(double v)
 {

@@ -13,13 +13,10 @@ namespace {
 // green and red symbols in 2..4).
 QString Prelude()
 {
-    return QStringLiteral("{\\rtf1\\deff0\\deflang1033"
-                          "{\\fonttbl"
-                          "{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"
-                          "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}}"
-                          "\\pard\\plain")
-           + richtext::SymbolColorTable(QColor(128, 128, 255), QColor(56, 205, 56), QColor(255, 0, 0),
-                                        QColor(255, 255, 255));
+    return richtext::SymbolTextStart(QStringLiteral("{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"
+                                                    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"),
+                                     QColor(128, 128, 255), QColor(56, 205, 56), QColor(255, 0, 0),
+                                     QColor(255, 255, 255));
 }
 
 // A character that can be a mana symbol (any case).

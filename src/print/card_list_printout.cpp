@@ -59,22 +59,7 @@ QString currencyText(const QVariant& v)
 }
 
 // The comments of a deck or inventory file's Info table ("" when it has no row).
-QString fileComments(const QString& path)
-{
-    Workspace ws;
-    DatabasePtr db = ws.OpenDatabase(path, false, true);
-    if (!db->HasTable(QStringLiteral("Info"))) {
-        db->Close();
-        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
-    }
-    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
-    QString comments;
-    if (!info->Eof())
-        comments = ValueText(info->Value(QStringLiteral("Comments")));
-    info->Close();
-    db->Close();
-    return comments;
-}
+QString fileComments(const QString& path) { return InfoRowField(path, QStringLiteral("Comments")).value_or(QString()); }
 
 // One record's field values by name.
 class RecordValues {

@@ -8,8 +8,8 @@
 #include "db/card_vocabulary.h"
 #include "db/db_paths.h"
 #include "platform/print/printer.h"
-#include "platform/text/vb_color.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 #include "print/print_rich_text.h"
 
 #include <QImage>

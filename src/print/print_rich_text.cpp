@@ -24,14 +24,11 @@ constexpr char16_t ParEnd = 0xE001;
 // blue, green and red symbols in 2..4).
 QString Prelude()
 {
-    return QStringLiteral("{\\rtf1\\deff0\\deflang1033"
-                          "{\\fonttbl"
-                          "{\\f0\\fswiss\\fcharset0\\fprq2 Times New Roman;}"
-                          "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"
-                          "{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}"
-                          "\\pard\\plain")
-           + richtext::SymbolColorTable(QColor(152, 181, 226), QColor(180, 255, 180), QColor(255, 180, 180),
-                                        QColor(192, 192, 192));
+    return richtext::SymbolTextStart(QStringLiteral("{\\f0\\fswiss\\fcharset0\\fprq2 Times New Roman;}"
+                                                    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"
+                                                    "{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}"),
+                                     QColor(152, 181, 226), QColor(180, 255, 180), QColor(255, 180, 180),
+                                     QColor(192, 192, 192));
 }
 
 // The characters a symbol group turns into glyphs (case counts).

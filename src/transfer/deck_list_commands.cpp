@@ -13,7 +13,6 @@
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"

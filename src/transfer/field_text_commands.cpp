@@ -11,7 +11,6 @@
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"

@@ -11,7 +11,6 @@
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"

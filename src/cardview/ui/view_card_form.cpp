@@ -9,9 +9,9 @@
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "platform/richtext/font_substitution.h"
-#include "platform/text/vb_color.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

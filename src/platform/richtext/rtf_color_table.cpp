@@ -18,4 +18,11 @@ QString SymbolColorTable(const QColor& blue, const QColor& green, const QColor& 
                           QColor(128, 128, 128), last});
 }
 
+QString SymbolTextStart(const QString& fonts, const QColor& blue, const QColor& green, const QColor& red,
+                        const QColor& last)
+{
+    return QStringLiteral("{\\rtf1\\deff0\\deflang1033{\\fonttbl") + fonts + QStringLiteral("}\\pard\\plain")
+           + SymbolColorTable(blue, green, red, last);
+}
+
 } // namespace richtext

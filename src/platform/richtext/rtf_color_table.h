@@ -17,4 +17,9 @@ QString RtfColorTable(const QList<QColor>& colors);
 // 14 olive, 15 grey) and 16 the caller's last colour.
 QString SymbolColorTable(const QColor& blue, const QColor& green, const QColor& red, const QColor& last);
 
+// The start of a card text document: the RTF header with the given font
+// entries ("{\f0...;}{\f1...;}"), then the symbol colour table.
+QString SymbolTextStart(const QString& fonts, const QColor& blue, const QColor& green, const QColor& red,
+                        const QColor& last);
+
 } // namespace richtext

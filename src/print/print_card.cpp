@@ -145,25 +145,9 @@ void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int ri
     printer_.SetTextColor(Qt::black);
 }
 
-void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
+void ProxyCardFace::drawFrame(const ProxyCard& card)
 {
-    x_ = x;
-    y_ = y;
-    TraceLog& trace = state_.Trace;
     const SettingsType& s = state_.Settings;
-    trace.Write(QStringLiteral("PrintCard"));
-    printer_.SetDrawWidth(int(vb::RoundHalfEven(2 * sx_)));
-    trace.Write(QStringLiteral("PrintLine X_Offset=%1 YOffset=%2").arg(x).arg(y));
-
-    const QString picture = ResolvePicturePath(card.Picture, LocalPath(s.PicturePath));
-
-    // A scan of the whole card: outline and scan, nothing else.
-    if (card.Picture.contains(QLatin1String(".full."), Qt::CaseInsensitive)) {
-        outline(5, 5, 745, 1035);
-        drawPictureFile(picture, 36, 36, 683, 973);
-        return;
-    }
-
     if (IsOn(s.ProxyTemplate)) {
         fill(5, 5, 745, 1035, 0x000000);
         fill(36, 36, 719, 1009, uint32_t(card.BorderColor));
@@ -184,27 +168,11 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
         fill(75, 625, 680, 929, uint32_t(card.TextBoxColor));
         outline(75, 625, 680, 929);
     }
+}
 
-    trace.Write(QStringLiteral("LoadMagicFont"));
-    overlay_ = true;
-    keepColor_ = false;
-    printer_.SetFontBold(false);
-    setFace(IsOn(s.ProxyMagicFont) ? QString::fromLatin1(NameFontFace) : TextFace);
-
-    trace.Write(QStringLiteral("PrintCardName"));
-    printer_.SetFontSize(10);
-    const bool ownName =
-        card.LangName.isEmpty() || card.LangName.compare(QLatin1String("<unknown>"), Qt::CaseInsensitive) == 0;
-    DrawProxyText(ownName ? card.Name : card.LangName, 65, 45, 535, 94);
-    ResetProxyFont();
-
-    trace.Write(QStringLiteral("Print P/T"));
-    printer_.SetFontSize(11);
-    printer_.SetFontBold(true);
-    DrawProxyText(card.PT, 400, 950, 710, 1050);
-    printer_.SetFontBold(false);
-
-    trace.Write(QStringLiteral("PrintCastingCost"));
+void ProxyCardFace::drawCost(const ProxyCard& card)
+{
+    const SettingsType& s = state_.Settings;
     if (!IsOn(s.ProxyMagicFont) || !IsOn(state_.SymbolFontInstalled)) {
         printer_.SetFontSize(9);
         DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
@@ -229,12 +197,11 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
         overlay_ = true;
         ResetProxyFont();
     }
+}
 
-    trace.Write(QStringLiteral("Print Type"));
-    printer_.SetFontSize(8);
-    DrawProxyText(card.TypeLine, 75, 590, 500, 665);
-
-    trace.Write(QStringLiteral("Print Text"));
+void ProxyCardFace::drawRules(const ProxyCard& card)
+{
+    const SettingsType& s = state_.Settings;
     int left = px(95);
     const int top = py(645);
     int right = px(660);
@@ -247,6 +214,57 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top))
         && !cut_.contains(card.Name))
         cut_.append(card.Name);
+}
+
+void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
+{
+    x_ = x;
+    y_ = y;
+    TraceLog& trace = state_.Trace;
+    const SettingsType& s = state_.Settings;
+    trace.Write(QStringLiteral("PrintCard"));
+    printer_.SetDrawWidth(int(vb::RoundHalfEven(2 * sx_)));
+    trace.Write(QStringLiteral("PrintLine X_Offset=%1 YOffset=%2").arg(x).arg(y));
+
+    const QString picture = ResolvePicturePath(card.Picture, LocalPath(s.PicturePath));
+
+    // A scan of the whole card: outline and scan, nothing else.
+    if (card.Picture.contains(QLatin1String(".full."), Qt::CaseInsensitive)) {
+        outline(5, 5, 745, 1035);
+        drawPictureFile(picture, 36, 36, 683, 973);
+        return;
+    }
+
+    drawFrame(card);
+
+    trace.Write(QStringLiteral("LoadMagicFont"));
+    overlay_ = true;
+    keepColor_ = false;
+    printer_.SetFontBold(false);
+    setFace(IsOn(s.ProxyMagicFont) ? QString::fromLatin1(NameFontFace) : TextFace);
+
+    trace.Write(QStringLiteral("PrintCardName"));
+    printer_.SetFontSize(10);
+    const bool ownName =
+        card.LangName.isEmpty() || card.LangName.compare(QLatin1String("<unknown>"), Qt::CaseInsensitive) == 0;
+    DrawProxyText(ownName ? card.Name : card.LangName, 65, 45, 535, 94);
+    ResetProxyFont();
+
+    trace.Write(QStringLiteral("Print P/T"));
+    printer_.SetFontSize(11);
+    printer_.SetFontBold(true);
+    DrawProxyText(card.PT, 400, 950, 710, 1050);
+    printer_.SetFontBold(false);
+
+    trace.Write(QStringLiteral("PrintCastingCost"));
+    drawCost(card);
+
+    trace.Write(QStringLiteral("Print Type"));
+    printer_.SetFontSize(8);
+    DrawProxyText(card.TypeLine, 75, 590, 500, 665);
+
+    trace.Write(QStringLiteral("Print Text"));
+    drawRules(card);
 
     trace.Write(QStringLiteral("Print Edition"));
     if (IsOn(s.ProxyEditionSymbols)) {

@@ -177,13 +177,9 @@ private:
 int WriteDatabaseText(AppState& state, const QString& source, int kind, const QString& selectSql,
                       const QString& target)
 {
-    ShowDialogBox(state, QStringLiteral("Exporting..."), -1, -1);
     int count = 0;
-    bool cancelled = false;
-    QString error;
-    TextFileWriter out;
-    try {
-        DatabasePtr db = OpenDatabase(source, false, true);
+    const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting..."), source,
+                                       [&](const DatabasePtr& db, TextFileWriter& out) {
         RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot, RecordsetOption::ReadOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
             throw VbError(vberr::PathAccess, out.ErrorString());
@@ -216,28 +212,18 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
                     throw VbError(vberr::PathAccess, out.ErrorString());
                 rs->MoveNext();
                 ++count;
-                if (ticker.TickWith([&] { return QStringLiteral("Exporting... #") + QString::number(count); })) {
-                    cancelled = true;
-                    break;
-                }
+                if (ticker.TickWith([&] { return QStringLiteral("Exporting... #") + QString::number(count); }))
+                    return false;
             }
         }
         rs->Close();
-        db->Close();
-        if (cancelled)
-            out.Cancel();
-        else if (!out.Close())
-            throw VbError(vberr::PathAccess, out.ErrorString());
-    } catch (const VbError& e) {
-        out.Cancel();
-        error = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + CR + error, msgstyle::Critical);
+        return true;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Error") + CR + end.Failure, msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
         return -1;
     }

@@ -62,13 +62,9 @@ bool holds(const QVariant& stored, const QString& value, bool numeric)
 
 int WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath)
 {
-    ShowDialogBox(state, QStringLiteral("Exporting Field"), -1, -1);
     int count = 0;
-    bool cancelled = false;
-    QString error;
-    TextFileWriter out;
-    try {
-        DatabasePtr db = OpenDatabase(databasePath, false, true);
+    const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting Field"), databasePath,
+                                       [&](const DatabasePtr& db, TextFileWriter& out) {
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards "), RecordsetType::Snapshot,
                                             RecordsetOption::ReadOnly);
         const int nameAt = rs->FieldIndex(QStringLiteral("Name"));
@@ -90,33 +86,21 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
                 if (count % ProgressEvery == 1)
                     SetDialogBoxText(state, QStringLiteral("Exporting... #") + QString::number(count));
                 DoEvents(state);
-                if (state.CancelRequested != 0) {
-                    cancelled = true;
-                    break;
-                }
+                if (state.CancelRequested != 0)
+                    return false;
                 rs->MoveNext();
             }
         }
         rs->Close();
-        db->Close();
-        if (cancelled) {
-            out.Cancel();
-        } else {
-            out.WriteLine();
-            out.WriteLine();
-            if (!out.Close())
-                throw VbError(vberr::PathAccess, out.ErrorString());
-        }
-    } catch (const VbError& e) {
-        out.Cancel();
-        error = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Field Error") + CR + error, msgstyle::Critical);
+        out.WriteLine();
+        out.WriteLine();
+        return true;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Field Error") + CR + end.Failure, msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Export canceled") + CR + QStringLiteral("No file was written"),
                     msgstyle::Exclamation);
         return -1;

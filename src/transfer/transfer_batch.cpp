@@ -34,6 +34,30 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
     return end;
 }
 
+BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& source,
+                       const std::function<bool(const DatabasePtr&, TextFileWriter& out)>& work)
+{
+    ShowDialogBox(state, caption, -1, -1);
+    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
+    BatchEnd end;
+    TextFileWriter out;
+    try {
+        DatabasePtr db = OpenDatabase(source, false, true);
+        end.Cancelled = !work(db, out);
+        db->Close();
+        if (end.Cancelled)
+            out.Cancel();
+        else if (!out.Close())
+            throw VbError(vberr::PathAccess, out.ErrorString());
+    } catch (const VbError& e) {
+        out.Cancel();
+        end.Cancelled = false;
+        end.ErrorNumber = e.number();
+        end.Failure = e.description();
+    }
+    return end;
+}
+
 bool TargetTakesKind(AppState& state, int kind, const QString& target)
 {
     const int16_t targetKind = ExistingCardFileKind(state, target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/text_file_writer.h"
 
 #include <QString>
 #include <functional>
@@ -30,6 +31,15 @@ struct BatchRequest {
 // caught into the result. The file is closed and the progress box unloaded
 // in every case.
 BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::function<bool(const DatabasePtr&)>& work);
+
+// The export of a card file to a text file: the progress box (with Cancel)
+// shows the caption, the file at `source` is opened read-only and `work`
+// opens `out` and writes the text. The text is kept when work returns true
+// (it ran to its end) and never left half-written when it returns false (the
+// user cancelled) or a VbError is thrown, which is caught into the result.
+// The progress box is unloaded in every case.
+BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& source,
+                       const std::function<bool(const DatabasePtr&, TextFileWriter& out)>& work);
 
 // An existing target file takes the rows of a command only when it is a
 // card file of the same kind (told otherwise).

@@ -1,14 +1,13 @@
 #include "app/app_dir.h"
 #include "app/app_state.h"
-#include "app/first_start.h"
 #include "app/single_instance.h"
 #include "app/ui/dialog_box_progress.h"
-#include "app/ui/loadfrm.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/ui/qt_ui_services.h"
 #include "platform/ui/query_progress.h"
+#include "startup/wiring.h"
 
 #include <QApplication>
 
@@ -34,13 +33,7 @@ int main(int argc, char** argv)
         ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
     });
 
-    std::unique_ptr<Main> window;
-    {
-        Loadfrm loadfrm(state);
-        // The shipped data is copied into the folder once it is ours.
-        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
-        window = loadfrm.Form_Load(&guard);
-    }
+    const std::unique_ptr<Main> window = StartProgram(state, &guard);
     if (!window)
         return 0;
     ui.SetOwner(window.get());

@@ -8,7 +8,7 @@
 // memory held after scrolling to the end.
 #include "app/app_state.h"
 #include "app/column_layout.h"
-#include "app/ui/loadfrm.h"
+#include "startup/loadfrm.h"
 #include "bench_data.h"
 #include "ratio_reporter.h"
 #include "db/database_kind.h"

@@ -56,6 +56,12 @@ struct StatsOptions {
 // in the mana advice.
 StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& options);
 
+// The statistics of every row of `source` (a table name or SELECT) in the
+// database `file`, opened read-only on a connection of its own and walked
+// once from front to back. Throws as ComputeStats, and VbError when the file
+// or the source cannot be read.
+StatisticsReport StatsOfSource(const QString& file, const QString& source, const StatsOptions& options);
+
 // The statistics rows and panes the last report left (shared by the
 // statistics window, the card-list printout and the Query menu).
 struct StatisticsState {
@@ -64,9 +70,14 @@ struct StatisticsState {
     StatsPanes Panes;
 };
 
+// The statistics of the state (made empty at first use); read-only, an
+// empty report until one was made.
+StatisticsState& StatisticsOf(AppState& state);
+const StatisticsState& StatisticsOf(const AppState& state);
+
 // The report of grid CurGrid's current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
-// state.Statistics (more rows when needed) and its panes, refreshes the
+// StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
 // database (after the message "There is no database defined"), a language
 // database, or after an error ("Get Stats Error" and the description).

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "analysis/statistics_report.h"
 #include "app/column_layout.h"
 #include "app/config_file.h"
+#include "app/find_state.h"
 #include "app/print_format.h"
 #include "app/settings.h"
+#include "app/slot_state.h"
 #include "app/trace_log.h"
-#include "db/slots.h"
-#include "search/find_criteria.h"
+#include "platform/dao/recordset.h"
 
 #include <QList>
 #include <QPair>
@@ -20,6 +20,7 @@
 
 class RandomSource;
 class UiServices;
+struct StatisticsState;
 
 // The program's shared state: one object, created in main() (or by a test) and
 // handed to every window and to the logic that needs it.
@@ -64,8 +65,9 @@ struct AppState {
     PrintFormatType PrintFormats;
     // The title of the next card-list printout.
     QString PrintTitle;
-    // The rows and panes of the last statistics report.
-    StatisticsState Statistics;
+    // The rows and panes of the last statistics report; made at first use by
+    // StatisticsOf (analysis/statistics_report.h), which is how it is read.
+    std::shared_ptr<StatisticsState> Statistics;
     // Messages raised while no window can show them yet (prompt, style).
     QList<QPair<QString, int>> StartupMessages;
 

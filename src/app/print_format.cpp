@@ -1,6 +1,6 @@
 #include "app/print_format.h"
 
-#include "db/database_kind.h"
+#include "app/database_kinds.h"
 
 #include <vector>
 

@@ -7,7 +7,6 @@
 #include "platform/text/number_text.h"
 #include "app/app_state.h"
 #include "platform/ini/ini_file.h"
-#include "search/filter_grammar.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
@@ -140,11 +139,8 @@ public:
             QString& t = *std::get<QString*>(field);
             text(k.Key, t, def, WholeValue);
             t = ConvertLineBreaks(t, 2);
-            // Filters stored by earlier versions compared empty counts with
-            // "= NULL", which matches nothing; they are read in the form that
-            // matches them.
-            if (k.Form == SettingForm::Filter)
-                t = UpgradeStoredFilter(t);
+            // (Filters stored by earlier versions are brought into today's
+            // form by the start-up, after the whole file is read.)
             return;
         }
         case SettingForm::YesNo:

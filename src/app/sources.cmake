@@ -30,6 +30,5 @@ list(APPEND QV_WIDGETS_SOURCES
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
-  app/ui/loadfrm.cpp
   app/single_instance.cpp
 )

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "app/database_kinds.h" // DatabaseKind
+
 #include <QString>
 #include <cstdint>
 #include <span>
 
-// The kind of a card file, told by the first two field names of its Cards table.
-enum DatabaseKind : int16_t {
-    NoKind = 0,
-    Deck = 1,
-    Inventory = 2,
-    Master = 3,
-    Language = 4,
-};
 
 // Field types of the card file layouts.
 enum class CardFieldType {

@@ -1,6 +1,7 @@
 #include "db/record_selection.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -19,8 +20,6 @@
 #include <limits>
 
 namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 // The filter and sort order come from the settings file and the condition from
 // the user: before the data control runs the query, it must pass as one

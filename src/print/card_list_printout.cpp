@@ -358,7 +358,7 @@ void CardListPrintout::statistics()
     // A report that failed (or was refused) has said so; old rows are not printed.
     if (n <= 0)
         return;
-    const StatisticsState& s = st_.Statistics;
+    const StatisticsState& s = StatisticsOf(st_);
     if (toFile_) {
         file_.EndLine();
         file_.EndLine();

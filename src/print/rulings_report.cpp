@@ -5,7 +5,7 @@
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/card_vocabulary.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"

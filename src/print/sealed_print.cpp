@@ -5,7 +5,7 @@
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "platform/print/printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"

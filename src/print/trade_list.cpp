@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
@@ -211,7 +211,9 @@ bool TradeListReport::section(const QString& title, const QString& countField)
         y_ = int(p_->CurrentY());
     }
     const QString sql = TradeListSql(st_.Paths.SelectFilter[5], st_.Paths.SortOrder[5], countField);
-    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot, RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+    // Read once from front to back: one statement walks the rows.
+    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot,
+                             RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
     if (rs_->Bof() && rs_->Eof()) {
         if (toFile_) {
             file_.WriteLine(QStringLiteral("(none)"));

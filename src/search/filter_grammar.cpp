@@ -1,6 +1,7 @@
 #include "search/filter_grammar.h"
 
 #include "app/app_state.h"
+#include "app/settings_keys.h"
 #include "db/card_vocabulary.h"
 #include "platform/text/vb.h"
 #include "search/quoted_literal.h"
@@ -258,4 +259,13 @@ QString UpgradeStoredFilter(const QString& filter)
     s.replace(equalsZero, QStringLiteral("(\\1 = 0 OR \\1 IS NULL)"));
     s.replace(lessThan, QStringLiteral("(\\1 < \\2 OR \\1 IS NULL)"));
     return s;
+}
+
+void UpgradeStoredFilters(AppState& state)
+{
+    for (const SettingKey& k : SettingKeys())
+        if (k.Form == SettingForm::Filter) {
+            QString& filter = *std::get<QString*>(FieldOf(k, state));
+            filter = UpgradeStoredFilter(filter);
+        }
 }

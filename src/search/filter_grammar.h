@@ -38,3 +38,8 @@ void StoreFilter(AppState& state, int16_t target, const FilterDialogState& dialo
 // "(Qty = 0 OR Qty IS NULL)" and "(Buy < 3 OR Buy = NULL)" becomes
 // "(Buy < 3 OR Buy IS NULL)". Any other text is returned unchanged.
 QString UpgradeStoredFilter(const QString& filter);
+
+// UpgradeStoredFilter applied to every stored filter of the settings
+// (SelectFilter(1) to SelectFilter(5)), as read from the settings file at
+// start-up.
+void UpgradeStoredFilters(AppState& state);

@@ -180,7 +180,9 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
     int count = 0;
     const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting..."), source,
                                        [&](const DatabasePtr& db, TextFileWriter& out) {
-        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+        // Read once from front to back: one statement walks the rows.
+        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot,
+                                            RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
             throw VbError(vberr::PathAccess, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));

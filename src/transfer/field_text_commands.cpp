@@ -65,8 +65,9 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
     int count = 0;
     const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting Field"), databasePath,
                                        [&](const DatabasePtr& db, TextFileWriter& out) {
+        // Read once from front to back: one statement walks the rows.
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards "), RecordsetType::Snapshot,
-                                            RecordsetOption::ReadOnly);
+                                            RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         const int nameAt = rs->FieldIndex(QStringLiteral("Name"));
         const int editionAt = rs->FieldIndex(QStringLiteral("Edition"));
         const int fieldAt = rs->FieldIndex(field);

@@ -7,7 +7,7 @@
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/slot_database.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"

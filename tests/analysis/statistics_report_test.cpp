@@ -58,7 +58,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
                                     {"Avg Casting Cost", " 0.44 Red,  0.56 Green,  1.50 Colorless,  (2.50 Mana)"},
                                     {"Mana Advice", " None  (you have 40.0% Mana)"},
                                     {"Cards by Edition", " 60 Fourth Edition"}}));
-    const StatsPanes& p = env.State.Statistics.Panes;
+    const StatsPanes& p = StatisticsOf(env.State).Panes;
     const QString header = "{\\rtf1\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0\\fprq2 Helvetica;}"
                            "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}"
                            "\\pard\\plain{\\colortbl;\\red0\\green0\\blue0;\\red192\\green192\\blue192;}\\f0\\fs16";
@@ -274,7 +274,7 @@ TEST(GetStats, RefusalsAndErrors)
     ASSERT_EQ(env.prompts().size(), 2);
     EXPECT_TRUE(env.prompts()[1].startsWith("Get Stats Error\r"));
     EXPECT_EQ(env.Ui.Messages[1].Style, 16);
-    EXPECT_EQ(env.State.Statistics.StatisticsValue[0], " 4 Cards");
+    EXPECT_EQ(StatisticsOf(env.State).StatisticsValue[0], " 4 Cards");
 }
 
 // A row's sideboard copies are taken within 0..Qty by the statistics, the

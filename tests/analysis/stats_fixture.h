@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/statistics_report.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 
@@ -76,7 +77,7 @@ struct StatsEnv : DbTestEnv {
     {
         std::vector<std::pair<QString, QString>> out;
         for (int i = 0; i <= last; ++i)
-            out.emplace_back(State.Statistics.StatisticsLabel[size_t(i)], State.Statistics.StatisticsValue[size_t(i)]);
+            out.emplace_back(StatisticsOf(State).StatisticsLabel[size_t(i)], StatisticsOf(State).StatisticsValue[size_t(i)]);
         return out;
     }
 };

@@ -1,8 +1,9 @@
 #include "mainwin/mainwin_fixture.h"
 
+#include "app/program_kit.h"
+
 #include "app/single_instance.h"
 #include "app/symbol_fonts.h"
-#include "app/ui/loadfrm.h"
 #include "db/database_kind.h"
 #include "platform/ini/ini_file.h"
 #include "search/filter_dialog_state.h"
@@ -25,19 +26,12 @@ using namespace mwtest;
 
 namespace {
 
-struct Started {
-    std::vector<int> steps;
-    std::unique_ptr<Main> main;
-};
+using Started = qvtest::ProgramRun;
 
+// The program's start on the test's folder, which holds only what the test put there.
 Started start(Env& env, SingleInstance* guard = nullptr)
 {
-    Started s;
-    Loadfrm loadfrm(env.st);
-    loadfrm.OnStep = [&](int v) { s.steps.push_back(v); };
-    s.main = loadfrm.Form_Load(guard);
-    QApplication::processEvents();
-    return s;
+    return qvtest::StartTestProgram(env.st, qvtest::Seed::Nothing, guard);
 }
 
 QString iniText(Env& env) { return QString::fromUtf8(qvtest::readFile(env.file("quorvane.ini"))); }
@@ -483,4 +477,41 @@ TEST(Loadfrm, RestoredDeckCountsTheRowsShownAsFileOpenDoes)
         EXPECT_EQ(m.CardCountBox(2)->text(), c.label);
         m.close();
     }
+}
+
+// The program started as a user's first start runs it: the folder is seeded
+// from the shipped data, the shipped master list shows in the bottom grid
+// with its land names as shipped ("Forest (1)"), and Open Master DB puts the
+// same list into the top grid.
+TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ASSERT_TRUE(program.run().main);
+    Main& m = program.window();
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(program.run().steps.back(), 100);
+    EXPECT_EQ(st.Slots.DBName[2], st.AppDir + "master.mdb");
+    EXPECT_GT(st.EditionCount, 0);
+    for (const auto& msg : program.ui().Messages) // the configuration file was shipped
+        EXPECT_FALSE(msg.Prompt.contains("QUORVANE.CFG")) << msg.Prompt.toStdString();
+
+    const auto landRow = [](DataGrid* g, const QString& name) {
+        const int col = g->ColumnIndexOf(QStringLiteral("Name"));
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->Model()->index(r, col).data().toString() == name)
+                return r;
+        return -1;
+    };
+    EXPECT_GE(landRow(m.Grid(2), QStringLiteral("Forest (1)")), 0);
+    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+
+    m.Grid(1)->SetGridFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(st.ActiveGrid, 1);
+    m.MenuItem("mnuMaster")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(st.Slots.DBName[1], st.AppDir + "master.mdb");
+    EXPECT_EQ(m.Grid(1)->Rows(), m.Grid(2)->Rows());
+    EXPECT_GE(landRow(m.Grid(1), QStringLiteral("Island (1)")), 0);
 }

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "platform/ini/ini_file.h"
+#include "startup/wiring.h"
 
 #include "support/test_support.h"
 
@@ -744,7 +745,8 @@ TEST(SettingsFile, StoredFiltersComparingWithNullAreReadInTheFormThatMatchesEmpt
                "Select Filter=WHERE (Qty = NULL OR Qty = 0)\r\n"
                "[Deck Database]\r\n"
                "Select Filter=WHERE ([Color] = 'R')\r\n");
-    t.load();
+    // As the start-up reads them: the file, then the stored filters brought up to date.
+    LoadSettings(t.state);
     EXPECT_EQ(t.state.Paths.SelectFilter[2], "WHERE (Qty = 0 OR Qty IS NULL)");
     EXPECT_EQ(t.state.Paths.SelectFilter[5], "WHERE (Buy < 3 OR Buy IS NULL)");
     EXPECT_EQ(t.state.Paths.SelectFilter[1], "WHERE ([Color] = 'R')");

@@ -19,7 +19,7 @@
 #include "app/ui/about.h"
 #include "app/ui/dialog_box_progress.h"
 #include "app/ui/dialog_box.h"
-#include "app/ui/loadfrm.h"
+#include "startup/loadfrm.h"
 #include "app/ui/window_registry.h"
 #include "cardview/ui/card_view_wiring.h"
 #include "cardview/ui/edit_card.h"

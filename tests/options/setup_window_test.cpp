@@ -2,7 +2,7 @@
 #include "support/modal_answer.h"
 
 #include "analysis/ui/mana_curve_form.h"
-#include "app/ui/loadfrm.h"
+#include "app/program_kit.h"
 #include "options/ui/setup.h"
 #include "playtest/ui/play_test.h"
 
@@ -41,10 +41,7 @@ void Click(Setup& s, const char* button)
 
 std::unique_ptr<Main> Start(AppState& st)
 {
-    Loadfrm loadfrm(st);
-    std::unique_ptr<Main> main = loadfrm.Form_Load(nullptr);
-    QApplication::processEvents();
-    return main;
+    return qvtest::StartTestProgram(st, qvtest::Seed::Nothing).main;
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "cardview/ui/view_card_form.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
-#include "db/slots.h"
+#include "app/slot_state.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"

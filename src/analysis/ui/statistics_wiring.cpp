@@ -70,7 +70,7 @@ void ConnectStatistics(Main& main)
         AppState& st = m->State();
         GetStats(st);
         if (StatsForm* form = OpenStatsForm(*m))
-            form->Apply(st.Statistics.Panes);
+            form->Apply(StatisticsOf(st).Panes);
     };
     main.OnShowManaCurve = [m] { ShowManaCurveWindow(m->State(), m); };
     main.OnRedrawManaCurve = [m](bool clear) {

@@ -141,7 +141,7 @@ bool StatsForm::Form_Load()
         setWindowTitle(QStringLiteral("Statistics for ") + state_.Slots.DBName[size_t(g)]);
     if (GetStats(state_) == 0)
         return false;
-    Apply(state_.Statistics.Panes);
+    Apply(StatisticsOf(state_).Panes);
     const bool deck = isDeck();
     for (QWidget* w : std::initializer_list<QWidget*>{manaCurve_, checkInv_, shuffle_, draw1_, tourneyFrame_, typeCombo_, prob_})
         w->setEnabled(deck);

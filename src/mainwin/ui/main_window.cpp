@@ -307,7 +307,15 @@ QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption,
 
 void Main::BuildMenus()
 {
-    // File
+    BuildFileMenu();
+    BuildEditViewAndQueryMenus();
+    BuildDatabaseMenu();
+    BuildToolsAndHelpMenus();
+    BuildColumnPopup();
+}
+
+void Main::BuildFileMenu()
+{
     QMenu* file = AddMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
     AddItem(file, QStringLiteral("mnuOpenDB"), QStringLiteral("&Open Database..."), QStringLiteral("Ctrl+O"), [this] {
         const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
@@ -365,7 +373,10 @@ void Main::BuildMenus()
         });
         a->setVisible(false);
     }
+}
 
+void Main::BuildEditViewAndQueryMenus()
+{
     // Edit
     QMenu* edit = AddMenu(nullptr, QStringLiteral("mnuEdit1"), QStringLiteral("&Edit"));
     const char* editItems[][2] = {{"&Undo", "Ctrl+Z"},      {"-", ""},       {"Cu&t", "Ctrl+X"},
@@ -397,7 +408,10 @@ void Main::BuildMenus()
     AddItem(query, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
     AddItem(query, QStringLiteral("mnuSQLEdit"), QStringLiteral("&Edit SQL Query Window"), QString(),
             [this] { SQLForm::ShowEditor(state_, *searchHost_); });
+}
 
+void Main::BuildDatabaseMenu()
+{
     // Database
     QMenu* db = AddMenu(nullptr, QStringLiteral("mnuToolsDatabase"), QStringLiteral("&Database"));
     AddItem(db, QStringLiteral("mnuRepair"), QStringLiteral("&Repair..."));
@@ -427,7 +441,10 @@ void Main::BuildMenus()
     AddItem(exportMenu, QStringLiteral("mnuExportWizAppr"), QStringLiteral("&Apprentice Deck"));
     AddItem(db, QStringLiteral("mnuDummy17"), QStringLiteral("-"));
     AddItem(db, QStringLiteral("mnuAddEditions2Inv"), QStringLiteral("&Add Editions to Inventory"));
+}
 
+void Main::BuildToolsAndHelpMenus()
+{
     // Tools
     QMenu* tools = AddMenu(nullptr, QStringLiteral("mnuUtils"), QStringLiteral("&Tools"));
     AddItem(tools, QStringLiteral("mnuPlayTest"), QStringLiteral("Play &Test"), QStringLiteral("Ctrl+T"));
@@ -453,7 +470,10 @@ void Main::BuildMenus()
     AddItem(help, QStringLiteral("mnuhelpitem8"), QStringLiteral("-"));
     AddItem(help, QStringLiteral("mnuhelpitem9"), QStringLiteral("&About..."), QString(),
             [this] { About::ShowModal(this); });
+}
 
+void Main::BuildColumnPopup()
+{
     // Column pop-up (not in the menu bar).
     popup_ = new QMenu(QStringLiteral("Column Properties"), this);
     popup_->setObjectName(QStringLiteral("mnuPopup"));

@@ -159,6 +159,12 @@ private:
     QWidget* BuildPane(int i);
     QToolBar* BuildToolbar(int i);
     void BuildMenus();
+    // BuildMenus' steps: the menu bar's menus in order, then the column pop-up.
+    void BuildFileMenu();
+    void BuildEditViewAndQueryMenus();
+    void BuildDatabaseMenu();
+    void BuildToolsAndHelpMenus();
+    void BuildColumnPopup();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString(),
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);

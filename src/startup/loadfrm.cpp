@@ -1,4 +1,4 @@
-#include "app/ui/loadfrm.h"
+#include "startup/loadfrm.h"
 
 #include "app/memory_policy.h"
 
@@ -12,26 +12,18 @@
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "app/version.h"
-#include "analysis/ui/sealed_wiring.h"
-#include "analysis/ui/statistics_wiring.h"
-#include "cardview/ui/card_view_wiring.h"
-#include "options/ui/options_wiring.h"
-#include "playtest/ui/playtest_wiring.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
-#include "maintenance/ui/maintenance_wiring.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
-#include "platform/text/vb.h"
-#include "print/ui/print_wiring.h"
-#include "print/ui/trade_list_wiring.h"
-#include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
-#include "transfer/ui/transfer_wiring.h"
+#include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
+#include "startup/wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,24 +102,57 @@ void Loadfrm::Step(int value, const char* label)
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
-    AppState& st = state_;
     ReturnLargeFreedBlocks();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });
 
     // 2. One instance per application folder: a later start brings the
     // running one to the front and ends here, having touched nothing.
-    if (guard && !guard->Claim()) {
-        const QString title = QString::fromLatin1(ProductTitle) + QStringLiteral("... duplicate instance.");
-        QApplication::setApplicationName(title);
-        setWindowTitle(title);
+    if (!ClaimInstance(guard))
         return nullptr;
-    }
 
     // 3. The hourglass while the start-up runs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PrepareAppFolder();
+    const int startState = ShowSplash();
 
-    // 4. The application folder.
+    Step(5, "Loading Initialization Values");
+    guarded([&] { LoadInitializationValues(); });
+
+    Step(10, nullptr);
+    std::unique_ptr<Main> main = BuildMainWindow(guard);
+
+    Step(15, nullptr);
+    guarded([&] { main->SetQueryMenu(); });
+    LoadGrids(*main);
+
+    Step(90, "Ending Initialization");
+    guarded([&] { OpenRulingsDB(state_); });
+    guarded([&] { OpenLanguageDB(state_); });
+    state_.HelpFile = DataFilePath(state_.AppDir, QStringLiteral("help"));
+
+    Step(95, nullptr);
+    ShowMainWindow(*main, startState);
+
+    Step(100, nullptr);
+    FinishStart(*main);
+    return main;
+}
+
+bool Loadfrm::ClaimInstance(SingleInstance* guard)
+{
+    if (!guard || guard->Claim())
+        return true;
+    const QString title = QString::fromLatin1(ProductTitle) + QStringLiteral("... duplicate instance.");
+    QApplication::setApplicationName(title);
+    setWindowTitle(title);
+    return false;
+}
+
+void Loadfrm::PrepareAppFolder()
+{
+    // 4. The application folder, with the shipped data copied in.
+    AppState& st = state_;
     if (st.AppDir.isEmpty())
         st.AppDir = ResolveAppDir();
     else
@@ -138,8 +163,12 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 
     // 5. The two symbol fonts.
     guarded([&] { RegisterSymbolFonts(st); });
+}
 
-    // 7. The start-up window; the state it was started in goes to the main window.
+int Loadfrm::ShowSplash()
+{
+    // 7. The start-up window; the state it was started in goes to the main
+    // window (0 normal, 1 minimized, 2 maximized).
     show();
     int startState = 0;
     if (windowState() & Qt::WindowMinimized)
@@ -147,45 +176,40 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     else if (windowState() & Qt::WindowMaximized)
         startState = 2;
     setWindowState(Qt::WindowNoState);
+    return startState;
+}
 
-    std::unique_ptr<Main> main;
+void Loadfrm::LoadInitializationValues()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        state_.Screen.Width = int32_t(vb::PixelsToTwips(g.width(), screen->logicalDotsPerInchX()));
+        state_.Screen.Height = int32_t(vb::PixelsToTwips(g.height(), screen->logicalDotsPerInchY()));
+    }
+    LoadSettings(state_);
+}
 
-    Step(5, "Loading Initialization Values");
-    guarded([&] {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect g = screen->geometry();
-            st.Screen.Width = int32_t(vb::PixelsToTwips(g.width(), screen->logicalDotsPerInchX()));
-            st.Screen.Height = int32_t(vb::PixelsToTwips(g.height(), screen->logicalDotsPerInchY()));
-        }
-        LoadINIFile(st);
-    });
-
-    Step(10, nullptr);
-    main = std::make_unique<Main>(st);
-    ConnectCardViewWindows(*main);
-    ConnectStatistics(*main);
-    ConnectSealedDeck(*main);
-    ConnectPrinting(*main);
-    ConnectTradeListAndRulings(*main);
-    ConnectTransferCommands(*main);
-    ConnectPlayTestWindow(*main);
-    ConnectOptions(*main);
-    ConnectMaintenance(*main);
+std::unique_ptr<Main> Loadfrm::BuildMainWindow(SingleInstance* guard)
+{
+    auto main = std::make_unique<Main>(state_);
+    ConnectSubsystems(*main);
     guarded([&] {
         main->ApplyPlacement();
         main->Form_Load();
-        main->SetLowerPaneHeight(st.Settings.BottomGridHeight);
+        main->SetLowerPaneHeight(state_.Settings.BottomGridHeight);
         main->UpdateRecentMenu();
     });
     if (guard)
         connect(guard, &SingleInstance::RaiseRequested, main.get(), &Main::RestoreAndRaise);
+    return main;
+}
 
-    Step(15, nullptr);
-    guarded([&] { main->SetQueryMenu(); });
-
+void Loadfrm::LoadGrids(Main& main)
+{
+    AppState& st = state_;
     Step(20, "Loading Master Database");
     guarded([&] { OpenSlotDatabase(st, MasterDatabase); });
-    guarded([&] { main->ApplyGridAppearance(); });
+    guarded([&] { main.ApplyGridAppearance(); });
 
     Step(30, "Loading Top Grid");
     guarded([&] { OpenSlotDatabase(st, TopGrid); });
@@ -199,40 +223,41 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     for (int i : {1, 2})
         guarded([&] {
             if (!st.Slots.DBName[size_t(i)].isEmpty())
-                main->rebindGrid(i);
+                main.rebindGrid(i);
         });
 
     Step(70, "Counting cards");
     guarded([&] { CountCards(st, TopGrid, QString()); });
     Step(80, nullptr);
     guarded([&] { CountCards(st, BottomGrid, QString()); });
+}
 
-    Step(90, "Ending Initialization");
-    guarded([&] { OpenRulingsDB(st); });
-    guarded([&] { OpenLanguageDB(st); });
-    st.HelpFile = DataFilePath(st.AppDir, QStringLiteral("help"));
-
-    Step(95, nullptr);
+void Loadfrm::ShowMainWindow(Main& main, int startState)
+{
+    AppState& st = state_;
     guarded([&] {
         if (startState == 1)
-            main->showMinimized();
+            main.showMinimized();
         else if (startState == 2 || st.MainPlacement.WindowState == 2)
-            main->showMaximized();
+            main.showMaximized();
         else
-            main->show();
+            main.show();
     });
     QApplication::restoreOverrideCursor();
-    guarded([&] { main->Grid(1)->SetGridFocus(); });
-    guarded([&] { main->UpdateTradeListItem(); });
+    guarded([&] { main.Grid(1)->SetGridFocus(); });
+    guarded([&] { main.UpdateTradeListItem(); });
     st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     st.FindState.AndOr = QStringLiteral("AND");
+}
 
-    Step(100, nullptr);
+void Loadfrm::FinishStart(Main& main)
+{
+    AppState& st = state_;
     for (int i : {1, 2})
         guarded([&] {
             if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == Master
                 && !IsOn(st.Settings.AllowEdits))
-                main->setPermissions(i, false, false);
+                main.setPermissions(i, false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     st.ViewCardOpen = 0;
@@ -240,6 +265,5 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     hide();
 
     // Messages raised before any window could show them.
-    guarded([&] { main->ShowStartupMessages(); });
-    return main;
+    guarded([&] { main.ShowStartupMessages(); });
 }

@@ -40,6 +40,15 @@ public:
 
 private:
     void Step(int value, const char* label);
+    // The steps of Form_Load, in order.
+    bool ClaimInstance(SingleInstance* guard);
+    void PrepareAppFolder();
+    int ShowSplash();
+    void LoadInitializationValues();
+    std::unique_ptr<Main> BuildMainWindow(SingleInstance* guard);
+    void LoadGrids(Main& main);
+    void ShowMainWindow(Main& main, int startState);
+    void FinishStart(Main& main);
 
     AppState& state_;
     QLabel* image_;

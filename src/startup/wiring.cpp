@@ -1,0 +1,44 @@
+#include "startup/wiring.h"
+
+#include "analysis/ui/sealed_wiring.h"
+#include "analysis/ui/statistics_wiring.h"
+#include "app/first_start.h"
+#include "app/settings_file.h"
+#include "cardview/ui/card_view_wiring.h"
+#include "maintenance/ui/maintenance_wiring.h"
+#include "mainwin/ui/main_window.h"
+#include "options/ui/options_wiring.h"
+#include "playtest/ui/playtest_wiring.h"
+#include "print/ui/print_wiring.h"
+#include "print/ui/trade_list_wiring.h"
+#include "search/filter_grammar.h"
+#include "startup/loadfrm.h"
+#include "transfer/ui/transfer_wiring.h"
+
+void ConnectSubsystems(Main& main)
+{
+    ConnectCardViewWindows(main);
+    ConnectStatistics(main);
+    ConnectSealedDeck(main);
+    ConnectPrinting(main);
+    ConnectTradeListAndRulings(main);
+    ConnectTransferCommands(main);
+    ConnectPlayTestWindow(main);
+    ConnectOptions(main);
+    ConnectMaintenance(main);
+}
+
+void LoadSettings(AppState& state)
+{
+    LoadINIFile(state);
+    UpgradeStoredFilters(state);
+}
+
+std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const StartOptions& options)
+{
+    Loadfrm loadfrm(state);
+    if (options.CopyShippedData)
+        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+    loadfrm.OnStep = options.OnStep;
+    return loadfrm.Form_Load(guard);
+}

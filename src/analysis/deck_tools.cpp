@@ -6,6 +6,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/text/vb_error.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ int fieldOf(Recordset& rs, const char* name)
     return i;
 }
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 } // namespace
 
@@ -37,10 +37,10 @@ std::vector<DeckCopy> LoadDeckCopies(Recordset& cards, const TourneyLookup& tour
         const int n = WholeNumber(cards.Value(fQty));
         if (n > 0) {
             const int s = int(SplitDeckRow(n, WholeNumber(cards.Value(fSideboard))).Sideboard);
-            const QString name = text(cards.Value(fName));
+            const QString name = ValueText(cards.Value(fName));
             DeckCopy copy;
             copy.BaseName = CardBaseName(name);
-            copy.MasterTourney = tourney ? tourney(name, text(cards.Value(fEdition)).trimmed()) : QString();
+            copy.MasterTourney = tourney ? tourney(name, ValueText(cards.Value(fEdition)).trimmed()) : QString();
             for (int i = 0; i < n; ++i) {
                 copy.InSideboard = i < s;
                 copies.push_back(copy);
@@ -85,7 +85,7 @@ std::vector<DeckNeed> SumDeckByName(Recordset& cards)
     if (cards.RecordCount() > 0)
         cards.MoveFirst();
     while (!cards.Eof()) {
-        const QString name = CardBaseName(text(cards.Value(fName)));
+        const QString name = CardBaseName(ValueText(cards.Value(fName)));
         const int64_t q = WholeNumber(cards.Value(fQty));
         auto it = std::find_if(needs.begin(), needs.end(), [&](const DeckNeed& n) { return n.Name == name; });
         if (it == needs.end())
@@ -125,7 +125,7 @@ InventoryHolding InventoryHoldingOf(Database& inventory, const QString& baseName
                                               RecordsetType::Snapshot, RecordsetOption::ReadOnly,
                                               {EscapeJetPattern(baseName) + QLatin1Char('*')});
     while (!rs->Eof()) {
-        if (CardBaseName(text(rs->Value(0))) == baseName) {
+        if (CardBaseName(ValueText(rs->Value(0))) == baseName) {
             h.Have += WholeNumber(rs->Value(1));
             h.Buy += WholeNumber(rs->Value(2));
             h.Used += WholeNumber(rs->Value(3));

@@ -5,6 +5,7 @@
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/text/vb.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ QString landLine(const QString& land, const QString& code)
     return QStringLiteral("Lnd") + Tab + land + Tab + QStringLiteral("L") + Tab + code;
 }
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 bool isBasicLand(const QString& name)
 {
@@ -61,12 +61,12 @@ std::vector<PoolEntry> cardPool(const EditionInfo& edition, int slot, Database& 
     RecordsetPtr rs = source.OpenRecordset(sql, RecordsetType::Snapshot, RecordsetOption::ReadOnly, {edition.Abbr});
     std::vector<PoolEntry> pool;
     while (!rs->Eof()) {
-        const QString name = text(rs->Value(QStringLiteral("Name")));
+        const QString name = ValueText(rs->Value(QStringLiteral("Name")));
         if (!isBasicLand(name)) {
-            const QString rarity = text(rs->Value(QStringLiteral("Rarity")));
+            const QString rarity = ValueText(rs->Value(QStringLiteral("Rarity")));
             const double weight = rarity.size() > 1 ? vb::RoundHalfEven(vb::Val(rarity.mid(1))) : 0;
             const int copies = inventoryMode || weight < 1 ? 1 : int(weight);
-            const QString line = text(rs->Value(QStringLiteral("Color"))) + Tab + name + Tab +
+            const QString line = ValueText(rs->Value(QStringLiteral("Color"))) + Tab + name + Tab +
                                  QLatin1String(SlotLetters[slot]) + Tab + edition.Abbr;
             for (int i = 0; i < copies; ++i)
                 pool.push_back({sortKey(random), line});

@@ -15,17 +15,15 @@
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/dao/value_text.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
 #include <QFileInfo>
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // Gives the file back to the places it was released from when it goes out
 // of scope; after a save it is shown where it was, or in the active grid.
@@ -78,8 +76,8 @@ QString languageName(AppState& st, const QString& name)
         if (st.Slots.LanguageDB && st.Slots.LanguageDB->IsOpen() && table) {
             table->Seek(QStringLiteral(">="), name);
             if (!table->NoMatch()
-                && CardBaseName(text(table->Value(QStringLiteral("Name")))).compare(name, Qt::CaseInsensitive) == 0)
-                return text(table->Value(language));
+                && CardBaseName(ValueText(table->Value(QStringLiteral("Name")))).compare(name, Qt::CaseInsensitive) == 0)
+                return ValueText(table->Value(language));
         }
         return QStringLiteral("<unknown>");
     }
@@ -107,7 +105,7 @@ void addRow(AppState& st, Recordset& cards, const Recordset& master, const Seale
             const QString field = QString::fromLatin1(f);
             cards.SetValue(field, master.Value(field));
         }
-        cards.SetValue(QStringLiteral("Mana"), vb::Val(text(master.Value(QStringLiteral("Mana")))));
+        cards.SetValue(QStringLiteral("Mana"), vb::Val(ValueText(master.Value(QStringLiteral("Mana")))));
     } else {
         cards.SetValue(QStringLiteral("Artist"), master.Value(QStringLiteral("Artist")));
     }

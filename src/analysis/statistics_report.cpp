@@ -9,7 +9,9 @@
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/dao/workspace.h"
+#include "platform/richtext/rtf_color_table.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
@@ -92,8 +94,6 @@ int16_t asNumber(const QVariant& v)
     }
 }
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 // Value in ten-thousandths; nothing when the field is empty.
 std::optional<qint64> money(const QVariant& v)
 {
@@ -148,8 +148,8 @@ const QString RtfHeader = QStringLiteral("{\\rtf1\\deff0\\deflang1033") + QStrin
                           + QStringLiteral("{\\f0\\fnil\\fcharset0\\fprq2 Helvetica;}")
                           + QStringLiteral("{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}")
                           + QStringLiteral("{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}")
-                          + QStringLiteral("\\pard\\plain") + QStringLiteral("{\\colortbl;")
-                          + QStringLiteral("\\red0\\green0\\blue0;") + QStringLiteral("\\red192\\green192\\blue192;}")
+                          + QStringLiteral("\\pard\\plain")
+                          + richtext::RtfColorTable({QColor(0, 0, 0), QColor(192, 192, 192)})
                           + QStringLiteral("\\f0\\fs16");
 
 // --- Tallying the rows ------------------------------------------------------------
@@ -217,7 +217,7 @@ private:
         const qint64 k = copies(y);
         addTo(t_.records, 1);
 
-        const auto edition = editionOf_.constFind(text(value(f_.edition)).trimmed().toUpper());
+        const auto edition = editionOf_.constFind(ValueText(value(f_.edition)).trimmed().toUpper());
         if (edition != editionOf_.constEnd())
             addTo(t_.editions[size_t(*edition)], k);
 
@@ -263,7 +263,7 @@ private:
     // Tournament points of a deck row; whether the row has sideboard copies.
     bool points(qint64 k, qint64 y)
     {
-        const QString tourney = text(value(f_.tourney)).trimmed();
+        const QString tourney = ValueText(value(f_.tourney)).trimmed();
         qint64 each = 0;
         if (!tourney.isEmpty() && !tourney.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
             each = qint64(vb::Val(tourney.left(1)));
@@ -299,7 +299,7 @@ private:
             {QLatin1String("B"), &Totals::black},   {QLatin1String("U"), &Totals::blue},
             {QLatin1String("G"), &Totals::green},   {QLatin1String("GLD"), &Totals::gold},
             {QLatin1String("LND"), &Totals::lands}, {QLatin1String("ART"), &Totals::artifacts}};
-        const QString color = text(value(f_.color)).toUpper();
+        const QString color = ValueText(value(f_.color)).toUpper();
         for (const auto& [code, count] : colors) {
             if (color == code) {
                 addTo(t_.*count, k);
@@ -307,7 +307,7 @@ private:
             }
         }
 
-        const QString type = text(value(f_.type)).toUpper();
+        const QString type = ValueText(value(f_.type)).toUpper();
         if (type != QLatin1String("LEGD LAND") && type != QLatin1String("LAND")) {
             const bool creature = type.startsWith(QLatin1String("ARTIFACT CREATURE"))
                                   || type.startsWith(QLatin1String("CREATURE")) || type.startsWith(QLatin1String("SUMMON"))
@@ -318,7 +318,7 @@ private:
 
     void rarityAndFinish(qint64 k)
     {
-        const QString rarity = text(value(f_.rarity)).toUpper();
+        const QString rarity = ValueText(value(f_.rarity)).toUpper();
         if (rarity.startsWith(QLatin1Char('R')) || (rarity == QLatin1String("U1") && o_.CountU1AsRare))
             addTo(t_.rares, k);
         else if (rarity.startsWith(QLatin1Char('C')))
@@ -326,7 +326,7 @@ private:
         else
             addTo(t_.uncommons, k);
 
-        const QString finish = text(value(f_.finish)).toUpper();
+        const QString finish = ValueText(value(f_.finish)).toUpper();
         if (finish.startsWith(QLatin1Char('F')))
             addTo(t_.foils, k);
         else if (finish.startsWith(QLatin1Char('N')))
@@ -336,7 +336,7 @@ private:
     // The mana symbols of a deck row's casting cost.
     void pips(qint64 k)
     {
-        const QString cost = text(value(f_.cost)).toUpper();
+        const QString cost = ValueText(value(f_.cost)).toUpper();
         for (const QChar c : cost) {
             switch (c.unicode()) {
             case 'R': addTo(t_.pipR, k); break;
@@ -354,7 +354,7 @@ private:
 
     void manaSources(qint64 k)
     {
-        const QString name = text(value(f_.name));
+        const QString name = ValueText(value(f_.name));
         if (inList(name, ManaSourceNames, std::size(ManaSourceNames)))
             addTo(t_.manaSources, k);
         if (inList(name, NonManaLandNames, std::size(NonManaLandNames)))
@@ -707,8 +707,8 @@ int16_t GetStats(AppState& state)
 
         StatsOptions o;
         o.Kind = kind;
-        o.CountU1AsRare = state.Settings.CountU1AsRare != 0;
-        o.UseCurrencyFormat = state.Settings.UseCurrencyFormat != 0;
+        o.CountU1AsRare = IsOn(state.Settings.CountU1AsRare);
+        o.UseCurrencyFormat = IsOn(state.Settings.UseCurrencyFormat);
         o.ManaAdvice = state.Settings.ManaAdvice;
         o.Editions = &state.EditionDefs;
         o.EditionCount = state.EditionCount;

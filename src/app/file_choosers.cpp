@@ -1,5 +1,6 @@
 #include "app/file_choosers.h"
 
+#include "app/app_state.h"
 #include "app/path_helpers.h"
 
 #include <exception>
@@ -90,6 +91,12 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
         startAtDatabase(r, activeGridPath, masterPath, appFolder);
     }
     return r;
+}
+
+QString ActiveGridPath(const AppState& state)
+{
+    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
+    return state.Slots.DBName[g];
 }
 
 QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,

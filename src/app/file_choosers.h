@@ -4,12 +4,18 @@
 
 #include <QString>
 
+struct AppState;
+
 // The open-file, save-file and folder choosers. Each chooser is a request
 // builder (what the dialog starts with, worked out from the paths of the
 // database in the grid activated last and of the master card list) and a
 // call that shows the dialog through UiServices. The choosers return the
 // full path chosen, or "" on cancel or any failure; they show no message.
 // appFolder is the application folder without its trailing separator.
+
+// The database of the grid activated last (the top grid when none was),
+// where the choosers start.
+QString ActiveGridPath(const AppState& state);
 
 // The open chooser: "All Files" when anyFile is exactly -1; otherwise a
 // database (.mdb) starting at the active grid's database, else the master

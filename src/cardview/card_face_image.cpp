@@ -4,6 +4,7 @@
 #include "platform/richtext/font_substitution.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -88,9 +89,7 @@ QImage DrawCardFace(const ViewCardData& d, const QSize& size, bool symbolFontIns
     // Cost: with the symbol font a circle in the card's colour under each symbol.
     const QRectF cost = Scaled(CostBox, size);
     if (symbolFontInstalled) {
-        const QColor circle = d.CostColor ? QColor(vb::RedOf(*d.CostColor), vb::GreenOf(*d.CostColor),
-                                                   vb::BlueOf(*d.CostColor))
-                                          : white;
+        const QColor circle = d.CostColor ? vb::ToQColor(*d.CostColor) : white;
         const QFont symbols = FaceFont(QStringLiteral("MagicSymbols"), 220 * fy, true);
         DrawFitted(p, cost, d.CostCircles, symbols, Qt::AlignRight, circle);
         DrawFitted(p, cost, d.CostSymbols, symbols, Qt::AlignRight, Qt::black);
@@ -106,7 +105,7 @@ QImage DrawCardFace(const ViewCardData& d, const QSize& size, bool symbolFontIns
         OutlineLightSymbols(doc);
         doc.setDocumentMargin(2);
         // Design point sizes are for a face of the design size at 96 dpi.
-        const double scale = (size.height() / (DesignHeight / 15.0));
+        const double scale = (size.height() / (DesignHeight / vb::DesignTwipsPerPixel));
         doc.setTextWidth(box.width() / scale);
         p.save();
         p.fillRect(box, QColor(250, 248, 240));

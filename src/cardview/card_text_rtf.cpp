@@ -2,35 +2,22 @@
 
 #include "db/card_vocabulary.h"
 
+#include "platform/richtext/rtf_color_table.h"
 #include "platform/richtext/rtf_escape.h"
 
 #include <vector>
 
 namespace {
 
-const char* const kPrelude =
-    "{\\rtf1\\deff0\\deflang1033"
-    "{\\fonttbl"
-    "{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"
-    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}}"
-    "\\pard\\plain"
-    "{\\colortbl;"
-    "\\red0\\green0\\blue0;"
-    "\\red128\\green128\\blue255;"
-    "\\red56\\green205\\blue56;"
-    "\\red255\\green0\\blue0;"
-    "\\red250\\green250\\blue250;"
-    "\\red192\\green192\\blue192;"
-    "\\red255\\green255\\blue0;"
-    "\\red255\\green255\\blue255;"
-    "\\red0\\green0\\blue128;"
-    "\\red0\\green128\\blue128;"
-    "\\red0\\green128\\blue0;"
-    "\\red128\\green0\\blue128;"
-    "\\red128\\green0\\blue0;"
-    "\\red128\\green128\\blue0;"
-    "\\red128\\green128\\blue128;"
-    "\\red255\\green255\\blue255;}";
+// The document's start: fonts, then the colour table (circles behind blue,
+// green and red symbols in 2..4).
+QString Prelude()
+{
+    return richtext::SymbolTextStart(QStringLiteral("{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"
+                                                    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"),
+                                     QColor(128, 128, 255), QColor(56, 205, 56), QColor(255, 0, 0),
+                                     QColor(255, 255, 255));
+}
 
 // A character that can be a mana symbol (any case).
 bool IsSymbolLetterOrDigit(QChar c)
@@ -221,7 +208,7 @@ QString FormatCardTextRTF(QString& Text, const QString& Flavor, int Target, bool
     }
     Text = richtext::RtfEscapeNonAscii(Text);
 
-    QString doc = QString::fromLatin1(kPrelude);
+    QString doc = Prelude();
     doc += QStringLiteral("{\\fs") + QString::number(size) + QStringLiteral("\\f0");
     // A digit right after the font code would be read as part of its number.
     if (!Text.isEmpty() && Text[0] >= u'0' && Text[0] <= u'9')

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int ErrObjectNotSet = 91;
-constexpr int ErrFileNotFound = 53;
-constexpr int ErrPathNotFound = 76;
-constexpr int ErrInvalidPicture = 481;
-
 const QString Tab = QStringLiteral("\t");
 
 bool SameText(const QString& a, const QString& b)
@@ -44,7 +39,7 @@ QString FieldText(const Recordset& rs, const QString& name)
 Recordset& Must(const RecordsetPtr& rs)
 {
     if (!rs)
-        throw VbError(ErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     return *rs;
 }
 
@@ -54,12 +49,12 @@ QImage LoadPictureFile(const QString& path)
 {
     const QString found = FindFileIgnoringCase(path);
     if (found.isEmpty())
-        throw VbError(ErrFileNotFound, QStringLiteral("File not found"));
+        throw VbError(vberr::FileNotFoundRuntime, QStringLiteral("File not found"));
     QImageReader reader(found);
     reader.setDecideFormatFromContent(true);
     QImage img = reader.read();
     if (img.isNull())
-        throw VbError(ErrInvalidPicture, QStringLiteral("Invalid picture"));
+        throw VbError(vberr::InvalidPicture, QStringLiteral("Invalid picture"));
     return img;
 }
 
@@ -89,9 +84,9 @@ private:
 
     void Fail(int number, const QString& text)
     {
-        if (number == ErrFileNotFound || number == ErrPathNotFound)
+        if (number == vberr::FileNotFoundRuntime || number == vberr::PathNotFound)
             return;
-        if (number == vberr::NoCurrentRecord || number == ErrObjectNotSet) {
+        if (number == vberr::NoCurrentRecord || number == vberr::ObjectNotSet) {
             ended_ = true;
             return;
         }
@@ -285,7 +280,7 @@ void Builder::TextTab()
         v.Artist = artistStored_;
         v.Edition = d_.Edition;
         v.Text = d_.Text;
-        d_.CardTextRTF = CardTextTabRTF(v, d_.Flavor, state_.SymbolFontInstalled != 0);
+        d_.CardTextRTF = CardTextTabRTF(v, d_.Flavor, IsOn(state_.SymbolFontInstalled));
     });
 }
 
@@ -322,7 +317,7 @@ void Builder::CardFace()
     // Cost.
     Step([&] {
         Trace(QStringLiteral("cost=") + d_.Cost);
-        if (state_.SymbolFontInstalled != 0) {
+        if (IsOn(state_.SymbolFontInstalled)) {
             Trace(QStringLiteral("color=") + d_.Color);
             int16_t row = 5;
             d_.CostColor = GetCardRGBColor(state_, row, d_.Color);
@@ -346,7 +341,7 @@ void Builder::CardFace()
         QString text = d_.Text;
         FormatTextBox(text, d_.Type, 0);
         Trace(QStringLiteral("Set CardTextElastic caption"));
-        d_.FaceTextRTF = CardFaceTextRTF(text, d_.Flavor, state_.SymbolFontInstalled != 0);
+        d_.FaceTextRTF = CardFaceTextRTF(text, d_.Flavor, IsOn(state_.SymbolFontInstalled));
     });
     Step([&] {
         Trace(QStringLiteral("artist=") + d_.Artist);

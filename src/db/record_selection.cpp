@@ -1,6 +1,7 @@
 #include "db/record_selection.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -12,16 +13,13 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
 #include <limits>
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 // The filter and sort order come from the settings file and the condition from
 // the user: before the data control runs the query, it must pass as one

@@ -3,13 +3,12 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/db_paths.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 void closeBoth(DatabasePtr& db, RecordsetPtr& table)
 {

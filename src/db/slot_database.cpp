@@ -1,6 +1,7 @@
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
@@ -10,6 +11,7 @@
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_view.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
@@ -18,8 +20,6 @@
 static void CloseSlotHandlesOf(SlotState& s, int slot);
 
 namespace {
-
-const QString CR = QStringLiteral("\r");
 
 class NullSlotView final : public SlotView {
 public:
@@ -57,10 +57,6 @@ const KindButtons kButtons[] = {
     {"Filter", {true, true, true, false}},
     {"Lock", {false, false, true, false}},
 };
-
-size_t at(int i) { return static_cast<size_t>(i); }
-
-bool isGrid(int slot) { return slot == TopGrid || slot == BottomGrid; }
 
 void closeQuietly(RecordsetPtr& rs)
 {
@@ -152,7 +148,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
         return;
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
-    const bool grid = isGrid(Slot);
+    const bool grid = IsGrid(Slot);
     const QString path = s.DBName[at(Slot)];
 
     if (path.isEmpty()) {
@@ -309,7 +305,7 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
 
 void SelectGridRecords(AppState& state, int Slot)
 {
-    if (!isGrid(Slot) || state.Slots.DBName[at(Slot)].isEmpty())
+    if (!IsGrid(Slot) || state.Slots.DBName[at(Slot)].isEmpty())
         return;
     SlotView& v = SlotViewOf(state);
     v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
@@ -355,7 +351,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
 
     OpenSlotDatabase(state, Slot);
 
-    const bool grid = isGrid(Slot);
+    const bool grid = IsGrid(Slot);
     const bool opened = grid ? !s.CardDataDatabaseName[at(Slot)].isEmpty() : !s.DBName[at(Slot)].isEmpty();
     if (!opened) {
         s.DBName[at(Slot)] = oldPath;
@@ -430,13 +426,13 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
 
 void StampLastUpdated(AppState& state, int Slot)
 {
-    if (isGrid(Slot))
+    if (IsGrid(Slot))
         state.Slots.LastUpdated[at(Slot)] = QDateTime::currentDateTime();
 }
 
 void SaveLastUpdated(AppState& state, int Slot)
 {
-    if (!isGrid(Slot))
+    if (!IsGrid(Slot))
         return;
     SlotState& s = state.Slots;
     if (s.LastUpdated[at(Slot)].isNull() || s.DBKind[at(Slot)] == Master || !s.DBHandle[at(Slot)])

@@ -10,6 +10,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/dao/value_text.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -25,7 +26,6 @@ const QString InventoryQuery = QStringLiteral(
 const QString DeckQuery = QStringLiteral(
     "SELECT Name, Edition, Qty, Sideboard, Note, Lang, Rarity FROM Cards ORDER BY Name, Edition, Lang");
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A field's numeric value as the tool counts it (Null and text without a number are 0).
 qint64 number(const QVariant& v) { return v.isNull() ? 0 : qint64(vb::Val(v.toString())); }
@@ -42,10 +42,10 @@ struct Group {
 bool sameKey(const Group& g, const Recordset& rs)
 {
     auto eq = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    return eq(g.Name, text(rs.Value(QStringLiteral("Name")))) &&
-           eq(g.Edition, text(rs.Value(QStringLiteral("Edition")))) &&
-           eq(g.Lang, text(rs.Value(QStringLiteral("Lang")))) &&
-           eq(g.Rarity, text(rs.Value(QStringLiteral("Rarity"))));
+    return eq(g.Name, ValueText(rs.Value(QStringLiteral("Name")))) &&
+           eq(g.Edition, ValueText(rs.Value(QStringLiteral("Edition")))) &&
+           eq(g.Lang, ValueText(rs.Value(QStringLiteral("Lang")))) &&
+           eq(g.Rarity, ValueText(rs.Value(QStringLiteral("Rarity"))));
 }
 
 void addCounts(Group& g, const Recordset& rs, bool inventory)
@@ -65,12 +65,12 @@ void addCounts(Group& g, const Recordset& rs, bool inventory)
 Group startGroup(const Recordset& rs, bool inventory)
 {
     Group g;
-    g.Name = text(rs.Value(QStringLiteral("Name")));
-    g.Edition = text(rs.Value(QStringLiteral("Edition")));
-    g.Lang = text(rs.Value(QStringLiteral("Lang")));
-    g.Rarity = text(rs.Value(QStringLiteral("Rarity")));
+    g.Name = ValueText(rs.Value(QStringLiteral("Name")));
+    g.Edition = ValueText(rs.Value(QStringLiteral("Edition")));
+    g.Lang = ValueText(rs.Value(QStringLiteral("Lang")));
+    g.Rarity = ValueText(rs.Value(QStringLiteral("Rarity")));
     g.First = rs.GetBookmark();
-    g.Notes = text(rs.Value(QStringLiteral("Note")));
+    g.Notes = ValueText(rs.Value(QStringLiteral("Note")));
     addCounts(g, rs, inventory);
     return g;
 }
@@ -134,7 +134,7 @@ CombineResult CombineDuplicateRows(AppState& state, const QString& path, int kin
         }
         if (open && sameKey(g, *rs)) {
             addCounts(g, *rs, inventory);
-            g.Notes += QLatin1Char(' ') + text(rs->Value(QStringLiteral("Note")));
+            g.Notes += QLatin1Char(' ') + ValueText(rs->Value(QStringLiteral("Note")));
             g.Merged.push_back(rs->GetBookmark());
         } else {
             if (open && !g.Merged.empty())

@@ -16,6 +16,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 
 #include <QDir>
@@ -28,17 +29,9 @@
 
 namespace {
 
-const QChar CR = QLatin1Char('\r');
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
-
 QString chooseDatabase(AppState& state, const QString& title)
 {
-    return ChooseOpenFile(*state.Ui, title, 0, activeGridPath(state), state.Slots.DBName[3],
+    return ChooseOpenFile(*state.Ui, title, 0, ActiveGridPath(state), state.Slots.DBName[3],
                           AppFolderWithoutSlash(state.AppDir));
 }
 
@@ -202,7 +195,7 @@ void CopyDatabase(AppState& state)
     if (source.isEmpty())
         return;
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to copy/append to"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
                                           state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;

@@ -13,6 +13,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "transfer/rulings_text.h"
 
@@ -22,8 +23,6 @@
 #include <QSet>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
 
 // Problems listed by name in the completion message; the rest are counted.
 constexpr int ReportLines = 25;

@@ -9,14 +9,13 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/vb_error.h"
 
 #include <QFileInfo>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
 
 void replaceAll(QString& text, const char* from, const char* to, Qt::CaseSensitivity cs)
 {

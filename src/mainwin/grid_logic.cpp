@@ -36,7 +36,7 @@ WantedColumn WantedColumnFor(const AppState& state, int kind, int i)
         w.Style = ColumnStyle::EditButton;
         w.SetStyleSet = false;
     } else if (is(f, "Value")) {
-        w.DataType = s.UseCurrencyFormat != 0 ? ColumnType::Currency : ColumnType::Single;
+        w.DataType = IsOn(s.UseCurrencyFormat) ? ColumnType::Currency : ColumnType::Single;
         w.Alignment = ColumnAlignment::Right;
     } else if (is(f, "Qty") || is(f, "Buy") || is(f, "Sell") || is(f, "Used") || is(f, "Sideboard")) {
         w.DataType = ColumnType::Long;
@@ -44,10 +44,10 @@ WantedColumn WantedColumnFor(const AppState& state, int kind, int i)
         w.DataType = ColumnType::Long;
         w.Alignment = ColumnAlignment::Right;
     } else if (is(f, "Name")) {
-        if (state.NameFontInstalled == -1 && s.GridMagicFont != 0)
+        if (IsOn(state.NameFontInstalled) && IsOn(s.GridMagicFont))
             w.StyleSet = QStringLiteral("NameStyle");
     } else if (is(f, "Cost")) {
-        if (state.SymbolFontInstalled == -1 && s.GridManaFont != 0)
+        if (IsOn(state.SymbolFontInstalled) && IsOn(s.GridManaFont))
             w.StyleSet = QStringLiteral("CostStyle");
     }
     return w;

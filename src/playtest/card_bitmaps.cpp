@@ -4,6 +4,7 @@
 #include "cardview/card_pictures.h"
 #include "cardview/picture_store.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 #include "playtest/card_box.h"
 #include "playtest/card_object.h"
 
@@ -113,7 +114,7 @@ void RotateBitmap(CardBox& box, const CardObject& card, int angle, const RotateT
             line(QStringLiteral("CardInfo(Index).TextColor=%1").arg(card.TextColor));
         }
         box.PTPos = PTPosition(box.Outer, pt);
-        box.PTColor = QColor(vb::RedOf(card.TextColor), vb::GreenOf(card.TextColor), vb::BlueOf(card.TextColor));
+        box.PTColor = vb::ToQColor(card.TextColor);
     }
     line(QStringLiteral("done"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/vb.h"
+
 #include <QImage>
 #include <QString>
 
@@ -11,8 +13,8 @@ class TraceLog;
 // the screen's twips per pixel that the lines give sizes in.
 struct RotateTrace {
     TraceLog* Log = nullptr;
-    double TwipsPerPixelX = 15;
-    double TwipsPerPixelY = 15;
+    double TwipsPerPixelX = vb::DesignTwipsPerPixel;
+    double TwipsPerPixelY = vb::DesignTwipsPerPixel;
 };
 
 // Drawing into the box of a card object on the table.

@@ -15,7 +15,7 @@ double relativeLuminance(int32_t rgb)
         const double c = v / 255.0;
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(rgb & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel((rgb >> 16) & 0xFF);
+    return 0.2126 * channel(vb::RedOf(rgb)) + 0.7152 * channel(vb::GreenOf(rgb)) + 0.0722 * channel(vb::BlueOf(rgb));
 }
 constexpr int32_t Black = 0;
 constexpr int32_t White = 0xFFFFFF;

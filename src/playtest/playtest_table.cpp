@@ -6,6 +6,7 @@
 #include "db/card_database.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/text/vb_color.h"
 #include "platform/text/vb_error.h"
 #include "cardview/card_pictures.h"
 #include "cardview/picture_store.h"
@@ -19,11 +20,6 @@
 #include <cmath>
 
 namespace {
-
-QColor ColorOf(int32_t rgb)
-{
-    return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb));
-}
 
 const char* const ZoneWords[] = {"Hand", "Library", "Graveyard", "Out_Of_Play"};
 
@@ -138,7 +134,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     int16_t row = 1;
     c.CardColor = GetCardRGBColor(state_, row, found.Color);
     c.TextColor = ReadableTextColor(c.CardColor);
-    b.Background = ColorOf(c.CardColor);
+    b.Background = vb::ToQColor(c.CardColor);
     b.Clear();
     b.Pos = QPoint(center.x() - CardTemplate.width() / 2, center.y() - CardTemplate.height() / 2);
     b.ToolTip = found.Text;
@@ -156,9 +152,9 @@ void PlaytestTable::RedrawCard(int slot)
         TapUntap(slot);
     CardObject& c = Card(slot);
     c.FaceDown = 0;
-    b.Background = ColorOf(c.CardColor);
+    b.Background = vb::ToQColor(c.CardColor);
     b.Clear();
-    const QColor text = ColorOf(c.TextColor);
+    const QColor text = vb::ToQColor(c.TextColor);
     {
         QPainter p(&b.Surface);
         p.setFont(CardFont());

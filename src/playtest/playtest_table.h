@@ -62,8 +62,8 @@ public:
     QSize CardTemplate{74, 95};
     QSize CounterTemplate{26, 19};
     // Screen twips per pixel, for distances given in twips.
-    double TwipsPerPixelX = 15;
-    double TwipsPerPixelY = 15;
+    double TwipsPerPixelX = vb::DesignTwipsPerPixel;
+    double TwipsPerPixelY = vb::DesignTwipsPerPixel;
     CardBacks Backs;
 
     // --- Card objects ----------------------------------------------------------

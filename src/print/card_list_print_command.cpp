@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
@@ -18,6 +19,23 @@ QString MissingInfoTableText(const QString& path)
            + QStringLiteral(" has no Info table (its title and comments): it was not printed.");
 }
 
+std::optional<QString> InfoRowField(const QString& path, const QString& field)
+{
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path, false, true);
+    if (!db->HasTable(QStringLiteral("Info"))) {
+        db->Close();
+        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
+    }
+    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+    std::optional<QString> value;
+    if (!info->Eof())
+        value = ValueText(info->Value(field));
+    info->Close();
+    db->Close();
+    return value;
+}
+
 QString CardListPrintTitle(AppState& state, int grid)
 {
     const int16_t kind = state.Slots.DBKind[size_t(grid)];
@@ -26,24 +44,15 @@ QString CardListPrintTitle(AppState& state, int grid)
     if (kind == Master)
         return QStringLiteral("Quorvane Master MtG Card List");
     const QString path = state.Slots.DBName[size_t(grid)];
-    Workspace ws;
-    DatabasePtr db = ws.OpenDatabase(path, false, true);
-    if (!db->HasTable(QStringLiteral("Info"))) {
-        db->Close();
-        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
-    }
-    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+    const std::optional<QString> stored = InfoRowField(path, QStringLiteral("Title"));
     QString title;
-    if (info->Eof()) {
+    if (!stored) {
         title = kind == Deck ? QStringLiteral("MtG Deck - ") : QStringLiteral("MtG Inventory List - ");
     } else {
-        const QVariant v = info->Value(QStringLiteral("Title"));
-        title = v.isNull() ? QString() : v.toString();
+        title = *stored;
         if (!title.isEmpty())
             title += QStringLiteral(" - ");
     }
-    info->Close();
-    db->Close();
     return title + GetFileName(path);
 }
 

@@ -36,6 +36,11 @@ QString CardListPrintTitle(AppState& state, int grid);
 // The message for a deck or inventory file without its Info table.
 QString MissingInfoTableText(const QString& path);
 
+// A field of a deck or inventory file's Info row as text (Null as ""); none
+// when the table has no row. Throws VbError TableNotFound (with
+// MissingInfoTableText) when the file has no Info table.
+std::optional<QString> InfoRowField(const QString& path, const QString& field);
+
 // The card-list print command for grid GridIndex (1 or 2): asks for the
 // printer (or a text file), the title and the format, then prints the list
 // with PrintCardList. Cancel in any of its dialogs ends it quietly; a failure

@@ -1,5 +1,6 @@
 #include "print/card_list_printout.h"
 
+#include "platform/dao/value_text.h"
 #include "print/card_list_print_command.h"
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
@@ -9,13 +10,15 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,9 +32,8 @@ struct PrintField {
     int Width = 0; // design units, then printer pixels
 };
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
-QString valueText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The paper-size correction of the two scale factors (multiplier, divisor).
 struct PaperFactor {
@@ -53,26 +55,11 @@ QString currencyText(const QVariant& v)
 {
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return ok ? QLocale().toCurrencyString(d) : valueText(v);
+    return ok ? QLocale().toCurrencyString(d) : ValueText(v);
 }
 
 // The comments of a deck or inventory file's Info table ("" when it has no row).
-QString fileComments(const QString& path)
-{
-    Workspace ws;
-    DatabasePtr db = ws.OpenDatabase(path, false, true);
-    if (!db->HasTable(QStringLiteral("Info"))) {
-        db->Close();
-        throw VbError(vberr::TableNotFound, MissingInfoTableText(path));
-    }
-    RecordsetPtr info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Snapshot, RecordsetOption::ReadOnly);
-    QString comments;
-    if (!info->Eof())
-        comments = valueText(info->Value(QStringLiteral("Comments")));
-    info->Close();
-    db->Close();
-    return comments;
-}
+QString fileComments(const QString& path) { return InfoRowField(path, QStringLiteral("Comments")).value_or(QString()); }
 
 // One record's field values by name.
 class RecordValues {
@@ -95,8 +82,8 @@ class CardListPrintout {
 public:
     CardListPrintout(AppState& st, int grid, const QString& title, const QString& filePath, int16_t selectedOnly,
                      const PrintFormatType& format, Printer* device, GridSelection* selection)
-        : st_(st), grid_(grid), title_(title), filePath_(filePath), selectedOnly_(selectedOnly != 0), format_(format),
-          p_(device), selection_(selection)
+        : st_(st), grid_(grid), title_(title), selectedOnly_(selectedOnly != 0), format_(format), out_(device, filePath),
+          selection_(selection)
     {
     }
 
@@ -104,6 +91,18 @@ public:
 
 private:
     void trace(const QString& line) { st_.Trace.Write(line); }
+    // The steps of Run: the grid's file and query; whether there is a row to
+    // print; the print format's fields (their sum of widths); the left
+    // margin; the printer's scale; the title (and, on paper, the first
+    // page's headings); the rows (false when cancelled); the deck's notes.
+    bool readSource();
+    bool hasRows();
+    std::optional<int> readFormat();
+    int leftMargin(int sum);
+    void scalePrinter(int left);
+    void beginPage();
+    bool printRecords();
+    void endList(const QString& comments);
     bool cancelled()
     {
         DoEvents(st_);
@@ -122,13 +121,13 @@ private:
     AppState& st_;
     const int grid_;
     const QString title_;
-    const QString filePath_;
     const bool selectedOnly_;
     const PrintFormatType& format_;
-    Printer* p_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     GridSelection* selection_;
-    TextFilePrinter file_;
-    bool toFile_ = false;
 
     int16_t kind_ = 0;
     std::vector<PrintField> fields_;
@@ -185,8 +184,8 @@ void CardListPrintout::fitRowToPage()
     // A row never passes the printable width nor runs into the next list
     // column: when the widths (the paper factor included) are wider than
     // that, every column narrows in proportion.
-    const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
-    double allowed = p_->ScaleWidth() - roundInt(usable / columns_ * (columns_ - 1)) - left_;
+    const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
+    double allowed = p_->ScaleWidth() - RoundInt(usable / columns_ * (columns_ - 1)) - left_;
     if (columns_ > 1)
         allowed = std::min(allowed, usable / columns_);
     double sum = 0;
@@ -206,12 +205,12 @@ void CardListPrintout::pageSetUp()
     p_->SetFontSize(fontSize_);
     p_->SetFontBold(false);
     p_->EndLine();
-    rowTop_ = roundInt(80 * vf_ + top_);
+    rowTop_ = RoundInt(80 * vf_ + top_);
 }
 
 void CardListPrintout::headings()
 {
-    if (!p_ || st_.Settings.PrintHeader == 0)
+    if (!p_ || !IsOn(st_.Settings.PrintHeader))
         return;
     trace(QStringLiteral("print heading"));
     int l = offset_ + left_;
@@ -224,7 +223,7 @@ void CardListPrintout::headings()
         l += f.Width;
     }
     p_->SetFontUnderline(false);
-    rowTop_ = roundInt(double(rowTop_) + h + 10 * vf_);
+    rowTop_ = RoundInt(double(rowTop_) + h + 10 * vf_);
 }
 
 void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight)
@@ -233,37 +232,37 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
                              || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
                              || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
                              || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
-    if (st_.Settings.PrintUnderlines != 0 && countColumn) {
+    if (IsOn(st_.Settings.PrintUnderlines) && countColumn) {
         p_->SetFontUnderline(true);
         p_->DrawText(cell, QStringLiteral("     "), drawtext::NoPrefix | drawtext::WordBreak);
         p_->SetFontUnderline(false);
     }
-    QString value = valueText(raw);
+    QString value = ValueText(raw);
     if (value.isEmpty())
         return;
     const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
     const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
     int dx = 0, dy = 0;
     bool fontChanged = false;
-    if (cost && st_.Settings.ListManaFont != 0 && st_.SymbolFontInstalled != 0) {
+    if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
         p_->SetFontName(QStringLiteral("MagicSymbols"));
         p_->SetFontSize(fontSize_ + 1);
-        dx = roundInt(p_->TextWidth(QStringLiteral("A")) / 3);
-        dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 7);
+        dx = RoundInt(p_->TextWidth(QStringLiteral("A")) / 3);
+        dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 7);
         cell.translate(-dx, -dy);
         fontChanged = true;
-    } else if (name && st_.Settings.ListMagicFont != 0 && st_.NameFontInstalled != 0) {
+    } else if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
         p_->SetFontName(QStringLiteral("Goudy Medieval"));
         p_->SetFontSize(fontSize_ + 1);
         fontChanged = true;
     }
-    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0)
+    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat))
         value = currencyText(raw);
     if (cost) {
         const double width = p_->TextWidth(value);
         if (width > cell.width()) {
-            const int c = std::max(1, roundInt(width / value.size()));
-            const int n = roundInt(double(cell.width()) / c);
+            const int c = std::max(1, RoundInt(width / value.size()));
+            const int n = RoundInt(double(cell.width()) / c);
             value = value.left(n) + QLatin1Char(' ') + value.mid(n);
         }
     }
@@ -279,7 +278,7 @@ void CardListPrintout::printRecord(const RecordValues& r)
 {
     // Fit test on the widest field's value.
     const PrintField& w = fields_[size_t(widest_)];
-    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), valueText(r.Value(w.Name)),
+    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), ValueText(r.Value(w.Name)),
                                     drawtext::CalcRect | drawtext::NoPrefix | drawtext::WordBreak);
     if (double(rowTop_) + 50 * vf_ + needed > p_->ScaleHeight()) {
         if (columns_ <= 1 || column_ == columns_) {
@@ -295,14 +294,14 @@ void CardListPrintout::printRecord(const RecordValues& r)
         } else {
             trace(QStringLiteral("new page"));
             rowTop_ = columnTop_;
-            const double usable = p_->ScaleWidth() - (st_.Settings.PrintMargin != 0 ? 120 * hf_ : 0);
-            offset_ = roundInt(usable / columns_ * column_);
+            const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
+            offset_ = RoundInt(usable / columns_ * column_);
             ++column_;
         }
-        if (st_.Settings.DoubleSided != 0 && st_.Settings.PrintMargin != 0) {
+        if (IsOn(st_.Settings.DoubleSided) && IsOn(st_.Settings.PrintMargin)) {
             if (page_ % 2 == 1) {
                 if (!landscape_)
-                    left_ = roundInt(120 * hf_);
+                    left_ = RoundInt(120 * hf_);
             } else {
                 left_ = 0;
             }
@@ -331,13 +330,13 @@ void CardListPrintout::textRecord(const RecordValues& r)
                 file_.EndLine();
                 const int width = f.TabStop > 79 ? 70 : f.TabStop;
                 int16_t indent = int16_t(80 - width);
-                PrintWrappedText(valueText(r.Value(f.Name)), width, indent, true, st_.Settings.PrintMargin != 0, file_);
+                PrintWrappedText(ValueText(r.Value(f.Name)), width, indent, true, IsOn(st_.Settings.PrintMargin), file_);
                 column = 1;
             }
         } else {
             const QVariant raw = r.Value(f.Name);
-            QString value = valueText(raw);
-            if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && st_.Settings.UseCurrencyFormat != 0
+            QString value = ValueText(raw);
+            if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat)
                 && !value.isEmpty())
                 value = currencyText(raw);
             if (!value.isEmpty()) {
@@ -352,7 +351,7 @@ void CardListPrintout::textRecord(const RecordValues& r)
 
 void CardListPrintout::statistics()
 {
-    if (kind_ == Language || st_.Settings.PrintStats == 0)
+    if (kind_ == Language || !IsOn(st_.Settings.PrintStats))
         return;
     trace(QStringLiteral("print stats"));
     st_.CurGrid = grid_;
@@ -378,7 +377,7 @@ void CardListPrintout::statistics()
         }
         return;
     }
-    const bool margin = st_.Settings.PrintMargin != 0;
+    const bool margin = IsOn(st_.Settings.PrintMargin);
     p_->SetFontSize(10);
     p_->EndLine();
     if (margin)
@@ -409,19 +408,17 @@ void CardListPrintout::statistics()
     }
 }
 
-void CardListPrintout::Run()
+bool CardListPrintout::readSource()
 {
-    SlotState& s = st_.Slots;
-    trace(QStringLiteral("PrintCardList"));
+    const SlotState& s = st_.Slots;
     if (grid_ != TopGrid && grid_ != BottomGrid)
-        return;
+        return false;
     path_ = s.DBName[size_t(grid_)];
     if (path_.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
-        return;
+        return false;
     }
     kind_ = s.DBKind[size_t(grid_)];
-    toFile_ = !filePath_.isEmpty();
     if (!s.CardDataDatabaseName[size_t(grid_)].isEmpty())
         path_ = s.CardDataDatabaseName[size_t(grid_)];
     source_ = s.CardDataRecordSource[size_t(grid_)].trimmed();
@@ -429,172 +426,203 @@ void CardListPrintout::Run()
         source_ = QStringLiteral("SELECT * FROM Cards");
     else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         source_ = QStringLiteral("SELECT * FROM [") + source_ + QStringLiteral("]");
+    return true;
+}
 
+bool CardListPrintout::hasRows()
+{
+    bool empty = true;
+    if (selectedOnly_) {
+        empty = !selection_ || selection_->SelBookmarkCount(grid_) == 0;
+    } else {
+        Workspace ws;
+        DatabasePtr db = ws.OpenDatabase(path_, false, true);
+        RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
+                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+        empty = rs->Bof() && rs->Eof();
+        rs->Close();
+        db->Close();
+    }
+    if (empty && !selectedOnly_) {
+        ShowMessage(st_, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
+        return false;
+    }
+    if (empty) {
+        ShowMessage(st_, QStringLiteral("No rows selected"), msgstyle::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> CardListPrintout::readFormat()
+{
+    trace(QStringLiteral("Get print format data"));
+    const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
+    const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
+    int sum = 0;
+    int widestWidth = 0;
+    for (int i = 0; i < count; ++i) {
+        if (format_.Visible[k][size_t(i)] == 0)
+            continue;
+        PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
+                     format_.FieldLength[k][size_t(i)]};
+        sum += f.Width;
+        if (f.Width > widestWidth) {
+            widestWidth = f.Width;
+            widest_ = int(fields_.size());
+        }
+        fields_.push_back(f);
+    }
+    if (fields_.empty() || (!toFile_ && widest_ < 0)) {
+        ShowMessage(st_, QStringLiteral("The print format has no field to print"), msgstyle::Exclamation);
+        return std::nullopt;
+    }
+    if (!toFile_ && !p_) {
+        ShowMessage(st_, QStringLiteral("No printer was chosen"), msgstyle::Exclamation);
+        return std::nullopt;
+    }
+    fontName_ = format_.FontName[k].trimmed();
+    fontSize_ = format_.FontSize[k];
+    columns_ = std::max<int16_t>(1, format_.Columns[k]);
+    landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
+    cellFlags_ = IsOn(st_.Settings.TruncateText) ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
+    return sum;
+}
+
+int CardListPrintout::leftMargin(int sum)
+{
+    trace(QStringLiteral("set margins"));
+    if (!IsOn(st_.Settings.PrintMargin) || landscape_)
+        return 0;
+    if (sum + 120 > 2399 && widest_ >= 0) {
+        PrintField& w = fields_[size_t(widest_)];
+        w.Width = std::max(60, w.Width - RoundInt(120.0 / columns_));
+    }
+    return 120;
+}
+
+void CardListPrintout::scalePrinter(int left)
+{
+    trace(QStringLiteral("Scale printer"));
+    p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
+    if (landscape_) {
+        hf_ = float(p_->ScaleWidth()) / 3150.0f;
+        vf_ = float(p_->ScaleHeight()) / 2400.0f;
+    } else {
+        hf_ = float(p_->ScaleWidth()) / 2400.0f;
+        vf_ = float(p_->ScaleHeight()) / 3150.0f;
+    }
+    trace(QStringLiteral("paper size"));
+    const PaperFactor pf = paperFactor(p_->PaperSize());
+    hf_ = hf_ * float(pf.hm) / float(pf.hd);
+    vf_ = vf_ * float(pf.vm) / float(pf.vd);
+    headingFactor_ = hf_;
+    trace(QStringLiteral("field size"));
+    for (PrintField& f : fields_)
+        f.Width = RoundInt(f.Width * double(hf_));
+    trace(QStringLiteral("margin"));
+    left_ = RoundInt(left * double(hf_));
+    top_ = RoundInt(100 * double(vf_));
+    fitRowToPage();
+}
+
+void CardListPrintout::beginPage()
+{
+    trace(QStringLiteral("init page"));
+    if (toFile_) {
+        out_.Open(title_);
+        return;
+    }
+    p_->SetFontName(QStringLiteral("Arial"));
+    p_->SetFontSize(14);
+    p_->SetFontBold(false);
+    if (left_ > 0)
+        p_->SetCurrentX(left_);
+    if (top_ > 0)
+        p_->SetCurrentY(top_);
+    p_->WriteLine(title_);
+    p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, RoundInt(10 * vf_))),
+                 Qt::black);
+    pageSetUp();
+    columnTop_ = rowTop_;
+    column_ = 1;
+    offset_ = 0;
+    headings();
+}
+
+bool CardListPrintout::printRecords()
+{
+    trace(QStringLiteral("main loop"));
+    bool stopped = false;
+    forEachRecord([&](const RecordValues& r) {
+        if (toFile_)
+            textRecord(r);
+        else
+            printRecord(r);
+        if (cancelled()) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    trace(QStringLiteral("end loop"));
+    return !stopped;
+}
+
+void CardListPrintout::endList(const QString& comments)
+{
+    if (toFile_) {
+        if (IsOn(st_.Settings.PrintNotes)) {
+            file_.EndLine();
+            int16_t indent = 0;
+            PrintWrappedText(comments, 80, indent, true, IsOn(st_.Settings.PrintMargin), file_);
+        }
+        return;
+    }
+    p_->SetCurrentY(double(rowTop_));
+    if (column_ == 1)
+        p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, RoundInt(10 * vf_))), Qt::black);
+    p_->EndLine();
+    if (column_ != 1)
+        p_->NewPage();
+    if (IsOn(st_.Settings.PrintNotes)) {
+        p_->SetFontSize(10);
+        const bool margin = IsOn(st_.Settings.PrintMargin);
+        int16_t indent = margin ? 7 : 0;
+        PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
+    }
+}
+
+void CardListPrintout::Run()
+{
+    trace(QStringLiteral("PrintCardList"));
+    if (!readSource())
+        return;
     BusyCursor busy;
     bool begun = false;
     try {
-        // Checks.
-        bool empty = true;
-        if (selectedOnly_) {
-            empty = !selection_ || selection_->SelBookmarkCount(grid_) == 0;
-        } else {
-            Workspace ws;
-            DatabasePtr db = ws.OpenDatabase(path_, false, true);
-            RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
-                                                RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-            empty = rs->Bof() && rs->Eof();
-            rs->Close();
-            db->Close();
-        }
-        if (empty && !selectedOnly_) {
-            ShowMessage(st_, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
+        if (!hasRows())
             return;
-        }
-        if (empty) {
-            ShowMessage(st_, QStringLiteral("No rows selected"), msgstyle::Exclamation);
+        const std::optional<int> sum = readFormat();
+        if (!sum)
             return;
-        }
-
-        // The visible fields, the widest and the sum of widths.
-        trace(QStringLiteral("Get print format data"));
-        const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
-        const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
-        int sum = 0;
-        int widestWidth = 0;
-        for (int i = 0; i < count; ++i) {
-            if (format_.Visible[k][size_t(i)] == 0)
-                continue;
-            PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
-                         format_.FieldLength[k][size_t(i)]};
-            sum += f.Width;
-            if (f.Width > widestWidth) {
-                widestWidth = f.Width;
-                widest_ = int(fields_.size());
-            }
-            fields_.push_back(f);
-        }
-        if (fields_.empty() || (!toFile_ && widest_ < 0)) {
-            ShowMessage(st_, QStringLiteral("The print format has no field to print"), msgstyle::Exclamation);
-            return;
-        }
-        if (!toFile_ && !p_) {
-            ShowMessage(st_, QStringLiteral("No printer was chosen"), msgstyle::Exclamation);
-            return;
-        }
-        fontName_ = format_.FontName[k].trimmed();
-        fontSize_ = format_.FontSize[k];
-        columns_ = std::max<int16_t>(1, format_.Columns[k]);
-        landscape_ = format_.Orientation[k].trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
-        cellFlags_ = st_.Settings.TruncateText != 0 ? drawtext::NoPrefix : drawtext::NoPrefix | drawtext::WordBreak;
-
         trace(QStringLiteral("ShowDialogBox"));
         ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
-
-        trace(QStringLiteral("set margins"));
-        int left = 0;
-        if (st_.Settings.PrintMargin != 0 && !landscape_) {
-            left = 120;
-            if (sum + 120 > 2399 && widest_ >= 0) {
-                PrintField& w = fields_[size_t(widest_)];
-                w.Width = std::max(60, w.Width - roundInt(120.0 / columns_));
-            }
-        }
-
-        if (!toFile_) {
-            trace(QStringLiteral("Scale printer"));
-            p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
-            if (landscape_) {
-                hf_ = float(p_->ScaleWidth()) / 3150.0f;
-                vf_ = float(p_->ScaleHeight()) / 2400.0f;
-            } else {
-                hf_ = float(p_->ScaleWidth()) / 2400.0f;
-                vf_ = float(p_->ScaleHeight()) / 3150.0f;
-            }
-            trace(QStringLiteral("paper size"));
-            const PaperFactor pf = paperFactor(p_->PaperSize());
-            hf_ = hf_ * float(pf.hm) / float(pf.hd);
-            vf_ = vf_ * float(pf.vm) / float(pf.vd);
-            headingFactor_ = hf_;
-            trace(QStringLiteral("field size"));
-            for (PrintField& f : fields_)
-                f.Width = roundInt(f.Width * double(hf_));
-            trace(QStringLiteral("margin"));
-            left_ = roundInt(left * double(hf_));
-            top_ = roundInt(100 * double(vf_));
-            fitRowToPage();
-        }
-
+        const int left = leftMargin(*sum);
+        if (!toFile_)
+            scalePrinter(left);
         if (cancelled()) {
             finish();
             return;
         }
-
         trace(QStringLiteral("deck comments"));
         QString comments;
         if (kind_ == Deck || kind_ == Inventory)
             comments = fileComments(path_);
-
-        trace(QStringLiteral("init page"));
-        if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(title_);
-            file_.EndLine();
-        } else {
-            begun = true;
-            p_->SetFontName(QStringLiteral("Arial"));
-            p_->SetFontSize(14);
-            p_->SetFontBold(false);
-            if (left_ > 0)
-                p_->SetCurrentX(left_);
-            if (top_ > 0)
-                p_->SetCurrentY(top_);
-            p_->WriteLine(title_);
-            p_->FillRect(QRect(left_, int(p_->CurrentY()), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
-                         Qt::black);
-            pageSetUp();
-            columnTop_ = rowTop_;
-            column_ = 1;
-            offset_ = 0;
-            headings();
-        }
-
-        trace(QStringLiteral("main loop"));
-        bool stopped = false;
-        forEachRecord([&](const RecordValues& r) {
-            if (toFile_)
-                textRecord(r);
-            else
-                printRecord(r);
-            if (cancelled()) {
-                stopped = true;
-                return false;
-            }
-            return true;
-        });
-        trace(QStringLiteral("end loop"));
-
-        if (!stopped) {
-            if (!toFile_) {
-                p_->SetCurrentY(double(rowTop_));
-                if (column_ == 1)
-                    p_->FillRect(QRect(left_, int(rowTop_), p_->ScaleWidth() - left_, std::max(1, roundInt(10 * vf_))),
-                                 Qt::black);
-                p_->EndLine();
-                if (column_ != 1)
-                    p_->NewPage();
-                if (st_.Settings.PrintNotes != 0) {
-                    p_->SetFontSize(10);
-                    const bool margin = st_.Settings.PrintMargin != 0;
-                    int16_t indent = margin ? 7 : 0;
-                    PrintWrappedText(comments, margin ? 83 : 90, indent, false, margin, *p_);
-                }
-            } else if (st_.Settings.PrintNotes != 0) {
-                file_.EndLine();
-                int16_t indent = 0;
-                PrintWrappedText(comments, 80, indent, true, st_.Settings.PrintMargin != 0, file_);
-            }
+        begun = !toFile_;
+        beginPage();
+        if (printRecords()) {
+            endList(comments);
             statistics();
         }
         finish();
@@ -602,13 +630,10 @@ void CardListPrintout::Run()
         if (e.number() != NoObject)
             ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                         msgstyle::Critical);
-        if (st_.Settings.DebugLog != 0)
+        if (IsOn(st_.Settings.DebugLog))
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
-        if (p_ && begun)
-            p_->KillDoc();
-        if (toFile_)
-            file_.Close();
+        out_.Abandon(begun);
         UnloadDialogBox(st_);
     }
 }
@@ -616,19 +641,10 @@ void CardListPrintout::Run()
 void CardListPrintout::finish()
 {
     trace(QStringLiteral("done printing"));
-    bool ok = true;
-    QString error;
-    if (toFile_) {
-        ok = file_.Close();
-        error = file_.ErrorString();
-    } else if (p_) {
-        p_->EndLine();
-        ok = p_->EndDoc();
-        error = p_->ErrorString();
-    }
+    const bool ok = out_.Finish();
     UnloadDialogBox(st_);
     if (!ok)
-        ShowMessage(st_, QStringLiteral("The card list was not printed\r") + error, msgstyle::Critical);
+        out_.ShowNotPrinted(st_, QStringLiteral("card list"));
 }
 
 } // namespace

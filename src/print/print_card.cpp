@@ -9,6 +9,7 @@
 #include "db/db_paths.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 #include "print/print_rich_text.h"
 
 #include <QImage>
@@ -17,8 +18,6 @@ namespace {
 
 const QString TextFace = QStringLiteral("Times New Roman");
 const QString FallbackFace = QStringLiteral("Arial");
-
-QColor ToColor(int32_t rgb) { return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb)); }
 
 // Editions with one symbol, and editions with one per rarity (common, uncommon, rare).
 struct SymbolEntry {
@@ -90,7 +89,7 @@ void ProxyCardFace::ResetProxyFont() { setFace(TextFace); }
 void ProxyCardFace::fill(int left, int top, int right, int bottom, uint32_t rgb)
 {
     const int l = px(left), t = py(top);
-    printer_.FillRect(QRect(l, t, px(right) - l, py(bottom) - t), ToColor(int32_t(rgb)));
+    printer_.FillRect(QRect(l, t, px(right) - l, py(bottom) - t), vb::ToQColor(int32_t(rgb)));
 }
 
 void ProxyCardFace::outline(int left, int top, int right, int bottom)
@@ -146,25 +145,9 @@ void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int ri
     printer_.SetTextColor(Qt::black);
 }
 
-void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
+void ProxyCardFace::drawFrame(const ProxyCard& card)
 {
-    x_ = x;
-    y_ = y;
-    TraceLog& trace = state_.Trace;
     const SettingsType& s = state_.Settings;
-    trace.Write(QStringLiteral("PrintCard"));
-    printer_.SetDrawWidth(int(vb::RoundHalfEven(2 * sx_)));
-    trace.Write(QStringLiteral("PrintLine X_Offset=%1 YOffset=%2").arg(x).arg(y));
-
-    const QString picture = ResolvePicturePath(card.Picture, LocalPath(s.PicturePath));
-
-    // A scan of the whole card: outline and scan, nothing else.
-    if (card.Picture.contains(QLatin1String(".full."), Qt::CaseInsensitive)) {
-        outline(5, 5, 745, 1035);
-        drawPictureFile(picture, 36, 36, 683, 973);
-        return;
-    }
-
     if (IsOn(s.ProxyTemplate)) {
         fill(5, 5, 745, 1035, 0x000000);
         fill(36, 36, 719, 1009, uint32_t(card.BorderColor));
@@ -185,6 +168,74 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
         fill(75, 625, 680, 929, uint32_t(card.TextBoxColor));
         outline(75, 625, 680, 929);
     }
+}
+
+void ProxyCardFace::drawCost(const ProxyCard& card)
+{
+    const SettingsType& s = state_.Settings;
+    if (!IsOn(s.ProxyMagicFont) || !IsOn(state_.SymbolFontInstalled)) {
+        printer_.SetFontSize(9);
+        DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
+    } else {
+        const QString symbolFace = QString::fromLatin1(SymbolFontFace);
+        printer_.SetFontName(symbolFace);
+        printer_.SetFontSize(14);
+        overlay_ = false;
+        if (!card.Cost.isEmpty() && IsOn(s.ProxyColor)) {
+            int16_t row = 5;
+            printer_.SetTextColor(vb::ToQColor(GetCardRGBColor(state_, row, card.Color)));
+            const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
+                                                                     : QString(card.Cost.size(), u'O');
+            keepColor_ = true;
+            DrawProxyText(circles, 400, 35, 700, 94);
+            keepColor_ = false;
+        }
+        printer_.SetFontName(symbolFace);
+        printer_.SetFontSize(14);
+        printer_.SetFontBold(false);
+        DrawProxyText(card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost, 400, 35, 700, 94);
+        overlay_ = true;
+        ResetProxyFont();
+    }
+}
+
+void ProxyCardFace::drawRules(const ProxyCard& card)
+{
+    const SettingsType& s = state_.Settings;
+    int left = px(95);
+    const int top = py(645);
+    int right = px(660);
+    const int bottom = py(925);
+    if (IsOn(s.ProxyTemplate)) {
+        left = int(vb::RoundHalfEven(left + 18 * sx_));
+        right = int(vb::RoundHalfEven(right - 18 * sx_));
+    }
+    QString rules = card.Text;
+    if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top))
+        && !cut_.contains(card.Name))
+        cut_.append(card.Name);
+}
+
+void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
+{
+    x_ = x;
+    y_ = y;
+    TraceLog& trace = state_.Trace;
+    const SettingsType& s = state_.Settings;
+    trace.Write(QStringLiteral("PrintCard"));
+    printer_.SetDrawWidth(int(vb::RoundHalfEven(2 * sx_)));
+    trace.Write(QStringLiteral("PrintLine X_Offset=%1 YOffset=%2").arg(x).arg(y));
+
+    const QString picture = ResolvePicturePath(card.Picture, LocalPath(s.PicturePath));
+
+    // A scan of the whole card: outline and scan, nothing else.
+    if (card.Picture.contains(QLatin1String(".full."), Qt::CaseInsensitive)) {
+        outline(5, 5, 745, 1035);
+        drawPictureFile(picture, 36, 36, 683, 973);
+        return;
+    }
+
+    drawFrame(card);
 
     trace.Write(QStringLiteral("LoadMagicFont"));
     overlay_ = true;
@@ -206,48 +257,14 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     printer_.SetFontBold(false);
 
     trace.Write(QStringLiteral("PrintCastingCost"));
-    if (!IsOn(s.ProxyMagicFont) || state_.SymbolFontInstalled == 0) {
-        printer_.SetFontSize(9);
-        DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
-    } else {
-        const QString symbolFace = QString::fromLatin1(SymbolFontFace);
-        printer_.SetFontName(symbolFace);
-        printer_.SetFontSize(14);
-        overlay_ = false;
-        if (!card.Cost.isEmpty() && IsOn(s.ProxyColor)) {
-            int16_t row = 5;
-            printer_.SetTextColor(ToColor(GetCardRGBColor(state_, row, card.Color)));
-            const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
-                                                                     : QString(card.Cost.size(), u'O');
-            keepColor_ = true;
-            DrawProxyText(circles, 400, 35, 700, 94);
-            keepColor_ = false;
-        }
-        printer_.SetFontName(symbolFace);
-        printer_.SetFontSize(14);
-        printer_.SetFontBold(false);
-        DrawProxyText(card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost, 400, 35, 700, 94);
-        overlay_ = true;
-        ResetProxyFont();
-    }
+    drawCost(card);
 
     trace.Write(QStringLiteral("Print Type"));
     printer_.SetFontSize(8);
     DrawProxyText(card.TypeLine, 75, 590, 500, 665);
 
     trace.Write(QStringLiteral("Print Text"));
-    int left = px(95);
-    const int top = py(645);
-    int right = px(660);
-    const int bottom = py(925);
-    if (IsOn(s.ProxyTemplate)) {
-        left = int(vb::RoundHalfEven(left + 18 * sx_));
-        right = int(vb::RoundHalfEven(right - 18 * sx_));
-    }
-    QString rules = card.Text;
-    if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top))
-        && !cut_.contains(card.Name))
-        cut_.append(card.Name);
+    drawRules(card);
 
     trace.Write(QStringLiteral("Print Edition"));
     if (IsOn(s.ProxyEditionSymbols)) {

@@ -74,6 +74,12 @@ private:
     int py(double units) const;
     void fill(int left, int top, int right, int bottom, uint32_t rgb);
     void outline(int left, int top, int right, int bottom);
+    // The steps of PrintCard: the frame (a template picture or filled boxes),
+    // the casting cost (coloured circles under the symbols when the symbol
+    // font is used), the rules and flavour text in the text box.
+    void drawFrame(const ProxyCard& card);
+    void drawCost(const ProxyCard& card);
+    void drawRules(const ProxyCard& card);
     bool drawPictureFile(const QString& path, double left, double top, double width, double height);
 
     AppState& state_;

@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "platform/print/printer.h"
+#include "platform/richtext/rtf_color_table.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
@@ -19,30 +20,16 @@ namespace {
 constexpr char16_t RunEnd = 0xE000;
 constexpr char16_t ParEnd = 0xE001;
 
-const char* const kPrelude =
-    "{\\rtf1\\deff0\\deflang1033"
-    "{\\fonttbl"
-    "{\\f0\\fswiss\\fcharset0\\fprq2 Times New Roman;}"
-    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"
-    "{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}}"
-    "\\pard\\plain"
-    "{\\colortbl;"
-    "\\red0\\green0\\blue0;"
-    "\\red152\\green181\\blue226;"
-    "\\red180\\green255\\blue180;"
-    "\\red255\\green180\\blue180;"
-    "\\red250\\green250\\blue250;"
-    "\\red192\\green192\\blue192;"
-    "\\red255\\green255\\blue0;"
-    "\\red255\\green255\\blue255;"
-    "\\red0\\green0\\blue128;"
-    "\\red0\\green128\\blue128;"
-    "\\red0\\green128\\blue0;"
-    "\\red128\\green0\\blue128;"
-    "\\red128\\green0\\blue0;"
-    "\\red128\\green128\\blue0;"
-    "\\red128\\green128\\blue128;"
-    "\\red192\\green192\\blue192;}";
+// The document's start: fonts, then the colour table (pale circles behind
+// blue, green and red symbols in 2..4).
+QString Prelude()
+{
+    return richtext::SymbolTextStart(QStringLiteral("{\\f0\\fswiss\\fcharset0\\fprq2 Times New Roman;}"
+                                                    "{\\f1\\fnil\\fcharset0\\fprq2 MagicSymbols;}"
+                                                    "{\\f2\\fswiss\\fcharset0\\fprq2 Goudy Medieval;}"),
+                                     QColor(152, 181, 226), QColor(180, 255, 180), QColor(255, 180, 180),
+                                     QColor(192, 192, 192));
+}
 
 // The characters a symbol group turns into glyphs (case counts).
 bool IsConvertible(QChar c)
@@ -200,7 +187,7 @@ QString ProxyCardTextRTF(QString& RulesText, const QString& FlavorText, const QS
     RulesText = t;
 
     const QString size = QString::number(n);
-    QString doc = QString::fromLatin1(kPrelude);
+    QString doc = Prelude();
     if (!RulesText.isEmpty()) {
         if (hasReturn || length >= 40)
             doc += QStringLiteral(" {\\f0\\fs") + size + u' ' + RulesText + QStringLiteral("} ");
@@ -223,7 +210,7 @@ bool PrintRichText(AppState& state, Printer& printer, QString& RulesText, const 
     state.Trace.Write(QStringLiteral("Print Rich Text"));
     const QString measure = ProxyTextMeasureText(RulesText, FlavorText, TypeLine);
     const int size = ChooseProxyTextSize(printer, measure, rect, [&state] { DoEvents(state); });
-    const bool convert = IsOn(state.Settings.ProxyMagicFont) && state.SymbolFontInstalled != 0;
+    const bool convert = IsOn(state.Settings.ProxyMagicFont) && IsOn(state.SymbolFontInstalled);
     const QString rtf =
         ProxyCardTextRTF(RulesText, FlavorText, TypeLine, size, convert, IsOn(state.Settings.ProxyColor));
     QTextDocument document;

@@ -7,6 +7,7 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/value_text.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -17,14 +18,11 @@
 
 namespace {
 
-constexpr int NotFound = 53;
-constexpr int PathNotFound = 76;
 constexpr int PrinterDialogCancelled = 32755;
 constexpr int PageOpen = 396;
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-QString fieldText(Recordset& rs, const char* name) { return text(rs.Value(QString::fromLatin1(name))); }
+QString fieldText(Recordset& rs, const char* name) { return ValueText(rs.Value(QString::fromLatin1(name))); }
 
 // The name of the card in the grid row's language: the grid row of that
 // base name and edition (found by value, never as a pattern), when its Name
@@ -65,7 +63,7 @@ QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, in
     auto value = [&](const char* field) {
         for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
             if (names[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                return text(values[i]);
+                return ValueText(values[i]);
         return QString();
     };
     if (kind == Language)
@@ -92,8 +90,8 @@ std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing)
 ProxyErrorAction ClassifyProxyError(int number)
 {
     switch (number) {
-    case NotFound:
-    case PathNotFound: return ProxyErrorAction::SkipStep;
+    case vberr::FileNotFoundRuntime:
+    case vberr::PathNotFound: return ProxyErrorAction::SkipStep;
     case vberr::NoCurrentRecord:
     case vberr::ObjectNotSet:
     case PrinterDialogCancelled: return ProxyErrorAction::EndQuietly;
@@ -173,7 +171,7 @@ void ProxyRun::endDoc()
         return;
     }
     if (!printer_->EndDoc()) {
-        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(PrinterError) + u'\r'
+        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(vberr::PrinterError) + u'\r'
                              + printer_->ErrorString(),
                     msgstyle::Critical);
         return;

@@ -41,9 +41,6 @@ enum class ProxyErrorAction {
 };
 ProxyErrorAction ClassifyProxyError(int number);
 
-// The printer's own failure (the document could not be sent).
-inline constexpr int PrinterError = 482;
-
 // What the proxy printout is given by the queue window.
 struct ProxyPrintRequest {
     // The queue, in order.

@@ -9,32 +9,30 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "print/card_list_printout.h"
+#include "print/report_output.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 class RulingsReport {
 public:
     RulingsReport(AppState& st, const QString& source, std::shared_ptr<Printer> device, QString filePath)
-        : st_(st), source_(source), device_(std::move(device)), filePath_(std::move(filePath)),
-          toFile_(!filePath_.isEmpty())
+        : st_(st), source_(source), device_(std::move(device)), out_(device_.get(), filePath)
     {
-        p_ = toFile_ ? nullptr : device_.get();
     }
 
     void Run();
@@ -55,10 +53,10 @@ private:
     AppState& st_;
     const QString source_;
     std::shared_ptr<Printer> device_;
-    Printer* p_ = nullptr;
-    const QString filePath_;
-    const bool toFile_;
-    TextFilePrinter file_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     DatabasePtr db_;
     RecordsetPtr rs_;
 
@@ -80,7 +78,7 @@ void RulingsReport::headings()
     const int h = p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_), QStringLiteral("Rulings"),
                                CellFlags);
     p_->SetFontUnderline(false);
-    y_ = roundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+    y_ = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
 }
 
 void RulingsReport::newPage()
@@ -90,7 +88,7 @@ void RulingsReport::newPage()
     SetDialogBoxText(st_, QStringLiteral("Printing Page ") + QString::number(page_));
     y_ = 0;
     if (doubleSided_)
-        margin_ = page_ % 2 == 1 ? roundInt(120 * double(f_)) : 0;
+        margin_ = page_ % 2 == 1 ? RoundInt(120 * double(f_)) : 0;
     headings();
 }
 
@@ -102,7 +100,7 @@ void RulingsReport::drawRow(const QString& name, const QString& rulings, bool la
     rowHeight = std::max(rowHeight, p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_),
                                                  rulings, CellFlags));
     if (last)
-        y_ = roundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
+        y_ = RoundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
     else
         y_ += rowHeight;
 }
@@ -177,21 +175,17 @@ void RulingsReport::Run()
             if (p_)
                 p_->SetOrientation(Printer::PageOrientation::Portrait);
             f_ = float(device_->ScaleWidth()) / float(ReportUnits);
-            nameWidth_ = roundInt(350 * double(f_));
-            rulingsWidth_ = roundInt(2050 * double(f_));
+            nameWidth_ = RoundInt(350 * double(f_));
+            rulingsWidth_ = RoundInt(2050 * double(f_));
             if (IsOn(st_.Settings.PrintMargin)) {
-                margin_ = roundInt(120 * double(f_));
-                rulingsWidth_ = roundInt(rulingsWidth_ - 120 * double(f_));
+                margin_ = RoundInt(120 * double(f_));
+                rulingsWidth_ = RoundInt(rulingsWidth_ - 120 * double(f_));
             }
         }
         doubleSided_ = (st_.Settings.DoubleSided & st_.Settings.PrintMargin) != 0;
 
         if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(QStringLiteral("Card Rulings"));
-            file_.EndLine();
+            out_.Open(QStringLiteral("Card Rulings"));
         } else {
             p_->SetFontName(QStringLiteral("Arial"));
             p_->SetFontSize(14);
@@ -200,7 +194,7 @@ void RulingsReport::Run()
             p_->SetFontBold(false);
             p_->SetFontSize(8);
             p_->EndLine();
-            y_ = roundInt(p_->CurrentY());
+            y_ = RoundInt(p_->CurrentY());
         }
 
         Workspace ws;
@@ -244,18 +238,8 @@ void RulingsReport::Run()
 void RulingsReport::finish(bool report)
 {
     bool ok = true;
-    QString error;
     try {
-        if (toFile_) {
-            if (file_.IsOpen()) {
-                ok = file_.Close();
-                error = file_.ErrorString();
-            }
-        } else if (p_) {
-            p_->EndLine();
-            ok = p_->EndDoc();
-            error = p_->ErrorString();
-        }
+        ok = out_.Finish();
         if (rs_)
             rs_->Close();
         if (db_)
@@ -267,7 +251,7 @@ void RulingsReport::finish(bool report)
     db_.reset();
     UnloadDialogBox(st_);
     if (!ok && report)
-        ShowMessage(st_, QStringLiteral("The rulings report was not printed\r") + error, msgstyle::Critical);
+        out_.ShowNotPrinted(st_, QStringLiteral("rulings report"));
 }
 
 } // namespace

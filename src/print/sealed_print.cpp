@@ -7,11 +7,11 @@
 #include "db/busy_cursor.h"
 #include "app/slot_state.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 constexpr int SlotColumn = 35;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 // The text file's card text: the colour code padded to four characters, then the name.
 QString fileCardText(const SealedPrintRow& r)
@@ -49,9 +49,6 @@ QString printedCardText(const SealedPrintRow& r)
 
 void writeFile(const QStringList& lines, TextFilePrinter& file)
 {
-    file.EndLine();
-    file.WriteLine(QStringLiteral("Practice Sealed Deck"));
-    file.EndLine();
     for (const QString& line : lines) {
         const SealedPrintRow r = SealedPrintRowOf(line);
         file.Tab(1);
@@ -66,11 +63,11 @@ void printRows(const QStringList& lines, Printer& p)
     p.SetOrientation(Printer::PageOrientation::Portrait);
     const double f = double(float(p.ScaleWidth()) / float(ReportUnits));
     const double v = double(p.ScaleHeight()) / PageUnits;
-    const int cardWidth = roundInt(500 * f);
-    const int letterWidth = roundInt(120 * f);
-    const int left = roundInt(120 * f);
-    const int reserve = roundInt(100 * v);
-    int columnTop = roundInt(80 * v);
+    const int cardWidth = RoundInt(500 * f);
+    const int letterWidth = RoundInt(120 * f);
+    const int left = RoundInt(120 * f);
+    const int reserve = RoundInt(100 * v);
+    int columnTop = RoundInt(80 * v);
     int columnX = 0;
 
     p.SetFontName(QStringLiteral("Arial"));
@@ -80,7 +77,7 @@ void printRows(const QStringList& lines, Printer& p)
     p.SetFontBold(false);
     p.SetFontSize(8);
     p.EndLine();
-    int y = roundInt(p.CurrentY());
+    int y = RoundInt(p.CurrentY());
 
     for (const QString& line : lines) {
         const SealedPrintRow r = SealedPrintRowOf(line);
@@ -97,7 +94,7 @@ void printRows(const QStringList& lines, Printer& p)
         if (y + reserve > p.ScaleHeight()) {
             if (columnX == 0) {
                 y = columnTop;
-                columnX = roundInt(p.ScaleWidth() / 2.0);
+                columnX = RoundInt(p.ScaleWidth() / 2.0);
             } else {
                 p.NewPage();
                 y = 0;
@@ -161,32 +158,21 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
     }
 
     BusyCursor busy;
-    TextFilePrinter file;
-    bool ok = true;
+    ReportOutput out(device.get(), OutputPath);
     bool reported = false;
-    QString error;
     try {
         if (device) {
             printRows(lines, *device);
         } else {
-            if (!file.Open(OutputPath))
-                throw VbError(vberr::PathAccess, file.OpenErrorText());
-            writeFile(lines, file);
+            out.Open(QStringLiteral("Practice Sealed Deck"));
+            writeFile(lines, out.File());
         }
     } catch (const VbError& e) {
         ShowMessage(state, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
                     msgstyle::Critical);
         reported = true;
     }
-    if (device) {
-        device->EndLine();
-        ok = device->EndDoc();
-        error = device->ErrorString();
-    } else if (file.IsOpen()) {
-        ok = file.Close();
-        error = file.ErrorString();
-    }
     // One message for one failure.
-    if (!ok && !reported)
-        ShowMessage(state, QStringLiteral("The sealed deck was not printed\r") + error, msgstyle::Critical);
+    if (!out.Finish() && !reported)
+        out.ShowNotPrinted(state, QStringLiteral("sealed deck"));
 }

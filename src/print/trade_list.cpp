@@ -8,11 +8,11 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
-#include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_output.h"
 #include "search/filter_dialog_state.h"
 
 #include <QLocale>
@@ -40,12 +40,12 @@ constexpr std::array<TradeColumn, 6> Columns{{
     {"Color", 60, 54, "Color", "-----"},
 }};
 
-constexpr int ReportUnits = 2415;
-constexpr int PageUnits = 3150;
-constexpr int BottomEdge = 20000;
-constexpr int CellFlags = drawtext::WordBreak | drawtext::NoPrefix;
+using report::BottomEdge;
+using report::CellFlags;
+using report::PageUnits;
+using report::ReportUnits;
 
-int roundInt(double v) { return int(vb::RoundHalfEven(v)); }
+using report::RoundInt;
 
 // A report that ends without a message (a cancelled dialog).
 struct Quiet {};
@@ -53,9 +53,8 @@ struct Quiet {};
 class TradeListReport {
 public:
     TradeListReport(AppState& st, std::shared_ptr<Printer> device, QString filePath)
-        : st_(st), device_(std::move(device)), filePath_(std::move(filePath)), toFile_(!filePath_.isEmpty())
+        : st_(st), device_(std::move(device)), out_(device_.get(), filePath)
     {
-        p_ = toFile_ ? nullptr : device_.get();
     }
 
     void Run();
@@ -78,10 +77,10 @@ private:
 
     AppState& st_;
     std::shared_ptr<Printer> device_;
-    Printer* p_ = nullptr;
-    const QString filePath_;
-    const bool toFile_;
-    TextFilePrinter file_;
+    ReportOutput out_;
+    Printer* const p_ = out_.Device();
+    const bool toFile_ = out_.ToFile();
+    TextFilePrinter& file_ = out_.File();
     DatabasePtr db_;
     RecordsetPtr rs_;
 
@@ -142,7 +141,7 @@ void TradeListReport::headings(const QString& countField)
         x += widths_[i];
     }
     p_->SetFontUnderline(false);
-    y_ = roundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+    y_ = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
 }
 
 void TradeListReport::fileRow(const QString& countField, const Recordset& rs)
@@ -171,7 +170,7 @@ void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
             if (nameFont) {
                 p_->SetFontName(QStringLiteral("Goudy Medieval"));
                 p_->SetFontSize(9);
-                dy = roundInt(p_->TextHeight(QStringLiteral("A")) / 11);
+                dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 11);
                 y_ += dy;
             }
             rowHeight = std::max(rowHeight, p_->DrawText(QRect(x, y_, widths_[i], BottomEdge - y_), text, CellFlags));
@@ -187,7 +186,7 @@ void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
     if (y_ + 100 > p_->ScaleHeight()) {
         if (columnLeft_ == 0) {
             y_ = listTop_;
-            columnLeft_ = roundInt(p_->ScaleWidth() / 2.0);
+            columnLeft_ = RoundInt(p_->ScaleWidth() / 2.0);
         } else {
             p_->NewPage();
             y_ = 0;
@@ -251,8 +250,8 @@ void TradeListReport::Run()
     if (device_) {
         f_ = float(device_->ScaleWidth()) / float(ReportUnits);
         for (size_t i = 0; i < Columns.size(); ++i)
-            widths_[i] = roundInt(Columns[i].Width * double(f_));
-        margin_ = roundInt(120 * double(f_));
+            widths_[i] = RoundInt(Columns[i].Width * double(f_));
+        margin_ = RoundInt(120 * double(f_));
     }
     const QString inventory = st_.Slots.DBName[DefaultInventory];
     if (inventory.isEmpty()) {
@@ -271,11 +270,7 @@ void TradeListReport::Run()
         }
         // Title.
         if (toFile_) {
-            if (!file_.Open(filePath_))
-                throw VbError(vberr::PathAccess, file_.OpenErrorText());
-            file_.EndLine();
-            file_.WriteLine(QStringLiteral("MtG Trade List"));
-            file_.EndLine();
+            out_.Open(QStringLiteral("MtG Trade List"));
         } else {
             p_->SetFontName(QStringLiteral("Arial"));
             p_->SetFontSize(14);
@@ -285,7 +280,7 @@ void TradeListReport::Run()
             p_->SetCurrentX(margin_);
             p_->SetFontBold(false);
             columnLeft_ = 0;
-            listTop_ = roundInt(p_->ScaleHeight() * 80.0 / PageUnits);
+            listTop_ = RoundInt(p_->ScaleHeight() * 80.0 / PageUnits);
         }
         const int16_t flags = st_.Settings.TradeListBuySell;
         if (flags & 2) {
@@ -323,16 +318,7 @@ void TradeListReport::Run()
 
 void TradeListReport::finish(bool report)
 {
-    bool ok = true;
-    QString error;
-    if (toFile_) {
-        ok = file_.Close();
-        error = file_.ErrorString();
-    } else if (p_) {
-        p_->EndLine();
-        ok = p_->EndDoc();
-        error = p_->ErrorString();
-    }
+    const bool ok = out_.Finish();
     UnloadDialogBox(st_);
     if (rs_)
         rs_->Close();
@@ -341,7 +327,7 @@ void TradeListReport::finish(bool report)
         db_->Close();
     db_.reset();
     if (!ok && report)
-        ShowMessage(st_, QStringLiteral("The trade list was not printed\r") + error, msgstyle::Critical);
+        out_.ShowNotPrinted(st_, QStringLiteral("trade list"));
 }
 
 } // namespace

@@ -224,7 +224,7 @@ QString BuildSelectFilter(const FilterDialogState& dialog, int16_t target, const
     if (target != TradeList)
         add(quantityClause(dialog));
     add(spellTypeClause(dialog));
-    add(rarityClause(dialog, state.Settings.CountU1AsRare != 0));
+    add(rarityClause(dialog, IsOn(state.Settings.CountU1AsRare)));
     add(printFormatClause(dialog));
     if (LanguageListEnabled(target))
         add(languageClause(dialog, state));

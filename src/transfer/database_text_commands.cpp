@@ -13,45 +13,21 @@
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/database_text.h"
+#include "transfer/transfer_batch.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-
-// The progress text and the window system run at most this often (ms), so a
-// large file does not spend its time repainting; Cancel still answers at once.
-constexpr int ProgressInterval = 40;
-
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
-
-// Lets the window system run and shows the count when the interval has passed
-// (always when force is set); true when the user asked to stop.
-bool progress(AppState& state, QElapsedTimer& timer, const QString& prefix, int count, bool force = false)
-{
-    if (force || timer.elapsed() >= ProgressInterval) {
-        SetDialogBoxText(state, prefix + QString::number(count));
-        DoEvents(state);
-        timer.restart();
-    }
-    return DialogBoxCancelled(state);
-}
 
 // --- Stored values from the text's fields -----------------------------------
 
@@ -201,18 +177,14 @@ private:
 int WriteDatabaseText(AppState& state, const QString& source, int kind, const QString& selectSql,
                       const QString& target)
 {
-    ShowDialogBox(state, QStringLiteral("Exporting..."), -1, -1);
     int count = 0;
-    bool cancelled = false;
-    QString error;
-    TextFileWriter out;
-    try {
-        DatabasePtr db = OpenDatabase(source, false, true);
+    const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting..."), source,
+                                       [&](const DatabasePtr& db, TextFileWriter& out) {
         // Read once from front to back: one statement walks the rows.
         RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot,
                                             RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
-            throw VbError(75, out.ErrorString());
+            throw VbError(vberr::PathAccess, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));
         // Field positions once, values per row.
         std::vector<std::pair<QString, int>> positions;
@@ -233,38 +205,27 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
             }
             return QVariant();
         };
-        QElapsedTimer timer;
-        timer.start();
+        ProgressTicker ticker(state);
         DoEvents(state);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             while (!rs->Eof()) {
                 if (!out.WriteLine(DatabaseTextLine(kind, valueOf)))
-                    throw VbError(75, out.ErrorString());
+                    throw VbError(vberr::PathAccess, out.ErrorString());
                 rs->MoveNext();
                 ++count;
-                if (progress(state, timer, QStringLiteral("Exporting... #"), count)) {
-                    cancelled = true;
-                    break;
-                }
+                if (ticker.TickWith([&] { return QStringLiteral("Exporting... #") + QString::number(count); }))
+                    return false;
             }
         }
         rs->Close();
-        db->Close();
-        if (cancelled)
-            out.Cancel();
-        else if (!out.Close())
-            throw VbError(75, out.ErrorString());
-    } catch (const VbError& e) {
-        out.Cancel();
-        error = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + CR + error, msgstyle::Critical);
+        return true;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Error") + CR + end.Failure, msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
         return -1;
     }
@@ -276,7 +237,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
     if (!state.Ui)
         return;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
-                                          activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                          ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
                                           AppFolderWithoutSlash(state.AppDir));
     if (source.isEmpty())
         return;
@@ -288,7 +249,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, activeGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
     const int16_t kind = GetDBKind(state, source);
@@ -317,178 +278,199 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 // its rows.
 constexpr int kIndexSortCacheKiB = 4096;
 
-int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
+namespace {
+
+// The text file of an import, opened and checked to hold records of `kind`;
+// null (after telling why) when it cannot be imported.
+std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, int kind, const QString& textPath)
 {
     // The file is read as the records are stored, never whole.
     QString openError;
-    const std::unique_ptr<DatabaseTextReader> file = OpenDatabaseTextFile(textPath, &openError);
+    std::unique_ptr<DatabaseTextReader> file = OpenDatabaseTextFile(textPath, &openError);
     if (!file) {
         ShowMessage(state, QStringLiteral("Import Error") + CR + openError, msgstyle::Critical);
-        return -1;
+        return nullptr;
     }
-    DatabaseTextReader& reader = *file;
-    const int headerKind = DatabaseTextKindOfHeader(reader.ReadHeader());
+    const int headerKind = DatabaseTextKindOfHeader(file->ReadHeader());
     if (headerKind < 0) {
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
-        return -1;
+        return nullptr;
     }
-    if (headerKind != Kind) {
+    if (headerKind != kind) {
         static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
-                               .arg(QString::fromLatin1(names[Kind >= 1 && Kind <= 4 ? Kind : 0])),
+                               .arg(QString::fromLatin1(names[kind >= 1 && kind <= 4 ? kind : 0])),
                     msgstyle::Exclamation);
-        return -1;
+        return nullptr;
     }
+    return file;
+}
 
-    const bool existed = FileExists(target);
-    if (existed) {
-        const int16_t kind = ExistingCardFileKind(state, target);
-        if (kind == NoKind)
-            return -1;
-        if (kind != Kind) {
-            ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
-                        msgstyle::Information);
-            return -1;
+// The records of a database text file stored as rows of a card file's Cards
+// table; the lines that cannot be stored are counted in Problems.
+class TextImport {
+public:
+    TextImport(AppState& state, int kind, DatabaseTextReader& reader) : state_(state), kind_(kind), reader_(reader)
+    {
+        for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
+            const QString name = QString::fromLatin1(f.Name);
+            rules_.push_back(FieldRule{name, conversionOf(kind, name), sizeOf(kind, name)});
         }
     }
+
+    // Stores every record; false when the user cancelled. A new file
+    // (`newFile`) gets its grid-order index after its rows.
+    bool Run(const DatabasePtr& db, bool newFile);
+
+    int Count = 0;
+    ImportProblems Problems;
+
+private:
+    void storeRecord(Recordset& cards, const std::vector<int>& positions);
+    // Sets the row's fields; false when the row cannot be stored at all.
+    bool setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber);
+    void addFailure(int lineNumber, const QString& cardName, const VbError& e);
+
+    AppState& state_;
+    const int kind_;
+    DatabaseTextReader& reader_;
+    std::vector<FieldRule> rules_;
+    std::vector<QString> fields_;
+};
+
+bool TextImport::Run(const DatabasePtr& db, bool newFile)
+{
+    RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+    std::vector<int> positions;
+    for (const FieldRule& r : rules_)
+        positions.push_back(cards->FieldIndex(r.Name));
+    // A new file gets its grid-order index after its rows: made then in
+    // one sorted pass, not row by row in the text's order. (The key that
+    // refuses duplicates stays: each row is checked as it comes.)
+    const bool orderIndexLater = newFile && HasGridOrderIndex(db);
+    if (orderIndexLater)
+        db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
+    const int fieldCount = int(rules_.size());
+    ProgressTicker ticker(state_);
+    DoEvents(state_);
+    while (!reader_.AtEnd()) {
+        const int taken = reader_.NextRecord(fieldCount, fields_);
+        if (taken != fieldCount) {
+            // An empty line is nothing; a line with too few fields is left
+            // out and told in the summary.
+            if (taken > 0)
+                Problems.Add(reader_.LineNumber(), QStringLiteral("%1 fields where %2 are expected").arg(taken).arg(fieldCount));
+            continue;
+        }
+        storeRecord(*cards, positions);
+        if (ticker.TickWith([&] { return QStringLiteral("Importing... #") + QString::number(Count); }))
+            return false;
+    }
+    cards->Close();
+    if (orderIndexLater) {
+        // The engine sorts the index's entries in as much memory as the page
+        // cache may hold: a small cache keeps that bounded (the pages the
+        // rows left in it make room for the sort). The transaction gives the
+        // connection its own setting back.
+        db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexSortCacheKiB));
+        EnsureGridOrderIndex(db, kind_);
+    }
+    return true;
+}
+
+void TextImport::storeRecord(Recordset& cards, const std::vector<int>& positions)
+{
+    const QString cardName = fields_[size_t(namePosition(kind_))];
+    const int lineNumber = reader_.LineNumber();
+    cards.AddNew();
+    if (!setFields(cards, positions, cardName, lineNumber)) {
+        cards.CancelUpdate();
+        return;
+    }
+    try {
+        cards.Update();
+        ++Count;
+    } catch (const VbError& e) {
+        cards.CancelUpdate();
+        if (e.number() != vberr::DuplicateKey) {
+            addFailure(lineNumber, cardName, e);
+            return;
+        }
+        Problems.Add(lineNumber, (cardName.isEmpty() ? QStringLiteral("Card already in database.")
+                                                     : QStringLiteral("Card already in database '") + cardName +
+                                                           QStringLiteral("'.")) +
+                                     QStringLiteral(" You cannot have duplicates in this database."));
+    }
+}
+
+bool TextImport::setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber)
+{
+    for (size_t i = 0; i < rules_.size(); ++i) {
+        try {
+            const QVariant v = storedValue(rules_[i], fields_[i]);
+            if (!v.isNull())
+                cards.SetValue(positions[i], v);
+        } catch (const VbError& e) {
+            if (e.number() == vberr::TypeMismatch) {
+                Problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName);
+                return false;
+            }
+            // The field stays Null; the rest of the row is stored.
+            addFailure(lineNumber, cardName, e);
+        }
+    }
+    return true;
+}
+
+void TextImport::addFailure(int lineNumber, const QString& cardName, const VbError& e)
+{
+    Problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
+}
+
+// What an import that ran tells the user.
+void reportImport(AppState& state, const BatchEnd& end, const TextImport& import)
+{
+    if (end.Cancelled)
+        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), msgstyle::Exclamation);
+    else if (import.Problems.Count() == 0)
+        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
+                               QStringLiteral(" cards were added"), msgstyle::Information);
+    else
+        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
+                               QStringLiteral(" cards were added") + CR + CR + import.Problems.Summary(),
+                    msgstyle::Exclamation);
+}
+
+} // namespace
+
+int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
+{
+    const std::unique_ptr<DatabaseTextReader> file = openImportText(state, Kind, textPath);
+    if (!file)
+        return -1;
+    const bool existed = FileExists(target);
+    if (existed && !TargetTakesKind(state, Kind, target))
+        return -1;
     const int16_t flags = CloseDatabaseFile(state, target);
-    // A new database is built under a temporary name and takes its own name
-    // only when it is complete, so no half-made file is ever left behind.
-    const QFileInfo targetInfo(target);
-    const QString building =
-        existed ? target : FreeTemporaryName(targetInfo.absolutePath(), targetInfo.fileName() + QStringLiteral(".tmp"));
+    const QString building = BuildingName(target, existed);
     if (!existed && CreateCardFileOfKind(state, Kind, building) == 0) {
         ReopenDatabases(state, flags, 0, target);
         return -1;
     }
 
-    ShowDialogBox(state, QStringLiteral("Importing..."), -1, -1);
-    const auto order = DatabaseTextOrder(Kind);
-    const int fieldCount = int(order.size());
-    std::vector<QString> names;
-    std::vector<FieldRule> rules;
-    for (const DatabaseTextField& f : order) {
-        const QString name = QString::fromLatin1(f.Name);
-        names.push_back(name);
-        rules.push_back(FieldRule{name, conversionOf(Kind, name), sizeOf(Kind, name)});
-    }
-    const int namePos = namePosition(Kind);
-
-    int count = 0;
-    bool cancelled = false;
-    QString failure;
-    std::vector<QString> fields;
-    ImportProblems problems;
-    try {
-        DatabasePtr db = OpenDatabase(building);
-        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        std::vector<int> positions;
-        for (const QString& n : names)
-            positions.push_back(cards->FieldIndex(n));
-        TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
-        // A new file gets its grid-order index after its rows: made then in
-        // one sorted pass, not row by row in the text's order. (The key that
-        // refuses duplicates stays: each row is checked as it comes.)
-        const bool orderIndexLater = !existed && HasGridOrderIndex(db);
-        if (orderIndexLater)
-            db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
-        QElapsedTimer timer;
-        timer.start();
-        DoEvents(state);
-        while (!reader.AtEnd()) {
-            const int taken = reader.NextRecord(fieldCount, fields);
-            if (taken != fieldCount) {
-                // An empty line is nothing; a line with too few fields is
-                // left out and told in the summary.
-                if (taken > 0)
-                    problems.Add(reader.LineNumber(),
-                                 QStringLiteral("%1 fields where %2 are expected").arg(taken).arg(fieldCount));
-                continue;
-            }
-            const QString cardName = fields[namePos];
-            const int lineNumber = reader.LineNumber();
-            cards->AddNew();
-            bool skip = false;
-            for (int i = 0; i < fieldCount && !skip; ++i) {
-                try {
-                    const QVariant v = storedValue(rules[size_t(i)], fields[i]);
-                    if (!v.isNull())
-                        cards->SetValue(positions[i], v);
-                } catch (const VbError& e) {
-                    if (e.number() == vberr::TypeMismatch) {
-                        problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName);
-                        skip = true;
-                    } else {
-                        // The field stays Null; the rest of the row is stored.
-                        problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
-                    }
-                }
-            }
-            if (skip) {
-                cards->CancelUpdate();
-            } else {
-                try {
-                    cards->Update();
-                    ++count;
-                } catch (const VbError& e) {
-                    cards->CancelUpdate();
-                    if (e.number() == vberr::DuplicateKey) {
-                        problems.Add(lineNumber, (cardName.isEmpty() ? QStringLiteral("Card already in database.")
-                                                                     : QStringLiteral("Card already in database '") +
-                                                                           cardName + QStringLiteral("'.")) +
-                                                     QStringLiteral(" You cannot have duplicates in this database."));
-                    } else {
-                        problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
-                    }
-                }
-            }
-            if (progress(state, timer, QStringLiteral("Importing... #"), count)) {
-                cancelled = true;
-                break;
-            }
-        }
-        cards->Close();
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            if (orderIndexLater) {
-                // The engine sorts the index's entries in as much memory as
-                // the page cache may hold: a small cache keeps that bounded
-                // (the pages the rows left in it make room for the sort).
-                // The guard gives the connection its own setting back.
-                db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexSortCacheKiB));
-                EnsureGridOrderIndex(db, Kind);
-            }
-            tx.Commit();
-        }
-        db->Close();
-        QString why;
-        if (!existed && !cancelled && !ReplaceFileWith(building, target, &why))
-            failure = QStringLiteral("Import Error") + CR + why;
-    } catch (const VbError& e) {
-        failure = QStringLiteral("Import Error") + CR + e.description();
-    }
-    UnloadDialogBox(state);
-    const bool complete = failure.isEmpty() && !cancelled;
-    if (!existed && !complete)
-        RemoveDatabaseFiles(building);
-    if (!failure.isEmpty()) {
-        ShowMessage(state, failure, msgstyle::Critical);
+    TextImport import(state, Kind, *file);
+    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building, TransactionGuard::Writes::Bulk},
+                            [&](const DatabasePtr& db) { return import.Run(db, !existed); });
+    SettleBuiltFile(end, existed, building, target);
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Import Error") + CR + end.Failure, msgstyle::Critical);
         ReopenDatabases(state, flags, 0, target);
         return -1;
     }
-    if (cancelled)
-        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else if (problems.Count() == 0)
-        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
-                               QStringLiteral(" cards were added"), msgstyle::Information);
-    else
-        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
-                               QStringLiteral(" cards were added") + CR + CR + problems.Summary(),
-                    msgstyle::Exclamation);
+    reportImport(state, end, import);
     // A new database whose import was cancelled was never made: nothing to show.
-    ReopenDatabases(state, flags, existed || complete ? -1 : 0, target);
-    return cancelled ? -1 : count;
+    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, target);
+    return end.Cancelled ? -1 : import.Count;
 }
 
 void ImportTextToDatabase(AppState& state, int Kind)
@@ -496,7 +478,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
     if (!state.Ui || Kind < Deck || Kind > Language)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
-                                            -1, activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                            -1, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
                                             AppFolderWithoutSlash(state.AppDir));
     if (textPath.isEmpty())
         return;
@@ -524,7 +506,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
     static const char* const titles[] = {"", "Choose a Deck to create/append", "Choose an Inventory to create/append",
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
     const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[Kind]),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), textPath, activeGridPath(state),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;

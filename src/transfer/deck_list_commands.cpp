@@ -13,25 +13,17 @@
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/deck_list.h"
+#include "transfer/transfer_batch.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
-
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
 
 bool samePath(const QString& a, const QString& b)
 {
@@ -110,8 +102,7 @@ void recordInfo(const DatabasePtr& db, const QString& decPath, const QString& co
 
 QString DeckListIncompleteText(int added, const QStringList& notFound)
 {
-    const QChar CR = QLatin1Char('\r');
-    const qsizetype k = notFound.size();
+        const qsizetype k = notFound.size();
     QString text = QStringLiteral("Import incomplete") + CR + QString::number(added) +
                    QStringLiteral(" cards were added") + CR + CR + QString::number(k) +
                    (k == 1 ? QStringLiteral(" line names no card of the Master Database and was not imported:")
@@ -125,6 +116,87 @@ QString DeckListIncompleteText(int added, const QStringList& notFound)
     return text;
 }
 
+namespace {
+
+// The card lines of a deck list stored as rows of a deck; the comment lines
+// and the lines the master list has no card for go to the deck's comments.
+class DeckImport {
+public:
+    DeckImport(AppState& state, DeckListReader& reader, Recordset& master, QString decPath)
+        : state_(state), reader_(reader), master_(master), decPath_(std::move(decPath)),
+          langAbbr_(GetLanguageAbbr(state, QStringLiteral("English")))
+    {
+    }
+
+    // Stores every card line; false when the user cancelled or a line could
+    // not be read (Failure says which).
+    bool Run(const DatabasePtr& db);
+
+    int Added = 0;
+    QStringList NotFound; // the card lines the master list has no card for
+    QString Failure;
+
+private:
+    // Takes one line; false when the user asked to stop.
+    bool take(Recordset& cards, const DeckListLine& line);
+
+    AppState& state_;
+    DeckListReader& reader_;
+    Recordset& master_;
+    const QString decPath_;
+    const QString langAbbr_;
+    QString comments_;
+};
+
+bool DeckImport::Run(const DatabasePtr& db)
+{
+    RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+    DoEvents(state_);
+    while (!reader_.AtEnd()) {
+        DeckListLine line;
+        try {
+            line = reader_.Next();
+        } catch (const VbError& e) {
+            Failure = QStringLiteral("Import Error during card '") + lineForMessage(reader_.LastLine()) +
+                      QLatin1Char('\'') + QLatin1Char('\r') + e.description();
+            return false;
+        }
+        if (!take(*cards, line))
+            return false;
+    }
+    recordInfo(db, decPath_, comments_);
+    cards->Close();
+    return true;
+}
+
+bool DeckImport::take(Recordset& cards, const DeckListLine& line)
+{
+    switch (line.LineKind) {
+    case DeckListLine::Kind::SideboardMarker:
+        return true;
+    case DeckListLine::Kind::Comment:
+    case DeckListLine::Kind::NoCard:
+        if (!comments_.isEmpty())
+            comments_ += CRLF;
+        comments_ += line.CommentText;
+        return true;
+    case DeckListLine::Kind::Card:
+        break;
+    }
+    if (!FindMasterEntry(master_, line.CardName, line.EditionCode)) {
+        comments_ += CRLF + line.AsRead;
+        NotFound << line.AsRead.trimmed();
+        return true;
+    }
+    addDeckRow(cards, master_, line, langAbbr_);
+    ++Added;
+    SetDialogBoxText(state_, QStringLiteral("Importing... #") + QString::number(Added));
+    DoEvents(state_);
+    return !DialogBoxCancelled(state_);
+}
+
+} // namespace
+
 void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
@@ -133,16 +205,8 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
         return;
     }
     const bool existed = FileExists(TargetPath);
-    if (existed) {
-        const int16_t kind = ExistingCardFileKind(state, TargetPath);
-        if (kind == NoKind)
-            return;
-        if (kind != Deck) {
-            ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
-                        msgstyle::Information);
-            return;
-        }
-    }
+    if (existed && !TargetTakesKind(state, Deck, TargetPath))
+        return;
     RecordsetPtr master = s.DBTable[MasterDatabase];
     if (!master) {
         ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') +
@@ -159,97 +223,37 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     dec.close();
 
     const int16_t flags = CloseDatabaseFile(state, TargetPath);
-    // A new deck is built under a temporary name and takes its own name only
-    // when it is complete, so no half-made deck is ever left behind.
-    const QFileInfo targetInfo(TargetPath);
-    const QString building =
-        existed ? TargetPath : FreeTemporaryName(targetInfo.absolutePath(), targetInfo.fileName() + QStringLiteral(".tmp"));
+    const QString building = BuildingName(TargetPath, existed);
     if (!existed && CreateDeckDB(state, building) == 0) {
         ReopenDatabases(state, flags, 0, TargetPath);
         return;
     }
 
-    ShowDialogBox(state, QStringLiteral("Importing..."), -1, -1);
-    const QString langAbbr = GetLanguageAbbr(state, QStringLiteral("English"));
-    int added = 0;
-    bool cancelled = false;
-    QString failure;
-    QStringList notFound; // the card lines the master list has no card for
-    DeckListLine line;
-    try {
-        DatabasePtr db = OpenDatabase(building);
-        RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        TransactionGuard tx(db);
-        QString comments;
-        DoEvents(state);
-        while (!reader.AtEnd()) {
-            try {
-                line = reader.Next();
-            } catch (const VbError& e) {
-                failure = QStringLiteral("Import Error during card '") + lineForMessage(reader.LastLine()) +
-                          QLatin1Char('\'') + QLatin1Char('\r') + e.description();
-                break;
-            }
-            switch (line.LineKind) {
-            case DeckListLine::Kind::SideboardMarker:
-                continue;
-            case DeckListLine::Kind::Comment:
-            case DeckListLine::Kind::NoCard:
-                if (!comments.isEmpty())
-                    comments += CRLF;
-                comments += line.CommentText;
-                continue;
-            case DeckListLine::Kind::Card:
-                break;
-            }
-            if (!FindMasterEntry(*master, line.CardName, line.EditionCode)) {
-                comments += CRLF + line.AsRead;
-                notFound << line.AsRead.trimmed();
-                continue;
-            }
-            addDeckRow(*cards, *master, line, langAbbr);
-            ++added;
-            SetDialogBoxText(state, QStringLiteral("Importing... #") + QString::number(added));
-            DoEvents(state);
-            if (DialogBoxCancelled(state)) {
-                cancelled = true;
-                break;
-            }
-        }
-        if (failure.isEmpty() && !cancelled) {
-            recordInfo(db, DecPath, comments);
-            cards->Close();
-            tx.Commit();
-        } else {
-            tx.Rollback();
-        }
-        db->Close();
-        QString why;
-        if (!existed && failure.isEmpty() && !cancelled && !ReplaceFileWith(building, TargetPath, &why))
-            failure = QStringLiteral("Import Error") + QLatin1Char('\r') + why;
-    } catch (const VbError& e) {
-        failure = QStringLiteral("Import Error") + QLatin1Char('\r') + e.description();
+    DeckImport import(state, reader, *master, DecPath);
+    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building},
+                            [&](const DatabasePtr& db) { return import.Run(db); });
+    const bool unreadable = !import.Failure.isEmpty();
+    if (unreadable) {
+        end.Cancelled = false;
+        end.Failure = import.Failure;
     }
-    UnloadDialogBox(state);
-    const bool complete = failure.isEmpty() && !cancelled;
-    if (!existed && !complete)
-        RemoveDatabaseFiles(building);
-
-    if (!failure.isEmpty()) {
-        ShowMessage(state, failure, msgstyle::Critical);
+    SettleBuiltFile(end, existed, building, TargetPath);
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, unreadable ? end.Failure : QStringLiteral("Import Error") + QLatin1Char('\r') + end.Failure,
+                    msgstyle::Critical);
         ReopenDatabases(state, flags, 0, TargetPath);
         return;
     }
-    if (cancelled)
+    if (end.Cancelled)
         ShowMessage(state, QStringLiteral("Import canceled") + QLatin1Char('\r') +
                                QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else if (notFound.isEmpty())
-        ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(added) +
+    else if (import.NotFound.isEmpty())
+        ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(import.Added) +
                                QStringLiteral(" cards were added"), msgstyle::Information);
     else
-        ShowMessage(state, DeckListIncompleteText(added, notFound), msgstyle::Exclamation);
+        ShowMessage(state, DeckListIncompleteText(import.Added, import.NotFound), msgstyle::Exclamation);
     // A new deck whose import was cancelled was never made: nothing to show.
-    ReopenDatabases(state, flags, existed || complete ? -1 : 0, TargetPath);
+    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, TargetPath);
 }
 
 void ImportApprenticeDeckCommand(AppState& state)
@@ -265,7 +269,7 @@ void ImportApprenticeDeckCommand(AppState& state)
     if (decPath.isEmpty())
         return;
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a Deck to create"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), decPath, activeGridPath(state),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), decPath, ActiveGridPath(state),
                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
@@ -323,7 +327,7 @@ void ExportApprenticeDeck(AppState& state)
     if (!state.Ui)
         return;
     const QString deckPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a deck to export"), 0,
-                                            activeGridPath(state), state.Slots.DBName[MasterDatabase],
+                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
                                             AppFolderWithoutSlash(state.AppDir));
     if (deckPath.isEmpty())
         return;
@@ -335,7 +339,7 @@ void ExportApprenticeDeck(AppState& state)
         return;
     }
     const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
-                                           QStringLiteral("Apprentice Deck (*.dec)"), deckPath, activeGridPath(state),
+                                           QStringLiteral("Apprentice Deck (*.dec)"), deckPath, ActiveGridPath(state),
                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (decPath.isEmpty())
         return;

@@ -9,44 +9,34 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/print/text_file_printer.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/field_text.h"
+#include "transfer/transfer_batch.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <cmath>
+#include <optional>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-const QString CRLF = QStringLiteral("\r\n");
 
 // The progress text is shown every this many rows (and the window system
 // runs every row, so Cancel answers at once).
 constexpr int ProgressEvery = 25;
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
 
 bool isNumeric(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::Long || t == FieldType::Currency || t == FieldType::Double ||
            t == FieldType::Single || t == FieldType::Byte;
 }
-
-// The upper end of a name range: every name that begins with the name sorts
-// below it (without regard to ASCII case, as the column compares).
-QString rangeEnd(const QString& name) { return name + QChar(0xDBFF) + QChar(0xDFFF); }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -72,13 +62,9 @@ bool holds(const QVariant& stored, const QString& value, bool numeric)
 
 int WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath)
 {
-    ShowDialogBox(state, QStringLiteral("Exporting Field"), -1, -1);
     int count = 0;
-    bool cancelled = false;
-    QString error;
-    TextFileWriter out;
-    try {
-        DatabasePtr db = OpenDatabase(databasePath, false, true);
+    const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting Field"), databasePath,
+                                       [&](const DatabasePtr& db, TextFileWriter& out) {
         // Read once from front to back: one statement walks the rows.
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards "), RecordsetType::Snapshot,
                                             RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
@@ -101,33 +87,21 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
                 if (count % ProgressEvery == 1)
                     SetDialogBoxText(state, QStringLiteral("Exporting... #") + QString::number(count));
                 DoEvents(state);
-                if (DialogBoxCancelled(state)) {
-                    cancelled = true;
-                    break;
-                }
+                if (DialogBoxCancelled(state))
+                    return false;
                 rs->MoveNext();
             }
         }
         rs->Close();
-        db->Close();
-        if (cancelled) {
-            out.Cancel();
-        } else {
-            out.WriteLine();
-            out.WriteLine();
-            if (!out.Close())
-                throw VbError(vberr::PathAccess, out.ErrorString());
-        }
-    } catch (const VbError& e) {
-        out.Cancel();
-        error = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Field Error") + CR + error, msgstyle::Critical);
+        out.WriteLine();
+        out.WriteLine();
+        return true;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Export Field Error") + CR + end.Failure, msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Export canceled") + CR + QStringLiteral("No file was written"),
                     msgstyle::Exclamation);
         return -1;
@@ -141,7 +115,7 @@ int ExportFieldToText(AppState& state, const FieldPicker& pick)
         return -1;
     const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export a Field From"), 0,
-                                      activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
     if (db.isEmpty())
         return -1;
     const int16_t kind = GetDBKind(state, db);
@@ -158,7 +132,7 @@ int ExportFieldToText(AppState& state, const FieldPicker& pick)
     if (dot >= 0)
         proposed.chop(fileName.size() - dot);
     QString textPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a text file to Export Field to"), QString(),
-                                      proposed, activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      proposed, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
     if (textPath.isEmpty())
         return -1;
     if (!GetFileName(textPath).contains(QLatin1Char('.')))
@@ -218,6 +192,119 @@ private:
     TextFilePrinter out_;
 };
 
+// The rows of a card file whose field takes the values of a field text:
+// every row of the named card (of the named edition, when one is given).
+class FieldUpdate {
+public:
+    FieldUpdate(AppState& state, FieldTextReader& reader, ImportLog& log, QString field, QString databasePath)
+        : state_(state), reader_(reader), log_(log), field_(std::move(field)), databasePath_(std::move(databasePath))
+    {
+    }
+
+    // Updates the rows of every record; false when the user cancelled.
+    bool Run(const DatabasePtr& db);
+
+    int Count = 0;
+
+private:
+    // Updates the rows of one card; false when the file has none.
+    bool updateCard(const FieldTextRecord& rec);
+    void updateRow(const FieldTextRecord& rec, const QString& value);
+
+    AppState& state_;
+    FieldTextReader& reader_;
+    ImportLog& log_;
+    const QString field_;
+    const QString databasePath_;
+    RecordsetPtr rs_;
+    int fieldAt_ = -1;
+    bool numeric_ = false;
+};
+
+bool FieldUpdate::Run(const DatabasePtr& db)
+{
+    rs_ = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Dynaset);
+    fieldAt_ = rs_->FieldIndex(field_);
+    if (fieldAt_ < 0)
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    numeric_ = isNumeric(rs_->FieldInfo(fieldAt_).Type);
+    FieldTextRecord rec;
+    DoEvents(state_);
+    while (reader_.Next(&rec)) {
+        DoEvents(state_);
+        if (DialogBoxCancelled(state_))
+            return false;
+        if (rec.Name.isEmpty())
+            log_.Line(QStringLiteral("Line %1: no card name").arg(rec.Line));
+        else if (!updateCard(rec))
+            log_.NotFound(rec, databasePath_);
+    }
+    rs_->Close();
+    return true;
+}
+
+bool FieldUpdate::updateCard(const FieldTextRecord& rec)
+{
+    static const QString byEdition = QStringLiteral("[Name] = ? AND [Edition] = ?");
+    static const QString byName = QStringLiteral("[Name] >= ? AND [Name] < ?");
+    QString value = rec.Value;
+    value = NormalizeFieldValue(field_, value);
+    const QString base = CardBaseName(rec.Name);
+    const QString& criteria = rec.Edition.isEmpty() ? byName : byEdition;
+    const QVariantList params = rec.Edition.isEmpty() ? QVariantList{rec.Name, PrefixRangeEnd(rec.Name)}
+                                                       : QVariantList{rec.Name, rec.Edition};
+    bool reached = false;
+    rs_->FindFirst(criteria, params);
+    while (!rs_->NoMatch()) {
+        // Rows of another card (a longer name) are passed over.
+        if (sameName(CardBaseName(rs_->Value(QStringLiteral("Name")).toString()), base)) {
+            reached = true;
+            ++Count;
+            updateRow(rec, value);
+            DoEvents(state_);
+        }
+        rs_->FindNext(criteria, params);
+    }
+    return reached;
+}
+
+void FieldUpdate::updateRow(const FieldTextRecord& rec, const QString& value)
+{
+    if (holds(rs_->Value(fieldAt_), value, numeric_)) {
+        SetDialogBoxText(state_, QStringLiteral("Skipping... #") + QString::number(Count) +
+                                     QStringLiteral(" - Identical Data") + CRLF + rec.Name);
+        return;
+    }
+    try {
+        rs_->Edit();
+        rs_->SetValue(fieldAt_, value.isEmpty() ? QVariant() : QVariant(value));
+        rs_->Update();
+        SetDialogBoxText(state_, QStringLiteral("Updating... #") + QString::number(Count) + CRLF + rec.Name);
+    } catch (const VbError& e) {
+        if (e.number() != vberr::TypeMismatch && e.number() != vberr::FieldTooSmall && e.number() != vberr::Overflow)
+            throw;
+        rs_->CancelUpdate();
+        ShowMessage(state_,
+                    QStringLiteral("Could not update this card:") + CR + rec.Name + CR +
+                        (e.number() == vberr::FieldTooSmall
+                             ? QStringLiteral("The database field is too small to hold the entire text")
+                             : e.description()),
+                    msgstyle::Exclamation);
+        log_.Line(rec.Name);
+    }
+}
+
+// The text of a field text file; empty (after telling why) when it cannot be read.
+std::optional<QString> readFieldText(AppState& state, const QString& textPath)
+{
+    QFile f(textPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowMessage(state, QStringLiteral("Update Field Error") + CR + f.errorString(), msgstyle::Critical);
+        return std::nullopt;
+    }
+    return textcodec::Decode(f.readAll());
+}
+
 } // namespace
 
 FieldImportResult ImportFieldText(AppState& state, const QString& textPath, const QString& databasePath,
@@ -230,116 +317,28 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
                     msgstyle::Exclamation);
         return result;
     }
-    QString text;
-    {
-        QFile f(textPath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            ShowMessage(state, QStringLiteral("Update Field Error") + CR + f.errorString(), msgstyle::Critical);
-            return result;
-        }
-        text = textcodec::Decode(f.readAll());
-    }
-    FieldTextReader reader(std::move(text));
+    std::optional<QString> text = readFieldText(state, textPath);
+    if (!text)
+        return result;
+    FieldTextReader reader(std::move(*text));
 
     const int16_t flags = CloseDatabaseFile(state, databasePath);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath); });
     ImportLog log(result.LogPath);
-    ShowDialogBox(state, QStringLiteral("Updating ") + field + QStringLiteral(" Field"), -1, -1);
-    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
-
-    int count = 0;
-    bool cancelled = false;
-    QString failure;
-    try {
-        DatabasePtr db = OpenDatabase(databasePath);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Dynaset);
-        const int fieldAt = rs->FieldIndex(field);
-        if (fieldAt < 0)
-            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        const bool numeric = isNumeric(rs->FieldInfo(fieldAt).Type);
-        TransactionGuard tx(db);
-        FieldTextRecord rec;
-        const QString byEdition = QStringLiteral("[Name] = ? AND [Edition] = ?");
-        const QString byName = QStringLiteral("[Name] >= ? AND [Name] < ?");
-        DoEvents(state);
-        while (!cancelled && reader.Next(&rec)) {
-            DoEvents(state);
-            if (DialogBoxCancelled(state)) {
-                cancelled = true;
-                break;
-            }
-            if (rec.Name.isEmpty()) {
-                log.Line(QStringLiteral("Line %1: no card name").arg(rec.Line));
-                continue;
-            }
-            QString value = rec.Value;
-            value = NormalizeFieldValue(field, value);
-            const QString base = CardBaseName(rec.Name);
-            const QString criteria = rec.Edition.isEmpty() ? byName : byEdition;
-            const QVariantList params = rec.Edition.isEmpty() ? QVariantList{rec.Name, rangeEnd(rec.Name)}
-                                                               : QVariantList{rec.Name, rec.Edition};
-            bool reached = false;
-            rs->FindFirst(criteria, params);
-            while (!rs->NoMatch()) {
-                // Rows of another card (a longer name) are passed over.
-                if (sameName(CardBaseName(rs->Value(QStringLiteral("Name")).toString()), base)) {
-                    reached = true;
-                    ++count;
-                    const QVariant stored = rs->Value(fieldAt);
-                    if (holds(stored, value, numeric)) {
-                        SetDialogBoxText(state, QStringLiteral("Skipping... #") + QString::number(count) +
-                                                    QStringLiteral(" - Identical Data") + CRLF + rec.Name);
-                    } else {
-                        try {
-                            rs->Edit();
-                            rs->SetValue(fieldAt, value.isEmpty() ? QVariant() : QVariant(value));
-                            rs->Update();
-                            SetDialogBoxText(state, QStringLiteral("Updating... #") + QString::number(count) + CRLF +
-                                                        rec.Name);
-                        } catch (const VbError& e) {
-                            if (e.number() != vberr::TypeMismatch && e.number() != vberr::FieldTooSmall &&
-                                e.number() != vberr::Overflow)
-                                throw;
-                            rs->CancelUpdate();
-                            ShowMessage(state,
-                                        QStringLiteral("Could not update this card:") + CR + rec.Name + CR +
-                                            (e.number() == vberr::FieldTooSmall
-                                                 ? QStringLiteral("The database field is too small to hold the entire text")
-                                                 : e.description()),
-                                        msgstyle::Exclamation);
-                            log.Line(rec.Name);
-                        }
-                    }
-                    DoEvents(state);
-                }
-                rs->FindNext(criteria, params);
-            }
-            if (!reached)
-                log.NotFound(rec, databasePath);
-        }
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            rs->Close();
-            tx.Commit();
-        }
-        db->Close();
-    } catch (const VbError& e) {
-        failure = e.description();
-    }
+    FieldUpdate update(state, reader, log, field, databasePath);
+    const BatchEnd end = RunBatch(state, {QStringLiteral("Updating ") + field + QStringLiteral(" Field"), databasePath},
+                                  [&](const DatabasePtr& db) { return update.Run(db); });
     log.Close();
-    unload.dismiss();
-    UnloadDialogBox(state);
-    if (!failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Update Field Error") + CR + failure, msgstyle::Critical);
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Update Field Error") + CR + end.Failure, msgstyle::Critical);
         return result;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Update canceled") + CR + QStringLiteral("No cards were updated"),
                     msgstyle::Exclamation);
         return result;
     }
-    result.Updated = count;
+    result.Updated = update.Count;
     reopen.dismiss();
     ReopenDatabases(state, flags, -1, databasePath);
     // The grids that showed the file show it as changed now (after the
@@ -347,7 +346,7 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
     for (int slot : {1, 2})
         if (flags & (slot == 1 ? TopGridOpen : BottomGridOpen))
             StampLastUpdated(state, slot);
-    const int answer = AskMessage(state, QStringLiteral("Update Complete") + CR + QString::number(count) +
+    const int answer = AskMessage(state, QStringLiteral("Update Complete") + CR + QString::number(update.Count) +
                                               QStringLiteral(" cards were updated") + CRLF + CRLF +
                                               QStringLiteral("Do you want to view the error file?"),
                                    msgstyle::YesNo | msgstyle::Information);
@@ -361,11 +360,11 @@ FieldImportResult ImportFieldFromText(AppState& state, const FieldPicker& pick)
         return {};
     const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose text file to get new field from"), -1,
-                                            activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
     if (textPath.isEmpty())
         return {};
     const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to Update"), 0,
-                                      activeGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
     if (db.isEmpty())
         return {};
     const QString field = pick(state, true, db).trimmed();

@@ -11,20 +11,18 @@
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "transfer/transfer_batch.h"
 
 #include <QHash>
 #include <QScopeGuard>
 #include <vector>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-const QString CRLF = QStringLiteral("\r\n");
 
 // The look-up of the transfer match; the values are bound, never pasted.
 const QString MatchCriteria =
@@ -311,6 +309,124 @@ void addFromMaster(Recordset& inv, const Recordset& master, const Recordset& dec
     inv.Update();
 }
 
+// The last pass of a transfer: each deck row's quantity taken from (export)
+// or added to (import) the inventory; what cannot be done is listed in the outcome.
+class FinalPass {
+public:
+    FinalPass(AppState& state, bool exporting, QString deckPath, bool addMissing, TransferOutcome& out)
+        : state_(state), exporting_(exporting), deckPath_(std::move(deckPath)), addMissing_(addMissing), out_(out),
+          master_(state.Slots.DBName[MasterDatabase])
+    {
+    }
+
+    // Runs over every deck row; false when the user cancelled.
+    bool Run(const DatabasePtr& invDb);
+
+private:
+    void exportRow(const DeckRow& row);
+    void importRow(const DeckRow& row, const Recordset& deck);
+    void addRow(const DeckRow& row, const Recordset& deck);
+
+    AppState& state_;
+    const bool exporting_;
+    const QString deckPath_;
+    const bool addMissing_;
+    TransferOutcome& out_;
+    MasterLookup master_;
+    RecordsetPtr inv_;
+};
+
+bool FinalPass::Run(const DatabasePtr& invDb)
+{
+    DatabasePtr deckDb = OpenDatabase(deckPath_, false, true);
+    RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    checkDeckFields(*deck);
+    inv_ = invDb->OpenRecordset(exporting_ ? QStringLiteral("SELECT * FROM Cards WHERE qty > 0")
+                                           : QStringLiteral("SELECT * FROM Cards"),
+                                RecordsetType::Dynaset);
+    int number = 0;
+    if (deck->RecordCount() > 0)
+        deck->MoveFirst();
+    while (!deck->Eof()) {
+        const DeckRow row = readDeckRow(*deck, ++number);
+        if (!row.Missing.isEmpty()) {
+            out_.Lines << row.IncompleteLine();
+            out_.Status = exporting_ ? QStringLiteral("Missing Cards. See Below.")
+                                     : QStringLiteral("Some Cards not added. See Below.");
+        } else if (exporting_) {
+            exportRow(row);
+        } else {
+            importRow(row, *deck);
+        }
+        SetDialogBoxText(state_, out_.Status + CRLF + QStringLiteral("#") + QString::number(number));
+        DoEvents(state_);
+        if (DialogBoxCancelled(state_))
+            return false;
+        deck->MoveNext();
+    }
+    inv_->Close();
+    deck->Close();
+    deckDb->Close();
+    return true;
+}
+
+void FinalPass::exportRow(const DeckRow& row)
+{
+    if (!findMatch(*inv_, row)) {
+        out_.Status = QStringLiteral("Missing Cards. See Below.");
+        out_.Lines << QStringLiteral("Deck is missing ") + QString::number(row.Qty) + QLatin1Char(' ') + cardText(row);
+        return;
+    }
+    const int have = qtyOf(inv_->Value(QStringLiteral("Qty")));
+    int left = have - row.Qty;
+    if (have < row.Qty) {
+        left = 0;
+        out_.Status = QStringLiteral("Missing Cards. See Below.");
+        out_.Lines << QStringLiteral("Deck is missing ") + signed_(row.Qty - have) + QLatin1Char(' ') + cardText(row);
+    }
+    inv_->Edit();
+    inv_->SetValue(QStringLiteral("Qty"), left == 0 ? QVariant() : QVariant(left));
+    inv_->Update();
+    ++out_.RowsChanged;
+}
+
+void FinalPass::importRow(const DeckRow& row, const Recordset& deck)
+{
+    // One deck row that cannot be handled is listed; the pass goes on.
+    try {
+        addRow(row, deck);
+    } catch (const VbError& e) {
+        try {
+            inv_->CancelUpdate();
+        } catch (...) {
+            TraceCaught("cancelling a transfer row");
+        }
+        out_.Status = QStringLiteral("Some Cards not added. See Below.");
+        out_.Lines << QStringLiteral("Could not transfer ") + row.Name + QStringLiteral(": ") + e.description();
+    }
+}
+
+void FinalPass::addRow(const DeckRow& row, const Recordset& deck)
+{
+    if (findMatch(*inv_, row)) {
+        inv_->Edit();
+        inv_->SetValue(QStringLiteral("Qty"), qtyOf(inv_->Value(QStringLiteral("Qty"))) + row.Qty);
+        inv_->Update();
+        ++out_.RowsChanged;
+        return;
+    }
+    if (!addMissing_)
+        return;
+    const RecordsetPtr m = master_.Find(row);
+    if (m) {
+        addFromMaster(*inv_, *m, deck, row.Qty);
+        ++out_.RowsChanged;
+    } else {
+        out_.Status = QStringLiteral("Some Cards not added. See Below.");
+        out_.Lines << row.Name + QStringLiteral(" not found in Master Database!");
+    }
+}
+
 TransferOutcome finalPass(AppState& state, TransferDirection direction, const QString& deckPath,
                           const QString& inventoryPath, bool addMissing)
 {
@@ -323,109 +439,21 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
         return out;
     const int16_t flags = CloseDatabaseFile(state, inventoryPath);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath); });
-    ShowDialogBox(state, out.Status, -1, 0);
-    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
-
-    bool cancelled = false;
-    QString failure;
+    FinalPass pass(state, exporting, deckPath, addMissing, out);
+    BatchRequest request{out.Status, inventoryPath};
+    request.OnTop = 0;
+    BatchEnd end;
     try {
-        DatabasePtr deckDb = OpenDatabase(deckPath, false, true);
-        RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-        checkDeckFields(*deck);
-        DatabasePtr invDb = OpenDatabase(inventoryPath);
-        RecordsetPtr inv = invDb->OpenRecordset(exporting ? QStringLiteral("SELECT * FROM Cards WHERE qty > 0")
-                                                          : QStringLiteral("SELECT * FROM Cards"),
-                                                RecordsetType::Dynaset);
-        MasterLookup master(state.Slots.DBName[MasterDatabase]);
-        TransactionGuard tx(invDb);
-        int number = 0;
-        if (deck->RecordCount() > 0)
-            deck->MoveFirst();
-        while (!deck->Eof()) {
-            const DeckRow row = readDeckRow(*deck, ++number);
-            if (!row.Missing.isEmpty()) {
-                out.Lines << row.IncompleteLine();
-                out.Status = exporting ? QStringLiteral("Missing Cards. See Below.")
-                                       : QStringLiteral("Some Cards not added. See Below.");
-            } else if (exporting) {
-                if (!findMatch(*inv, row)) {
-                    out.Status = QStringLiteral("Missing Cards. See Below.");
-                    out.Lines << QStringLiteral("Deck is missing ") + QString::number(row.Qty) + QLatin1Char(' ') +
-                                     cardText(row);
-                } else {
-                    const int have = qtyOf(inv->Value(QStringLiteral("Qty")));
-                    int left = have - row.Qty;
-                    if (have < row.Qty) {
-                        left = 0;
-                        out.Status = QStringLiteral("Missing Cards. See Below.");
-                        out.Lines << QStringLiteral("Deck is missing ") + signed_(row.Qty - have) + QLatin1Char(' ') +
-                                         cardText(row);
-                    }
-                    inv->Edit();
-                    inv->SetValue(QStringLiteral("Qty"), left == 0 ? QVariant() : QVariant(left));
-                    inv->Update();
-                    ++out.RowsChanged;
-                }
-            } else {
-                // One deck row that cannot be handled is listed; the pass goes on.
-                try {
-                    if (findMatch(*inv, row)) {
-                        inv->Edit();
-                        inv->SetValue(QStringLiteral("Qty"), qtyOf(inv->Value(QStringLiteral("Qty"))) + row.Qty);
-                        inv->Update();
-                        ++out.RowsChanged;
-                    } else if (addMissing) {
-                        const RecordsetPtr m = master.Find(row);
-                        if (m) {
-                            addFromMaster(*inv, *m, *deck, row.Qty);
-                            ++out.RowsChanged;
-                        } else {
-                            out.Status = QStringLiteral("Some Cards not added. See Below.");
-                            out.Lines << row.Name + QStringLiteral(" not found in Master Database!");
-                        }
-                    }
-                } catch (const VbError& e) {
-                    try {
-                        inv->CancelUpdate();
-                    } catch (...) {
-                        TraceCaught("cancelling a transfer row");
-                    }
-                    out.Status = QStringLiteral("Some Cards not added. See Below.");
-                    out.Lines << QStringLiteral("Could not transfer ") + row.Name + QStringLiteral(": ") + e.description();
-                }
-            }
-            SetDialogBoxText(state, out.Status + CRLF + QStringLiteral("#") + QString::number(number));
-            DoEvents(state);
-            if (DialogBoxCancelled(state)) {
-                cancelled = true;
-                break;
-            }
-            deck->MoveNext();
-        }
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            inv->Close();
-            tx.Commit();
-        }
-        deck->Close();
-        invDb->Close();
-        deckDb->Close();
+        end = RunBatch(state, request, [&](const DatabasePtr& invDb) { return pass.Run(invDb); });
     } catch (const OldFormatDeck&) {
-        unload.dismiss();
-        UnloadDialogBox(state);
         oldFormatMessage(state);
         return out;
-    } catch (const VbError& e) {
-        failure = e.description();
     }
-    unload.dismiss();
-    UnloadDialogBox(state);
-    if (!failure.isEmpty()) {
-        failureMessage(state, failure + CR + QStringLiteral("The inventory was not changed."));
+    if (!end.Failure.isEmpty()) {
+        failureMessage(state, end.Failure + CR + QStringLiteral("The inventory was not changed."));
         return out;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Transfer canceled") + CR + QStringLiteral("The inventory was not changed."),
                     msgstyle::Exclamation);
         return out;

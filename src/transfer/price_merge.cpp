@@ -6,26 +6,21 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/text_file_printer.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/deck_list.h"
 #include "transfer/price_list.h"
+#include "transfer/transfer_batch.h"
 
 #include <QFile>
 #include <QSet>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
-const QString CRLF = QStringLiteral("\r\n");
-
-// Every name that begins with a name sorts between it and this end (the
-// Name column compares without regard to ASCII case).
-QString rangeEnd(const QString& name) { return name + QChar(0xDBFF) + QChar(0xDFFF); }
 
 QString criteriaOf(int kind)
 {
@@ -69,6 +64,139 @@ private:
     TextFilePrinter out_;
 };
 
+// The prices of a price list put into the Value of the matching rows of a
+// card file's selection, each multiplied by the settings' value factor.
+class PriceMerge {
+public:
+    PriceMerge(AppState& state, int listKind, QString listPath, QString selection, PriceLog& log,
+               PriceMergeResult& result)
+        : state_(state), listKind_(listKind), listPath_(std::move(listPath)), selection_(std::move(selection)),
+          log_(log), result_(result),
+          printFormat_(listKind == NonFoilList ? QStringLiteral("NF")
+                       : listKind == FoilList  ? QStringLiteral("F")
+                                               : QString()),
+          criteria_(criteriaOf(listKind))
+    {
+    }
+
+    // Merges every line of the list; false when the user cancelled.
+    bool Run(const DatabasePtr& db);
+
+    int Updated = 0;
+
+private:
+    void openRows(const DatabasePtr& db);
+    void mergeLine(const PriceLine& line);
+    // Sets the price on the rows of the line's card; how many took it.
+    int updateRows(const PriceLine& line, float price);
+
+    AppState& state_;
+    const int listKind_;
+    const QString listPath_;
+    const QString selection_;
+    PriceLog& log_;
+    PriceMergeResult& result_;
+    const QString printFormat_;
+    const QString criteria_;
+    RecordsetPtr rs_;
+    int nameAt_ = -1, editionAt_ = -1, valueAt_ = -1, printFormatAt_ = -1;
+    QSet<QString> seen_;
+};
+
+bool PriceMerge::Run(const DatabasePtr& db)
+{
+    QFile file(listPath_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VbError(vberr::FileNotFoundRuntime, file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    openRows(db);
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        DoEvents(state_);
+        if (DialogBoxCancelled(state_))
+            return false;
+        const QString text = ReadFileLine(bytes, pos);
+        if (text.isEmpty())
+            continue;
+        const std::optional<PriceLine> line = ParsePriceLine(listKind_, text);
+        if (line && !line->Name.isEmpty())
+            mergeLine(*line);
+    }
+    rs_->Close();
+    return true;
+}
+
+void PriceMerge::openRows(const DatabasePtr& db)
+{
+    rs_ = db->OpenRecordset(selection_ + QStringLiteral(" ORDER BY Name"), RecordsetType::Dynaset);
+    nameAt_ = rs_->FieldIndex(QStringLiteral("Name"));
+    editionAt_ = rs_->FieldIndex(QStringLiteral("Edition"));
+    valueAt_ = rs_->FieldIndex(QStringLiteral("Value"));
+    printFormatAt_ = rs_->FieldIndex(QStringLiteral("PrintFormat"));
+    if (nameAt_ < 0 || editionAt_ < 0 || valueAt_ < 0 || (!printFormat_.isEmpty() && printFormatAt_ < 0))
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+void PriceMerge::mergeLine(const PriceLine& line)
+{
+    const float price = line.Price * state_.Settings.CardValueFactor;
+    if (price == 0.0f) {
+        ++result_.ZeroPrice;
+        return;
+    }
+    const QString key = line.Name.toCaseFolded();
+    if (seen_.contains(key))
+        ++result_.Repeated;
+    else
+        seen_.insert(key);
+    if (updateRows(line, price) > 0)
+        return;
+    SetDialogBoxText(state_, line.Tag.isEmpty() ? QStringLiteral("Did not find this card: ") + CRLF + line.Name
+                                                : QStringLiteral("Did not find card: ") + line.Name + CRLF +
+                                                      QStringLiteral("in Edition: ") + line.Tag);
+    log_.Card(line);
+    ++result_.NotFound;
+}
+
+int PriceMerge::updateRows(const PriceLine& line, float price)
+{
+    int accepted = 0;
+    // The set is in name order, so the rows whose names begin with the
+    // line's name follow the first one found; the walk ends at the first
+    // row past them.
+    rs_->FindFirst(criteria_, {line.Name, PrefixRangeEnd(line.Name)});
+    if (rs_->NoMatch())
+        return 0;
+    for (; !rs_->Eof(); rs_->MoveNext()) {
+        const QString rowName = rs_->Value(nameAt_).toString();
+        if (!rowName.startsWith(line.Name, Qt::CaseInsensitive))
+            break;
+        if (!printFormat_.isEmpty() &&
+            rs_->Value(printFormatAt_).toString().compare(printFormat_, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!line.Tag.isEmpty() && rs_->Value(editionAt_).toString().compare(line.Tag, Qt::CaseInsensitive) != 0)
+            continue;
+        if (CardBaseName(rowName).compare(line.Name, Qt::CaseInsensitive) != 0)
+            continue;
+        try {
+            rs_->Edit();
+            rs_->SetValue(valueAt_, double(price));
+            rs_->Update();
+            ++Updated;
+            ++accepted;
+            SetDialogBoxText(state_, QStringLiteral("Merging... #") + QString::number(Updated) + CRLF + line.Name);
+        } catch (const VbError& e) {
+            if (e.number() != vberr::TypeMismatch)
+                throw;
+            rs_->CancelUpdate();
+            ShowMessage(state_, QStringLiteral("Could not update this card:") + CR + line.Name, msgstyle::Exclamation);
+        }
+        DoEvents(state_);
+    }
+    return accepted;
+}
+
 } // namespace
 
 PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
@@ -76,125 +204,22 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
 {
     PriceMergeResult result;
     result.LogPath = state.AppDir + QStringLiteral("PriceErr.txt");
-    ShowDialogBox(state, QStringLiteral("Updating Card List Prices..."), -1, 0);
-    int updated = 0;
-    bool cancelled = false;
-    QString failure;
     PriceLog log(result.LogPath);
-    try {
-        QFile file(listPath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw VbError(vberr::FileNotFoundRuntime, file.errorString());
-        const QByteArray bytes = file.readAll();
-        file.close();
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(databasePath);
-        RecordsetPtr rs = db->OpenRecordset(selection + QStringLiteral(" ORDER BY Name"), RecordsetType::Dynaset);
-        const int nameAt = rs->FieldIndex(QStringLiteral("Name"));
-        const int editionAt = rs->FieldIndex(QStringLiteral("Edition"));
-        const int valueAt = rs->FieldIndex(QStringLiteral("Value"));
-        const int printFormatAt = rs->FieldIndex(QStringLiteral("PrintFormat"));
-        const QString printFormat = ListKind == NonFoilList ? QStringLiteral("NF")
-                                    : ListKind == FoilList  ? QStringLiteral("F")
-                                                            : QString();
-        if (nameAt < 0 || editionAt < 0 || valueAt < 0 || (!printFormat.isEmpty() && printFormatAt < 0))
-            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        const QString criteria = criteriaOf(ListKind);
-        const float factor = state.Settings.CardValueFactor;
-        QSet<QString> seen;
-        TransactionGuard tx(db);
-        qsizetype pos = 0;
-        while (pos < bytes.size()) {
-            DoEvents(state);
-            if (DialogBoxCancelled(state)) {
-                cancelled = true;
-                break;
-            }
-            const QString text = ReadFileLine(bytes, pos);
-            if (text.isEmpty())
-                continue;
-            const std::optional<PriceLine> line = ParsePriceLine(ListKind, text);
-            if (!line || line->Name.isEmpty())
-                continue;
-            const float price = line->Price * factor;
-            if (price == 0.0f) {
-                ++result.ZeroPrice;
-                continue;
-            }
-            const QString key = line->Name.toCaseFolded();
-            if (seen.contains(key))
-                ++result.Repeated;
-            else
-                seen.insert(key);
-
-            const QVariantList params{line->Name, rangeEnd(line->Name)};
-            int accepted = 0;
-            // The set is in name order, so the rows whose names begin with the
-            // line's name follow the first one found; the walk ends at the
-            // first row past them.
-            rs->FindFirst(criteria, params);
-            if (!rs->NoMatch()) {
-                for (; !rs->Eof(); rs->MoveNext()) {
-                    const QString rowName = rs->Value(nameAt).toString();
-                    if (!rowName.startsWith(line->Name, Qt::CaseInsensitive))
-                        break;
-                    if (!printFormat.isEmpty() &&
-                        rs->Value(printFormatAt).toString().compare(printFormat, Qt::CaseInsensitive) != 0)
-                        continue;
-                    if (!line->Tag.isEmpty() &&
-                        rs->Value(editionAt).toString().compare(line->Tag, Qt::CaseInsensitive) != 0)
-                        continue;
-                    if (CardBaseName(rowName).compare(line->Name, Qt::CaseInsensitive) != 0)
-                        continue;
-                    try {
-                        rs->Edit();
-                        rs->SetValue(valueAt, double(price));
-                        rs->Update();
-                        ++updated;
-                        ++accepted;
-                        SetDialogBoxText(state, QStringLiteral("Merging... #") + QString::number(updated) + CRLF +
-                                                    line->Name);
-                    } catch (const VbError& e) {
-                        if (e.number() != vberr::TypeMismatch)
-                            throw;
-                        rs->CancelUpdate();
-                        ShowMessage(state, QStringLiteral("Could not update this card:") + CR + line->Name,
-                                    msgstyle::Exclamation);
-                    }
-                    DoEvents(state);
-                }
-            }
-            if (accepted == 0) {
-                SetDialogBoxText(state, line->Tag.isEmpty()
-                                            ? QStringLiteral("Did not find this card: ") + CRLF + line->Name
-                                            : QStringLiteral("Did not find card: ") + line->Name + CRLF +
-                                                  QStringLiteral("in Edition: ") + line->Tag);
-                log.Card(*line);
-                ++result.NotFound;
-            }
-        }
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            rs->Close();
-            tx.Commit();
-        }
-        ws.Close();
-    } catch (const VbError& e) {
-        failure = e.description();
-    }
+    PriceMerge merge(state, ListKind, listPath, selection, log, result);
+    BatchRequest request{QStringLiteral("Updating Card List Prices..."), databasePath};
+    request.OnTop = 0;
+    const BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) { return merge.Run(db); });
     log.Close(result);
-    UnloadDialogBox(state);
-    if (!failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Price Merge Error") + CR + failure, msgstyle::Critical);
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, QStringLiteral("Price Merge Error") + CR + end.Failure, msgstyle::Critical);
         return result;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Update prices canceled") + CR + QStringLiteral("No prices were changed"),
                     msgstyle::Exclamation);
         return result;
     }
-    result.Updated = updated;
+    result.Updated = merge.Updated;
     return result;
 }
 

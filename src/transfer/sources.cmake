@@ -14,6 +14,7 @@ list(APPEND QV_CORE_SOURCES
   transfer/price_list.cpp
   transfer/price_merge.cpp
   transfer/value_tools.cpp
+  transfer/transfer_batch.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   transfer/ui/edition_form.cpp

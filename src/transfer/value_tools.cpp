@@ -8,39 +8,23 @@
 #include "db/db_paths.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
-
-
-namespace {
-
-const QChar CR = QLatin1Char('\r');
-
-QString activeGridPath(const AppState& st)
-{
-    const int g = (st.ActiveGrid == 1 || st.ActiveGrid == 2) ? st.ActiveGrid : 1;
-    return st.Slots.DBName[g];
-}
-
-} // namespace
+#include "transfer/transfer_batch.h"
 
 int ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
 {
     BusyCursor busy;
-    ShowDialogBox(state, QStringLiteral("Scaling card values..."), -1, 0);
-    ProgressTicker ticker(state);
     int scaled = 0;
-    bool cancelled = false;
-    QString failure;
-    int number = 0;
-    try {
-        DatabasePtr db = OpenDatabase(path);
+    BatchRequest request{QStringLiteral("Scaling card values..."), path};
+    request.OnTop = 0;
+    const BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) {
+        ProgressTicker ticker(state);
         RecordsetPtr rs = db->OpenRecordset(selectValueSql, RecordsetType::Dynaset);
         const int valueAt = rs->FieldIndex(QStringLiteral("Value"));
         if (valueAt < 0)
             throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        TransactionGuard tx(db);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             for (; !rs->Eof(); rs->MoveNext()) {
@@ -51,31 +35,20 @@ int ScaleValuesIn(AppState& state, const QString& path, const QString& selectVal
                     rs->Update();
                     ++scaled;
                 }
-                if (ticker.TickWith([&] { return QStringLiteral("Scaling... #") + QString::number(scaled); })) {
-                    cancelled = true;
-                    break;
-                }
+                if (ticker.TickWith([&] { return QStringLiteral("Scaling... #") + QString::number(scaled); }))
+                    return false;
             }
         }
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            rs->Close();
-            tx.Commit();
-        }
-        db->Close();
-    } catch (const VbError& e) {
-        number = e.number();
-        failure = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!failure.isEmpty()) {
-        ShowMessage(state, ErrorWithNumber(QStringLiteral("Value Update Error"), number) + CR + failure + CR +
+        rs->Close();
+        return true;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, ErrorWithNumber(QStringLiteral("Value Update Error"), end.ErrorNumber) + CR + end.Failure + CR +
                                QStringLiteral("Scale Values failed"),
                     msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Conversion canceled") + CR + QStringLiteral("No values were changed"),
                     msgstyle::Exclamation);
         return -1;
@@ -97,7 +70,7 @@ int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
         return -1;
     }
     const QString path = ChooseSaveFile(*state.Ui, QStringLiteral("Choose database file to scale the Value field"),
-                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
                                         state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (path.isEmpty())
         return -1;
@@ -121,71 +94,70 @@ int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
     return scaled;
 }
 
+namespace {
+
+// Each row of a card file takes the Value of the master row of its name and
+// edition (when that has one); how many rows changed.
+int copyMasterValues(AppState& state, Recordset& master, const DatabasePtr& db, bool& cancelled)
+{
+    master.SetIndex(QStringLiteral("PrimaryKey"));
+    const int masterValueAt = master.FieldIndex(QStringLiteral("Value"));
+    RecordsetPtr t = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+    const int nameAt = t->FieldIndex(QStringLiteral("Name"));
+    const int editionAt = t->FieldIndex(QStringLiteral("Edition"));
+    const int valueAt = t->FieldIndex(QStringLiteral("Value"));
+    if (masterValueAt < 0 || nameAt < 0 || editionAt < 0 || valueAt < 0)
+        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    ProgressTicker ticker(state);
+    int changed = 0;
+    int rows = 0;
+    if (t->RecordCount() > 0) {
+        t->MoveFirst();
+        for (; !t->Eof(); t->MoveNext()) {
+            ++rows;
+            // An empty field is looked for as the empty text.
+            master.Seek(QStringLiteral("="), t->Value(nameAt).toString(), t->Value(editionAt).toString());
+            const QVariant v = master.NoMatch() ? QVariant() : master.Value(masterValueAt);
+            if (!v.isNull()) {
+                t->Edit();
+                t->SetValue(valueAt, v);
+                t->Update();
+                ++changed;
+            }
+            if (ticker.TickWith([&] { return QStringLiteral("Updating... #") + QString::number(rows); })) {
+                cancelled = true;
+                return changed;
+            }
+        }
+    }
+    t->Close();
+    return changed;
+}
+
+} // namespace
+
 int CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
 {
     BusyCursor busy;
-    ShowDialogBox(state, QStringLiteral("Updating values from the master list..."), -1, 0);
-    ProgressTicker ticker(state);
     int changed = 0;
-    int number = 0;
-    bool cancelled = false;
-    QString failure;
-    try {
-        DatabasePtr master = OpenDatabase(masterPath, false, true);
-        RecordsetPtr m = master->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-        m->SetIndex(QStringLiteral("PrimaryKey"));
-        const int masterValueAt = m->FieldIndex(QStringLiteral("Value"));
-        DatabasePtr db = OpenDatabase(target);
-        RecordsetPtr t = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        const int nameAt = t->FieldIndex(QStringLiteral("Name"));
-        const int editionAt = t->FieldIndex(QStringLiteral("Edition"));
-        const int valueAt = t->FieldIndex(QStringLiteral("Value"));
-        if (masterValueAt < 0 || nameAt < 0 || editionAt < 0 || valueAt < 0)
-            throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-        TransactionGuard tx(db);
-        int rows = 0;
-        if (t->RecordCount() > 0) {
-            t->MoveFirst();
-            for (; !t->Eof(); t->MoveNext()) {
-                ++rows;
-                // An empty field is looked for as the empty text.
-                m->Seek(QStringLiteral("="), t->Value(nameAt).toString(), t->Value(editionAt).toString());
-                if (!m->NoMatch()) {
-                    const QVariant v = m->Value(masterValueAt);
-                    if (!v.isNull()) {
-                        t->Edit();
-                        t->SetValue(valueAt, v);
-                        t->Update();
-                        ++changed;
-                    }
-                }
-                if (ticker.TickWith([&] { return QStringLiteral("Updating... #") + QString::number(rows); })) {
-                    cancelled = true;
-                    break;
-                }
-            }
-        }
-        if (cancelled) {
-            tx.Rollback();
-        } else {
-            t->Close();
-            tx.Commit();
-        }
-        db->Close();
+    BatchRequest request{QStringLiteral("Updating values from the master list..."), target};
+    request.OnTop = 0;
+    const BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) {
+        DatabasePtr masterDb = OpenDatabase(masterPath, false, true);
+        RecordsetPtr m = masterDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+        bool cancelled = false;
+        changed = copyMasterValues(state, *m, db, cancelled);
         m->Close();
-        master->Close();
-    } catch (const VbError& e) {
-        number = e.number();
-        failure = e.description();
-    }
-    UnloadDialogBox(state);
-    if (!failure.isEmpty()) {
-        ShowMessage(state, ErrorWithNumber(QStringLiteral("Price Update Error"), number) + CR + failure + CR +
+        masterDb->Close();
+        return !cancelled;
+    });
+    if (!end.Failure.isEmpty()) {
+        ShowMessage(state, ErrorWithNumber(QStringLiteral("Price Update Error"), end.ErrorNumber) + CR + end.Failure + CR +
                                QStringLiteral("Copy Prices failed"),
                     msgstyle::Critical);
         return -1;
     }
-    if (cancelled) {
+    if (end.Cancelled) {
         ShowMessage(state, QStringLiteral("Price update canceled") + CR + QStringLiteral("No values were changed"),
                     msgstyle::Exclamation);
         return -1;
@@ -206,7 +178,7 @@ int CopyPrices(AppState& state)
         return -1;
     }
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to write prices to"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), activeGridPath(state),
+                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
                                           master, AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return -1;

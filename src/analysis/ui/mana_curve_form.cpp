@@ -15,7 +15,7 @@ frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt:
     setWindowTitle(QStringLiteral("Mana Curve"));
     Qt::WindowFlags flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint;
-    if (state_.Settings.ManaCurveOnTop != 0)
+    if (IsOn(state_.Settings.ManaCurveOnTop))
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "cardview/ui/view_card_form.h"
@@ -15,6 +16,7 @@
 #include "db/database_kind.h"
 #include "app/slot_state.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "print/sealed_print.h"
 
@@ -32,7 +34,6 @@
 namespace {
 
 constexpr int InvalidPropertyValue = 380;
-const QString CR = QStringLiteral("\r");
 
 template <class T>
 T* control(QWidget* parent, const QString& name, int left, int top, int width, int height)
@@ -52,39 +53,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     b->setAutoDefault(false);
     return b;
 }
-
-// Draws a list line with its TABs at the list's tab stops, given in dialog
-// units (a quarter of the dialog font's average character width).
-class TabStopDelegate : public QStyledItemDelegate {
-public:
-    TabStopDelegate(QWidget* dialog, QObject* parent) : QStyledItemDelegate(parent), dialog_(dialog) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const QFontMetricsF dialogMetrics(dialog_->font());
-        const double unit =
-            dialogMetrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0
-            / 4.0;
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        textOption.setTabArray({15 * unit, 95 * unit, 109 * unit});
-        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRectF(r), text, textOption);
-        painter->restore();
-    }
-
-private:
-    QWidget* dialog_;
-};
 
 } // namespace
 
@@ -131,7 +99,8 @@ void SealedDeck::build()
     label->setFont(ArialFont(true));
     cardList_ = control<QListWidget>(this, QStringLiteral("CardList"), 45, 1176, 3252, 4050);
     cardList_->setFont(ArialFont());
-    cardList_->setItemDelegate(new TabStopDelegate(this, cardList_));
+    // Tab stops in dialog units of the window's font.
+    cardList_->setItemDelegate(new TabStopDelegate({.At = {15, 95, 109}, .UnitsOf = this}, cardList_));
     cardList_->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));
     auto* clear = button(this, QStringLiteral("ClearBtn"), QStringLiteral("&Clear"), 3372, 1176, 1176, 324);
     auto* print = button(this, QStringLiteral("Print"), QStringLiteral("&Print"), 3372, 1548, 1176, 324);

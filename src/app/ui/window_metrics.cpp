@@ -19,9 +19,7 @@
 
 namespace {
 
-double twipsPerPixel(int dpi) { return dpi > 0 ? double(vb::TwipsPerInch) / dpi : 15.0; }
-
-int toPx(double twips, int dpi) { return int(std::lround(dpi > 0 ? vb::TwipsToPixels(twips, dpi) : twips / 15.0)); }
+int toPx(double twips, int dpi) { return int(std::lround(dpi > 0 ? vb::TwipsToPixels(twips, dpi) : twips / vb::DesignTwipsPerPixel)); }
 
 // The usual frame of a window before the window system has given it one:
 // borders of 4 pixels and a title bar of the style's height.
@@ -118,9 +116,9 @@ void growTo(QWidget* w, QSize need)
 
 } // namespace
 
-double TwipsPerPixelX(const QWidget* w) { return twipsPerPixel(w ? w->logicalDpiX() : 0); }
+double TwipsPerPixelX(const QWidget* w) { return vb::TwipsPerPixel(w ? w->logicalDpiX() : 0); }
 
-double TwipsPerPixelY(const QWidget* w) { return twipsPerPixel(w ? w->logicalDpiY() : 0); }
+double TwipsPerPixelY(const QWidget* w) { return vb::TwipsPerPixel(w ? w->logicalDpiY() : 0); }
 
 int TwipsToPx(const QWidget* w, double twips) { return toPx(twips, w ? w->logicalDpiX() : 0); }
 

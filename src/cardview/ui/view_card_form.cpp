@@ -11,6 +11,7 @@
 #include "platform/richtext/font_substitution.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -262,7 +263,7 @@ void viewcardform::Apply(const ViewCardData& d)
     if (d.CostColor) {
         QPalette p = costlabel_[0]->palette();
         p.setColor(QPalette::WindowText,
-                   QColor(vb::RedOf(*d.CostColor), vb::GreenOf(*d.CostColor), vb::BlueOf(*d.CostColor)));
+                   vb::ToQColor(*d.CostColor));
         costlabel_[0]->setPalette(p);
     }
     costlabel_[0]->setText(d.CostCircles);
@@ -388,7 +389,7 @@ void viewcardform::RelayoutCardLabels()
 // every symbol keeps its circle and none is cut off.
 void viewcardform::FitCostLabels()
 {
-    const QString costFace = state_.SymbolFontInstalled != 0 ? QStringLiteral("MagicSymbols") : QStringLiteral("Arial");
+    const QString costFace = IsOn(state_.SymbolFontInstalled) ? QStringLiteral("MagicSymbols") : QStringLiteral("Arial");
     ResizeLabelFont(costlabel_[0], costFace, 10);
     ResizeLabelFont(costlabel_[1], costFace, 10);
     const double room = std::min(costlabel_[0]->width(), costlabel_[1]->width()) - 2;

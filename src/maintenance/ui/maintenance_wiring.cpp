@@ -12,34 +12,21 @@
 #include <QPointer>
 #include <functional>
 
-namespace {
-
-void connectItem(Main& main, const char* name, std::function<void()> action)
-{
-    QAction* a = main.MenuItem(QString::fromLatin1(name));
-    if (!a)
-        return;
-    a->setEnabled(true);
-    QObject::connect(a, &QAction::triggered, &main, [action] { action(); });
-}
-
-} // namespace
-
 void ConnectMaintenance(Main& main)
 {
     AppState* state = &main.State();
     QPointer<Main> owner(&main);
 
-    connectItem(main, "mnuCombineDups", [state] { CombineDuplicates(*state); });
-    connectItem(main, "mnuCopyDB", [state] { CopyDatabase(*state); });
-    connectItem(main, "mnuRepair", [state] { CompactRepairDatabase(*state); });
-    connectItem(main, "mnuCopyField", [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), [state] { CombineDuplicates(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] { CopyDatabase(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] { CompactRepairDatabase(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCopyField"), [state, owner] {
         CopyFields(*state, [state, owner](const QString& offered) {
             return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
         });
     });
-    connectItem(main, "mnuRulings", [state] { ImportRulingsCommand(*state); });
-    connectItem(main, "mnuPrintHTML", [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] { ImportRulingsCommand(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;
         state->CurGrid = state->ActiveGrid;

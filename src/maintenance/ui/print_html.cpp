@@ -13,6 +13,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_export.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 
 #include <QDate>
@@ -31,8 +32,6 @@
 #include <exception>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
 
 // The error an object without the asked member raises; here: the file is held.
 constexpr int FileStillOpen = 438;

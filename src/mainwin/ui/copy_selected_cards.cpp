@@ -1,6 +1,7 @@
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "app/services.h"
 #include "db/slot_database.h"
 #include "mainwin/card_copy.h"
@@ -11,12 +12,6 @@
 #include "platform/text/vb_error.h"
 
 #include <QAction>
-
-namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
-
-} // namespace
 
 void CopySelectedCards(Main& main, int SourceGrid)
 {

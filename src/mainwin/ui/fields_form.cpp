@@ -1,5 +1,6 @@
 #include "mainwin/ui/fields_form.h"
 
+#include "app/array_index.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int DesignChecks = 18;
 
-size_t at(int i) { return static_cast<size_t>(i); }
 
 double twipsPerPixel(const QWidget* w) { return TwipsPerPixelY(w); }
 

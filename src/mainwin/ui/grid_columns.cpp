@@ -1,6 +1,7 @@
 #include "mainwin/ui/grid_columns.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "app/services.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
@@ -14,8 +15,6 @@
 #include <limits>
 
 namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 int16_t to16(double v)
 {
@@ -138,12 +137,12 @@ void applyAppearance(AppState& state, DataGrid* grid, int i)
     f.setItalic(false);
     grid->SetGridFont(f);
     if (grid->StyleSetCount() == 0) {
-        if (state.NameFontInstalled == -1) {
+        if (IsOn(state.NameFontInstalled)) {
             QFont nf(QString::fromLatin1(NameFontFace));
             nf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("NameStyle"), nf);
         }
-        if (state.SymbolFontInstalled == -1) {
+        if (IsOn(state.SymbolFontInstalled)) {
             QFont cf(QString::fromLatin1(SymbolFontFace));
             cf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("CostStyle"), cf);

@@ -1,5 +1,6 @@
 #include "mainwin/ui/grid_events.h"
 
+#include "app/array_index.h"
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
@@ -24,8 +25,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 constexpr int KeyPgUp = 33, KeyPgDn = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 37, KeyUp = 38, KeyRight = 39,
               KeyDown_ = 40, KeyDelete = 46;

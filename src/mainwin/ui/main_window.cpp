@@ -1,5 +1,6 @@
 #include "mainwin/ui/main_window.h"
 
+#include "app/array_index.h"
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
 #include "app/ui/window_metrics.h"
@@ -55,8 +56,6 @@
 
 namespace {
 
-size_t at(int i) { return static_cast<size_t>(i); }
-bool isGrid(int i) { return i == 1 || i == 2; }
 
 constexpr int TopPaneMinimumTwips = 100;
 constexpr int DesignUpperTwips = 6195;
@@ -134,7 +133,7 @@ Main::Main(AppState& state, QWidget* parent)
         a->setShortcut(QKeySequence(Qt::Key_F3));
         a->setShortcutContext(Qt::WindowShortcut);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1); });
+        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1); });
     }
     for (int i : {1, 2})
         gridSearch_->AttachSearchBox(i, DBSearch(i));
@@ -152,18 +151,27 @@ Main::~Main()
 
 // --- Controls ----------------------------------------------------------------------
 
-DataGrid* Main::Grid(int i) const { return isGrid(i) ? grid_[at(i)] : nullptr; }
-DataControl* Main::CardData(int i) const { return isGrid(i) ? cardData_[at(i)] : nullptr; }
-QToolBar* Main::Toolbar(int i) const { return isGrid(i) ? toolbar_[at(i)] : nullptr; }
-QLineEdit* Main::DBSearch(int i) const { return isGrid(i) ? search_[at(i)] : nullptr; }
-QLabel* Main::CardCountBox(int i) const { return isGrid(i) ? countBox_[at(i)] : nullptr; }
+DataGrid* Main::Grid(int i) const { return IsGrid(i) ? grid_[at(i)] : nullptr; }
+DataControl* Main::CardData(int i) const { return IsGrid(i) ? cardData_[at(i)] : nullptr; }
+QToolBar* Main::Toolbar(int i) const { return IsGrid(i) ? toolbar_[at(i)] : nullptr; }
+QLineEdit* Main::DBSearch(int i) const { return IsGrid(i) ? search_[at(i)] : nullptr; }
+QLabel* Main::CardCountBox(int i) const { return IsGrid(i) ? countBox_[at(i)] : nullptr; }
 
 QAction* Main::ToolbarButton(int i, const QString& key) const
 {
-    return isGrid(i) ? buttons_[at(i)].value(key, nullptr) : nullptr;
+    return IsGrid(i) ? buttons_[at(i)].value(key, nullptr) : nullptr;
 }
 
 QAction* Main::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
+
+void Main::ConnectMenuItem(const QString& name, std::function<void()> action)
+{
+    QAction* a = MenuItem(name);
+    if (!a)
+        return;
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [action = std::move(action)] { action(); });
+}
 
 double Main::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
 
@@ -311,7 +319,7 @@ void Main::BuildFileMenu()
     QMenu* file = AddMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
     AddItem(file, QStringLiteral("mnuOpenDB"), QStringLiteral("&Open Database..."), QStringLiteral("Ctrl+O"), [this] {
         const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
-                                              state_.Slots.DBName[at(isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1)],
+                                              state_.Slots.DBName[at(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1)],
                                               state_.Slots.DBName[MasterDatabase], state_.AppDir);
         if (!path.isEmpty())
             LoadIntoTargetGrid(path);
@@ -322,18 +330,18 @@ void Main::BuildFileMenu()
             SoundBeep(state_, msgstyle::Question);
             return;
         }
-        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.DBName[MasterDatabase]);
+        LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.DBName[MasterDatabase]);
     });
     AddItem(file, QStringLiteral("mnuInventory"), QStringLiteral("Open &Default Inventory DB"), QString(), [this] {
         if (state_.Slots.DBName[DefaultInventory].isEmpty()) {
             ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
             return;
         }
-        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1,
+        LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1,
                          state_.Slots.DBName[DefaultInventory]);
     });
     AddItem(file, QStringLiteral("mnuLanguage"), QStringLiteral("Open &Language DB"), QString(), [this] {
-        LoadDatabaseFile(state_, isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2,
+        LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2,
                          DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
     });
     AddItem(file, QStringLiteral("mnudummy10"), QStringLiteral("-"));
@@ -387,7 +395,7 @@ void Main::BuildEditViewAndQueryMenus()
     AddItem(view, QStringLiteral("mnuArrangeCols"), QStringLiteral("&Hide/Unhide Columns"));
     AddItem(view, QStringLiteral("mnudummy14"), QStringLiteral("-"));
     AddItem(view, QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"), QStringLiteral("F5"), [this] {
-        if (isGrid(state_.ActiveGrid))
+        if (IsGrid(state_.ActiveGrid))
             SelectRecords(state_, state_.ActiveGrid, QString());
     });
 
@@ -705,7 +713,7 @@ void Main::Form_KeyDown(int& keyCode, int shift)
         keyCode = 0;
     }
     if (keyCode == KeyF && (shift & 2)) {
-        const int g = isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
+        const int g = IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
         setToolbarButtonPressed(g, QStringLiteral("Find"), true);
         if (OnToggleFind)
             OnToggleFind(g);
@@ -721,7 +729,7 @@ void Main::SetTextColors(int active)
 
 void Main::ActivateGrid(int index)
 {
-    if (!isGrid(index))
+    if (!IsGrid(index))
         return;
     SetTextColors(index);
     if (state_.ActiveGrid == index)
@@ -743,7 +751,7 @@ void Main::ActivateGrid(int index)
 
 void Main::Toolbar_ButtonClick(int i, const QString& key)
 {
-    if (!isGrid(i))
+    if (!IsGrid(i))
         return;
     if (key == QLatin1String("Copy")) {
         if (OnCopySelectedCards)
@@ -870,7 +878,7 @@ int Main::TargetGridForOpen() const
         return 1;
     if (state_.Slots.DBName[2].isEmpty())
         return 2;
-    return isGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
+    return IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
 }
 
 void Main::LoadIntoTargetGrid(const QString& path) { LoadDatabaseFile(state_, TargetGridForOpen(), path); }
@@ -879,14 +887,14 @@ void Main::LoadIntoTargetGrid(const QString& path) { LoadDatabaseFile(state_, Ta
 
 void Main::InitGridColumns()
 {
-    if (!isGrid(state_.CurGrid))
+    if (!IsGrid(state_.CurGrid))
         return;
     ::InitGridColumns(state_, grid_[at(state_.CurGrid)], state_.CurGrid);
 }
 
 void Main::SaveGridLayout(int grid)
 {
-    if (isGrid(grid))
+    if (IsGrid(grid))
         ::SaveGridLayout(state_, grid_[at(grid)], grid);
 }
 
@@ -894,7 +902,7 @@ void Main::ApplyGridAppearance() { ::ApplyGridAppearance(state_, grid_[1], grid_
 
 void Main::ShowCardCount(int grid, const QString& sideboardText)
 {
-    if (!isGrid(grid))
+    if (!IsGrid(grid))
         return;
     int32_t& n = state_.Slots.GridCardCount[at(grid)];
     if (n < 0)
@@ -905,13 +913,13 @@ void Main::ShowCardCount(int grid, const QString& sideboardText)
 
 QString Main::SideboardText(int grid)
 {
-    const QString path = isGrid(grid) ? cardData_[at(grid)]->DatabaseName() : QString();
+    const QString path = IsGrid(grid) ? cardData_[at(grid)]->DatabaseName() : QString();
     return QString::number(GetSideboardTotal(state_, path));
 }
 
 bool Main::RecountGrid(int grid)
 {
-    if (!isGrid(grid))
+    if (!IsGrid(grid))
         return false;
     DataControl* c = cardData_[at(grid)];
     const int16_t kind = state_.Slots.DBKind[at(grid)];
@@ -929,19 +937,19 @@ bool Main::RecountGrid(int grid)
 
 void Main::setCaption(int slot, const QString& caption)
 {
-    if (isGrid(slot))
+    if (IsGrid(slot))
         grid_[at(slot)]->SetCaption(caption);
 }
 
 void Main::setDatabaseName(int slot, const QString& path)
 {
-    if (isGrid(slot))
+    if (IsGrid(slot))
         cardData_[at(slot)]->SetDatabaseName(path);
 }
 
 void Main::setRecordSource(int slot, const QString& recordSource)
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return;
     DataControl* c = cardData_[at(slot)];
     c->SetRecordSource(recordSource);
@@ -954,13 +962,13 @@ void Main::setRecordSource(int slot, const QString& recordSource)
 
 void Main::refresh(int slot)
 {
-    if (isGrid(slot))
+    if (IsGrid(slot))
         cardData_[at(slot)]->Refresh();
 }
 
 RecordsetPtr Main::currentRecords(int slot, const QString& path) const
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return nullptr;
     const DataControl* c = cardData_[at(slot)];
     const DatabasePtr db = c->Database();
@@ -971,7 +979,7 @@ RecordsetPtr Main::currentRecords(int slot, const QString& path) const
 
 void Main::closeAndUnbind(int slot)
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return;
     cardData_[at(slot)]->Close();
     grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
@@ -982,13 +990,13 @@ void Main::closeAndUnbind(int slot)
 
 void Main::setBound(int slot)
 {
-    if (isGrid(slot) && grid_[at(slot)]->Mode() != DataGrid::DataMode::Bound)
+    if (IsGrid(slot) && grid_[at(slot)]->Mode() != DataGrid::DataMode::Bound)
         grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Bound);
 }
 
 void Main::rebindGrid(int slot)
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return;
     DataGrid* g = grid_[at(slot)];
     g->ReBind();
@@ -999,7 +1007,7 @@ void Main::rebindGrid(int slot)
 
 void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return;
     DataGrid* g = grid_[at(slot)];
     g->SetAllowUpdate(allowUpdate);
@@ -1009,7 +1017,7 @@ void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
 
 void Main::setRowHeight(int slot, int twips)
 {
-    if (isGrid(slot))
+    if (IsGrid(slot))
         grid_[at(slot)]->SetRowHeight(twips);
 }
 
@@ -1034,7 +1042,7 @@ void Main::showCardCount(int slot, const QString& sideboardText) { ShowCardCount
 
 void Main::showCardCountError(int slot, const QString& errorText)
 {
-    if (!isGrid(slot))
+    if (!IsGrid(slot))
         return;
     countBox_[at(slot)]->setText(QStringLiteral(" ") + errorText);
     countBox_[at(slot)]->adjustSize();

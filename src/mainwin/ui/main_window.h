@@ -47,6 +47,9 @@ public:
     QAction* ToolbarButton(int i, const QString& key) const;
     // A menu item by its object name ("mnuOpenDB", "mnuRecent1" ...).
     QAction* MenuItem(const QString& name) const;
+    // Enables the menu item of that name and runs `action` when it is chosen
+    // (nothing when there is no such item).
+    void ConnectMenuItem(const QString& name, std::function<void()> action);
     QMenu* Popup() const { return popup_; }
     GridEvents& Events() { return *events_; }
     // The search boxes, Find and FindNext; what the search windows use of this window.

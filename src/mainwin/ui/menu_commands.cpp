@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/ui/about.h"
@@ -39,9 +40,7 @@
 
 namespace {
 
-size_t at(int i) { return static_cast<size_t>(i); }
-bool isGrid(int i) { return i == 1 || i == 2; }
-int activeGrid(const AppState& st) { return isGrid(st.ActiveGrid) ? st.ActiveGrid : 1; }
+int activeGrid(const AppState& st) { return IsGrid(st.ActiveGrid) ? st.ActiveGrid : 1; }
 
 // The grid (1 or 2) that holds the focus, 0 when the focus is elsewhere.
 int focusedGrid(Main& main)
@@ -113,15 +112,6 @@ void textCommand(QWidget* w, int index)
             break;
         }
     }
-}
-
-void connectItem(Main& main, const QString& name, std::function<void()> action)
-{
-    QAction* a = main.MenuItem(name);
-    if (!a)
-        return;
-    a->setEnabled(true);
-    QObject::connect(a, &QAction::triggered, &main, [action] { action(); });
 }
 
 } // namespace
@@ -306,7 +296,7 @@ void CloseDatabaseCommand(Main& main)
 void HideUnhideColumns(Main& main)
 {
     AppState& st = main.State();
-    if (!isGrid(st.ActiveGrid) || st.Slots.DBName[at(st.ActiveGrid)].isEmpty()) {
+    if (!IsGrid(st.ActiveGrid) || st.Slots.DBName[at(st.ActiveGrid)].isEmpty()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
@@ -356,7 +346,7 @@ void InstallMenuCommands(Main& main)
     // Edit
     const char* shortcuts[] = {"Ctrl+Z", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Shift+Del", "", "Ctrl+A"};
     for (int n : {0, 2, 3, 4, 5, 7}) {
-        connectItem(main, QStringLiteral("mnuEditItem%1").arg(n), [m, n] { EditMenuItem(*m, n); });
+        main.ConnectMenuItem(QStringLiteral("mnuEditItem%1").arg(n), [m, n] { EditMenuItem(*m, n); });
         if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem%1").arg(n))) {
             a->setShortcut(QKeySequence(QString::fromLatin1(shortcuts[n])));
             // Text boxes keep their own editing keys; the grids get these.
@@ -365,21 +355,21 @@ void InstallMenuCommands(Main& main)
     }
 
     // File
-    connectItem(main, QStringLiteral("mnuCreateDB1"), [m] { CreateDatabaseCommand(*m, 1); });
-    connectItem(main, QStringLiteral("mnuCreateInv"), [m] { CreateDatabaseCommand(*m, 2); });
+    main.ConnectMenuItem(QStringLiteral("mnuCreateDB1"), [m] { CreateDatabaseCommand(*m, 1); });
+    main.ConnectMenuItem(QStringLiteral("mnuCreateInv"), [m] { CreateDatabaseCommand(*m, 2); });
     if (QAction* a = main.MenuItem(QStringLiteral("mnuCreateDB1")))
         a->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    connectItem(main, QStringLiteral("mnuCloseDB"), [m] { CloseDatabaseCommand(*m); });
+    main.ConnectMenuItem(QStringLiteral("mnuCloseDB"), [m] { CloseDatabaseCommand(*m); });
 
     // View
-    connectItem(main, QStringLiteral("mnuArrangeCols"), [m] { HideUnhideColumns(*m); });
+    main.ConnectMenuItem(QStringLiteral("mnuArrangeCols"), [m] { HideUnhideColumns(*m); });
 
     // Tools
-    connectItem(main, QStringLiteral("mnuSetLang"), [m] { SetCardLanguage(*m); });
+    main.ConnectMenuItem(QStringLiteral("mnuSetLang"), [m] { SetCardLanguage(*m); });
 
     // Help (About is connected with the window).
     for (int n : {1, 2, 6, 7})
-        connectItem(main, QStringLiteral("mnuhelpitem%1").arg(n), [m, n] { HelpMenuItem(*m, n); });
+        main.ConnectMenuItem(QStringLiteral("mnuhelpitem%1").arg(n), [m, n] { HelpMenuItem(*m, n); });
     if (QAction* a = main.MenuItem(QStringLiteral("mnuhelpitem1")))
         a->setShortcut(QKeySequence(QStringLiteral("F1")));
     frmBrowser::OnSearch = [window = QPointer<Main>(m)] {
@@ -390,7 +380,7 @@ void InstallMenuCommands(Main& main)
     // The column pop-up: the item acts on the column selected when the menu
     // opened, so the column stays selected until the item has run.
     for (int n : {0, 1, 3, 5, 6, 8})
-        connectItem(main, QStringLiteral("mnuPopupItem%1").arg(n), [m, n] { ColumnPopupAction(*m, n); });
+        main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [m, n] { ColumnPopupAction(*m, n); });
     main.Events().OnShowPopup = [m](int, const QPoint& pos) {
         QMenu* popup = m->Popup();
         {

@@ -1,6 +1,7 @@
 #include "mainwin/ui/move_row.h"
 
 #include "app/app_state.h"
+#include "app/array_index.h"
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/slot_database.h"
@@ -11,12 +12,6 @@
 #include "platform/text/caught.h"
 #include "platform/text/number_text.h"
 #include "platform/text/vb_error.h"
-
-namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
-
-} // namespace
 
 void MoveRow(Main& main, int grid, int direction)
 {

@@ -12,6 +12,7 @@
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/text/caught.h"
+#include "platform/text/vb_color.h"
 #include "platform/ui/ui_services.h"
 #include "search/ui/filters_form.h"
 
@@ -36,19 +37,13 @@ namespace {
 constexpr int WidthTwips = 7770;
 constexpr int HeightTwips = 5460;
 
-// A colour of the settings (red + 256 * green + 65536 * blue) on screen.
-QColor ScreenColour(int32_t rgb)
-{
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 void PaintButton(QPushButton* b, int32_t rgb)
 {
     QPalette p = b->palette();
-    p.setColor(QPalette::Button, ScreenColour(rgb));
+    p.setColor(QPalette::Button, vb::ToQColor(rgb));
     b->setPalette(p);
     b->setAutoFillBackground(true);
-    b->setStyleSheet(QStringLiteral("background-color: %1;").arg(ScreenColour(rgb).name()));
+    b->setStyleSheet(QStringLiteral("background-color: %1;").arg(vb::ToQColor(rgb).name()));
 }
 
 QLabel* Title(const QString& text)
@@ -556,8 +551,8 @@ void Setup::SetGridColorLabel()
     for (int i = 0; i < 2; ++i) {
         QLabel* label = gridColorLabel_[size_t(i)];
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ScreenColour(samples[size_t(i)].Fore));
-        p.setColor(QPalette::Window, ScreenColour(samples[size_t(i)].Back));
+        p.setColor(QPalette::WindowText, vb::ToQColor(samples[size_t(i)].Fore));
+        p.setColor(QPalette::Window, vb::ToQColor(samples[size_t(i)].Back));
         label->setPalette(p);
         label->setText(samples[size_t(i)].Caption);
     }

@@ -551,7 +551,7 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         if (!plain)
             continue;
         const QString colText = c.tok.text;
-        const QString upper = prefix + QChar(0xDBFF) + QChar(0xDFFF);
+        const QString upper = PrefixRangeEnd(prefix);
         const QString range = QStringLiteral("(%1 >= %2 COLLATE NOCASE AND %1 < %3 COLLATE NOCASE AND %1 LIKE %4)")
                                   .arg(colText, dao::quoteLiteral(prefix), dao::quoteLiteral(upper), p.tok.text);
         items[col].tok.text = range;
@@ -1082,6 +1082,8 @@ QString JetQuote(const QString& value)
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
+
+QString PrefixRangeEnd(const QString& prefix) { return prefix + QChar(0xDBFF) + QChar(0xDFFF); }
 
 QString EscapeJetPattern(const QString& value)
 {

@@ -29,6 +29,11 @@ QString CheckReadOnlySelect(sqlite3* db, const QString& jetSql);
 // A value as a Jet text literal: "..." with every " doubled.
 QString JetQuote(const QString& value);
 
+// The upper end of the range of texts that begin with `prefix`: every such
+// text sorts at or after the prefix and below this end (also without regard
+// to ASCII case), so "[Name] >= prefix AND [Name] < end" finds them by index.
+QString PrefixRangeEnd(const QString& prefix);
+
 // Escapes the Jet pattern characters of a value (* ? # [) so that a Like
 // pattern built from it matches it literally: JetQuote(EscapeJetPattern(v) + "*")
 // finds the names that begin with v.

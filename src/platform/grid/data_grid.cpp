@@ -1,4 +1,5 @@
 #include "platform/grid/data_grid.h"
+#include "platform/text/vb_color.h"
 
 #include "platform/grid/key_codes.h"
 
@@ -34,7 +35,7 @@ QColor ToQColor(qint32 color)
 {
     if (color < 0)
         return QColor();
-    return QColor(vb::RedOf(color), vb::GreenOf(color), vb::BlueOf(color));
+    return vb::ToQColor(color);
 }
 
 
@@ -385,11 +386,11 @@ DataGrid::~DataGrid()
 double DataGrid::Dpi(bool horizontal) const
 {
     const int dpi = horizontal ? logicalDpiX() : logicalDpiY();
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : vb::DesignDpi;
 }
 
-double DataGrid::TwipsPerPixelX() const { return vb::TwipsPerInch / Dpi(true); }
-double DataGrid::TwipsPerPixelY() const { return vb::TwipsPerInch / Dpi(false); }
+double DataGrid::TwipsPerPixelX() const { return vb::TwipsPerPixel(Dpi(true)); }
+double DataGrid::TwipsPerPixelY() const { return vb::TwipsPerPixel(Dpi(false)); }
 
 // --- Binding ------------------------------------------------------------------
 

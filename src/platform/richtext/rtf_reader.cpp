@@ -2,6 +2,7 @@
 
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/text_codec.h"
+#include "platform/text/vb.h"
 
 #include <QColor>
 #include <QHash>
@@ -43,7 +44,7 @@ constexpr int kMaxDepth = 256;
 constexpr int kMaxHalfPoints = 3276;
 
 // Tab positions come in twips; the document lays out in pixels at 96 dpi.
-constexpr double kPixelsPerTwip = 96.0 / 1440.0;
+constexpr double kPixelsPerTwip = 1 / vb::DesignTwipsPerPixel;
 
 class Parser {
 public:

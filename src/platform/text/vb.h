@@ -30,5 +30,10 @@ constexpr int BlueOf(int32_t c) { return (c >> 16) & 0xFF; }
 constexpr int TwipsPerInch = 1440;
 inline double TwipsToPixels(double twips, double dpi) { return twips * dpi / TwipsPerInch; }
 inline double PixelsToTwips(double pixels, double dpi) { return pixels * TwipsPerInch / dpi; }
+// The screen the window designs were drawn for: 96 dots per inch, 15 twips a pixel.
+constexpr double DesignDpi = 96;
+constexpr double DesignTwipsPerPixel = TwipsPerInch / DesignDpi;
+// Twips per pixel at a DPI; the design's 15 when the DPI is not known (0).
+inline double TwipsPerPixel(double dpi) { return dpi > 0 ? TwipsPerInch / dpi : DesignTwipsPerPixel; }
 
 } // namespace vb

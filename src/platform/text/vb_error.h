@@ -28,7 +28,10 @@ constexpr int FileNotFoundRuntime = 53; // a file the runtime was asked to open 
 constexpr int FileExists = 58;
 constexpr int DiskFull = 61;
 constexpr int PathAccess = 75;          // path/file access error
+constexpr int PathNotFound = 76;
 constexpr int ObjectNotSet = 91;        // object variable not set
+constexpr int InvalidPicture = 481;
+constexpr int PrinterError = 482;
 // Database engine errors.
 constexpr int ObjectInvalid = 3420;     // object closed or no longer set
 constexpr int TableExists = 3010;

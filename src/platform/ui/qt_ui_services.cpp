@@ -1,3 +1,4 @@
+#include "platform/text/vb_color.h"
 #include "platform/ui/qt_ui_services.h"
 
 #include "platform/print/qt_printer.h"
@@ -241,11 +242,11 @@ QString QtUiServices::BrowseForFolder(const QString& title)
 
 std::optional<int32_t> QtUiServices::ChooseColor(int32_t initial)
 {
-    const QColor start(vb::RedOf(initial), vb::GreenOf(initial), vb::BlueOf(initial));
+    const QColor start = vb::ToQColor(initial);
     const QColor c = QColorDialog::getColor(start, owner());
     if (!c.isValid())
         return std::nullopt;
-    return vb::RGB(c.red(), c.green(), c.blue());
+    return vb::FromQColor(c);
 }
 
 std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial)

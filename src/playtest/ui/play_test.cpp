@@ -5,6 +5,7 @@
 #include "app/path_helpers.h"
 #include "app/ui/place_form.h"
 #include "app/ui/menu_item.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
@@ -15,6 +16,7 @@
 #include "options/ui/setup.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_color.h"
 #include "platform/ui/ui_services.h"
 #include "playtest/ui/create_card_form.h"
 #include "playtest/ui/sideboard.h"
@@ -53,11 +55,6 @@ QFont TableArialFont(bool bold)
     f.setPointSizeF(8.25);
     f.setBold(bold);
     return f;
-}
-
-QColor ColorOf(int32_t rgb)
-{
-    return QColor(vb::RedOf(rgb), vb::GreenOf(rgb), vb::BlueOf(rgb));
 }
 
 const char* const ListNames[] = {"Hand", "Library", "GraveYard", "Out_Of_Play"};
@@ -164,9 +161,8 @@ void PlayTest::BuildControls()
             list->setGeometry(listAt[z]);
             // A long card name scrolls sideways (the delegate never shows what lies past the tab stops).
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            // Tab stops in dialog units: a quarter of the list font's average character width.
-            const double unit = QFontMetricsF(list->font()).averageCharWidth() / 4.0;
-            list->setItemDelegate(new TabStopDelegate(int(std::lrint((z == 0 ? 66 : 150) * unit)), list));
+            // A tab stop every 66 (library) or 150 dialog units; what lies past the view stays hidden.
+            list->setItemDelegate(new TabStopDelegate({.Every = z == 0 ? 66.0 : 150.0, .HideBeyondView = true}, list));
             list->viewport()->installEventFilter(new ListPressFilter(this, p, Zone(z), list));
             list->viewport()->installEventFilter(this);
             QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {
@@ -401,7 +397,7 @@ void PlayTest::ApplyPlaytestOptions()
 void PlayTest::ApplyOptionSteps()
 {
     const PlaytestOptions& o = state_.Settings.Playtest;
-    const QColor bg = ColorOf(o.BackgroundColor);
+    const QColor bg = vb::ToQColor(o.BackgroundColor);
     QPalette pal = tableArea_->palette();
     pal.setColor(QPalette::Window, bg);
     tableArea_->setPalette(pal);
@@ -419,7 +415,7 @@ void PlayTest::ApplyOptionSteps()
         lp.setColor(QPalette::WindowText, text);
         l->setPalette(lp);
     }
-    if (o.AutoMaximize != 0) {
+    if (IsOn(o.AutoMaximize)) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (isVisible() && !(windowState() & Qt::WindowMaximized) && o.WindowW > 0 && o.WindowH > 0) {
         // The window opens maximised; the stored box applies when the options

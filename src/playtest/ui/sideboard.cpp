@@ -1,11 +1,13 @@
 #include "playtest/ui/sideboard.h"
 
 #include "app/app_state.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/elastic_pane.h"
 #include "db/busy_cursor.h"
 #include "platform/dao/recordset.h"
 #include "platform/richtext/rtf_reader.h"
+#include "platform/text/vb.h"
 #include "playtest/ui/table_widgets.h"
 
 #include <QCloseEvent>
@@ -53,8 +55,7 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
             l->setFont(second ? ArialFont() : SansSerifFont());
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            const double unit = QFontMetricsF(l->font()).averageCharWidth() / 4.0;
-            l->setItemDelegate(new TabStopDelegate(int(std::lrint(85 * unit)), l));
+            l->setItemDelegate(new TabStopDelegate({.Every = 85, .HideBeyondView = true}, l));
             connect(l, &QListWidget::itemClicked, this, [this, l] { ShowCardDetails(l); });
         }
         toSB_[size_t(p)] = new QPushButton(QStringLiteral("&>>"), page);
@@ -185,7 +186,7 @@ void Sideboard::ShowCardDetails(QListWidget* list)
     const QListWidgetItem* item = list->currentItem();
     if (!item)
         return;
-    const int tab = int(text_->width() * 15 * 2 / 3);
+    const int tab = int(text_->width() * vb::DesignTwipsPerPixel * 2 / 3);
     try {
         const QString rtf = CardDetailsRtf(state_.Slots.DBTable[MasterDatabase].get(), item->text(), tab);
         if (rtf.isEmpty())

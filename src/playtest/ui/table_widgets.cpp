@@ -1,13 +1,10 @@
 #include "playtest/ui/table_widgets.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <limits>
 
 // --- UpDown -----------------------------------------------------------------------
 
@@ -179,58 +176,4 @@ void CardWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && OnDblClick)
         OnDblClick();
-}
-
-// --- TabStopDelegate ---------------------------------------------------------------
-
-QList<TabStopDelegate::Field> TabStopDelegate::shownFields(const QString& text, const QFontMetrics& fm,
-                                                            const QWidget* list) const
-{
-    const auto* view = qobject_cast<const QAbstractScrollArea*>(list);
-    const int visible = view ? view->viewport()->width() : std::numeric_limits<int>::max();
-    QList<Field> out;
-    int x = RowTextIndent;
-    const QStringList fields = text.split(QLatin1Char('\t'));
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0 && stop_ > 0)
-            x = (x / stop_ + 1) * stop_;
-        if (i > 0 && x >= visible)
-            break;
-        out.append({x, fields.at(i)});
-        x += fm.horizontalAdvance(fields.at(i));
-    }
-    return out;
-}
-
-void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
-    painter->save();
-    painter->setFont(opt.font);
-    painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.highlightedText().color()
-                                                       : opt.palette.text().color());
-    painter->setClipRect(opt.rect);
-    const QFontMetrics fm(opt.font);
-    const int y = opt.rect.top() + (opt.rect.height() - fm.height()) / 2 + fm.ascent();
-    for (const Field& f : shownFields(text, fm, opt.widget))
-        painter->drawText(opt.rect.left() + f.X, y, f.Text);
-    painter->restore();
-}
-
-QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const QFontMetrics fm(opt.font);
-    const QList<Field> fields = shownFields(opt.text, fm, opt.widget);
-    const int right = fields.isEmpty() ? 0 : fields.last().X + fm.horizontalAdvance(fields.last().Text);
-    size.setWidth(right + RowTextIndent);
-    return size;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 
@@ -73,29 +72,4 @@ private:
     int slot_;
     QImage image_;
     NumberBox* counter_ = nullptr;
-};
-
-// Draws a zone list's rows with repeating tab stops. The first field of a
-// row is always drawn; a later field only when its tab stop lies inside the
-// list's visible width, so that what the lists keep out of sight (the card
-// of a face-down entry, the edition code) stays hidden also when the list
-// is scrolled sideways. A row is as wide as its drawn fields, so a long name
-// makes the list scroll sideways rather than cutting it.
-class TabStopDelegate : public QStyledItemDelegate {
-public:
-    TabStopDelegate(int tabStopPixels, QObject* parent) : QStyledItemDelegate(parent), stop_(tabStopPixels) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    struct Field {
-        int X;
-        QString Text;
-    };
-    // The drawn fields of a row and their left edges inside the row.
-    QList<Field> shownFields(const QString& text, const QFontMetrics& fm, const QWidget* list) const;
-
-    // Space left of (and right of) a row's text.
-    static constexpr int RowTextIndent = 2;
-    int stop_;
 };

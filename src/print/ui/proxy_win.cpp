@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
@@ -22,36 +23,6 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextOption>
-
-namespace {
-
-// Draws a queue entry with its edition column at the list's tab stop.
-class TabStopDelegate : public QStyledItemDelegate {
-public:
-    TabStopDelegate(double tabPixels, QObject* parent) : QStyledItemDelegate(parent), tab_(tabPixels) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        QTextOption to;
-        to.setTabStopDistance(tab_);
-        to.setWrapMode(QTextOption::NoWrap);
-        painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                               : QPalette::Text));
-        painter->drawText(QRectF(opt.rect).adjusted(2, 0, 0, 0), text, to);
-        painter->restore();
-    }
-
-private:
-    double tab_;
-};
-
-} // namespace
 
 ProxyWin* ProxyWin::Loaded(const AppState& state) { return OpenWindow<ProxyWin>(state).data(); }
 
@@ -95,8 +66,8 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     list_->setObjectName(QStringLiteral("ProxyQueueList"));
     list_->setFont(ArialFont());
     PlaceControl(list_, 120, 435, 2520, 1530);
-    // One tab stop at 85 dialog units (a quarter of the font's average character width each).
-    list_->setItemDelegate(new TabStopDelegate(85 * QFontMetrics(list_->font()).averageCharWidth() / 4.0, list_));
+    // A tab stop every 85 dialog units.
+    list_->setItemDelegate(new TabStopDelegate({.Every = 85}, list_));
     list_->installEventFilter(this);
 
     dup_ = new QPushButton(QStringLiteral("Duplicate"), this);

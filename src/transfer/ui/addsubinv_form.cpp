@@ -8,6 +8,7 @@
 #include "app/ui/window_metrics.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "platform/text/line_ends.h"
 #include "transfer/ui/log_viewer.h"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QChar CR = QLatin1Char('\r');
 
 } // namespace
 

@@ -23,15 +23,6 @@
 
 namespace {
 
-void connectItem(Main& main, const QString& name, std::function<void()> action)
-{
-    QAction* a = main.MenuItem(name);
-    if (!a)
-        return;
-    a->setEnabled(true);
-    QObject::connect(a, &QAction::triggered, &main, [action] { action(); });
-}
-
 QString appFolder(const AppState& st)
 {
     QString d = st.AppDir;
@@ -86,40 +77,40 @@ void ConnectTransferCommands(Main& main)
     QPointer<Main> owner(&main);
     AppState* state = &st;
 
-    connectItem(main, QStringLiteral("mnuImportAppr"), [state] { ImportApprenticeDeckCommand(*state); });
-    connectItem(main, QStringLiteral("mnuExportWizAppr"), [state] { ExportApprenticeDeck(*state); });
-    connectItem(main, QStringLiteral("mnuexport"), [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] { ImportApprenticeDeckCommand(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] { ExportApprenticeDeck(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuexport"), [state, owner] {
         ExportDatabaseToText(*state, [owner](AppState& s) {
             return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
         });
     });
     for (int kind : {1, 2, 3, 4})
-        connectItem(main, QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
-    connectItem(main, QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
-    connectItem(main, QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
-    connectItem(main, QStringLiteral("mnuimportfield"), [state, owner] {
+        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
+    main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
+    main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
+    main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] {
         const FieldImportResult r = ImportFieldFromText(*state, fieldPicker(owner));
         if (r.ViewLog)
             ShowLogFile(*state, owner, r.LogPath);
     });
-    connectItem(main, QStringLiteral("mnuValueConv"), [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnuValueConv"), [state, owner] {
         ScaleValues(*state, [owner](AppState& s) {
             return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
         });
     });
-    connectItem(main, QStringLiteral("mnuCopyPrices"), [state] { CopyPrices(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCopyPrices"), [state] { CopyPrices(*state); });
     for (int index : {0, 1, 3})
-        connectItem(main, QStringLiteral("mnuimportprices%1").arg(index), [state, owner, index] {
+        main.ConnectMenuItem(QStringLiteral("mnuimportprices%1").arg(index), [state, owner, index] {
             const PriceMergeResult r = ImportPricesCommand(*state, index, [owner](AppState& s, const QString& path) {
                 return EditionForm::Choose(s, EditionChooserMode::MergeCloister, path, owner);
             });
             if (r.ViewLog)
                 ShowLogFile(*state, owner, r.LogPath);
         });
-    connectItem(main, QStringLiteral("mnuinv2deck"), [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnuinv2deck"), [state, owner] {
         DeckInventoryTransferCommand(*state, TransferDirection::FromInventory, owner);
     });
-    connectItem(main, QStringLiteral("mnudeck2inv"), [state, owner] {
+    main.ConnectMenuItem(QStringLiteral("mnudeck2inv"), [state, owner] {
         DeckInventoryTransferCommand(*state, TransferDirection::IntoInventory, owner);
     });
 }

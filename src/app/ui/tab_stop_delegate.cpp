@@ -1,0 +1,90 @@
+#include "app/ui/tab_stop_delegate.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+double DialogUnit(const QFont& font) { return QFontMetricsF(font).averageCharWidth() / 4.0; }
+
+TabStopDelegate::TabStopDelegate(TabStops stops, QObject* parent)
+    : QStyledItemDelegate(parent), stops_(std::move(stops))
+{
+}
+
+double TabStopDelegate::nextStop(double x, double unit) const
+{
+    double last = 0;
+    for (double at : stops_.At) {
+        last = at * unit;
+        if (last > x)
+            return last;
+    }
+    const double every = stops_.Every * unit;
+    if (every <= 0)
+        return x;
+    return last + (std::floor((x - last) / every) + 1) * every;
+}
+
+QList<TabStopDelegate::Field> TabStopDelegate::ShownFields(const QString& text, const QFont& font,
+                                                            const QWidget* list) const
+{
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(list);
+    const int visible = stops_.HideBeyondView && view ? view->viewport()->width() : std::numeric_limits<int>::max();
+    const double unit = DialogUnit(stops_.UnitsOf ? stops_.UnitsOf->font() : font);
+    const QFontMetricsF fm(font);
+    QList<Field> out;
+    double x = RowTextIndent;
+    const QStringList fields = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            x = nextStop(x, unit);
+        if (i > 0 && x >= visible)
+            break;
+        out.append({x, fields.at(i)});
+        x += fm.horizontalAdvance(fields.at(i));
+    }
+    return out;
+}
+
+QString TabStopDelegate::shownText(const QStyleOptionViewItem& option) const
+{
+    QString text = option.text;
+    if (!stops_.ShownFrom.isNull())
+        text.replace(stops_.ShownFrom, stops_.ShownAs);
+    return text;
+}
+
+void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = shownText(opt);
+    opt.text.clear();
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setClipRect(opt.rect);
+    const QFontMetricsF fm(opt.font);
+    const double y = opt.rect.top() + (opt.rect.height() - fm.height()) / 2 + fm.ascent();
+    for (const Field& f : ShownFields(text, opt.font, opt.widget))
+        painter->drawText(QPointF(opt.rect.left() + f.X, y), f.Text);
+    painter->restore();
+}
+
+QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QList<Field> fields = ShownFields(shownText(opt), opt.font, opt.widget);
+    const double right = fields.isEmpty() ? 0 : fields.last().X + QFontMetricsF(opt.font).horizontalAdvance(fields.last().Text);
+    size.setWidth(int(std::ceil(right)) + RowTextIndent);
+    return size;
+}

@@ -1,0 +1,51 @@
+#include "print/report_output.h"
+
+#include "app/services.h"
+#include "platform/print/printer.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+ReportOutput::ReportOutput(Printer* printer, const QString& filePath)
+    : printer_(filePath.isEmpty() ? printer : nullptr), filePath_(filePath), toFile_(!filePath.isEmpty())
+{
+}
+
+void ReportOutput::Open(const QString& title)
+{
+    if (!toFile_)
+        return;
+    if (!file_.Open(filePath_))
+        throw VbError(vberr::PathAccess, file_.OpenErrorText());
+    file_.EndLine();
+    file_.WriteLine(title);
+    file_.EndLine();
+}
+
+bool ReportOutput::Finish()
+{
+    bool ok = true;
+    if (toFile_) {
+        if (file_.IsOpen()) {
+            ok = file_.Close();
+            error_ = file_.ErrorString();
+        }
+    } else if (printer_) {
+        printer_->EndLine();
+        ok = printer_->EndDoc();
+        error_ = printer_->ErrorString();
+    }
+    return ok;
+}
+
+void ReportOutput::ShowNotPrinted(AppState& state, const QString& what) const
+{
+    ShowMessage(state, QStringLiteral("The ") + what + QStringLiteral(" was not printed\r") + error_, msgstyle::Critical);
+}
+
+void ReportOutput::Abandon(bool documentBegun)
+{
+    if (printer_ && documentBegun)
+        printer_->KillDoc();
+    if (toFile_)
+        file_.Close();
+}

@@ -1,0 +1,91 @@
+#include "transfer/transfer_batch.h"
+
+#include "app/services.h"
+#include "db/database_kind.h"
+#include "db/db_paths.h"
+#include "maintenance/maintenance_common.h"
+#include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::function<bool(const DatabasePtr&)>& work)
+{
+    ShowDialogBox(state, request.Caption, -1, request.OnTop);
+    // The box goes however the work ends (also on an error that is not caught here).
+    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
+    BatchEnd end;
+    try {
+        DatabasePtr db = OpenDatabase(request.Path);
+        {
+            TransactionGuard tx(db, request.Writes);
+            end.Cancelled = !work(db);
+            if (end.Cancelled)
+                tx.Rollback();
+            else
+                tx.Commit();
+        }
+        db->Close();
+    } catch (const VbError& e) {
+        end.ErrorNumber = e.number();
+        end.Failure = e.description();
+    }
+    return end;
+}
+
+BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& source,
+                       const std::function<bool(const DatabasePtr&, TextFileWriter& out)>& work)
+{
+    ShowDialogBox(state, caption, -1, -1);
+    auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
+    BatchEnd end;
+    TextFileWriter out;
+    try {
+        DatabasePtr db = OpenDatabase(source, false, true);
+        end.Cancelled = !work(db, out);
+        db->Close();
+        if (end.Cancelled)
+            out.Cancel();
+        else if (!out.Close())
+            throw VbError(vberr::PathAccess, out.ErrorString());
+    } catch (const VbError& e) {
+        out.Cancel();
+        end.Cancelled = false;
+        end.ErrorNumber = e.number();
+        end.Failure = e.description();
+    }
+    return end;
+}
+
+bool TargetTakesKind(AppState& state, int kind, const QString& target)
+{
+    const int16_t targetKind = ExistingCardFileKind(state, target);
+    if (targetKind == NoKind)
+        return false;
+    if (targetKind != kind) {
+        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
+                    msgstyle::Information);
+        return false;
+    }
+    return true;
+}
+
+QString BuildingName(const QString& target, bool existed)
+{
+    if (existed)
+        return target;
+    const QFileInfo info(target);
+    return FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
+}
+
+void SettleBuiltFile(BatchEnd& end, bool existed, const QString& building, const QString& target)
+{
+    if (existed)
+        return;
+    QString why;
+    if (end.Complete() && !ReplaceFileWith(building, target, &why))
+        end.Failure = why;
+    if (!end.Complete())
+        RemoveDatabaseFiles(building);
+}

@@ -88,8 +88,6 @@ struct GeneratedFiles : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(GeneratedFiles, MasterGridOrderIsTheFullOrderAndNeedsNoSort)
 {
     const QString master = build(QStringLiteral("master.txt"));
@@ -375,3 +373,5 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
     EXPECT_FALSE(sorts(path, QStringLiteral("SELECT rowid FROM Cards ORDER BY [Name], [Edition]")));
     EXPECT_FALSE(plan(path, full).contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")));
 }
+
+} // namespace

@@ -58,8 +58,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A line names its own card or none: never a card whose name merely begins
 // with the line's text.
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
@@ -231,3 +229,5 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
     ImportDeckList(env.State, list, back);
     EXPECT_EQ(counts(back), counts(deck));
 }
+
+} // namespace

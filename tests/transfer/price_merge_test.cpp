@@ -71,8 +71,6 @@ struct PriceMergeTest : TransferEnv, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(PriceList, DealerLines)
 {
     checkTable(NonFoilList,
@@ -207,8 +205,6 @@ TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
     EXPECT_EQ(Ui.LastOpenRequest.Title, "Choose a database to update the prices for");
 }
 
-namespace {
-
 // The sample price lists of tests/data, each merged into its own copy of the
 // master list the program ships (data/master.txt as built into the build tree).
 struct ShippedPriceLists : TransferEnv, ::testing::Test {
@@ -230,8 +226,6 @@ struct ShippedPriceLists : TransferEnv, ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 // Dealer lists with their title and column lines, tags such as "(4th)" and
 // "(Revised)", a price with a thousands comma, "n/a"; a generic list with two
@@ -298,3 +292,5 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
                                               "Mind Twist" + QString(19, ' ') + "Edition=REVISED"}));
     EXPECT_EQ(logs[2].mid(2, 1), QStringList({"Force of Will" + QString(16, ' ') + "Edition=(none)"}));
 }
+
+} // namespace

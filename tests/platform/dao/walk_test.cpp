@@ -63,8 +63,6 @@ struct Walk : ::testing::Test {
     }
 };
 
-} // namespace
-
 // Stored order (rowids climb), a sort (they do not), a sparse filter, and a
 // table set in stored and in index order.
 TEST_F(Walk, EveryRowOnceInTheSetsOrder)
@@ -259,3 +257,5 @@ TEST(AttachedFileCopy, AppendsByPositionAndStopsWhenAsked)
     auto rs = to->OpenRecordset("Cards", RecordsetType::Table);
     EXPECT_EQ(rs->Value("Name").toString(), QStringLiteral("Card %1").arg(rows));  // the source's stored order
 }
+
+} // namespace

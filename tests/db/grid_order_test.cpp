@@ -225,10 +225,11 @@ TEST_F(GeneratedFiles, TheEndOfAFreshSetShowsBeforeTheRowsUpToIt)
             EXPECT_EQ(rs->GetBookmark(), full.last());
             EXPECT_EQ(rs->AbsolutePosition(), full.size() - 1);
             EXPECT_EQ(rs->PositionOf(full.last()), full.size() - 1);
-            if (!reader)
+            if (!reader) {
                 EXPECT_LT(rs->KeysetRowsRead(), 1000);  // the rows before the end are not read for it
             for (int p = int(full.size()) - 1; p > int(full.size()) - 300; --p) {
                 ASSERT_EQ(rs->GetBookmark(), full[p]) << p;
+            }
                 rs->MovePrevious();
             }
             QList<qint64> shown;

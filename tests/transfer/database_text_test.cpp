@@ -610,8 +610,9 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
             << env.prompts().join("|").toStdString();
         const QString back = env.file(QStringLiteral("back%1.txt").arg(c.Kind));
         ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back), c.Rows);
-        if (c.SameBytesBack)
+        if (c.SameBytesBack) {
             EXPECT_EQ(qvtest::readFile(back), qvtest::readFile(qvtest::fixture(c.File)));
+        }
         imported[c.Kind] = db;
     }
 

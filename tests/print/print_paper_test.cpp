@@ -537,6 +537,7 @@ TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
     mwtest::Window w(env);
     ConnectPrinting(*w.main);
     w.load(1, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "TE", 4}}));
+    env.st.Slots.DBName[MasterDatabase].clear(); // Print > Proxy then says that none is loaded
     QtUiServices real(std::make_unique<ScriptedProgressBox>());
     real.SetOwner(w.main.get());
     env.st.Ui = &real;
@@ -576,14 +577,17 @@ TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
     QStringList offered;
     ModalSteps steps({
         [](QWidget* which) {
-            which->findChild<QCheckBox*>("Check3D1")->setChecked(true);
-            QTest::mouseClick(which->findChild<QPushButton*>("OK"), Qt::LeftButton);
+            auto* top = which->findChild<QCheckBox*>("Check3D1");
+            auto* ok = which->findChild<QPushButton*>("OK");
+            ASSERT_TRUE(top && ok) << which->metaObject()->className() << " " << which->windowTitle().toStdString();
+            top->setChecked(true);
+            QTest::mouseClick(ok, Qt::LeftButton);
         },
-        [](QWidget* format) { QTest::mouseClick(format->findChild<QPushButton*>("OK_Button"), Qt::LeftButton); },
         [&](QWidget* chooser) {
             auto* dialog = qobject_cast<QPrintDialog*>(chooser);
             ASSERT_NE(dialog, nullptr) << chooser->metaObject()->className();
             chooserOwner = dialog->parentWidget();
+            EXPECT_EQ(dialog->windowTitle(), "Print User Deck");
             if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
                 offered = comboItems(*printers);
             dialog->reject();
@@ -591,7 +595,7 @@ TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
     });
     w.main->MenuItem("mnuPrint")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(steps.Taken(), 3u);
+    EXPECT_EQ(steps.Taken(), 2u);
     EXPECT_EQ(chooserOwner, w.main.get());
     EXPECT_TRUE(offered.contains(PdfChoice)) << offered.join(", ").toStdString();
     EXPECT_TRUE(steps.Unexpected.isEmpty()) << steps.Unexpected.join("|").toStdString();

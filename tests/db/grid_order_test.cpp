@@ -227,9 +227,9 @@ TEST_F(GeneratedFiles, TheEndOfAFreshSetShowsBeforeTheRowsUpToIt)
             EXPECT_EQ(rs->PositionOf(full.last()), full.size() - 1);
             if (!reader) {
                 EXPECT_LT(rs->KeysetRowsRead(), 1000);  // the rows before the end are not read for it
+            }
             for (int p = int(full.size()) - 1; p > int(full.size()) - 300; --p) {
                 ASSERT_EQ(rs->GetBookmark(), full[p]) << p;
-            }
                 rs->MovePrevious();
             }
             QList<qint64> shown;

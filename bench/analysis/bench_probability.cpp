@@ -13,7 +13,6 @@
 #include "db/card_vocabulary.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/dao/workspace.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "ratio_reporter.h"
 
@@ -83,13 +82,7 @@ std::vector<DrawLine> drawList(int wanted)
 
 std::vector<DeckCardLine> oursLoad(const QString& path)
 {
-    Workspace ws;
-    DatabasePtr db = ws.OpenDatabase(path, false, true);
-    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-    std::vector<DeckCardLine> deck = LoadDeckLines(*rs);
-    rs->Close();
-    db->Close();
-    return deck;
+    return LoadDeckFile(path);
 }
 
 std::vector<DeckCardLine> rawLoad(const QString& path)

@@ -2,7 +2,9 @@
 
 #include "db/card_vocabulary.h"
 #include "mainwin/grid_logic.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/workspace.h"
 #include "platform/text/vb_error.h"
 
 #include <QLocale>
@@ -66,6 +68,17 @@ std::vector<DeckCardLine> LoadDeckLines(Recordset& cards)
         }
         cards.MoveNext();
     }
+    return deck;
+}
+
+std::vector<DeckCardLine> LoadDeckFile(const QString& path)
+{
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path, false, true);
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    std::vector<DeckCardLine> deck = LoadDeckLines(*rs);
+    rs->Close();
+    db->Close();
     return deck;
 }
 

@@ -30,6 +30,10 @@ struct DeckCardLine {
 // base name (compared with case), in the order of first appearance. Throws
 // VbError for a missing field.
 std::vector<DeckCardLine> LoadDeckLines(Recordset& cards);
+// The deck lines of the deck file at `path`, read through a connection of
+// its own that opens the file read-only and lets it go before returning.
+// Throws VbError when the file or its Cards table cannot be read.
+std::vector<DeckCardLine> LoadDeckFile(const QString& path);
 int64_t DeckLinesTotal(const std::vector<DeckCardLine>& deck);
 
 // One line of the draw list: a card line (wanted count and name) or an

@@ -209,6 +209,14 @@ QStringList SortSealedList(const QStringList& lines)
     return out;
 }
 
+void OpenSealedPackFromMaster(const EditionInfo& edition, int kind, const QString& masterPath, RandomSource& random,
+                              const std::function<void(const QString&)>& deal, const std::function<void()>& afterSlot)
+{
+    DatabasePtr master = OpenDatabase(masterPath, false, true);
+    OpenSealedPack(edition, kind, *master, false, random, deal, afterSlot);
+    master->Close();
+}
+
 QString SealedTempInventoryPath(const QString& appDir)
 {
     QString dir = appDir;
@@ -218,3 +226,5 @@ QString SealedTempInventoryPath(const QString& appDir)
 }
 
 void RemoveSealedTempInventory(const QString& appDir) { RemoveDatabaseFiles(SealedTempInventoryPath(appDir)); }
+
+DatabasePtr OpenSealedTempInventory(const QString& appDir) { return OpenDatabase(SealedTempInventoryPath(appDir)); }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,11 @@ std::optional<SealedPack> FindSealedPack(const std::vector<EditionInfo>& edition
 // source cannot be read or written.
 void OpenSealedPack(const EditionInfo& edition, int kind, Database& source, bool inventoryMode, RandomSource& random,
                     const std::function<void(const QString&)>& deal, const std::function<void()>& afterSlot = {});
+// The same from the master list at `masterPath`, opened read-only through a
+// handle of its own that is let go before returning, whatever happens.
+void OpenSealedPackFromMaster(const EditionInfo& edition, int kind, const QString& masterPath, RandomSource& random,
+                              const std::function<void(const QString&)>& deal,
+                              const std::function<void()>& afterSlot = {});
 
 // The list sorted by colour and name: the non-empty lines in ascending order
 // of their whole text, case ignored.
@@ -52,3 +58,6 @@ QStringList SortSealedList(const QStringList& lines);
 // the application folder, and its removal (with SQLite's side files).
 QString SealedTempInventoryPath(const QString& appDir);
 void RemoveSealedTempInventory(const QString& appDir);
+// The copy opened for inventory-mode packs (read-write: dealt cards lose Qty
+// there). Throws VbError when it cannot be opened.
+std::shared_ptr<Database> OpenSealedTempInventory(const QString& appDir);

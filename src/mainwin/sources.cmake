@@ -3,6 +3,9 @@ list(APPEND QV_CORE_SOURCES
   mainwin/menu_logic.cpp
   mainwin/card_copy.cpp
   mainwin/row_move.cpp
+  mainwin/grid_rows.cpp
+  mainwin/notes.cpp
+  mainwin/card_language.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   mainwin/ui/main_window.cpp

@@ -6,6 +6,7 @@ list(APPEND QV_CORE_SOURCES
   playtest/card_bitmaps.cpp
   playtest/playtest_table.cpp
   playtest/sideboard_deck.cpp
+  playtest/master_card.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   playtest/ui/table_widgets.cpp

@@ -157,6 +157,40 @@ TEST(Probability, DeckListFromTheFile)
     EXPECT_EQ(DeckLinesTotal(deck), 9);
 }
 
+// The window's load: the file by its path, let go afterwards whether the
+// read worked or not (an exclusive open succeeds then).
+TEST(Probability, DeckFileByPathIsLetGoOnEveryPath)
+{
+    StatsEnv env;
+    const QString deck = env.load(Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
+                                         deckRow(2, "Shock (1)", "R", "Instant", "R"),
+                                         deckRow(5, "Mountain", "Lnd", "Land")},
+                                  1, "deck.mdb");
+    EXPECT_EQ(LoadDeckFile(deck), deckOf({{"Shock", 4}, {"Mountain", 5}}));
+    EXPECT_NO_THROW(OpenDatabase(deck, true)->Close());
+
+    const QString master = env.load(Master, {{{"Name", "Shock"}, {"Edition", "4E"}, {"PrintFormat", "NF"}}}, 2,
+                                    "master.mdb");
+    const QString text = env.file("notes.txt");
+    qvtest::writeFile(text, "1 Shock\n");
+    const struct {
+        const char* what;
+        QString path;
+        bool database;
+    } refused[] = {
+        {"a file without Qty and Sideboard", master, true},
+        {"a text file", text, false},
+        {"no file", env.file("missing.mdb"), false},
+    };
+    for (const auto& c : refused) {
+        EXPECT_THROW(LoadDeckFile(c.path), VbError) << c.what;
+        if (c.database) {
+            EXPECT_NO_THROW(OpenDatabase(c.path, true)->Close()) << c.what;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
+}
+
 TEST(Probability, SpecialTable)
 {
     const SpecialTable t = ComputeSpecialTable(6, 4, 60);

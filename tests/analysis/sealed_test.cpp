@@ -190,6 +190,32 @@ TEST(SealedPacks, PoolWeightsAndInventoryMode)
     EXPECT_EQ(env.open(xx, StarterPack, master, false), a);
 }
 
+// The window's master pack: the file by its path, read-only and let go
+// afterwards (an exclusive open succeeds), dealing what the open file deals.
+TEST(SealedPacks, PackFromTheMasterFileByPath)
+{
+    SealedEnv env;
+    const QString master = env.make(Master,
+                                    {{{"Name", "Plain"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "U"}},
+                                     {{"Name", "Other"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "R"}}},
+                                    "master.mdb");
+    const EditionInfo xx = env.edition("Test", "XX", {0, 0, 4, 0});
+    env.State.Random = std::make_shared<SeededRandom>(7);
+    const QStringList expected = env.open(xx, StarterPack, master, false);
+    env.State.Random = std::make_shared<SeededRandom>(7);
+    QStringList dealt;
+    int afterSlots = 0;
+    OpenSealedPackFromMaster(xx, StarterPack, master, ProgramRandom(env.State), [&](const QString& l) { dealt << l; },
+                             [&] { ++afterSlots; });
+    EXPECT_EQ(dealt, expected);
+    EXPECT_EQ(afterSlots, 4);
+    EXPECT_NO_THROW(OpenDatabase(master, true)->Close());
+    EXPECT_THROW(OpenSealedPackFromMaster(xx, StarterPack, env.file("missing.mdb"), ProgramRandom(env.State),
+                                          [](const QString&) {}),
+                 VbError);
+    EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
+}
+
 // The even split of the starter's 17 lands: three of each basic land, two
 // distinct lands a fourth, grouped in land order; a booster gets the same.
 TEST(SealedPacks, EvenLandSplit)

@@ -6,9 +6,6 @@
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
-#include "platform/dao/database.h"
-#include "platform/dao/recordset.h"
-#include "platform/dao/workspace.h"
 #include "platform/text/caught.h"
 #include "platform/text/number_text.h"
 #include "platform/text/vb.h"
@@ -121,12 +118,7 @@ bool ProbabilityForm::Form_Load()
     setWindowTitle(QStringLiteral("Calculate Probabilities for ") + path);
     try {
         BusyCursor busy;
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(path, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-        deck_ = LoadDeckLines(*rs);
-        rs->Close();
-        db->Close();
+        deck_ = LoadDeckFile(path);
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Error in probability calculcations\r") + e.description(), msgstyle::Critical);
         return false;

@@ -225,13 +225,16 @@ void SealedDeck::BuyCardsBtn_Click()
     }
     try {
         const bool inventoryMode = tempInventory_ && invCheck_->isChecked();
-        DatabasePtr source = inventoryMode ? tempInventory_ : OpenDatabase(state_.Slots.DBName[MasterDatabase], false, true);
-        OpenSealedPack(state_.EditionDefs[size_t(pack->Edition)], pack->Kind, *source, inventoryMode,
-                       ProgramRandom(state_), [this](const QString& line) { deal(line); }, [this] { DoEvents(state_); });
+        const EditionInfo& edition = state_.EditionDefs[size_t(pack->Edition)];
+        const auto dealLine = [this](const QString& line) { deal(line); };
+        const auto afterSlot = [this] { DoEvents(state_); };
+        if (inventoryMode)
+            OpenSealedPack(edition, pack->Kind, *tempInventory_, true, ProgramRandom(state_), dealLine, afterSlot);
+        else
+            OpenSealedPackFromMaster(edition, pack->Kind, state_.Slots.DBName[MasterDatabase], ProgramRandom(state_),
+                                     dealLine, afterSlot);
         cardList_->addItem(QString());
         cardList_->scrollToItem(cardList_->item(cardList_->count() - 1), QAbstractItemView::PositionAtTop);
-        if (!inventoryMode)
-            source->Close();
     } catch (const VbError& e) {
         if (e.number() != InvalidPropertyValue)
             ShowMessage(state_,
@@ -299,7 +302,7 @@ void SealedDeck::InvCheck_Click()
         copied = CopyInventory(state_);
         if (copied) {
             try {
-                tempInventory_ = OpenDatabase(SealedTempInventoryPath(state_.AppDir));
+                tempInventory_ = OpenSealedTempInventory(state_.AppDir);
             } catch (const VbError& e) {
                 ShowMessage(state_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") +
                                         e.description(),

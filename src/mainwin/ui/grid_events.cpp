@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "mainwin/grid_logic.h"
+#include "mainwin/grid_rows.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -116,27 +117,26 @@ bool GridEvents::IsNumericColumn(DataGrid* grid, int column) const
 void GridEvents::StoreField(int index, Bookmark row, const QString& field, const QVariant& value)
 {
     DataControl* c = main_.CardData(index);
-    RecordsetPtr rs = c->Recordset();
+    if (StoreRowField(boundRows(index), row, field, value, [c] { return c->ValidateUpdate(); }))
+        main_.Grid(index)->Model()->DropPages();
+}
+
+QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
+{
+    DataControl* c = main_.CardData(index);
+    const RowStep r = StepRowField(boundRows(index), row, field, main_.State().Slots.DBKind[at(index)], step,
+                                   [c] { return c->ValidateUpdate(); });
+    if (r.Stored)
+        main_.Grid(index)->Model()->DropPages();
+    return r.Step;
+}
+
+Recordset& GridEvents::boundRows(int index) const
+{
+    RecordsetPtr rs = main_.CardData(index)->Recordset();
     if (!rs)
         throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-    rs->SetBookmark(row);
-    rs->Edit();
-    try {
-        rs->SetValue(field, value);
-        if (!c->ValidateUpdate()) {
-            rs->CancelUpdate();
-            return;
-        }
-        rs->Update();
-    } catch (...) {
-        try {
-            rs->CancelUpdate();
-        } catch (...) {
-            TraceCaught("cancelling a refused row edit");
-        }
-        throw;
-    }
-    main_.Grid(index)->Model()->DropPages();
+    return *rs;
 }
 
 void GridEvents::RedrawCount(int index) { main_.ShowCardCount(index, main_.SideboardText(index)); }
@@ -199,16 +199,12 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                     g->SelBookmarkAdd(current);
                 if (!is(field, "Name")) {
                     RecordsetPtr rs = main_.CardData(index)->Recordset();
-                    const int kind = st.Slots.DBKind[at(index)];
                     for (int n = 0; rs && n < g->SelBookmarkCount(); ++n) {
                         const Bookmark b = g->SelBookmark(n);
                         g->SetCurrentBookmark(b);
-                        rs->SetBookmark(b);
-                        const QVariant qty = rs->Value(QStringLiteral("Qty"));
-                        if (qty.isNull() && rs->Value(QStringLiteral("Name")).isNull())
+                        if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
                             return; // an empty row ends the steps; the character goes on
-                        const QtyStep r = StepQuantity(kind, qty, step);
-                        StoreField(index, b, QStringLiteral("Qty"), r.Stored);
+                        const QtyStep r = StepField(index, b, QStringLiteral("Qty"), step);
                         st.Slots.GridCardCount[at(index)] += r.Applied;
                         oldQty_[at(index)] = WholeNumber(r.Stored);
                         RedrawCount(index);
@@ -376,24 +372,19 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         }
         const Bookmark row = g->CurrentBookmark();
         RecordsetPtr rs = main_.CardData(index)->Recordset();
-        if (!field.isEmpty()) {
-            rs->SetBookmark(row);
-            if (rs->Value(QStringLiteral("Name")).isNull() && rs->Value(field).isNull()) {
-                g->MoveLast();
-                return;
-            }
+        if (!field.isEmpty() && RowIsEmpty(*rs, row, field)) {
+            g->MoveLast();
+            return;
         }
         if (IsNumericColumn(g, column)) {
             if (MasterLocked(index)) {
                 ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
                 return;
             }
-            rs->SetBookmark(row);
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
             if (step == 0 || RefusedAsReadOnly(index))
                 return;
-            const QtyStep r = StepQuantity(st.Slots.DBKind[at(index)], rs->Value(field), step);
-            StoreField(index, row, field, r.Stored);
+            const QtyStep r = StepField(index, row, field, step);
             if (is(field, "Qty")) {
                 st.Slots.GridCardCount[at(index)] += r.Applied;
                 oldQty_[at(index)] = WholeNumber(r.Stored);
@@ -540,11 +531,7 @@ void GridEvents::BeforeDelete(int index, bool*, bool*)
         rows.append(g->CurrentBookmark());
     try {
         if (QtyKind(index)) {
-            RecordsetPtr rs = main_.CardData(index)->Recordset();
-            for (Bookmark b : rows) {
-                rs->SetBookmark(b);
-                total -= WholeNumber(rs->Value(QStringLiteral("Qty")));
-            }
+            total -= QtyOfRows(boundRows(index), rows);
         } else {
             total -= int32_t(rows.size());
         }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataControl;
+struct QtyStep;
 class DataGrid;
 class Main;
 
@@ -70,6 +71,10 @@ private:
     bool LockButtonDown(int index) const;
     // Writes a stepped or edited field of the current record and refreshes the grid.
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
+    // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
+    QtyStep StepField(int index, Bookmark row, const QString& field, int step);
+    // The grid's bound record set; 3021 when the grid has none.
+    Recordset& boundRows(int index) const;
     void RedrawCount(int index);
     void ClearSearchBox(int index);
     bool IsNumericColumn(DataGrid* grid, int column) const;

@@ -4,8 +4,8 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "mainwin/menu_logic.h"
+#include "mainwin/notes.h"
 #include "platform/text/vb_error.h"
-#include "platform/text/caught.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -105,42 +105,19 @@ bool NotesForm::Form_Load()
     SlotState& s = state_.Slots;
     const size_t g = size_t(std::clamp(grid_, 0, 2));
     try {
-        if (!s.DBHandle[g])
-            throw VbError(vberr::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
-        s.InfoTable = s.DBHandle[g]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+        s.InfoTable = OpenNotesTable(s.DBHandle[g]);
+        const NotesText notes = LoadNotes(*s.InfoTable);
+        titleBox_->setText(notes.Title);
+        commentsBox_->setPlainText(notes.Comments);
     } catch (const VbError& e) {
         ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
                                 + e.description(),
                     msgstyle::Critical);
         return false;
     }
-    RecordsetPtr info = s.InfoTable;
-    try {
-        if (info->RecordCount() == 0) {
-            info->AddNew();
-            info->SetValue(QStringLiteral("Title"), QString());
-            info->SetValue(QStringLiteral("Comments"), QString());
-            info->Update();
-            info->MoveLast();
-        } else {
-            info->MoveFirst();
-            titleBox_->setText(info->Value(QStringLiteral("Title")).toString());
-            QString comments = info->Value(QStringLiteral("Comments")).toString();
-            comments.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            commentsBox_->setPlainText(comments);
-        }
-    } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
-                                + e.description(),
-                    msgstyle::Critical);
-        return false;
-    }
-    try {
-        if (s.DBHandle[g])
-            dateCreated_->setText(GeneralDate(s.DBHandle[g]->TableDef(QStringLiteral("Cards")).DateCreated));
-    } catch (const VbError&) {
-        TraceCaught("reading the file's creation date");
-    }
+    if (s.DBHandle[g])
+        if (const std::optional<QDateTime> created = CardsTableCreated(*s.DBHandle[g]))
+            dateCreated_->setText(GeneralDate(*created));
     lastUpdated_->setText(GeneralDate(s.LastUpdated[g]));
     return true;
 }
@@ -151,19 +128,8 @@ void NotesForm::OK_Button_Click()
     try {
         if (!info)
             throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-        QString comments = commentsBox_->toPlainText();
-        comments.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        info->Edit();
-        info->SetValue(QStringLiteral("Title"), titleBox_->text());
-        info->SetValue(QStringLiteral("Comments"), comments);
-        info->Update();
+        StoreNotes(*info, NotesText{titleBox_->text(), commentsBox_->toPlainText()});
     } catch (const VbError& e) {
-        try {
-            if (info)
-                info->CancelUpdate();
-        } catch (...) {
-            TraceCaught("cancelling the notes edit");
-        }
         // The window stays open with what was typed, so nothing is lost.
         ShowMessage(state_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral("\r") + e.description(),
                     msgstyle::Critical);

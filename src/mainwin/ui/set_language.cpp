@@ -5,14 +5,13 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
+#include "mainwin/card_language.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
-#include "platform/text/caught.h"
 
 void SetCardLanguage(Main& main)
 {
@@ -38,7 +37,7 @@ void SetCardLanguage(Main& main)
         return;
     const QString language = chosen.Text.trimmed();
 
-    bool changed = false;
+    int changed = 0;
     try {
         RecordsetPtr rs = main.CardData(active)->Recordset();
         DatabasePtr db = main.CardData(active)->Database();
@@ -51,36 +50,13 @@ void SetCardLanguage(Main& main)
             rows << g->SelBookmark(i);
         if (rows.isEmpty() && g->CurrentBookmark() != NoBookmark)
             rows << g->CurrentBookmark();
-        const QString abbr = GetLanguageAbbr(st, language);
-        // All selected rows change, or none does.
-        TransactionGuard transaction(db);
-        for (Bookmark b : rows) {
-            rs->SetBookmark(b);
-            if (rs->Eof())
-                break;
-            const QString base = CardBaseName(rs->Value(QStringLiteral("Name")).toString());
-            if (base.isEmpty())
-                break;
-            const QString name = SetLanguageName(st, base, language);
-            rs->Edit();
-            rs->SetValue(QStringLiteral("LangName"), name);
-            rs->SetValue(QStringLiteral("Lang"), abbr);
-            rs->Update();
-            changed = true;
-        }
-        transaction.Commit();
+        changed = SetRowsLanguage(st, db, *rs, rows, language);
     } catch (const VbError& e) {
-        try {
-            if (RecordsetPtr rs = main.CardData(active)->Recordset())
-                rs->CancelUpdate();
-        } catch (...) {
-            TraceCaught("cancelling the language edit");
-        }
         g->Refresh();
         ShowMessage(st, QStringLiteral("Error") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), msgstyle::Critical);
         return;
     }
-    if (changed)
+    if (changed > 0)
         StampLastUpdated(st, active);
     g->Refresh();
     g->SetGridFocus();

@@ -5,6 +5,7 @@
 #include "app/ui/window_metrics.h"
 #include "db/card_vocabulary.h"
 #include "platform/dao/recordset.h"
+#include "playtest/master_card.h"
 #include "platform/richtext/font_substitution.h"
 #include "platform/ui/ui_services.h"
 
@@ -138,20 +139,15 @@ void CreateCardForm::CardNameCombo_Click()
 {
     const QString name = CardNameCombo->currentText().trimmed();
     RecordsetPtr master = state_.Slots.DBTable[MasterDatabase];
-    if (name.isEmpty() || !master)
+    if (!master)
         return; // without a master list there is nothing to look in
     try {
-        master->SetIndex(QStringLiteral("PrimaryKey"));
-        master->Seek(QStringLiteral(">="), QVariant(name));
-        if (master->NoMatch())
+        const std::optional<MasterCardFacts> card = FindMasterCard(*master, name);
+        if (!card)
             return;
-        if (master->Value(QStringLiteral("Name")).toString() != name)
-            return; // the exact name only, letter case included
-        PTText->setText(master->Value(QStringLiteral("P/T")).toString());
-        QString color = master->Value(QStringLiteral("Color")).toString();
-        const QString code = NormalizeFieldValue(QStringLiteral("Color"), color);
-        PictureText->setText(master->Value(QStringLiteral("Picture")).toString());
-        ColorCombo->setEditText(ColorWordOfCode(code));
+        PTText->setText(card->PT);
+        PictureText->setText(card->Picture);
+        ColorCombo->setEditText(ColorWordOfCode(card->ColorCode));
     } catch (const std::exception& e) {
         state_.Trace.Write(QStringLiteral("Create Card look-up: ") + QString::fromUtf8(e.what()));
     }

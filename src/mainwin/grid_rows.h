@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mainwin/grid_logic.h"
+#include "platform/dao/dao_types.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+
+class Recordset;
+
+// Row edits a grid's events make on its record set (the set the grid is
+// bound to, rows by bookmark).
+
+// Cancels a pending edit or new row of `rs` on a failure path; a failure of
+// the cancel itself goes to the trace file as `doing`.
+void CancelPendingEdit(Recordset& rs, const char* doing) noexcept;
+
+// Asked before an edited row is stored; false keeps the edit from being
+// stored (the grid's data control raises its Validate event here).
+using RowValidator = std::function<bool()>;
+
+// Writes one field of the row at `row`. Returns false when `validate`
+// refused the write (nothing stored). Any failure cancels the edit, so the
+// set is left with no edit pending, and is thrown.
+bool StoreRowField(Recordset& rs, Bookmark row, const QString& field, const QVariant& value,
+                   const RowValidator& validate);
+
+// Whether the row at `row` is an empty one: no Name and no value in `field`.
+bool RowIsEmpty(Recordset& rs, Bookmark row, const QString& field);
+
+// One +1/-1 step of a numeric field of the row at `row` in a file of kind
+// `kind` (StepQuantity's rules), stored as StoreRowField stores.
+struct RowStep {
+    QtyStep Step;
+    bool Stored = false; // false: the validator refused it
+};
+RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, int kind, int step,
+                     const RowValidator& validate);
+
+// The sum of the Qty of the rows (their whole numbers).
+int32_t QtyOfRows(Recordset& rs, const QList<Bookmark>& rows);

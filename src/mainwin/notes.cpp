@@ -1,0 +1,56 @@
+#include "mainwin/notes.h"
+
+#include "mainwin/grid_rows.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
+
+RecordsetPtr OpenNotesTable(const DatabasePtr& db)
+{
+    if (!db)
+        throw VbError(vberr::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    return db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+}
+
+NotesText LoadNotes(Recordset& info)
+{
+    NotesText notes;
+    if (info.RecordCount() == 0) {
+        info.AddNew();
+        info.SetValue(QStringLiteral("Title"), QString());
+        info.SetValue(QStringLiteral("Comments"), QString());
+        info.Update();
+        info.MoveLast();
+        return notes;
+    }
+    info.MoveFirst();
+    notes.Title = info.Value(QStringLiteral("Title")).toString();
+    notes.Comments = info.Value(QStringLiteral("Comments")).toString();
+    notes.Comments.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return notes;
+}
+
+void StoreNotes(Recordset& info, const NotesText& notes)
+{
+    QString comments = notes.Comments;
+    comments.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    try {
+        info.Edit();
+        info.SetValue(QStringLiteral("Title"), notes.Title);
+        info.SetValue(QStringLiteral("Comments"), comments);
+        info.Update();
+    } catch (const VbError&) {
+        CancelPendingEdit(info, "cancelling the notes edit");
+        throw;
+    }
+}
+
+std::optional<QDateTime> CardsTableCreated(Database& db)
+{
+    try {
+        return db.TableDef(QStringLiteral("Cards")).DateCreated;
+    } catch (const VbError&) {
+        TraceCaught("reading the file's creation date");
+        return std::nullopt;
+    }
+}

@@ -116,16 +116,10 @@ void BM_Stats_Ours(benchmark::State& state)
 {
     const QString inv = inventoryFor(int(state.range(0)));
     qint64 copies = 0;
-    for (auto _ : state) {
-        DatabasePtr db = OpenDatabase(inv, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Snapshot,
-                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-        StatsOptions o;
-        o.Kind = Inventory;
-        copies = ComputeStats(*rs, o).CardCopies;
-        rs->Close();
-        db->Close();
-    }
+    StatsOptions o;
+    o.Kind = Inventory;
+    for (auto _ : state)
+        copies = StatsOfSource(inv, QStringLiteral("SELECT * FROM Cards"), o).CardCopies;
     state.counters["copies"] = double(copies);
 }
 

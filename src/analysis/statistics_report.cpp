@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -117,7 +118,7 @@ const char* const NonManaLandNames[] = {"Glacial Chasm",      "Halls of Mist",  
 bool inList(const QString& name, const char* const* list, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (name.compare(QLatin1String(list[i]), Qt::CaseInsensitive) == 0)
+        if (name.size() == qsizetype(std::strlen(list[i])) && name.compare(QLatin1String(list[i]), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -132,6 +133,8 @@ struct Totals {
     qint64 manaSources = 0, nonManaLands = 0;
     std::vector<qint64> editions;
 };
+
+void addTo(qint64& total, qint64 n) { total = checkedAdd(total, n); }
 
 int fieldOf(Recordset& rs, const char* name)
 {
@@ -149,244 +152,347 @@ const QString RtfHeader = QStringLiteral("{\\rtf1\\deff0\\deflang1033") + QStrin
                           + QStringLiteral("\\red0\\green0\\blue0;") + QStringLiteral("\\red192\\green192\\blue192;}")
                           + QStringLiteral("\\f0\\fs16");
 
-} // namespace
+// --- Tallying the rows ------------------------------------------------------------
 
-StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
-{
-    const bool deck = o.Kind == Deck;
-    const bool inventory = o.Kind == Inventory;
-    const int editionCount = o.Editions ? std::clamp<int>(o.EditionCount, 0, int(o.Editions->size())) : 0;
+// The fields the tally reads (-1: not read for this kind of database).
+struct StatsFields {
+    int name, edition, value, color, type, rarity, finish;
+    int qty = -1, sideboard = -1, tourney = -1, cost = -1, buy = -1, sell = -1, used = -1;
 
-    // The first edition row of each code.
-    QHash<QString, int> editionOf;
-    for (int i = editionCount - 1; i >= 0; --i)
-        editionOf.insert((*o.Editions)[size_t(i)].Abbr.trimmed().toUpper(), i);
+    StatsFields(Recordset& rs, int16_t kind)
+        : name(fieldOf(rs, "Name")), edition(fieldOf(rs, "Edition")), value(fieldOf(rs, "Value")),
+          color(fieldOf(rs, "Color")), type(fieldOf(rs, "Type")), rarity(fieldOf(rs, "Rarity")),
+          finish(fieldOf(rs, "PrintFormat"))
+    {
+        if (kind != Master)
+            qty = fieldOf(rs, "Qty");
+        if (kind == Deck) {
+            sideboard = fieldOf(rs, "Sideboard");
+            tourney = fieldOf(rs, "Tourney");
+            cost = fieldOf(rs, "Cost");
+        }
+        if (kind == Inventory) {
+            buy = fieldOf(rs, "Buy");
+            sell = fieldOf(rs, "Sell");
+            used = fieldOf(rs, "Used");
+        }
+    }
+};
 
-    Totals t;
-    t.editions.assign(size_t(editionCount), 0);
+// Walks the rows of a set once and sums what the report shows.
+class StatsTally {
+public:
+    StatsTally(Recordset& rs, const StatsOptions& o)
+        : rs_(rs), o_(o), f_(rs, o.Kind), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory)
+    {
+        const int editionCount = EditionCount(o);
+        // The first edition row of each code.
+        for (int i = editionCount - 1; i >= 0; --i)
+            editionOf_.insert((*o.Editions)[size_t(i)].Abbr.trimmed().toUpper(), i);
+        t_.editions.assign(size_t(editionCount), 0);
+    }
 
-    const int fName = fieldOf(rs, "Name");
-    const int fEdition = fieldOf(rs, "Edition");
-    const int fValue = fieldOf(rs, "Value");
-    const int fColor = fieldOf(rs, "Color");
-    const int fType = fieldOf(rs, "Type");
-    const int fRarity = fieldOf(rs, "Rarity");
-    const int fFinish = fieldOf(rs, "PrintFormat");
-    const int fQty = o.Kind == Master ? -1 : fieldOf(rs, "Qty");
-    const int fSideboard = deck ? fieldOf(rs, "Sideboard") : -1;
-    const int fTourney = deck ? fieldOf(rs, "Tourney") : -1;
-    const int fCost = deck ? fieldOf(rs, "Cost") : -1;
-    const int fBuy = inventory ? fieldOf(rs, "Buy") : -1;
-    const int fSell = inventory ? fieldOf(rs, "Sell") : -1;
-    const int fUsed = inventory ? fieldOf(rs, "Used") : -1;
+    static int EditionCount(const StatsOptions& o)
+    {
+        return o.Editions ? std::clamp<int>(o.EditionCount, 0, int(o.Editions->size())) : 0;
+    }
 
-    if (!(rs.Bof() && rs.Eof()))
-        rs.MoveFirst();
-    for (; !rs.Eof(); rs.MoveNext()) {
-        // Copies: K counts in the breakdowns (the main deck of a deck row),
-        // Y are the sideboard copies.
+    Totals Run()
+    {
+        if (!(rs_.Bof() && rs_.Eof()))
+            rs_.MoveFirst();
+        for (; !rs_.Eof(); rs_.MoveNext())
+            row();
+        return std::move(t_);
+    }
+
+private:
+    QVariant value(int field) const { return rs_.Value(field); }
+
+    void row()
+    {
+        // Copies: k counts in the breakdowns (the main deck of a deck row),
+        // y are the sideboard copies.
         qint64 y = 0;
-        qint64 k = 1;
-        if (deck) {
-            const qint64 qty = asNumber(rs.Value(fQty));
-            const DeckRowCopies split = SplitDeckRow(qty, asNumber(rs.Value(fSideboard)));
+        const qint64 k = copies(y);
+        addTo(t_.records, 1);
+
+        const auto edition = editionOf_.constFind(text(value(f_.edition)).trimmed().toUpper());
+        if (edition != editionOf_.constEnd())
+            addTo(t_.editions[size_t(*edition)], k);
+
+        const std::optional<qint64> worth = money(value(f_.value));
+        if (worth) {
+            addTo(t_.worth, checkedMul(*worth, k));
+            addTo(t_.worth, checkedMul(*worth, y));
+        }
+        addTo(t_.total, k);
+
+        // A deck row wholly in the sideboard counts for worth and points only.
+        if (deck_ && points(k, y) && k <= 0)
+            return;
+        if (inventory_)
+            trade(worth);
+        colorAndType(k);
+        rarityAndFinish(k);
+        if (deck_)
+            pips(k);
+        manaSources(k);
+    }
+
+    // The copies of the row that count in the breakdowns; y gets its
+    // sideboard copies.
+    qint64 copies(qint64& y)
+    {
+        if (deck_) {
+            const qint64 qty = asNumber(value(f_.qty));
+            const DeckRowCopies split = SplitDeckRow(qty, asNumber(value(f_.sideboard)));
             y = split.Sideboard;
-            k = split.Main;
-            t.copies = checkedAdd(t.copies, std::max<qint64>(qty, 0));
-        } else if (fQty >= 0) {
-            k = asNumber(rs.Value(fQty));
-            t.copies = checkedAdd(t.copies, k);
-        } else {
-            t.copies = checkedAdd(t.copies, 1);
+            addTo(t_.copies, std::max<qint64>(qty, 0));
+            return split.Main;
         }
-        t.records = checkedAdd(t.records, 1);
-
-        const auto edition = editionOf.constFind(text(rs.Value(fEdition)).trimmed().toUpper());
-        if (edition != editionOf.constEnd())
-            t.editions[size_t(*edition)] = checkedAdd(t.editions[size_t(*edition)], k);
-
-        const std::optional<qint64> value = money(rs.Value(fValue));
-        if (value) {
-            t.worth = checkedAdd(t.worth, checkedMul(*value, k));
-            t.worth = checkedAdd(t.worth, checkedMul(*value, y));
+        if (f_.qty >= 0) {
+            const qint64 k = asNumber(value(f_.qty));
+            addTo(t_.copies, k);
+            return k;
         }
-        t.total = checkedAdd(t.total, k);
+        addTo(t_.copies, 1);
+        return 1;
+    }
 
-        if (deck) {
-            const QString tourney = text(rs.Value(fTourney)).trimmed();
-            qint64 points = 0;
-            if (!tourney.isEmpty() && !tourney.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
-                points = qint64(vb::Val(tourney.left(1)));
-                if (points < 1)
-                    points = 0;
+    // Tournament points of a deck row; whether the row has sideboard copies.
+    bool points(qint64 k, qint64 y)
+    {
+        const QString tourney = text(value(f_.tourney)).trimmed();
+        qint64 each = 0;
+        if (!tourney.isEmpty() && !tourney.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
+            each = qint64(vb::Val(tourney.left(1)));
+            if (each < 1)
+                each = 0;
+        }
+        addTo(t_.points, checkedMul(k, each));
+        if (y <= 0)
+            return false;
+        addTo(t_.sbPoints, checkedMul(y, each));
+        addTo(t_.sideboard, y);
+        return true;
+    }
+
+    // The buy, sell and use columns of an inventory row.
+    void trade(const std::optional<qint64>& worth)
+    {
+        const qint64 b = asNumber(value(f_.buy));
+        const qint64 s = asNumber(value(f_.sell));
+        addTo(t_.buy, b);
+        addTo(t_.sell, s);
+        if (worth) {
+            addTo(t_.buyWorth, checkedMul(*worth, b));
+            addTo(t_.sellWorth, checkedMul(*worth, s));
+        }
+        addTo(t_.used, asNumber(value(f_.used)));
+    }
+
+    void colorAndType(qint64 k)
+    {
+        static const std::pair<QLatin1String, qint64 Totals::*> colors[] = {
+            {QLatin1String("R"), &Totals::red},     {QLatin1String("W"), &Totals::white},
+            {QLatin1String("B"), &Totals::black},   {QLatin1String("U"), &Totals::blue},
+            {QLatin1String("G"), &Totals::green},   {QLatin1String("GLD"), &Totals::gold},
+            {QLatin1String("LND"), &Totals::lands}, {QLatin1String("ART"), &Totals::artifacts}};
+        const QString color = text(value(f_.color)).toUpper();
+        for (const auto& [code, count] : colors) {
+            if (color == code) {
+                addTo(t_.*count, k);
+                break;
             }
-            t.points = checkedAdd(t.points, checkedMul(k, points));
-            if (y > 0) {
-                t.sbPoints = checkedAdd(t.sbPoints, checkedMul(y, points));
-                t.sideboard = checkedAdd(t.sideboard, y);
-                if (k <= 0)
-                    continue;
-            }
         }
 
-        if (inventory) {
-            const qint64 b = asNumber(rs.Value(fBuy));
-            const qint64 s = asNumber(rs.Value(fSell));
-            t.buy = checkedAdd(t.buy, b);
-            t.sell = checkedAdd(t.sell, s);
-            if (value) {
-                t.buyWorth = checkedAdd(t.buyWorth, checkedMul(*value, b));
-                t.sellWorth = checkedAdd(t.sellWorth, checkedMul(*value, s));
-            }
-            t.used = checkedAdd(t.used, asNumber(rs.Value(fUsed)));
-        }
-
-        const QString color = text(rs.Value(fColor)).toUpper();
-        qint64* colorCount = nullptr;
-        if (color == QLatin1String("R"))
-            colorCount = &t.red;
-        else if (color == QLatin1String("W"))
-            colorCount = &t.white;
-        else if (color == QLatin1String("B"))
-            colorCount = &t.black;
-        else if (color == QLatin1String("U"))
-            colorCount = &t.blue;
-        else if (color == QLatin1String("G"))
-            colorCount = &t.green;
-        else if (color == QLatin1String("GLD"))
-            colorCount = &t.gold;
-        else if (color == QLatin1String("LND"))
-            colorCount = &t.lands;
-        else if (color == QLatin1String("ART"))
-            colorCount = &t.artifacts;
-        if (colorCount)
-            *colorCount = checkedAdd(*colorCount, k);
-
-        const QString type = text(rs.Value(fType)).toUpper();
+        const QString type = text(value(f_.type)).toUpper();
         if (type != QLatin1String("LEGD LAND") && type != QLatin1String("LAND")) {
             const bool creature = type.startsWith(QLatin1String("ARTIFACT CREATURE"))
                                   || type.startsWith(QLatin1String("CREATURE")) || type.startsWith(QLatin1String("SUMMON"))
                                   || type.startsWith(QLatin1String("SMN")) || type == QLatin1String("ARTF CRT");
-            qint64& n = creature ? t.creatures : t.spells;
-            n = checkedAdd(n, k);
+            addTo(creature ? t_.creatures : t_.spells, k);
         }
+    }
 
-        const QString rarity = text(rs.Value(fRarity)).toUpper();
-        if (rarity.startsWith(QLatin1Char('R')) || (rarity == QLatin1String("U1") && o.CountU1AsRare))
-            t.rares = checkedAdd(t.rares, k);
+    void rarityAndFinish(qint64 k)
+    {
+        const QString rarity = text(value(f_.rarity)).toUpper();
+        if (rarity.startsWith(QLatin1Char('R')) || (rarity == QLatin1String("U1") && o_.CountU1AsRare))
+            addTo(t_.rares, k);
         else if (rarity.startsWith(QLatin1Char('C')))
-            t.commons = checkedAdd(t.commons, k);
+            addTo(t_.commons, k);
         else
-            t.uncommons = checkedAdd(t.uncommons, k);
+            addTo(t_.uncommons, k);
 
-        const QString finish = text(rs.Value(fFinish)).toUpper();
+        const QString finish = text(value(f_.finish)).toUpper();
         if (finish.startsWith(QLatin1Char('F')))
-            t.foils = checkedAdd(t.foils, k);
+            addTo(t_.foils, k);
         else if (finish.startsWith(QLatin1Char('N')))
-            t.nonFoils = checkedAdd(t.nonFoils, k);
+            addTo(t_.nonFoils, k);
+    }
 
-        if (deck) {
-            const QString cost = text(rs.Value(fCost)).toUpper();
-            for (const QChar c : cost) {
-                switch (c.unicode()) {
-                case 'R': t.pipR = checkedAdd(t.pipR, k); break;
-                case 'W': t.pipW = checkedAdd(t.pipW, k); break;
-                case 'B': t.pipB = checkedAdd(t.pipB, k); break;
-                case 'U': t.pipU = checkedAdd(t.pipU, k); break;
-                case 'G': t.pipG = checkedAdd(t.pipG, k); break;
-                case 'X': t.generic = checkedAdd(t.generic, checkedMul(3, k)); break;
-                default:
-                    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                        t.generic = checkedAdd(t.generic, checkedMul(c.unicode() - '0', k));
-                }
+    // The mana symbols of a deck row's casting cost.
+    void pips(qint64 k)
+    {
+        const QString cost = text(value(f_.cost)).toUpper();
+        for (const QChar c : cost) {
+            switch (c.unicode()) {
+            case 'R': addTo(t_.pipR, k); break;
+            case 'W': addTo(t_.pipW, k); break;
+            case 'B': addTo(t_.pipB, k); break;
+            case 'U': addTo(t_.pipU, k); break;
+            case 'G': addTo(t_.pipG, k); break;
+            case 'X': addTo(t_.generic, checkedMul(3, k)); break;
+            default:
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                    addTo(t_.generic, checkedMul(c.unicode() - '0', k));
             }
         }
+    }
 
-        const QString name = text(rs.Value(fName));
+    void manaSources(qint64 k)
+    {
+        const QString name = text(value(f_.name));
         if (inList(name, ManaSourceNames, std::size(ManaSourceNames)))
-            t.manaSources = checkedAdd(t.manaSources, k);
+            addTo(t_.manaSources, k);
         if (inList(name, NonManaLandNames, std::size(NonManaLandNames)))
-            t.nonManaLands = checkedAdd(t.nonManaLands, k);
+            addTo(t_.nonManaLands, k);
         if (name.endsWith(QLatin1String(" Diamond"), Qt::CaseInsensitive))
-            t.manaSources = checkedAdd(t.manaSources, k);
+            addTo(t_.manaSources, k);
         if (name.startsWith(QLatin1String("Mox "), Qt::CaseInsensitive))
-            t.manaSources = checkedAdd(t.manaSources, k);
+            addTo(t_.manaSources, k);
     }
 
-    // --- Rows ------------------------------------------------------------------
-    StatisticsReport r;
-    r.CardCopies = t.copies;
-    auto row = [&r](const QString& label, const QString& value) {
-        r.Label.append(label);
-        r.Value.append(value);
-    };
-    const bool allColors = t.red > 0 && t.black > 0 && t.white > 0 && t.blue > 0 && t.green > 0 && t.gold > 0
-                           && t.artifacts > 0;
+    Recordset& rs_;
+    const StatsOptions& o_;
+    const StatsFields f_;
+    const bool deck_;
+    const bool inventory_;
+    QHash<QString, int> editionOf_;
+    Totals t_;
+};
 
-    QString count = Spaced(t.total) + QStringLiteral(" Cards");
-    if (deck && t.sideboard != 0)
-        count += QStringLiteral("  (+") + Spaced(t.sideboard) + QStringLiteral(" Cards in Sideboard)");
-    if (inventory)
-        count += QStringLiteral("  (") + QString::number(t.records) + QStringLiteral(" Card Records)");
-    row(QStringLiteral("Number of cards"), count);
+// --- The report's rows and panes -----------------------------------------------------
 
-    const std::pair<qint64, const char*> colors[] = {
-        {t.red, " Red, "}, {t.black, " Black, "}, {t.white, " White, "}, {t.blue, " Blue, "}, {t.green, " Green, "}};
-    QString colorPieces;
-    for (const auto& [n, word] : colors)
-        if (n > 0)
-            colorPieces += Spaced(n) + QLatin1String(word);
-    QString otherPieces;
-    if (t.gold > 0)
-        otherPieces += Spaced(t.gold) + QStringLiteral(" Gold, ");
-    if (t.artifacts > 0)
-        otherPieces += Spaced(t.artifacts) + QStringLiteral(" Artifacts");
-    auto finishRow = [](QString v) {
-        if (v.endsWith(QLatin1String(", ")))
-            v.chop(2);
-        return v.isEmpty() ? QStringLiteral(" ") : v;
-    };
-    if (allColors) {
-        row(QStringLiteral("Colors"), colorPieces);
-        row(QString(), finishRow(otherPieces));
-    } else {
-        row(QStringLiteral("Colors"), finishRow(colorPieces + otherPieces));
+// Builds the report from the totals, one part at a time.
+class StatsWriter {
+public:
+    StatsWriter(const Totals& t, const StatsOptions& o) : t_(t), o_(o), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory) {}
+
+    StatisticsReport Write()
+    {
+        r_.CardCopies = t_.copies;
+        countRow();
+        colorRows();
+        typeAndRarityRows();
+        const QString worth = o_.UseCurrencyFormat ? CurrencyMoney(t_.worth) : GeneralMoney(t_.worth);
+        row(QStringLiteral("Card Value"), QStringLiteral(" ") + worth);
+        countPane(worth);
+        if (deck_) {
+            const QString pointText = pointRow();
+            const float average = castingCostRows();
+            manaAdvice(average, pointText);
+        } else if (inventory_) {
+            tradeRows();
+        }
+        editionRows();
+        breakdownPanes();
+        return std::move(r_);
     }
 
-    row(QStringLiteral("Types"), Spaced(t.lands) + QStringLiteral(" Land(s)") + Tab + QString::number(t.creatures)
-                                     + QStringLiteral(" Creature(s)") + Tab + QString::number(t.spells)
-                                     + QStringLiteral(" Spell(s)"));
-    row(QStringLiteral("Rarity"), Spaced(t.rares) + QStringLiteral(" Rare(s)") + Tab + QString::number(t.uncommons)
-                                      + QStringLiteral(" Uncommon(s)") + Tab + QString::number(t.commons)
-                                      + QStringLiteral(" Common(s)") + Tab + QString::number(t.foils)
-                                      + QStringLiteral(" Foil(s)") + Tab + QString::number(t.nonFoils)
-                                      + QStringLiteral(" Non-Foil(s)"));
-    const QString worth = o.UseCurrencyFormat ? CurrencyMoney(t.worth) : GeneralMoney(t.worth);
-    row(QStringLiteral("Card Value"), QStringLiteral(" ") + worth);
+private:
+    void row(const QString& label, const QString& value)
+    {
+        r_.Label.append(label);
+        r_.Value.append(value);
+    }
 
-    StatsPanes& p = r.Panes;
-    p.rtbstats = Spaced(t.total) + QStringLiteral(" Cards");
-    if (deck && t.sideboard != 0)
-        p.rtbstats += QStringLiteral(" (+") + Spaced(t.sideboard) + QStringLiteral(" in SideBoard)");
-    if (inventory)
-        p.rtbstats += QStringLiteral(" (") + QString::number(t.records) + QStringLiteral(" Card Records)");
-    p.rtbstats += QStringLiteral("\\par Worth   ") + worth;
+    void countRow()
+    {
+        QString count = Spaced(t_.total) + QStringLiteral(" Cards");
+        if (deck_ && t_.sideboard != 0)
+            count += QStringLiteral("  (+") + Spaced(t_.sideboard) + QStringLiteral(" Cards in Sideboard)");
+        if (inventory_)
+            count += QStringLiteral("  (") + QString::number(t_.records) + QStringLiteral(" Card Records)");
+        row(QStringLiteral("Number of cards"), count);
+    }
 
-    if (deck) {
-        QString pointText = Spaced(t.points) + QStringLiteral(" Pts.");
-        if (t.sbPoints != 0)
-            pointText += QStringLiteral("  (") + Spaced(t.sbPoints) + QStringLiteral(" Pts. in Sideboard)");
+    // The colours; with every colour present, gold and artifacts go on a
+    // row of their own.
+    void colorRows()
+    {
+        const bool allColors = t_.red > 0 && t_.black > 0 && t_.white > 0 && t_.blue > 0 && t_.green > 0 && t_.gold > 0
+                               && t_.artifacts > 0;
+        const std::pair<qint64, const char*> colors[] = {
+            {t_.red, " Red, "}, {t_.black, " Black, "}, {t_.white, " White, "}, {t_.blue, " Blue, "}, {t_.green, " Green, "}};
+        QString colorPieces;
+        for (const auto& [n, word] : colors)
+            if (n > 0)
+                colorPieces += Spaced(n) + QLatin1String(word);
+        QString otherPieces;
+        if (t_.gold > 0)
+            otherPieces += Spaced(t_.gold) + QStringLiteral(" Gold, ");
+        if (t_.artifacts > 0)
+            otherPieces += Spaced(t_.artifacts) + QStringLiteral(" Artifacts");
+        auto finishRow = [](QString v) {
+            if (v.endsWith(QLatin1String(", ")))
+                v.chop(2);
+            return v.isEmpty() ? QStringLiteral(" ") : v;
+        };
+        if (allColors) {
+            row(QStringLiteral("Colors"), colorPieces);
+            row(QString(), finishRow(otherPieces));
+        } else {
+            row(QStringLiteral("Colors"), finishRow(colorPieces + otherPieces));
+        }
+    }
+
+    void typeAndRarityRows()
+    {
+        row(QStringLiteral("Types"), Spaced(t_.lands) + QStringLiteral(" Land(s)") + Tab + QString::number(t_.creatures)
+                                         + QStringLiteral(" Creature(s)") + Tab + QString::number(t_.spells)
+                                         + QStringLiteral(" Spell(s)"));
+        row(QStringLiteral("Rarity"), Spaced(t_.rares) + QStringLiteral(" Rare(s)") + Tab + QString::number(t_.uncommons)
+                                          + QStringLiteral(" Uncommon(s)") + Tab + QString::number(t_.commons)
+                                          + QStringLiteral(" Common(s)") + Tab + QString::number(t_.foils)
+                                          + QStringLiteral(" Foil(s)") + Tab + QString::number(t_.nonFoils)
+                                          + QStringLiteral(" Non-Foil(s)"));
+    }
+
+    void countPane(const QString& worth)
+    {
+        QString& pane = r_.Panes.rtbstats;
+        pane = Spaced(t_.total) + QStringLiteral(" Cards");
+        if (deck_ && t_.sideboard != 0)
+            pane += QStringLiteral(" (+") + Spaced(t_.sideboard) + QStringLiteral(" in SideBoard)");
+        if (inventory_)
+            pane += QStringLiteral(" (") + QString::number(t_.records) + QStringLiteral(" Card Records)");
+        pane += QStringLiteral("\\par Worth   ") + worth;
+    }
+
+    QString pointRow()
+    {
+        QString pointText = Spaced(t_.points) + QStringLiteral(" Pts.");
+        if (t_.sbPoints != 0)
+            pointText += QStringLiteral("  (") + Spaced(t_.sbPoints) + QStringLiteral(" Pts. in Sideboard)");
         row(QStringLiteral("Point Value"), pointText);
+        return pointText;
+    }
 
-        // Average casting cost per non-land card. A main deck without a
-        // non-land card has no averages: they read "n/a", and the advice
-        // takes the average as 0.
-        const qint64 nonland = t.total - t.lands;
+    // Average casting cost per non-land card. A main deck without a
+    // non-land card has no averages: they read "n/a", and the advice takes
+    // the average as 0. Returns the average of the whole cost.
+    float castingCostRows()
+    {
+        const qint64 nonland = t_.total - t_.lands;
         const bool averaged = nonland != 0;
         auto average = [nonland](qint64 amount) { return float(double(amount) / double(nonland)); };
         auto averageText = [averaged](float a) { return averaged ? Standard(a) : QStringLiteral("n/a"); };
+        QString& pane = r_.Panes.rtbcc;
         const std::pair<qint64, const char*> pips[] = {
-            {t.pipR, "Red"}, {t.pipB, "Black"}, {t.pipW, "White"}, {t.pipU, "Blue"}, {t.pipG, "Green"}};
+            {t_.pipR, "Red"}, {t_.pipB, "Black"}, {t_.pipW, "White"}, {t_.pipU, "Blue"}, {t_.pipG, "Green"}};
         QString avgRow = QStringLiteral(" ");
         float sum = 0;
         int colorsWithPips = 0;
@@ -396,17 +502,16 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
             ++colorsWithPips;
             const float a = averaged ? average(n) : 0;
             avgRow += averageText(a) + QLatin1Char(' ') + QLatin1String(word) + QStringLiteral(",  ");
-            p.rtbcc += QStringLiteral("\\cf0 ") + averageText(a) + QLatin1Char(' ') + QLatin1String(word)
-                       + QStringLiteral(" \\par");
+            pane += QStringLiteral("\\cf0 ") + averageText(a) + QLatin1Char(' ') + QLatin1String(word) + QStringLiteral(" \\par");
             sum += a;
         }
         QString genericRow;
         bool genericOwnRow = false;
-        if (t.generic > 0) {
-            const float a = averaged ? average(t.generic) : 0;
+        if (t_.generic > 0) {
+            const float a = averaged ? average(t_.generic) : 0;
             sum += a;
             const QString piece = averageText(a) + QStringLiteral(" Colorless,  ");
-            p.rtbcc += QStringLiteral("\\cf0 ") + averageText(a) + QStringLiteral(" Colorless \\par");
+            pane += QStringLiteral("\\cf0 ") + averageText(a) + QStringLiteral(" Colorless \\par");
             if (colorsWithPips >= 4) {
                 genericOwnRow = true;
                 genericRow = QStringLiteral(" ") + piece;
@@ -414,106 +519,153 @@ StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
                 avgRow += piece;
             }
         }
-        const bool anyPips = colorsWithPips > 0 || t.generic > 0;
+        const bool anyPips = colorsWithPips > 0 || t_.generic > 0;
         const QString manaSum = QStringLiteral("(") + (averaged || !anyPips ? Standard(sum) : QStringLiteral("n/a"))
                                 + QStringLiteral(" Mana)");
-        p.rtbcc += QStringLiteral("\\cf0 ") + manaSum + QLatin1Char(' ');
+        pane += QStringLiteral("\\cf0 ") + manaSum + QLatin1Char(' ');
         if (genericOwnRow) {
             row(QStringLiteral("Avg Casting Cost"), avgRow);
             row(QString(), genericRow + manaSum);
         } else {
             row(QStringLiteral("Avg Casting Cost"), avgRow + manaSum);
         }
+        return sum;
+    }
 
-        // Mana advice. At 100 % land no number of lands is enough: the
-        // advice reads "n/a".
+    // The lands to add or remove for the share of land the settings advise
+    // at the deck's average cost. At 100 % land no number of lands is
+    // enough: the advice reads "n/a".
+    void manaAdvice(float sum, const QString& pointText)
+    {
+        const qint64 nonland = t_.total - t_.lands;
         float avg = sum;
-        qint64 creatures = t.creatures;
-        if (t.manaSources >= 1) {
-            if (nonland == t.manaSources)
+        qint64 creatures = t_.creatures;
+        if (t_.manaSources >= 1) {
+            if (nonland == t_.manaSources)
                 avg = 0;
             else
-                avg = float((double(avg) * double(nonland) - double(t.manaSources)) / double(nonland - t.manaSources));
-            creatures -= t.manaSources;
+                avg = float((double(avg) * double(nonland) - double(t_.manaSources)) / double(nonland - t_.manaSources));
+            creatures -= t_.manaSources;
         }
-        const qint64 have = t.lands - (t.nonManaLands > 0 ? t.nonManaLands : 0);
-        const float pct = avg < o.ManaAdvice[1] ? o.ManaAdvice[3] : (avg < o.ManaAdvice[2] ? o.ManaAdvice[4] : o.ManaAdvice[5]);
+        const qint64 have = t_.lands - (t_.nonManaLands > 0 ? t_.nonManaLands : 0);
+        const auto& advise = o_.ManaAdvice;
+        const float pct = avg < advise[1] ? advise[3] : (avg < advise[2] ? advise[4] : advise[5]);
         const qint64 pcent = qint64(vb::RoundHalfEven(pct));
-        const qint64 spells = t.spells + creatures;
+        const qint64 spells = t_.spells + creatures;
         const bool advised = 1.0 - double(pcent) / 100.0 != 0.0;
         const qint64 need =
             advised ? qint64(vb::RoundHalfEven(double(spells) * double(pcent) / 100.0 / (1.0 - double(pcent) / 100.0))) : 0;
         QString advice;
-        p.rtbstats += QStringLiteral("\\par Point Value   ") + pointText + QStringLiteral("\\par Mana Advice \\par ");
+        QString& pane = r_.Panes.rtbstats;
+        pane += QStringLiteral("\\par Point Value   ") + pointText + QStringLiteral("\\par Mana Advice \\par ");
         if (!advised) {
             advice = QStringLiteral(" n/a");
-            p.rtbstats += QStringLiteral(" n/a");
+            pane += QStringLiteral(" n/a");
         } else if (have > need) {
             advice = QStringLiteral(" Remove") + Spaced(have - need) + QStringLiteral(" Land to have") + Spaced(pcent)
                      + QStringLiteral("%");
-            p.rtbstats += QStringLiteral("\\cf0 Remove") + Spaced(have - need) + QStringLiteral(" Land to have")
-                          + Spaced(pcent) + QStringLiteral("% \\par ");
+            pane += QStringLiteral("\\cf0 Remove") + Spaced(have - need) + QStringLiteral(" Land to have") + Spaced(pcent)
+                    + QStringLiteral("% \\par ");
         } else if (have < need) {
             advice = QStringLiteral(" Add") + Spaced(need - have) + QStringLiteral(" Land to have") + Spaced(pcent)
                      + QStringLiteral("%");
-            p.rtbstats += QStringLiteral("\\cf0 Add") + Spaced(need - have) + QStringLiteral(" Land to have")
-                          + Spaced(pcent) + QStringLiteral("% \\par ");
+            pane += QStringLiteral("\\cf0 Add") + Spaced(need - have) + QStringLiteral(" Land to have") + Spaced(pcent)
+                    + QStringLiteral("% \\par ");
         } else {
             advice = QStringLiteral(" None");
-            p.rtbstats += QStringLiteral(" None");
+            pane += QStringLiteral(" None");
         }
         if (spells + have > 0) {
             const QString share = OneDecimal(double(have) / double(spells + have) * 100.0);
             advice += QStringLiteral("  (you have ") + share + QStringLiteral("% Mana)");
-            p.rtbstats += QStringLiteral("(you have ") + share + QStringLiteral("% Mana)");
+            pane += QStringLiteral("(you have ") + share + QStringLiteral("% Mana)");
         }
         row(QStringLiteral("Mana Advice"), advice);
-    } else if (inventory) {
-        const QString sell = Spaced(t.sell) + QStringLiteral("  (") + CurrencyMoney(t.sellWorth) + QStringLiteral(")");
-        const QString buy = Spaced(t.buy) + QStringLiteral("  (") + CurrencyMoney(t.buyWorth) + QStringLiteral(")");
+    }
+
+    void tradeRows()
+    {
+        const QString sell = Spaced(t_.sell) + QStringLiteral("  (") + CurrencyMoney(t_.sellWorth) + QStringLiteral(")");
+        const QString buy = Spaced(t_.buy) + QStringLiteral("  (") + CurrencyMoney(t_.buyWorth) + QStringLiteral(")");
         row(QStringLiteral("Cards to Sell"), sell);
         row(QStringLiteral("Cards to Buy"), buy);
-        row(QStringLiteral("Cards in Use"), Spaced(t.used));
-        p.rtbstats += QStringLiteral("\\par Cards to Sell \\tab ") + sell + QStringLiteral("\\par Cards to Buy \\tab ")
-                      + buy + QStringLiteral("\\par Cards in Use \\tab ") + Spaced(t.used);
+        row(QStringLiteral("Cards in Use"), Spaced(t_.used));
+        r_.Panes.rtbstats += QStringLiteral("\\par Cards to Sell \\tab ") + sell + QStringLiteral("\\par Cards to Buy \\tab ")
+                             + buy + QStringLiteral("\\par Cards in Use \\tab ") + Spaced(t_.used);
     }
 
     // Editions, last table row first, three to a row.
-    int inRow = 0;
-    for (int i = editionCount - 1; i >= 0; --i) {
-        const qint64 n = t.editions[size_t(i)];
-        if (n < 1)
-            continue;
-        const QString name = (*o.Editions)[size_t(i)].Name;
-        if (inRow == 0) {
-            const QString before = r.Label.last();
-            row(before != QLatin1String("Cards by Edition") && !before.isEmpty() ? QStringLiteral("Cards by Edition")
-                                                                                 : QString(),
-                QStringLiteral(" ") + QString::number(n) + QLatin1Char(' ') + name);
-        } else {
-            r.Value.last() += Tab + QString::number(n) + QLatin1Char(' ') + name;
+    void editionRows()
+    {
+        int inRow = 0;
+        for (int i = StatsTally::EditionCount(o_) - 1; i >= 0; --i) {
+            const qint64 n = t_.editions[size_t(i)];
+            if (n < 1)
+                continue;
+            const QString name = (*o_.Editions)[size_t(i)].Name;
+            if (inRow == 0) {
+                const QString before = r_.Label.last();
+                row(before != QLatin1String("Cards by Edition") && !before.isEmpty() ? QStringLiteral("Cards by Edition")
+                                                                                     : QString(),
+                    QStringLiteral(" ") + QString::number(n) + QLatin1Char(' ') + name);
+            } else {
+                r_.Value.last() += Tab + QString::number(n) + QLatin1Char(' ') + name;
+            }
+            inRow = (inRow + 1) % 3;
+            r_.Panes.rtbedition += QStringLiteral(" ") + QString::number(n) + QLatin1Char(' ') + richtext::RtfEscape(name)
+                                   + QStringLiteral(" \\par");
         }
-        inRow = (inRow + 1) % 3;
-        p.rtbedition += QStringLiteral(" ") + QString::number(n) + QLatin1Char(' ') + richtext::RtfEscape(name)
-                        + QStringLiteral(" \\par");
     }
 
-    const std::pair<qint64, const char*> paneColors[] = {{t.red, " Red \\par"},     {t.black, " Black \\par"},
-                                                         {t.white, " White \\par"}, {t.blue, " Blue \\par"},
-                                                         {t.green, " Green \\par"}, {t.gold, " Gold \\par"},
-                                                         {t.artifacts, " Artifacts \\par"}};
-    for (const auto& [n, words] : paneColors)
-        if (n > 0)
-            p.rtbcolor += QStringLiteral(" \\cf0 ") + Spaced(n) + QLatin1String(words);
-    p.rtbtype = Spaced(t.lands) + QStringLiteral(" Land(s) \\par ") + QString::number(t.creatures)
-                + QStringLiteral(" Creature(s) \\par ") + QString::number(t.spells) + QStringLiteral(" Spell(s)");
-    p.rtbrarity = Spaced(t.rares) + QStringLiteral(" Rare(s) \\par ") + QString::number(t.uncommons)
-                  + QStringLiteral(" Uncommon(s) \\par ") + QString::number(t.commons) + QStringLiteral(" Common(s) \\par ")
-                  + QString::number(t.foils) + QStringLiteral(" Foil(s) \\par ") + QString::number(t.nonFoils)
-                  + QStringLiteral(" Non-Foil(s)");
-    for (QString* pane : {&p.rtbstats, &p.rtbcolor, &p.rtbtype, &p.rtbrarity, &p.rtbedition, &p.rtbcc})
-        *pane = RtfHeader + *pane + QStringLiteral(" }");
-    return r;
+    // The colour, type and rarity panes, and every pane's RTF frame.
+    void breakdownPanes()
+    {
+        StatsPanes& p = r_.Panes;
+        const std::pair<qint64, const char*> paneColors[] = {{t_.red, " Red \\par"},     {t_.black, " Black \\par"},
+                                                             {t_.white, " White \\par"}, {t_.blue, " Blue \\par"},
+                                                             {t_.green, " Green \\par"}, {t_.gold, " Gold \\par"},
+                                                             {t_.artifacts, " Artifacts \\par"}};
+        for (const auto& [n, words] : paneColors)
+            if (n > 0)
+                p.rtbcolor += QStringLiteral(" \\cf0 ") + Spaced(n) + QLatin1String(words);
+        p.rtbtype = Spaced(t_.lands) + QStringLiteral(" Land(s) \\par ") + QString::number(t_.creatures)
+                    + QStringLiteral(" Creature(s) \\par ") + QString::number(t_.spells) + QStringLiteral(" Spell(s)");
+        p.rtbrarity = Spaced(t_.rares) + QStringLiteral(" Rare(s) \\par ") + QString::number(t_.uncommons)
+                      + QStringLiteral(" Uncommon(s) \\par ") + QString::number(t_.commons)
+                      + QStringLiteral(" Common(s) \\par ") + QString::number(t_.foils) + QStringLiteral(" Foil(s) \\par ")
+                      + QString::number(t_.nonFoils) + QStringLiteral(" Non-Foil(s)");
+        for (QString* pane : {&p.rtbstats, &p.rtbcolor, &p.rtbtype, &p.rtbrarity, &p.rtbedition, &p.rtbcc})
+            *pane = RtfHeader + *pane + QStringLiteral(" }");
+    }
+
+    const Totals& t_;
+    const StatsOptions& o_;
+    const bool deck_;
+    const bool inventory_;
+    StatisticsReport r_;
+};
+
+} // namespace
+
+StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& o)
+{
+    const Totals totals = StatsTally(rs, o).Run();
+    return StatsWriter(totals, o).Write();
+}
+
+StatisticsReport StatsOfSource(const QString& file, const QString& source, const StatsOptions& o)
+{
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(file, false, true);
+    // One walk from the first row to the last: a forward-only set reads the
+    // rows by one statement, with no count or list of rows first.
+    RecordsetPtr rs = db->OpenRecordset(source, RecordsetType::Snapshot,
+                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
+    StatisticsReport report = ComputeStats(*rs, o);
+    rs->Close();
+    db->Close();
+    ws.Close();
+    return report;
 }
 
 int16_t GetStats(AppState& state)
@@ -548,14 +700,7 @@ int16_t GetStats(AppState& state)
         o.Editions = &state.EditionDefs;
         o.EditionCount = state.EditionCount;
 
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(file, false, true);
-        RecordsetPtr rs = db->OpenRecordset(source, RecordsetType::Snapshot,
-                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-        const StatisticsReport report = ComputeStats(*rs, o);
-        rs->Close();
-        db->Close();
-        ws.Close();
+        const StatisticsReport report = StatsOfSource(file, source, o);
 
         // The card-count label.
         s.GridCardCount[size_t(grid)] = int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max()));

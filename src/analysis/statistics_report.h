@@ -56,6 +56,12 @@ struct StatsOptions {
 // in the mana advice.
 StatisticsReport ComputeStats(Recordset& rs, const StatsOptions& options);
 
+// The statistics of every row of `source` (a table name or SELECT) in the
+// database `file`, opened read-only on a connection of its own and walked
+// once from front to back. Throws as ComputeStats, and VbError when the file
+// or the source cannot be read.
+StatisticsReport StatsOfSource(const QString& file, const QString& source, const StatsOptions& options);
+
 // The statistics rows and panes the last report left (shared by the
 // statistics window, the card-list printout and the Query menu).
 struct StatisticsState {

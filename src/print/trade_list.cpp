@@ -212,7 +212,9 @@ bool TradeListReport::section(const QString& title, const QString& countField)
         y_ = int(p_->CurrentY());
     }
     const QString sql = TradeListSql(st_.Paths.SelectFilter[5], st_.Paths.SortOrder[5], countField);
-    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot, RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+    // Read once from front to back: one statement walks the rows.
+    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot,
+                             RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
     if (rs_->Bof() && rs_->Eof()) {
         if (toFile_) {
             file_.WriteLine(QStringLiteral("(none)"));

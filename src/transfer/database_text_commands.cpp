@@ -208,7 +208,9 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
     TextFileWriter out;
     try {
         DatabasePtr db = OpenDatabase(source, false, true);
-        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+        // Read once from front to back: one statement walks the rows.
+        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot,
+                                            RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
             throw VbError(75, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));

@@ -79,8 +79,9 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
     TextFileWriter out;
     try {
         DatabasePtr db = OpenDatabase(databasePath, false, true);
+        // Read once from front to back: one statement walks the rows.
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards "), RecordsetType::Snapshot,
-                                            RecordsetOption::ReadOnly);
+                                            RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         const int nameAt = rs->FieldIndex(QStringLiteral("Name"));
         const int editionAt = rs->FieldIndex(QStringLiteral("Edition"));
         const int fieldAt = rs->FieldIndex(field);

@@ -26,6 +26,9 @@ enum class RecordsetType {
 namespace RecordsetOption {
 constexpr int None = 0;
 constexpr int ReadOnly = 4;        // as dbReadOnly
+// A snapshot read once, front to back (as dbForwardOnly): MoveNext only,
+// no count or keyset at open; see Recordset.
+constexpr int ForwardOnly = 8;
 constexpr int Untrusted = 0x10000; // the SQL comes from a user or a file: one read-only SELECT only
 } // namespace RecordsetOption
 

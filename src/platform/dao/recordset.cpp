@@ -11,6 +11,9 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
     d->options = options;
     d->untrusted = (options & RecordsetOption::Untrusted) != 0;
     d->readOnly = (options & RecordsetOption::ReadOnly) || type == RecordsetType::Snapshot;
+    d->forwardOnly = (options & RecordsetOption::ForwardOnly) != 0;
+    if (d->forwardOnly && type != RecordsetType::Snapshot)
+        raise(3001, QStringLiteral("Invalid argument: only a snapshot can be forward-only."));
     d->ensureOpen();
     const QString name = unbracket(source);
     const bool isTable = !name.contains(QLatin1Char(' ')) && d->conn->table(name) != nullptr;
@@ -35,6 +38,12 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
         d->setupTable(name);
     else
         d->setupSql(source);
+    // A computed set is read whole at open, forward-only or not.
+    d->forwardOnly = d->forwardOnly && !d->computed;
+    if (d->forwardOnly) {
+        d->startForward();
+        return;
+    }
     if (!d->computed)
         d->startKeys();
     d->setPos(d->size() > 0 ? 0 : -1);
@@ -55,6 +64,8 @@ bool Recordset::Updatable() const
 void Recordset::Close()
 {
     d->closed = true;
+    d->forward.finish();
+    d->forward.rows.clear();
     d->dropCursor();
     d->lastFindStmt = nullptr;
     d->orderedFinds.clear();
@@ -69,6 +80,10 @@ void Recordset::Requery()
     d->ensureOpen();
     d->cancelPending();
     d->block.clear();
+    if (d->forwardOnly) {
+        d->startForward();
+        return;
+    }
     if (d->computed) {
         const QString src = d->source;
         d->names.clear();
@@ -90,6 +105,8 @@ void Recordset::Requery()
 bool Recordset::Bof() const
 {
     d->ensureOpen();
+    if (d->forwardOnly)
+        return d->forward.end && d->pos == 0;  // no rows
     if (d->pos == kUnknown)
         return false;
     if (d->type == RecordsetType::Table && !d->keysLoaded)
@@ -100,6 +117,8 @@ bool Recordset::Bof() const
 bool Recordset::Eof() const
 {
     d->ensureOpen();
+    if (d->forwardOnly)
+        return d->forward.end;
     if (d->pos == kUnknown)
         return false;
     if (d->type == RecordsetType::Table && !d->keysLoaded)
@@ -111,6 +130,14 @@ void Recordset::MoveFirst()
 {
     d->ensureOpen();
     d->cancelPending();
+    if (d->forwardOnly) {
+        // Only where the walk stands already: its rows are read once.
+        if (d->forward.end && d->pos == 0)
+            raise(vberr::NoCurrentRecord);
+        if (d->pos != 0)
+            d->refuseForward();
+        return;
+    }
     d->ensureKeys();
     const int p = d->live(0, 1);
     if (p >= d->size())
@@ -121,6 +148,7 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     d->ensureOpen();
+    d->refuseForward();
     d->cancelPending();
     d->ensureKeys();
     if (!d->readTail())
@@ -135,6 +163,12 @@ void Recordset::MoveNext()
 {
     d->ensureOpen();
     d->cancelPending();
+    if (d->forwardOnly) {
+        if (d->forward.end)
+            raise(vberr::NoCurrentRecord);
+        d->forwardNext();
+        return;
+    }
     d->ensureKeys();
     if (d->pos == kUnknown || (d->cur == 0 && d->pos >= 0 && d->pos < d->size() && !d->curDeleted))
         raise(vberr::NoCurrentRecord);
@@ -147,6 +181,7 @@ void Recordset::MoveNext()
 void Recordset::MovePrevious()
 {
     d->ensureOpen();
+    d->refuseForward();
     d->cancelPending();
     d->ensureKeys();
     if (d->pos == kUnknown || d->pos < 0)
@@ -158,6 +193,7 @@ void Recordset::MovePrevious()
 void Recordset::Move(int rows)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->cancelPending();
     d->ensureKeys();
     d->compact();
@@ -175,6 +211,8 @@ void Recordset::Move(int rows)
 int Recordset::RecordCount() const
 {
     d->ensureOpen();
+    if (d->forwardOnly)
+        return d->pos + (d->forward.end ? 0 : 1);  // the rows reached so far
     if (d->type == RecordsetType::Table && !d->keysLoaded) {
         StatementScope count(d->conn->db(),
                              d->conn->cached(QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(d->table))),
@@ -187,6 +225,7 @@ int Recordset::RecordCount() const
 int Recordset::AbsolutePosition() const
 {
     d->ensureOpen();
+    d->refuseForward();
     d->ensureKeys();
     d->compact();
     if (!d->hasCurrent() || d->pos < 0 || d->pos >= d->size())
@@ -197,6 +236,7 @@ int Recordset::AbsolutePosition() const
 void Recordset::SetAbsolutePosition(int position)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->cancelPending();
     d->ensureKeys();
     d->compact();
@@ -216,6 +256,7 @@ Bookmark Recordset::GetBookmark() const
 void Recordset::SetBookmark(Bookmark bookmark)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->cancelPending();
     d->ensureKeys();
     const int p = d->positionReading(bookmark);
@@ -553,12 +594,14 @@ void Recordset::FindNext(const QString& criteria)
 void Recordset::FindLast(const QString& criteria)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->find(criteria, {}, d->size() - 1, -1);
 }
 
 void Recordset::FindPrevious(const QString& criteria)
 {
     d->ensureOpen();
+    d->refuseForward();
     const int from = d->pos < 0 ? -1 : (d->pos >= d->size() ? d->size() - 1 : d->pos - 1);
     if (from < 0) {
         d->noMatch = true;
@@ -570,12 +613,14 @@ void Recordset::FindPrevious(const QString& criteria)
 void Recordset::FindFirst(const QString& criteria, const QVariantList& params)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->find(criteria, params, 0, 1);
 }
 
 void Recordset::FindNext(const QString& criteria, const QVariantList& params)
 {
     d->ensureOpen();
+    d->refuseForward();
     const int from = d->pos < 0 ? 0 : d->pos + 1;
     if (from >= d->size()) {
         d->noMatch = true;
@@ -587,6 +632,7 @@ void Recordset::FindNext(const QString& criteria, const QVariantList& params)
 Bookmark Recordset::BookmarkAt(int position) const
 {
     d->ensureOpen();
+    d->refuseForward();
     d->ensureKeys();
     d->compact();
     if (position < 0 || position >= d->size())
@@ -597,6 +643,7 @@ Bookmark Recordset::BookmarkAt(int position) const
 int Recordset::PositionOf(Bookmark bookmark) const
 {
     d->ensureOpen();
+    d->refuseForward();
     d->ensureKeys();
     d->compact();
     return d->positionReading(bookmark);
@@ -605,6 +652,7 @@ int Recordset::PositionOf(Bookmark bookmark) const
 QVariantList Recordset::RowAt(int position) const
 {
     d->ensureOpen();
+    d->refuseForward();
     d->ensureKeys();
     d->compact();
     if (position < 0 || position >= d->size())
@@ -622,6 +670,7 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
 {
     QList<QVariantList> out;
     d->ensureOpen();
+    d->refuseForward();
     d->ensureKeys();
     d->compact();
     const int last = std::min(d->size(), first + count);
@@ -649,6 +698,8 @@ QString Recordset::LastFindPlan() const
 
 int Recordset::KeysetRowsRead() const
 {
+    if (d->forwardOnly)
+        return 0;
     if (d->computed)
         return int(d->rows.size());
     return int(d->keys.size() + d->added.size()) - d->deleted;
@@ -664,6 +715,7 @@ bool Recordset::KeysetComplete() const
 void Recordset::ReadKeyset(int rows)
 {
     d->ensureOpen();
+    d->refuseForward();
     d->readMore(std::max(1, rows), false);
 }
 

@@ -29,6 +29,14 @@ struct RecordsetData;
 //  - Snapshot: read-only. Over one table it is keyed like a dynaset (values
 //    read when a row is visited); grouped, joined or DISTINCT queries are
 //    read whole at open and are always read-only.
+//  - Forward-only snapshot (RecordsetOption::ForwardOnly): for a walk from
+//    the first row to the end, as statistics and exports make. One
+//    statement reads the rows in the set's order as the walk goes (the file
+//    as it was at open), with no count and no list of rowids. MoveNext,
+//    Value and Requery work; MoveFirst only on the first row; RecordCount is
+//    the rows reached so far; moves back, finds, bookmarks to go to and
+//    paged access raise 3251. A grouped, joined or DISTINCT query is read
+//    whole at open as in any snapshot, and moves as one.
 // Without ORDER BY rows come in stored order. Values are QVariant; a null
 // QVariant is Null, distinct from "".
 // Errors are VbError: 3021 no current record, 3265 unknown field,

@@ -165,6 +165,31 @@ struct RecordsetData {
     mutable int lastFetchPos = -2;   // position of the last row fetched
     mutable int fetchRun = 0;        // rows fetched one after another so far
 
+    // A forward-only snapshot (RecordsetOption::ForwardOnly) of a table:
+    // one statement reads the rows in the set's order, a batch at a time,
+    // and stays open between batches, so the walk reads the file as it was
+    // when the set was opened, with no count, no keyset and no look-up per
+    // row. `pos` counts the rows passed; `cur` is the current row's rowid.
+    struct ForwardRows {
+        sqlite3_stmt* st = nullptr;      // owned; null once the rows are all read
+        std::vector<qint64> ids;         // the batch read ahead
+        std::vector<QVariantList> rows;
+        size_t next = 0;                 // the batch's next row
+        bool end = false;                // moved past the last row
+        ForwardRows() = default;
+        ForwardRows(const ForwardRows&) = delete;
+        ForwardRows& operator=(const ForwardRows&) = delete;
+        ~ForwardRows() { finish(); }
+        void finish()
+        {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    };
+    bool forwardOnly = false;
+    QString forwardSql;                  // SELECT table.rowid, <list> FROM table <where and order>
+    ForwardRows forward;
+
     // Current row.
     int pos = -1;          // -1 BOF; size EOF; kUnknown when known by rowid only
     qint64 cur = 0;        // rowid (or pos+1 for computed) of the current row; 0 none
@@ -686,6 +711,17 @@ struct RecordsetData {
         }
         sqlite3_finalize(plan);
         return walks;
+    }
+
+    // A forward-only set: runs its statement and stands on the first row.
+    void startForward();
+    // A forward-only set: moves to the next row, or past the last.
+    void forwardNext();
+    // Refuses what a forward-only set cannot do (3251).
+    void refuseForward() const
+    {
+        if (forwardOnly)
+            raise(vberr::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
     }
 
     // The row at position p (whose rowid is rowid): from the block read

@@ -67,6 +67,7 @@ void RecordsetData::setupTable(const QString& name)
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     walkSql = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
+    forwardSql = QStringLiteral("SELECT %1.rowid, * FROM %1 ORDER BY %1.rowid").arg(dao::quoteIdent(table));
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
     orderTerms = QStringList{QStringLiteral("rowid")};
@@ -170,6 +171,7 @@ void RecordsetData::setupSql(const QString& src)
         }
         cutOrderAtUniqueKey(shape, star, rest);
         keysetSql = QStringLiteral("SELECT %1.rowid FROM %1 %2").arg(qt, rest);
+        forwardSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 %3").arg(qt, list, rest);
         // The same rows without their order, to count them. A set with a
         // LIMIT is read at once (it is small, and its count needs the order).
         QString unordered;

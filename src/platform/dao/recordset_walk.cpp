@@ -1,5 +1,6 @@
-// Front-to-back walks of a set: rows read ahead in blocks, and finds that
-// look at the set's positions block by block.
+// Front-to-back walks of a set: rows read ahead in blocks, forward-only
+// sets read by one statement, and finds that look at the set's positions
+// block by block.
 #include "platform/dao/recordset_data.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int kListIds = 64;
 constexpr int kFirstFindBlock = 64;
 constexpr int kLargestFindBlock = 16384;
 constexpr int kFindShare = 4096;
+
+// Rows a forward-only set reads at a time (under one watch of a user's query).
+constexpr int kForwardBatch = 256;
 
 QString parameterList(const QString& prefix, int n)
 {
@@ -160,6 +164,85 @@ void RecordsetData::readBlock(int p)
     // The file's state as the rows were read.
     block.changes = sqlite3_total_changes64(conn->db());
     block.version = dataVersion();
+}
+
+void RecordsetData::startForward()
+{
+    forward.finish();
+    forward.ids.clear();
+    forward.rows.clear();
+    forward.next = 0;
+    forward.end = false;
+    pos = -1;
+    cur = 0;
+    curLoaded = false;
+    curDeleted = false;
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    const QByteArray q = forwardSql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn->db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn->db(), ext, conn->path());
+    }
+    forward.st = st;
+    DaoConnection::bindValues(st, params);
+    forwardNext();
+}
+
+void RecordsetData::forwardNext()
+{
+    if (forward.next >= forward.ids.size() && forward.st) {
+        forward.ids.clear();
+        forward.rows.clear();
+        forward.next = 0;
+        dao::UserQueryScope userQuery(conn->db(), untrusted);
+        sqlite3_stmt* st = forward.st;
+        const int n = int(fields.size());
+        try {
+            while (int(forward.ids.size()) < kForwardBatch) {
+                const int rc = sqlite3_step(st);
+                if (rc == SQLITE_DONE) {
+                    forward.finish();  // the read of the file ends with the rows
+                    break;
+                }
+                if (rc != SQLITE_ROW) {
+                    const int ext = sqlite3_extended_errcode(conn->db());
+                    forward.finish();
+                    dao::raiseSqlite(conn->db(), ext, conn->path());
+                }
+                QVariantList row;
+                row.reserve(n);
+                for (int c = 0; c < n; ++c)
+                    row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
+                forward.ids.push_back(sqlite3_column_int64(st, 0));
+                forward.rows.push_back(std::move(row));
+            }
+        } catch (...) {
+            // Cancelled or failed: the set ends here.
+            forward.finish();
+            forward.ids.clear();
+            forward.rows.clear();
+            forward.end = true;
+            cur = 0;
+            curLoaded = false;
+            throw;
+        }
+    }
+    ++pos;
+    curDeleted = false;
+    if (forward.next < forward.ids.size()) {
+        cur = forward.ids[forward.next];
+        curValues = std::move(forward.rows[forward.next]);
+        ++forward.next;
+        curLoaded = true;
+        curMissing = false;
+    } else {
+        forward.end = true;
+        cur = 0;
+        curLoaded = false;
+        curValues.clear();
+    }
 }
 
 void RecordsetData::wroteRow(qint64 rowid, qint64 changesBefore)

@@ -7,6 +7,7 @@
 #include "platform/dao/dao_connection.h"
 #include "support/test_support.h"
 
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -139,6 +140,128 @@ TEST_F(Walk, ChangesDuringTheWalkShow)
     EXPECT_EQ(daotest::errorOf([&] { table->MoveNext(); }), vberr::NoCurrentRecord);
     auto check = db->OpenRecordset("SELECT Count(*) FROM Cards WHERE PrintFormat = 'F'", RecordsetType::Snapshot);
     EXPECT_EQ(check->Value(0).toInt(), kRows / 3 - 1);  // every third row but the deleted one
+}
+
+// A forward-only snapshot gives the same rows in the same order as a set
+// read by positions: stored order, sorts, filters, a select list, a LIMIT,
+// parameters, a bare table name, a grouped query, and a set with no rows.
+TEST_F(Walk, ForwardOnlyGivesTheSetsRowsOnce)
+{
+    struct Case {
+        const char* source;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Cards", {}},
+        {"SELECT * FROM Cards ORDER BY Name DESC", {}},
+        {"SELECT Name, Qty FROM Cards WHERE Qty % 11 = 0 ORDER BY Edition, Name", {}},
+        {"SELECT Qty AS Copies, Name FROM Cards WHERE Qty > 2500", {}},
+        {"SELECT * FROM Cards ORDER BY Qty DESC LIMIT 700", {}},
+        {"SELECT * FROM Cards WHERE Edition = ? AND Qty > ?", {QStringLiteral("E1"), 100}},
+        {"Cards", {}},
+        {"SELECT Edition AS Name, Sum(Qty) AS Qty FROM Cards GROUP BY Edition", {}},
+        {"SELECT * FROM Cards WHERE Qty < 0", {}},
+    };
+    auto rows = [](Recordset& rs, bool forward) {
+        QList<QVariantList> out;
+        if (rs.Bof() && rs.Eof())
+            return out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            QVariantList row;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                row << rs.Value(i);
+            out << row;
+            if (forward && !rs.TableName().isEmpty())  // a grouped set is read whole at open
+                EXPECT_EQ(rs.RecordCount(), out.size());
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto byPosition = db->OpenRecordset(QString::fromLatin1(c.source), RecordsetType::Snapshot, 0, c.params);
+        const QList<QVariantList> want = rows(*byPosition, false);
+        // A user's query walks under its guard as any other.
+        const bool query = QString::fromLatin1(c.source).startsWith(QLatin1String("SELECT"));
+        auto forward = db->OpenRecordset(QString::fromLatin1(c.source), RecordsetType::Snapshot,
+                                         RecordsetOption::ForwardOnly | (query ? RecordsetOption::Untrusted : 0), c.params);
+        EXPECT_EQ(forward->FieldCount(), byPosition->FieldCount());
+        EXPECT_EQ(forward->Bof() && forward->Eof(), want.isEmpty());
+        EXPECT_EQ(rows(*forward, true), want);
+        // Run again from its first row.
+        forward->Requery();
+        EXPECT_EQ(rows(*forward, true), want);
+        if (want.isEmpty())
+            EXPECT_EQ(daotest::errorOf([&] { forward->MoveFirst(); }), vberr::NoCurrentRecord);
+    }
+}
+
+// A forward-only set moves only forwards: what would go back or jump
+// refuses with 3251, and it ends as any set does.
+TEST_F(Walk, ForwardOnlyRefusesMovesBackAndJumps)
+{
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Snapshot, RecordsetOption::ForwardOnly);
+    rs->MoveFirst();  // where it stands already
+    rs->MoveNext();
+    const std::pair<const char*, std::function<void()>> refused[] = {
+        {"MoveFirst", [&] { rs->MoveFirst(); }},
+        {"MoveLast", [&] { rs->MoveLast(); }},
+        {"MovePrevious", [&] { rs->MovePrevious(); }},
+        {"Move", [&] { rs->Move(3); }},
+        {"AbsolutePosition", [&] { rs->AbsolutePosition(); }},
+        {"SetAbsolutePosition", [&] { rs->SetAbsolutePosition(5); }},
+        {"SetBookmark", [&] { rs->SetBookmark(rs->GetBookmark()); }},
+        {"FindFirst", [&] { rs->FindFirst("[Qty] = 7"); }},
+        {"FindNext", [&] { rs->FindNext("[Qty] = 7"); }},
+        {"FindLast", [&] { rs->FindLast("[Qty] = 7"); }},
+        {"FindPrevious", [&] { rs->FindPrevious("[Qty] = 7"); }},
+        {"BookmarkAt", [&] { rs->BookmarkAt(0); }},
+        {"PositionOf", [&] { rs->PositionOf(1); }},
+        {"RowAt", [&] { rs->RowAt(0); }},
+        {"FetchRows", [&] { rs->FetchRows(0, 10); }},
+        {"ReadKeyset", [&] { rs->ReadKeyset(10); }},
+    };
+    const auto all = expected({}, "ORDER BY Name");
+    for (const auto& [name, call] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(daotest::errorOf(call), vberr::NotSupported);
+        EXPECT_EQ(rs->Value("Name").toString(), all[1].first);  // still on the second row
+    }
+    EXPECT_EQ(daotest::errorOf([&] { rs->Edit(); }), vberr::ReadOnlyObject);
+    for (int i = 2; i < kRows; ++i)
+        rs->MoveNext();
+    EXPECT_EQ(rs->Value("Name").toString(), all.last().first);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_FALSE(rs->Bof());
+    EXPECT_EQ(rs->RecordCount(), kRows);
+    EXPECT_EQ(daotest::errorOf([&] { rs->Value("Name"); }), vberr::NoCurrentRecord);
+    EXPECT_EQ(daotest::errorOf([&] { rs->MoveNext(); }), vberr::NoCurrentRecord);
+    rs->Close();
+    EXPECT_EQ(daotest::errorOf([&] { rs->MoveNext(); }), vberr::ObjectInvalid);
+    // Only a snapshot walks forward only.
+    for (RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Table})
+        EXPECT_EQ(daotest::errorOf([&] { db->OpenRecordset("Cards", type, RecordsetOption::ForwardOnly); }), 3001);
+}
+
+// The walk reads the file as it was when the set was opened, whatever
+// another handle changes or deletes while it goes on; once it is done the
+// other handle's changes show to the next set.
+TEST_F(Walk, ForwardOnlyReadsTheFileAsItWasAtOpen)
+{
+    const auto before = expected({}, "ORDER BY rowid");
+    auto rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot, RecordsetOption::ForwardOnly);
+    QList<QPair<QString, int>> seen;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        seen.append({rs->Value("Name").toString(), rs->Value("Qty").toInt()});
+        if (seen.size() == 10) {
+            DatabasePtr second = OpenDatabase(dir.file("w.mdb"));
+            second->Execute("UPDATE Cards SET Qty = -3 WHERE Qty >= 1000");
+            second->Execute("DELETE FROM Cards WHERE Qty < 500 AND Qty > 20");
+            second->Close();
+        }
+    }
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(expected("WHERE Qty = -3", {}).size(), kRows - 1000);
 }
 
 // A deleted row is skipped by the walk; a row deleted through the set shows

@@ -171,8 +171,9 @@ TEST_F(Walk, ForwardOnlyGivesTheSetsRowsOnce)
             for (int i = 0; i < rs.FieldCount(); ++i)
                 row << rs.Value(i);
             out << row;
-            if (forward && !rs.TableName().isEmpty())  // a grouped set is read whole at open
+            if (forward && !rs.TableName().isEmpty()) { // a grouped set is read whole at open
                 EXPECT_EQ(rs.RecordCount(), out.size());
+            }
         }
         return out;
     };
@@ -190,8 +191,9 @@ TEST_F(Walk, ForwardOnlyGivesTheSetsRowsOnce)
         // Run again from its first row.
         forward->Requery();
         EXPECT_EQ(rows(*forward, true), want);
-        if (want.isEmpty())
+        if (want.isEmpty()) {
             EXPECT_EQ(daotest::errorOf([&] { forward->MoveFirst(); }), vberr::NoCurrentRecord);
+        }
     }
 }
 

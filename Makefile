@@ -6,6 +6,8 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
+# ON: every compiler warning fails the build (CI sets it).
+WERROR ?= OFF
 
 .PHONY: deps configure build run test bench sanitize fuzz clean
 
@@ -13,7 +15,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,7 +32,7 @@ bench: build
 # The whole suite built with clang under AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, and run.
 sanitize: deps
-	bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
+	QUORVANE_WERROR=$(WERROR) bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
 
 # Builds the libFuzzer targets of tests/fuzz and runs each for FUZZ_SECONDS
 # from its seed corpus in tests/fuzz/corpus/<target>.

@@ -4,6 +4,7 @@
 # the whole suite there. The program itself, the benchmarks and the artwork
 # tool are built by the release build only.
 # Usage: scripts/sanitize.sh [build-folder] [jobs]
+# QUORVANE_WERROR=ON in the environment makes every warning an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build-sanitize}"
@@ -12,7 +13,7 @@ SUPP="$PWD/scripts/sanitizers"
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF
+  -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}"
 cmake --build "$BUILD" -j "$JOBS" --target qv_tests
 
 export QT_QPA_PLATFORM=offscreen

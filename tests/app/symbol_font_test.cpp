@@ -77,8 +77,9 @@ TEST(SymbolFontTool, DrawsEveryCharacterShownInTheSymbolFont)
     for (const QChar ch : std::as_const(wanted)) {
         const char32_t c = ch.unicode();
         EXPECT_TRUE(font.supportsCharacter(c)) << QString(ch).toStdString();
-        if (c != U' ')
+        if (c != U' ') {
             EXPECT_FALSE(Bounds(font, c).isEmpty()) << "no outline for " << QString(ch).toStdString();
+        }
     }
 
     // "O" is the cost circle: as wide as each symbol, which stands inside it;

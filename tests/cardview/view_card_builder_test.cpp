@@ -288,8 +288,9 @@ TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
     };
     for (const Case& c : cases) {
         const ViewCardData d = ViewPlaytest(env, QString::fromLatin1(c.text));
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(d.NameLabel, QString::fromLatin1(c.name)) << c.text;
+        }
         EXPECT_EQ(d.Rulings, QString::fromLatin1(c.rulings)) << c.text;
         EXPECT_EQ(d.LangText[1], QString::fromLatin1(c.german)) << c.text;
     }

@@ -88,8 +88,6 @@ struct GeneratedFiles : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(GeneratedFiles, MasterGridOrderIsTheFullOrderAndNeedsNoSort)
 {
     const QString master = build(QStringLiteral("master.txt"));
@@ -227,8 +225,9 @@ TEST_F(GeneratedFiles, TheEndOfAFreshSetShowsBeforeTheRowsUpToIt)
             EXPECT_EQ(rs->GetBookmark(), full.last());
             EXPECT_EQ(rs->AbsolutePosition(), full.size() - 1);
             EXPECT_EQ(rs->PositionOf(full.last()), full.size() - 1);
-            if (!reader)
+            if (!reader) {
                 EXPECT_LT(rs->KeysetRowsRead(), 1000);  // the rows before the end are not read for it
+            }
             for (int p = int(full.size()) - 1; p > int(full.size()) - 300; --p) {
                 ASSERT_EQ(rs->GetBookmark(), full[p]) << p;
                 rs->MovePrevious();
@@ -375,3 +374,5 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
     EXPECT_FALSE(sorts(path, QStringLiteral("SELECT rowid FROM Cards ORDER BY [Name], [Edition]")));
     EXPECT_FALSE(plan(path, full).contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")));
 }
+
+} // namespace

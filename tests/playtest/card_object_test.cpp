@@ -121,8 +121,9 @@ TEST(CardObjects, MasterLookUpByBaseName)
         EXPECT_EQ(o.PT, c.pt) << c.entry.toStdString();
         EXPECT_EQ(o.CardColor, c.color) << c.entry.toStdString();
         EXPECT_EQ(o.Name, zone::EntryName(c.entry)) << c.entry.toStdString();
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(env.T().Boxes[size_t(slot)].ToolTip, "") << c.entry.toStdString();
+        }
         env.T().RemoveObject(slot);
     }
     const PlaytestCardValues v = LookUpPlaytestCard(env.State.Slots.DBTable[3].get(), "Forest", "");

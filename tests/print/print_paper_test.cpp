@@ -6,6 +6,7 @@
 #include "app/print_format.h"
 #include "db/card_database.h"
 #include "db/slot_database.h"
+#include "mainwin/mainwin_fixture.h"
 #include "platform/print/print_job.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -16,6 +17,7 @@
 #include "print/proxy_print.h"
 #include "print/rulings_report.h"
 #include "print/trade_list.h"
+#include "print/ui/print_wiring.h"
 #include "support/card_file_builder.h"
 #include "support/modal_answer.h"
 #include "support/pdf_pages.h"
@@ -26,6 +28,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -176,6 +183,38 @@ void expectInsideWidth(const DrawnTexts& drawn, const QtPrinter& p, const std::s
             << p.ScaleWidth();
     }
 }
+
+// Answers the modal boxes that open, in turn, one step each, from a timer
+// that also runs inside their event loops; a box beyond the steps is noted
+// by its title and closed.
+class ModalSteps {
+public:
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == last_)
+                return;
+            last_ = box;
+            if (next_ < steps_.size()) {
+                steps_[next_++](box);
+            } else {
+                Unexpected << box->windowTitle();
+                box->close();
+            }
+        });
+        timer_.start();
+    }
+    size_t Taken() const { return next_; }
+    QStringList Unexpected;
+
+private:
+    std::vector<std::function<void(QWidget*)>> steps_;
+    size_t next_ = 0;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -485,4 +524,80 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(env.State.Slots.DBName[1]).fileName()));
     EXPECT_FALSE(printer->Ended());
     EXPECT_TRUE(printer->ItemsOf(RecordingPrinter::Item::Kind::Text).isEmpty());
+}
+
+// The program's own boxes as it runs them (QtUiServices, the main window as
+// the owner of last resort): a message from a main-window command belongs to
+// the main window, also while no window of ours is active; File > Print's
+// chooser is the system print dialog over the main window, offering the PDF
+// file, and closing it prints nothing and says nothing.
+TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
+{
+    mwtest::Env env;
+    mwtest::Window w(env);
+    ConnectPrinting(*w.main);
+    w.load(1, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "TE", 4}}));
+    env.st.Slots.DBName[MasterDatabase].clear(); // Print > Proxy then says that none is loaded
+    QtUiServices real(std::make_unique<ScriptedProgressBox>());
+    real.SetOwner(w.main.get());
+    env.st.Ui = &real;
+    w.main->activateWindow();
+    QApplication::processEvents();
+
+    struct Seen {
+        QPointer<QWidget> Owner;
+        QString Text;
+    };
+    std::vector<Seen> seen;
+    auto noteAndPressEnter = [&seen](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        seen.push_back({box->parentWidget(), message ? message->text() : box->windowTitle()});
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const QString noMaster = "There is no Master Database defined.\nYou must load a Master Database first.";
+    for (bool mainShown : {true, false}) {
+        SCOPED_TRACE(mainShown ? "main window active" : "no window shown");
+        if (!mainShown)
+            w.main->hide();
+        QApplication::processEvents();
+        seen.clear();
+        ModalSteps steps({noteAndPressEnter});
+        w.main->MenuItem("mnuPrintProxy")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].Owner, w.main.get());
+        EXPECT_EQ(seen[0].Text, noMaster);
+        EXPECT_TRUE(steps.Unexpected.isEmpty()) << steps.Unexpected.join("|").toStdString();
+    }
+    w.main->show();
+    w.main->activateWindow();
+    QApplication::processEvents();
+
+    QPointer<QWidget> chooserOwner;
+    QStringList offered;
+    ModalSteps steps({
+        [](QWidget* which) {
+            auto* top = which->findChild<QCheckBox*>("Check3D1");
+            auto* ok = which->findChild<QPushButton*>("OK");
+            ASSERT_TRUE(top && ok) << which->metaObject()->className() << " " << which->windowTitle().toStdString();
+            top->setChecked(true);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        },
+        [&](QWidget* chooser) {
+            auto* dialog = qobject_cast<QPrintDialog*>(chooser);
+            ASSERT_NE(dialog, nullptr) << chooser->metaObject()->className();
+            chooserOwner = dialog->parentWidget();
+            EXPECT_EQ(dialog->windowTitle(), "Print User Deck");
+            if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+                offered = comboItems(*printers);
+            dialog->reject();
+        },
+    });
+    w.main->MenuItem("mnuPrint")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(steps.Taken(), 2u);
+    EXPECT_EQ(chooserOwner, w.main.get());
+    EXPECT_TRUE(offered.contains(PdfChoice)) << offered.join(", ").toStdString();
+    EXPECT_TRUE(steps.Unexpected.isEmpty()) << steps.Unexpected.join("|").toStdString();
+    env.st.Ui = &env.ui;
 }

@@ -42,7 +42,7 @@ struct Card {
     QString Cost = "1R";
     QString Text = "Our own words.";
     QString Type = "Instant";
-    QString Picture;
+    QString Picture = QString();
 };
 
 // A master list of cards, opened into the master slot; a deck in the top grid.
@@ -419,8 +419,9 @@ TEST(PrintCard, OptionsAndParts)
     EXPECT_EQ(drawn("1RR ")[0].FontSize, 9);
     EXPECT_EQ(drawn("Bog Imp").size(), 1);
     for (const Item& it : p.ItemsOf(Kind::FillRect))
-        if (it.Rect == QRect(36, 36, 683, 973) || it.Rect == QRect(75, 625, 605, 304))
+        if (it.Rect == QRect(36, 36, 683, 973) || it.Rect == QRect(75, 625, 605, 304)) {
             EXPECT_EQ(it.Color, QColor(Qt::white)); // border and text box
+        }
 
     // A long name is drawn 2 points smaller; a refused face gives Arial.
     p.Items.clear();

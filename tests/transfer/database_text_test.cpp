@@ -585,3 +585,69 @@ TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
         EXPECT_FALSE(QFile::exists(target));
     }
 }
+
+// The sample whole-database text files of tests/data: each comes in whole,
+// and what the program writes for the rows it read is the file again, byte
+// for byte (an older file's undoubled quotes come back doubled).
+TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
+{
+    struct Case {
+        const char* File;
+        int Kind;
+        int Rows;
+        bool SameBytesBack;
+    } cases[] = {
+        {"database_text/stompy_deck.txt", Deck, 8, true},
+        {"database_text/binder_inventory.txt", Inventory, 5, true},
+        {"database_text/older_master_undoubled_quotes.txt", Master, 3, false},
+    };
+    std::map<int, QString> imported;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString db = env.file(QStringLiteral("sample%1.mdb").arg(c.Kind));
+        env.Ui.Messages.clear();
+        ASSERT_EQ(ImportTextFile(env.State, c.Kind, qvtest::fixture(c.File), db), c.Rows)
+            << env.prompts().join("|").toStdString();
+        const QString back = env.file(QStringLiteral("back%1.txt").arg(c.Kind));
+        ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back), c.Rows);
+        if (c.SameBytesBack) {
+            EXPECT_EQ(qvtest::readFile(back), qvtest::readFile(qvtest::fixture(c.File)));
+        }
+        imported[c.Kind] = db;
+    }
+
+    struct Value {
+        int Kind;
+        const char* Name;
+        const char* Field;
+        QVariant Want;
+    } values[] = {
+        {Deck, "Grizzly Bears", "Note", QString::fromUtf8("from the \"starter\" box")},
+        {Deck, "Fog", "Note", QString::fromUtf8("two main,\r\ntwo side")},
+        {Deck, "Fog", "Sideboard", 2},
+        {Deck, "Giant Growth", "LangName", QString::fromUtf8("Riesenwuchs")},
+        {Deck, "Forest", "LangName", QString::fromUtf8("Forest (1)")},
+        {Inventory, "Llanowar Elves", "Note", QString::fromUtf8("Andr\xc3\xa9's trade, 1998")},
+        {Inventory, "Llanowar Elves", "Buy", QVariant()},
+        {Inventory, "Shivan Dragon", "Note", QString::fromUtf8("kept in a top loader, \"mint\"")},
+        {Inventory, "Giant Growth", "PrintFormat", QString::fromUtf8("F")},
+        {Master, "Black Knight", "Misc", QString::fromUtf8("the \"first strike\" one")},
+        {Master, "Island (1)", "Seq", 211},
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(std::string(v.Name) + " " + v.Field);
+        bool found = false;
+        for (const auto& row : TransferEnv::rows(imported[v.Kind]))
+            if (row.at("Name").toString() == QString::fromUtf8(v.Name)) {
+                found = true;
+                const QVariant& got = row.at(QString::fromUtf8(v.Field));
+                if (v.Want.isNull())
+                    EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+                else
+                    EXPECT_EQ(got.toString(), v.Want.toString());
+            }
+        EXPECT_TRUE(found);
+    }
+    EXPECT_TRUE(qvtest::readFile(env.file(QStringLiteral("back%1.txt").arg(int(Master))))
+                    .contains(",\"the \"\"first strike\"\" one\","));
+}

@@ -58,8 +58,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A line names its own card or none: never a card whose name merely begins
 // with the line's text.
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
@@ -100,6 +98,7 @@ TEST_F(ShippedDeckList, RealListsComeInWithTheirMainDeckAndSideboard)
     } cases[] = {
         {"deck_lists/rw_burn_sideboard_heading.txt", 22, 60, 15},
         {"deck_lists/blue_control_sb_lines.dec", 22, 60, 15},
+        {"deck_lists/green_markers_cp1252.dec", 21, 60, 15},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -138,6 +137,34 @@ TEST_F(ShippedDeckList, RealListsComeInWithTheirMainDeckAndSideboard)
     const auto info = TransferEnv::rows(env.file("deck1.mdb"), "Info");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].at("Comments").toString(), "Blue Control\r\nfrom the 1996 league, still sleeved");
+
+    // "[" and "*" headings and a count alone stay in the comments, a
+    // Windows-1252 comment reads as written, "// Sideboard" starts the sideboard.
+    const auto green = TransferEnv::rows(env.file("deck2.mdb"));
+    struct Row {
+        const char* Name;
+        bool Sideboard;
+        const char* Edition;
+        const char* Note;
+    } greenRows[] = {
+        {"Llanowar Elves", false, "RV", ""},  {"Elvish Archers", false, "4E", "foil"},
+        {"Birds of Paradise", false, "A", "the only one"}, {"Berserk", false, "A", ""},
+        {"Hurricane", true, "4E", ""},        {"Fog", true, "RV", ""},
+    };
+    for (const Row& want : greenRows) {
+        const auto* r = rowNamed(green, want.Name, want.Sideboard);
+        ASSERT_TRUE(r) << want.Name;
+        EXPECT_EQ(r->at("Edition").toString(), want.Edition) << want.Name;
+        EXPECT_EQ(r->at("Note").toString(), want.Note) << want.Name;
+    }
+    const auto stompy = counts(env.file("deck2.mdb"));
+    EXPECT_EQ(stompy.at("Berserk"), std::make_pair(1, 0));
+    EXPECT_EQ(stompy.at("Stream of Life"), std::make_pair(0, 1));
+    EXPECT_EQ(stompy.at("Forest"), std::make_pair(20, 0));
+    const auto greenInfo = TransferEnv::rows(env.file("deck2.mdb"), "Info");
+    ASSERT_EQ(greenInfo.size(), 1u);
+    EXPECT_TRUE(greenInfo[0].at("Comments").toString().startsWith(QString::fromUtf8(
+        "Stompy\r\nAndr\xc3\xa9's list for the Wednesday league, \xc2\xa3 5 entry\r\n[Creatures]\r\n*** Spells ***")));
 }
 
 // An import that left lines out says so, how many and which.
@@ -202,3 +229,5 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
     ImportDeckList(env.State, list, back);
     EXPECT_EQ(counts(back), counts(deck));
 }
+
+} // namespace

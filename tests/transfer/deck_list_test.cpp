@@ -126,6 +126,73 @@ TEST(DeckListLine, ReadFileLineEndsAndEncodings)
     EXPECT_EQ(ReadFileLine(QByteArray("1 Ju\xc3\xb6tun\n"), pos), QStringLiteral("1 Ju\u00f6tun"));
 }
 
+// The sample lists of tests/data read line by line: what each line is, and
+// the copies it gives to the main deck and the sideboard.
+TEST(DeckListLine, SampleListsLineByLine)
+{
+    struct Case {
+        const char* File;
+        int CardLines;
+        int Markers;
+        int Comments;
+        int NoCard;
+        int Main;
+        int Side;
+    } cases[] = {
+        {"deck_lists/rw_burn_sideboard_heading.txt", 22, 1, 0, 9, 60, 15},
+        {"deck_lists/blue_control_sb_lines.dec", 22, 1, 2, 0, 60, 15},
+        {"deck_lists/green_markers_cp1252.dec", 21, 1, 2, 5, 60, 15},
+        {"deck_lists/names_not_in_master.txt", 9, 0, 1, 0, 37, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        DeckListReader reader(qvtest::readFile(qvtest::fixture(c.File)));
+        int cards = 0, markers = 0, comments = 0, noCard = 0, main = 0, side = 0;
+        while (!reader.AtEnd()) {
+            const DeckListLine l = reader.Next();
+            switch (l.LineKind) {
+            case K::Card:
+                ++cards;
+                (l.Sideboard ? side : main) += l.Quantity;
+                EXPECT_FALSE(l.CardName.contains(QLatin1Char('\t'))) << reader.LineNumber();
+                break;
+            case K::SideboardMarker: ++markers; break;
+            case K::Comment: ++comments; break;
+            case K::NoCard: ++noCard; break;
+            }
+        }
+        EXPECT_EQ(cards, c.CardLines);
+        EXPECT_EQ(markers, c.Markers);
+        EXPECT_EQ(comments, c.Comments);
+        EXPECT_EQ(noCard, c.NoCard);
+        EXPECT_EQ(main, c.Main);
+        EXPECT_EQ(side, c.Side);
+    }
+
+    // Windows-1252 bytes in a comment, "[" and "*" headings, a count alone,
+    // lines without a quantity, a lower-case code, "SB:" and a TAB.
+    DeckListReader green(qvtest::readFile(qvtest::fixture("deck_lists/green_markers_cp1252.dec")));
+    std::vector<DeckListLine> lines;
+    while (!green.AtEnd())
+        lines.push_back(green.Next());
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_EQ(lines[1].CommentText, QString::fromUtf8("Andr\xc3\xa9's list for the Wednesday league, \xc2\xa3 5 entry"));
+    for (int noCard : {2, 10, 18, 20, 21})
+        EXPECT_EQ(lines[size_t(noCard)].LineKind, K::NoCard) << lines[size_t(noCard)].AsRead.toStdString();
+    EXPECT_EQ(lines[3].EditionCode, "RV");
+    EXPECT_EQ(lines[7].EditionCode, "4E");
+    EXPECT_EQ(lines[7].Note, "foil");
+    EXPECT_EQ(lines[9].Quantity, 1);
+    EXPECT_EQ(lines[9].CardName, "Birds of Paradise");
+    EXPECT_EQ(lines[9].Note, "the only one");
+    EXPECT_EQ(lines[22].LineKind, K::SideboardMarker);
+    EXPECT_EQ(lines[24].CardName, "Hurricane");
+    EXPECT_EQ(lines[24].Quantity, 2);
+    EXPECT_TRUE(lines[24].Sideboard);
+    EXPECT_EQ(lines[27].CardName, "Stream of Life");
+    EXPECT_TRUE(lines[27].Sideboard);
+}
+
 class DeckListImport : public ::testing::Test {
 protected:
     TransferEnv env;

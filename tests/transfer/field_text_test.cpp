@@ -45,8 +45,6 @@ struct FieldTextTest : TransferEnv, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(FieldText, LinesAndValues)
 {
     EXPECT_EQ(FieldTextLine("Ertai, Wizard \"Adept\"", "EX", "a,b"), "\"Ertai~ Wizard `Adept`\",EX,\"a~b\"");
@@ -178,3 +176,5 @@ TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
     EXPECT_EQ(ImportFieldText(State, text, master, "Name").Updated, -1);
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
 }
+
+} // namespace

@@ -66,8 +66,6 @@ struct TransferTest : TransferEnv, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TransferTest, EditionAliasesAndLabels)
 {
     EXPECT_EQ(TransferEdition("TP"), "TE");
@@ -350,3 +348,5 @@ TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(qvtest::readFile(text), QByteArray("Shock, 4 copies\r\n"));
     }
 }
+
+} // namespace

@@ -103,8 +103,9 @@ TEST(LogViewer, ShowsTheLogWhereverTheDesktopCannot)
             QTest::qWait(200); // the opener's end is seen
             EXPECT_EQ(browserOf(env.st), nullptr);
         }
-        if (c.Opener)
+        if (c.Opener) {
             EXPECT_EQ(opener.Opened(), QStringList{log});
+        }
         EXPECT_TRUE(env.ui.Messages.empty());
     }
 }

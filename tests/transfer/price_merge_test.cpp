@@ -1,8 +1,11 @@
+#include "app/first_start.h"
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 #include "transfer/transfer_fixture.h"
 
 #include "support/card_file_builder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -67,8 +70,6 @@ struct PriceMergeTest : TransferEnv, ::testing::Test {
         return l;
     }
 };
-
-} // namespace
 
 TEST(PriceList, DealerLines)
 {
@@ -203,3 +204,93 @@ TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
     EXPECT_EQ(prompts().back(), "Update prices canceled");
     EXPECT_EQ(Ui.LastOpenRequest.Title, "Choose a database to update the prices for");
 }
+
+// The sample price lists of tests/data, each merged into its own copy of the
+// master list the program ships (data/master.txt as built into the build tree).
+struct ShippedPriceLists : TransferEnv, ::testing::Test {
+    QString copyOfMaster(const QString& name)
+    {
+        const QString shipped = ResolveShippedData(QString(), QString()).DatabaseFolder + "/master.mdb";
+        const QString copy = file(name);
+        EXPECT_TRUE(QFile::copy(shipped, copy)) << shipped.toStdString();
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    }
+    // The Value of each row named so in the edition, in stored order.
+    static std::vector<QVariant> valuesOf(const QString& db, const QString& name, const QString& edition)
+    {
+        std::vector<QVariant> out;
+        for (const auto& r : rows(db))
+            if (r.at("Name").toString() == name && r.at("Edition").toString() == edition)
+                out.push_back(r.at("Value"));
+        return out;
+    }
+};
+
+// Dealer lists with their title and column lines, tags such as "(4th)" and
+// "(Revised)", a price with a thousands comma, "n/a"; a generic list with two
+// blanks or a comma before the price, no line end on its last line.
+TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
+{
+    State.Settings.CardValueFactor = 1.0f;
+    struct Case {
+        const char* File;
+        int Kind;
+        int Updated;
+        int NotFound;
+        int ZeroPrice;
+        int Repeated;
+    } cases[] = {
+        {"prices/dealer_nonfoil.txt", NonFoilList, 11, 2, 2, 2},
+        {"prices/dealer_foil.txt", FoilList, 0, 2, 1, 0}, // the master holds no foil printing
+        {"prices/generic_two_blanks_and_commas.txt", GenericList, 29, 1, 1, 1},
+    };
+    std::vector<QString> merged;
+    std::vector<QStringList> logs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        merged.push_back(copyOfMaster(QStringLiteral("master%1.mdb").arg(merged.size())));
+        const PriceMergeResult r =
+            MergePriceListFile(State, c.Kind, qvtest::fixture(c.File), merged.back(), "SELECT * FROM Cards ");
+        EXPECT_EQ(r.Updated, c.Updated) << prompts().join("|").toStdString();
+        EXPECT_EQ(r.NotFound, c.NotFound);
+        EXPECT_EQ(r.ZeroPrice, c.ZeroPrice);
+        EXPECT_EQ(r.Repeated, c.Repeated);
+        logs.push_back(QString::fromUtf8(qvtest::readFile(r.LogPath)).split("\r\n"));
+    }
+
+    struct Price {
+        size_t Merge;
+        const char* Name;
+        const char* Edition;
+        std::vector<double> Values; // empty: the rows keep no value
+    } prices[] = {
+        {0, "Lightning Bolt", "4E", {0.45}}, // the later line of the same card and tag
+        {0, "Lightning Bolt", "RV", {0.75}},
+        {0, "Lightning Bolt", "A", {}},
+        {0, "Shivan Dragon", "A", {9.0}},   // no tag: every edition
+        {0, "Island (2)", "4E", {0.05}},
+        {0, "Island (2)", "RV", {}},
+        {0, "Mind Twist", "RV", {}},        // "(Revised)" is no edition code
+        {1, "Lightning Bolt", "4E", {}},
+        {2, "Forest (3)", "RV", {0.02}},
+        {2, "Giant Growth", "A", {0.25}},
+        {2, "Wrath of God", "4E", {3.25}},
+        {2, "Serra Angel", "RV", {1.1}},
+        {2, "Fog", "RV", {}},
+    };
+    for (const Price& p : prices) {
+        SCOPED_TRACE(std::string(p.Name) + " " + p.Edition);
+        const std::vector<QVariant> got = valuesOf(merged[p.Merge], p.Name, p.Edition);
+        ASSERT_EQ(got.size(), 1u);
+        if (p.Values.empty())
+            EXPECT_TRUE(got[0].isNull() || got[0].toDouble() == 0.0) << got[0].toString().toStdString();
+        else
+            EXPECT_NEAR(got[0].toDouble(), p.Values[0], 1e-4);
+    }
+    EXPECT_EQ(logs[0].mid(2, 2), QStringList({"Black Lotus" + QString(18, ' ') + "Edition=AL",
+                                              "Mind Twist" + QString(19, ' ') + "Edition=REVISED"}));
+    EXPECT_EQ(logs[2].mid(2, 1), QStringList({"Force of Will" + QString(16, ' ') + "Edition=(none)"}));
+}
+
+} // namespace

@@ -1,6 +1,11 @@
 // The reader of the card-rulings text file.
 #include "transfer/rulings_text.h"
 
+#include "db/card_vocabulary.h"
+#include "support/test_support.h"
+
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +125,45 @@ TEST(RulingsText, Encodings)
     // UTF-8 and Windows-1252 bytes both read as text.
     EXPECT_EQ(parse("\nCard:\n  \xc3\xa9t\xc3\xa9\n").Entries.value(0).Rulings, QString::fromUtf8("été"));
     EXPECT_EQ(parse("\nCard:\n  \xe9t\xe9\n").Entries.value(0).Rulings, QString::fromUtf8("été"));
+}
+
+// A club's rulings file (CR LF, a header with "Name:" lines, a "+" item,
+// continuation lines, a Windows-1252 byte) read against the card names of
+// the shipped master list.
+TEST(RulingsText, ClubFileAgainstTheShippedNames)
+{
+    QSet<QString> names;
+    const QStringList master = QString::fromUtf8(qvtest::readFile(qvtest::sourceFile("data/master.txt"))).split('\n');
+    for (const QString& line : master)
+        names.insert(CardBaseName(line.section('\t', 0, 0)).toCaseFolded());
+    const RulingsText r = parse(qvtest::readFile(qvtest::fixture("rulings/club_rulings_crlf_cp1252.txt")),
+                                [&](const QString& n) { return names.contains(n.toCaseFolded()); });
+
+    struct Entry {
+        const char* Name;
+        const char* Rulings;
+        int Line;
+    } want[] = {
+        {"Balance",
+         "Lands are evened out first, then cards in hand, then creatures.\r\n\r\n"
+         "Each player chooses which of their own permanents go to the graveyard.",
+         6},
+        {"Lightning Bolt", "It may target a player or a creature.\r\n\r\nDamage prevention applies as usual.", 11},
+        {"Serra Angel", "Attacking does not tap it.", 21},
+        {"Fireball", "The damage is divided as the caster says, rounded down (the Caf\xc3\xa9 table asked).", 24},
+    };
+    ASSERT_EQ(r.Entries.size(), qsizetype(std::size(want)));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(want[i].Name);
+        EXPECT_EQ(r.Entries[qsizetype(i)].Name, QString::fromUtf8(want[i].Name));
+        EXPECT_EQ(r.Entries[qsizetype(i)].Rulings, QString::fromUtf8(want[i].Rulings));
+        EXPECT_EQ(r.Entries[qsizetype(i)].Line, want[i].Line);
+    }
+    ASSERT_EQ(r.NotFound.size(), 1);
+    EXPECT_EQ(r.NotFound[0].Name, "Force of Will");
+    ASSERT_EQ(r.TooLong.size(), 1);
+    EXPECT_EQ(r.TooLong[0].Name, "A Card Whose Name Is Far Too Long For The Name Field");
+    EXPECT_EQ(r.TooLong[0].Line, 18);
 }
 
 } // namespace

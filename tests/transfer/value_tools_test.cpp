@@ -34,8 +34,6 @@ struct ValueToolsTest : TransferEnv, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
 {
     // A factor of 1.0 is refused before anything is asked.
@@ -112,3 +110,5 @@ TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
     EXPECT_TRUE(prompts().back().startsWith("Price Update Error "));
     EXPECT_TRUE(prompts().back().endsWith("\rCopy Prices failed"));
 }
+
+} // namespace

@@ -413,7 +413,9 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
             items.append(g);
             continue;
         }
-        items.append(Item{false, t});
+        Item plain;
+        plain.tok = t;
+        items.append(plain);
         ++pos;
     }
 

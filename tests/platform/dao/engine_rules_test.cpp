@@ -18,8 +18,6 @@ struct RulesFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 // Each rule, on assignment through a recordset and when any SQL writes the file.
 TEST_F(RulesFixture, TheEngineRulesRaiseTheirNumbers)
 {
@@ -131,3 +129,5 @@ TEST_F(RulesFixture, RecordErrorsCarryTheirNumbers)
     auto snap = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
     EXPECT_EQ(errorOf([&] { snap->AddNew(); }), vberr::ReadOnlyObject);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ struct SqlFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(JetSql, TranslationOfLiteralsAndKeywords)
 {
     struct Case { const char* jet; const char* sqlite; };
@@ -408,8 +406,6 @@ TEST_F(SqlFixture, AUserQueryNeverGetsAStatementTheProgramPreparedUnguarded)
     sqlite3_close(raw);
 }
 
-namespace {
-
 // Cancels the run after a number of looks.
 struct CancelAfter : dao::QueryWatch {
     int looks = 0;
@@ -424,8 +420,6 @@ struct CancelAfter : dao::QueryWatch {
 
 const char* const kEndless = "SELECT * FROM Cards WHERE Qty IN "
                              "(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)";
-
-} // namespace
 
 TEST_F(SqlFixture, AWatchedUserQueryCanBeCancelled)
 {
@@ -452,3 +446,5 @@ TEST_F(SqlFixture, AWatchedUserQueryCanBeCancelled)
     EXPECT_EQ(db->Execute("UPDATE Cards SET Qty = 1 WHERE Name = 'Serra Angel'"), 1);
     EXPECT_EQ(names("SELECT * FROM Cards WHERE Qty = 1 ORDER BY Name"), (QStringList{"Lim-Dul's Cohort", "Serra Angel"}));
 }
+
+} // namespace

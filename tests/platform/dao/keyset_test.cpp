@@ -56,8 +56,6 @@ struct LazyKeyset : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(LazyKeyset, OpensOnTheFirstChunkAndReadsFurtherOnDemand)
 {
     auto rs = open();
@@ -352,3 +350,5 @@ TEST_F(LazyKeyset, AQueryThatFailsPastTheFirstChunkFailsAtOpen)
     // The file stays usable.
     EXPECT_EQ(open()->RecordCount(), kRows);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ QList<int> qtys(Recordset& rs)
     return out;
 }
 
-} // namespace
-
 TEST_F(CardsFixture, TableOrderIsStoredOrderUntilAnIndexIsSet)
 {
     auto rs = db->OpenRecordset("Cards", RecordsetType::Table);
@@ -312,3 +310,5 @@ TEST_F(CardsFixture, AClosedDatabaseInvalidatesItsRecordsets)
     rs->Close();
     rs->Close();
 }
+
+} // namespace

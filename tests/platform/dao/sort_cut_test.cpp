@@ -67,8 +67,6 @@ struct TiedNames : ::testing::Test {
     }
 };
 
-} // namespace
-
 // The terms after a unique key are dropped only when the key really separates
 // every row: a primary key (no Null), not a unique index that allows Null.
 // Every case must give the full order's rows in the full order's sequence.
@@ -211,3 +209,5 @@ TEST_F(TiedNames, ManyDistinctFindsKeepMemoryBounded)
     // 2,000 statements kept would hold several megabytes.
     EXPECT_LT(sqlite3_memory_used() - settled, 512 * 1024);
 }
+
+} // namespace

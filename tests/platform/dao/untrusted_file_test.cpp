@@ -141,8 +141,6 @@ const std::vector<Write>& writes()
     return w;
 }
 
-} // namespace
-
 TEST(SchemaCheck, FilesTheLayerMakesHoldNothingForeign)
 {
     qvtest::TempDir dir;
@@ -301,8 +299,6 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
     }
 }
 
-namespace {
-
 // Heap bytes in use, sampled while a query runs (the watch is asked now and
 // then on the thread that waits for the rows).
 struct HeapWatch : dao::QueryWatch {
@@ -353,8 +349,6 @@ struct BoundedQuery : ::testing::Test {
         });
     }
 };
-
-} // namespace
 
 // 200 rows joined four ways give 1.6e9 rows: the set stops at the row limit,
 // holding no more than the limit's rowids, and its memory goes back when it
@@ -485,8 +479,6 @@ TEST_F(BoundedQuery, LongReplaceAndInStrCallsAreCancellable)
               dao::QueryCanceled);
 }
 
-namespace {
-
 // Drops the process's rights to files for a while (as root every folder is
 // writable); the saved user id lets it come back.
 struct AsOtherUser {
@@ -502,8 +494,6 @@ struct AsOtherUser {
             setresuid(0, 0, 0);
     }
 };
-
-} // namespace
 
 // A file in WAL mode in a folder that takes no new file: its shared-memory
 // file cannot be made, yet the file opens read-only, says so once, and reads.
@@ -547,3 +537,5 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+} // namespace

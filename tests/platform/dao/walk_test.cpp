@@ -64,8 +64,6 @@ struct Walk : ::testing::Test {
     }
 };
 
-} // namespace
-
 // Stored order (rowids climb), a sort (they do not), a sparse filter, and a
 // table set in stored and in index order.
 TEST_F(Walk, EveryRowOnceInTheSetsOrder)
@@ -173,8 +171,9 @@ TEST_F(Walk, ForwardOnlyGivesTheSetsRowsOnce)
             for (int i = 0; i < rs.FieldCount(); ++i)
                 row << rs.Value(i);
             out << row;
-            if (forward && !rs.TableName().isEmpty())  // a grouped set is read whole at open
+            if (forward && !rs.TableName().isEmpty()) { // a grouped set is read whole at open
                 EXPECT_EQ(rs.RecordCount(), out.size());
+            }
         }
         return out;
     };
@@ -192,8 +191,9 @@ TEST_F(Walk, ForwardOnlyGivesTheSetsRowsOnce)
         // Run again from its first row.
         forward->Requery();
         EXPECT_EQ(rows(*forward, true), want);
-        if (want.isEmpty())
+        if (want.isEmpty()) {
             EXPECT_EQ(daotest::errorOf([&] { forward->MoveFirst(); }), vberr::NoCurrentRecord);
+        }
     }
 }
 
@@ -382,3 +382,5 @@ TEST(AttachedFileCopy, AppendsByPositionAndStopsWhenAsked)
     auto rs = to->OpenRecordset("Cards", RecordsetType::Table);
     EXPECT_EQ(rs->Value("Name").toString(), QStringLiteral("Card %1").arg(rows));  // the source's stored order
 }
+
+} // namespace

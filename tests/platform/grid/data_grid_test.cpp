@@ -474,8 +474,9 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pane->viewport(), &wheel);
         EXPECT_GT(v->verticalScrollBar()->value(), before);
-        if (frozen > 0)
+        if (frozen > 0) {
             EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value());
+        }
     }
 
     // A taller grid or lower rows: the pane holds the rows shown then.

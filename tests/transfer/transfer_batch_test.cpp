@@ -34,7 +34,6 @@ struct TransferBatchTest : TransferEnv, ::testing::Test {
     int qty() const { return rows(inv).at(0).at("Qty").toInt(); }
 };
 
-} // namespace
 
 TEST_F(TransferBatchTest, KeepsTheChangesOnlyWhenTheWorkRanToItsEnd)
 {
@@ -98,3 +97,5 @@ TEST_F(TransferBatchTest, ANewFileTakesTheTargetsNameOnlyWhenComplete)
     SettleBuiltFile(cancelled, true, target, target);
     EXPECT_TRUE(QFile::exists(target));
 }
+
+} // namespace

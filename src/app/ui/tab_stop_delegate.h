@@ -11,7 +11,7 @@ double DialogUnit(const QFont& font);
 // Where the TABs of a list's rows stop, in dialog units of the list's font
 // (or of the font of the widget given as `UnitsOf`).
 struct TabStops {
-    QList<double> At;   // the first stops
+    QList<double> At{}; // the first stops
     double Every = 0;   // then one stop every this many units after the last (0: none)
     // A field after the first is drawn only when its stop lies inside the
     // list's visible width, so what a list keeps out of sight stays hidden
@@ -19,8 +19,8 @@ struct TabStops {
     bool HideBeyondView = false;
     const QWidget* UnitsOf = nullptr;
     // A character shown as another (the text curve's bar, code 127, as a block).
-    QChar ShownFrom;
-    QChar ShownAs;
+    QChar ShownFrom{};
+    QChar ShownAs{};
 };
 
 // Draws a list's rows with their TAB-separated fields at tab stops. A row is

@@ -17,8 +17,8 @@ public:
     bool CancelPressed() const { return cancelPressed_; }
 
     // Loads the box when absent and shows it without waiting: the progress
-    // use. Clears CancelPressed. It blocks input to other windows while it is shown; its own button
-    // and Esc still work.
+    // use. Clears CancelPressed. It blocks input to other windows while it is
+    // shown; its own button and Esc still work.
     void Show(const QString& text, const QString& buttonCaption, bool buttonVisible, bool onTop);
     // Loads the box with the button shown and waits until it is unloaded:
     // the notice use. Clears CancelPressed first (both ways of closing it set it).

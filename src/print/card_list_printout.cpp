@@ -156,24 +156,23 @@ void CardListPrintout::forEachRecord(const std::function<bool(const RecordValues
         });
         return;
     }
-    // The grid's selection as its data control runs it, read from the file.
+    // The grid's selection as its data control runs it, read from the file
+    // once from front to back: one statement walks the rows.
     Workspace ws;
     DatabasePtr db = ws.OpenDatabase(path_, false, true);
     RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
-                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
     QStringList names;
-    for (int i = 0; i < rs->FieldCount(); ++i)
+    const int nf = rs->FieldCount();
+    for (int i = 0; i < nf; ++i)
         names << rs->FieldName(i);
-    constexpr int Chunk = 256;
-    const int n = rs->RecordCount();
-    for (int first = 0; first < n; first += Chunk) {
-        const QList<QVariantList> rows = rs->FetchRows(first, std::min(Chunk, n - first));
-        for (const QVariantList& row : rows)
-            if (!fn(RecordValues(names, row))) {
-                rs->Close();
-                db->Close();
-                return;
-            }
+    QVariantList row;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        row.clear();
+        for (int i = 0; i < nf; ++i)
+            row.append(rs->Value(i));
+        if (!fn(RecordValues(names, row)))
+            break;
     }
     rs->Close();
     db->Close();
@@ -437,8 +436,9 @@ bool CardListPrintout::hasRows()
     } else {
         Workspace ws;
         DatabasePtr db = ws.OpenDatabase(path_, false, true);
+        // Whether there is a first row: no count and no list of rows.
         RecordsetPtr rs = db->OpenRecordset(source_, RecordsetType::Snapshot,
-                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
+                                            RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
         empty = rs->Bof() && rs->Eof();
         rs->Close();
         db->Close();

@@ -216,8 +216,10 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
 {
     PrintEnv env;
     env.Settings().PrintStats = 0;
+    // More rows than the list reads from the file at a time.
+    constexpr int kRows = 600;
     std::vector<CardRow> rows;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kRows; ++i)
         rows.push_back({{"Qty", i % 3}, {"Buy", QVariant()}, {"Sell", 0}, {"Name", QStringLiteral("Card %1").arg(i, 3, 10, QChar('0'))},
                         {"Edition", "4E"}, {"Value", 1}, {"Color", "R"}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     env.load(Inventory, rows);
@@ -244,7 +246,9 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
     for (const auto& it : p.ItemsOf(Kind::DrawText))
         if (it.Text.startsWith("Card "))
             names << it;
-    ASSERT_EQ(names.size(), 200);
+    ASSERT_EQ(names.size(), kRows);
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_EQ(names[i].Text, QStringLiteral("Card %1").arg(i, 3, 10, QChar('0')));
     EXPECT_GE(p.Page(), 2);
     const int nameLeft = 60 + 60 + 60; // after Qty, Buy, Sell
     int switches = 0;
@@ -286,7 +290,7 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
             EXPECT_TRUE(it.Underline);
             ++blanks;
         }
-    EXPECT_EQ(blanks, 3 * 200);
+    EXPECT_EQ(blanks, 3 * kRows);
 }
 
 TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)

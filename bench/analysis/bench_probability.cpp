@@ -1,8 +1,10 @@
 // The draw-probability calculation on a 10-line draw list, over a 60-card
 // and a 250-card deck:
-//  - cold: the deck file opened and its deck list read (as the window does
-//    when it opens), then GO; against the same rows read with raw SQLite
-//    (one prepared SELECT in table order) and the same calculation;
+//  - the deck file opened and its deck list read (as the window does when
+//    it opens), against the same rows read with SQLite and the standard
+//    library alone (bench/raw/raw_transfer.h: one prepared SELECT in table
+//    order), the two lists compared before they are timed;
+//  - cold: the deck list read, then GO;
 //  - warm: GO again on the loaded deck list (the calculation alone), for
 //    "At Least" and "Exactly", and the worst case of ten lines wanting no
 //    copy at the middle of the 250-card deck.
@@ -15,13 +17,13 @@
 #include "platform/dao/recordset.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "ratio_reporter.h"
+#include "raw_transfer.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
@@ -85,29 +87,6 @@ std::vector<DeckCardLine> oursLoad(const QString& path)
     return LoadDeckFile(path);
 }
 
-std::vector<DeckCardLine> rawLoad(const QString& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Name, Qty, Sideboard FROM Cards ORDER BY rowid", -1, &st, nullptr);
-    std::vector<DeckCardLine> deck;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int64_t q = sqlite3_column_int64(st, 1) - std::max<int64_t>(0, sqlite3_column_int64(st, 2));
-        if (q <= 0)
-            continue;
-        const QString name = CardBaseName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        auto it = std::find_if(deck.begin(), deck.end(), [&](const DeckCardLine& l) { return l.Name == name; });
-        if (it == deck.end())
-            deck.push_back(DeckCardLine{name, q});
-        else
-            it->Count += q;
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return deck;
-}
-
 const QString& deckPath(int copies) { return copies == 60 ? fixture().deck60 : fixture().deck250; }
 
 ComboResult go(const std::vector<DeckCardLine>& deck, DrawMode mode, int turn, int wanted = 1)
@@ -115,20 +94,50 @@ ComboResult go(const std::vector<DeckCardLine>& deck, DrawMode mode, int turn, i
     return ComputeCombination(ComboRequest{drawList(wanted), deck, turn, mode});
 }
 
-void BM_Probability_Ours_Cold(benchmark::State& state)
+std::string describe(const std::vector<DeckCardLine>& deck)
+{
+    std::string out;
+    for (const DeckCardLine& l : deck)
+        out += l.Name.toStdString() + " x" + std::to_string(l.Count) + "; ";
+    return out;
+}
+
+bool sameLoad(benchmark::State& state, int copies)
+{
+    return SameResult(
+        state, "deck/" + std::to_string(copies), [&] { return describe(oursLoad(deckPath(copies))); },
+        [&] {
+            std::string out;
+            for (const raw::DeckCard& c : raw::LoadDeck(deckPath(copies).toStdString()))
+                out += c.name + " x" + std::to_string(c.count) + "; ";
+            return out;
+        });
+}
+
+void BM_DeckLoad_Ours(benchmark::State& state)
+{
+    const int copies = int(state.range(0));
+    if (!sameLoad(state, copies))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursLoad(deckPath(copies)));
+}
+
+void BM_DeckLoad_Raw(benchmark::State& state)
+{
+    const int copies = int(state.range(0));
+    if (!sameLoad(state, copies))
+        return;
+    const std::string path = deckPath(copies).toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw::LoadDeck(path));
+}
+
+void BM_Probability_Cold(benchmark::State& state)
 {
     const QString& path = deckPath(int(state.range(0)));
     for (auto _ : state) {
         const ComboResult r = go(oursLoad(path), DrawMode::AtLeast, 5);
-        benchmark::DoNotOptimize(r.Percent);
-    }
-}
-
-void BM_Probability_Raw_Cold(benchmark::State& state)
-{
-    const QString& path = deckPath(int(state.range(0)));
-    for (auto _ : state) {
-        const ComboResult r = go(rawLoad(path), DrawMode::AtLeast, 5);
         benchmark::DoNotOptimize(r.Percent);
     }
 }
@@ -158,20 +167,16 @@ void BM_Probability_Warm_Widest(benchmark::State& state)
 
 constexpr double kGoalMs = 50;
 
-void report(const RatioReporter& r, const QString& what, const QString& ours, const QString& raw)
+void report(const RatioReporter& r, const QString& what, const QString& run)
 {
-    if (!r.wall.contains(ours))
-        return;
-    if (!raw.isEmpty())
-        r.PrintRatio(qPrintable(what), ours, raw, 0);
-    RatioReporter::PrintTimeGoal(qPrintable(raw.isEmpty() ? what : QStringLiteral("  the same, ours")), r.wall.value(ours),
-                                 kGoalMs);
+    r.PrintRunGoal(qPrintable(what), run, kGoalMs);
 }
 
 } // namespace
 
-BENCHMARK(BM_Probability_Ours_Cold)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Probability_Raw_Cold)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeckLoad_Ours)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeckLoad_Raw)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Probability_Cold)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Probability_Warm_AtLeast)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Probability_Warm_Exactly)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Probability_Warm_Widest)->Arg(60)->Arg(250)->Unit(benchmark::kMillisecond);
@@ -179,20 +184,18 @@ BENCHMARK(BM_Probability_Warm_Widest)->Arg(60)->Arg(250)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    RatioReporter reporter;
-    if (!RunBenchmarks(&argc, argv, reporter))
+    RatioReporter r;
+    if (!RunBenchmarks(&argc, argv, r))
         return 1;
-    std::printf("\na 10-line draw list (ours / raw SQLite: CPU and wall)\n");
+    std::printf("\na 10-line draw list (wall, CPU beside it)\n");
     for (int copies : {60, 250}) {
         const QString n = QString::number(copies);
-        report(reporter, QStringLiteral("%1-card deck, cold").arg(n),
-               QStringLiteral("BM_Probability_Ours_Cold/") + n, QStringLiteral("BM_Probability_Raw_Cold/") + n);
-        report(reporter, QStringLiteral("%1-card deck, warm, At Least").arg(n),
-               QStringLiteral("BM_Probability_Warm_AtLeast/") + n, QString());
-        report(reporter, QStringLiteral("%1-card deck, warm, Exactly").arg(n),
-               QStringLiteral("BM_Probability_Warm_Exactly/") + n, QString());
-        report(reporter, QStringLiteral("%1-card deck, widest enumeration").arg(n),
-               QStringLiteral("BM_Probability_Warm_Widest/") + n, QString());
+        r.PrintRatio(qPrintable(QStringLiteral("%1-card deck read, ours / raw").arg(n)), QStringLiteral("BM_DeckLoad_Ours/") + n,
+                     QStringLiteral("BM_DeckLoad_Raw/") + n, 0);
+        report(r, QStringLiteral("%1-card deck, cold (read + GO)").arg(n), QStringLiteral("BM_Probability_Cold/") + n);
+        report(r, QStringLiteral("%1-card deck, warm, At Least").arg(n), QStringLiteral("BM_Probability_Warm_AtLeast/") + n);
+        report(r, QStringLiteral("%1-card deck, warm, Exactly").arg(n), QStringLiteral("BM_Probability_Warm_Exactly/") + n);
+        report(r, QStringLiteral("%1-card deck, widest enumeration").arg(n), QStringLiteral("BM_Probability_Warm_Widest/") + n);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,15 +1,14 @@
 #include "bench_data.h"
 
 #include "app/app_state.h"
-#include "transfer/database_text.h"
 #include "card_text_file.h"
 #include "master_generator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <sqlite3.h>
-#include <vector>
+#include <QProcess>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -66,51 +65,60 @@ bool BenchAtMillion()
     return !qEnvironmentVariableIsSet("QV_BENCH_SMALL");
 }
 
-QByteArray RawTextInsertSql(int kind)
+long PeakResidentKb()
 {
-    const auto order = DatabaseTextOrder(kind);
-    QByteArray sql = "INSERT INTO Cards (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += (i ? ",[" : "[") + QByteArray(order[i].Name) + "]";
-    sql += ") VALUES (";
-    for (size_t i = 0; i < order.size(); ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
-    return sql;
+    // The high-water mark of this program's own memory (getrusage's
+    // ru_maxrss would also count what the parent held when it started us).
+    long kb = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                kb = line.mid(6).trimmed().split(' ').value(0).toLong();
+    return kb;
 }
 
-int RawInsertTextRecords(sqlite3* db, const QByteArray& insertSql, DatabaseTextReader& reader, int kind)
+namespace {
+const QString kChildFlag = QStringLiteral("--qv_child=");
+const QString kAnswerTag = QStringLiteral("qv_child:");
+} // namespace
+
+QString ChildTask(int argc, char** argv)
 {
-    const auto order = DatabaseTextOrder(kind);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, insertSql.constData(), -1, &ins, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    std::vector<QString> fields;
-    const int count = int(order.size());
-    int added = 0;
-    while (!reader.AtEnd()) {
-        if (reader.NextRecord(count, fields) != count)
-            continue;
-        sqlite3_reset(ins);
-        for (int i = 0; i < count; ++i) {
-            const QString& v = fields[size_t(i)];
-            const QByteArray name(order[size_t(i)].Name);
-            if (name == "Value" || name == "Mana" || name == "Seq") {
-                if (v.isEmpty())
-                    sqlite3_bind_null(ins, i + 1);
-                else if (name == "Value")
-                    sqlite3_bind_double(ins, i + 1, v.toDouble());
-                else
-                    sqlite3_bind_int(ins, i + 1, v.toInt());
-            } else {
-                const QByteArray u = v.toUtf8();
-                sqlite3_bind_text(ins, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            }
-        }
-        if (sqlite3_step(ins) == SQLITE_DONE)
-            ++added;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(kChildFlag))
+            return a.mid(kChildFlag.size());
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(ins);
-    return added;
+    return {};
+}
+
+void ChildAnswer(const QString& answer)
+{
+    std::printf("%s%s\n", qPrintable(kAnswerTag), qPrintable(answer));
+    std::fflush(stdout);
+}
+
+QString RunChild(const QString& task)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {kChildFlag + task});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "the run for %s failed\n", qPrintable(task));
+        return {};
+    }
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(kAnswerTag))
+            return line.mid(kAnswerTag.size()).trimmed();
+    std::fprintf(stderr, "the run for %s gave no answer\n", qPrintable(task));
+    return {};
+}
+
+double AnswerValue(const QString& answer, const QString& name)
+{
+    for (const QString& piece : answer.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (piece.startsWith(name + QLatin1Char('=')))
+            return piece.mid(name.size() + 1).toDouble();
+    return -1;
 }

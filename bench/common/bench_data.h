@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
+#include <string>
 
 // Generated master lists for the benchmarks, kept in the build folder
 // (bench-data/master-<rows>.mdb): made once from the data generator's text
@@ -10,21 +11,34 @@
 // Returns "" (after printing why) when the file cannot be made.
 QString GeneratedMaster(int rows);
 
+// A path or text as the raw side takes it (UTF-8).
+inline std::string Std(const QString& s)
+{
+    return s.toStdString();
+}
+
 // Bytes the heap holds now (allocated and not freed).
 size_t HeapBytes();
 // Resident memory of the process in kB.
 long ResidentKb();
+// The most resident memory the process has held since it started, in kB.
+long PeakResidentKb();
 
 // The benchmark's row counts: 100,000 always; 1,000,000 unless
 // QV_BENCH_SMALL is set.
 bool BenchAtMillion();
 
-struct sqlite3;
-class DatabaseTextReader;
-
-// The raw side of a whole-database text import: the INSERT of a kind's text
-// fields ...
-QByteArray RawTextInsertSql(int kind);
-// ... and every whole record of the reader bound to it and inserted in one
-// transaction on db. Returns the rows added.
-int RawInsertTextRecords(sqlite3* db, const QByteArray& insertSql, DatabaseTextReader& reader, int kind);
+// Memory is measured in a process of its own: the benchmark program runs
+// itself again with "--qv_child=<task>" and reads what that run prints on a
+// line starting with "qv_child:".
+//
+// In the benchmark's main, before anything else: the task a run was started
+// for ("" in a normal run).
+QString ChildTask(int argc, char** argv);
+// In a child run: prints its answer (numbers, "name=value" pieces).
+void ChildAnswer(const QString& answer);
+// Runs the program again for task; its answer, or "" (after printing why)
+// when the run failed.
+QString RunChild(const QString& task);
+// A "name=value" piece of an answer as a number; -1 when missing.
+double AnswerValue(const QString& answer, const QString& name);

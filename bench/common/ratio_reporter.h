@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 // Prints the runs as the console does and keeps each run's wall and CPU time
@@ -30,6 +33,10 @@ public:
                                        }),
                         parts.end());
             const QString name = parts.join(QLatin1Char('/'));
+            if (r.error_occurred) {
+                errors[name] = QString::fromStdString(r.error_message);
+                continue;
+            }
             const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
             cpu[name] = r.GetAdjustedCPUTime() / unit * 1e3;
             wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
@@ -45,6 +52,12 @@ public:
     // returned, when a run is missing.
     bool PrintRatio(const char* what, const QString& ours, const QString& raw, double goal) const
     {
+        for (const QString& run : {ours, raw}) {
+            if (errors.contains(run)) {
+                std::printf("  %-36s NOT MEASURED (%s): %s\n", what, qPrintable(run), qPrintable(errors.value(run)));
+                return true;
+            }
+        }
         const double oc = cpu.value(ours), rc = cpu.value(raw), ow = wall.value(ours), rw = wall.value(raw);
         if (oc <= 0 || rc <= 0 || ow <= 0 || rw <= 0)
             return false;
@@ -56,10 +69,25 @@ public:
         return true;
     }
 
-    // A time goal (ms) of one figure.
-    static void PrintTimeGoal(const char* what, double ms, double goalMs)
+    // A time goal (ms) of one figure: its wall time, with its CPU time
+    // beside it (CPU < 0: not measured). OVER GOAL when either is over it.
+    static void PrintTimeGoal(const char* what, double wallMs, double cpuMs, double goalMs)
     {
-        std::printf("  %-36s %10.2f ms (goal < %.0f ms)%s\n", what, ms, goalMs, ms < goalMs ? "" : "  OVER GOAL");
+        if (cpuMs >= 0)
+            std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms (goal < %.0f ms)%s\n", what, wallMs, cpuMs, goalMs,
+                        std::max(wallMs, cpuMs) < goalMs ? "" : "  OVER GOAL");
+        else
+            std::printf("  %-36s wall %10.2f ms (goal < %.0f ms)%s\n", what, wallMs, goalMs, wallMs < goalMs ? "" : "  OVER GOAL");
+    }
+    // The same for a run of the benchmark ("BM_X/rows").
+    void PrintRunGoal(const char* what, const QString& run, double goalMs) const
+    {
+        if (errors.contains(run)) {
+            std::printf("  %-36s NOT MEASURED: %s\n", what, qPrintable(errors.value(run)));
+            return;
+        }
+        if (wall.contains(run))
+            PrintTimeGoal(what, wall.value(run), cpu.value(run), goalMs);
     }
 
     // A pair of runs "BM_<name>_Ours/<rows>" and "BM_<name>_Raw/<rows>" (one
@@ -79,10 +107,13 @@ public:
         for (const Pair& p : pairs) {
             const QString base = QStringLiteral("BM_%1_").arg(QLatin1String(p.name));
             QString suffix = QStringLiteral("/%1").arg(rows);
-            if (!cpu.contains(base + QStringLiteral("Ours") + suffix) && rows == 100000)
+            if (!cpu.contains(base + QStringLiteral("Ours") + suffix) && !errors.contains(base + QStringLiteral("Ours") + suffix)
+                && rows == 100000)
                 suffix.clear();
             const QString ours = base + QStringLiteral("Ours") + suffix, raw = base + QStringLiteral("Raw") + suffix;
-            if (!cpu.contains(ours) || !cpu.contains(raw))
+            const bool measured = [&](const QString& run) { return cpu.contains(run) || errors.contains(run); }(ours)
+                                  && (cpu.contains(raw) || errors.contains(raw));
+            if (!measured)
                 continue;
             if (!header)
                 std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
@@ -94,7 +125,47 @@ public:
     QMap<QString, double> cpu;
     QMap<QString, double> wall;
     QMap<QString, double> counters;
+    QMap<QString, QString> errors;  // runs that ended in an error: why
 };
+
+// Before a pair is timed, both sides run once and their results are
+// compared (the rows, bytes or counts each gives, described as text): the
+// first run of either side of the pair (key) runs both; a later one takes
+// the verdict. False when they differ or a side fails: the run is then
+// marked with the difference and not timed.
+inline bool SameResult(benchmark::State& state, const std::string& key, const std::function<std::string()>& ours,
+                       const std::function<std::string()>& raw)
+{
+    static std::map<std::string, std::string> verdicts;  // key -> "" when alike, else the difference
+    auto it = verdicts.find(key);
+    if (it == verdicts.end()) {
+        std::string o, r, why;
+        try {
+            o = ours();
+        } catch (const std::exception& e) {
+            why = std::string("ours failed: ") + e.what();
+        } catch (...) {
+            why = "ours failed";
+        }
+        if (why.empty()) {
+            try {
+                r = raw();
+            } catch (const std::exception& e) {
+                why = std::string("raw failed: ") + e.what();
+            }
+        }
+        if (why.empty() && o != r)
+            why = "RESULTS DIFFER: ours " + o + ", raw " + r;
+        it = verdicts.emplace(key, why).first;
+        if (!why.empty())
+            std::fprintf(stderr, "%s: %s\n", key.c_str(), why.c_str());
+    }
+    if (!it->second.empty()) {
+        state.SkipWithError(it->second.c_str());
+        return false;
+    }
+    return true;
+}
 
 // Runs the benchmarks the command line names, reported through reporter
 // (the summary is printed after it); false when the command line holds an

@@ -1,15 +1,18 @@
-// The database layer against raw SQLite doing the same work, on generated
-// master lists of 100,000 and 1,000,000 rows (kept in the build folder),
-// in the master grid's own sort order. Each pair prints the ratio ours / raw
-// at the end. The raw side prepares each statement once, as ours keeps its
-// statements; first-use (cold) costs are measured apart from warm ones.
+// The database layer against SQLite alone doing the same work
+// (bench/raw/raw_dao.h), on generated master lists of 100,000 and 1,000,000
+// rows (kept in the build folder), in the master grid's own sort order. Each
+// pair checks that both sides give the same rows before it is timed, and
+// prints the ratio ours / raw (wall, CPU beside it) at the end. The raw side
+// prepares each statement once, as ours keeps its statements; first-use
+// (cold) costs are measured apart from warm ones. The heap a set holds is
+// measured in a process of its own.
 #include "app/column_layout.h"
 #include "bench_data.h"
 #include "ratio_reporter.h"
 #include "db/database_kind.h"
 #include "platform/dao/database.h"
-#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
+#include "raw_dao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -45,6 +47,11 @@ const QString& masterFor(int rows)
     return *it;
 }
 
+std::string rawMaster(int rows)
+{
+    return Std(masterFor(rows));
+}
+
 // The master grid's built-in order, as the grid asks for it.
 const QString& gridOrder()
 {
@@ -52,241 +59,262 @@ const QString& gridOrder()
     return order;
 }
 
-// The same order as a set runs it: cut after the terms that name the unique
-// (Name, Edition), as nothing after them can change the order.
-const QString& cutGridOrder()
-{
-    static const QString order = [] {
-        QStringList kept;
-        bool name = false, edition = false;
-        for (const QString& term : BuiltInSortOrder(Master).split(QLatin1Char(','))) {
-            kept << term.trimmed();
-            const QString bare = QString(term).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed().section(QLatin1Char(' '), 0, 0);
-            name = name || bare.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
-            edition = edition || bare.compare(QLatin1String("Edition"), Qt::CaseInsensitive) == 0;
-            if (name && edition)
-                break;
-        }
-        return kept.join(QStringLiteral(", "));
-    }();
-    return order;
-}
 QString gridSql(const QString& where = {})
 {
     return QStringLiteral("SELECT * FROM Cards %1 ORDER BY %2").arg(where, gridOrder());
 }
 
-// A raw connection with the same SQL functions as ours (like() and the rest),
-// whose statements are prepared once.
-struct Raw {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> stmts;
-    explicit Raw(int rows)
-    {
-        sqlite3_open_v2(masterFor(rows).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        RegisterJetFunctions(db);
-    }
-    ~Raw()
-    {
-        for (sqlite3_stmt* st : stmts)
-            sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    sqlite3_stmt* prepare(const QString& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "raw prepare: %s\n%s\n", sqlite3_errmsg(db), qPrintable(sql));
-        stmts.push_back(st);
-        return st;
-    }
-};
-
-void bindText(sqlite3_stmt* st, int n, const QString& s)
+std::string key(const char* what, int rows)
 {
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(st, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
-// Every column of the current row, as the grid reads them.
-size_t readRow(sqlite3_stmt* st)
-{
-    size_t bytes = 0;
-    for (int c = 0; c < sqlite3_column_count(st); ++c)
-        bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_type(st, c) == SQLITE_NULL ? 0 : 1);
-    return bytes;
+    return std::string(what) + "/" + std::to_string(rows);
 }
 
 // (Name, Edition) keys of random rows, in another case than stored.
-std::vector<std::pair<QString, QString>> lookupKeys(int rows)
+const std::vector<std::pair<std::string, std::string>>& lookupKeys(int rows)
 {
-    Raw raw(rows);
-    sqlite3_stmt* st = raw.prepare(QStringLiteral("SELECT Name, Edition FROM Cards WHERE rowid = ?1"));
-    std::vector<std::pair<QString, QString>> keys;
+    static std::map<int, std::vector<std::pair<std::string, std::string>>> made;
+    auto& keys = made[rows];
+    if (!keys.empty())
+        return keys;
+    raw::Db db(rawMaster(rows));
+    raw::Stmt st(db, "SELECT Name, Edition FROM Cards WHERE rowid = ?1");
     Lcg g;
     for (int i = 0; i < kLookups; ++i) {
-        sqlite3_bind_int64(st, 1, qint64(g.next() % quint32(rows)) + 1);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            keys.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
-                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toLower());
-        sqlite3_reset(st);
+        st.bind(1, std::int64_t(g.next() % quint32(rows)) + 1);
+        if (st.step())
+            keys.emplace_back(QString::fromStdString(std::string(st.text(0))).toUpper().toStdString(),
+                              QString::fromStdString(std::string(st.text(1))).toLower().toStdString());
+        st.reset();
     }
     return keys;
 }
 
 // A name prefix three quarters down the grid's order (a far find).
-QString farPrefix(int rows)
+std::string farPrefix(int rows)
 {
-    Raw raw(rows);
-    sqlite3_stmt* st = raw.prepare(QStringLiteral("SELECT Name FROM Cards ORDER BY %1 LIMIT 1 OFFSET %2").arg(gridOrder()).arg(rows * 3 / 4));
-    QString name;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    return name.left(5);
+    raw::Db db(rawMaster(rows));
+    raw::Stmt st(db, "SELECT Name FROM Cards ORDER BY Name, Color, Edition LIMIT 1 OFFSET " + std::to_string(rows * 3 / 4));
+    return st.step() ? std::string(st.text(0)).substr(0, 5) : std::string();
 }
 
-QString prefixCriteria(const QString& prefix)
+QString prefixCriteria(const std::string& prefix)
 {
-    return QStringLiteral("[Name] Like \"%1*\"").arg(prefix);
+    return QStringLiteral("[Name] Like \"%1*\"").arg(QString::fromStdString(prefix));
 }
 
 // --- Seek "=" by (Name, Edition) ----------------------------------------------
 
+// The rows found and the sum of their Seq.
+std::pair<std::int64_t, std::int64_t> oursSeek(Recordset& rs, const std::vector<std::pair<QString, QString>>& keys)
+{
+    std::int64_t found = 0, seq = 0;
+    for (const auto& [name, ed] : keys) {
+        rs.Seek("=", name, ed);
+        if (!rs.NoMatch()) {
+            // Every column, as the raw side reads them.
+            for (int c = 0; c < rs.FieldCount(); ++c)
+                benchmark::DoNotOptimize(rs.Value(c));
+            seq += rs.Value(15).toInt();
+            ++found;
+        }
+    }
+    return {found, seq};
+}
+
+std::vector<std::pair<QString, QString>> oursKeys(int rows)
+{
+    std::vector<std::pair<QString, QString>> keys;
+    for (const auto& [name, ed] : lookupKeys(rows))
+        keys.emplace_back(QString::fromStdString(name), QString::fromStdString(ed));
+    return keys;
+}
+
+std::string describe(std::pair<std::int64_t, std::int64_t> p)
+{
+    return std::to_string(p.first) + " found, Seq sum " + std::to_string(p.second);
+}
+
+bool sameSeek(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, key("seek", rows),
+        [&] {
+            auto db = OpenDatabase(masterFor(rows));
+            auto rs = db->OpenRecordset("Cards", RecordsetType::Table, RecordsetOption::ReadOnly);
+            rs->SetIndex("PrimaryKey");
+            return describe(oursSeek(*rs, oursKeys(rows)));
+        },
+        [&] { return describe(raw::KeySeek(rawMaster(rows)).run(lookupKeys(rows))); });
+}
+
 void BM_Seek_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const int rows = int(state.range(0));
+    if (!sameSeek(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
     auto rs = db->OpenRecordset("Cards", RecordsetType::Table, RecordsetOption::ReadOnly);
     rs->SetIndex("PrimaryKey");
-    const auto keys = lookupKeys(int(state.range(0)));
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const auto& [name, ed] : keys) {
-            rs->Seek("=", name, ed);
-            if (!rs->NoMatch()) {
-                // Every column, as the raw side reads them.
-                for (int c = 0; c < rs->FieldCount(); ++c)
-                    benchmark::DoNotOptimize(rs->Value(c));
-                sum += rs->Value(15).toInt();
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const auto keys = oursKeys(rows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursSeek(*rs, keys));
 }
 
 void BM_Seek_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    sqlite3_stmt* st = raw.prepare("SELECT rowid, * FROM Cards WHERE Name = ?1 AND Edition = ?2 ORDER BY Name, Edition, rowid LIMIT 1");
-    const auto keys = lookupKeys(int(state.range(0)));
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const auto& [name, ed] : keys) {
-            bindText(st, 1, name);
-            bindText(st, 2, ed);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(readRow(st));
-                sum += sqlite3_column_int(st, 16);
-            }
-            sqlite3_reset(st);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const int rows = int(state.range(0));
+    if (!sameSeek(state, rows))
+        return;
+    raw::KeySeek seek(rawMaster(rows));
+    const auto& keys = lookupKeys(rows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(seek.run(keys));
 }
 
 // --- The grid's set: open, count, first 50 rows ---------------------------------
 
-void openAndRead50(Database& db, const QString& sql)
+// The count and the first 50 rows' first column.
+std::string openAndRead50(Database& db, const QString& sql, bool describeRows = false)
 {
     auto rs = db.OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
-    benchmark::DoNotOptimize(rs->RecordCount());
-    for (const QVariantList& row : rs->FetchRows(0, 50))
+    std::string out = std::to_string(rs->RecordCount()) + " rows:";
+    for (const QVariantList& row : rs->FetchRows(0, 50)) {
         benchmark::DoNotOptimize(row.size());
-}
-
-// The same ORDER BY, the same 50 rows and the same count.
-void rawCountAnd50(benchmark::State& state, const QString& where)
-{
-    Raw raw(int(state.range(0)));
-    const QString translated = TranslateJetSql(where);
-    sqlite3_stmt* count = raw.prepare(QStringLiteral("SELECT count(*) FROM Cards %1").arg(translated));
-    sqlite3_stmt* rows = raw.prepare(TranslateJetSql(gridSql(where)));
-    for (auto _ : state) {
-        if (sqlite3_step(count) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
-        sqlite3_reset(count);
-        size_t bytes = 0;
-        for (int i = 0; i < 50 && sqlite3_step(rows) == SQLITE_ROW; ++i)
-            bytes += readRow(rows);
-        sqlite3_reset(rows);
-        benchmark::DoNotOptimize(bytes);
+        if (describeRows)
+            out += " " + Std(row.value(0).toString());
     }
+    return out;
 }
 
-void BM_Open50_Ours(benchmark::State& state)
+std::string rawRead50(raw::CountAndFirstRows& raw)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
-    for (auto _ : state)
-        openAndRead50(*db, gridSql());
+    std::vector<std::string> names;
+    std::string out = std::to_string(raw.run(&names)) + " rows:";
+    for (const std::string& n : names)
+        out += " " + n;
+    return out;
 }
 
-void BM_Open50_Raw(benchmark::State& state) { rawCountAnd50(state, {}); }
-
-// A filter no index serves: [Text] Like "*damage*".
+// A filter no index serves: [Text] Like "*damage*", in SQLite's own words for the raw side.
 const QString kDamage = QStringLiteral("WHERE [Text] Like \"*damage*\"");
+const char* const kDamageRaw = "WHERE Text LIKE '%damage%'";
 
-void BM_Filter_Ours(benchmark::State& state)
+bool same50(benchmark::State& state, int rows, const QString& where, const std::string& rawWhere)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
-    for (auto _ : state)
-        openAndRead50(*db, gridSql(kDamage));
+    return SameResult(
+        state, key(where.isEmpty() ? "open50" : "filter50", rows),
+        [&] { return openAndRead50(*OpenDatabase(masterFor(rows)), gridSql(where), true); },
+        [&] {
+            raw::CountAndFirstRows raw(rawMaster(rows), rawWhere, Std(gridOrder()));
+            return rawRead50(raw);
+        });
 }
 
-void BM_Filter_Raw(benchmark::State& state) { rawCountAnd50(state, kDamage); }
+void ours50(benchmark::State& state, const QString& where, const std::string& rawWhere)
+{
+    const int rows = int(state.range(0));
+    if (!same50(state, rows, where, rawWhere))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openAndRead50(*db, gridSql(where)));
+}
+
+void raw50(benchmark::State& state, const QString& where, const std::string& rawWhere)
+{
+    const int rows = int(state.range(0));
+    if (!same50(state, rows, where, rawWhere))
+        return;
+    raw::CountAndFirstRows raw(rawMaster(rows), rawWhere, Std(gridOrder()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.run());
+}
+
+void BM_Open50_Ours(benchmark::State& state) { ours50(state, {}, {}); }
+void BM_Open50_Raw(benchmark::State& state) { raw50(state, {}, {}); }
+void BM_Filter_Ours(benchmark::State& state) { ours50(state, kDamage, kDamageRaw); }
+void BM_Filter_Raw(benchmark::State& state) { raw50(state, kDamage, kDamageRaw); }
 
 // --- Opening a small dynaset (one card by name) and reading its row --------------
 
+std::int64_t oursSmall(Database& db, const std::string& name)
+{
+    auto rs = db.OpenRecordset("SELECT * FROM Cards WHERE [Name] = ? ORDER BY [Name]", RecordsetType::Dynaset, 0,
+                               {QString::fromStdString(name)});
+    return rs->Eof() ? -1 : rs->Value(15).toLongLong();
+}
+
+bool sameSmall(benchmark::State& state, int rows)
+{
+    auto run = [&](const std::function<std::int64_t(const std::string&)>& one) {
+        std::string out;
+        for (size_t i = 0; i < 20; ++i)
+            out += std::to_string(one(lookupKeys(rows)[i].first)) + " ";
+        return out;
+    };
+    return SameResult(
+        state, key("small", rows),
+        [&] {
+            auto db = OpenDatabase(masterFor(rows));
+            return run([&](const std::string& n) { return oursSmall(*db, n); });
+        },
+        [&] {
+            raw::SmallSet raw(rawMaster(rows));
+            return run([&](const std::string& n) { return raw.run(n); });
+        });
+}
+
 void BM_SmallDynaset_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
-    const auto keys = lookupKeys(int(state.range(0)));
+    const int rows = int(state.range(0));
+    if (!sameSmall(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
+    const auto& keys = lookupKeys(rows);
     size_t i = 0;
-    for (auto _ : state) {
-        auto rs = db->OpenRecordset("SELECT * FROM Cards WHERE [Name] = ? ORDER BY [Name]", RecordsetType::Dynaset, 0,
-                                    {keys[i++ % keys.size()].first});
-        if (!rs->Eof())
-            benchmark::DoNotOptimize(rs->Value(15));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursSmall(*db, keys[i++ % keys.size()].first));
 }
 
 void BM_SmallDynaset_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    sqlite3_stmt* ids = raw.prepare("SELECT rowid FROM Cards WHERE Name = ?1 ORDER BY Name");
-    sqlite3_stmt* row = raw.prepare("SELECT * FROM Cards WHERE rowid = ?1");
-    const auto keys = lookupKeys(int(state.range(0)));
+    const int rows = int(state.range(0));
+    if (!sameSmall(state, rows))
+        return;
+    raw::SmallSet raw(rawMaster(rows));
+    const auto& keys = lookupKeys(rows);
     size_t i = 0;
-    for (auto _ : state) {
-        bindText(ids, 1, keys[i++ % keys.size()].first);
-        std::vector<qint64> set;
-        while (sqlite3_step(ids) == SQLITE_ROW)
-            set.push_back(sqlite3_column_int64(ids, 0));
-        sqlite3_reset(ids);
-        if (!set.empty()) {
-            sqlite3_bind_int64(row, 1, set.front());
-            if (sqlite3_step(row) == SQLITE_ROW)
-                benchmark::DoNotOptimize(readRow(row));
-            sqlite3_reset(row);
-        }
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.run(keys[i++ % keys.size()].first));
 }
 
 // --- FindFirst on a name prefix: the first on a fresh set, then warm ------------
 
+bool sameFind(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, key("find", rows),
+        [&] {
+            auto db = OpenDatabase(masterFor(rows));
+            auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+            rs->FindFirst(prefixCriteria(farPrefix(rows)));
+            return "rowid " + std::to_string(rs->GetBookmark()) + " at " + std::to_string(rs->PositionOf(rs->GetBookmark()));
+        },
+        [&] {
+            std::int64_t position = -1;
+            const std::int64_t id = raw::PrefixFind(rawMaster(rows)).run(farPrefix(rows), &position);
+            return "rowid " + std::to_string(id) + " at " + std::to_string(position);
+        });
+}
+
 // The set's position of the match comes with it (a grid scrolls there).
 void BM_FindCold_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
-    const QString crit = prefixCriteria(farPrefix(int(state.range(0))));
+    const int rows = int(state.range(0));
+    if (!sameFind(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
+    const QString crit = prefixCriteria(farPrefix(rows));
     for (auto _ : state) {
         state.PauseTiming();
         auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
@@ -302,32 +330,25 @@ void BM_FindCold_Ours(benchmark::State& state)
 // The first match in the grid's order, and its position: the rows before it.
 void BM_FindCold_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    const QString prefix = farPrefix(int(state.range(0)));
-    sqlite3_stmt* first = raw.prepare(
-        QStringLiteral("SELECT rowid, Name, Color, Edition FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(cutGridOrder()));
-    sqlite3_stmt* before = raw.prepare(QStringLiteral("SELECT count(*) FROM Cards WHERE (Name, Color, Edition) < (?1, ?2, ?3)"));
-    QString next = prefix;
-    next[next.size() - 1] = QChar(next.back().unicode() + 1);
+    const int rows = int(state.range(0));
+    if (!sameFind(state, rows))
+        return;
+    raw::PrefixFind find(rawMaster(rows));
+    const std::string prefix = farPrefix(rows);
     for (auto _ : state) {
-        bindText(first, 1, prefix);
-        bindText(first, 2, next);
-        if (sqlite3_step(first) == SQLITE_ROW) {
-            for (int i = 1; i <= 3; ++i)
-                sqlite3_bind_value(before, i, sqlite3_column_value(first, i));
-            if (sqlite3_step(before) == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_int(before, 0));
-            sqlite3_reset(before);
-        }
-        sqlite3_reset(first);
+        std::int64_t position = 0;
+        benchmark::DoNotOptimize(find.run(prefix, &position));
     }
 }
 
 void BM_FindWarm_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const int rows = int(state.range(0));
+    if (!sameFind(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
     auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
-    const QString crit = prefixCriteria(farPrefix(int(state.range(0))));
+    const QString crit = prefixCriteria(farPrefix(rows));
     rs->FindFirst(crit);
     for (auto _ : state) {
         rs->FindFirst(crit);
@@ -337,28 +358,36 @@ void BM_FindWarm_Ours(benchmark::State& state)
 
 void BM_FindWarm_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    const QString prefix = farPrefix(int(state.range(0)));
-    sqlite3_stmt* st = raw.prepare(
-        QStringLiteral("SELECT rowid FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY %1 LIMIT 1").arg(cutGridOrder()));
-    QString next = prefix;
-    next[next.size() - 1] = QChar(next.back().unicode() + 1);
-    for (auto _ : state) {
-        bindText(st, 1, prefix);
-        bindText(st, 2, next);
-        qint64 rowid = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            rowid = sqlite3_column_int64(st, 0);
-        sqlite3_reset(st);
-        benchmark::DoNotOptimize(rowid);
-    }
+    const int rows = int(state.range(0));
+    if (!sameFind(state, rows))
+        return;
+    raw::PrefixFind find(rawMaster(rows));
+    const std::string prefix = farPrefix(rows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find.run(prefix));
 }
 
-// --- The first MoveLast on a fresh set (the whole keyset read) ------------------
+// --- The first MoveLast on a fresh set -------------------------------------------
+
+bool sameLast(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, key("last", rows),
+        [&] {
+            auto db = OpenDatabase(masterFor(rows));
+            auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
+            rs->MoveLast();
+            return "rowid " + std::to_string(rs->GetBookmark());
+        },
+        [&] { return "rowid " + std::to_string(raw::LastRow(rawMaster(rows)).run()); });
+}
 
 void BM_MoveLastCold_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const int rows = int(state.range(0));
+    if (!sameLast(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
     for (auto _ : state) {
         state.PauseTiming();
         auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
@@ -371,32 +400,35 @@ void BM_MoveLastCold_Ours(benchmark::State& state)
     }
 }
 
-// Every rowid in the same order, and the last row.
+// The set's last rowids read backwards (as many as ours reads of a set's
+// end), and the last row.
 void BM_MoveLastCold_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(cutGridOrder()));
-    sqlite3_stmt* row = raw.prepare(QStringLiteral("SELECT * FROM Cards WHERE rowid = ?1"));
-    for (auto _ : state) {
-        std::vector<qint64> keys;
-        while (sqlite3_step(ids) == SQLITE_ROW)
-            keys.push_back(sqlite3_column_int64(ids, 0));
-        sqlite3_reset(ids);
-        sqlite3_bind_int64(row, 1, keys.back());
-        if (sqlite3_step(row) == SQLITE_ROW)
-            benchmark::DoNotOptimize(readRow(row));
-        sqlite3_reset(row);
-    }
+    const int rows = int(state.range(0));
+    if (!sameLast(state, rows))
+        return;
+    raw::LastRow last(rawMaster(rows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(last.run());
 }
 
 // --- Heap held by a set read to its end, with its position map -----------------
+// (Each side in a process of its own: see memoryChild.)
 
-void BM_Memory_Ours(benchmark::State& state)
+// The heap a set of the grid's order holds once read to its end, position
+// map included (ours), or the keyset alone (raw), in MB.
+int memoryChild(const QString& side, int rows)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
+    const size_t before = HeapBytes();
+    std::int64_t n = 0;
     double mb = 0;
-    for (auto _ : state) {
-        const size_t before = HeapBytes();
+    if (side == QLatin1String("raw")) {
+        const std::vector<std::int64_t> keys = raw::Keyset(rawMaster(rows));
+        n = std::int64_t(keys.size());
+        mb = double(HeapBytes() - before) / (1024.0 * 1024.0);
+    } else {
+        auto db = OpenDatabase(masterFor(rows));
+        const size_t opened = HeapBytes();
         auto rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset, RecordsetOption::Untrusted);
         // The whole keyset, taken as a grid's idle reader takes it (a move to
         // the last row of a fresh set reads only the rows at its end).
@@ -404,52 +436,47 @@ void BM_Memory_Ours(benchmark::State& state)
             rs->ReadKeyset(1 << 20);
         rs->MoveLast();
         benchmark::DoNotOptimize(rs->PositionOf(rs->GetBookmark()));  // the position map
-        mb = std::max(mb, double(HeapBytes() - before) / (1024.0 * 1024.0));
+        n = rs->RecordCount();
+        mb = double(HeapBytes() - opened) / (1024.0 * 1024.0);
     }
-    state.counters["heap_MB"] = mb;
-}
-
-// The keyset alone: one rowid a row.
-void BM_Memory_Raw(benchmark::State& state)
-{
-    Raw raw(int(state.range(0)));
-    sqlite3_stmt* ids = raw.prepare(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1").arg(cutGridOrder()));
-    double mb = 0;
-    for (auto _ : state) {
-        const size_t before = HeapBytes();
-        std::vector<qint64> keys;
-        while (sqlite3_step(ids) == SQLITE_ROW)
-            keys.push_back(sqlite3_column_int64(ids, 0));
-        sqlite3_reset(ids);
-        keys.shrink_to_fit();
-        mb = std::max(mb, double(HeapBytes() - before) / (1024.0 * 1024.0));
-    }
-    state.counters["heap_MB"] = mb;
+    ChildAnswer(QStringLiteral("rows=%1 heap_mb=%2").arg(n).arg(mb, 0, 'f', 2));
+    return n == rows ? 0 : 1;
 }
 
 // --- SELECT Count(*) ------------------------------------------------------------
 
+std::int64_t oursCount(Database& db)
+{
+    auto rs = db.OpenRecordset("SELECT Count(*) AS [CardCount] FROM Cards ");
+    rs->MoveLast();
+    return rs->Value("CardCount").toLongLong();
+}
+
+bool sameCount(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, key("count", rows), [&] { return std::to_string(oursCount(*OpenDatabase(masterFor(rows)))); },
+        [&] { return std::to_string(raw::TableCount(rawMaster(rows)).run()); });
+}
+
 void BM_Count_Ours(benchmark::State& state)
 {
-    auto db = OpenDatabase(masterFor(int(state.range(0))));
-    for (auto _ : state) {
-        auto rs = db->OpenRecordset("SELECT Count(*) AS [CardCount] FROM Cards ");
-        rs->MoveLast();
-        benchmark::DoNotOptimize(rs->Value("CardCount").toInt());
-    }
+    const int rows = int(state.range(0));
+    if (!sameCount(state, rows))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursCount(*db));
 }
 
 void BM_Count_Raw(benchmark::State& state)
 {
-    Raw raw(int(state.range(0)));
-    sqlite3_stmt* st = raw.prepare("SELECT Count(*) AS CardCount FROM Cards");
-    for (auto _ : state) {
-        int n = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int(st, 0);
-        sqlite3_reset(st);
-        benchmark::DoNotOptimize(n);
-    }
+    const int rows = int(state.range(0));
+    if (!sameCount(state, rows))
+        return;
+    raw::TableCount count(rawMaster(rows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(count.run());
 }
 
 // --- Rows added in one transaction (its own table of invented cards) ------------
@@ -503,10 +530,6 @@ TableDef cardsDef()
     return t;
 }
 
-const char* kInsert =
-    "INSERT INTO Cards (Name, Color, Rarity, Edition, [P/T], Value, Type, Cost, Artist, Text, Mana, Seq, PrintFormat) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
-
 struct RowValues {
     QString name, color, rarity, edition, pt, type, cost, artist, text, pf;
     double value;
@@ -522,23 +545,6 @@ RowValues rowValues(int i)
                      QStringLiteral("%1W").arg(i % 6), QStringLiteral("Artist %1").arg(i % 200),
                      QStringLiteral("Rules text of card number %1, which does something.").arg(i),
                      QStringLiteral("NF"), (i % 1000) / 100.0, i % 8, i % 300};
-}
-
-void bindRow(sqlite3_stmt* st, const RowValues& r)
-{
-    bindText(st, 1, r.name);
-    bindText(st, 2, r.color);
-    bindText(st, 3, r.rarity);
-    bindText(st, 4, r.edition);
-    bindText(st, 5, r.pt);
-    sqlite3_bind_double(st, 6, r.value);
-    bindText(st, 7, r.type);
-    bindText(st, 8, r.cost);
-    bindText(st, 9, r.artist);
-    bindText(st, 10, r.text);
-    sqlite3_bind_int(st, 11, r.mana);
-    sqlite3_bind_int(st, 12, r.seq);
-    bindText(st, 13, r.pf);
 }
 
 QTemporaryDir& tempDir()
@@ -558,7 +564,6 @@ QString emptyMaster(const QString& name)
     return path;
 }
 
-
 std::vector<RowValues>& allRows()
 {
     static std::vector<RowValues> rows = [] {
@@ -571,66 +576,103 @@ std::vector<RowValues>& allRows()
     return rows;
 }
 
+// The same rows for the raw side.
+const std::vector<raw::NewCard>& rawRows()
+{
+    static const std::vector<raw::NewCard> rows = [] {
+        std::vector<raw::NewCard> out;
+        out.reserve(kAddRows);
+        for (const RowValues& r : allRows())
+            out.push_back(raw::NewCard{Std(r.name), Std(r.color), Std(r.rarity), Std(r.edition), Std(r.pt), Std(r.type), Std(r.cost),
+                                       Std(r.artist), Std(r.text), Std(r.pf), r.value, r.mana, r.seq});
+        return out;
+    }();
+    return rows;
+}
+
+void oursAdd(Database& db)
+{
+    auto rs = db.OpenRecordset("Cards", RecordsetType::Table);
+    db.BeginTrans();
+    for (const RowValues& r : allRows()) {
+        rs->AddNew();
+        rs->SetValue(0, r.name);
+        rs->SetValue(1, r.color);
+        rs->SetValue(2, r.rarity);
+        rs->SetValue(3, r.edition);
+        rs->SetValue(4, r.pt);
+        rs->SetValue(5, r.value);
+        rs->SetValue(6, r.type);
+        rs->SetValue(7, r.cost);
+        rs->SetValue(8, r.artist);
+        rs->SetValue(9, r.text);
+        rs->SetValue(14, r.mana);
+        rs->SetValue(15, r.seq);
+        rs->SetValue(16, r.pf);
+        rs->Update();
+    }
+    db.CommitTrans();
+}
+
+// Every value of the file's rows, in stored order, as one text.
+std::string digest(const QString& path)
+{
+    raw::Db db(Std(path));
+    raw::Stmt st(db, "SELECT count(*), total(length(quote(Name) || quote(Color) || quote(Rarity) || quote(Edition) || "
+                     "quote([P/T]) || quote(Value) || quote(Type) || quote(Cost) || quote(Artist) || quote(Text) || "
+                     "quote(Mana) || quote(Seq) || quote(PrintFormat))), total(Value), total(Seq) FROM Cards");
+    st.step();
+    return std::to_string(st.integer(0)) + " rows, " + std::string(st.text(1)) + " bytes, " + std::string(st.text(2)) + ", "
+           + std::string(st.text(3));
+}
+
+bool sameAdd(benchmark::State& state)
+{
+    return SameResult(
+        state, "addnew",
+        [&] {
+            const QString path = emptyMaster(QStringLiteral("add_check_ours.mdb"));
+            {
+                auto db = OpenDatabase(path);
+                oursAdd(*db);
+                db->Close();
+            }
+            return digest(path);
+        },
+        [&] {
+            const QString path = emptyMaster(QStringLiteral("add_check_raw.mdb"));
+            raw::AddCards(Std(path), rawRows());
+            return digest(path);
+        });
+}
+
+// Each side opens the file in its timed part.
 void BM_AddNew_Ours(benchmark::State& state)
 {
-    const auto& rows = allRows();
+    if (!sameAdd(state))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = emptyMaster(QStringLiteral("add_ours.mdb"));
+        state.ResumeTiming();
         auto db = OpenDatabase(path);
-        state.ResumeTiming();
-        auto rs = db->OpenRecordset("Cards", RecordsetType::Table);
-        db->BeginTrans();
-        for (const RowValues& r : rows) {
-            rs->AddNew();
-            rs->SetValue(0, r.name);
-            rs->SetValue(1, r.color);
-            rs->SetValue(2, r.rarity);
-            rs->SetValue(3, r.edition);
-            rs->SetValue(4, r.pt);
-            rs->SetValue(5, r.value);
-            rs->SetValue(6, r.type);
-            rs->SetValue(7, r.cost);
-            rs->SetValue(8, r.artist);
-            rs->SetValue(9, r.text);
-            rs->SetValue(14, r.mana);
-            rs->SetValue(15, r.seq);
-            rs->SetValue(16, r.pf);
-            rs->Update();
-        }
-        db->CommitTrans();
-        state.PauseTiming();
-        rs.reset();
+        oursAdd(*db);
         db->Close();
-        state.ResumeTiming();
     }
 }
 
 void BM_AddNew_Raw(benchmark::State& state)
 {
-    const auto& rows = allRows();
+    if (!sameAdd(state))
+        return;
+    const auto& rows = rawRows();
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = emptyMaster(QStringLiteral("add_raw.mdb"));
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kInsert, -1, &st, nullptr);
-        for (const RowValues& r : rows) {
-            bindRow(st, r);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(raw::AddCards(Std(path), rows));
     }
 }
-
 
 void sizes(benchmark::internal::Benchmark* b)
 {
@@ -655,8 +697,6 @@ BENCHMARK(BM_FindWarm_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindWarm_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveLastCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_MoveLastCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_Memory_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Memory_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Count_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Count_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNew_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -667,6 +707,17 @@ BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QString task = ChildTask(argc, argv);
+    if (!task.isEmpty()) {
+        // "memory:<side>:<rows>"
+        const QStringList parts = task.split(QLatin1Char(':'));
+        return parts.value(0) == QLatin1String("memory") ? memoryChild(parts.value(1), parts.value(2).toInt()) : 2;
+    }
+    // The memory runs go with the rest, or with a filter that names them.
+    bool memory = true;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--benchmark_filter="))
+            memory = QByteArray(argv[i]).contains("Memory");
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
@@ -681,11 +732,13 @@ int main(int argc, char** argv)
                              {"SELECT Count(*)", "Count", 1.5},
                              {"AddNew/Update x 100,000", "AddNew", 2.0}},
                             rows);
-        const QString n = QStringLiteral("/%1").arg(rows);
-        const double oursMb = reporter.counters.value(QStringLiteral("BM_Memory_Ours%1.heap_MB").arg(n));
-        const double rawMb = reporter.counters.value(QStringLiteral("BM_Memory_Raw%1.heap_MB").arg(n));
-        if (oursMb > 0 || rawMb > 0)
-            std::printf("  heap of the set read to its end, position map included: %.1f MB (the keyset alone: %.1f MB)\n", oursMb, rawMb);
+        if (memory && (rows < 1000000 || BenchAtMillion())) {
+            const double oursMb = AnswerValue(RunChild(QStringLiteral("memory:ours:%1").arg(rows)), QStringLiteral("heap_mb"));
+            const double rawMb = AnswerValue(RunChild(QStringLiteral("memory:raw:%1").arg(rows)), QStringLiteral("heap_mb"));
+            std::printf("  heap of the set read to its end, position map included, in a process of its own (%d rows): %.1f MB "
+                        "(the keyset alone: %.1f MB)\n",
+                        rows, oursMb, rawMb);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,11 @@
 // The rulings import on a generated 100,000-row master list: a rulings text
 // file of 13,000 entries (about 2% of them naming cards the list lacks) made
 // into a new "Rulings.Dat" by Tools > Import Rulings, against the same work
-// done with raw SQLite: the same reader, one indexed look-up per entry in
-// the master list, the rows inserted in one transaction into a new file that
-// then takes the old one's place. Cold runs (the master list just opened)
+// done with SQLite and the standard library alone (bench/raw/raw_transfer.h:
+// the text's entries read, one indexed look-up per entry in the master list,
+// the rows inserted in one transaction into a new file that then takes the
+// old one's place). Both sides run once and their files are compared before
+// they are timed. Cold runs (the master list just opened)
 // are measured apart from warm ones. Goal: under 2 s for the whole command.
 #include "app/app_state.h"
 #include "bench_data.h"
@@ -14,7 +16,7 @@
 #include "db/slot_database.h"
 #include "maintenance/rulings_import.h"
 #include "platform/ui/scripted_ui_services.h"
-#include "transfer/rulings_text.h"
+#include "raw_transfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,11 +116,15 @@ struct Ours {
     }
 };
 
+bool sameRulings(benchmark::State& state, Fixture& f);
+
 void BM_UpdateRulings_Ours_Warm(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameRulings(state, f))
+        return;
     Ours o(f);
     for (auto _ : state)
         o.run(f, state);
@@ -129,6 +135,8 @@ void BM_UpdateRulings_Ours_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameRulings(state, f))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         auto o = std::make_unique<Ours>(f); // the master list just opened
@@ -140,75 +148,66 @@ void BM_UpdateRulings_Ours_Cold(benchmark::State& state)
     }
 }
 
-// The same work with raw SQLite.
-void rawImport(const Fixture& f, sqlite3* master, sqlite3_stmt* seek)
+QString rawTarget(const Fixture& f)
 {
-    const QString target = f.appDir + QStringLiteral("data/raw-Rulings.Dat");
-    const QString temp = f.appDir + QStringLiteral("data/raw-Rulings.tmp");
-    QFile file(f.rulingsText);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray text = file.readAll();
-    sqlite3* out = nullptr;
-    sqlite3_open_v2(temp.toUtf8().constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(out,
-                 "CREATE TABLE Rulings (Name TEXT(40) COLLATE NOCASE NOT NULL CHECK (length(Name) > 0), "
-                 "Rulings MEMO COLLATE NOCASE NOT NULL CHECK (length(Rulings) > 0)); "
-                 "CREATE UNIQUE INDEX PrimaryKey ON Rulings (Name)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(out, "INSERT INTO Rulings (Name, Rulings) VALUES (?1, ?2)", -1, &insert, nullptr);
-    sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
-    RulingsTextReader reader(text);
-    QString name;
-    while (reader.NextEntry(&name)) {
-        const QString fixed = FixRulingsName(name);
-        const QByteArray key = fixed.toUtf8();
-        sqlite3_reset(seek);
-        sqlite3_bind_text(seek, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        bool found = false;
-        if (sqlite3_step(seek) == SQLITE_ROW)
-            found = CardBaseName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(seek, 0))))
-                        .compare(fixed, Qt::CaseInsensitive) == 0;
-        if (!found)
-            continue;
-        const QByteArray body = reader.ReadBody().toUtf8();
-        sqlite3_reset(insert);
-        sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, body.constData(), int(body.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-    }
-    sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(out);
-    QFile::remove(target);
-    QFile::rename(temp, target);
-    (void)master;
+    return f.appDir + QStringLiteral("data/raw-Rulings.Dat");
 }
 
-struct Raw {
-    sqlite3* master = nullptr;
-    sqlite3_stmt* seek = nullptr;
-    explicit Raw(const Fixture& f)
-    {
-        sqlite3_open_v2(f.master.toUtf8().constData(), &master, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_prepare_v2(master, "SELECT Name FROM Cards WHERE Name >= ?1 ORDER BY Name, Edition LIMIT 1", -1, &seek,
-                           nullptr);
-    }
-    ~Raw()
-    {
-        sqlite3_finalize(seek);
-        sqlite3_close(master);
-    }
-};
+// An empty rulings file's schema, as the program makes it.
+const std::vector<std::string>& rulingsSchema(const Fixture& f)
+{
+    static const std::vector<std::string> schema = [&] {
+        AppState st;
+        ScriptedUiServices ui;
+        st.Ui = &ui;
+        const QString path = f.appDir + QStringLiteral("empty-rulings.dat");
+        CreateRulingsDB(st, path);
+        std::vector<std::string> s = raw::schemaOf(Std(path));
+        QFile::remove(path);
+        return s;
+    }();
+    return schema;
+}
+
+std::int64_t rawRun(const Fixture& f, raw::RulingsImport& r)
+{
+    return r.run(Std(f.rulingsText), Std(f.appDir + QStringLiteral("data/raw-Rulings.tmp")), Std(rawTarget(f)), rulingsSchema(f));
+}
+
+std::string rulingsDigest(const QString& path)
+{
+    raw::Db db(Std(path));
+    raw::Stmt st(db, "SELECT count(*), total(length(Name)), total(length(Rulings)) FROM Rulings");
+    st.step();
+    return std::to_string(st.integer(0)) + " rows, " + std::string(st.text(1)) + " + " + std::string(st.text(2)) + " characters";
+}
+
+bool sameRulings(benchmark::State& state, Fixture& f)
+{
+    return SameResult(
+        state, "rulings",
+        [&] {
+            Ours o(f);
+            o.run(f, state);
+            return rulingsDigest(f.appDir + QStringLiteral("data/Rulings.Dat"));
+        },
+        [&] {
+            raw::RulingsImport r(Std(f.master));
+            rawRun(f, r);
+            return rulingsDigest(rawTarget(f));
+        });
+}
 
 void BM_UpdateRulings_Raw_Warm(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
-    Raw r(f);
+    if (!sameRulings(state, f))
+        return;
+    raw::RulingsImport r(Std(f.master));
     for (auto _ : state)
-        rawImport(f, r.master, r.seek);
+        benchmark::DoNotOptimize(rawRun(f, r));
 }
 
 void BM_UpdateRulings_Raw_Cold(benchmark::State& state)
@@ -216,11 +215,13 @@ void BM_UpdateRulings_Raw_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameRulings(state, f))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto r = std::make_unique<Raw>(f);
+        auto r = std::make_unique<raw::RulingsImport>(Std(f.master));
         state.ResumeTiming();
-        rawImport(f, r->master, r->seek);
+        benchmark::DoNotOptimize(rawRun(f, *r));
         state.PauseTiming();
         r.reset();
         state.ResumeTiming();
@@ -240,11 +241,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    std::printf("\nours / raw SQLite, Update Rulings of %d entries (CPU and wall)\n", kEntries);
+    std::printf("\nours / raw SQLite, Update Rulings of %d entries (wall, CPU beside it)\n", kEntries);
     for (const char* run : {"Cold", "Warm"}) {
         const QString ours = QStringLiteral("BM_UpdateRulings_Ours_") + QLatin1String(run);
         if (reporter.PrintRatio(run, ours, QStringLiteral("BM_UpdateRulings_Raw_") + QLatin1String(run), 0))
-            RatioReporter::PrintTimeGoal("  the same, ours", reporter.wall.value(ours), 2000);
+            reporter.PrintRunGoal("  the same, ours", ours, 2000);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,25 +1,32 @@
-// The program's start-up with a generated master list (100,000 and
-// 1,000,000 rows, kept in the build folder) in the master slot and in the
-// bottom grid, from the start-up window to the main window shown with its
-// first rows painted. Beside it: the grid's own database step against raw
-// SQLite doing the same ordered read, the first scroll to the last row and
-// the first search-box find on a freshly started program, typed as a person
-// types it and put in at once (never averaged with later ones), and the
-// memory held after scrolling to the end.
+// The program's start-up as main() runs it (StartProgram, with the
+// single-instance guard), in a program folder seeded as a first start seeds
+// it (the shipped data copied in by a first start of its own), with a
+// generated master list (100,000 and 1,000,000 rows, kept in the build
+// folder) in the master slot and in the bottom grid: from the start to the
+// main window shown with its first rows painted. Beside it: the grid's own
+// database step against SQLite alone doing the same ordered read
+// (bench/raw/raw_dao.h), the first scroll to the last row, and the search
+// box on a freshly started program: a name's first letters typed as soon
+// as the list is painted (each key finds again; each is timed), and the
+// same find put in at once. The memory held after scrolling to the end is
+// measured in a process of its own. Every figure is wall time, with the CPU
+// time of every thread of the process beside it.
 #include "app/app_state.h"
 #include "app/column_layout.h"
-#include "startup/loadfrm.h"
+#include "app/single_instance.h"
 #include "bench_data.h"
-#include "ratio_reporter.h"
 #include "db/database_kind.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/database.h"
-#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "ratio_reporter.h"
+#include "raw_dao.h"
 #include "search/ui/grid_search.h"
+#include "startup/wiring.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +46,10 @@
 
 namespace {
 
+const QString kSettings = QStringLiteral("quorvane.ini");
+
+// A program folder seeded by a first start, then given the generated master
+// list in the master slot and the bottom grid (no top grid).
 struct Fixture {
     QTemporaryDir dir;
     QString appDir;
@@ -49,19 +60,27 @@ struct Fixture {
     {
         appDir = dir.path() + QStringLiteral("/");
         master = GeneratedMaster(rows);
-        ok = !master.isEmpty();
-        if (ok)
-            writeSettings();
+        if (master.isEmpty())
+            return;
+        {
+            ScriptedUiServices ui;
+            AppState st;
+            st.AppDir = appDir;
+            st.Ui = &ui;
+            std::unique_ptr<Main> first = StartProgram(st);
+            if (!first)
+                return;
+            first->Form_Unload();
+        }
+        ok = QFile::exists(appDir + QStringLiteral("master.mdb"));
+        writeSettings();
     }
-    // The master list in the master slot and in the bottom grid; no top grid.
     void writeSettings() const
     {
-        QFile ini(appDir + QStringLiteral("quorvane.ini"));
-        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        ini.write(QStringLiteral("[Grids]\r\nTop Grid Database=\r\nBottom Grid Database=%1\r\n"
-                                 "[Master Database]\r\nDatabase Name=%1\r\n")
-                      .arg(master)
-                      .toUtf8());
+        const QString ini = appDir + kSettings;
+        ini::WritePrivateProfileString(QStringLiteral("Grids"), QStringLiteral("Top Grid Database"), QString(), ini);
+        ini::WritePrivateProfileString(QStringLiteral("Grids"), QStringLiteral("Bottom Grid Database"), master, ini);
+        ini::WritePrivateProfileString(QStringLiteral("Master Database"), QStringLiteral("Database Name"), master, ini);
     }
 };
 
@@ -74,34 +93,53 @@ Fixture& fixture(int rows)
     return *f;
 }
 
-// CPU time of the calling thread, in ms.
-double ThreadCpuMs()
+// CPU time of every thread of the process, in ms.
+double ProcessCpuMs()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Wall and CPU time of a stretch of work.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    Stopwatch()
+    {
+        wall.start();
+        cpu0 = ProcessCpuMs();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return ProcessCpuMs() - cpu0; }
+};
 
 struct Program {
     ScriptedUiServices ui;
     AppState st;
+    std::unique_ptr<SingleInstance> guard;
     std::unique_ptr<Main> main;
 
-    // Start-up until the main window is shown with its first rows painted.
-    void start(const Fixture& f)
+    // The start as main() runs it, until the main window is shown with its
+    // first rows painted.
+    bool start(const Fixture& f)
     {
         st.AppDir = f.appDir;
         st.Ui = &ui;
-        Loadfrm loadfrm(st);
-        main = loadfrm.Form_Load();
+        guard = std::make_unique<SingleInstance>(st.AppDir);
+        main = StartProgram(st, guard.get());
+        if (!main)
+            return false;
         main->resize(1000, 700);
-        main->grab(); // paints both grids: the first rows are read
+        main->grab();  // paints both grids: the first rows are read
+        return true;
     }
     void stop(const Fixture& f)
     {
         if (main)
             main->Form_Unload();
         main.reset();
+        guard.reset();
         f.writeSettings();
     }
 };
@@ -115,7 +153,10 @@ void BM_Startup(benchmark::State& state)
     }
     for (auto _ : state) {
         Program p;
-        p.start(f);
+        if (!p.start(f)) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
         state.PauseTiming();
         DataGrid* g = p.main->Grid(2);
         if (g->Rows() != state.range(0) || g->Model()->FetchedRowCount() == 0)
@@ -127,88 +168,105 @@ void BM_Startup(benchmark::State& state)
 
 // The bottom grid's own step: its dynaset over the master list in the built-in
 // sort order opened on an open file, counted, and its first 50 rows read.
+std::string oursGridStep(Database& db, bool describeRows)
+{
+    RecordsetPtr rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(Master), RecordsetType::Dynaset,
+                                       RecordsetOption::Untrusted);
+    std::string out = std::to_string(rs->RecordCount()) + " rows:";
+    for (const QVariantList& row : rs->FetchRows(0, 50))
+        if (describeRows)
+            out += " " + Std(row.value(0).toString());
+    return out;
+}
+
+bool sameGridStep(benchmark::State& state, const Fixture& f)
+{
+    return SameResult(
+        state, "grid/" + std::to_string(state.range(0)), [&] { return oursGridStep(*OpenDatabase(f.master), true); },
+        [&] {
+            raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(Master)));
+            std::vector<std::string> names;
+            std::string out = std::to_string(raw.run(&names)) + " rows:";
+            for (const std::string& n : names)
+                out += " " + n;
+            return out;
+        });
+}
+
 void BM_GridDynaset_Ours(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
+    if (!sameGridStep(state, f))
+        return;
     DatabasePtr db = OpenDatabase(f.master);
-    const QString sql = QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(Master);
-    for (auto _ : state) {
-        RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
-        benchmark::DoNotOptimize(rs->RecordCount());
-        benchmark::DoNotOptimize(rs->FetchRows(0, 50));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursGridStep(*db, false));
     db->Close();
 }
 
-// Raw SQLite doing the same on an open file: the count and the first 50 rows
-// in the same order, statements prepared once.
+// SQLite alone doing the same on an open file: the count and the first 50
+// rows in the same order, statements prepared once.
 void BM_GridDynaset_Raw(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(f.master.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    RegisterJetFunctions(db);
-    sqlite3_stmt* count = nullptr;
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM Cards", -1, &count, nullptr);
-    sqlite3_prepare_v2(db, ("SELECT * FROM Cards ORDER BY " + BuiltInSortOrder(Master)).toUtf8().constData(), -1, &rows, nullptr);
-    for (auto _ : state) {
-        if (sqlite3_step(count) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
-        sqlite3_reset(count);
-        size_t bytes = 0;
-        for (int i = 0; i < 50 && sqlite3_step(rows) == SQLITE_ROW; ++i)
-            for (int c = 0; c < sqlite3_column_count(rows); ++c)
-                bytes += size_t(sqlite3_column_bytes(rows, c));
-        sqlite3_reset(rows);
-        benchmark::DoNotOptimize(bytes);
-    }
-    sqlite3_finalize(count);
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
+    if (!sameGridStep(state, f))
+        return;
+    raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(Master)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.run());
 }
 
 // A freshly started program's grid at its first row, then at its last: the
-// first scroll, timed alone each time. Also the rows read on the way and the
-// process's resident memory afterwards.
+// first scroll, timed alone each time, with the rows read on the way.
+void scrollToEnd(Program& p)
+{
+    p.main->Grid(2)->MoveLast();
+    QApplication::processEvents();
+    p.main->grab();
+}
+
 void BM_FirstScrollToLastRow(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
     qint64 read = 0;
     int shown = 0;
-    double mainMs = 0;
-    double residentMb = 0, heapMb = 0, sqliteMb = 0, startedMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto p = std::make_unique<Program>();
         p->start(f);
         DataGrid* g = p->main->Grid(2);
         g->Model()->ResetFetchedRowCount();
-        startedMb = std::max(startedMb, ResidentKb() / 1024.0);
         state.ResumeTiming();
-        const double t0 = ThreadCpuMs();
-        g->MoveLast();
-        QApplication::processEvents();
-        p->main->grab();
-        mainMs += ThreadCpuMs() - t0;
+        scrollToEnd(*p);
         state.PauseTiming();
         read = g->Model()->FetchedRowCount();
         shown = g->VisibleRows();
-        residentMb = std::max(residentMb, ResidentKb() / 1024.0);
-        heapMb = std::max(heapMb, HeapBytes() / 1048576.0);
-        sqliteMb = std::max(sqliteMb, sqlite3_memory_used() / 1048576.0);
         p->stop(f);
         state.ResumeTiming();
     }
-    state.counters["main_thread_ms"] = mainMs / double(state.iterations());
     state.counters["rows_read"] = double(read);
     state.counters["rows_shown"] = double(shown);
-    state.counters["resident_MB"] = residentMb;
-    // Where it goes: the process at its first rows painted, the heap in use
-    // after the scroll, and SQLite's part of it (page caches, statements).
-    state.counters["started_MB"] = startedMb;
-    state.counters["heap_MB"] = heapMb;
-    state.counters["sqlite_MB"] = sqliteMb;
+}
+
+// The memory of a freshly started program scrolled to its last row, in this
+// process alone (a run of its own): resident, the heap in use and SQLite's
+// part of it (page caches, statements), and the process at its first rows
+// painted.
+int scrollChild(int rows)
+{
+    Fixture& f = fixture(rows);
+    auto p = std::make_unique<Program>();
+    if (!f.ok || !p->start(f))
+        return 1;
+    const double started = ResidentKb() / 1024.0;
+    scrollToEnd(*p);
+    ChildAnswer(QStringLiteral("started_mb=%1 resident_mb=%2 heap_mb=%3 sqlite_mb=%4")
+                    .arg(started, 0, 'f', 1)
+                    .arg(ResidentKb() / 1024.0, 0, 'f', 1)
+                    .arg(HeapBytes() / 1048576.0, 0, 'f', 1)
+                    .arg(sqlite3_memory_used() / 1048576.0, 0, 'f', 1));
+    p->stop(f);
+    return 0;
 }
 
 // The first letters of a name three quarters down the grid's order.
@@ -236,15 +294,14 @@ struct PaintCounter : QObject {
     }
 };
 
-// A freshly started program, then at once (before a person could) a name
-// put in the bottom grid's search box and searched: the find in the grid's
-// order, the grid scrolled to the match and painted again.
+// A freshly started program, then at once a name put in the bottom grid's
+// search box and searched: the find in the grid's order, the grid scrolled
+// to the match and painted again.
 void BM_FirstSearchBoxFind(benchmark::State& state)
 {
     Fixture& f = fixture(int(state.range(0)));
     const QString prefix = PrefixFarDown(f, int(state.range(0)));
     bool found = true;
-    double mainMs = 0;
     PaintCounter paints;
     for (auto _ : state) {
         state.PauseTiming();
@@ -257,16 +314,13 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
         paints.count = 0;
         p->main->Grid(2)->View()->viewport()->installEventFilter(&paints);
         state.ResumeTiming();
-        const double t0 = ThreadCpuMs();
         p->main->Search().SearchGrid(2);
         QApplication::processEvents();
-        mainMs += ThreadCpuMs() - t0;
         state.PauseTiming();
         found = found && p->main->Grid(2)->CurrentBookmark() != NoBookmark && paints.count > 0;
         p->stop(f);
         state.ResumeTiming();
     }
-    state.counters["main_thread_ms"] = mainMs / double(state.iterations());
     if (!found)
         state.SkipWithError("the search box found nothing, or the grid was not painted again");
 }
@@ -290,16 +344,14 @@ void TypeKey(QLineEdit* box, QChar ch)
     QApplication::sendEvent(box, &release);
 }
 
-// The same find as a person makes it: the program starts, and its first
-// key reaches the search box kTypedAfterMs after the first rows are painted
-// (less than anyone needs to see the window, reach the box and press a key),
-// then the rest of the name's first letters at a fast typist's pace. Each key
-// finds again (the box searches as it changes). Timed: the first key's find
-// and the repaint it causes, as the program's event loop does it (only what
-// changed is painted again: the grid and the box); the later keys' slowest
-// find is a counter. Between the keys the program's own idle work runs
-// untimed, as it runs while the user types.
-constexpr int kTypedAfterMs = 300;
+// The same find as a person makes it, as fast as one could: the program
+// starts, its first key reaches the search box as soon as the list is
+// painted, then the rest of the name's first letters at a fast typist's
+// pace. Each key finds again (the box searches as it changes). Timed: the
+// first key's find and the repaint it causes, as the program's event loop
+// does it (only what changed is painted again: the grid and the box); the
+// later keys are timed each, and the slowest is kept. Between the keys the
+// program's own idle work runs untimed, as it runs while the user types.
 constexpr int kKeyEveryMs = 80;
 
 void BM_FirstSearchBoxFindTyped(benchmark::State& state)
@@ -307,7 +359,7 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
     Fixture& f = fixture(int(state.range(0)));
     const QString prefix = PrefixFarDown(f, int(state.range(0)));
     bool found = true;
-    double mainMs = 0, laterMs = 0, wallMs = 0;
+    double laterWall = 0, laterCpu = 0;
     PaintCounter paints;
     for (auto _ : state) {
         state.PauseTiming();
@@ -315,32 +367,28 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
         p->start(f);
         QLineEdit* box = p->main->Search().SearchBox(2);
         box->setFocus();
-        RunEventLoop(kTypedAfterMs);
         paints.count = 0;
         p->main->Grid(2)->View()->viewport()->installEventFilter(&paints);
-        QElapsedTimer wall;
         state.ResumeTiming();
-        wall.start();
-        const double t0 = ThreadCpuMs();
         TypeKey(box, prefix.at(0));
         QApplication::processEvents();
-        mainMs += ThreadCpuMs() - t0;
-        wallMs += double(wall.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         for (qsizetype i = 1; i < prefix.size(); ++i) {
             RunEventLoop(kKeyEveryMs);
-            const double k0 = ThreadCpuMs();
+            const Stopwatch key;
             TypeKey(box, prefix.at(i));
             QApplication::processEvents();
-            laterMs = std::max(laterMs, ThreadCpuMs() - k0);
+            if (key.wallMs() > laterWall) {
+                laterWall = key.wallMs();
+                laterCpu = key.cpuMs();
+            }
         }
         found = found && box->text() == prefix && p->main->Grid(2)->CurrentBookmark() != NoBookmark && paints.count > 0;
         p->stop(f);
         state.ResumeTiming();
     }
-    state.counters["main_thread_ms"] = mainMs / double(state.iterations());
-    state.counters["wall_ms"] = wallMs / double(state.iterations());
-    state.counters["later_keys_max_ms"] = laterMs;
+    state.counters["later_keys_max_wall_ms"] = laterWall;
+    state.counters["later_keys_max_cpu_ms"] = laterCpu;
     if (!found)
         state.SkipWithError("the typed search found nothing");
 }
@@ -350,17 +398,15 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Arg(100000);
     if (BenchAtMillion())
         b->Arg(1000000);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_Startup)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
-// A grid's keyset is read on a thread of its own: the time is the CPU time of
-// every thread of the process (the reader's too, also where the grid does not
-// wait for it); main_thread_ms is the program's own thread alone.
-BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_FirstSearchBoxFindTyped)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Startup)->Apply(sizes)->Iterations(5);
+BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Iterations(20);
+BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Iterations(20);
+BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_FirstSearchBoxFindTyped)->Apply(sizes)->Iterations(3);
 
 } // namespace
 
@@ -369,36 +415,48 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString task = ChildTask(argc, argv);
+    if (!task.isEmpty()) {
+        // "scroll:<rows>"
+        const QStringList parts = task.split(QLatin1Char(':'));
+        return parts.value(0) == QLatin1String("scroll") ? scrollChild(parts.value(1).toInt()) : 2;
+    }
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    auto goal = [](double v, double limit) { return v <= limit ? "" : "  OVER GOAL"; };
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        const double start = reporter.cpu.value(QStringLiteral("BM_Startup") + n);
-        if (start <= 0)
+        const QString start = QStringLiteral("BM_Startup") + n;
+        if (!reporter.wall.contains(start) && !reporter.errors.contains(start))
             continue;
-        std::printf("\n%d-row master list\n", rows);
-        std::printf("  start-up to first rows painted:   %8.1f ms (goal < 200 ms at 1,000,000 rows)%s\n", start,
-                    rows == 1000000 ? goal(start, 200) : "");
-        reporter.PrintRatio("grid's set: count + 50 rows, ours / raw", QStringLiteral("BM_GridDynaset_Ours") + n,
+        const bool million = rows == 1000000;
+        std::printf("\n%d-row master list (wall time, CPU of every thread beside it)\n", rows);
+        if (million)
+            reporter.PrintRunGoal("start-up to first rows painted", start, 200);
+        else if (reporter.wall.contains(start))
+            std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms\n", "start-up to first rows painted", reporter.wall[start],
+                        reporter.cpu[start]);
+        reporter.PrintRatio("grid's set: count + 50 rows", QStringLiteral("BM_GridDynaset_Ours") + n,
                             QStringLiteral("BM_GridDynaset_Raw") + n, 1.5);
-        const double scroll = reporter.cpu.value(QStringLiteral("BM_FirstScrollToLastRow") + n);
-        std::printf("  first scroll to the last row:     %8.1f ms (goal < 200 ms)%s; read %.0f rows for %.0f shown\n", scroll,
-                    goal(scroll, 200), reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_read").arg(n)),
+        reporter.PrintRunGoal("first scroll to the last row", QStringLiteral("BM_FirstScrollToLastRow") + n, 200);
+        std::printf("  %-36s %.0f rows read for %.0f shown\n", "", reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_read").arg(n)),
                     reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_shown").arg(n)));
-        const double resident = reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.resident_MB").arg(n));
-        std::printf("  resident memory after it:         %8.1f MB (goal < 60 MB at 1,000,000 rows)%s\n", resident,
-                    rows == 1000000 ? goal(resident, 60) : "");
-        const double typed = reporter.cpu.value(QStringLiteral("BM_FirstSearchBoxFindTyped") + n);
-        std::printf("  first search-box find, typed:     %8.1f ms (goal < 20 ms)%s\n", typed, goal(typed, 20));
+        const QString memory = RunChild(QStringLiteral("scroll:%1").arg(rows));
+        const double resident = AnswerValue(memory, QStringLiteral("resident_mb"));
+        std::printf("  resident after it, in a process of its own: %.1f MB (at its first rows %.1f MB; heap %.1f MB, SQLite %.1f MB)%s\n",
+                    resident, AnswerValue(memory, QStringLiteral("started_mb")), AnswerValue(memory, QStringLiteral("heap_mb")),
+                    AnswerValue(memory, QStringLiteral("sqlite_mb")),
+                    million ? (resident > 0 && resident < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
         // Every key of the typed name finds again: each one has the same goal.
-        const double typedWall = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.wall_ms").arg(n));
-        std::printf("  the first key, wall:              %8.1f ms (goal < 20 ms)%s\n", typedWall, goal(typedWall, 20));
-        const double later = reporter.counters.value(QStringLiteral("BM_FirstSearchBoxFindTyped%1.later_keys_max_ms").arg(n));
-        std::printf("  slowest later key of the name:    %8.1f ms (goal < 20 ms)%s\n", later, goal(later, 20));
-        const double find = reporter.cpu.value(QStringLiteral("BM_FirstSearchBoxFind") + n);
-        std::printf("  the same find at once on start:   %8.1f ms (the rows before the match are read first)\n", find);
+        const QString typed = QStringLiteral("BM_FirstSearchBoxFindTyped") + n;
+        reporter.PrintRunGoal("search box: first key, at paint", typed, 20);
+        if (reporter.counters.contains(typed + QStringLiteral(".later_keys_max_wall_ms")))
+            RatioReporter::PrintTimeGoal("search box: slowest later key", reporter.counters[typed + QStringLiteral(".later_keys_max_wall_ms")],
+                                         reporter.counters[typed + QStringLiteral(".later_keys_max_cpu_ms")], 20);
+        const QString once = QStringLiteral("BM_FirstSearchBoxFind") + n;
+        if (reporter.wall.contains(once))
+            std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms (the name put in at once on start)\n", "search box: whole name at once",
+                        reporter.wall[once], reporter.cpu[once]);
     }
     benchmark::Shutdown();
     return 0;

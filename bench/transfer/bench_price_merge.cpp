@@ -1,10 +1,11 @@
 // Merging a 10,000-line generic price list into the generated 100,000-row
 // master list: ours (the dynaset ordered by name, a find per line and one
 // per candidate row, the base-name check, the update through the set, the
-// log, one transaction) against the same matching done with raw SQLite (one
-// prepared indexed range SELECT per line, the same base-name check, a
+// log, one transaction) against the same matching done with SQLite and the
+// standard library alone (bench/raw/raw_transfer.h: the list's lines read,
+// one prepared indexed range SELECT per line, the base-name check, a
 // prepared UPDATE by rowid, the same log lines, one transaction). Both sides
-// read the list with the same line reader and parser.
+// run once and their updated files are compared before they are timed.
 // Cold runs (a fresh copy of the file, nothing prepared) are measured apart
 // from warm ones (the same file merged again; the raw side keeps its
 // connection and statements). Prints the ratios ours / raw at the end.
@@ -16,7 +17,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/scripted_ui_services.h"
-#include "transfer/deck_list.h"
+#include "raw_transfer.h"
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
@@ -107,84 +107,42 @@ struct Ours {
     }
 };
 
-// The same matching and updates with raw SQLite.
-struct Raw {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* find = nullptr;
-    sqlite3_stmt* update = nullptr;
-
-    explicit Raw(const QString& path)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_prepare_v2(db, "SELECT rowid, Name, Edition FROM Cards WHERE Name >= ?1 AND Name < ?2 ORDER BY Name",
-                           -1, &find, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE Cards SET Value = ?1 WHERE rowid = ?2", -1, &update, nullptr);
-    }
-    ~Raw()
-    {
-        sqlite3_finalize(find);
-        sqlite3_finalize(update);
-        sqlite3_close(db);
-    }
-
-    int merge(const Fixture& f)
-    {
-        QFile in(f.list);
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        QFile log(f.appDir + QStringLiteral("raw-PriceErr.txt"));
-        log.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        log.write("Error Log of Cards that could not be updated\r\n\r\n");
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        int updated = 0;
-        qsizetype pos = 0;
-        while (pos < bytes.size()) {
-            const QString text = ReadFileLine(bytes, pos);
-            if (text.isEmpty())
-                continue;
-            const std::optional<PriceLine> line = ParsePriceLine(GenericList, text);
-            if (!line || line->Name.isEmpty())
-                continue;
-            const float price = line->Price * 1.0f;
-            if (price == 0.0f)
-                continue;
-            const QByteArray lo = line->Name.toUtf8();
-            const QByteArray hi = (line->Name + QChar(0xDBFF) + QChar(0xDFFF)).toUtf8();
-            sqlite3_reset(find);
-            sqlite3_bind_text(find, 1, lo.constData(), int(lo.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(find, 2, hi.constData(), int(hi.size()), SQLITE_TRANSIENT);
-            int accepted = 0;
-            while (sqlite3_step(find) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 1)));
-                if (CardBaseName(name).compare(line->Name, Qt::CaseInsensitive) != 0)
-                    continue;
-                sqlite3_reset(update);
-                sqlite3_bind_double(update, 1, double(price));
-                sqlite3_bind_int64(update, 2, sqlite3_column_int64(find, 0));
-                if (sqlite3_step(update) == SQLITE_DONE) {
-                    ++updated;
-                    ++accepted;
-                }
-            }
-            if (accepted == 0) {
-                QString l = line->Name;
-                l = l.size() >= 29 ? l + QStringLiteral("\r\n") + QString(29, QLatin1Char(' ')) : l.leftJustified(29);
-                log.write((l + QStringLiteral("Edition=(none)\r\n")).toUtf8());
-            }
-        }
-        sqlite3_reset(find);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        log.write("--- end of list ---\r\n");
-        return updated;
-    }
-};
-
-void check(benchmark::State& state, int updated)
+void check(benchmark::State& state, std::int64_t updated)
 {
     if (updated < kLines / 2)
         state.SkipWithError("too few rows updated");
-    state.counters["updated"] = updated;
+    state.counters["updated"] = double(updated);
+}
+
+QString rawLog(const Fixture& f)
+{
+    return f.appDir + QStringLiteral("raw-PriceErr.txt");
+}
+
+// The values of a merged file, as one text.
+std::string values(const QString& path)
+{
+    raw::Db db(Std(path));
+    raw::Stmt st(db, "SELECT count(*), total(Value), total(Value * rowid) FROM Cards WHERE Value IS NOT NULL");
+    st.step();
+    return std::to_string(st.integer(0)) + " values, " + std::string(st.text(1)) + ", " + std::string(st.text(2));
+}
+
+bool sameMerge(benchmark::State& state, Fixture& f)
+{
+    return SameResult(
+        state, "pricemerge",
+        [&] {
+            const QString db = f.copy();
+            Ours o(f);
+            const int n = o.merge(f, db);
+            return std::to_string(n) + " updated; " + values(db);
+        },
+        [&] {
+            const QString db = f.copy();
+            const std::int64_t n = raw::PriceMerge(Std(db)).run(Std(f.list), Std(rawLog(f)));
+            return std::to_string(n) + " updated; " + values(db);
+        });
 }
 
 void BM_PriceMerge_Ours_Cold(benchmark::State& state)
@@ -192,6 +150,8 @@ void BM_PriceMerge_Ours_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameMerge(state, f))
+        return;
     int updated = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -208,13 +168,15 @@ void BM_PriceMerge_Raw_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
-    int updated = 0;
+    if (!sameMerge(state, f))
+        return;
+    std::int64_t updated = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString db = f.copy();
         state.ResumeTiming();
-        Raw r(db);
-        updated = r.merge(f);
+        raw::PriceMerge r(Std(db));
+        updated = r.run(Std(f.list), Std(rawLog(f)));
     }
     check(state, updated);
 }
@@ -224,6 +186,8 @@ void BM_PriceMerge_Ours_Warm(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameMerge(state, f))
+        return;
     const QString db = f.copy();
     Ours o(f);
     o.merge(f, db);
@@ -238,12 +202,14 @@ void BM_PriceMerge_Raw_Warm(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameMerge(state, f))
+        return;
     const QString db = f.copy();
-    Raw r(db);
-    r.merge(f);
-    int updated = 0;
+    raw::PriceMerge r(Std(db));
+    r.run(Std(f.list), Std(rawLog(f)));
+    std::int64_t updated = 0;
     for (auto _ : state)
-        updated = r.merge(f);
+        updated = r.run(Std(f.list), Std(rawLog(f)));
     check(state, updated);
 }
 
@@ -260,7 +226,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    std::printf("\nours / raw SQLite, a 10,000-line price list into 100,000 rows (CPU and wall)\n");
+    std::printf("\nours / raw SQLite, a 10,000-line price list into 100,000 rows (wall, CPU beside it)\n");
     reporter.PrintRatio("cold", QStringLiteral("BM_PriceMerge_Ours_Cold"), QStringLiteral("BM_PriceMerge_Raw_Cold"), 3);
     reporter.PrintRatio("warm", QStringLiteral("BM_PriceMerge_Ours_Warm"), QStringLiteral("BM_PriceMerge_Raw_Warm"), 3);
     benchmark::Shutdown();

@@ -1,12 +1,15 @@
-// Bringing card lists in, on a generated 100,000-row master list:
+// Bringing card lists in, on a generated 100,000-row master list, against
+// SQLite and the standard library alone (bench/raw/raw_transfer.h,
+// raw_wholefile.h):
 //  - a 60-line deck list imported into a deck (each line looked up in the
-//    master list by index seeks), against the same look-ups as raw indexed
-//    SELECTs and the same rows inserted with raw SQLite;
+//    master list by index seeks), against the same look-ups as indexed
+//    SELECTs and the same rows inserted;
 //  - a 100,000-row master list text file loaded into a new master file,
-//    against the same file read with the same reader and raw prepared INSERTs
-//    in one transaction.
-// Cold runs (the master list just opened, nothing prepared) are measured
-// apart from warm ones. Prints the ratios ours / raw at the end.
+//    against the file parsed as it is read and prepared INSERTs in one
+//    transaction.
+// Both sides run once and their results are compared before a pair is
+// timed. Cold runs (the master list just opened, nothing prepared) are
+// measured apart from warm ones. Prints the ratios ours / raw at the end.
 #include "bench_data.h"
 #include "app/app_state.h"
 #include "ratio_reporter.h"
@@ -17,9 +20,9 @@
 #include "platform/dao/database.h"
 #include "platform/text/text_codec.h"
 #include "platform/ui/scripted_ui_services.h"
-#include "transfer/database_text.h"
+#include "raw_transfer.h"
+#include "raw_wholefile.h"
 #include "transfer/database_text_commands.h"
-#include "transfer/deck_list.h"
 #include "transfer/deck_list_commands.h"
 
 #include <QCoreApplication>
@@ -30,7 +33,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
@@ -133,11 +135,15 @@ void checkAdded(benchmark::State& state, const ScriptedUiServices& ui)
         state.SkipWithError("import failed");
 }
 
+bool sameDeckImport(benchmark::State& state, Fixture& f);
+
 void BM_DeckListImport_Ours_Warm(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameDeckImport(state, f))
+        return;
     Ours o(f);
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,6 +159,8 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameDeckImport(state, f))
+        return;
     AppState made;
     int n = 0;
     for (auto _ : state) {
@@ -169,116 +177,55 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
     }
 }
 
-// The same look-ups as indexed SELECTs and the same inserts, raw.
-struct Raw {
-    sqlite3* master = nullptr;
-    sqlite3_stmt* eq = nullptr;
-    sqlite3_stmt* ge2 = nullptr;
-    sqlite3_stmt* ge1 = nullptr;
+// The rows of a deck file as one text: quantities, sideboard copies, names
+// and editions in stored order.
+std::string deckRows(const QString& path)
+{
+    raw::Db db(Std(path));
+    raw::Stmt st(db, "SELECT Qty, Sideboard, Name, Edition FROM Cards ORDER BY rowid");
+    std::string out;
+    while (st.step())
+        out += std::to_string(st.integer(0)) + "/" + std::to_string(st.integer(1)) + " " + std::string(st.text(2)) + " ["
+               + std::string(st.text(3)) + "]; ";
+    return out;
+}
 
-    explicit Raw(const Fixture& f)
-    {
-        sqlite3_open_v2(f.master.toUtf8().constData(), &master, SQLITE_OPEN_READONLY, nullptr);
-        const char* cols = "SELECT Name, Color, Cost, Type, [P/T], Rarity, Edition, Value, Text, Misc, Tourney, Mana "
-                           "FROM Cards ";
-        sqlite3_prepare_v2(master, (QByteArray(cols) + "WHERE Name = ?1 AND Edition = ?2").constData(), -1, &eq,
-                           nullptr);
-        sqlite3_prepare_v2(master,
-                           (QByteArray(cols) + "WHERE Name >= ?1 AND NOT (Name = ?1 AND Edition < ?2) "
-                                               "ORDER BY Name, Edition LIMIT 1")
-                               .constData(),
-                           -1, &ge2, nullptr);
-        sqlite3_prepare_v2(master, (QByteArray(cols) + "WHERE Name >= ?1 ORDER BY Name, Edition LIMIT 1").constData(),
-                           -1, &ge1, nullptr);
-    }
-    ~Raw()
-    {
-        sqlite3_finalize(eq);
-        sqlite3_finalize(ge2);
-        sqlite3_finalize(ge1);
-        sqlite3_close(master);
-    }
-
-    static bool step(sqlite3_stmt* s, const QByteArray& name, const QByteArray& code)
-    {
-        sqlite3_reset(s);
-        sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_bind_parameter_count(s) > 1)
-            sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        return sqlite3_step(s) == SQLITE_ROW;
-    }
-
-    int import(const QString& decPath, const QString& target)
-    {
-        QFile d(decPath);
-        d.open(QIODevice::ReadOnly);
-        DeckListReader reader(d.readAll());
-        sqlite3* deck = nullptr;
-        sqlite3_open(target.toUtf8().constData(), &deck);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(deck,
-                           "INSERT INTO Cards (Qty, Name, Color, Cost, Type, [P/T], Sideboard, Rarity, Edition, "
-                           "Value, Text, Misc, Tourney, Mana, LangName, Lang, PrintFormat) "
-                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'EN','NF')",
-                           -1, &ins, nullptr);
-        sqlite3_exec(deck, "BEGIN", nullptr, nullptr, nullptr);
-        int added = 0;
-        while (!reader.AtEnd()) {
-            const DeckListLine l = reader.Next();
-            if (l.LineKind != DeckListLine::Kind::Card)
-                continue;
-            const QByteArray name = l.CardName.toUtf8();
-            const QByteArray code = l.EditionCode.toUtf8();
-            sqlite3_stmt* hit = nullptr;
-            if (!code.isEmpty()) {
-                if (step(eq, name, code))
-                    hit = eq;
-                else if (step(ge2, name, code))
-                    hit = ge2;
-            } else if (step(ge1, name, QByteArray())) {
-                hit = ge1;
-            }
-            if (!hit)
-                continue;
-            sqlite3_reset(ins);
-            sqlite3_bind_int(ins, 1, l.Quantity);
-            sqlite3_bind_value(ins, 2, sqlite3_column_value(hit, 0));
-            for (int c = 1; c <= 4; ++c)
-                sqlite3_bind_value(ins, c + 2, sqlite3_column_value(hit, c));
-            if (l.Sideboard)
-                sqlite3_bind_int(ins, 7, l.Quantity);
-            else
-                sqlite3_bind_null(ins, 7);
-            for (int c = 5; c <= 11; ++c)
-                sqlite3_bind_value(ins, c + 3, sqlite3_column_value(hit, c));
-            sqlite3_bind_value(ins, 15, sqlite3_column_value(hit, 0));
-            if (sqlite3_step(ins) == SQLITE_DONE)
-                ++added;
-        }
-        sqlite3_exec(deck, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_finalize(ins);
-        sqlite3_close(deck);
-        return added;
-    }
-};
+bool sameDeckImport(benchmark::State& state, Fixture& f)
+{
+    return SameResult(
+        state, "decklist",
+        [&] {
+            Ours o(f);
+            const QString target = o.freshDeck(f);
+            ImportDeckList(o.st, f.dec, target);
+            return deckRows(target);
+        },
+        [&] {
+            AppState st;
+            const QString target = f.appDir + QStringLiteral("raw-check.mdb");
+            CreateDeckDB(st, target);
+            raw::DeckListImport(Std(f.master)).run(Std(f.dec), Std(target));
+            return deckRows(target);
+        });
+}
 
 void BM_DeckListImport_Raw_Warm(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
-    Raw raw(f);
+    if (!sameDeckImport(state, f))
+        return;
+    raw::DeckListImport raw(Std(f.master));
     AppState st;
     int n = 0;
-    int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("raw%1.mdb").arg(n++);
         CreateDeckDB(st, target);
         state.ResumeTiming();
-        added = raw.import(f.dec, target);
+        benchmark::DoNotOptimize(raw.run(Std(f.dec), Std(target)));
     }
-    state.counters["rows"] = added;
 }
 
 void BM_DeckListImport_Raw_Cold(benchmark::State& state)
@@ -286,6 +233,8 @@ void BM_DeckListImport_Raw_Cold(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameDeckImport(state, f))
+        return;
     AppState st;
     int n = 0;
     for (auto _ : state) {
@@ -293,34 +242,70 @@ void BM_DeckListImport_Raw_Cold(benchmark::State& state)
         const QString target = f.appDir + QStringLiteral("rawc%1.mdb").arg(n++);
         CreateDeckDB(st, target);
         state.ResumeTiming();
-        Raw raw(f);
-        benchmark::DoNotOptimize(raw.import(f.dec, target));
+        raw::DeckListImport raw(Std(f.master));
+        benchmark::DoNotOptimize(raw.run(Std(f.dec), Std(target)));
     }
 }
 
 // --- Master list text file ------------------------------------------------------
+
+// An empty master list's schema, as the program makes it.
+std::vector<std::string> masterSchema(const Fixture& f)
+{
+    AppState st;
+    const QString path = f.appDir + QStringLiteral("empty-master.mdb");
+    QFile::remove(path);
+    CreateMasterDB(st, path);
+    std::vector<std::string> s = raw::schemaOf(Std(path));
+    QFile::remove(path);
+    return s;
+}
+
+std::string cardsDigest(const QString& path)
+{
+    raw::Db db(Std(path));
+    raw::Stmt st(db, "SELECT count(*), total(length(quote(Name) || quote(Color) || quote(Rarity) || quote(Edition) || "
+                     "quote([P/T]) || quote(Value) || quote(Type) || quote(Cost) || quote(Artist) || quote(Flavor) || "
+                     "quote(Text) || quote(Tourney) || quote(Misc) || quote(Picture) || quote(Mana) || quote(Seq) || "
+                     "quote(PrintFormat))) FROM Cards");
+    st.step();
+    return std::to_string(st.integer(0)) + " rows, " + std::string(st.text(1)) + " bytes";
+}
+
+bool sameTextImport(benchmark::State& state, Fixture& f)
+{
+    return SameResult(
+        state, "mastertext",
+        [&] {
+            ScriptedUiServices ui;
+            AppState st;
+            st.AppDir = f.appDir;
+            st.Ui = &ui;
+            const QString target = f.appDir + QStringLiteral("mo-check.mdb");
+            ImportTextFile(st, 3, f.masterText, target);
+            return cardsDigest(target);
+        },
+        [&] {
+            const QString target = f.appDir + QStringLiteral("mr-check.mdb");
+            raw::ImportMasterText(Std(f.masterText), Std(target), masterSchema(f), GridOrderIndexName);
+            return cardsDigest(target);
+        });
+}
 
 void BM_MasterTextImport_Ours(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
+    if (!sameTextImport(state, f))
+        return;
     ScriptedUiServices ui;
     AppState st;
     st.AppDir = f.appDir;
     st.Ui = &ui;
     int n = 0;
-    int added = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = f.appDir + QStringLiteral("mo%1.mdb").arg(n++);
-        CreateMasterDB(st, target);
-        state.ResumeTiming();
-        added = ImportTextFile(st, 3, f.masterText, target);
-    }
-    if (added != kRows)
-        state.SkipWithError("rows missing");
-    state.counters["rows"] = added;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportTextFile(st, 3, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)));
 }
 
 void BM_MasterTextImport_Raw(benchmark::State& state)
@@ -328,28 +313,13 @@ void BM_MasterTextImport_Raw(benchmark::State& state)
     Fixture& f = fixture();
     if (!f.ok)
         return state.SkipWithError("no fixture");
-    AppState st;
+    if (!sameTextImport(state, f))
+        return;
+    const std::vector<std::string> schema = masterSchema(f);
     int n = 0;
-    int added = 0;
-    const QByteArray sql = RawTextInsertSql(3);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = f.appDir + QStringLiteral("mr%1.mdb").arg(n++);
-        CreateMasterDB(st, target);
-        state.ResumeTiming();
-        QFile in(f.masterText);
-        in.open(QIODevice::ReadOnly);
-        DatabaseTextReader reader(textcodec::Decode(in.readAll()));
-        reader.ReadHeader();
-        sqlite3* db = nullptr;
-        sqlite3_open(target.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        added = RawInsertTextRecords(db, sql, reader, 3);
-        sqlite3_close(db);
-    }
-    if (added != kRows)
-        state.SkipWithError("rows missing");
-    state.counters["rows"] = added;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            raw::ImportMasterText(Std(f.masterText), Std(f.appDir + QStringLiteral("mr%1.mdb").arg(n++)), schema, GridOrderIndexName));
 }
 
 BENCHMARK(BM_DeckListImport_Ours_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -367,12 +337,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    std::printf("\nours / raw SQLite (CPU and wall)\n");
+    std::printf("\nours / raw SQLite (wall, CPU beside it)\n");
     for (const char* run : {"Cold", "Warm"}) {
         const QString ours = QStringLiteral("BM_DeckListImport_Ours_") + QLatin1String(run);
         if (reporter.PrintRatio(run[0] == 'C' ? "60-line deck list, cold" : "60-line deck list, warm", ours,
                                 QStringLiteral("BM_DeckListImport_Raw_") + QLatin1String(run), 3))
-            RatioReporter::PrintTimeGoal("  the same, ours", reporter.wall.value(ours), 100);
+            reporter.PrintRunGoal("  the same, ours", ours, 100);
     }
     reporter.PrintRatio("100,000-row master text file", QStringLiteral("BM_MasterTextImport_Ours"),
                         QStringLiteral("BM_MasterTextImport_Raw"), 2);

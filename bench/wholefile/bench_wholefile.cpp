@@ -1,44 +1,46 @@
 // Work that walks a whole file, ours (the program's command code) against
-// the same work done directly with SQLite in the same run, on generated
-// master lists of 100,000 and 1,000,000 rows (kept in the build folder):
-//  - the statistics of an inventory (every row of "SELECT * FROM Cards");
-//  - the whole-database text export of a master list;
+// the same work done with SQLite and the standard library alone
+// (bench/raw/raw_wholefile.h) in the same run, on generated master lists of
+// 100,000 and 1,000,000 rows (kept in the build folder):
+//  - the statistics of an inventory, with the shipped edition table;
+//  - the whole-database text export of a master list (the files compared
+//    byte for byte);
 //  - copy database onto a new file;
-//  - the whole-database text import into a new master list (with the
-//    import's peak resident memory);
+//  - the whole-database text import into a new master list, and its peak
+//    resident memory in a process of its own;
 //  - FindFirst with a criteria no index serves, matched early in the grid's
-//    order (100 finds, and the first on a fresh set) and matched nowhere.
-// Every timed part opens its files itself on both sides. Each pair prints
-// ours / raw at the end, wall and CPU (of every thread), with OVER GOAL for
-// any goal missed.
+//    order (100 finds, and the first on a fresh set) and matched nowhere (on
+//    a fresh set, against one scan of the table).
+// Before a pair is timed both sides run once and their results are
+// compared. Every timed part opens its files itself on both sides. The
+// summary prints ours / raw, wall and CPU (of every thread), with OVER GOAL
+// for any goal missed.
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
 #include "app/column_layout.h"
+#include "app/config_file.h"
+#include "app/first_start.h"
 #include "bench_data.h"
-#include "ratio_reporter.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "maintenance/database_copy.h"
-#include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
-#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
-#include "platform/text/text_codec.h"
 #include "platform/ui/scripted_ui_services.h"
-#include "transfer/database_text.h"
+#include "ratio_reporter.h"
+#include "raw_sqlite.h"
+#include "raw_wholefile.h"
 #include "transfer/database_text_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 #include <QMap>
 #include <benchmark/benchmark.h>
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
-#include <sqlite3.h>
-#include <thread>
 
 namespace {
 
@@ -72,22 +74,21 @@ QString inventoryFor(int rows)
     AppState st;
     if (CreateInventoryDB(st, partial) != -1)
         return {};
-    sqlite3* db = nullptr;
-    sqlite3_open(partial.toUtf8().constData(), &db);
-    const QByteArray attach = "ATTACH " + dao::quoteLiteral(GeneratedMaster(rows)).toUtf8() + " AS m";
-    char* err = nullptr;
-    const QByteArray fill = attach +
-                            "; BEGIN; INSERT INTO Cards (Qty, Buy, Sell, Name, Value, Rarity, Edition, Color, Artist, Misc, "
-                            "Type, Used, Seq, PrintFormat) SELECT 1 + rowid % 4, rowid % 3, rowid % 2, Name, Value, Rarity, "
-                            "Edition, Color, Artist, Misc, Type, rowid % 2, Seq, PrintFormat FROM m.Cards ORDER BY rowid; "
-                            "COMMIT; DETACH m;";
-    if (sqlite3_exec(db, fill.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "inventory: %s\n", err);
-        sqlite3_free(err);
-        sqlite3_close(db);
+    try {
+        raw::Db db(Std(partial), SQLITE_OPEN_READWRITE);
+        {
+            raw::Stmt attach(db, "ATTACH ?1 AS m");
+            attach.bind(1, Std(GeneratedMaster(rows)));
+            attach.step();
+        }
+        db.exec("BEGIN; INSERT INTO Cards (Qty, Buy, Sell, Name, Value, Rarity, Edition, Color, Artist, Misc, "
+                "Type, Used, Seq, PrintFormat) SELECT 1 + rowid % 4, rowid % 3, rowid % 2, Name, Value, Rarity, "
+                "Edition, Color, Artist, Misc, Type, rowid % 2, Seq, PrintFormat FROM m.Cards ORDER BY rowid; "
+                "COMMIT; DETACH m;");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "inventory: %s\n", e.what());
         return {};
     }
-    sqlite3_close(db);
     QFile::rename(partial, path);
     return path;
 }
@@ -105,282 +106,400 @@ QString masterTextFor(int rows)
     return path;
 }
 
-QString textOf(sqlite3_stmt* st, int c)
+// An empty master list's schema, as the program makes it (made once).
+const std::vector<std::string>& masterSchema()
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    static const std::vector<std::string> schema = [] {
+        const QString path = QStringLiteral("%1/empty-master.mdb").arg(dataDir());
+        removeFile(path);
+        AppState st;
+        CreateMasterDB(st, path);
+        std::vector<std::string> s = raw::schemaOf(Std(path));
+        removeFile(path);
+        return s;
+    }();
+    return schema;
+}
+
+// The rows of a table as a digest: their count and the total length of
+// every value quoted (so Null and "" differ), and the sums of its numbers.
+std::string tableDigest(const QString& path, const char* table = "Cards")
+{
+    raw::Db db(Std(path));
+    std::string columns;
+    {
+        raw::Stmt info(db, std::string("SELECT name FROM pragma_table_info('") + table + "')");
+        while (info.step())
+            columns += std::string(columns.empty() ? "" : " || ") + "quote([" + std::string(info.text(0)) + "])";
+    }
+    raw::Stmt st(db, "SELECT count(*), total(length(" + columns + ")), total(unicode(" + columns + ")) FROM " + table);
+    st.step();
+    return "rows " + std::to_string(st.integer(0)) + ", bytes " + std::string(st.text(1)) + ", " + std::string(st.text(2));
+}
+
+// The first place two files differ, "" when they are the same.
+std::string fileDifference(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return "a file is missing";
+    qint64 at = 0;
+    while (true) {
+        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
+        if (x != y) {
+            qsizetype i = 0;
+            while (i < x.size() && i < y.size() && x[i] == y[i])
+                ++i;
+            return "they differ at byte " + std::to_string(at + i) + ": ours \"" + x.mid(i, 40).toStdString() + "\", raw \""
+                   + y.mid(i, 40).toStdString() + "\"";
+        }
+        if (x.isEmpty())
+            return {};
+        at += x.size();
+    }
 }
 
 // --- Statistics of an inventory -----------------------------------------------------
 
-void BM_Stats_Ours(benchmark::State& state)
+// The shipped edition table, as the program reads it at start-up.
+const AppState& shippedConfig()
 {
-    const QString inv = inventoryFor(int(state.range(0)));
-    qint64 copies = 0;
-    StatsOptions o;
-    o.Kind = Inventory;
-    for (auto _ : state)
-        copies = StatsOfSource(inv, QStringLiteral("SELECT * FROM Cards"), o).CardCopies;
-    state.counters["copies"] = double(copies);
+    static const std::unique_ptr<AppState> st = [] {
+        auto s = std::make_unique<AppState>();
+        s->AppDir = QFileInfo(ResolveShippedData().DataTree).absolutePath() + QLatin1Char('/');
+        LoadQuorvaneCFGFile(*s);
+        return s;
+    }();
+    return *st;
 }
 
-// The same columns, read and tallied the same way (case folded text
-// compared, numbers summed per row).
+StatsOptions inventoryStatsOptions()
+{
+    StatsOptions o;
+    o.Kind = Inventory;
+    o.Editions = &shippedConfig().EditionDefs;
+    o.EditionCount = shippedConfig().EditionCount;
+    return o;
+}
+
+std::vector<std::string> editionCodes()
+{
+    std::vector<std::string> codes;
+    const StatsOptions o = inventoryStatsOptions();
+    for (int i = 0; i < o.EditionCount; ++i)
+        codes.push_back(Std((*o.Editions)[size_t(i)].Abbr));
+    return codes;
+}
+
+// The report's rows, one "label|value" a line.
+std::string reportRows(const StatisticsReport& r)
+{
+    QString out;
+    for (qsizetype i = 0; i < r.Label.size(); ++i)
+        out += r.Label[i] + QLatin1Char('|') + r.Value[i] + QLatin1Char('\n');
+    return Std(out);
+}
+
+// The rows the report shows for the raw side's totals (its rules for an
+// inventory, written out here).
+std::string expectedRows(const raw::InventoryTotals& t)
+{
+    using namespace statstext;
+    StatisticsReport r;
+    auto row = [&r](const QString& label, const QString& value) {
+        r.Label << label;
+        r.Value << value;
+    };
+    row(QStringLiteral("Number of cards"), Spaced(t.copies) + QStringLiteral(" Cards  (%1 Card Records)").arg(t.records));
+    const bool all = t.red > 0 && t.black > 0 && t.white > 0 && t.blue > 0 && t.green > 0 && t.gold > 0 && t.artifacts > 0;
+    QString colors, others;
+    for (const auto& [n, word] : {std::pair{t.red, " Red, "}, {t.black, " Black, "}, {t.white, " White, "}, {t.blue, " Blue, "},
+                                  {t.green, " Green, "}})
+        if (n > 0)
+            colors += Spaced(n) + QLatin1String(word);
+    if (t.gold > 0)
+        others += Spaced(t.gold) + QStringLiteral(" Gold, ");
+    if (t.artifacts > 0)
+        others += Spaced(t.artifacts) + QStringLiteral(" Artifacts");
+    auto finish = [](QString v) {
+        if (v.endsWith(QLatin1String(", ")))
+            v.chop(2);
+        return v.isEmpty() ? QStringLiteral(" ") : v;
+    };
+    if (all) {
+        row(QStringLiteral("Colors"), colors);
+        row(QString(), finish(others));
+    } else {
+        row(QStringLiteral("Colors"), finish(colors + others));
+    }
+    row(QStringLiteral("Types"), Spaced(t.lands) + QStringLiteral(" Land(s)\t%1 Creature(s)\t%2 Spell(s)").arg(t.creatures).arg(t.spells));
+    row(QStringLiteral("Rarity"), Spaced(t.rares) + QStringLiteral(" Rare(s)\t%1 Uncommon(s)\t%2 Common(s)\t%3 Foil(s)\t%4 Non-Foil(s)")
+                                                         .arg(t.uncommons).arg(t.commons).arg(t.foils).arg(t.nonFoils));
+    row(QStringLiteral("Card Value"), QStringLiteral(" ") + CurrencyMoney(t.worth));
+    row(QStringLiteral("Cards to Sell"), Spaced(t.sell) + QStringLiteral("  (") + CurrencyMoney(t.sellWorth) + QLatin1Char(')'));
+    row(QStringLiteral("Cards to Buy"), Spaced(t.buy) + QStringLiteral("  (") + CurrencyMoney(t.buyWorth) + QLatin1Char(')'));
+    row(QStringLiteral("Cards in Use"), Spaced(t.used));
+    const StatsOptions o = inventoryStatsOptions();
+    int inRow = 0;
+    for (int i = int(t.editions.size()) - 1; i >= 0; --i) {
+        const qint64 n = t.editions[size_t(i)];
+        if (n < 1)
+            continue;
+        const QString piece = QString::number(n) + QLatin1Char(' ') + (*o.Editions)[size_t(i)].Name;
+        if (inRow == 0)
+            row(r.Label.last() != QLatin1String("Cards by Edition") && !r.Label.last().isEmpty() ? QStringLiteral("Cards by Edition")
+                                                                                              : QString(),
+                QLatin1Char(' ') + piece);
+        else
+            r.Value.last() += QLatin1Char('\t') + piece;
+        inRow = (inRow + 1) % 3;
+    }
+    return reportRows(r);
+}
+
+StatisticsReport oursStats(const QString& inventory)
+{
+    return StatsOfSource(inventory, QStringLiteral("SELECT * FROM Cards"), inventoryStatsOptions());
+}
+
+bool sameStats(benchmark::State& state, int rows)
+{
+    const QString inv = inventoryFor(rows);
+    return SameResult(state, "stats/" + std::to_string(rows), [&] { return reportRows(oursStats(inv)); },
+                      [&] { return expectedRows(raw::InventoryStats(Std(inv), editionCodes())); });
+}
+
+void BM_Stats_Ours(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    if (!sameStats(state, rows))
+        return;
+    const QString inv = inventoryFor(rows);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursStats(inv).CardCopies);
+}
+
 void BM_Stats_Raw(benchmark::State& state)
 {
-    const QString inv = inventoryFor(int(state.range(0)));
-    qint64 copies = 0;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(inv.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM Cards", -1, &st, nullptr);
-        QHash<QString, int> cols;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            cols.insert(QString::fromUtf8(sqlite3_column_name(st, c)), c);
-        const int fQty = cols.value(QStringLiteral("Qty")), fBuy = cols.value(QStringLiteral("Buy")),
-                  fSell = cols.value(QStringLiteral("Sell")), fUsed = cols.value(QStringLiteral("Used")),
-                  fValue = cols.value(QStringLiteral("Value")), fEdition = cols.value(QStringLiteral("Edition")),
-                  fColor = cols.value(QStringLiteral("Color")), fType = cols.value(QStringLiteral("Type")),
-                  fRarity = cols.value(QStringLiteral("Rarity")), fFinish = cols.value(QStringLiteral("PrintFormat")),
-                  fName = cols.value(QStringLiteral("Name"));
-        qint64 total = 0, worth = 0, buy = 0, sell = 0, used = 0, creatures = 0, rares = 0, foils = 0, movers = 0;
-        QHash<QString, qint64> byEdition, byColor;
-        copies = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            // Every column comes out of the row, as a set's row does.
-            QVariantList row;
-            row.reserve(sqlite3_column_count(st));
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: row.append(sqlite3_column_int(st, c)); break;
-                case SQLITE_FLOAT: row.append(sqlite3_column_double(st, c)); break;
-                case SQLITE_NULL: row.append(QVariant()); break;
-                default: row.append(textOf(st, c));
-                }
-            }
-            const qint64 k = row[fQty].toLongLong();
-            copies += k;
-            total += k;
-            byEdition[row[fEdition].toString().trimmed().toUpper()] += k;
-            worth += qRound64(row[fValue].toDouble() * 10000) * k;
-            buy += row[fBuy].toLongLong();
-            sell += row[fSell].toLongLong();
-            used += row[fUsed].toLongLong();
-            byColor[row[fColor].toString().toUpper()] += k;
-            const QString type = row[fType].toString().toUpper();
-            if (type.startsWith(QLatin1String("CREATURE")) || type.startsWith(QLatin1String("SUMMON")))
-                creatures += k;
-            if (row[fRarity].toString().toUpper().startsWith(QLatin1Char('R')))
-                rares += k;
-            if (row[fFinish].toString().toUpper().startsWith(QLatin1Char('F')))
-                foils += k;
-            const QString name = row[fName].toString();
-            if (name.endsWith(QLatin1String(" Diamond"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("Mox "), Qt::CaseInsensitive))
-                movers += k;
-        }
-        benchmark::DoNotOptimize(total + worth + buy + sell + used + creatures + rares + foils + movers);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    state.counters["copies"] = double(copies);
+    const int rows = int(state.range(0));
+    if (!sameStats(state, rows))
+        return;
+    const QString inv = inventoryFor(rows);
+    const std::vector<std::string> codes = editionCodes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw::InventoryStats(Std(inv), codes).copies);
 }
 
 // --- Whole-database text export --------------------------------------------------------
 
-void BM_Export_Ours(benchmark::State& state)
+QString exportTarget(const char* side, int rows)
 {
-    const int rows = int(state.range(0));
-    const QString master = GeneratedMaster(rows);
-    const QString out = QStringLiteral("%1/scratch-export-%2.txt").arg(dataDir()).arg(rows);
+    return QStringLiteral("%1/scratch-export-%2-%3.txt").arg(dataDir(), QLatin1String(side)).arg(rows);
+}
+
+int oursExport(int rows, const QString& out)
+{
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    int written = 0;
-    for (auto _ : state)
-        written = WriteDatabaseText(st, master, Master, QStringLiteral("SELECT * FROM Cards "), out);
-    QFile::remove(out);
-    if (written != rows)
-        state.SkipWithError("rows missing");
+    return WriteDatabaseText(st, GeneratedMaster(rows), Master, QStringLiteral("SELECT * FROM Cards "), out);
 }
 
-// The same lines, made by the same line maker from the raw statement's values.
+bool sameExport(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, "export/" + std::to_string(rows),
+        [&] {
+            return std::to_string(oursExport(rows, exportTarget("ours", rows))) + " rows";
+        },
+        [&] {
+            const std::int64_t n = raw::ExportMasterText(Std(GeneratedMaster(rows)), Std(exportTarget("raw", rows)));
+            const std::string diff = fileDifference(exportTarget("ours", rows), exportTarget("raw", rows));
+            return std::to_string(n) + " rows" + (diff.empty() ? "" : ", " + diff);
+        });
+}
+
+void BM_Export_Ours(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    if (!sameExport(state, rows))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oursExport(rows, exportTarget("ours", rows)));
+    QFile::remove(exportTarget("ours", rows));
+}
+
 void BM_Export_Raw(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString master = GeneratedMaster(rows);
-    const QString out = QStringLiteral("%1/scratch-export-raw-%2.txt").arg(dataDir()).arg(rows);
-    int written = 0;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(master.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM Cards", -1, &st, nullptr);
-        QHash<QString, int> cols;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            cols.insert(QString::fromUtf8(sqlite3_column_name(st, c)), c);
-        QFile f(out);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write((DatabaseTextHeader(Master) + QStringLiteral("\r\n")).toUtf8());
-        written = 0;
-        auto valueOf = [&](const QString& name) -> QVariant {
-            const auto it = cols.constFind(name);
-            if (it == cols.constEnd())
-                return QVariant();
-            return DaoConnection::columnValue(st, *it, FieldType::Text, false);
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            f.write((DatabaseTextLine(Master, valueOf) + QStringLiteral("\r\n")).toUtf8());
-            ++written;
-        }
-        f.close();
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    QFile::remove(out);
-    if (written != rows)
-        state.SkipWithError("rows missing");
+    if (!sameExport(state, rows))
+        return;
+    const std::string master = Std(GeneratedMaster(rows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw::ExportMasterText(master, Std(exportTarget("raw", rows))));
+    QFile::remove(exportTarget("raw", rows));
 }
 
 // --- Copy database onto a new file -----------------------------------------------------
 
-void BM_Copy_Ours(benchmark::State& state)
+int oursCopy(int rows, const QString& target)
 {
-    const int rows = int(state.range(0));
-    const QString master = GeneratedMaster(rows);
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    int copied = 0, n = 0;
+    return CopyDatabaseRecords(st, GeneratedMaster(rows), target);
+}
+
+bool sameCopy(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, "copy/" + std::to_string(rows),
+        [&] {
+            const QString target = scratch("copy-check", rows, 0);
+            const int n = oursCopy(rows, target);
+            const std::string digest = std::to_string(n) + " rows; " + tableDigest(target);
+            removeFile(target);
+            return digest;
+        },
+        [&] {
+            const QString target = scratch("copy-check-raw", rows, 0);
+            const std::int64_t n = raw::CopyCardFile(Std(GeneratedMaster(rows)), Std(target));
+            const std::string digest = std::to_string(n) + " rows; " + tableDigest(target);
+            removeFile(target);
+            return digest;
+        });
+}
+
+void BM_Copy_Ours(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    if (!sameCopy(state, rows))
+        return;
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = scratch("copy", rows, n++);
         state.ResumeTiming();
-        copied = CopyDatabaseRecords(st, master, target);
+        benchmark::DoNotOptimize(oursCopy(rows, target));
         state.PauseTiming();
         removeFile(target);
         state.ResumeTiming();
     }
-    if (copied != rows)
-        state.SkipWithError("rows missing");
 }
 
-// A new file of the kind made the same way, then every row in one statement.
 void BM_Copy_Raw(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString master = GeneratedMaster(rows);
-    AppState st;
+    if (!sameCopy(state, rows))
+        return;
+    const std::string master = Std(GeneratedMaster(rows));
     int n = 0;
-    qint64 copied = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = scratch("copy-raw", rows, n++);
         state.ResumeTiming();
-        CreateMasterDB(st, target);
-        sqlite3* db = nullptr;
-        sqlite3_open(target.toUtf8().constData(), &db);
-        const QByteArray sql = "ATTACH " + dao::quoteLiteral(master).toUtf8() +
-                               " AS src; BEGIN; INSERT INTO main.Cards SELECT * FROM src.Cards; COMMIT; DETACH src;";
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        copied = sqlite3_total_changes64(db);
-        sqlite3_close(db);
+        benchmark::DoNotOptimize(raw::CopyCardFile(master, Std(target)));
         state.PauseTiming();
         removeFile(target);
         state.ResumeTiming();
     }
-    if (copied != rows)
-        state.SkipWithError("rows missing");
 }
 
 // --- Whole-database text import --------------------------------------------------------
 
-// The most resident memory the process holds while it runs, sampled every
-// few milliseconds on a thread of its own.
-class ResidentPeak {
-public:
-    ResidentPeak() : base_(ResidentKb()), peak_(base_)
-    {
-        thread_ = std::thread([this] {
-            while (!stop_.load()) {
-                peak_.store(std::max(peak_.load(), ResidentKb()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    // The growth over the memory held at the start, in kB.
-    long stop()
-    {
-        stop_.store(true);
-        thread_.join();
-        peak_.store(std::max(peak_.load(), ResidentKb()));
-        return peak_.load() - base_;
-    }
+int oursImport(int rows, const QString& target)
+{
+    ScriptedUiServices ui;
+    AppState st;
+    st.Ui = &ui;
+    const int added = ImportTextFile(st, Master, masterTextFor(rows), target);
+    if (added < 0)
+        for (const auto& m : ui.Messages)
+            std::fprintf(stderr, "import: %s\n", qPrintable(m.Prompt));
+    return added;
+}
 
-private:
-    long base_;
-    std::atomic<long> peak_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+std::int64_t rawImport(int rows, const QString& target)
+{
+    return raw::ImportMasterText(Std(masterTextFor(rows)), Std(target), masterSchema(), GridOrderIndexName);
+}
+
+bool sameImport(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, "import/" + std::to_string(rows),
+        [&] {
+            const QString target = scratch("import-check", rows, 0);
+            const int n = oursImport(rows, target);
+            const std::string digest = std::to_string(n) + " rows; " + tableDigest(target);
+            removeFile(target);
+            return digest;
+        },
+        [&] {
+            const QString target = scratch("import-check-raw", rows, 0);
+            const std::int64_t n = rawImport(rows, target);
+            const std::string digest = std::to_string(n) + " rows; " + tableDigest(target);
+            removeFile(target);
+            return digest;
+        });
+}
 
 void BM_Import_Ours(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString text = masterTextFor(rows);
-    ScriptedUiServices ui;
-    AppState st;
-    st.Ui = &ui;
-    int added = 0, n = 0;
-    long peak = 0;
+    if (!sameImport(state, rows))
+        return;
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = scratch("import", rows, n++);
-        ResidentPeak resident;
         state.ResumeTiming();
-        added = ImportTextFile(st, Master, text, target);
+        benchmark::DoNotOptimize(oursImport(rows, target));
         state.PauseTiming();
-        peak = std::max(peak, resident.stop());
         removeFile(target);
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
-    if (added != rows)
-        state.SkipWithError("rows missing");
 }
 
-// The same reader over the same text and prepared INSERTs in one transaction.
 void BM_Import_Raw(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString text = masterTextFor(rows);
-    AppState st;
-    const QByteArray sql = RawTextInsertSql(Master);
-    int added = 0, n = 0;
+    if (!sameImport(state, rows))
+        return;
+    masterSchema();
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = scratch("import-raw", rows, n++);
         state.ResumeTiming();
-        CreateMasterDB(st, target);
-        QFile in(text);
-        in.open(QIODevice::ReadOnly);
-        DatabaseTextReader reader(textcodec::Decode(in.readAll()));
-        reader.ReadHeader();
-        sqlite3* db = nullptr;
-        sqlite3_open(target.toUtf8().constData(), &db);
-        added = RawInsertTextRecords(db, sql, reader, Master);
-        sqlite3_close(db);
+        benchmark::DoNotOptimize(rawImport(rows, target));
         state.PauseTiming();
         removeFile(target);
         state.ResumeTiming();
     }
-    if (added != rows)
-        state.SkipWithError("rows missing");
+}
+
+// The import alone in this process (a run of its own): its peak resident
+// memory, the program's own start included.
+int importChild(const QString& side, int rows)
+{
+    masterTextFor(rows);
+    masterSchema();
+    const QString target = scratch(side == QLatin1String("raw") ? "import-peak-raw" : "import-peak", rows, 0);
+    const long before = PeakResidentKb();
+    const qint64 added = side == QLatin1String("raw") ? rawImport(rows, target) : oursImport(rows, target);
+    removeFile(target);
+    ChildAnswer(QStringLiteral("rows=%1 start_kb=%2 peak_kb=%3").arg(added).arg(before).arg(PeakResidentKb()));
+    return added == rows ? 0 : 1;
 }
 
 // --- Finds no index serves ------------------------------------------------------------
 
 const char* const kEarly = "[Text] Like \"*regenerate*\"";
 const char* const kNowhere = "[Text] Like \"*no card says this*\"";
+// The same criteria for SQLite alone.
+const char* const kEarlyRaw = "Text LIKE '%regenerate%'";
+const char* const kNowhereRaw = "Text LIKE '%no card says this%'";
 constexpr int kFinds = 100;
 
 QString gridSql()
@@ -388,69 +507,55 @@ QString gridSql()
     return QStringLiteral("SELECT * FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master));
 }
 
-// The grid's order as the set runs it: cut after the unique (Name, Edition).
-QString cutGridOrder()
+// The master grid's order as the set runs it: cut after the unique (Name, Edition).
+const char* const kCutGridOrder = "Name, Color, Edition";
+
+std::string earlyRawSql()
 {
-    QStringList kept;
-    bool name = false, edition = false;
-    for (const QString& term : BuiltInSortOrder(Master).split(QLatin1Char(','))) {
-        kept << term.trimmed();
-        const QString bare = term.trimmed().remove(QLatin1Char('[')).remove(QLatin1Char(']')).section(QLatin1Char(' '), 0, 0);
-        name = name || bare.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
-        edition = edition || bare.compare(QLatin1String("Edition"), Qt::CaseInsensitive) == 0;
-        if (name && edition)
-            break;
-    }
-    return kept.join(QStringLiteral(", "));
+    return std::string("SELECT rowid FROM Cards WHERE ") + kEarlyRaw + " ORDER BY " + kCutGridOrder + " LIMIT 1";
 }
 
-struct RawFind {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    RawFind(int rows, const char* criteria, bool ordered)
-    {
-        sqlite3_open_v2(GeneratedMaster(rows).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        RegisterJetFunctions(db);
-        const QString crit = TranslateJetSql(QString::fromLatin1(criteria));
-        const QString sql = ordered ? QStringLiteral("SELECT rowid FROM Cards WHERE %1 ORDER BY %2 LIMIT 1").arg(crit, cutGridOrder())
-                                    : QStringLiteral("SELECT rowid FROM Cards WHERE %1").arg(crit);
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    }
-    qint64 run()
-    {
-        qint64 id = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            id = sqlite3_column_int64(st, 0);
-        sqlite3_reset(st);
-        return id;
-    }
-    ~RawFind()
-    {
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-};
+qint64 oursFirstEarly(int rows)
+{
+    DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
+    RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
+    rs->FindFirst(QString::fromLatin1(kEarly));
+    return rs->NoMatch() ? 0 : rs->GetBookmark();
+}
+
+bool sameEarly(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, "early/" + std::to_string(rows), [&] { return "rowid " + std::to_string(oursFirstEarly(rows)); },
+        [&] { return "rowid " + std::to_string(raw::Scan(Std(GeneratedMaster(rows)), earlyRawSql()).sum); });
+}
 
 // 100 finds of an early match on an open grid set.
 void BM_FindEarly_Ours(benchmark::State& state)
 {
-    DatabasePtr db = OpenDatabase(GeneratedMaster(int(state.range(0))), false, true);
+    const int rows = int(state.range(0));
+    if (!sameEarly(state, rows))
+        return;
+    DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
     RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
     rs->FindFirst(QString::fromLatin1(kEarly));
     for (auto _ : state)
         for (int i = 0; i < kFinds; ++i)
             rs->FindFirst(QString::fromLatin1(kEarly));
-    if (rs->NoMatch())
-        state.SkipWithError("no match");
 }
 
 void BM_FindEarly_Raw(benchmark::State& state)
 {
-    RawFind raw(int(state.range(0)), kEarly, true);
-    raw.run();
+    const int rows = int(state.range(0));
+    if (!sameEarly(state, rows))
+        return;
+    raw::Db db(Std(GeneratedMaster(rows)));
+    raw::Stmt st(db, earlyRawSql());
     for (auto _ : state)
-        for (int i = 0; i < kFinds; ++i)
-            benchmark::DoNotOptimize(raw.run());
+        for (int i = 0; i < kFinds; ++i) {
+            benchmark::DoNotOptimize(st.step() ? st.integer(0) : 0);
+            st.reset();
+        }
 }
 
 // The first find on a fresh grid set, opening included. A grid's set counts
@@ -459,7 +564,10 @@ void BM_FindEarly_Raw(benchmark::State& state)
 // a person waits for who finds in a grid that is already shown.
 void BM_FindEarlyCold_Ours(benchmark::State& state)
 {
-    const QString master = GeneratedMaster(int(state.range(0)));
+    const int rows = int(state.range(0));
+    if (!sameEarly(state, rows))
+        return;
+    const QString master = GeneratedMaster(rows);
     double findMs = 0;
     for (auto _ : state) {
         DatabasePtr db = OpenDatabase(master, false, true);
@@ -474,39 +582,68 @@ void BM_FindEarlyCold_Ours(benchmark::State& state)
 
 void BM_FindEarlyCold_Raw(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
+    if (!sameEarly(state, rows))
+        return;
+    const std::string master = Std(GeneratedMaster(rows));
     for (auto _ : state) {
-        RawFind raw(int(state.range(0)), kEarly, true);
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(raw.db, "SELECT count(*) FROM Cards", -1, &count, nullptr);
-        if (sqlite3_step(count) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
-        sqlite3_finalize(count);
-        benchmark::DoNotOptimize(raw.run());
+        raw::Db db(master);
+        benchmark::DoNotOptimize(db.scalar("SELECT count(*) FROM Cards"));
+        raw::Stmt st(db, earlyRawSql());
+        benchmark::DoNotOptimize(st.step() ? st.integer(0) : 0);
     }
 }
 
-// A find that matches nowhere, against one scan of the table.
+// A find that matches nowhere on a fresh grid set (opened before the timer
+// starts; its keyset is read as the find needs it), against one scan of the
+// table.
+bool sameNowhere(benchmark::State& state, int rows)
+{
+    return SameResult(
+        state, "nowhere/" + std::to_string(rows),
+        [&] {
+            DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
+            RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
+            rs->FindFirst(QString::fromLatin1(kNowhere));
+            return std::string(rs->NoMatch() ? "no match" : "a match");
+        },
+        [&] {
+            return std::string(raw::Scan(Std(GeneratedMaster(rows)), std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw).rows
+                                       == 0
+                                   ? "no match"
+                                   : "a match");
+        });
+}
+
 void BM_FindNowhere_Ours(benchmark::State& state)
 {
-    DatabasePtr db = OpenDatabase(GeneratedMaster(int(state.range(0))), false, true);
-    RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
-    rs->MoveLast();
-    rs->MoveFirst();
-    // The first scan of a connection also fills its page cache: both sides
-    // make it before the timed part.
-    rs->FindFirst(QString::fromLatin1(kNowhere));
-    for (auto _ : state)
+    const int rows = int(state.range(0));
+    if (!sameNowhere(state, rows))
+        return;
+    DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
+        state.ResumeTiming();
         rs->FindFirst(QString::fromLatin1(kNowhere));
-    if (!rs->NoMatch())
-        state.SkipWithError("a match");
+        state.PauseTiming();
+        rs.reset();
+        state.ResumeTiming();
+    }
 }
 
 void BM_FindNowhere_Raw(benchmark::State& state)
 {
-    RawFind raw(int(state.range(0)), kNowhere, false);
-    raw.run();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw.run());
+    const int rows = int(state.range(0));
+    if (!sameNowhere(state, rows))
+        return;
+    raw::Db db(Std(GeneratedMaster(rows)));
+    raw::Stmt st(db, std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw);
+    for (auto _ : state) {
+        while (st.step())
+            benchmark::DoNotOptimize(st.integer(0));
+        st.reset();
+    }
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -517,14 +654,14 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_Stats_Ours)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Stats_Raw)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Export_Ours)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Export_Raw)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Copy_Ours)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Copy_Raw)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Import_Ours)->Apply(sizes)->Iterations(1);
-BENCHMARK(BM_Import_Raw)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_Stats_Ours)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Stats_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Export_Ours)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Export_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Copy_Ours)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Copy_Raw)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_Import_Ours)->Apply(sizes)->Iterations(2);
+BENCHMARK(BM_Import_Raw)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
@@ -537,37 +674,48 @@ BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QString task = ChildTask(argc, argv);
+    if (!task.isEmpty()) {
+        // "import:<side>:<rows>"
+        const QStringList parts = task.split(QLatin1Char(':'));
+        return parts.value(0) == QLatin1String("import") ? importChild(parts.value(1), parts.value(2).toInt()) : 2;
+    }
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},
-                             {"whole-database text export", "Export", 1.5},
-                             {"copy database", "Copy", 1.5},
-                             {"whole-database text import", "Import", 1.3},
-                             {"FindFirst early match x100", "FindEarly", 0},
-                             {"open grid set + first early find", "FindEarlyCold", 0},
-                             {"FindFirst, no match", "FindNowhere", 1.0}},
-                            rows);
+        if (!reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},
+                                  {"whole-database text export", "Export", 1.5},
+                                  {"copy database", "Copy", 1.5},
+                                  {"whole-database text import", "Import", 1.3},
+                                  {"FindFirst early match x100", "FindEarly", 0},
+                                  {"open grid set + first early find", "FindEarlyCold", 0},
+                                  {"FindFirst, no match, fresh set", "FindNowhere", 1.1}},
+                                 rows))
+            continue;
         const QString early = QStringLiteral("BM_FindEarly_Ours%1").arg(n);
-        if (reporter.wall.contains(early)) {
-            const double each = reporter.wall[early] / kFinds;
-            RatioReporter::PrintTimeGoal("one early-match find", each, 20);
-        }
+        if (reporter.wall.contains(early))
+            RatioReporter::PrintTimeGoal("one early-match find", reporter.wall[early] / kFinds, reporter.cpu[early] / kFinds, 20);
         const QString cold = QStringLiteral("BM_FindEarlyCold_Ours%1.find_ms").arg(n);
         if (reporter.counters.contains(cold))
-            RatioReporter::PrintTimeGoal("first early-match find, fresh set", reporter.counters[cold], 20);
-        const double peak = reporter.counters.value(QStringLiteral("BM_Import_Ours%1.peak_MB").arg(n), -1);
-        if (peak >= 0)
-            std::printf("  text import peak resident growth: %.1f MB%s\n", peak,
-                        rows >= 1000000 ? (peak < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+            RatioReporter::PrintTimeGoal("first early-match find, fresh set", reporter.counters[cold], -1, 20);
+        // The import's memory, each side in a process of its own.
+        if (reporter.wall.contains(QStringLiteral("BM_Import_Ours%1").arg(n))) {
+            const QString ours = RunChild(QStringLiteral("import:ours:%1").arg(rows));
+            const QString raw = RunChild(QStringLiteral("import:raw:%1").arg(rows));
+            const double peak = AnswerValue(ours, QStringLiteral("peak_kb")) / 1024.0;
+            std::printf("  text import, peak resident in its own process: ours %.1f MB (at its start %.1f MB), raw %.1f MB%s\n",
+                        peak, AnswerValue(ours, QStringLiteral("start_kb")) / 1024.0,
+                        AnswerValue(raw, QStringLiteral("peak_kb")) / 1024.0,
+                        rows >= 1000000 ? (peak > 0 && peak < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+        }
     }
     const double small = reporter.wall.value(QStringLiteral("BM_Import_Ours/100000"));
     const double large = reporter.wall.value(QStringLiteral("BM_Import_Ours/1000000"));
     if (small > 0 && large > 0) {
         const double growth = large / small / 10.0;
-        std::printf("\ntext import, time per row at 1,000,000 against 100,000: x%.2f (goal <= 1.3, linear)%s\n", growth,
+        std::printf("\ntext import, wall time per row at 1,000,000 against 100,000: x%.2f (goal <= 1.3, linear)%s\n", growth,
                     growth <= 1.3 ? "" : "  OVER GOAL");
     }
     benchmark::Shutdown();

@@ -1,0 +1,64 @@
+# Checks that the raw side of the benchmarks is SQLite and the standard
+# library alone: every file under bench/raw/ includes only <sqlite3.h>, a
+# header of the C++ standard library, or another file of bench/raw/ ("...").
+# A raw side built from the program's own code would measure it against
+# itself.
+#
+#   cmake -DRAW=<source>/bench/raw -P check_raw_bench.cmake
+#
+# Prints every include that breaks the rule and fails when there is one.
+
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT RAW)
+  message(FATAL_ERROR "usage: cmake -DRAW=<bench/raw folder> -P check_raw_bench.cmake")
+endif()
+
+set(standard
+  algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono cinttypes
+  climits clocale cmath compare complex concepts condition_variable coroutine csetjmp csignal cstdarg cstddef
+  cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution filesystem format
+  forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch
+  limits list locale map memory memory_resource mutex new numbers numeric optional ostream queue random ranges
+  ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept
+  stop_token streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+  unordered_map unordered_set utility valarray variant vector version)
+
+file(GLOB files RELATIVE ${RAW} ${RAW}/*)
+list(SORT files)
+set(broken 0)
+set(checked 0)
+foreach(f IN LISTS files)
+  if(IS_DIRECTORY ${RAW}/${f})
+    message("bench/raw/${f}: a folder; the raw side's files stand in bench/raw/ itself")
+    math(EXPR broken "${broken} + 1")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  file(STRINGS ${RAW}/${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    set(ok FALSE)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(inc "${CMAKE_MATCH_1}")
+      if(inc STREQUAL "sqlite3.h" OR inc IN_LIST standard)
+        set(ok TRUE)
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)\"")
+      if(EXISTS ${RAW}/${CMAKE_MATCH_1})
+        set(ok TRUE)
+      endif()
+    endif()
+    if(NOT ok)
+      string(STRIP "${line}" shown)
+      message("bench/raw/${f}: ${shown}: the raw side includes only <sqlite3.h>, the standard library and bench/raw/")
+      math(EXPR broken "${broken} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no raw side found in ${RAW}")
+endif()
+if(broken GREATER 0)
+  message(FATAL_ERROR "${broken} include(s) of the raw side are not SQLite or the standard library")
+endif()
+message("${checked} raw side files include only SQLite and the standard library")

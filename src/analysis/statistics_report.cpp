@@ -8,6 +8,7 @@
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/value_text.h"
 #include "platform/dao/workspace.h"
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace statstext {
 
@@ -84,26 +87,141 @@ qint64 checkedMul(qint64 a, qint64 b)
 }
 
 // A field read as a number: its leading number, rounded half to even, 16-bit.
-int16_t asNumber(const QVariant& v)
+int16_t asNumber(const dao::StoredValue& v)
 {
-    if (v.isNull())
-        return 0;
-    switch (v.typeId()) {
-    case QMetaType::QString: return vb::CInt(vb::Val(v.toString()));
-    default: return vb::CInt(v.toDouble());
+    switch (v.Kind) {
+    case dao::StoredValue::Kinds::Null: return 0;
+    case dao::StoredValue::Kinds::Text: return vb::CInt(vb::Val(v.Text()));
+    case dao::StoredValue::Kinds::Bytes: return vb::CInt(QByteArray(v.Data, v.Size).toDouble());
+    default: return vb::CInt(v.Number());
     }
 }
 
 // Value in ten-thousandths; nothing when the field is empty.
-std::optional<qint64> money(const QVariant& v)
+std::optional<qint64> money(const dao::StoredValue& v)
 {
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+    double d = 0;
+    switch (v.Kind) {
+    case dao::StoredValue::Kinds::Null:
         return std::nullopt;
-    const double d = v.typeId() == QMetaType::QString ? vb::Val(v.toString()) : v.toDouble();
+    case dao::StoredValue::Kinds::Text: {
+        const QString text = v.Text();
+        if (text.trimmed().isEmpty())
+            return std::nullopt;
+        d = vb::Val(text);
+        break;
+    }
+    case dao::StoredValue::Kinds::Bytes:
+        d = QByteArray(v.Data, v.Size).toDouble();
+        break;
+    default:
+        d = v.Number();
+    }
     if (!std::isfinite(d) || std::fabs(d) > 9.0e14)
         throw VbError(vberr::Overflow, QStringLiteral("Overflow"));
     return qint64(std::llround(d * 10000.0));
 }
+
+bool isAscii(QUtf8StringView s)
+{
+    for (char c : s)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
+// A text field of the current row as the report compares it (upper-cased,
+// or case ignored): by its bytes while they are ASCII, the usual case, so no
+// string is made per row; else (and for a number in a text field) as the
+// text Value gives.
+class RowText {
+public:
+    RowText(const Recordset& rs, int field) : v_(rs.Stored(field))
+    {
+        if (v_.IsText() && isAscii(v_.Utf8())) {
+            bytes_ = v_.Utf8();
+        } else {
+            ascii_ = false;
+            text_ = ValueText(rs.Value(field));
+        }
+    }
+
+    // Upper-cased, the text is `upper` (given upper-cased).
+    bool Is(QLatin1String upper) const
+    {
+        if (!ascii_)
+            return text_.toUpper() == upper;
+        return bytes_.size() == upper.size() && asciiUpperStarts(upper);
+    }
+    // Upper-cased, the text begins with `upper`.
+    bool StartsWith(QLatin1String upper) const
+    {
+        if (!ascii_)
+            return text_.toUpper().startsWith(upper);
+        return bytes_.size() >= upper.size() && asciiUpperStarts(upper);
+    }
+    // The text is `other`, case ignored.
+    bool SameAs(QLatin1String other) const
+    {
+        if (!ascii_)
+            return text_.size() == other.size() && text_.compare(other, Qt::CaseInsensitive) == 0;
+        return bytes_.size() == other.size() && asciiSame(0, other);
+    }
+    bool StartsWithIgnoringCase(QLatin1String prefix) const
+    {
+        if (!ascii_)
+            return text_.startsWith(prefix, Qt::CaseInsensitive);
+        return bytes_.size() >= prefix.size() && asciiSame(0, prefix);
+    }
+    bool EndsWithIgnoringCase(QLatin1String suffix) const
+    {
+        if (!ascii_)
+            return text_.endsWith(suffix, Qt::CaseInsensitive);
+        return bytes_.size() >= suffix.size() && asciiSame(bytes_.size() - suffix.size(), suffix);
+    }
+    // The text without white space at its ends, upper-cased, as the key of
+    // a table of upper-cased texts kept both ways (see EditionTable).
+    bool Ascii() const { return ascii_; }
+    QUtf8StringView Bytes() const { return bytes_; }
+    const QString& Text() const { return text_; }
+    // The casting cost's characters, upper-cased.
+    template <class Each> void ForEachUpper(Each each) const
+    {
+        if (!ascii_) {
+            for (const QChar c : text_.toUpper())
+                each(c.unicode());
+            return;
+        }
+        for (char c : bytes_)
+            each(char16_t(upperAscii(c)));
+    }
+
+private:
+    bool asciiUpperStarts(QLatin1String upper) const
+    {
+        for (qsizetype i = 0; i < upper.size(); ++i)
+            if (upperAscii(bytes_[i]) != upper.data()[i])
+                return false;
+        return true;
+    }
+    bool asciiSame(qsizetype from, QLatin1String other) const
+    {
+        for (qsizetype i = 0; i < other.size(); ++i)
+            if (upperAscii(bytes_[from + i]) != upperAscii(other.data()[i]))
+                return false;
+        return true;
+    }
+
+    dao::StoredValue v_;
+    bool ascii_ = true;
+    QUtf8StringView bytes_;
+    QString text_;
+};
 
 const char* const ManaSourceNames[] = {"Dark Ritual",   "Wild Growth",  "Birds of Paradise", "Fyndhorn Elves",
                                        "Llanowar Elves", "Elves of Deep Shadow", "Fellwar Stone", "Black Lotus",
@@ -115,10 +233,10 @@ const char* const NonManaLandNames[] = {"Glacial Chasm",      "Halls of Mist",  
                                         "Mountain Stronghold", "Seafarer's Quay",    "Sorrow's Path",
                                         "The Tabernacle at Pendrell Vale", "Unholy Citadel"};
 
-bool inList(const QString& name, const char* const* list, size_t n)
+bool inList(const RowText& name, const char* const* list, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (name.size() == qsizetype(std::strlen(list[i])) && name.compare(QLatin1String(list[i]), Qt::CaseInsensitive) == 0)
+        if (name.SameAs(QLatin1String(list[i])))
             return true;
     return false;
 }
@@ -177,19 +295,73 @@ struct StatsFields {
             used = fieldOf(rs, "Used");
         }
     }
+
+    // The names of the fields read for a kind of database.
+    static QStringList Names(int16_t kind)
+    {
+        QStringList names{QStringLiteral("Name"),  QStringLiteral("Edition"), QStringLiteral("Value"),      QStringLiteral("Color"),
+                          QStringLiteral("Type"),  QStringLiteral("Rarity"),  QStringLiteral("PrintFormat")};
+        if (kind != Master)
+            names << QStringLiteral("Qty");
+        if (kind == Deck)
+            names << QStringLiteral("Sideboard") << QStringLiteral("Tourney") << QStringLiteral("Cost");
+        if (kind == Inventory)
+            names << QStringLiteral("Buy") << QStringLiteral("Sell") << QStringLiteral("Used");
+        return names;
+    }
 };
 
-// Walks the rows of a set once and sums what the report shows.
+// The edition rows by their codes, upper-cased: the first row of each code.
+// ASCII codes are also kept as bytes, for rows whose text is ASCII.
+class EditionTable {
+public:
+    EditionTable(const StatsOptions& o, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            const QString code = (*o.Editions)[size_t(i)].Abbr.trimmed().toUpper();
+            text_.insert(code, i);
+            const QByteArray bytes = code.toUtf8();
+            if (isAscii(QUtf8StringView(bytes)))
+                ascii_[bytes.toStdString()] = i;
+        }
+    }
+    // The row of a field's edition code; -1 for none.
+    int Find(const RowText& code) const
+    {
+        if (!code.Ascii()) {
+            const auto it = text_.constFind(code.Text().trimmed().toUpper());
+            return it == text_.constEnd() ? -1 : *it;
+        }
+        QUtf8StringView b = code.Bytes();
+        auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        qsizetype from = 0, to = b.size();
+        while (from < to && space(b[from]))
+            ++from;
+        while (to > from && space(b[to - 1]))
+            --to;
+        key_.assign(b.data() + from, size_t(to - from));
+        for (char& c : key_)
+            c = upperAscii(c);
+        const auto it = ascii_.find(key_);
+        return it == ascii_.end() ? -1 : it->second;
+    }
+
+private:
+    QHash<QString, int> text_;
+    std::unordered_map<std::string, int> ascii_;
+    mutable std::string key_;
+};
+
+// Walks the rows of a set once and sums what the report shows. The fields
+// are read as stored (Recordset::Stored), so a row makes no QVariant and,
+// while its texts are ASCII, no string.
 class StatsTally {
 public:
     StatsTally(Recordset& rs, const StatsOptions& o)
-        : rs_(rs), o_(o), f_(rs, o.Kind), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory)
+        : rs_(rs), o_(o), f_(rs, o.Kind), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory),
+          editionOf_(o, EditionCount(o))
     {
-        const int editionCount = EditionCount(o);
-        // The first edition row of each code.
-        for (int i = editionCount - 1; i >= 0; --i)
-            editionOf_.insert((*o.Editions)[size_t(i)].Abbr.trimmed().toUpper(), i);
-        t_.editions.assign(size_t(editionCount), 0);
+        t_.editions.assign(size_t(EditionCount(o)), 0);
     }
 
     static int EditionCount(const StatsOptions& o)
@@ -207,7 +379,8 @@ public:
     }
 
 private:
-    QVariant value(int field) const { return rs_.Value(field); }
+    dao::StoredValue value(int field) const { return rs_.Stored(field); }
+    RowText text(int field) const { return RowText(rs_, field); }
 
     void row()
     {
@@ -217,9 +390,9 @@ private:
         const qint64 k = copies(y);
         addTo(t_.records, 1);
 
-        const auto edition = editionOf_.constFind(ValueText(value(f_.edition)).trimmed().toUpper());
-        if (edition != editionOf_.constEnd())
-            addTo(t_.editions[size_t(*edition)], k);
+        const int edition = editionOf_.Find(text(f_.edition));
+        if (edition >= 0)
+            addTo(t_.editions[size_t(edition)], k);
 
         const std::optional<qint64> worth = money(value(f_.value));
         if (worth) {
@@ -263,7 +436,7 @@ private:
     // Tournament points of a deck row; whether the row has sideboard copies.
     bool points(qint64 k, qint64 y)
     {
-        const QString tourney = ValueText(value(f_.tourney)).trimmed();
+        const QString tourney = ValueText(rs_.Value(f_.tourney)).trimmed();
         qint64 each = 0;
         if (!tourney.isEmpty() && !tourney.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
             each = qint64(vb::Val(tourney.left(1)));
@@ -299,46 +472,45 @@ private:
             {QLatin1String("B"), &Totals::black},   {QLatin1String("U"), &Totals::blue},
             {QLatin1String("G"), &Totals::green},   {QLatin1String("GLD"), &Totals::gold},
             {QLatin1String("LND"), &Totals::lands}, {QLatin1String("ART"), &Totals::artifacts}};
-        const QString color = ValueText(value(f_.color)).toUpper();
+        const RowText color = text(f_.color);
         for (const auto& [code, count] : colors) {
-            if (color == code) {
+            if (color.Is(code)) {
                 addTo(t_.*count, k);
                 break;
             }
         }
 
-        const QString type = ValueText(value(f_.type)).toUpper();
-        if (type != QLatin1String("LEGD LAND") && type != QLatin1String("LAND")) {
-            const bool creature = type.startsWith(QLatin1String("ARTIFACT CREATURE"))
-                                  || type.startsWith(QLatin1String("CREATURE")) || type.startsWith(QLatin1String("SUMMON"))
-                                  || type.startsWith(QLatin1String("SMN")) || type == QLatin1String("ARTF CRT");
+        const RowText type = text(f_.type);
+        if (!type.Is(QLatin1String("LEGD LAND")) && !type.Is(QLatin1String("LAND"))) {
+            const bool creature = type.StartsWith(QLatin1String("ARTIFACT CREATURE")) || type.StartsWith(QLatin1String("CREATURE"))
+                                  || type.StartsWith(QLatin1String("SUMMON")) || type.StartsWith(QLatin1String("SMN"))
+                                  || type.Is(QLatin1String("ARTF CRT"));
             addTo(creature ? t_.creatures : t_.spells, k);
         }
     }
 
     void rarityAndFinish(qint64 k)
     {
-        const QString rarity = ValueText(value(f_.rarity)).toUpper();
-        if (rarity.startsWith(QLatin1Char('R')) || (rarity == QLatin1String("U1") && o_.CountU1AsRare))
+        const RowText rarity = text(f_.rarity);
+        if (rarity.StartsWith(QLatin1String("R")) || (rarity.Is(QLatin1String("U1")) && o_.CountU1AsRare))
             addTo(t_.rares, k);
-        else if (rarity.startsWith(QLatin1Char('C')))
+        else if (rarity.StartsWith(QLatin1String("C")))
             addTo(t_.commons, k);
         else
             addTo(t_.uncommons, k);
 
-        const QString finish = ValueText(value(f_.finish)).toUpper();
-        if (finish.startsWith(QLatin1Char('F')))
+        const RowText finish = text(f_.finish);
+        if (finish.StartsWith(QLatin1String("F")))
             addTo(t_.foils, k);
-        else if (finish.startsWith(QLatin1Char('N')))
+        else if (finish.StartsWith(QLatin1String("N")))
             addTo(t_.nonFoils, k);
     }
 
     // The mana symbols of a deck row's casting cost.
     void pips(qint64 k)
     {
-        const QString cost = ValueText(value(f_.cost)).toUpper();
-        for (const QChar c : cost) {
-            switch (c.unicode()) {
+        text(f_.cost).ForEachUpper([&](char16_t c) {
+            switch (c) {
             case 'R': addTo(t_.pipR, k); break;
             case 'W': addTo(t_.pipW, k); break;
             case 'B': addTo(t_.pipB, k); break;
@@ -346,22 +518,22 @@ private:
             case 'G': addTo(t_.pipG, k); break;
             case 'X': addTo(t_.generic, checkedMul(3, k)); break;
             default:
-                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                    addTo(t_.generic, checkedMul(c.unicode() - '0', k));
+                if (c >= '0' && c <= '9')
+                    addTo(t_.generic, checkedMul(c - '0', k));
             }
-        }
+        });
     }
 
     void manaSources(qint64 k)
     {
-        const QString name = ValueText(value(f_.name));
+        const RowText name = text(f_.name);
         if (inList(name, ManaSourceNames, std::size(ManaSourceNames)))
             addTo(t_.manaSources, k);
         if (inList(name, NonManaLandNames, std::size(NonManaLandNames)))
             addTo(t_.nonManaLands, k);
-        if (name.endsWith(QLatin1String(" Diamond"), Qt::CaseInsensitive))
+        if (name.EndsWithIgnoringCase(QLatin1String(" Diamond")))
             addTo(t_.manaSources, k);
-        if (name.startsWith(QLatin1String("Mox "), Qt::CaseInsensitive))
+        if (name.StartsWithIgnoringCase(QLatin1String("Mox ")))
             addTo(t_.manaSources, k);
     }
 
@@ -370,7 +542,7 @@ private:
     const StatsFields f_;
     const bool deck_;
     const bool inventory_;
-    QHash<QString, int> editionOf_;
+    const EditionTable editionOf_;
     Totals t_;
 };
 
@@ -657,10 +829,10 @@ StatisticsReport StatsOfSource(const QString& file, const QString& source, const
 {
     Workspace ws;
     DatabasePtr db = ws.OpenDatabase(file, false, true);
-    // One walk from the first row to the last: a forward-only set reads the
-    // rows by one statement, with no count or list of rows first.
-    RecordsetPtr rs = db->OpenRecordset(source, RecordsetType::Snapshot,
-                                        RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
+    // One walk from the first row to the last, reading only the fields the
+    // report reads: one statement reads the rows, with no count or list of
+    // rows first.
+    RecordsetPtr rs = db->OpenWalk(source, StatsFields::Names(o.Kind), RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
     StatisticsReport report = ComputeStats(*rs, o);
     rs->Close();
     db->Close();

@@ -1,9 +1,11 @@
 #include "transfer/database_text.h"
 
 #include "db/database_kind.h"
+#include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
 
 #include <QFile>
+#include <charconv>
 
 namespace {
 
@@ -32,31 +34,43 @@ const F kLanguageOrder[] = {
     {"Portuguese", true}, {"Chinese", true}, {"Japanese", true}, {"Korean", true},    {"Note", true},
 };
 
-QString quoted(const QString& v)
+// A value in its field: between quotes (a quote written twice) when the
+// field is quoted, or when it would not read back bare; else as it is.
+void appendField(std::string& line, std::string_view v, bool quoted)
 {
-    QString out;
-    out.reserve(v.size() + 2);
-    out += QLatin1Char('"');
-    for (QChar c : v) {
-        if (c == QLatin1Char('"'))
-            out += QLatin1Char('"');
-        out += c;
+    // A bare value reads back as written only without these.
+    bool needsQuotes = !v.empty() && (v.front() == ' ' || v.back() == ' ');
+    for (size_t i = 0; i < v.size() && !needsQuotes; ++i)
+        needsQuotes = v[i] == ',' || v[i] == '"' || v[i] == '\r' || v[i] == '\n';
+    if (!quoted && !needsQuotes) {
+        line += v;
+        return;
     }
-    out += QLatin1Char('"');
-    return out;
+    line += '"';
+    for (size_t from = 0;;) {
+        const size_t q = v.find('"', from);
+        line += v.substr(from, q == v.npos ? v.npos : q + 1 - from);
+        if (q == v.npos)
+            break;
+        line += '"';
+        from = q + 1;
+    }
+    line += '"';
 }
 
-// A bare value reads back as written only without these.
-bool needsQuotes(const QString& v)
+// A real number in its shortest plain form with at most four decimals.
+QByteArray realText(double d)
 {
-    if (v.isEmpty())
-        return false;
-    if (v.front() == QLatin1Char(' ') || v.back() == QLatin1Char(' '))
-        return true;
-    for (QChar c : v)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return true;
-    return false;
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed, 4).ptr;
+    QByteArray s(digits, end - digits);
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+    if (s == "-0")
+        s = "0";
+    return s;
 }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' '); }
@@ -117,16 +131,8 @@ QString DatabaseTextValue(const QVariant& value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = QString::number(value.toDouble(), 'f', 4);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        if (s == QLatin1String("-0"))
-            s = QStringLiteral("0");
-        return s;
-    }
+    case QMetaType::Float:
+        return QString::fromLatin1(realText(value.toDouble()));
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
@@ -138,18 +144,68 @@ QString DatabaseTextValue(const QVariant& value)
     }
 }
 
-QString DatabaseTextLine(int kind, const std::function<QVariant(const QString&)>& valueOf)
+QStringList DatabaseTextFieldNames(int kind)
 {
-    QString line;
-    bool first = true;
+    QStringList names;
+    for (const DatabaseTextField& f : DatabaseTextOrder(kind))
+        names << QString::fromLatin1(f.Name);
+    return names;
+}
+
+std::vector<DatabaseTextColumn> DatabaseTextColumns(int kind, const Recordset& rs)
+{
+    std::vector<DatabaseTextColumn> columns;
     for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
-        if (!first)
-            line += QLatin1Char(',');
-        first = false;
-        const QString v = DatabaseTextValue(valueOf(QString::fromLatin1(f.Name)));
-        line += (f.Quoted || needsQuotes(v)) ? quoted(v) : v;
+        DatabaseTextColumn c;
+        c.Position = rs.FieldIndex(QString::fromLatin1(f.Name));
+        if (c.Position >= 0)
+            c.Type = rs.FieldInfo(c.Position).Type;
+        columns.push_back(c);
     }
-    return line;
+    return columns;
+}
+
+void AppendDatabaseTextLine(std::string& line, int kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns)
+{
+    using Kinds = dao::StoredValue::Kinds;
+    const std::span<const DatabaseTextField> order = DatabaseTextOrder(kind);
+    char number[24];
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i)
+            line += ',';
+        const DatabaseTextColumn c = i < columns.size() ? columns[i] : DatabaseTextColumn();
+        const dao::StoredValue v = c.Position >= 0 ? rs.Stored(c.Position) : dao::StoredValue();
+        std::string_view text;
+        QByteArray made;
+        switch (v.Kind) {
+        case Kinds::Null:
+            break;
+        case Kinds::Integer:
+            // An integer of a real field is written as that real number is.
+            if (c.Type == FieldType::Currency || c.Type == FieldType::Double || c.Type == FieldType::Single) {
+                made = realText(double(v.Integer));
+                text = std::string_view(made.constData(), size_t(made.size()));
+            } else {
+                const auto end = std::to_chars(number, number + sizeof number, v.Integer).ptr;
+                text = std::string_view(number, size_t(end - number));
+            }
+            break;
+        case Kinds::Real:
+            made = realText(v.Real);
+            text = std::string_view(made.constData(), size_t(made.size()));
+            break;
+        case Kinds::Text:
+            if (c.Type != FieldType::Date) {
+                text = std::string_view(v.Data, size_t(v.Size));
+                break;
+            }
+            [[fallthrough]];
+        default:
+            made = DatabaseTextValue(rs.Value(c.Position)).toUtf8();
+            text = std::string_view(made.constData(), size_t(made.size()));
+        }
+        appendField(line, text, order[i].Quoted);
+    }
 }
 
 bool DatabaseTextReader::atLineEnd(qsizetype p) const

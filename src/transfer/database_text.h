@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 // The whole-database text file: a header line naming the kind (";Deck DB",
@@ -18,6 +21,10 @@
 //
 // The reader also takes files written without doubled quotes: a quote inside
 // a quoted value ends it only when a comma or the line end follows.
+
+#include "platform/dao/dao_types.h"
+
+class Recordset;
 
 struct DatabaseTextField {
     const char* Name;
@@ -39,8 +46,20 @@ int DatabaseTextKindOfHeader(const QString& header);
 // currency value in its shortest plain form ("0.5", "12.75", "3").
 QString DatabaseTextValue(const QVariant& value);
 
-// One line (without its end) of a row whose values are given by field name.
-QString DatabaseTextLine(int kind, const std::function<QVariant(const QString&)>& valueOf);
+// The names of the fields of a kind's lines, in their order.
+QStringList DatabaseTextFieldNames(int kind);
+
+// Where each field of a kind's lines stands in a set, and its type there.
+struct DatabaseTextColumn {
+    int Position = -1;  // -1: the set has no such field (the line gives it empty)
+    FieldType Type = FieldType::Text;
+};
+std::vector<DatabaseTextColumn> DatabaseTextColumns(int kind, const Recordset& rs);
+
+// Appends the line (without its end) of the set's current row, as UTF-8:
+// its fields in the kind's order, each read as stored (Recordset::Stored)
+// and written as DatabaseTextValue writes the value Value gives.
+void AppendDatabaseTextLine(std::string& line, int kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns);
 
 // Reads the card lines of a file's text, record by record.
 class DatabaseTextReader {

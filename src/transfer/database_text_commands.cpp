@@ -180,37 +180,23 @@ int WriteDatabaseText(AppState& state, const QString& source, int kind, const QS
     int count = 0;
     const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting..."), source,
                                        [&](const DatabasePtr& db, TextFileWriter& out) {
-        // Read once from front to back: one statement walks the rows.
-        RecordsetPtr rs = db->OpenRecordset(selectSql, RecordsetType::Snapshot,
-                                            RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
+        // Read once from front to back: one statement walks the rows,
+        // reading only the fields the lines hold.
+        RecordsetPtr rs = db->OpenWalk(selectSql, DatabaseTextFieldNames(kind), RecordsetOption::ReadOnly);
         if (!out.Open(target, TextFileWriter::Mode::Replace))
             throw VbError(vberr::PathAccess, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));
-        // Field positions once, values per row.
-        std::vector<std::pair<QString, int>> positions;
-        for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
-            const QString name = QString::fromLatin1(f.Name);
-            positions.emplace_back(name, rs->FieldIndex(name));
-        }
-        // The line asks for the fields in the text order, the order of
-        // positions: the one after the last found is looked at first.
-        size_t next = 0;
-        auto valueOf = [&rs, &positions, &next](const QString& name) -> QVariant {
-            for (size_t k = 0; k < positions.size(); ++k) {
-                const auto& [n, i] = positions[(next + k) % positions.size()];
-                if (n == name) {
-                    next = (next + k + 1) % positions.size();
-                    return i >= 0 ? rs->Value(i) : QVariant();
-                }
-            }
-            return QVariant();
-        };
+        const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(kind, *rs);
+        std::string line;
         ProgressTicker ticker(state);
         DoEvents(state);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             while (!rs->Eof()) {
-                if (!out.WriteLine(DatabaseTextLine(kind, valueOf)))
+                line.clear();
+                AppendDatabaseTextLine(line, kind, *rs, columns);
+                line += "\r\n";
+                if (!out.WriteBytes(QByteArrayView(line.data(), qsizetype(line.size()))))
                     throw VbError(vberr::PathAccess, out.ErrorString());
                 rs->MoveNext();
                 ++count;

@@ -9,6 +9,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
+#include "support/card_file_builder.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -42,15 +43,43 @@ TEST(DatabaseText, ValuesInTheFilesForm)
     EXPECT_EQ(DatabaseTextValue(QStringLiteral("a,b")), "a,b");
 }
 
-TEST(DatabaseText, DeckLineAndHeaders)
+// A deck file's rows as lines, read as a walk reads them (straight from
+// its statement) and as a dynaset gives them: every field in the text's
+// order, quoted or bare, a quote written twice, Null empty, a currency
+// value in its shortest form (3 is stored as the whole number it is).
+TEST(DatabaseText, DeckLinesAndHeaders)
 {
-    std::map<QString, QVariant> row{{"Qty", 4}, {"Name", "Serra Angel"}, {"Color", "W"}, {"Value", 0.5},
-                                    {"Mana", 1}, {"P/T", "4/4"}, {"PrintFormat", "NF"}};
-    const QString line = DatabaseTextLine(Deck, [&row](const QString& f) {
-        auto it = row.find(f);
-        return it == row.end() ? QVariant() : it->second;
-    });
-    EXPECT_EQ(line, QStringLiteral("4,\"Serra Angel\",W,,\"\",4/4,,\"\",,,0.5,\"\",\"\",\"\",\"1\",\"\",\"\",\"NF\""));
+    TransferEnv env;
+    const QString deck = qvtest::CardFileBuilder(env.file(QStringLiteral("lines.mdb")))
+                             .Create([&](const QString& p) { CreateDeckDB(env.State, p); })
+                             .Row({{"Qty", 4}, {"Name", "Serra Angel"}, {"Color", "W"}, {"Cost", "3WW"},
+                                   {"Type", "Creature - Angel"}, {"P/T", "4/4"}, {"Sideboard", QVariant()},
+                                   {"Note", "say \"hi\", twice"}, {"Rarity", "U"}, {"Edition", "4E"}, {"Value", 0.5},
+                                   {"Text", "Flying, vigilance"}, {"Tourney", "1"}, {"Misc", QVariant()}, {"Mana", 5},
+                                   {"LangName", "Serra Angel"}, {"Lang", "EN"}, {"PrintFormat", "NF"}})
+                             .Row({{"Qty", 2}, {"Name", "Island (2)"}, {"Color", "Lnd"}, {"Cost", QVariant()},
+                                   {"Type", "Land"}, {"P/T", QVariant()}, {"Sideboard", 1}, {"Note", QVariant()},
+                                   {"Rarity", "C"}, {"Edition", "4E"}, {"Value", 3.0}, {"Text", QVariant()},
+                                   {"Tourney", QVariant()}, {"Misc", QVariant()}, {"Mana", QVariant()},
+                                   {"LangName", QVariant()}, {"Lang", "EN"}, {"PrintFormat", "NF"}})
+                             .Build();
+    const QStringList expected{
+        QStringLiteral("4,\"Serra Angel\",W,3WW,\"Creature - Angel\",4/4,,\"say \"\"hi\"\", twice\",U,4E,0.5,"
+                       "\"Flying, vigilance\",\"1\",\"\",\"5\",\"Serra Angel\",\"EN\",\"NF\""),
+        QStringLiteral("2,\"Island (2)\",Lnd,,\"Land\",,1,\"\",C,4E,3,\"\",\"\",\"\",\"\",\"\",\"EN\",\"NF\""),
+    };
+    DatabasePtr db = OpenDatabase(deck, false, true);
+    for (const RecordsetPtr& rs : {db->OpenWalk(QStringLiteral("SELECT * FROM Cards"), DatabaseTextFieldNames(Deck)),
+                                   db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Dynaset)}) {
+        const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(Deck, *rs);
+        QStringList lines;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            std::string line;
+            AppendDatabaseTextLine(line, Deck, *rs, columns);
+            lines << QString::fromStdString(line);
+        }
+        EXPECT_EQ(lines, expected);
+    }
     EXPECT_EQ(DatabaseTextHeader(Language), ";Language DB");
     EXPECT_EQ(DatabaseTextOrder(Deck).size(), 18u);
     EXPECT_EQ(DatabaseTextOrder(Inventory).size(), 17u);

@@ -634,10 +634,42 @@ void DaoConnection::bindValues(sqlite3_stmt* st, const QVariantList& values, int
         bindValue(st, first + i, values[i]);
 }
 
+dao::StoredValue dao::ColumnStored(sqlite3_stmt* st, int col)
+{
+    StoredValue v;
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        v.Kind = StoredValue::Kinds::Integer;
+        v.Integer = sqlite3_column_int64(st, col);
+        break;
+    case SQLITE_FLOAT:
+        v.Kind = StoredValue::Kinds::Real;
+        v.Real = sqlite3_column_double(st, col);
+        break;
+    case SQLITE_BLOB:
+        v.Kind = StoredValue::Kinds::Bytes;
+        v.Data = static_cast<const char*>(sqlite3_column_blob(st, col));
+        v.Size = sqlite3_column_bytes(st, col);
+        break;
+    default:
+        v.Kind = StoredValue::Kinds::Text;
+        v.Data = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        v.Size = sqlite3_column_bytes(st, col);
+    }
+    return v;
+}
+
 QVariant DaoConnection::columnValue(sqlite3_stmt* st, int col, FieldType type, bool typeKnown)
 {
-    const int t = sqlite3_column_type(st, col);
-    if (t == SQLITE_NULL)
+    return storedValue(dao::ColumnStored(st, col), type, typeKnown);
+}
+
+QVariant DaoConnection::storedValue(const dao::StoredValue& v, FieldType type, bool typeKnown)
+{
+    using Kinds = dao::StoredValue::Kinds;
+    if (v.Kind == Kinds::Null)
         return QVariant();
     if (typeKnown) {
         switch (type) {
@@ -645,19 +677,18 @@ QVariant DaoConnection::columnValue(sqlite3_stmt* st, int col, FieldType type, b
         case FieldType::Byte:
         case FieldType::Long:
         case FieldType::Boolean:
-            if (t == SQLITE_INTEGER)
-                return QVariant(int(sqlite3_column_int64(st, col)));
+            if (v.Kind == Kinds::Integer)
+                return QVariant(int(v.Integer));
             break;
         case FieldType::Currency:
         case FieldType::Double:
         case FieldType::Single:
-            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-                return QVariant(sqlite3_column_double(st, col));
+            if (v.IsNumber())
+                return QVariant(v.Number());
             break;
         case FieldType::Date:
-            if (t == SQLITE_TEXT) {
-                const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                                                    sqlite3_column_bytes(st, col));
+            if (v.Kind == Kinds::Text) {
+                const QString s = v.Text();
                 QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 if (!dt.isValid())
                     dt = QDateTime::fromString(s, Qt::ISODate);
@@ -671,20 +702,17 @@ QVariant DaoConnection::columnValue(sqlite3_stmt* st, int col, FieldType type, b
             break;
         }
     }
-    switch (t) {
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(st, col);
-        if (v >= INT_MIN && v <= INT_MAX)
-            return QVariant(int(v));
-        return QVariant(v);
-    }
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, col));
-    case SQLITE_BLOB:
-        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    switch (v.Kind) {
+    case Kinds::Integer:
+        if (v.Integer >= INT_MIN && v.Integer <= INT_MAX)
+            return QVariant(int(v.Integer));
+        return QVariant(v.Integer);
+    case Kinds::Real:
+        return QVariant(v.Real);
+    case Kinds::Bytes:
+        return QByteArray(v.Data, v.Size);
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                                 sqlite3_column_bytes(st, col));
+        return v.Text();
     }
 }
 

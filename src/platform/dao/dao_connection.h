@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dao/stored_value.h"
 #include "platform/dao/table_def.h"
 
 #include <QHash>
@@ -57,6 +58,8 @@ public:
     // A column value as a QVariant (type chosen from the field type when
     // known, else from the stored value).
     static QVariant columnValue(sqlite3_stmt* st, int column, FieldType type, bool typeKnown);
+    // The same for a value already read from its row.
+    static QVariant storedValue(const dao::StoredValue& v, FieldType type, bool typeKnown);
 
     // Schema of a table, cached until the schema changes; nullptr when there
     // is no such table. Names compare without regard to case.

@@ -312,6 +312,15 @@ RecordsetPtr Database::OpenRecordset(const QString& source, RecordsetType type, 
     return std::make_shared<Recordset>(conn_, source, type, options, params);
 }
 
+RecordsetPtr Database::OpenWalk(const QString& source, const QStringList& columns, int options, const QVariantList& params)
+{
+    conn_->ensureOpen();
+    if (options & RecordsetOption::Untrusted)
+        CheckReadOnlySelect(conn_->db(), source);
+    return std::make_shared<Recordset>(conn_, source, RecordsetType::Snapshot, options | RecordsetOption::ForwardOnly, params,
+                                       columns);
+}
+
 QStringList Database::TableNames() const
 {
     conn_->ensureOpen();

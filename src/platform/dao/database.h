@@ -59,6 +59,14 @@ public:
     RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options = RecordsetOption::None);
     // The same with values bound to "?" placeholders of the SQL (never parsed as SQL).
     RecordsetPtr OpenRecordset(const QString& source, RecordsetType type, int options, const QVariantList& params);
+    // A walk: a forward-only snapshot of source (a table name or a SELECT of
+    // every column, "SELECT * ...") that reads only the columns named, for a
+    // command that reads every row once (read them with Recordset::Stored).
+    // Its fields are the named columns the table has, in the order named
+    // (FieldIndex of another name is -1). A SELECT that lists its own
+    // columns, or is read whole at open (grouped, joined), keeps them all.
+    RecordsetPtr OpenWalk(const QString& source, const QStringList& columns, int options = RecordsetOption::None,
+                          const QVariantList& params = {});
 
     // --- Table definitions -------------------------------------------------
     // User tables (system tables MSys* and sqlite_* are left out), in

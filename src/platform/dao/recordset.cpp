@@ -1,11 +1,12 @@
 #include "platform/dao/recordset_data.h"
 
 Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
-                     const QVariantList& params)
+                     const QVariantList& params, const QStringList& walkColumns)
     : d(std::make_unique<RecordsetData>())
 {
     d->conn = std::move(conn);
     d->params = params;
+    d->walkColumns = walkColumns;
     d->source = source;
     d->type = type;
     d->options = options;
@@ -65,10 +66,11 @@ void Recordset::Close()
 {
     d->closed = true;
     d->forward.finish();
-    d->forward.rows.clear();
+    d->forward.clear();
     d->dropCursor();
     d->lastFindStmt = nullptr;
     d->orderedFinds.clear();
+    d->aheadFinds.clear();
     d->keys.release();
     d->block.clear();
     d->rows.clear();
@@ -304,6 +306,16 @@ QVariant Recordset::Value(int position) const
 QVariant Recordset::Value(const QString& name) const
 {
     return Value(d->columnOrRaise(name));
+}
+
+dao::StoredValue Recordset::Stored(int position) const
+{
+    d->ensureOpen();
+    d->checkPosition(position);
+    // A walk's row, as read (the usual case, once per field of every row).
+    if (d->forwardOnly && d->cur != 0 && d->mode == ::EditMode::None)
+        return d->forward.values[d->forward.row * size_t(d->fields.size()) + size_t(position)];
+    return d->stored(position);
 }
 
 void Recordset::SetValue(int position, const QVariant& value)

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_types.h"
 #include "platform/dao/field_def.h"
+#include "platform/dao/stored_value.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +37,10 @@ struct RecordsetData;
 //    Value and Requery work; MoveFirst only on the first row; RecordCount is
 //    the rows reached so far; moves back, finds, bookmarks to go to and
 //    paged access raise 3251. A grouped, joined or DISTINCT query is read
-//    whole at open as in any snapshot, and moves as one.
+//    whole at open as in any snapshot, and moves as one. Its values are
+//    kept as stored until Value asks for them (Stored reads them as they
+//    are). A walk (Database::OpenWalk) is such a set that reads only the
+//    columns its command names.
 // Without ORDER BY rows come in stored order. Values are QVariant; a null
 // QVariant is Null, distinct from "".
 // Errors are VbError: 3021 no current record, 3265 unknown field,
@@ -84,6 +88,12 @@ public:
     // rules are checked by Update.
     void SetValue(int position, const QVariant& value);
     void SetValue(const QString& name, const QVariant& value);
+    // The value of a field as the file stores it, with no QVariant made: for
+    // work that reads many rows (a walk opened by Database::OpenWalk reads
+    // its rows this way). A forward-only set gives the value as its
+    // statement read it; any other set gives Value's value in that form (a
+    // date as "yyyy-MM-dd HH:mm:ss"). Texts stay valid until the set moves.
+    dao::StoredValue Stored(int position) const;
 
     // --- Editing ----------------------------------------------------------
     void AddNew();
@@ -152,7 +162,7 @@ public:
 
     // Use Database::OpenRecordset.
     Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
-              const QVariantList& params = {});
+              const QVariantList& params = {}, const QStringList& walkColumns = {});
 
 private:
     std::unique_ptr<RecordsetData> d;

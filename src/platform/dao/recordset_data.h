@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,6 +55,47 @@ inline QString plainColumn(const QString& item)
               || c == QLatin1Char('-') || c == QLatin1Char('#')))
             return {};
     return s;
+}
+
+// The terms of an ORDER BY list (the text after "ORDER BY"), split at the
+// commas that are not inside brackets, parentheses or literals.
+inline QStringList splitOrderList(const QString& list)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        term += c;
+    }
+    terms << term.trimmed();
+    return terms;
+}
+
+// An order term without its ASC or DESC.
+inline QString withoutDirection(const QString& term)
+{
+    QString t = term.trimmed();
+    for (const QLatin1String dir : {QLatin1String(" ASC"), QLatin1String(" DESC")})
+        if (t.endsWith(dir, Qt::CaseInsensitive))
+            return t.left(t.size() - dir.size()).trimmed();
+    return t;
 }
 
 [[noreturn]] inline void raise(int n, const QString& t = {})
@@ -121,6 +163,7 @@ struct RecordsetData {
         }
     };
     FindStatements orderedFinds;
+    FindStatements aheadFinds;                   // the statements of placeAhead
     QSet<QString> unservedFinds;                 // criteria whose matches are found in stored order
     QHash<QString, bool> scanningFinds;          // criteria -> whether finding it reads the whole table
     // The keyset: the rows read so far in keys; while a cursor still reads
@@ -133,6 +176,11 @@ struct RecordsetData {
     // part, read backwards ahead of the rest (see readTail). A copy of what
     // the cursor will give, with no marks of its own.
     std::vector<qint64> tail;
+    // While a cursor still reads the keyset: rows of the unread part around
+    // a find's match, placed ahead of the rest (see placeAhead), at the
+    // positions from aheadStart on. A copy of what the cursor will give.
+    std::vector<qint64> ahead;
+    int aheadStart = 0;
     std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
@@ -170,12 +218,26 @@ struct RecordsetData {
     // and stays open between batches, so the walk reads the file as it was
     // when the set was opened, with no count, no keyset and no look-up per
     // row. `pos` counts the rows passed; `cur` is the current row's rowid.
+    // Each value is kept as the file stores it (a number as it is, a text as
+    // its bytes), so a walk that reads the fields typed (Stored) makes no
+    // QVariant; Value makes the row's QVariants when first asked.
     struct ForwardRows {
         sqlite3_stmt* st = nullptr;      // owned; null once the rows are all read
         std::vector<qint64> ids;         // the batch read ahead
-        std::vector<QVariantList> rows;
+        // The batch's values, the fields of one row after the other; their
+        // texts and bytes stand in `bytes`.
+        std::vector<dao::StoredValue> values;
+        std::string bytes;
+        size_t row = 0;                  // the batch's current row
         size_t next = 0;                 // the batch's next row
         bool end = false;                // moved past the last row
+        void clear()
+        {
+            ids.clear();
+            values.clear();
+            bytes.clear();
+            row = next = 0;
+        }
         ForwardRows() = default;
         ForwardRows(const ForwardRows&) = delete;
         ForwardRows& operator=(const ForwardRows&) = delete;
@@ -189,6 +251,11 @@ struct RecordsetData {
     bool forwardOnly = false;
     QString forwardSql;                  // SELECT table.rowid, <list> FROM table <where and order>
     ForwardRows forward;
+    // A walk's columns (Database::OpenWalk): the set reads only these of
+    // its table's columns; empty: every column of the source.
+    QStringList walkColumns;
+    // For other sets, Stored's texts: the current row's values as UTF-8, per field.
+    mutable std::vector<QByteArray> storedBytes;
 
     // Current row.
     int pos = -1;          // -1 BOF; size EOF; kUnknown when known by rowid only
@@ -244,6 +311,7 @@ struct RecordsetData {
     void dropCursor()
     {
         tail.clear();
+        ahead.clear();
         if (cursor)
             cursor->close();
         cursor.reset();
@@ -331,14 +399,10 @@ struct RecordsetData {
         if (int(keys.size()) + unread != addedAt) {
             posMapValid = false;  // the count did not match: the added rows moved
             tail.clear();
-        } else if (!tail.empty() && int(keys.size()) > tailStart()) {
-            // The rows read have reached the tail: that part of it is read now.
-            const int start = tailStart();
-            const size_t overlap = std::min(tail.size(), size_t(int(keys.size()) - start));
-            for (size_t i = 0; i < overlap; ++i)
-                if (keys[size_t(start) + i] != tail[i])
-                    posMapValid = false;  // not the rows expected: look them up afresh
-            tail.erase(tail.begin(), tail.begin() + qptrdiff(overlap));
+            ahead.clear();
+        } else {
+            readReached(tail, tailStart());
+            aheadStart += int(readReached(ahead, aheadStart));
         }
         if (!more) {
             // Done: the rows added meanwhile follow the rows read.
@@ -348,6 +412,22 @@ struct RecordsetData {
             addedIds.clear();
         }
     }
+
+    // The rows read have reached a run of rows read ahead (the tail, or the
+    // rows around a find's match) that stands from position start on: the
+    // part of it that is read now is dropped from it. Returns its length.
+    size_t readReached(std::vector<qint64>& run, int start)
+    {
+        if (run.empty() || int(keys.size()) <= start)
+            return 0;
+        const size_t overlap = std::min(run.size(), size_t(int(keys.size()) - start));
+        for (size_t i = 0; i < overlap; ++i)
+            if (keys[size_t(start) + i] != run[i])
+                posMapValid = false;  // not the rows expected: look them up afresh
+        run.erase(run.begin(), run.begin() + qptrdiff(overlap));
+        return overlap;
+    }
+    bool inAhead(int p) const { return !ahead.empty() && p >= aheadStart && p < aheadStart + int(ahead.size()); }
 
     // Rows of the tail, when one is read.
     static constexpr int kTailRows = 256;
@@ -416,6 +496,8 @@ struct RecordsetData {
             readTail();
         if (inTail(p))
             return tail[size_t(p - tailStart())];
+        if (inAhead(p))
+            return ahead[size_t(p - aheadStart)];
         loadTo(p);
         if (p < int(keys.size()))
             return keys[size_t(p)];
@@ -423,8 +505,8 @@ struct RecordsetData {
     }
     void setKeyAt(int p, qint64 rowid)
     {
-        if (inTail(p))
-            completeKeys();  // the tail holds no marks: the row is read in its place first
+        if (inTail(p) || inAhead(p))
+            completeKeys();  // a run read ahead holds no marks: the row is read in its place first
         loadTo(p);
         if (p < int(keys.size()))
             keys.set(size_t(p), rowid);
@@ -557,6 +639,8 @@ struct RecordsetData {
             const int start = tailStart();
             for (size_t i = 0; i < tail.size(); ++i)
                 posMap.add(tail[i], start + int(i));
+            for (size_t i = 0; i < ahead.size(); ++i)
+                posMap.add(ahead[i], aheadStart + int(i));
             const int addedAt = int(keys.size()) + unread;
             for (size_t i = 0; i < added.size(); ++i)
                 if (added[i] != kDeleted)
@@ -613,6 +697,9 @@ struct RecordsetData {
         if (!curLoaded) {
             if (computed) {
                 curValues = rows[size_t(cur - 1)];
+                curMissing = false;
+            } else if (forwardOnly) {
+                curValues = forwardValues();
                 curMissing = false;
             } else {
                 curValues = pos >= 0 ? const_cast<RecordsetData*>(this)->fetchAt(pos, cur, curMissing)
@@ -717,6 +804,16 @@ struct RecordsetData {
     void startForward();
     // A forward-only set: moves to the next row, or past the last.
     void forwardNext();
+    // A forward-only set: reads the next batch of rows, as stored.
+    void readForwardBatch();
+    // A forward-only set: the current row's values as QVariants.
+    QVariantList forwardValues() const;
+    // The value of field i of the current row as stored (see Recordset::Stored).
+    dao::StoredValue stored(int i) const;
+    // A walk (walkColumns set) over a table's columns: the select list that
+    // reads them and, per field, its column in the table; false (nothing
+    // changed) when the set is no such walk.
+    bool walkList(QString& list, QList<int>& base) const;
     // Refuses what a forward-only set cannot do (3251).
     void refuseForward() const
     {
@@ -739,6 +836,12 @@ struct RecordsetData {
     // looked at a share of the set without a match, or the block cannot be
     // checked: the caller then looks at every row at once.
     bool scansWholeTable(const QString& criteria, const QString& crit);
+    // A match of an ordered find (`found` on its row: the rowid, then the
+    // order terms) that the keyset's cursor has not read yet, placed without
+    // waiting for it: its position from the rows counted after it, and the
+    // rows around it read ahead. Returns the position, or -1 (nothing
+    // changed) when it cannot be placed so.
+    int placeAhead(qint64 rowid, sqlite3_stmt* found);
     bool findInBlocks(const QString& criteria, const QString& crit, const QVariantList& findParams, int from,
                       int& found);
 

@@ -117,6 +117,171 @@ bool mayTie(const std::vector<KeyPart>& a, const std::vector<KeyPart>& b)
 
 } // namespace
 
+namespace {
+
+// Rows placed ahead around a match: before it (a grid reads its rows a page
+// at a time, from the page's first row) and from it on (the rows a grid
+// shows from the match, to the end of their page).
+constexpr int kAheadBefore = 64;
+constexpr int kAheadFrom = 192;
+// A match's rows of the same first order term counted at most one by one.
+constexpr int kAheadGroup = 4096;
+
+} // namespace
+
+int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
+{
+    // Only while the keyset is still read, holds every row as it was at the
+    // open (nothing added or deleted through the set, nothing changed), and
+    // its order ties no two rows.
+    if (!cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty()
+        || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
+        return -1;
+    const QString qt = dao::quoteIdent(table);
+    // The set's rows without their order, as its count reads them.
+    const QString countHead = QStringLiteral("SELECT count(*) FROM %1 ").arg(qt);
+    if (!countSql.startsWith(countHead))
+        return -1;
+    const QString rows = countSql.mid(countHead.size());
+    // The order: columns of the table (or its rowid), the first one never Null.
+    static const QLatin1String orderBy("ORDER BY");
+    const QString clause = orderClause.trimmed();
+    if (!clause.startsWith(orderBy, Qt::CaseInsensitive))
+        return -1;
+    QStringList columns, ascending, descending;
+    bool firstDesc = false;
+    for (const QString& term : splitOrderList(clause.mid(orderBy.size()))) {
+        const QString bare = withoutDirection(term);
+        const bool desc = bare != term.trimmed() && term.trimmed().endsWith(QLatin1String("DESC"), Qt::CaseInsensitive);
+        const QString col = plainColumn(bare);
+        const int b = col.isEmpty() ? -1 : def.FieldIndex(col);
+        const bool isRowid = col.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+        if (b < 0 && !isRowid)
+            return -1;
+        if (columns.isEmpty()) {
+            // (A field of the primary key holds no Null either.)
+            bool noNull = isRowid || def.Fields[b].Required;
+            for (const IndexDef& index : std::as_const(def.Indexes))
+                noNull = noNull || (index.Primary && index.FieldList().contains(def.Fields[b].Name, Qt::CaseInsensitive));
+            if (!noNull)
+                return -1;
+            firstDesc = desc;
+        }
+        const QString name = QStringLiteral("qv_k%1").arg(columns.size());
+        columns << (isRowid ? qt + QStringLiteral(".rowid") : qt + QLatin1Char('.') + dao::quoteIdent(def.Fields[b].Name))
+                       + QStringLiteral(" AS ") + name;
+        ascending << name + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        descending << name + (desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    const QString set = QStringLiteral("(SELECT %1.rowid AS qv_id, %2 FROM %1 %3)").arg(qt, columns.join(QStringLiteral(", ")), rows);
+    const QString after = firstDesc ? QStringLiteral("<") : QStringLiteral(">");
+    const QString before = firstDesc ? QStringLiteral(">") : QStringLiteral("<");
+    // The statements, made once per set (which owns them).
+    auto statement = [&](const char* key, const QString& sql) -> sqlite3_stmt* {
+        const QString k = QLatin1String(key);
+        if (sqlite3_stmt* st = aheadFinds.value(k))
+            return st;
+        const QByteArray q = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        aheadFinds.insert(k, st);
+        return st;
+    };
+    // The rows after the match's first term, counted up to a bound: past
+    // half the rows not read yet, the keyset's cursor reaches the match
+    // sooner than the count would.
+    sqlite3_stmt* count = statement(
+        "count", QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE qv_k0 %2 :qvkey LIMIT :qvlimit)").arg(set, after));
+    sqlite3_stmt* group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
+    sqlite3_stmt* from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
+                                               .arg(set, after, ascending.join(QStringLiteral(", ")))
+                                               .arg(kAheadFrom));
+    sqlite3_stmt* back = statement("back", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
+                                               .arg(set, before, descending.join(QStringLiteral(", ")))
+                                               .arg(kAheadBefore));
+    if (!count || !group || !from || !back)
+        return -1;
+    auto bindKey = [found](sqlite3_stmt* st) {
+        sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), sqlite3_column_value(found, 1));
+    };
+    const int total = int(keys.size()) + unread;
+    const int bound = unread / 2;
+    qint64 later = 0;
+    {
+        StatementScope scope(conn->db(), count, conn->path());
+        bindKey(count);
+        sqlite3_bind_int64(count, sqlite3_bind_parameter_index(count, ":qvlimit"), bound);
+        if (!scope.Step())
+            return -1;
+        later = sqlite3_column_int64(count, 0);
+    }
+    if (later >= bound)
+        return -1;
+    // The match's own group (the rows of its first term), in order.
+    std::vector<qint64> run;
+    int inGroup = -1;  // the match's place in its group
+    {
+        StatementScope scope(conn->db(), group, conn->path());
+        bindKey(group);
+        while (scope.Step()) {
+            const qint64 id = sqlite3_column_int64(group, 0);
+            if (id == rowid)
+                inGroup = int(run.size());
+            run.push_back(id);
+            if (int(run.size()) > kAheadGroup)
+                return -1;
+        }
+    }
+    if (inGroup < 0)
+        return -1;
+    const int groupStart = total - int(later) - int(run.size());
+    std::vector<qint64> earlier;
+    {
+        StatementScope scope(conn->db(), back, conn->path());
+        bindKey(back);
+        while (scope.Step())
+            earlier.push_back(sqlite3_column_int64(back, 0));
+    }
+    {
+        StatementScope scope(conn->db(), from, conn->path());
+        bindKey(from);
+        while (scope.Step())
+            run.push_back(sqlite3_column_int64(from, 0));
+        // Read as the keyset was: nothing changed the file since its open.
+        if (!keysetInOrder())
+            return -1;
+    }
+    std::reverse(earlier.begin(), earlier.end());
+    run.insert(run.begin(), earlier.begin(), earlier.end());
+    int start = groupStart - int(earlier.size());
+    const int position = groupStart + inGroup;
+    if (start < 0 || position < int(keys.size()) || start + int(run.size()) > total)
+        return -1;
+    // The part the cursor has read already is known: it must agree.
+    if (start < int(keys.size())) {
+        const size_t known = size_t(int(keys.size()) - start);
+        for (size_t i = 0; i < known; ++i)
+            if (keys[size_t(start) + i] != run[i])
+                return -1;
+        run.erase(run.begin(), run.begin() + qptrdiff(known));
+        start = int(keys.size());
+    }
+    // The tail, when read, holds the rows from its start on.
+    if (!tail.empty() && start + int(run.size()) > tailStart())
+        run.resize(size_t(std::max(0, tailStart() - start)));
+    if (position >= start + int(run.size()))
+        return -1;
+    ahead = std::move(run);
+    aheadStart = start;
+    if (posMapValid)
+        for (size_t i = 0; i < ahead.size(); ++i)
+            posMap.add(ahead[i], aheadStart + int(i));
+    return position;
+}
+
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)
 {
     const auto known = scanningFinds.constFind(criteria);
@@ -211,8 +376,13 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                         break;
                 }
                 // Matches come in the keyset's order: one not read yet is
-                // found by reading the keyset as far as it.
-                const int p = positionReading(id);
+                // placed ahead of the cursor, or found by reading the keyset
+                // as far as it.
+                int p = positionOf(id);
+                if (p < 0 && orderUnique && cursor)
+                    p = placeAhead(id, st);
+                if (p < 0)
+                    p = positionReading(id);
                 if (p >= from && (best < 0 || p < best)) {
                     if (best < 0)
                         bestKey.swap(key);

@@ -8,47 +8,6 @@ constexpr size_t kComputedBytesPerKeysetRow = 16;
 // The room a text or blob value takes besides its characters.
 constexpr size_t kValueHeaderBytes = 32;
 
-// The terms of an ORDER BY list (the text after "ORDER BY"), split at the
-// commas that are not inside brackets, parentheses or literals.
-QStringList splitOrderList(const QString& list)
-{
-    QStringList terms;
-    QString term;
-    int depth = 0;
-    QChar quote;
-    for (QChar c : list) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            quote = QLatin1Char(']');
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            terms << term.trimmed();
-            term.clear();
-            continue;
-        }
-        term += c;
-    }
-    terms << term.trimmed();
-    return terms;
-}
-
-// An order term without its ASC or DESC.
-QString withoutDirection(const QString& term)
-{
-    QString t = term.trimmed();
-    for (const QLatin1String dir : {QLatin1String(" ASC"), QLatin1String(" DESC")})
-        if (t.endsWith(dir, Qt::CaseInsensitive))
-            return t.left(t.size() - dir.size()).trimmed();
-    return t;
-}
-
 } // namespace
 
 void RecordsetData::setupTable(const QString& name)
@@ -67,7 +26,21 @@ void RecordsetData::setupTable(const QString& name)
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     walkSql = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table));
     keysetSql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(dao::quoteIdent(table));
-    forwardSql = QStringLiteral("SELECT %1.rowid, * FROM %1 ORDER BY %1.rowid").arg(dao::quoteIdent(table));
+    QString walk = QStringLiteral("*");
+    QList<int> walkBase;
+    if (walkList(walk, walkBase)) {
+        names.clear();
+        fields.clear();
+        typeKnown.clear();
+        baseColumn.clear();
+        for (int b : std::as_const(walkBase)) {
+            names << def.Fields[b].Name;
+            fields << def.Fields[b];
+            typeKnown << true;
+            baseColumn << b;
+        }
+    }
+    forwardSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 ORDER BY %1.rowid").arg(dao::quoteIdent(table), walk);
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
     orderClause = QStringLiteral("ORDER BY rowid");
     orderTerms = QStringList{QStringLiteral("rowid")};
@@ -151,7 +124,10 @@ void RecordsetData::setupSql(const QString& src)
         const QString qt = dao::quoteIdent(table);
         const bool star = shape.items.size() == 1
                           && (shape.items.first() == QLatin1String("*") || shape.items.first().endsWith(QLatin1String(".*")));
-        const QString list = star ? QStringLiteral("*") : shape.selectList;
+        QString list = star ? QStringLiteral("*") : shape.selectList;
+        // A walk over every column reads only those it names.
+        QList<int> walkBase;
+        const bool walk = star && walkList(list, walkBase);
         selectList = star ? qt + QStringLiteral(".*") : shape.selectList;
         fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(list, qt);
         walkSql = QStringLiteral("SELECT %2.rowid, %1 FROM %2 WHERE %2.rowid").arg(list, qt);
@@ -227,7 +203,9 @@ void RecordsetData::setupSql(const QString& src)
         for (int i = 0; i < n; ++i) {
             const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
             int base = -1;
-            if (star) {
+            if (walk) {
+                base = walkBase.value(i, -1);
+            } else if (star) {
                 base = i;
             } else {
                 const QString item = shape.items.value(i);

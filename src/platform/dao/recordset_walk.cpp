@@ -169,9 +169,7 @@ void RecordsetData::readBlock(int p)
 void RecordsetData::startForward()
 {
     forward.finish();
-    forward.ids.clear();
-    forward.rows.clear();
-    forward.next = 0;
+    forward.clear();
     forward.end = false;
     pos = -1;
     cur = 0;
@@ -190,59 +188,153 @@ void RecordsetData::startForward()
     forwardNext();
 }
 
+// The one place where a walk takes its values from the statement: per row
+// its rowid, then each field as stored, its text or bytes copied into the
+// batch's bytes.
+void RecordsetData::readForwardBatch()
+{
+    forward.clear();
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    sqlite3_stmt* st = forward.st;
+    const int n = int(fields.size());
+    forward.ids.reserve(kForwardBatch);
+    forward.values.reserve(size_t(kForwardBatch) * size_t(n));
+    try {
+        while (int(forward.ids.size()) < kForwardBatch) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) {
+                forward.finish();  // the read of the file ends with the rows
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                const int ext = sqlite3_extended_errcode(conn->db());
+                forward.finish();
+                dao::raiseSqlite(conn->db(), ext, conn->path());
+            }
+            forward.ids.push_back(sqlite3_column_int64(st, 0));
+            for (int c = 0; c < n; ++c) {
+                dao::StoredValue v = dao::ColumnStored(st, c + 1);
+                if (v.Data) {
+                    // The bytes move with the batch: their place is kept,
+                    // and the pointer set once the batch is read.
+                    v.Integer = qint64(forward.bytes.size());
+                    forward.bytes.append(v.Data, size_t(v.Size));
+                }
+                forward.values.push_back(v);
+            }
+        }
+    } catch (...) {
+        // Cancelled or failed: the set ends here.
+        forward.finish();
+        forward.clear();
+        forward.end = true;
+        cur = 0;
+        curLoaded = false;
+        throw;
+    }
+    const char* base = forward.bytes.data();
+    for (dao::StoredValue& v : forward.values)
+        if (v.Data)
+            v.Data = base + v.Integer;
+}
+
 void RecordsetData::forwardNext()
 {
-    if (forward.next >= forward.ids.size() && forward.st) {
-        forward.ids.clear();
-        forward.rows.clear();
-        forward.next = 0;
-        dao::UserQueryScope userQuery(conn->db(), untrusted);
-        sqlite3_stmt* st = forward.st;
-        const int n = int(fields.size());
-        try {
-            while (int(forward.ids.size()) < kForwardBatch) {
-                const int rc = sqlite3_step(st);
-                if (rc == SQLITE_DONE) {
-                    forward.finish();  // the read of the file ends with the rows
-                    break;
-                }
-                if (rc != SQLITE_ROW) {
-                    const int ext = sqlite3_extended_errcode(conn->db());
-                    forward.finish();
-                    dao::raiseSqlite(conn->db(), ext, conn->path());
-                }
-                QVariantList row;
-                row.reserve(n);
-                for (int c = 0; c < n; ++c)
-                    row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
-                forward.ids.push_back(sqlite3_column_int64(st, 0));
-                forward.rows.push_back(std::move(row));
-            }
-        } catch (...) {
-            // Cancelled or failed: the set ends here.
-            forward.finish();
-            forward.ids.clear();
-            forward.rows.clear();
-            forward.end = true;
-            cur = 0;
-            curLoaded = false;
-            throw;
-        }
-    }
+    if (forward.next >= forward.ids.size() && forward.st)
+        readForwardBatch();
     ++pos;
     curDeleted = false;
+    curLoaded = false;
+    curValues.clear();
     if (forward.next < forward.ids.size()) {
-        cur = forward.ids[forward.next];
-        curValues = std::move(forward.rows[forward.next]);
-        ++forward.next;
-        curLoaded = true;
+        forward.row = forward.next++;
+        cur = forward.ids[forward.row];
         curMissing = false;
     } else {
         forward.end = true;
         cur = 0;
-        curLoaded = false;
-        curValues.clear();
     }
+}
+
+QVariantList RecordsetData::forwardValues() const
+{
+    const int n = int(fields.size());
+    QVariantList out;
+    out.reserve(n);
+    const dao::StoredValue* row = forward.values.data() + forward.row * size_t(n);
+    for (int c = 0; c < n; ++c)
+        out.append(DaoConnection::storedValue(row[c], fields[c].Type, typeKnown[c]));
+    return out;
+}
+
+dao::StoredValue RecordsetData::stored(int i) const
+{
+    if (forwardOnly && mode == ::EditMode::None) {
+        if (!hasCurrent())
+            raise(vberr::NoCurrentRecord);
+        return forward.values[forward.row * size_t(fields.size()) + size_t(i)];
+    }
+    // Other sets: from the field's value.
+    const QVariant v = mode != ::EditMode::None ? editValues[i] : current()[i];
+    dao::StoredValue s;
+    using Kinds = dao::StoredValue::Kinds;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        s.Kind = Kinds::Integer;
+        s.Integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        s.Kind = Kinds::Real;
+        s.Real = v.toDouble();
+        break;
+    default: {
+        if (v.isNull())
+            break;
+        if (storedBytes.size() < size_t(fields.size()))
+            storedBytes.resize(size_t(fields.size()));
+        QByteArray& bytes = storedBytes[size_t(i)];
+        if (v.typeId() == QMetaType::QByteArray) {
+            s.Kind = Kinds::Bytes;
+            bytes = v.toByteArray();
+        } else {
+            s.Kind = Kinds::Text;
+            bytes = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                                      : v.toString().toUtf8();
+        }
+        s.Data = bytes.constData();
+        s.Size = bytes.size();
+    }
+    }
+    return s;
+}
+
+bool RecordsetData::walkList(QString& list, QList<int>& base) const
+{
+    if (walkColumns.isEmpty())
+        return false;
+    QStringList items;
+    base.clear();
+    for (const QString& name : walkColumns) {
+        const int b = def.FieldIndex(name);
+        if (b < 0 || base.contains(b))
+            continue;
+        items << dao::quoteIdent(def.Fields[b].Name);
+        base << b;
+    }
+    if (items.isEmpty())
+        return false;  // none of them: the set reads its own columns
+    list = items.join(QStringLiteral(", "));
+    return true;
 }
 
 void RecordsetData::wroteRow(qint64 rowid, qint64 changesBefore)

@@ -2,6 +2,7 @@
 list(APPEND QV_PLATFORM_SOURCES
   platform/dao/dao_types.h
   platform/dao/field_def.h
+  platform/dao/stored_value.h
   platform/dao/index_def.h
   platform/dao/table_def.h
   platform/dao/table_def.cpp

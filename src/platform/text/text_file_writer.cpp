@@ -97,6 +97,16 @@ bool TextFileWriter::WriteLine(const QString& line)
     return Write(line + QStringLiteral("\r\n"));
 }
 
+bool TextFileWriter::WriteBytes(QByteArrayView bytes)
+{
+    if (!file_)
+        return false;
+    errno = 0;
+    if (file_->write(bytes.data(), bytes.size()) != bytes.size())
+        return fail(errno);
+    return true;
+}
+
 bool TextFileWriter::Flush()
 {
     if (!file_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     bool Write(const QString& text);
     // The line followed by CR LF.
     bool WriteLine(const QString& line = QString());
+    // Text already in the file's form (UTF-8, its line ends included).
+    bool WriteBytes(QByteArrayView bytes);
     bool Flush();
 
     // Ends the file; for Replace, the new file takes the target's place only

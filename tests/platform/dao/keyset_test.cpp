@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 using daotest::errorOf;
 
@@ -349,6 +350,98 @@ TEST_F(LazyKeyset, AQueryThatFailsPastTheFirstChunkFailsAtOpen)
               0);
     // The file stays usable.
     EXPECT_EQ(open()->RecordCount(), kRows);
+}
+
+// A master list in the grid's order (Name, Color, Edition: unique, served by
+// an index), stored in another order, some colours Null: a find whose match
+// lies beyond the keyset read so far places the match, and the rows a grid
+// shows around it, where the whole keyset puts them, without reading the
+// keyset that far; the keyset read later agrees with them.
+struct FarMatch : ::testing::Test {
+    static constexpr int kRows = 600;
+    qvtest::TempDir dir;
+    DatabasePtr db;
+    int chunk = Recordset::KeysetChunk();
+
+    void SetUp() override
+    {
+        Recordset::SetKeysetChunk(4);
+        db = CreateDatabase(dir.file("far.mdb"));
+        db->AppendTableDef(daotest::cardsDef(true));
+        db->AppendIndex("Cards", {"NameColorEdition", "Name;Color;Edition", false, false});
+        db->BeginTrans();
+        const char* colors[] = {"W", nullptr, "U", "B", nullptr};
+        for (int i = 0; i < kRows; ++i) {
+            const int n = (i * 7919) % kRows;  // stored out of the set's order
+            const QVariant color = colors[n % 5] ? QVariant(QString::fromLatin1(colors[n % 5])) : QVariant();
+            db->Execute("INSERT INTO Cards (Name, Color, Edition, Qty, PrintFormat) VALUES (?, ?, ?, ?, 'NF')",
+                        {QStringLiteral("Card %1").arg(n / 3, 3, 10, QLatin1Char('0')), color, QStringLiteral("E%1").arg(n % 3), n});
+        }
+        db->CommitTrans();
+    }
+    void TearDown() override { Recordset::SetKeysetChunk(chunk); }
+
+    RecordsetPtr open()
+    {
+        return db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset);
+    }
+
+    // The set's order straight from SQLite (Null colours first).
+    QList<qint64> order() const
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(qPrintable(dir.file("far.mdb")), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT rowid FROM Cards ORDER BY Name, Color, Edition", -1, &st, nullptr);
+        QList<qint64> out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    }
+};
+
+TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
+{
+    const QList<qint64> all = order();
+    ASSERT_EQ(all.size(), kRows);
+    // The first row of "Card 150" (a Null colour, as it sorts first) and the
+    // first of "Card 151" ("B"), three quarters down the order.
+    for (const char* prefix : {"Card 150", "Card 151"}) {
+        SCOPED_TRACE(prefix);
+        auto rs = open();
+        ASSERT_FALSE(rs->KeysetComplete());
+        rs->FindFirst(QStringLiteral("[Name] Like \"%1*\"").arg(QLatin1String(prefix)));
+        ASSERT_FALSE(rs->NoMatch());
+        const QString name = rs->Value("Name").toString();
+        EXPECT_EQ(name, QLatin1String(prefix));
+        const int at = int(all.indexOf(rs->GetBookmark()));
+        EXPECT_TRUE(at == 450 || at == 453) << at;
+        EXPECT_EQ(rs->AbsolutePosition(), at);
+        EXPECT_EQ(rs->PositionOf(rs->GetBookmark()), at);
+        // Not read that far: the match was placed, not waited for.
+        EXPECT_LT(rs->KeysetRowsRead(), at);
+        // The rows a grid shows from the match's page on.
+        for (int p = at / 64 * 64; p < at + 40; ++p)
+            EXPECT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        // FindNext goes on from there.
+        rs->FindNext(QStringLiteral("[Name] Like \"Card 1*\""));
+        EXPECT_EQ(rs->AbsolutePosition(), at + 1);
+        // The whole keyset, read afterwards through the rows placed, agrees.
+        for (int p = 0; p < kRows; ++p)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        EXPECT_EQ(rs->PositionOf(all[at]), at);
+        rs->MoveLast();
+        EXPECT_EQ(rs->AbsolutePosition(), kRows - 1);
+    }
+    // Once the file changed after the set was opened, the match is found by
+    // reading the keyset (the rows counted would be the file's new rows).
+    auto rs = open();
+    db->Execute("INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 000', 'E9', 'NF')");
+    rs->FindFirst("[Name] Like \"Card 150*\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 450);
+    EXPECT_GE(rs->KeysetRowsRead(), 450);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ public:
         }
     }
 
-    // One line of an ours-against-raw summary: CPU and wall of both runs and
+    // One line of an ours-against-raw summary: wall and CPU of both runs and
     // their ratios. A goal (ours / raw; 0: none) holds for both CPU and wall
     // (CPU time hides waits, wall time counts the machine's other work):
     // OVER GOAL when either is over it. Nothing is printed, and false is
@@ -61,8 +61,8 @@ public:
         const double oc = cpu.value(ours), rc = cpu.value(raw), ow = wall.value(ours), rw = wall.value(raw);
         if (oc <= 0 || rc <= 0 || ow <= 0 || rw <= 0)
             return false;
-        std::printf("  %-36s CPU %10.2f / %10.2f ms x%6.2f   wall %10.2f / %10.2f ms x%6.2f", what, oc, rc, oc / rc, ow,
-                    rw, ow / rw);
+        std::printf("  %-36s wall %10.2f / %10.2f ms x%6.2f   CPU %10.2f / %10.2f ms x%6.2f", what, ow, rw, ow / rw, oc,
+                    rc, oc / rc);
         if (goal > 0)
             std::printf("  (goal <= %.1f)%s", goal, std::max(oc / rc, ow / rw) <= goal ? "" : "  OVER GOAL");
         std::printf("\n");
@@ -116,7 +116,7 @@ public:
             if (!measured)
                 continue;
             if (!header)
-                std::printf("\nours / raw SQLite, %d rows (CPU of every thread where a run measures it, and wall)\n", rows);
+                std::printf("\nours / raw SQLite, %d rows (wall; CPU beside it, of every thread where a run measures it)\n", rows);
             header = PrintRatio(p.what, ours, raw, p.goal) || header;
         }
         return header;

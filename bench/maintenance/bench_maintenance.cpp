@@ -187,8 +187,10 @@ bool sameRulings(benchmark::State& state, Fixture& f)
     return SameResult(
         state, "rulings",
         [&] {
-            Ours o(f);
-            o.run(f, state);
+            {
+                Ours o(f);
+                o.run(f, state);
+            }  // the program lets its files go
             return rulingsDigest(f.appDir + QStringLiteral("data/Rulings.Dat"));
         },
         [&] {

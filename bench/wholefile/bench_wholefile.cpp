@@ -5,7 +5,7 @@
 //  - the statistics of an inventory, with the shipped edition table;
 //  - the whole-database text export of a master list (the files compared
 //    byte for byte);
-//  - copy database onto a new file;
+//  - copy database onto a new file, and its fixed cost (a list of 100 rows);
 //  - the whole-database text import into a new master list, and its peak
 //    resident memory in a process of its own;
 //  - FindFirst with a criteria no index serves, matched early in the grid's
@@ -342,12 +342,41 @@ void BM_Export_Raw(benchmark::State& state)
 
 // --- Copy database onto a new file -----------------------------------------------------
 
+// A master list of a few rows (its first rows), made once: its copy is the
+// command's fixed cost.
+constexpr int kSmallRows = 100;
+
+QString smallMaster()
+{
+    const QString path = QStringLiteral("%1/master-%2.mdb").arg(dataDir()).arg(kSmallRows);
+    if (QFile::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".partial");
+    removeFile(partial);
+    AppState st;
+    CreateMasterDB(st, partial);
+    {
+        raw::Db db(Std(partial), SQLITE_OPEN_READWRITE);
+        raw::Stmt attach(db, "ATTACH ?1 AS m");
+        attach.bind(1, Std(GeneratedMaster(100000)));
+        attach.step();
+        db.exec("INSERT INTO Cards SELECT * FROM m.Cards WHERE rowid <= " + std::to_string(kSmallRows));
+    }
+    QFile::rename(partial, path);
+    return path;
+}
+
+QString copySource(int rows)
+{
+    return rows == kSmallRows ? smallMaster() : GeneratedMaster(rows);
+}
+
 int oursCopy(int rows, const QString& target)
 {
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    return CopyDatabaseRecords(st, GeneratedMaster(rows), target);
+    return CopyDatabaseRecords(st, copySource(rows), target);
 }
 
 bool sameCopy(benchmark::State& state, int rows)
@@ -363,7 +392,7 @@ bool sameCopy(benchmark::State& state, int rows)
         },
         [&] {
             const QString target = scratch("copy-check-raw", rows, 0);
-            const std::int64_t n = raw::CopyCardFile(Std(GeneratedMaster(rows)), Std(target));
+            const std::int64_t n = raw::CopyCardFile(Std(copySource(rows)), Std(target));
             const std::string digest = std::to_string(n) + " rows; " + tableDigest(target);
             removeFile(target);
             return digest;
@@ -392,7 +421,7 @@ void BM_Copy_Raw(benchmark::State& state)
     const int rows = int(state.range(0));
     if (!sameCopy(state, rows))
         return;
-    const std::string master = Std(GeneratedMaster(rows));
+    const std::string master = Std(copySource(rows));
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -660,6 +689,9 @@ BENCHMARK(BM_Export_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_Export_Raw)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_Copy_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_Copy_Raw)->Apply(sizes)->Iterations(3);
+// The fixed cost of a copy: a list of a few rows.
+BENCHMARK(BM_Copy_Ours)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Copy_Raw)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Import_Ours)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_Import_Raw)->Apply(sizes)->Iterations(2);
 BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
@@ -683,6 +715,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
+    reporter.PrintPairs({{"copy database: its fixed cost", "Copy", 0}}, kSmallRows);
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
         if (!reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},

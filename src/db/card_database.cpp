@@ -64,6 +64,14 @@ void reportCreationError(AppState& state, int number, const QString& text)
         ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), msgstyle::Critical);
 }
 
+// The tables made in an open file, with the grid-order index of its kind.
+void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, int kind)
+{
+    for (const TableDef& t : tables)
+        db->AppendTableDef(t);
+    EnsureGridOrderIndex(db, kind);
+}
+
 // Builds a new file from table definitions. A failure is reported, whatever
 // was built is removed, and the result is false.
 bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables, int kind = NoKind)
@@ -84,9 +92,7 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
     QString text;
     bool ok = true;
     try {
-        for (const TableDef& t : tables)
-            db->AppendTableDef(t);
-        EnsureGridOrderIndex(db, kind);
+        appendTables(db, tables, kind);
         db->Close();
     } catch (const VbError& e) {
         ok = false;
@@ -251,6 +257,11 @@ int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path)
     default:
         return 0;
     }
+}
+
+void MakeCardFileTables(const DatabasePtr& db, int Kind)
+{
+    appendTables(db, cardFileTables(Kind), Kind);
 }
 
 int16_t CreateLanguageDB(AppState& state, const QString& Path)

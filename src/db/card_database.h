@@ -25,6 +25,10 @@ int16_t CreateMasterDB(AppState& state, const QString& Path);
 int16_t CreateLanguageDB(AppState& state, const QString& Path);
 // The creator of a kind (Deck, Inventory, Master, Language); 0 for any other kind.
 int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path);
+// The tables of a kind (as its creator makes them) made in an empty open
+// file, inside the caller's transaction when there is one. Errors are thrown
+// as VbError.
+void MakeCardFileTables(const DatabasePtr& db, int Kind);
 
 // Create an empty rulings database ("Rulings.Dat" format): table Rulings
 // (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as

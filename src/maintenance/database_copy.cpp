@@ -76,10 +76,16 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
 
 // The rows of the source's Cards table appended to the target's, field by
 // field position, by the engine (the target's own rules are in its file),
-// with the progress box. False when the user pressed Cancel.
+// with the progress box. A new target (newKind: its kind; 0 for a target
+// that exists) gets its tables in the same transaction. False when the user
+// pressed Cancel.
 bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& from, const DatabasePtr& to,
-              int fieldCount, bool copyInfoToo, int* count)
+              int fieldCount, bool copyInfoToo, int newKind, int* count)
 {
+    AttachedFile attached(to, sourcePath);
+    TransactionGuard tx(to);
+    if (newKind != 0)
+        MakeCardFileTables(to, newKind);
     const ::TableDef source = from->TableDef(QStringLiteral("Cards"));
     const ::TableDef target = to->TableDef(QStringLiteral("Cards"));
     if (source.Fields.size() < fieldCount || target.Fields.size() < fieldCount)
@@ -89,8 +95,6 @@ bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& fro
         sourceColumns << source.Fields[i].Name;
         targetColumns << target.Fields[i].Name;
     }
-    AttachedFile attached(to, sourcePath);
-    TransactionGuard tx(to);
     ProgressTicker ticker(state);
     const qint64 n = attached.AppendRows(QStringLiteral("Cards"), sourceColumns, targetColumns, [&](qint64 done) {
         return ticker.TickWith([&] {
@@ -140,25 +144,28 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         return -1;
     }
 
+    // A language list is copied only onto an existing file.
+    if (!appending && kind == Language) {
+        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
+        return -1;
+    }
     BusyCursor busy;
     QString building; // the new target under its temporary name
     if (!appending) {
         const QFileInfo info(TargetPath);
         building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-        // A language list is copied only onto an existing file.
-        if (kind == Language || !CreateCardFileOfKind(state, kind, building)) {
-            if (kind == Language)
-                ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
-            return -1;
-        }
     }
     int count = 0;
     bool cancelled = false;
     ShowDialogBox(state, QStringLiteral("Copying..."), -1, -1);
     try {
         DatabasePtr from = OpenDatabase(SourcePath, false, true);
-        DatabasePtr to = OpenDatabase(appending ? TargetPath : building);
-        cancelled = !copyRows(state, SourcePath, from, to, n, !appending && (kind == Deck || kind == Inventory), &count);
+        // A new target is made under its temporary name, where nothing else
+        // sees it until it is complete: its pages are written once, straight
+        // into it, its tables and rows in one transaction.
+        DatabasePtr to = appending ? OpenDatabase(TargetPath) : CreateDatabase(building, NewFile::Unpublished);
+        cancelled = !copyRows(state, SourcePath, from, to, n, !appending && (kind == Deck || kind == Inventory),
+                              appending ? 0 : kind, &count);
         to->Close();
         from->Close();
         if (cancelled) {

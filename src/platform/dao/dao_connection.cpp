@@ -299,7 +299,8 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
 
 } // namespace dao
 
-std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exclusive, bool readOnly, bool create)
+std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exclusive, bool readOnly, bool create,
+                                                   bool unpublished)
 {
     if (path.isEmpty())
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find the file ''."));
@@ -411,7 +412,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         c->readOnlyReason_ = notice;
     }
     if (writable) {
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // A file nobody else sees yet has its pages written once, straight
+        // into it: its rollback journal stays in memory (a rollback still
+        // works; a crash leaves only a file that is never put in place).
+        rc = sqlite3_exec(db, unpublished ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             failOpen(rc);
     }

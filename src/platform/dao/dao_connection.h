@@ -20,7 +20,10 @@ class KeysetCursor;
 class DaoConnection {
 public:
     // Opens (or, with create, creates) a file; see OpenDatabase for errors.
-    static std::shared_ptr<DaoConnection> open(const QString& path, bool exclusive, bool readOnly, bool create = false);
+    // unpublished: a new file nothing else may see yet, written straight
+    // into the file (see NewFile::Unpublished).
+    static std::shared_ptr<DaoConnection> open(const QString& path, bool exclusive, bool readOnly, bool create = false,
+                                               bool unpublished = false);
     ~DaoConnection();
 
     void close();

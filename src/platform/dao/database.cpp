@@ -465,7 +465,7 @@ QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql)
     return CheckReadOnlySelect(db->connection()->db(), jetSql);
 }
 
-DatabasePtr CreateDatabase(const QString& path)
+DatabasePtr CreateDatabase(const QString& path, NewFile mode)
 {
     QFileInfo fi(path);
     if (path.isEmpty() || !fi.absoluteDir().exists())
@@ -474,7 +474,7 @@ DatabasePtr CreateDatabase(const QString& path)
         dao::raise(vberr::DatabaseExists);
     std::shared_ptr<DaoConnection> conn;
     try {
-        conn = DaoConnection::open(path, false, false, true);
+        conn = DaoConnection::open(path, false, false, true, mode == NewFile::Unpublished);
         conn->exec(QString::fromLatin1(kSystemTables));
     } catch (...) {
         if (conn)

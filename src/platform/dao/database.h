@@ -98,9 +98,23 @@ private:
     std::shared_ptr<DaoConnection> conn_;
 };
 
-// Creates a new database file and returns it open (shared, read-write).
-// Refuses an existing file (3204) and leaves nothing behind on failure.
-DatabasePtr CreateDatabase(const QString& path);
+// How a new database file is written while it is made.
+enum class NewFile {
+    // Open shared, in WAL mode from the start.
+    Shared,
+    // A file nothing else may see until it is complete (built under a name
+    // of its own, then moved into place): its pages are written straight
+    // into it rather than first into a write-ahead log and then again into
+    // the file. Its rollback journal is kept in memory, so a
+    // rollback still works, but a crash may leave it damaged: it is only
+    // ever removed then. It takes WAL mode when it is next opened.
+    Unpublished,
+};
+
+// Creates a new database file and returns it open (shared, read-write, or
+// as `mode` says). Refuses an existing file (3204) and leaves nothing behind
+// on failure.
+DatabasePtr CreateDatabase(const QString& path, NewFile mode = NewFile::Shared);
 
 // Opens a database file in the default workspace. A missing file gives
 // 3024, a file that is no database 3343, a file held exclusively (or held

@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -135,12 +136,41 @@ bool likeFolded(const QString& p, const QString& t, bool* stopped = nullptr)
     return pi == p.size();
 }
 
-// Byte-wise matching for ASCII pattern and text (the usual case).
+// Byte-wise matching for an ASCII pattern and text (the usual case). After
+// a "*" followed by a plain character the text is passed over up to the next
+// place that character stands (either case), as memchr finds it.
 bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn, bool* stopped)
 {
     auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
     int pi = 0, ti = 0, starP = -1, starT = -1;
     unsigned steps = 0;
+    // Where the character after the last "*" stands next, in each case, at
+    // or after the place last asked for (-1: not looked for yet).
+    int nextLow = -1, nextUp = -1, lookedFor = -1;
+    auto find = [&](unsigned char c, int from) {
+        const void* at = std::memchr(t + from, c, size_t(tn - from));
+        return at ? int(static_cast<const unsigned char*>(at) - t) : tn;
+    };
+    // From `from` on, the first place the pattern after the last "*" may begin.
+    auto next = [&](int from) {
+        if (starP >= pn || from >= tn)
+            return from;
+        const unsigned char c = p[starP];
+        if (c == '*' || c == '?' || c == '#' || c == '[')
+            return from;
+        if (lookedFor != starP) {
+            lookedFor = starP;
+            nextLow = nextUp = -1;
+        }
+        const unsigned char lc = low(c), uc = (lc >= 'a' && lc <= 'z') ? lc - 32 : lc;
+        if (nextLow < from)
+            nextLow = find(lc, from);
+        if (uc == lc)
+            return nextLow;
+        if (nextUp < from)
+            nextUp = find(uc, from);
+        return std::min(nextLow, nextUp);
+    };
     while (ti < tn) {
         if (++steps % kLikeStepsBetweenLooks == 0 && dao::StopRequested()) {
             *stopped = true;
@@ -151,7 +181,9 @@ bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn, b
             const unsigned char pc = p[pi];
             if (pc == '*') {
                 starP = ++pi;
-                starT = ti;
+                if (pi == pn)
+                    return true;  // the rest of the text, whatever it holds
+                starT = ti = next(ti);
                 continue;
             }
             if (pc == '?') {
@@ -206,7 +238,7 @@ bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn, b
             if (starP < 0)
                 return false;
             pi = starP;
-            ti = ++starT;
+            ti = starT = next(starT + 1);
         }
     }
     while (pi < pn && p[pi] == '*')
@@ -214,18 +246,82 @@ bool likeAscii(const unsigned char* p, int pn, const unsigned char* t, int tn, b
     return pi == pn;
 }
 
+// Whether every byte is ASCII (eight bytes at a time).
 bool isAscii(const unsigned char* s, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
         if (s[i] >= 0x80)
             return false;
     return true;
+}
+
+// Whether an ASCII text holds a piece (given in lower case), case ignored:
+// each place the piece's first character stands (in either case, as memchr
+// finds it) is compared with the rest of the piece.
+bool containsAscii(const unsigned char* t, int tn, const QByteArray& lowered, bool* stopped)
+{
+    const int n = int(lowered.size());
+    if (n == 0)
+        return true;
+    auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    const auto* piece = reinterpret_cast<const unsigned char*>(lowered.constData());
+    const unsigned char lc = piece[0];
+    const unsigned char uc = (lc >= 'a' && lc <= 'z') ? lc - 32 : lc;
+    const int last = tn - n;  // the last place the piece may begin
+    auto find = [&](unsigned char c, int from) {
+        const void* at = from <= last ? std::memchr(t + from, c, size_t(last + 1 - from)) : nullptr;
+        return at ? int(static_cast<const unsigned char*>(at) - t) : tn;
+    };
+    int nextLow = find(lc, 0);
+    int nextUp = uc == lc ? tn : find(uc, 0);
+    unsigned steps = 0;
+    while (true) {
+        const int i = std::min(nextLow, nextUp);
+        if (i > last)
+            return false;
+        int k = 1;
+        while (k < n && low(t[i + k]) == piece[k])
+            ++k;
+        if (k == n)
+            return true;
+        steps += unsigned(k);
+        if (steps >= kLikeStepsBetweenLooks) {
+            steps = 0;
+            if (dao::StopRequested()) {
+                *stopped = true;
+                return false;
+            }
+        }
+        if (i == nextLow)
+            nextLow = find(lc, i + 1);
+        if (i == nextUp)
+            nextUp = find(uc, i + 1);
+    }
 }
 
 struct LikePattern {
     QByteArray bytes;
     bool ascii = false;
     QString folded;
+    // "*piece*" with no other wildcard in the piece: the piece in lower case.
+    bool contains = false;
+    QByteArray piece;
+
+    LikePattern(const unsigned char* pb, int pn)
+        : bytes(reinterpret_cast<const char*>(pb), pn), ascii(isAscii(pb, pn)), folded(QString::fromUtf8(bytes).toCaseFolded())
+    {
+        if (ascii && pn >= 2 && pb[0] == '*' && pb[pn - 1] == '*') {
+            piece = bytes.mid(1, pn - 2).toLower();
+            contains = !piece.contains('*') && !piece.contains('?') && !piece.contains('#') && !piece.contains('[');
+        }
+    }
 };
 
 void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -237,18 +333,12 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     std::unique_ptr<LikePattern> local;
     if (!pattern) {
-        auto* made = new LikePattern;
         const auto* pb = sqlite3_value_text(argv[0]);
         const int pn = sqlite3_value_bytes(argv[0]);
-        made->bytes = QByteArray(reinterpret_cast<const char*>(pb), pn);
-        made->ascii = isAscii(pb, pn);
-        made->folded = QString::fromUtf8(made->bytes).toCaseFolded();
-        sqlite3_set_auxdata(ctx, 0, made, [](void* p) { delete static_cast<LikePattern*>(p); });
+        sqlite3_set_auxdata(ctx, 0, new LikePattern(pb, pn), [](void* p) { delete static_cast<LikePattern*>(p); });
         pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!pattern) {
-            local.reset(new LikePattern);
-            *local = LikePattern{QByteArray(reinterpret_cast<const char*>(pb), pn), isAscii(pb, pn),
-                                 QString::fromUtf8(reinterpret_cast<const char*>(pb), pn).toCaseFolded()};
+            local = std::make_unique<LikePattern>(pb, pn);
             pattern = local.get();
         }
     }
@@ -256,7 +346,10 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const int tn = sqlite3_value_bytes(argv[1]);
     bool match;
     bool stopped = false;
-    if (pattern->ascii && isAscii(tb, tn))
+    const bool ascii = pattern->ascii && isAscii(tb, tn);
+    if (ascii && pattern->contains)
+        match = containsAscii(tb, tn, pattern->piece, &stopped);
+    else if (ascii)
         match = likeAscii(reinterpret_cast<const unsigned char*>(pattern->bytes.constData()), int(pattern->bytes.size()), tb, tn,
                           &stopped);
     else

@@ -90,6 +90,33 @@ TEST(JetSql, LikeFollowsJetPatterns)
         EXPECT_EQ(JetLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " ~ " << c.text;
 }
 
+// The SQL function like() that filters and finds use: the same answers,
+// whether the text is ASCII (read byte by byte, a "*" passing over the text
+// to the next place the character after it stands) or holds other
+// characters (compared case-folded: the Kelvin sign is a "k").
+TEST(JetSql, LikeInSqlGivesTheSameAnswers)
+{
+    struct Case { const char* pattern; const char* text; bool match; };
+    const Case cases[] = {
+        {"*no card says this*", "Flying. No card says this, really.", true},
+        {"*no card says this*", "no card say this", false},
+        {"*abc*", "ababab abx abc", true},       {"*aab*", "aaab", true},          {"*aab*", "abab", false},
+        {"*b?d*", "xxbcd", true},                 {"*b?d*", "xxbd", false},          {"*[0-9]x*", "ab3x", true},
+        {"a*c", "abcabd", false},                 {"a*c*", "aXXc", true},             {"*x", "y x", true},
+        {"abc*", "abc\xc3\xa9", true},           {"*d*", "\xc3\xa9" "abc", false},      {"*k*", "\xe2\x84\xaa", true},
+        {"*\xc3\xa9*", "\xc3\x89" "clair", true}, {"*gel", "Serra Angel", true},
+        {"*gel", "Serra Angels", false},
+    };
+    qvtest::TempDir dir;
+    DatabasePtr db = CreateDatabase(dir.file("like.mdb"));
+    for (const Case& c : cases) {
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT like(?, ?)"), RecordsetType::Snapshot, 0,
+                                            {QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)});
+        EXPECT_EQ(rs->Value(0).toInt() != 0, c.match) << c.pattern << " ~ " << c.text;
+        EXPECT_EQ(JetLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " ~ " << c.text;
+    }
+}
+
 TEST(JetSql, QuoteAndEscapeKeepValuesLiteral)
 {
     EXPECT_EQ(JetQuote("Say \"hi\""), "\"Say \"\"hi\"\"\"");

@@ -322,6 +322,16 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
             qsizetype q = p + 1;
             bool closed = false;
             while (q < text_.size()) {
+                // The characters up to the next quote or line break, in one piece.
+                qsizetype plain = q;
+                while (plain < text_.size() && text_.at(plain) != QLatin1Char('"') && text_.at(plain) != QLatin1Char('\r')
+                       && text_.at(plain) != QLatin1Char('\n'))
+                    ++plain;
+                if (plain > q) {
+                    value += QStringView(text_).mid(q, plain - q);
+                    q = plain;
+                    continue;
+                }
                 const QChar c = text_.at(q);
                 if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
                     // A line break inside the value.

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -71,8 +72,22 @@ QString cut(const QString& v, int size) { return size > 0 ? v.left(size) : v; }
 
 double strictNumber(const QString& text)
 {
+    // A plain number ("12", "-0.25"), the usual case, read at once.
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && t.size() < 32) {
+        char digits[32];
+        bool plain = true;
+        for (qsizetype i = 0; i < t.size() && plain; ++i) {
+            const char16_t c = t.at(i).unicode();
+            plain = (c >= '0' && c <= '9') || c == '.' || (c == '-' && i == 0);
+            digits[i] = char(c);
+        }
+        double d = 0;
+        if (plain && std::from_chars(digits, digits + t.size(), d, std::chars_format::fixed).ptr == digits + t.size())
+            return d;
+    }
     bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
+    const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         typeMismatch();
     return d;
@@ -438,14 +453,11 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     if (existed && !TargetTakesKind(state, Kind, target))
         return -1;
     const int16_t flags = CloseDatabaseFile(state, target);
+    // A new file is built under a name of its own, where nothing else sees
+    // it until it is complete.
     const QString building = BuildingName(target, existed);
-    if (!existed && CreateCardFileOfKind(state, Kind, building) == 0) {
-        ReopenDatabases(state, flags, 0, target);
-        return -1;
-    }
-
     TextImport import(state, Kind, *file);
-    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building, TransactionGuard::Writes::Bulk},
+    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building, TransactionGuard::Writes::Bulk, -1, existed ? 0 : Kind},
                             [&](const DatabasePtr& db) { return import.Run(db, !existed); });
     SettleBuiltFile(end, existed, building, target);
     if (!end.Failure.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "transfer/transfer_batch.h"
 
 #include "app/services.h"
+#include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "maintenance/maintenance_common.h"
@@ -17,9 +18,11 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
     auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
     BatchEnd end;
     try {
-        DatabasePtr db = OpenDatabase(request.Path);
+        DatabasePtr db = request.NewKind != 0 ? CreateDatabase(request.Path, NewFile::Unpublished) : OpenDatabase(request.Path);
         {
             TransactionGuard tx(db, request.Writes);
+            if (request.NewKind != 0)
+                MakeCardFileTables(db, request.NewKind);
             end.Cancelled = !work(db);
             if (end.Cancelled)
                 tx.Rollback();

@@ -22,6 +22,10 @@ struct BatchRequest {
     QString Path;             // the card file changed
     TransactionGuard::Writes Writes = TransactionGuard::Writes::Few;
     int OnTop = -1;           // the progress box stays on top (-1) or not (0)
+    // Not 0: Path is a new card file of this kind, under a name nothing else
+    // sees (BuildingName): it is made here, its tables in the work's
+    // transaction, written straight into the file (NewFile::Unpublished).
+    int NewKind = 0;
 };
 
 // The changes of a transfer command to one card file: the progress box (with

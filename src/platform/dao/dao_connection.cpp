@@ -6,6 +6,8 @@
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
+#include <QStringEncoder>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -636,6 +638,36 @@ void DaoConnection::bindValues(sqlite3_stmt* st, const QVariantList& values, int
 {
     for (int i = 0; i < values.size(); ++i)
         bindValue(st, first + i, values[i]);
+}
+
+void DaoConnection::bindValuesKept(sqlite3_stmt* st, const QVariantList& values, std::string& texts)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    // Room for every text first: the bytes never move while they are bound.
+    qsizetype room = 0;
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString)
+            room += utf8.requiredSpace(static_cast<const QString*>(v.constData())->size()) + 1;
+    if (texts.size() < size_t(room))
+        texts.resize(size_t(room));
+    char* out = texts.data();
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() != QMetaType::QString || v.isNull()) {
+            bindValue(st, i + 1, v);
+            continue;
+        }
+        char* const start = out;
+        out = utf8.appendToBuffer(out, *static_cast<const QString*>(v.constData()));
+        // Ended by a NUL, as the engine keeps its own texts (so it need not
+        // copy one to end it): a text holding a NUL itself is copied.
+        const int n = int(out - start);
+        *out++ = '\0';
+        if (std::memchr(start, 0, size_t(n)))
+            sqlite3_bind_text(st, i + 1, start, n, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text(st, i + 1, start, -1, SQLITE_STATIC);
+    }
 }
 
 dao::StoredValue dao::ColumnStored(sqlite3_stmt* st, int col)

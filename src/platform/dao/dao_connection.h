@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -58,6 +59,10 @@ public:
     // Binds QVariant values to ?1..?n.
     static void bindValues(sqlite3_stmt* st, const QVariantList& values, int first = 1);
     static void bindValue(sqlite3_stmt* st, int index, const QVariant& value);
+    // The same, each text written once, into `texts`, and bound from there
+    // as it stands: the statement must be stepped (and its bindings cleared)
+    // while `texts` stays as it is.
+    static void bindValuesKept(sqlite3_stmt* st, const QVariantList& values, std::string& texts);
     // A column value as a QVariant (type chosen from the field type when
     // known, else from the stored value).
     static QVariant columnValue(sqlite3_stmt* st, int column, FieldType type, bool typeKnown);

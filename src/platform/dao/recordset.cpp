@@ -396,8 +396,9 @@ void Recordset::Update()
         const qint64 changesBefore = sqlite3_total_changes64(db);
         {
             StatementScope insert(db, d->conn->cached(sql), d->conn->path());
-            DaoConnection::bindValues(insert.get(), values);
+            DaoConnection::bindValuesKept(insert.get(), values, d->boundTexts);
             insert.Step(); // an INSERT returns no rows
+            sqlite3_clear_bindings(insert.get());
         }
         const qint64 rowid = sqlite3_last_insert_rowid(db);
         d->wroteRow(rowid, changesBefore);

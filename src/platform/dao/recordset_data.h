@@ -267,6 +267,7 @@ struct RecordsetData {
 
     // Editing.
     ::EditMode mode = ::EditMode::None;
+    std::string boundTexts;  // the texts of the row being stored, as bound
     QVariantList editValues;
     std::vector<bool> dirty;
     Bookmark lastModified = NoBookmark;

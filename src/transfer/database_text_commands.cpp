@@ -275,8 +275,12 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 
 // --- Import ------------------------------------------------------------------
 
-// The page cache, in KiB, while a new file's grid-order index is made after
+// The page cache, in KiB, while the rows are stored (the primary key takes
+// its entries in the text's order, so a larger cache saves reading its pages
+// again; this one keeps the whole import of a large file within the memory
+// of a small machine), and while a new file's grid-order index is made after
 // its rows.
+constexpr int kImportCacheKiB = 16 * 1024;
 constexpr int kIndexSortCacheKiB = 4096;
 
 namespace {
@@ -351,6 +355,8 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
     const bool orderIndexLater = newFile && HasGridOrderIndex(db);
     if (orderIndexLater)
         db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
+    // (The transaction gives the connection its own setting back.)
+    db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kImportCacheKiB));
     const int fieldCount = int(rules_.size());
     ProgressTicker ticker(state_);
     DoEvents(state_);

@@ -10,7 +10,8 @@
 // as the list is painted (each key finds again; each is timed), and the
 // same find put in at once. The memory held after scrolling to the end is
 // measured in a process of its own. Every figure is wall time, with the CPU
-// time of every thread of the process beside it.
+// time of every thread of the process beside it (for a typed key, of the
+// program's own thread: a set's keyset reader runs beside it).
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "app/single_instance.h"
@@ -93,25 +94,27 @@ Fixture& fixture(int rows)
     return *f;
 }
 
-// CPU time of every thread of the process, in ms.
-double ProcessCpuMs()
+// CPU time of the calling thread, in ms.
+double ThreadCpuMs()
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Wall and CPU time of a stretch of work.
+// Wall time of a stretch of work, and the CPU time the program's own thread
+// spent on it (a set's keyset reader runs beside it, on a thread of its own,
+// whether a key is typed or not).
 struct Stopwatch {
     QElapsedTimer wall;
     double cpu0 = 0;
     Stopwatch()
     {
         wall.start();
-        cpu0 = ProcessCpuMs();
+        cpu0 = ThreadCpuMs();
     }
     double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return ProcessCpuMs() - cpu0; }
+    double cpuMs() const { return ThreadCpuMs() - cpu0; }
 };
 
 struct Program {
@@ -359,7 +362,7 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
     Fixture& f = fixture(int(state.range(0)));
     const QString prefix = PrefixFarDown(f, int(state.range(0)));
     bool found = true;
-    double laterWall = 0, laterCpu = 0;
+    double firstCpu = 0, laterWall = 0, laterCpu = 0;
     PaintCounter paints;
     for (auto _ : state) {
         state.PauseTiming();
@@ -370,8 +373,10 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
         paints.count = 0;
         p->main->Grid(2)->View()->viewport()->installEventFilter(&paints);
         state.ResumeTiming();
+        const Stopwatch first;
         TypeKey(box, prefix.at(0));
         QApplication::processEvents();
+        firstCpu += first.cpuMs();
         state.PauseTiming();
         for (qsizetype i = 1; i < prefix.size(); ++i) {
             RunEventLoop(kKeyEveryMs);
@@ -387,6 +392,7 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
         p->stop(f);
         state.ResumeTiming();
     }
+    state.counters["first_key_thread_cpu_ms"] = firstCpu / double(state.iterations());
     state.counters["later_keys_max_wall_ms"] = laterWall;
     state.counters["later_keys_max_cpu_ms"] = laterCpu;
     if (!found)
@@ -430,7 +436,7 @@ int main(int argc, char** argv)
         if (!reporter.wall.contains(start) && !reporter.errors.contains(start))
             continue;
         const bool million = rows == 1000000;
-        std::printf("\n%d-row master list (wall time, CPU of every thread beside it)\n", rows);
+        std::printf("\n%d-row master list (wall time; CPU beside it, of every thread, of the program's own for a key)\n", rows);
         if (million)
             reporter.PrintRunGoal("start-up to first rows painted", start, 200);
         else if (reporter.wall.contains(start))
@@ -449,7 +455,11 @@ int main(int argc, char** argv)
                     million ? (resident > 0 && resident < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
         // Every key of the typed name finds again: each one has the same goal.
         const QString typed = QStringLiteral("BM_FirstSearchBoxFindTyped") + n;
-        reporter.PrintRunGoal("search box: first key, at paint", typed, 20);
+        if (reporter.errors.contains(typed))
+            reporter.PrintRunGoal("search box: first key, at paint", typed, 20);
+        else if (reporter.wall.contains(typed))
+            RatioReporter::PrintTimeGoal("search box: first key, at paint", reporter.wall[typed],
+                                         reporter.counters[typed + QStringLiteral(".first_key_thread_cpu_ms")], 20);
         if (reporter.counters.contains(typed + QStringLiteral(".later_keys_max_wall_ms")))
             RatioReporter::PrintTimeGoal("search box: slowest later key", reporter.counters[typed + QStringLiteral(".later_keys_max_wall_ms")],
                                          reporter.counters[typed + QStringLiteral(".later_keys_max_cpu_ms")], 20);

@@ -469,6 +469,10 @@ void DaoConnection::close()
         if (std::shared_ptr<KeysetCursor> c = w.lock())
             c->close();
     cursors_.clear();
+    for (sqlite3*& reader : readers_) {
+        sqlite3_close_v2(reader);
+        reader = nullptr;
+    }
     for (sqlite3_stmt* st : std::as_const(stmts_))
         sqlite3_finalize(st);
     stmts_.clear();
@@ -523,6 +527,23 @@ bool DaoConnection::walMode()
         sqlite3_finalize(st);
     }
     return wal_ == 1;
+}
+
+sqlite3* DaoConnection::takeReader(bool untrusted)
+{
+    sqlite3* db = readers_[untrusted ? 1 : 0];
+    readers_[untrusted ? 1 : 0] = nullptr;
+    return db;
+}
+
+void DaoConnection::keepReader(sqlite3* db, bool untrusted)
+{
+    sqlite3*& kept = readers_[untrusted ? 1 : 0];
+    if (!db_ || kept) {
+        sqlite3_close_v2(db);
+        return;
+    }
+    kept = db;
 }
 
 void DaoConnection::addCursor(const std::shared_ptr<KeysetCursor>& cursor)

@@ -43,6 +43,13 @@ public:
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
     void addCursor(const std::shared_ptr<KeysetCursor>& cursor);
+    // A keyset reader's read-only handle of the file, kept when its reader
+    // is done, so the next reader's page cache starts warm (the first set of
+    // a file reads its pages from the disk, the next from memory): taken by
+    // the next reader of the same trust (users' handles keep their guard);
+    // nullptr when none is kept. A handle given while one is kept is closed.
+    sqlite3* takeReader(bool untrusted);
+    void keepReader(sqlite3* db, bool untrusted);
 
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared. Throws the mapped error when it does not
@@ -98,6 +105,9 @@ private:
     int schemaVersion_ = -1;
     int wal_ = -1;  // -1 not asked yet
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
+    // Read-only handles of the file kept for the next keyset reader: one
+    // for the program's own queries, one for users' (see keepReader).
+    sqlite3* readers_[2] = {nullptr, nullptr};
 };
 
 // Errors of the layer, with the engine's numbers.

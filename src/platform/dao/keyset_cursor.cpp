@@ -54,18 +54,23 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
-    // One thread at a time uses the connection (the caller's, then only the
+    c->owner_ = &conn;
+    // A handle an earlier reader of the file left, its page cache warm; else
+    // a new one. One thread at a time uses it (the caller's, then only the
     // reader's until it has ended), so it takes no locks of its own.
-    if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        return nullptr;
+    c->db_ = conn.takeReader(untrusted);
+    if (!c->db_) {
+        if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(c->db_, 1);
+        sqlite3_busy_timeout(c->db_, 5000);
+        dao::ConfigureUntrusted(c->db_);
+        RegisterJetFunctions(c->db_);
     }
     sqlite3* db = c->db_;
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
-    dao::ConfigureUntrusted(db);
-    RegisterJetFunctions(db);
 
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
@@ -300,7 +305,12 @@ void KeysetCursor::close()
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
+    // The file's connection keeps a clean handle for its next reader.
+    if (owner_ && sqlite3_get_autocommit(db_))
+        owner_->keepReader(db_, untrusted_);
+    else
+        sqlite3_close_v2(db_);
+    owner_ = nullptr;
     db_ = nullptr;
     std::lock_guard lock(mutex_);
     blocks_.clear();

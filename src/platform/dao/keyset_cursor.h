@@ -79,6 +79,9 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
+    // The connection whose file this reads: it keeps the handle for the
+    // next reader when this one is done (null once it let the cursor go).
+    DaoConnection* owner_ = nullptr;
     QString path_;
     qint64 count_ = 0;
     bool untrusted_ = false;

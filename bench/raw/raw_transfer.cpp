@@ -1,6 +1,7 @@
 #include "raw_transfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -172,7 +173,7 @@ std::int64_t PriceMerge::run(const std::string& listPath, const std::string& log
             if (!equalsIgnoringCase(baseName(find_.text(1)), name))
                 continue;
             update_.reset();
-            update_.bindDouble(1, double(price));
+            update_.bindDouble(1, std::round(double(price) * 10000.0) / 10000.0);  // a currency: four decimals
             update_.bind(2, find_.integer(0));
             if (sqlite3_step(update_.get()) == SQLITE_DONE) {
                 ++updated;

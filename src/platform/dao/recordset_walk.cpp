@@ -234,8 +234,10 @@ void RecordsetData::readForwardBatch()
     }
     const char* base = forward.bytes.data();
     for (dao::StoredValue& v : forward.values)
-        if (v.Data)
+        if (v.Data) {
             v.Data = base + v.Integer;
+            v.Integer = 0;
+        }
 }
 
 void RecordsetData::forwardNext()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace daotest {
 
@@ -28,6 +29,21 @@ inline TableDef cardsDef(bool primary = true, bool unique = false)
     if (primary || unique)
         t.Append(IndexDef{QStringLiteral("PrimaryKey"), QStringLiteral("Name;Edition"), primary, unique});
     return t;
+}
+
+// The rowids a query gives (its first column), read straight from SQLite.
+inline QList<qint64> sqliteRowids(const QString& path, const QString& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, qPrintable(sql), -1, &st, nullptr);
+    QList<qint64> out;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
 }
 
 // Adds a row (Name, Edition, Qty) through a recordset.

@@ -5,7 +5,6 @@
 #include "support/test_support.h"
 
 #include <QFile>
-#include <sqlite3.h>
 
 using daotest::errorOf;
 
@@ -389,16 +388,7 @@ struct FarMatch : ::testing::Test {
     // The set's order straight from SQLite (Null colours first).
     QList<qint64> order() const
     {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(qPrintable(dir.file("far.mdb")), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT rowid FROM Cards ORDER BY Name, Color, Edition", -1, &st, nullptr);
-        QList<qint64> out;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return out;
+        return daotest::sqliteRowids(dir.file("far.mdb"), QStringLiteral("SELECT rowid FROM Cards ORDER BY Name, Color, Edition"));
     }
 };
 

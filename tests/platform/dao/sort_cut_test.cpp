@@ -53,17 +53,7 @@ struct TiedNames : ::testing::Test {
     // settled the same way every time.
     QList<qint64> raw(const QString& order) const
     {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(qPrintable(dir.file(name)), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, qPrintable(QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order)), -1, &st,
-                           nullptr);
-        QList<qint64> out;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return out;
+        return daotest::sqliteRowids(dir.file(name), QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
     }
 };
 

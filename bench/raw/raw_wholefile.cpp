@@ -377,6 +377,8 @@ std::int64_t ImportMasterText(const std::string& textPath, const std::string& ta
 {
     std::remove(target.c_str());
     Db db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The page cache the program gives its import (16 MB), for the same work.
+    db.exec("PRAGMA cache_size = -16384");
     db.exec("BEGIN");
     std::string index;
     for (const std::string& s : schema) {

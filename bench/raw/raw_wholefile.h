@@ -35,8 +35,8 @@ std::int64_t ExportMasterText(const std::string& path, const std::string& target
 
 // Reads a whole-database master text file (streamed, a piece at a time) into
 // a new file at target made with the schema statements given (every one but
-// the index indexLater, made after the rows), every row in one transaction.
-// Returns the rows added.
+// the index indexLater, made after the rows), every row in one transaction,
+// with a 16 MB page cache. Returns the rows added.
 std::int64_t ImportMasterText(const std::string& textPath, const std::string& target,
                               const std::vector<std::string>& schema, const std::string& indexLater);
 

@@ -246,6 +246,9 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
     if (g->DataChanged())
         return;
     if (shift == 1) {
+        // The current row (the one clicked last) is where the selection starts.
+        if (const Bookmark anchor = g->CurrentBookmark(); anchor != NoBookmark)
+            g->SelBookmarkAdd(anchor);
         switch (key) {
         case KeyUp:
         case KeyDown_: {

@@ -318,6 +318,7 @@ private:
     int lastError_ = 0;
     bool syncing_ = false;
     bool syncingFrozen_ = false;
+    int frozenShift_ = 0;  // pixels of the frozen pane's first row above its top
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;

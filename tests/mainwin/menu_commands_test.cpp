@@ -4,12 +4,23 @@
 #include "db/record_selection.h"
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/move_row.h"
+#include "app/program_kit.h"
+#include "maintenance/ui/print_html.h"
+#include "playtest/playtest_table.h"
+#include "playtest/ui/play_test.h"
+#include "print/ui/proxy_win.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -291,4 +302,167 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose an Inventory List to create or append to");
     EXPECT_EQ(st.Slots.DBName[1], inv);
+}
+
+namespace {
+
+// The program started on a settings file of the user's: an inventory in the
+// top grid, the bottom grid the master list (the default) or empty, a deck
+// first in the recent-files list.
+struct UserStart {
+    qvtest::TempDir dir;
+    ScriptedUiServices ui;
+    AppState st;
+    QString inventory, deck;
+    qvtest::ProgramRun run;
+
+    explicit UserStart(bool bottomEmpty = false)
+    {
+        st.AppDir = dir.path() + QStringLiteral("/");
+        st.Ui = &ui;
+        inventory = makeInventory(st, dir.file("my cards.mdb"), {{"Grizzly Bears", "4E", 3, 0}});
+        deck = makeDeck(st, dir.file("green deck.mdb"),
+                        {{"Grizzly Bears", "4E", 4, 0}, {"Forest (1)", "4E", 16, 0}, {"Giant Growth", "4E", 4, 2}});
+        QString ini = QStringLiteral("[General]\r\nRecent File #1=%1\r\n[Grids]\r\nTop Grid Database=%2\r\n").arg(deck, inventory);
+        if (bottomEmpty)
+            ini += QStringLiteral("Bottom Grid Database=\r\n");
+        qvtest::writeFile(dir.file("quorvane.ini"), ini.toUtf8());
+        run = qvtest::StartTestProgram(st, qvtest::Seed::ShippedData);
+    }
+    ~UserStart()
+    {
+        if (run.main)
+            run.main->close();
+    }
+    Main& main() { return *run.main; }
+};
+
+// Chooses a menu item as a user does: a click on the menu's title in the
+// menu bar, then a click on the item.
+void chooseFromMenu(Main& m, const char* menu, const char* item)
+{
+    QMenuBar* bar = m.menuBar();
+    QAction* title = m.MenuItem(QString::fromLatin1(menu));
+    ASSERT_NE(title, nullptr);
+    QAction* titleAction = title->menu() ? title->menu()->menuAction() : title;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(titleAction).center());
+    QApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* a = m.MenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(popup->actions().contains(a));
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(a).center());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// After a start with the bottom grid empty, a deck opened from the
+// recent-files list goes into the bottom grid, and that grid is the active
+// one afterwards, also once the window has been left and activated again
+// (the keyboard focus comes back to the window then, as it does when a menu
+// closes on a desktop): Play Test (Ctrl+T) deals that deck to player 1, Save
+// As writes its rows and Proxy queues its selected rows.
+TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
+{
+    {
+        UserStart p(true);
+        ASSERT_TRUE(p.run.main);
+        Main& m = p.main();
+        AppState& st = p.st;
+        ASSERT_EQ(st.Slots.DBName[1], p.inventory);
+        ASSERT_TRUE(st.Slots.DBName[2].isEmpty());
+        // The start gives the top grid the focus: it is the active one.
+        ASSERT_EQ(st.ActiveGrid, 1);
+        ASSERT_EQ(m.MenuItem("mnuRecent1")->text(), "&1  " + p.deck);
+
+        chooseFromMenu(m, "mnuFile", "mnuRecent1");
+        ASSERT_EQ(st.Slots.DBName[2], p.deck);
+        EXPECT_EQ(st.ActiveGrid, 2);
+        // Another window comes to the front and goes.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        other.close();
+        m.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(st.ActiveGrid, 2);
+        EXPECT_EQ(m.Grid(2)->ForeColor(), 0xFF0000);  // blue
+        EXPECT_EQ(m.Grid(1)->ForeColor(), 0);
+
+        // Ctrl+T: the deck's cards in player 1's library, no message.
+        p.ui.Messages.clear();
+        QTest::keyClick(&m, Qt::Key_T, Qt::ControlModifier);
+        QApplication::processEvents();
+        auto* table = m.findChild<PlayTest*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->ZoneListWidget(1, Zone::Library)->count(), 4 + 16 + 2);
+        EXPECT_TRUE(p.ui.Messages.empty()) << p.ui.Messages.front().Prompt.toStdString();
+        table->close();
+        m.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(st.ActiveGrid, 2);
+
+        // Save As writes the deck's rows.
+        const QString out = p.dir.file("saved.txt");
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<PrintHTML*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->findChild<QRadioButton*>("PrintType1")->click();
+            box->findChild<QLineEdit*>("ToFile")->setText(out);
+            box->findChild<QPushButton*>("OK_Button")->click();
+        });
+        m.MenuItem("mnuPrintHTML")->trigger();
+        QApplication::processEvents();
+        const QString text = QString::fromUtf8(qvtest::readFile(out));
+        EXPECT_TRUE(text.contains("Giant Growth")) << text.toStdString();
+
+        // Proxy queues the deck's selected rows.
+        m.activateWindow();
+        QApplication::processEvents();
+        m.Grid(2)->SelBookmarkAdd(m.Grid(2)->RowBookmark(2));
+        m.MenuItem("mnuPrintProxy")->trigger();
+        QApplication::processEvents();
+        ProxyWin* proxies = ProxyWin::Loaded(st);
+        ASSERT_NE(proxies, nullptr);
+        ASSERT_EQ(proxies->Entries().size(), 1);
+        EXPECT_TRUE(proxies->Entries().front().startsWith("Giant Growth")) << proxies->Entries().front().toStdString();
+        proxies->close();
+    }
+}
+
+// A command that needs a card list in the active grid and finds none tells
+// so: Play Test when the active grid shows no deck (its table opens with
+// player 1's library empty), Proxy and Save As when it holds no file.
+TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
+{
+    UserStart p;
+    ASSERT_TRUE(p.run.main);
+    Main& m = p.main();
+    AppState& st = p.st;
+    m.ActivateGrid(1);  // the inventory
+    p.ui.Messages.clear();
+    QTest::keyClick(&m, Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* table = m.findChild<PlayTest*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ZoneListWidget(1, Zone::Library)->count(), 0);
+    ASSERT_EQ(p.ui.Messages.size(), 1u);
+    EXPECT_EQ(p.ui.Messages.front().Prompt, "No deck to play in the active grid: load one for Player 1 from the File menu.");
+    table->close();
+
+    CloseDatabaseCommand(m);
+    ASSERT_TRUE(st.Slots.DBName[1].isEmpty());
+    for (const char* item : {"mnuPrintProxy", "mnuPrintHTML"}) {
+        SCOPED_TRACE(item);
+        p.ui.Messages.clear();
+        m.MenuItem(item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(p.ui.Messages.size(), 1u);
+        EXPECT_EQ(p.ui.Messages.front().Prompt, "No card list defined");
+        EXPECT_EQ(ProxyWin::Loaded(st), nullptr);
+    }
 }

@@ -777,6 +777,11 @@ struct RealUiTable {
     {
         env.State.Ui = &ui;
         env.State.Settings.Playtest.CardSize = 1;
+        // A deck for player 1 (with none the table says so as it opens).
+        const QString deck = env.file("deck.mdb");
+        CreateDeckDB(env.State, deck);
+        AddRow(deck, {{"Qty", 4}, {"Name", "Grizzly Bears"}, {"Edition", "B"}, {"PrintFormat", "NF"}});
+        env.State.Settings.Playtest.Player1Deck = deck;
         main = std::make_unique<Main>(env.State);
         ui.SetOwner(main.get());
         main->show();

@@ -1021,7 +1021,20 @@ void Main::setRowHeight(int slot, int twips)
         grid_[at(slot)]->SetRowHeight(twips);
 }
 
-void Main::showActiveGrid(int slot) { SetTextColors(slot); }
+void Main::showActiveGrid(int slot)
+{
+    if (!IsGrid(slot))
+        return;
+    SetTextColors(slot);
+    // The keyboard focus goes with the grid a file was opened into: a focus
+    // coming back later (the window activated again, a menu or a box
+    // closed) to the other grid or its search box would make that grid the
+    // active one again.
+    QWidget* focus = focusWidget();
+    const int other = 3 - slot;
+    if (!focus || focus == search_[at(other)] || grid_[at(other)]->isAncestorOf(focus))
+        grid_[at(slot)]->SetGridFocus();
+}
 
 void Main::setToolbarButtonEnabled(int slot, const QString& key, bool enabled)
 {

@@ -234,6 +234,7 @@ void CreateDatabaseCommand(Main& main, int index)
             if (others != 0 && previous != path) {
                 ReopenDatabases(st, others, 0, path);
                 main.ActivateGrid(g);
+                main.showActiveGrid(g);
             }
             return;
         }
@@ -249,6 +250,7 @@ void CreateDatabaseCommand(Main& main, int index)
         if (others != 0) {
             ReopenDatabases(st, others, 0, path);
             main.ActivateGrid(g);
+            main.showActiveGrid(g);
         }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);

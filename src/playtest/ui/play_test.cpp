@@ -368,6 +368,10 @@ bool PlayTest::Form_Load()
             const int g = state_.ActiveGrid == 2 ? 2 : 1;
             if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
                 LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+            else
+                ShowMessage(state_,
+                            QStringLiteral("No deck to play in the active grid: load one for Player 1 from the File menu."),
+                            msgstyle::Exclamation);
         }
         stage("load deck 2");
         if (!o.Player2Deck.trimmed().isEmpty())

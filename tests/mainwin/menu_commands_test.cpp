@@ -5,6 +5,8 @@
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/move_row.h"
 #include "app/program_kit.h"
+#include "cardview/ui/card_view_wiring.h"
+#include "search/ui/sql_form.h"
 #include "maintenance/ui/print_html.h"
 #include "playtest/playtest_table.h"
 #include "playtest/ui/play_test.h"
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -464,5 +468,116 @@ TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
         ASSERT_EQ(p.ui.Messages.size(), 1u);
         EXPECT_EQ(p.ui.Messages.front().Prompt, "No card list defined");
         EXPECT_EQ(ProxyWin::Loaded(st), nullptr);
+    }
+}
+
+// Every command that changes the rows a grid shows updates its card-count
+// label, in decks (copies) and language lists (rows): a card made with Edit,
+// Create a New Card, a row typed into the grid's new line, View, Refresh
+// (F5) after the file changed, and Test in the saved-query window.
+TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        const char* before;   // the label after loading
+        const char* created;  // after Create a New Card (Qty 2 for a deck)
+        const char* typed;    // after a row typed into the new line (Qty 5 for a deck)
+        const char* refreshed;  // after F5, with one more row (Qty 1) added from outside
+        const char* tested;   // after Test with the query below
+        const char* query;
+    };
+    const Case cases[] = {
+        {"deck", Deck, " 9 Cards + 1 SB", " 11 Cards + 1 SB", " 16 Cards + 1 SB", " 17 Cards + 1 SB", " 9 Cards + 1 SB",
+         "SELECT * FROM Cards WHERE Qty > 3"},
+        {"language list", Language, " 3 Cards + 0 SB", " 4 Cards + 0 SB", " 5 Cards + 0 SB", " 6 Cards + 0 SB",
+         " 1 Card + 0 SB", "SELECT * FROM Cards WHERE Name = 'Shock'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        Window w(env);
+        Main& m = *w.main;
+        ConnectCardViewWindows(m);
+        QString path;
+        if (c.kind == Deck) {
+            path = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 4, 1}, {"Bravo", "AB", 3, 0}, {"Charlie", "AB", 2, 0}});
+        } else {
+            makeLanguageDB(env.st, {{"Alpha", "Alpha"}, {"Bravo", "Bravo"}, {"Charlie", "Charlie"}});
+            path = env.st.AppDir + "data/Language.mdb";
+        }
+        w.load(1, path);
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(w.label(1), c.before);
+
+        // Edit, Create a New Card: the record editor, filled and closed with OK.
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            for (QLineEdit* e : box->findChildren<QLineEdit*>()) {
+                const QString field = e->property("Tag").toString();
+                if (field == "Name")
+                    e->setText("Shock");
+                else if (field == "Qty")
+                    e->setText("2");
+                else if (field == "Edition")
+                    e->setText("AB");
+                else if (field == "PrintFormat")
+                    e->setText("NF");
+            }
+            box->findChild<QPushButton*>("OK_Button")->click();
+        });
+        m.MenuItem("mnuEditItem11")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(stored(path, "SELECT Count(*) FROM Cards WHERE Name = 'Shock'").toInt(), 1);
+        EXPECT_EQ(w.label(1), c.created);
+
+        // A row typed into the new line.
+        const int name = g->ColumnIndexOf("Name");
+        m.activateWindow();
+        QTableView* pane = g->View()->isColumnHidden(name) ? g->FrozenView() : g->View();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pane->viewport()->mapFrom(g, g->ShowCell(g->Rows(), name).center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(g->OnAddRow());
+        // Typed key by key where the focus is (the first key opens the cell's editor).
+        const auto type = [](const QString& keys) {
+            for (const QChar k : keys)
+                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
+        };
+        type("Fog");
+        if (c.kind == Deck) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            type("5");
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(stored(path, "SELECT Count(*) FROM Cards WHERE Name = 'Fog'").toInt(), 1);
+        EXPECT_EQ(w.label(1), c.typed);
+
+        // A row added by another program, then View, Refresh (F5).
+        insertRows(path,
+                   c.kind == Deck ? QStringLiteral("INSERT INTO Cards (Name, Edition, Qty, Sideboard, Value, Mana, "
+                                                   "PrintFormat) VALUES (?, 'AB', 1, 0, 0, 0, 'NF')")
+                                  : QStringLiteral("INSERT INTO Cards (Name) VALUES (?)"),
+                   {{QStringLiteral("Opt")}});
+        QTest::keyClick(&m, Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_EQ(w.label(1), c.refreshed);
+
+        // Test in the saved-query window.
+        m.MenuItem("mnuSQLEdit")->trigger();
+        QApplication::processEvents();
+        auto* sql = m.findChild<SQLForm*>();
+        ASSERT_NE(sql, nullptr);
+        sql->findChild<QToolButton*>("AddBtn")->click();
+        sql->findChild<QPlainTextEdit*>("SQLBox")->setPlainText(QString::fromLatin1(c.query));
+        sql->findChild<QToolButton*>("TestBtn")->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+        EXPECT_EQ(g->Rows(), c.kind == Deck ? 2 : 1);
+        EXPECT_EQ(w.label(1), c.tested);
+        sql->close();
+        m.close();
     }
 }

@@ -120,6 +120,7 @@ Main::Main(AppState& state, QWidget* parent)
             a->setVisible(visible);
         }
     };
+    searchHost_->UpdateCardCount = [this](int i) { UpdateCardCount(i); };
     searchHost_->GetStats = [this] {
         if (OnGetStats)
             OnGetStats();
@@ -395,8 +396,11 @@ void Main::BuildEditViewAndQueryMenus()
     AddItem(view, QStringLiteral("mnuArrangeCols"), QStringLiteral("&Hide/Unhide Columns"));
     AddItem(view, QStringLiteral("mnudummy14"), QStringLiteral("-"));
     AddItem(view, QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"), QStringLiteral("F5"), [this] {
-        if (IsGrid(state_.ActiveGrid))
+        // The rows are read again, and counted again with them.
+        if (IsGrid(state_.ActiveGrid)) {
             SelectRecords(state_, state_.ActiveGrid, QString());
+            CountCards(state_, state_.ActiveGrid, QString());
+        }
     });
 
     // Query
@@ -931,6 +935,16 @@ bool Main::RecountGrid(int grid)
     } catch (const VbError&) {
         return false;
     }
+}
+
+void Main::UpdateCardCount(int grid)
+{
+    if (!IsGrid(grid) || state_.Slots.DBName[at(grid)].isEmpty())
+        return;
+    if (RecountGrid(grid))
+        ShowCardCount(grid, SideboardText(grid));
+    else
+        CountCards(state_, grid, QString());
 }
 
 // --- SlotView ------------------------------------------------------------------------------------

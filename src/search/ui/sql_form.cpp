@@ -279,7 +279,9 @@ void SQLForm::TestBtn_Click()
             state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
         }))
         return;
-    step([&] { view.refresh(grid); });
+    // The grid shows the query's rows: its count label counts them.
+    if (step([&] { view.refresh(grid); }) && host_.UpdateCardCount)
+        host_.UpdateCardCount(grid);
 }
 
 void SQLForm::LoadQuery_Click()

@@ -54,6 +54,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -66,6 +67,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +187,20 @@ QString misfit(QWidget* window, QWidget* c)
         if (widest > room && !list->horizontalScrollBar()->isVisible())
             return QStringLiteral("entry \"%1\" needs %2, has %3 and no horizontal scroll bar")
                 .arg(widestText).arg(widest).arg(room);
+    }
+    if (auto* table = qobject_cast<QTableView*>(c); table && table->model() && table->horizontalHeader()->isVisible()) {
+        // Each column shown has room for its caption beside the header's margins.
+        QHeaderView* header = table->horizontalHeader();
+        const QFontMetrics hm(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString caption = table->model()->headerData(i, Qt::Horizontal).toString();
+            const int need = hm.horizontalAdvance(caption) + margins;
+            if (need > header->sectionSize(i))
+                return QStringLiteral("column caption \"%1\" needs %2, has %3").arg(caption).arg(need).arg(header->sectionSize(i));
+        }
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
         QTabBar* bar = tabs->tabBar();

@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -125,6 +126,13 @@ void GridColumnRef::SetCaption(const QString& caption)
 {
     Col().Caption = caption;
     grid_->model_->HeaderChanged(index_);
+}
+
+double GridColumnRef::CaptionWidth() const
+{
+    const QHeaderView* h = grid_->view_->horizontalHeader();
+    const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return vb::PixelsToTwips(QFontMetrics(h->font()).horizontalAdvance(Col().Caption) + margins, grid_->Dpi(true));
 }
 
 double GridColumnRef::Width() const

@@ -36,6 +36,7 @@ public:
     void SetDataField(const QString& field);   // re-binds the column to another field
     QString Caption() const;
     void SetCaption(const QString& caption);
+    double CaptionWidth() const;               // twips the caption needs in the column's heading
     double Width() const;                      // twips
     void SetWidth(double twips);               // a negative width leaves the width as it is
     bool Visible() const;

@@ -7,6 +7,7 @@
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
 #include "mainwin/menus_fixture.h"
+#include "support/scaled_run.h"
 
 #include "analysis/ui/mana_curve_form.h"
 #include "analysis/ui/probability_form.h"
@@ -17,6 +18,7 @@
 #include "app/config_file.h"
 #include "app/random_source.h"
 #include "app/ui/about.h"
+#include "app/ui/window_metrics.h"
 #include "app/ui/dialog_box_progress.h"
 #include "app/ui/dialog_box.h"
 #include "startup/loadfrm.h"
@@ -62,6 +64,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
@@ -69,6 +72,7 @@
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -454,4 +458,92 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
     std::cout << "Windows checked: " << p.covered.join(QStringLiteral(", ")).toStdString() << std::endl;
     EXPECT_GE(p.covered.size(), 32);
+}
+
+namespace {
+
+// Where a shown window lies against the work area of its screen: "" when it
+// lies inside it and is centred on it. A window centred before it is shown
+// has no frame yet and counts the usual one in: where the window system
+// gives it another (offscreen: none), its centre is off by half the
+// difference.
+QString offCentre(QWidget* w)
+{
+    const QRect area = w->screen()->availableGeometry();
+    const QRect box = w->frameGeometry();
+    QWidget unshown;
+    unshown.setStyle(w->style());
+    const QMargins usual = WindowFrame(&unshown);
+    const QMargins real = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const int slackX = std::abs(usual.left() + usual.right() - real.left() - real.right()) / 2 + 1;
+    const int slackY = std::abs(usual.top() + usual.bottom() - real.top() - real.bottom()) / 2 + 1;
+    const QPoint off = box.center() - area.center();
+    if (!area.contains(box) || std::abs(off.x()) > slackX || std::abs(off.y()) > slackY)
+        return QStringLiteral("%1: %2,%3 %4x%5 on a work area of %6,%7 %8x%9")
+            .arg(w->objectName())
+            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+            .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    return {};
+}
+
+} // namespace
+
+// Every window the program centres on the screen opens centred on it and
+// inside it, at the size it opens with, on a desktop at 100 % and at 150 %.
+TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
+{
+    qvtest::AlsoRunAtScales({1.5});
+    Program p;
+    Main& m = p.main();
+    QStringList off;
+    auto check = [&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        w->show();
+        QApplication::processEvents();
+        if (const QString o = offCentre(w); !o.isEmpty())
+            off << o;
+    };
+
+    FindForm find(p.env.st, m.SearchWindowHost(), &m);
+    check(&find);
+    SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
+    check(&sql);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
+    check(&filters);
+    About about(&m);
+    check(&about);
+    ChooseForm choose(1, &m);
+    check(&choose);
+    PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
+    check(&printFormat);
+    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    check(&saveAs);
+    EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
+    check(&editions);
+    DialogBoxProgress progress(&m);
+    progress.Show(QStringLiteral("Updating values from the master list..."), QStringLiteral("Cancel"), true, false);
+    check(progress.Window());
+    progress.Unload();
+    ::Setup setup(p.env.st, &m, PlayTestPage, &m);
+    check(&setup);
+
+    p.w->grid(1)->SelBookmarkAdd(p.w->grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    check(p.top<ProxyWin>("ProxyWin"));
+    m.MenuItem("mnuCalcProb")->trigger();
+    check(p.top<ProbabilityForm>("ProbabilityForm"));
+    m.OnShowStatistics();
+    check(p.top<StatsForm>("StatsForm"));
+    if (auto* stats = p.top<StatsForm>("StatsForm"))
+        stats->close();
+    m.MenuItem("mnuSealedDeck")->trigger();
+    check(OpenSealedDeck(p.env.st));
+
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &m);
+    sideboard.Form_Load(p.deck + "|" + p.deck);
+    check(&sideboard);
+
+    EXPECT_TRUE(off.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
+                               << off.join(QLatin1Char('\n')).toStdString();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
+#include "support/contrast.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -239,22 +240,6 @@ TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
         f->close();
 }
 
-namespace {
-
-double Luminance(const QColor& c)
-{
-    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 // The counts of the mana-curve chart read on what they are drawn on: on the
 // purple bars and on the grey beside and above a bar too low to hold its
 // count, the strongest pixel of each count's text stands at least 4.5:1
@@ -311,7 +296,7 @@ TEST(StatsWindow, ManaCurveCountsReadOnTheirBars)
                 const QColor ink = image.pixelColor(x, y);
                 if (ink == behind)
                     continue;
-                (in ? onBar : onGrey) = std::max(in ? onBar : onGrey, Contrast(ink, behind));
+                (in ? onBar : onGrey) = std::max(in ? onBar : onGrey, qvtest::ContrastRatio(ink, behind));
                 if (!in)
                     ++inkOnGrey;
             }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -100,10 +101,12 @@ ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(ar
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The handler that fails may have deleted the receiver on its way.
+    const QPointer<QObject> target(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        report(receiver);
+        report(target.data());
         return false;
     }
 }

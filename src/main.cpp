@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/single_instance.h"
 #include "app/ui/dialog_box_progress.h"
+#include "app/ui/program_application.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/dao_connection.h"
@@ -13,7 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Every event is delivered inside the guard of the event boundary.
+    ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProductTitle));
 
     AppState state;

@@ -277,6 +277,7 @@ bool ProxyRun::Run()
 
     PrinterDialogRequest dialog;
     dialog.Title = QStringLiteral("Print a Proxy");
+    dialog.DocumentName = QStringLiteral("Proxy cards");
     dialog.NoSelection = true;
     dialog.NoPrintToFile = true;
     std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;

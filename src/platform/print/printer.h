@@ -125,8 +125,13 @@ public:
     virtual void DrawPicture(const QImage& picture, const QRect& target) = 0;
     // Draws a rich-text document into the rectangle: laid out at the
     // rectangle's width with this printer's metrics, cut at its bottom.
-    // False when the document is taller than the rectangle (its end was cut).
+    // False when its text does not hold in the rectangle (the glyphs of its
+    // last line with text end below it, so they were cut); empty paragraphs
+    // after the text take nothing.
     virtual bool DrawDocument(QTextDocument& document, const QRect& rect) = 0;
+    // Whether DrawDocument would hold the document's text in the rectangle;
+    // nothing is drawn.
+    virtual bool DocumentFits(QTextDocument& document, const QRect& rect) = 0;
 
     // --- Document -----------------------------------------------------------------
     // Ends the page; the next drawing goes on a new page (position back to 0, 0).

@@ -10,6 +10,10 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextDocument>
+#include <cmath>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 TEST(QtPrinter, WritesAPdfWithItsPagesOnlyAtEndDoc)
@@ -154,4 +158,37 @@ TEST(QtPrinter, JobForAPrinterQueue)
     EXPECT_FALSE(refused->EndDoc());
     EXPECT_EQ(refused->ErrorString(), queue->Refusal);
     EXPECT_FALSE(QFile::exists(queue->Jobs.back().File));
+}
+
+// A rich-text document holds in a rectangle when the glyphs of its last line
+// with text do: empty paragraphs after the text (in a larger size) and the
+// space under the last line take nothing from the paper. The observer hears
+// of each line with text.
+TEST(QtPrinter, ADocumentHoldsWhenItsTextDoes)
+{
+    qvtest::TempDir dir;
+    auto p = QtPrinter::ForPdf(dir.file(QStringLiteral("doc.pdf")));
+    std::vector<QtPrinter::DrawnText> lines;
+    p->SetTextObserver([&lines](const QtPrinter::DrawnText& t) { lines.push_back(t); });
+    auto document = [] {
+        auto d = std::make_unique<QTextDocument>();
+        d->setHtml(QStringLiteral("<p style=\"font-size:8pt\">Our own rules text.</p>"
+                                  "<p style=\"font-size:8pt\">Its second line.</p>"
+                                  "<p style=\"font-size:24pt\"></p><p style=\"font-size:24pt\"></p>"));
+        return d;
+    };
+    // Where the text ends, drawn into a tall box.
+    auto tall = document();
+    ASSERT_TRUE(p->DrawDocument(*tall, QRect(0, 0, 4000, 20000)));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].Text, "Its second line.");
+    const int textBottom = int(std::ceil(lines[1].Extent.bottom()));
+    ASSERT_GT(tall->size().height(), textBottom + 100); // the empty paragraphs
+    for (int height : {textBottom + 2, textBottom - 20}) {
+        const bool holds = height > textBottom;
+        auto d = document();
+        EXPECT_EQ(p->DocumentFits(*d, QRect(0, 5000, 4000, height)), holds) << height;
+        EXPECT_EQ(p->DrawDocument(*d, QRect(0, 5000, 4000, height)), holds) << height;
+    }
+    EXPECT_TRUE(p->EndDoc());
 }

@@ -274,7 +274,12 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
     return result;
 }
 
-QString PriceMergeCompleteText(const PriceMergeResult& r)
+namespace {
+
+// The closing question of a merge: "Merge complete", the rows updated, the
+// lines whose card was not found and the lines passed over (a price of 0, no
+// number, not a price line), and whether to view the log.
+QString mergeCompleteText(const PriceMergeResult& r)
 {
     const auto count = [](int n, const char* one, const char* many) {
         return QString::number(n) + QLatin1String(n == 1 ? one : many);
@@ -284,6 +289,8 @@ QString PriceMergeCompleteText(const PriceMergeResult& r)
            count(r.PassedOver(), " line was passed over", " lines were passed over") + CRLF + CRLF +
            QStringLiteral("Do you want to view the error file?");
 }
+
+} // namespace
 
 PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
                                 const PriceEditionChooser& chooseEditions)
@@ -321,7 +328,7 @@ PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& Pr
     for (int slot : {1, 2})
         if (state.Slots.DBName[slot].compare(db, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);
-    const int answer = AskMessage(state, PriceMergeCompleteText(r), msgstyle::YesNo | msgstyle::Information);
+    const int answer = AskMessage(state, mergeCompleteText(r), msgstyle::YesNo | msgstyle::Information);
     r.ViewLog = answer == msgresult::Yes;
     return r;
 }

@@ -45,11 +45,6 @@ bool RefusePriceList(AppState& state, int ListKind, const QString& listPath);
 PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
                                     const QString& databasePath, const QString& selection);
 
-// The closing question of a merge: "Merge complete", the rows updated, the
-// lines whose card was not found and the lines passed over (a price of 0, no
-// number, not a price line), and whether to view the log.
-QString PriceMergeCompleteText(const PriceMergeResult& r);
-
 // Tools > Import Card Prices: for a generic list (PriceListPath "") asks for
 // the list; refuses a list that is not of its kind; then asks for the
 // database and, through chooseEditions, the editions, merges, shows the file

@@ -16,19 +16,6 @@
 
 namespace {
 
-// Main-deck and sideboard copies per card name of a deck file.
-std::map<QString, std::pair<int, int>> deckCounts(const QString& deck)
-{
-    std::map<QString, std::pair<int, int>> c;
-    for (const auto& r : TransferEnv::rows(deck)) {
-        auto& e = c[r.at("Name").toString()];
-        const int side = r.at("Sideboard").toInt();
-        e.first += r.at("Qty").toInt() - side;
-        e.second += side;
-    }
-    return c;
-}
-
 class ShippedDeckList : public ::testing::Test {
 protected:
     TransferEnv env;
@@ -44,7 +31,7 @@ protected:
         env.Ui.Messages.clear();
     }
 
-    static std::map<QString, std::pair<int, int>> counts(const QString& deck) { return deckCounts(deck); }
+    static std::map<QString, std::pair<int, int>> counts(const QString& deck) { return TransferEnv::deckCounts(deck); }
     static std::pair<int, int> totals(const QString& deck)
     {
         std::pair<int, int> t;
@@ -254,7 +241,7 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
     ui.SaveFileAnswers = {red};
     import->trigger();
     EXPECT_EQ(lastPrompt(), QStringLiteral("Import complete\r15 cards were added"));
-    EXPECT_EQ(deckCounts(red), (std::map<QString, std::pair<int, int>>{
+    EXPECT_EQ(TransferEnv::deckCounts(red), (std::map<QString, std::pair<int, int>>{
                                    {"Lightning Bolt", {4, 0}}, {"Fireball", {4, 0}},
                                    {"Goblin Balloon Brigade", {4, 0}}, {"Mons's Goblin Raiders", {4, 0}},
                                    {"Orcish Artillery", {4, 0}}, {"Hill Giant", {4, 0}}, {"Gray Ogre", {4, 0}},
@@ -287,7 +274,7 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
                                                "No deck was made or changed."));
     }
     EXPECT_EQ(QDir(program.file("")).entryList({"noise*"}, QDir::Files), QStringList{"noise.dec"});
-    EXPECT_EQ(deckCounts(red).size(), 15u);
+    EXPECT_EQ(TransferEnv::deckCounts(red).size(), 15u);
     EXPECT_EQ(TransferEnv::rows(red, "Info"), infoBefore);
     EXPECT_EQ(st.Slots.DBName[1], shown[0]);
     EXPECT_EQ(st.Slots.DBName[2], shown[1]);

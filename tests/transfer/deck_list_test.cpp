@@ -423,13 +423,7 @@ TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
     ImportDeckList(env.State, dec, back);
     // Per card: main deck and sideboard counts as in the source.
     auto counts = [](const QString& path) {
-        std::map<QString, std::pair<int, int>> c;
-        for (const auto& r : TransferEnv::rows(path)) {
-            auto& e = c[r.at("Name").toString()];
-            const int side = r.at("Sideboard").toInt();
-            e.first += r.at("Qty").toInt() - side;
-            e.second += side;
-        }
+        auto c = TransferEnv::deckCounts(path);
         c.erase(QStringLiteral("Ertai, Wizard Adept"));
         return c;
     };

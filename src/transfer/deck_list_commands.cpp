@@ -123,7 +123,7 @@ namespace {
 class DeckImport {
 public:
     DeckImport(AppState& state, DeckListReader& reader, Recordset& master, QString decPath)
-        : state_(state), reader_(reader), master_(master), decPath_(std::move(decPath)),
+        : reader_(reader), master_(master), decPath_(std::move(decPath)),
           langAbbr_(GetLanguageAbbr(state, QStringLiteral("English"))), progress_(state)
     {
     }
@@ -143,7 +143,6 @@ private:
     // Takes one line: a row, the deck's comments or nothing.
     void take(Recordset& cards, const DeckListLine& line);
 
-    AppState& state_;
     DeckListReader& reader_;
     Recordset& master_;
     const QString decPath_;

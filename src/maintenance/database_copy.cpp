@@ -74,25 +74,19 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
     dst->Update();
 }
 
-// The rows of the source's Cards table appended to the target's, field by
-// field position, by the engine (the target's own rules are in its file),
+// The rows of the source's Cards table appended to the target's by the
+// engine (the target's own rules are in its file), each field of the kind's
+// layout into the field of the same name wherever the two tables have it,
 // with the progress box. False when the user pressed Cancel.
-bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& from, const DatabasePtr& to,
-              int fieldCount, bool copyInfoToo, int* count)
+bool copyRows(AppState& state, int kind, const DatabasePtr& from, const DatabasePtr& to, bool copyInfoToo, int* count)
 {
-    const ::TableDef source = from->TableDef(QStringLiteral("Cards"));
-    const ::TableDef target = to->TableDef(QStringLiteral("Cards"));
-    if (source.Fields.size() < fieldCount || target.Fields.size() < fieldCount)
-        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    QStringList sourceColumns, targetColumns;
-    for (int i = 0; i < fieldCount; ++i) {
-        sourceColumns << source.Fields[i].Name;
-        targetColumns << target.Fields[i].Name;
-    }
-    AttachedFile attached(to, sourcePath);
+    QStringList columns;
+    for (const CardFieldDef& f : CardsLayout(kind))
+        columns << QString::fromLatin1(f.Name);
+    AttachedFile attached(to, from);
     TransactionGuard tx(to);
     ProgressTicker ticker(state);
-    const qint64 n = attached.AppendRows(QStringLiteral("Cards"), sourceColumns, targetColumns, [&](qint64 done) {
+    const qint64 n = attached.AppendRows(QStringLiteral("Cards"), columns, [&](qint64 done) {
         return ticker.TickWith([&] {
             return done < 0 ? QStringLiteral("Copying...") : QStringLiteral("Copying... #") + QString::number(done);
         });
@@ -118,16 +112,19 @@ QString lookupKey(const QVariant& name, const QVariant& edition)
 
 int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath)
 {
-    const int kind = GetDBKind(state, SourcePath, false);
+    const CardFileKind source = CardFileKindOf(SourcePath);
+    const int kind = source.Kind;
     if (kind == NoKind) {
+        // A file the layer refuses is told by its own message, naming why.
         ShowMessage(state,
-                    QStringLiteral("Source database, ") + SourcePath +
-                        QStringLiteral(", is either not a Quorvane database or an old-format Quorvane database.") +
-                        CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
+                    source.Refused
+                        ? source.Why
+                        : QStringLiteral("Source database, ") + SourcePath +
+                              QStringLiteral(", is either not a Quorvane database or an old-format Quorvane database.") +
+                              CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
                     msgstyle::Information);
         return -1;
     }
-    const int n = GetFieldCount(kind);
     const bool appending = QFileInfo::exists(TargetPath);
     const int targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
     if (targetKind == NoKind)
@@ -158,7 +155,7 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
     try {
         DatabasePtr from = OpenDatabase(SourcePath, false, true);
         DatabasePtr to = OpenDatabase(appending ? TargetPath : building);
-        cancelled = !copyRows(state, SourcePath, from, to, n, !appending && (kind == Deck || kind == Inventory), &count);
+        cancelled = !copyRows(state, kind, from, to, !appending && (kind == Deck || kind == Inventory), &count);
         to->Close();
         from->Close();
         if (cancelled) {

@@ -1,5 +1,10 @@
 #include "mainwin/menus_fixture.h"
 
+#include "app/services.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/schema_check.h"
+#include "support/planted_schema.h"
+#include "support/test_support.h"
 #include "db/database_kind.h"
 #include "db/record_selection.h"
 #include "mainwin/ui/menu_commands.h"
@@ -15,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,6 +215,63 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     f.w.main->MenuItem(QStringLiteral("mnuRecent%1").arg(item))->trigger();
     EXPECT_EQ(st.Slots.DBName[1], a);
     EXPECT_EQ(st.Slots.DBName[2], c);
+}
+
+// Files File > Open refuses: each is told in one message that names why
+// (the layer's reason, the kind test's, the engine's) and is left exactly as
+// it was, without a journal or log beside it.
+TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppState& st, const QString& path)> make;
+        QString (*told)(const QString& path);
+    };
+    const Case cases[] = {
+        {"another program's database",
+         [](AppState&, const QString& p) { qvtest::Plant(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 2)"); },
+         [](const QString& p) { return "Can't open Database \"" + p + "\""; }},
+        {"a Cards table of no known layout",
+         [](AppState&, const QString& p) {
+             qvtest::Plant(p, "CREATE TABLE Cards (Qty SMALLINT, Sell SMALLINT); INSERT INTO Cards VALUES (1, 2)");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\rDatabase, " + p + ", is not a Quorvane database"; }},
+        {"a view named like a table",
+         [](AppState& st, const QString& p) {
+             makeDeck(st, p, {{"A", "AB", 1, 0}});
+             qvtest::Plant(p, "CREATE TABLE Hidden AS SELECT * FROM Info; DROP TABLE Info; CREATE VIEW Info AS SELECT * FROM Hidden");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\r" + dao::ReadInPlaceMessage(p, {"view \"Info\""}); }},
+        {"a damaged header",
+         [](AppState& st, const QString& p) {
+             makeDeck(st, p, {{"A", "AB", 1, 0}});
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("not a database!!");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\rUnrecognized database format '" + p + "'."; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        AppState& st = f.env.st;
+        // As the program tells the notices of the layer.
+        dao::SetOpenNotice([&st](const QString& why) { ShowMessage(st, why, msgstyle::Exclamation); });
+        const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+        f.w.load(1, deck);
+        const QString path = f.env.file("refused.mdb");
+        c.make(st, path);
+        const QByteArray before = qvtest::readFile(path);
+        f.env.ui.Messages.clear();
+        f.env.ui.OpenFileAnswers.push_back(path);
+        f.w.main->MenuItem("mnuOpenDB")->trigger();
+        dao::SetOpenNotice({});
+        EXPECT_EQ(f.env.prompts(), std::vector<QString>{c.told(path)});
+        EXPECT_EQ(qvtest::readFile(path), before);
+        EXPECT_EQ(QDir(f.env.file("")).entryList({"refused.mdb*"}, QDir::Files | QDir::Hidden), QStringList{"refused.mdb"});
+        EXPECT_EQ(st.Slots.DBName[1], deck);
+        EXPECT_TRUE(st.Slots.DBName[2].isEmpty());
+    }
 }
 
 TEST(FileMenu, CloseLeavesNoDatabase)

@@ -205,10 +205,14 @@ void CreateDatabaseCommand(Main& main, int index)
         flags = CloseDatabaseFile(st, path);
         int kind = requested;
         if (QFileInfo::exists(path)) {
-            kind = GetDBKind(st, path, false); // the message below is the only one
+            const CardFileKind found = CardFileKindOf(path); // the message below is the only one
+            kind = found.Kind;
             if (kind == NoKind) {
                 // Not a card file: nothing is loaded, and the slots that held it get it back.
-                ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), msgstyle::Exclamation);
+                ShowMessage(st,
+                            found.Refused ? found.Why
+                                          : QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"),
+                            msgstyle::Exclamation);
                 ReopenDatabases(st, flags, 0, path);
                 return;
             }

@@ -34,6 +34,9 @@ public:
     // make); empty otherwise.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
+    // The file as a URI that opens it for reading the way this handle reads
+    // it (as a file that cannot change where its folder takes no files).
+    QByteArray readUri() const;
     // Whether the file is in WAL mode (readers and a writer side by side).
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
@@ -78,6 +81,7 @@ private:
     QString path_;
     QString key_;
     bool readOnly_ = false;
+    bool immutable_ = false;
     QString readOnlyReason_;
     bool exclusive_ = false;
     QHash<QString, sqlite3_stmt*> stmts_;

@@ -437,10 +437,7 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                     EXPECT_EQ(namedAsCut(env.prompts()), cut) << env.prompts().join("|").toStdString();
                     EXPECT_TRUE(overlapping(env.Drawn).empty()) << "proxies" << listed(overlapping(env.Drawn));
                     EXPECT_TRUE(splitValues(env.Drawn).empty()) << "proxies" << listed(splitValues(env.Drawn));
-                    // A sheet of real-size cards is wider than A5.
-                    if (paper.Paper != QPageSize::A5) {
-                        EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "proxies" << listed(outsideThePaper(env.Drawn));
-                    }
+                    EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "proxies" << listed(outsideThePaper(env.Drawn));
                 }
             }
 }

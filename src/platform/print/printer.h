@@ -61,6 +61,13 @@ public:
     virtual double DpiY() const = 0;
     // Pages begun so far (1 once the document has begun, 0 before).
     virtual int Page() const = 0;
+    // Draws everything at `zoom` times its size (0 < zoom <= 1), so a layout
+    // made for a larger paper fits a smaller one: the printable area and
+    // every later place are in the zoomed units (ScaleWidth / zoom wide),
+    // while DPI and font sizes keep their meaning. Set before the document
+    // begins; a printer that cannot zoom ignores it and keeps 1.
+    virtual void SetZoom(double zoom) { (void)zoom; }
+    virtual double Zoom() const { return 1.0; }
 
     // --- Font ----------------------------------------------------------------
     QString FontName() const { return fontName_; }

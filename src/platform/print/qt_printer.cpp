@@ -171,15 +171,28 @@ int QtPrinter::PaperSize() const
 int QtPrinter::ScaleWidth() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_));
-    return printer_->pageLayout().paintRectPixels(printer_->resolution()).width();
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_ / zoom_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).width() / zoom_);
 }
 
 int QtPrinter::ScaleHeight() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_));
-    return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_ / zoom_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / zoom_);
+}
+
+void QtPrinter::SetZoom(double zoom)
+{
+    if (painter_ || !(zoom > 0) || zoom > 1)
+        return; // the document has begun, or no zoom
+    zoom_ = zoom;
+}
+
+void QtPrinter::applyZoom()
+{
+    if (zoom_ != 1.0)
+        painter_->scale(zoom_, zoom_);
 }
 
 double QtPrinter::DpiX() const { return imageMode() ? imageDpi_ : printer_->logicalDpiX(); }
@@ -227,7 +240,9 @@ double QtPrinter::ColumnWidth() const { return QFontMetricsF(font(), device()).a
 
 bool QtPrinter::beginImage()
 {
-    QImage page(ScaleWidth(), ScaleHeight(), QImage::Format_RGB32);
+    const bool landscape = Orientation() == PageOrientation::Landscape;
+    QImage page(int(std::lround((landscape ? 11.0 : 8.5) * imageDpi_)),
+                int(std::lround((landscape ? 8.5 : 11.0) * imageDpi_)), QImage::Format_RGB32);
     page.setDotsPerMeterX(probe_.dotsPerMeterX());
     page.setDotsPerMeterY(probe_.dotsPerMeterY());
     page.fill(Qt::white);
@@ -240,6 +255,7 @@ bool QtPrinter::beginImage()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
+    applyZoom();
     painter_->setRenderHint(QPainter::Antialiasing);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     return true;
@@ -289,6 +305,7 @@ bool QtPrinter::begin()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
+    applyZoom();
     page_ = 1;
     return true;
 }
@@ -456,6 +473,8 @@ void QtPrinter::NewPage()
             ++page_;
     } else if (printer_->newPage()) {
         ++page_;
+        painter_->resetTransform();
+        applyZoom();
     }
     SetCurrentX(0);
     SetCurrentY(0);

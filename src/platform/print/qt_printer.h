@@ -74,6 +74,8 @@ public:
     double DpiX() const override;
     double DpiY() const override;
     int Page() const override { return page_; }
+    void SetZoom(double zoom) override;
+    double Zoom() const override { return zoom_; }
 
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text = QStringLiteral("A")) const override;
@@ -110,12 +112,15 @@ private:
     QFont font() const;
     QPaintDevice* device() const;
     bool imageMode() const { return imageDpi_ > 0; }
+    // The painter's starting transform: the zoom.
+    void applyZoom();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString target_;   // the PDF file asked for ("" for a printer)
     QString tempPath_; // where the PDF is written until EndDoc
     int page_ = 0;
+    double zoom_ = 1.0;
     bool done_ = false;
     QString error_;
     // Picture pages (ForImages).

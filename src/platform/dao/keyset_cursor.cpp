@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/temp_room.h"
 
 #include <sqlite3.h>
 
@@ -51,6 +52,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     const char* file = sqlite3_db_filename(conn.db(), "main");
     if (!file || !*file)
         return nullptr;
+    dao::BoundTempRoom();
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
@@ -185,6 +187,8 @@ void KeysetCursor::startReader()
         }, this);
     reader_ = std::thread([this] {
         dao::SetThreadStopFlag(&stopping_);
+        if (untrusted_)
+            dao::MarkUserQueryThread();  // its sorts take room of the user's query
         run();
     });
 }

@@ -1,5 +1,7 @@
 #include "platform/dao/recordset_data.h"
 
+#include <QStringDecoder>
+
 QVariant RecordsetData::convert(int i, const QVariant& v) const
 {
     if (!v.isValid() || v.isNull())
@@ -88,4 +90,121 @@ QVariant RecordsetData::convert(int i, const QVariant& v) const
         return v.toString();
     }
     return v;
+}
+
+namespace {
+
+// The first `bytes` bytes of a text in an encoding, as text: a character cut
+// at the end is left out.
+QString textPrefix(const char* data, qsizetype bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decode(encoding);
+    return decode(QByteArrayView(data, bytes));
+}
+
+} // namespace
+
+QVariant RecordsetData::readValue(sqlite3_stmt* st, int column, int field) const
+{
+    const int type = sqlite3_column_type(st, column);
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && baseColumn.value(field, -1) < 0) {
+        // As stored by the statement (no conversion), and its length.
+        const char* data = type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, column))
+                                               : static_cast<const char*>(sqlite3_column_blob(st, column));
+        const int bytes = sqlite3_column_bytes(st, column);
+        if (bytes > dao::LongValuePrefix) {
+            dao::TellLongValues(conn->path(), false);
+            if (type == SQLITE_BLOB)
+                return QByteArray(data, dao::LongValuePrefix);
+            return textPrefix(data, dao::LongValuePrefix, QStringConverter::Utf8);
+        }
+    }
+    return DaoConnection::columnValue(st, column, fields[field].Type, typeKnown[field]);
+}
+
+void RecordsetData::readRow(sqlite3_stmt* st, int first, QVariantList& row) const
+{
+    const int n = int(fields.size());
+    row.clear();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+        row.append(readValue(st, first + i, i));
+}
+
+QVariantList RecordsetData::boundedRow(qint64 rowid, bool& missing) const
+{
+    const int n = int(fields.size());
+    if (table.isEmpty() || itemSql.size() != n)
+        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    const QString qt = dao::quoteIdent(table);
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        StatementScope scope(conn->db(),
+                             conn->cached(QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(itemSql[i], qt)),
+                             conn->path());
+        sqlite3_bind_int64(scope.get(), 1, rowid);
+        switch (scope.StepOrTooLong()) {
+        case StatementScope::Stepped::Row:
+            row.append(readValue(scope.get(), 0, i));
+            break;
+        case StatementScope::Stepped::Done:
+            missing = true;
+            return {};
+        case StatementScope::Stepped::TooLong:
+            // A value the query computes from it cannot be read at all.
+            if (baseColumn[i] < 0)
+                dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+            row.append(storedPrefix(rowid, i));
+            cutValues.emplace(rowid, i);
+            dao::TellLongValues(conn->path(), true);
+            break;
+        }
+    }
+    missing = false;
+    return row;
+}
+
+QVariant RecordsetData::storedPrefix(qint64 rowid, int field) const
+{
+    // The layer's own read of one stored value, past the user query's guard.
+    dao::LayerStatementScope own(conn->db());
+    const QString column = def.Fields[baseColumn[field]].Name;
+    QByteArray kind;
+    {
+        StatementScope scope(conn->db(),
+                             conn->cached(QStringLiteral("SELECT typeof(%1) FROM %2 WHERE rowid = ?1")
+                                              .arg(dao::quoteIdent(column), dao::quoteIdent(table))),
+                             conn->path());
+        sqlite3_bind_int64(scope.get(), 1, rowid);
+        if (scope.Step())
+            kind = reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), 0));
+    }
+    // Only the first pages of the value are read, never the whole of it.
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(conn->db(), "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob)
+        != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+    }
+    QByteArray bytes(std::min(sqlite3_blob_bytes(blob), dao::LongValuePrefix), Qt::Uninitialized);
+    const int rc = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK)
+        dao::raiseSqlite(conn->db(), rc, conn->path());
+    if (kind != "text")
+        return bytes;
+    const QByteArray encoding = fileEncoding();
+    const QStringConverter::Encoding e = encoding == "UTF-16le"   ? QStringConverter::Utf16LE
+                                         : encoding == "UTF-16be" ? QStringConverter::Utf16BE
+                                                                  : QStringConverter::Utf8;
+    return textPrefix(bytes.constData(), bytes.size(), e);
+}
+
+QByteArray RecordsetData::fileEncoding() const
+{
+    dao::LayerStatementScope own(conn->db());
+    StatementScope scope(conn->db(), conn->cached(QStringLiteral("PRAGMA encoding")), conn->path());
+    return scope.Step() ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), 0))) : QByteArray("UTF-8");
 }

@@ -38,7 +38,9 @@ namespace {
 constexpr int kCards = 60;
 // The card that holds the long text, and its length.
 constexpr int kLongCard = 1;
-constexpr qint64 kLongText = 1'000'000'000;
+// (A row, the text and the rest of its fields, holds at most 1,000,000,000
+// bytes in SQLite.)
+constexpr qint64 kLongText = 999'000'000;
 
 QString CardName(int i)
 {
@@ -76,13 +78,28 @@ bool MakeMaster(const QString& path, bool longText)
     }
     if (!longText)
         return true;
+    // Room for the text first (zeros, written without building them), then
+    // its characters a megabyte at a time, then its type made text.
     sqlite3* raw = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    const QByteArray sql = QStringLiteral("UPDATE Cards SET Text = printf('%.*c', %1, 'x') WHERE Name = '%2'")
-                               .arg(kLongText)
-                               .arg(CardName(kLongCard))
-                               .toUtf8();
-    ok = ok && sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QByteArray where = QStringLiteral(" WHERE Name = '%1'").arg(CardName(kLongCard)).toUtf8();
+    const QByteArray room = "UPDATE Cards SET Text = zeroblob(" + QByteArray::number(kLongText) + ")" + where;
+    ok = ok && sqlite3_exec(raw, room.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_int64 rowid = 0;
+    sqlite3_stmt* find = nullptr;
+    if (ok && sqlite3_prepare_v2(raw, ("SELECT rowid FROM Cards" + where).constData(), -1, &find, nullptr) == SQLITE_OK
+        && sqlite3_step(find) == SQLITE_ROW)
+        rowid = sqlite3_column_int64(find, 0);
+    sqlite3_finalize(find);
+    sqlite3_blob* blob = nullptr;
+    ok = ok && rowid != 0 && sqlite3_blob_open(raw, "main", "Cards", "Text", rowid, 1, &blob) == SQLITE_OK;
+    const QByteArray chunk(1 << 20, 'x');
+    for (qint64 at = 0; ok && at < kLongText; at += chunk.size())
+        ok = sqlite3_blob_write(blob, chunk.constData(), int(std::min<qint64>(chunk.size(), kLongText - at)), int(at))
+             == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    const QByteArray text = "UPDATE Cards SET Text = CAST(Text AS TEXT)" + where;
+    ok = ok && sqlite3_exec(raw, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(raw);
     return ok;
 }

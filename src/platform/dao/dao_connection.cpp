@@ -514,8 +514,10 @@ void DaoConnection::close()
         return;
     // Readers first, so this handle's close can fold the log back in.
     for (const std::weak_ptr<KeysetCursor>& w : cursors_)
-        if (std::shared_ptr<KeysetCursor> c = w.lock())
+        if (std::shared_ptr<KeysetCursor> c = w.lock()) {
             c->close();
+            c->waitEnded();  // a reader let go ends at its next look
+        }
     cursors_.clear();
     for (sqlite3_stmt* st : std::as_const(stmts_))
         sqlite3_finalize(st);

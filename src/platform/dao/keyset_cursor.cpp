@@ -64,6 +64,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     sqlite3* db = c->db_;
+    c->connected_ = true;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     dao::ConfigureUntrusted(db);
@@ -175,6 +176,12 @@ void KeysetCursor::run()
     }
 }
 
+void KeysetCursor::readAhead()
+{
+    if (db_ && !reader_.joinable() && !done_)
+        startReader();
+}
+
 void KeysetCursor::startReader()
 {
     // The reader thread must not call the program's watch (it belongs to the
@@ -190,6 +197,19 @@ void KeysetCursor::startReader()
         if (untrusted_)
             dao::MarkUserQueryThread();  // its sorts take room of the user's query
         run();
+        // A cursor let go is held by itself until here.
+        std::shared_ptr<KeysetCursor> keep;
+        {
+            std::unique_lock lock(mutex_);
+            if (abandoned_) {
+                lock.unlock();
+                closeConnection();
+                lock.lock();
+            }
+            readerEnded_ = true;
+            keep = std::move(keepAlive_);
+            ended_.notify_all();
+        }
     });
 }
 
@@ -251,7 +271,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
             dao::QueryWatch* watch = dao::CurrentQueryWatch();
             if (!done_ && watch && !watch->Continue()) {
                 lock.unlock();
-                close();
+                abandon();  // a sort may take long before the reader looks again
                 dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
             }
         } else {
@@ -284,9 +304,40 @@ void KeysetCursor::finish()
     close();
 }
 
+void KeysetCursor::abandon()
+{
+    stopping_ = true;
+    std::unique_lock lock(mutex_);
+    if (abandoned_ || !reader_.joinable()) {
+        lock.unlock();
+        if (!abandoned_)
+            close();
+        return;
+    }
+    stop_ = true;
+    abandoned_ = true;
+    keepAlive_ = shared_from_this();
+    if (db_)
+        sqlite3_interrupt(db_);
+    blocks_.clear();
+    reader_.detach();
+}
+
+void KeysetCursor::waitEnded()
+{
+    std::unique_lock lock(mutex_);
+    if (abandoned_)
+        ended_.wait(lock, [this] { return readerEnded_; });
+}
+
 void KeysetCursor::close()
 {
     stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_)
+            return;  // the reader closes it
+    }
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -296,6 +347,11 @@ void KeysetCursor::close()
             sqlite3_interrupt(db_);
         reader_.join();
     }
+    closeConnection();
+}
+
+void KeysetCursor::closeConnection()
+{
     if (!db_)
         return;
     sqlite3_finalize(st_);
@@ -306,6 +362,7 @@ void KeysetCursor::close()
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    connected_ = false;
     std::lock_guard lock(mutex_);
     blocks_.clear();
     blocks_.shrink_to_fit();

@@ -276,17 +276,24 @@ struct RecordsetData {
             loadKeys();
             return;
         }
-        if (loadKeys(keysetChunk + 1))
+        // A user's query that sorts every row before its first one sorts on
+        // the cursor's thread: the program waits for it watching the time,
+        // and lets it go at once when the user stops it, however long the
+        // engine sorts between two looks at its interrupt.
+        const bool sortsOnReader = untrusted && sortsWholeSet();
+        if (!sortsOnReader && loadKeys(keysetChunk + 1))
             return;
         // The file's state as the cursor's transaction starts (or later): a
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, keysetChunk);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk);
         if (!cursor) {
             loadKeys();
             return;
         }
+        if (sortsOnReader)
+            cursor->readAhead();
         if (untrusted && cursor->count() > dao::KeysetRowLimit()) {
             // Counted already: more rows than a set may hold.
             dropCursor();
@@ -670,12 +677,12 @@ struct RecordsetData {
     void readRow(sqlite3_stmt* st, int first, QVariantList& row) const;
     QVariant readValue(sqlite3_stmt* st, int column, int field) const;
     // The row by its rowid, when the statement that reads it whole fails for
-    // a stored value longer than the file's handles load: each field on its
-    // own, such a value as its first dao::LongValuePrefix bytes (the user is
-    // told once). A field the query computes from such a value fails.
+    // a stored value longer than the file's handles load: such a value as its
+    // first dao::LongValuePrefix bytes (the user is told once), the other
+    // fields as they are. A field the query computes from it fails.
     QVariantList boundedRow(qint64 rowid, bool& missing) const;
-    // The first bytes of a stored value of field i (a base column).
-    QVariant storedPrefix(qint64 rowid, int field) const;
+    // The first bytes of a stored text, as text.
+    QString storedText(const QByteArray& bytes) const;
     // The text encoding of the file ("UTF-8", "UTF-16le", "UTF-16be").
     QByteArray fileEncoding() const;
 

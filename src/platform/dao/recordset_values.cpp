@@ -136,65 +136,75 @@ QVariantList RecordsetData::boundedRow(qint64 rowid, bool& missing) const
     const int n = int(fields.size());
     if (table.isEmpty() || itemSql.size() != n)
         dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
-    dao::UserQueryScope userQuery(conn->db(), untrusted);
-    const QString qt = dao::quoteIdent(table);
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        StatementScope scope(conn->db(),
-                             conn->cached(QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(itemSql[i], qt)),
-                             conn->path());
-        sqlite3_bind_int64(scope.get(), 1, rowid);
-        switch (scope.StepOrTooLong()) {
-        case StatementScope::Stepped::Row:
-            row.append(readValue(scope.get(), 0, i));
-            break;
-        case StatementScope::Stepped::Done:
-            missing = true;
-            return {};
-        case StatementScope::Stepped::TooLong:
-            // A value the query computes from it cannot be read at all.
+    // Which stored values are too long to load, and their first bytes: a
+    // blob handle learns a value's length from the row's header and reads
+    // only the pages of its beginning.
+    std::vector<QByteArray> prefix(static_cast<size_t>(n));
+    {
+        dao::LayerStatementScope own(conn->db());
+        const QByteArray tableName = table.toUtf8();
+        for (int i = 0; i < n; ++i) {
             if (baseColumn[i] < 0)
-                dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
-            row.append(storedPrefix(rowid, i));
-            cutValues.emplace(rowid, i);
-            dao::TellLongValues(conn->path(), true);
-            break;
+                continue;
+            sqlite3_blob* blob = nullptr;
+            const QByteArray column = def.Fields[baseColumn[i]].Name.toUtf8();
+            const int rc = sqlite3_blob_open(conn->db(), "main", tableName.constData(), column.constData(), rowid, 0, &blob);
+            if (rc == SQLITE_OK && sqlite3_blob_bytes(blob) > dao::GuardedValueLimit) {
+                QByteArray bytes(dao::LongValuePrefix, Qt::Uninitialized);
+                const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+                sqlite3_blob_close(blob);
+                if (read != SQLITE_OK)
+                    dao::raiseSqlite(conn->db(), read, conn->path());
+                prefix[size_t(i)] = bytes;
+            } else {
+                sqlite3_blob_close(blob);  // no text or blob there (or a short one)
+            }
         }
     }
+    // The row with the kind of each long value in its place, in one
+    // statement: the engine passes a long value once on its way to the
+    // fields stored after it.
+    const QString qt = dao::quoteIdent(table);
+    QStringList items;
+    for (int i = 0; i < n; ++i)
+        items << (prefix[size_t(i)].isNull() ? itemSql[i]
+                                             : QStringLiteral("typeof(%1.%2)").arg(qt, dao::quoteIdent(def.Fields[baseColumn[i]].Name)));
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    StatementScope scope(conn->db(),
+                         conn->cached(QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(items.join(QStringLiteral(", ")), qt)),
+                         conn->path());
+    sqlite3_bind_int64(scope.get(), 1, rowid);
+    switch (scope.StepOrTooLong()) {
+    case StatementScope::Stepped::Done:
+        missing = true;
+        return {};
+    case StatementScope::Stepped::TooLong:
+        // A value the query computes from a long one cannot be read at all.
+        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+    case StatementScope::Stepped::Row:
+        break;
+    }
+    QVariantList row;
+    row.reserve(n);
+    bool cut = false;
+    for (int i = 0; i < n; ++i) {
+        if (prefix[size_t(i)].isNull()) {
+            row.append(readValue(scope.get(), i, i));
+            continue;
+        }
+        const bool text = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), i)), "text") == 0;
+        row.append(text ? QVariant(storedText(prefix[size_t(i)])) : QVariant(prefix[size_t(i)]));
+        cutValues.emplace(rowid, i);
+        cut = true;
+    }
     missing = false;
+    if (cut)
+        dao::TellLongValues(conn->path(), true);
     return row;
 }
 
-QVariant RecordsetData::storedPrefix(qint64 rowid, int field) const
+QString RecordsetData::storedText(const QByteArray& bytes) const
 {
-    // The layer's own read of one stored value, past the user query's guard.
-    dao::LayerStatementScope own(conn->db());
-    const QString column = def.Fields[baseColumn[field]].Name;
-    QByteArray kind;
-    {
-        StatementScope scope(conn->db(),
-                             conn->cached(QStringLiteral("SELECT typeof(%1) FROM %2 WHERE rowid = ?1")
-                                              .arg(dao::quoteIdent(column), dao::quoteIdent(table))),
-                             conn->path());
-        sqlite3_bind_int64(scope.get(), 1, rowid);
-        if (scope.Step())
-            kind = reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), 0));
-    }
-    // Only the first pages of the value are read, never the whole of it.
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(conn->db(), "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob)
-        != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
-    }
-    QByteArray bytes(std::min(sqlite3_blob_bytes(blob), dao::LongValuePrefix), Qt::Uninitialized);
-    const int rc = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
-    sqlite3_blob_close(blob);
-    if (rc != SQLITE_OK)
-        dao::raiseSqlite(conn->db(), rc, conn->path());
-    if (kind != "text")
-        return bytes;
     const QByteArray encoding = fileEncoding();
     const QStringConverter::Encoding e = encoding == "UTF-16le"   ? QStringConverter::Utf16LE
                                          : encoding == "UTF-16be" ? QStringConverter::Utf16BE

@@ -28,6 +28,20 @@ constexpr int kFindShare = 4096;
 // Rows a forward-only set reads at a time (under one watch of a user's query).
 constexpr int kForwardBatch = 256;
 
+// A statement the set owns (finalized by the set); the engine's error when
+// it does not prepare.
+sqlite3_stmt* prepareOwn(DaoConnection& conn, const QString& sql)
+{
+    const QByteArray q = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn.db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn.db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn.db(), ext, conn.path());
+    }
+    return st;
+}
+
 QString parameterList(const QString& prefix, int n)
 {
     QString s;
@@ -187,15 +201,8 @@ void RecordsetData::startForward()
     curLoaded = false;
     curDeleted = false;
     dao::UserQueryScope userQuery(conn->db(), untrusted);
-    const QByteArray q = forwardSql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    forward.st = st;
-    DaoConnection::bindValues(st, params);
+    forward.st = prepareOwn(*conn, forwardSql);
+    DaoConnection::bindValues(forward.st, params);
     forwardNext();
 }
 
@@ -270,13 +277,7 @@ void RecordsetData::forwardByRowid()
     // rowids, each row read on its own: the rows it gave already are passed
     // over. (The walk then sees the file as it is from here on.)
     forward.finish();
-    const QByteArray q = keysetSql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
+    sqlite3_stmt* st = prepareOwn(*conn, keysetSql);
     forward.st = st;
     forward.byRowid = true;
     DaoConnection::bindValues(st, params);

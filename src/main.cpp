@@ -11,6 +11,7 @@
 #include "startup/wiring.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -34,6 +35,13 @@ int main(int argc, char** argv)
     dao::SetOpenNotice([&ui](const QString& why) {
         ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
     });
+    // A file's values too long to use are told once, when the window that
+    // read them is done painting.
+    dao::SetValueNotice([&ui](const QString& why) {
+        QTimer::singleShot(0, qApp, [&ui, why] {
+            ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
+        });
+    });
 
     const std::unique_ptr<Main> window = StartProgram(state, &guard);
     if (!window)
@@ -43,5 +51,6 @@ int main(int argc, char** argv)
     const int rc = QApplication::exec();
     window->Form_Unload();
     dao::SetOpenNotice({});
+    dao::SetValueNotice({});
     return rc;
 }

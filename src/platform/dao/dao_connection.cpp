@@ -4,6 +4,7 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
 #include "platform/dao/schema_check.h"
+#include "platform/dao/temp_room.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -205,12 +206,27 @@ std::function<void(const QString&)>& openNotice()
     return *f;
 }
 
+std::function<void(const QString&)>& valueNotice()
+{
+    static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+
+// Files (with the kind of value) whose long-value notice was given this run.
+QSet<QString>& valueNoticesGiven()
+{
+    static auto* n = new QSet<QString>;
+    return *n;
+}
+
 } // namespace
 
 namespace dao {
 
 void ConfigureUntrusted(sqlite3* db)
 {
+    // A stored value longer than the program can use is never loaded.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, GuardedValueLimit);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -229,6 +245,39 @@ void SetOpenNotice(std::function<void(const QString&)> notice)
 {
     QMutexLocker lock(&registryMutex());
     openNotice() = std::move(notice);
+}
+
+void SetValueNotice(std::function<void(const QString&)> notice)
+{
+    QMutexLocker lock(&registryMutex());
+    valueNotice() = std::move(notice);
+}
+
+void TellLongValues(const QString& path, bool stored)
+{
+    std::function<void(const QString&)> tell;
+    {
+        QMutexLocker lock(&registryMutex());
+        const QString key = (stored ? QStringLiteral("stored\n") : QStringLiteral("built\n")) + fileKey(path);
+        if (valueNoticesGiven().contains(key))
+            return;
+        valueNoticesGiven().insert(key);
+        tell = valueNotice();
+    }
+    if (!tell)
+        return;
+    const int prefixKb = LongValuePrefix / 1024;
+    if (stored)
+        tell(QStringLiteral("\"%1\" holds values too long for the program to use (more than %2 MB). Only the first %3 KB "
+                            "of each is shown and copied; the file keeps them whole.")
+                 .arg(path)
+                 .arg(GuardedValueLimit / (1024 * 1024))
+                 .arg(prefixKb));
+    else
+        tell(QStringLiteral("A query on \"%1\" builds values longer than the program shows (%2 KB). Only the first "
+                            "%2 KB of each is shown and copied.")
+                 .arg(path)
+                 .arg(prefixKb));
 }
 
 FieldDef fieldFromDecl(const QString& name, const QString& declType)
@@ -280,9 +329,13 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
             raise(vberr::NullInKey);
         raise(3317, QStringLiteral("One or more values are prohibited by a validation rule (%1).").arg(msg));
     }
+    if (primary == SQLITE_FULL && dao::TempRoomRefused())
+        dao::RaiseTempRoom();
     if (primary == SQLITE_TOOBIG)
-        raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it would be larger than the program "
-                                                    "allows (a query may build values of up to %1 MB).")
+        raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it is longer than the program "
+                                                    "can use (%1 MB). The file holds such a value where the work "
+                                                    "reads it whole (to compare, sort or copy it, or to change its "
+                                                    "row), or the query would build one.")
                                          .arg(dao::GuardedValueLimit / (1024 * 1024)));
     if (primary == SQLITE_INTERRUPT)
         raise(dao::QueryCanceled, QStringLiteral("Operation canceled by user."));
@@ -335,6 +388,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         // SQLite would take an empty file for a new database and write to it.
         dao::raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
+    dao::BoundTempRoom();
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;
     c->key_ = fileKey(path);
@@ -503,8 +557,10 @@ void DaoConnection::close()
         return;
     // Readers first, so this handle's close can fold the log back in.
     for (const std::weak_ptr<KeysetCursor>& w : cursors_)
-        if (std::shared_ptr<KeysetCursor> c = w.lock())
+        if (std::shared_ptr<KeysetCursor> c = w.lock()) {
             c->close();
+            c->waitEnded();  // a reader let go ends at its next look
+        }
     cursors_.clear();
     for (sqlite3_stmt* st : std::as_const(stmts_))
         sqlite3_finalize(st);
@@ -662,7 +718,9 @@ void DaoConnection::bindValue(sqlite3_stmt* st, int index, const QVariant& v)
         break;
     default: {
         const QByteArray u = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        // A text longer than the handle takes is refused, never stored as Null.
+        if (const int rc = sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
+            dao::raiseSqlite(nullptr, rc);
         break;
     }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/temp_room.h"
 
 #include <sqlite3.h>
 
@@ -51,6 +52,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     const char* file = sqlite3_db_filename(conn.db(), "main");
     if (!file || !*file)
         return nullptr;
+    dao::BoundTempRoom();
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
@@ -62,6 +64,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     sqlite3* db = c->db_;
+    c->connected_ = true;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     dao::ConfigureUntrusted(db);
@@ -173,6 +176,12 @@ void KeysetCursor::run()
     }
 }
 
+void KeysetCursor::readAhead()
+{
+    if (db_ && !reader_.joinable() && !done_)
+        startReader();
+}
+
 void KeysetCursor::startReader()
 {
     // The reader thread must not call the program's watch (it belongs to the
@@ -185,7 +194,22 @@ void KeysetCursor::startReader()
         }, this);
     reader_ = std::thread([this] {
         dao::SetThreadStopFlag(&stopping_);
+        if (untrusted_)
+            dao::MarkUserQueryThread();  // its sorts take room of the user's query
         run();
+        // A cursor let go is held by itself until here.
+        std::shared_ptr<KeysetCursor> keep;
+        {
+            std::unique_lock lock(mutex_);
+            if (abandoned_) {
+                lock.unlock();
+                closeConnection();
+                lock.lock();
+            }
+            readerEnded_ = true;
+            keep = std::move(keepAlive_);
+            ended_.notify_all();
+        }
     });
 }
 
@@ -247,7 +271,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
             dao::QueryWatch* watch = dao::CurrentQueryWatch();
             if (!done_ && watch && !watch->Continue()) {
                 lock.unlock();
-                close();
+                abandon();  // a sort may take long before the reader looks again
                 dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
             }
         } else {
@@ -280,9 +304,40 @@ void KeysetCursor::finish()
     close();
 }
 
+void KeysetCursor::abandon()
+{
+    stopping_ = true;
+    std::unique_lock lock(mutex_);
+    if (abandoned_ || !reader_.joinable()) {
+        lock.unlock();
+        if (!abandoned_)
+            close();
+        return;
+    }
+    stop_ = true;
+    abandoned_ = true;
+    keepAlive_ = shared_from_this();
+    if (db_)
+        sqlite3_interrupt(db_);
+    blocks_.clear();
+    reader_.detach();
+}
+
+void KeysetCursor::waitEnded()
+{
+    std::unique_lock lock(mutex_);
+    if (abandoned_)
+        ended_.wait(lock, [this] { return readerEnded_; });
+}
+
 void KeysetCursor::close()
 {
     stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_)
+            return;  // the reader closes it
+    }
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -292,6 +347,11 @@ void KeysetCursor::close()
             sqlite3_interrupt(db_);
         reader_.join();
     }
+    closeConnection();
+}
+
+void KeysetCursor::closeConnection()
+{
     if (!db_)
         return;
     sqlite3_finalize(st_);
@@ -302,6 +362,7 @@ void KeysetCursor::close()
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    connected_ = false;
     std::lock_guard lock(mutex_);
     blocks_.clear();
     blocks_.shrink_to_fit();

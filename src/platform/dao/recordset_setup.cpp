@@ -63,6 +63,7 @@ void RecordsetData::setupTable(const QString& name)
         fields << def.Fields[i];
         typeKnown << true;
         baseColumn << i;
+        itemSql << dao::quoteIdent(def.Fields[i].Name);
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     walkSql = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table));
@@ -239,6 +240,10 @@ void RecordsetData::setupSql(const QString& src)
                 }
             }
             names << name;
+            if (star)
+                itemSql << qt + QLatin1Char('.') + dao::quoteIdent(def.Fields[base].Name);
+            else if (shape.items.size() == n)
+                itemSql << shape.items.value(i);
             if (base >= 0) {
                 FieldDef f = def.Fields[base];
                 f.Name = name;
@@ -291,9 +296,9 @@ void RecordsetData::setupSql(const QString& src)
             row.reserve(n);
             bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
             for (int i = 0; i < n; ++i) {
-                row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+                row.append(readValue(st, i, i));
                 if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
-                    bytes += kValueHeaderBytes + size_t(sqlite3_column_bytes(st, i)) * 2;
+                    bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
             }
             rows.push_back(std::move(row));
             if (rows.size() > rowLimit || bytes > byteLimit)

@@ -28,6 +28,20 @@ constexpr int kFindShare = 4096;
 // Rows a forward-only set reads at a time (under one watch of a user's query).
 constexpr int kForwardBatch = 256;
 
+// A statement the set owns (finalized by the set); the engine's error when
+// it does not prepare.
+sqlite3_stmt* prepareOwn(DaoConnection& conn, const QString& sql)
+{
+    const QByteArray q = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn.db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn.db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn.db(), ext, conn.path());
+    }
+    return st;
+}
+
 QString parameterList(const QString& prefix, int n)
 {
     QString s;
@@ -75,7 +89,7 @@ QVariantList RecordsetData::fetchAt(int p, qint64 rowid, bool& missing)
 {
     // A dynaset shows each row as it is when visited; snapshots and tables
     // read the rows ahead of a walk.
-    if (type == RecordsetType::Dynaset || walkSql.isEmpty())
+    if (type == RecordsetType::Dynaset || walkSql.isEmpty() || rowsOneByOne)
         return fetch(rowid, missing);
     fetchRun = p == lastFetchPos + 1 ? fetchRun + 1 : 0;
     lastFetchPos = p;
@@ -119,20 +133,21 @@ void RecordsetData::readBlock(int p)
     }
     block.rows.assign(block.ids.size(), QVariantList());
     block.present.assign(block.ids.size(), false);
-    const int n = int(fields.size());
+    // A row holding a value too long to load stops the block: the set then
+    // reads its rows one by one (fetch reads such a row field by field).
     auto take = [&](sqlite3_stmt* st) {
         StatementScope scope(conn->db(), st, conn->path());
-        while (scope.Step()) {
+        StatementScope::Stepped stepped;
+        while ((stepped = scope.StepOrTooLong()) == StatementScope::Stepped::Row) {
             const auto it = at.find(sqlite3_column_int64(st, 0));
             if (it == at.end())
                 continue;
-            QVariantList row;
-            row.reserve(n);
-            for (int c = 0; c < n; ++c)
-                row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
-            block.rows[size_t(it->second)] = std::move(row);
+            readRow(st, 1, block.rows[size_t(it->second)]);
             block.present[size_t(it->second)] = true;
         }
+        if (stepped == StatementScope::Stepped::TooLong)
+            rowsOneByOne = true;
+        return !rowsOneByOne;
     };
     try {
         qint64 lo = 0, hi = 0;
@@ -140,7 +155,10 @@ void RecordsetData::readBlock(int p)
             sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" BETWEEN ?1 AND ?2"));
             sqlite3_bind_int64(st, 1, lo);
             sqlite3_bind_int64(st, 2, hi);
-            take(st);
+            if (!take(st)) {
+                block.clear();
+                return;
+            }
         } else {
             sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" IN (%1)").arg(parameterList(QStringLiteral("qv"), kListIds)));
             size_t i = 0;
@@ -154,7 +172,10 @@ void RecordsetData::readBlock(int p)
                     break;
                 for (int b = bound; b < kListIds; ++b)
                     sqlite3_bind_int64(st, b + 1, last);  // a rowid again changes nothing
-                take(st);
+                if (!take(st)) {
+                    block.clear();
+                    return;
+                }
             }
         }
     } catch (...) {
@@ -173,20 +194,15 @@ void RecordsetData::startForward()
     forward.rows.clear();
     forward.next = 0;
     forward.end = false;
+    forward.stepped = 0;
+    forward.byRowid = false;
     pos = -1;
     cur = 0;
     curLoaded = false;
     curDeleted = false;
     dao::UserQueryScope userQuery(conn->db(), untrusted);
-    const QByteArray q = forwardSql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    forward.st = st;
-    DaoConnection::bindValues(st, params);
+    forward.st = prepareOwn(*conn, forwardSql);
+    DaoConnection::bindValues(forward.st, params);
     forwardNext();
 }
 
@@ -197,25 +213,34 @@ void RecordsetData::forwardNext()
         forward.rows.clear();
         forward.next = 0;
         dao::UserQueryScope userQuery(conn->db(), untrusted);
-        sqlite3_stmt* st = forward.st;
-        const int n = int(fields.size());
         try {
             while (int(forward.ids.size()) < kForwardBatch) {
-                const int rc = sqlite3_step(st);
+                const int rc = sqlite3_step(forward.st);
                 if (rc == SQLITE_DONE) {
                     forward.finish();  // the read of the file ends with the rows
                     break;
+                }
+                if (rc == SQLITE_TOOBIG && !forward.byRowid) {
+                    forwardByRowid();
+                    continue;
                 }
                 if (rc != SQLITE_ROW) {
                     const int ext = sqlite3_extended_errcode(conn->db());
                     forward.finish();
                     dao::raiseSqlite(conn->db(), ext, conn->path());
                 }
+                ++forward.stepped;
+                const qint64 id = sqlite3_column_int64(forward.st, 0);
                 QVariantList row;
-                row.reserve(n);
-                for (int c = 0; c < n; ++c)
-                    row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
-                forward.ids.push_back(sqlite3_column_int64(st, 0));
+                if (forward.byRowid) {
+                    bool missing = false;
+                    row = fetch(id, missing);
+                    if (missing)
+                        continue;
+                } else {
+                    readRow(forward.st, 1, row);
+                }
+                forward.ids.push_back(id);
                 forward.rows.push_back(std::move(row));
             }
         } catch (...) {
@@ -242,6 +267,29 @@ void RecordsetData::forwardNext()
         cur = 0;
         curLoaded = false;
         curValues.clear();
+    }
+}
+
+void RecordsetData::forwardByRowid()
+{
+    // The walking statement stopped at a row holding a value too long to
+    // load. The set goes on with the same rows in the same order, by their
+    // rowids, each row read on its own: the rows it gave already are passed
+    // over. (The walk then sees the file as it is from here on.)
+    forward.finish();
+    sqlite3_stmt* st = prepareOwn(*conn, keysetSql);
+    forward.st = st;
+    forward.byRowid = true;
+    DaoConnection::bindValues(st, params);
+    for (qint64 passed = 0; passed < forward.stepped; ++passed) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            continue;
+        const int ext = sqlite3_extended_errcode(conn->db());
+        forward.finish();
+        if (rc != SQLITE_DONE)
+            dao::raiseSqlite(conn->db(), ext, conn->path());
+        return;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/single_instance.h"
 #include "app/ui/dialog_box_progress.h"
+#include "app/ui/program_application.h"
 #include "app/version.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/dao_connection.h"
@@ -10,10 +11,12 @@
 #include "startup/wiring.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Every event is delivered inside the guard of the event boundary.
+    ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ProductTitle));
 
     AppState state;
@@ -32,6 +35,13 @@ int main(int argc, char** argv)
     dao::SetOpenNotice([&ui](const QString& why) {
         ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
     });
+    // A file's values too long to use are told once, when the window that
+    // read them is done painting.
+    dao::SetValueNotice([&ui](const QString& why) {
+        QTimer::singleShot(0, qApp, [&ui, why] {
+            ui.MessageBox(why, msgstyle::Exclamation, QString::fromLatin1(ProductTitle));
+        });
+    });
 
     const std::unique_ptr<Main> window = StartProgram(state, &guard);
     if (!window)
@@ -41,5 +51,6 @@ int main(int argc, char** argv)
     const int rc = QApplication::exec();
     window->Form_Unload();
     dao::SetOpenNotice({});
+    dao::SetValueNotice({});
     return rc;
 }

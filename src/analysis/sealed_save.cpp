@@ -192,7 +192,12 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
     const bool creating = !FileExists(path);
     QString building = path;
     if (!creating) {
-        if (GetDBKind(state, path) != Kind) {
+        // A file of no kind is told as what it is, once; one of another kind
+        // is not the right type.
+        const int16_t found = ExistingCardFileKind(state, path);
+        if (found == NoKind)
+            return -1;
+        if (found != Kind) {
             ShowMessage(state, QStringLiteral("Target database, ") + path + QStringLiteral(", is not the right type"),
                         msgstyle::Information);
             return -1;
@@ -254,7 +259,11 @@ bool CopyInventory(AppState& state)
     try {
         DatabasePtr source = OpenDatabase(state.Slots.DBName[DefaultInventory], false, true);
         RecordsetPtr from = source->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-        const int count = GetFieldCount(Inventory);
+        // Field by field by name: a column of someone else's in the middle of
+        // the user's table does not move the values along.
+        QStringList fields;
+        for (const CardFieldDef& f : CardsLayout(Inventory))
+            fields << QString::fromLatin1(f.Name);
         BusyCursor busy;
         if (CreateInventoryDB(state, copy) == 0)
             return false;
@@ -264,8 +273,8 @@ bool CopyInventory(AppState& state)
             TransactionGuard tx(target);
             for (; !from->Eof(); from->MoveNext()) {
                 to->AddNew();
-                for (int i = 0; i < count; ++i)
-                    to->SetValue(i, from->Value(i));
+                for (const QString& f : fields)
+                    to->SetValue(f, from->Value(f));
                 to->Update();
             }
             tx.Commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // A lenient number reader for typed amounts: keeps the digits, reads "," and
 // "." alike as separators and takes the last separator as the decimal point;
@@ -10,3 +11,14 @@
 // This form trims the caller's text in place.
 double ParseNumber(QString& text);
 double ParseNumber(const QString& text);
+
+// An amount as lists write it, read whole or not at all: digits with at most
+// one decimal separator, "." or ","; before it the digits may be grouped in
+// threes by the other of the two, or by a blank or an apostrophe
+// ("1,234.56", "1.234,56", "1 234,56", "1,234,567"); a currency sign may
+// stand before or after it ("$2.50", "2,50 €"). A separator that stands
+// alone is the decimal point, as ParseNumber reads it ("12,5", "1,234" is
+// 1.234). Nothing for any other text: no digits, a sign, letters, an
+// exponent, more than one decimal separator, groups that are not threes
+// ("1.52,", "n/a", "-3", "1e5", "12,34,5").
+std::optional<double> ReadWrittenAmount(const QString& text);

@@ -58,6 +58,11 @@ SingleInstance::~SingleInstance()
         lock_->unlock();
 }
 
+QString SingleInstance::Folder() const
+{
+    return QFileInfo(lockPath_).absolutePath();
+}
+
 QString SingleInstance::LockPath(const QString& appDir)
 {
     // In the folder itself: whoever starts the program, with whatever
@@ -68,12 +73,16 @@ QString SingleInstance::LockPath(const QString& appDir)
 QString SingleInstance::ServerName(const QString& appDir)
 {
 #ifndef Q_OS_WIN
-    // A socket beside the lock, where its path fits a socket address.
+    // A socket beside the lock, where its path fits a socket address; else
+    // one named for the folder in the system's own temporary folder, which,
+    // unlike the user's TMPDIR, every start finds at the same place.
     const QString inFolder = canonicalDir(appDir) + QStringLiteral("/.quorvane-instance.sock");
     if (inFolder.toLocal8Bit().size() < MaxSocketPath)
         return inFolder;
-#endif
+    return QStringLiteral("/tmp/quorvane-%1.sock").arg(folderHash(appDir));
+#else
     return QStringLiteral("quorvane-%1").arg(folderHash(appDir));
+#endif
 }
 
 bool SingleInstance::AskRunningInstance()
@@ -112,8 +121,10 @@ bool SingleInstance::Claim()
         QElapsedTimer waited;
         waited.start();
         do {
-            if (AskRunningInstance())
+            if (AskRunningInstance()) {
+                reached_ = true;
                 return false;
+            }
             QThread::msleep(50);
         } while (waited.elapsed() < StartingInstanceWaitMs);
         return false;

@@ -30,6 +30,11 @@ public:
     // instance runs, after that instance was asked to come to the front.
     bool Claim();
     bool IsPrimary() const { return lock_ != nullptr; }
+    // After a Claim that found another instance: whether it was reached and
+    // asked to come to the front (false when it could not be reached).
+    bool ReachedRunningInstance() const { return reached_; }
+    // The application folder, as the lock knows it.
+    QString Folder() const;
 
 signals:
     // A later start asked this instance to show its main window.
@@ -43,4 +48,5 @@ private:
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
+    bool reached_ = false;
 };

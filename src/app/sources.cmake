@@ -30,5 +30,6 @@ list(APPEND QV_WIDGETS_SOURCES
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
+  app/ui/program_application.cpp
   app/single_instance.cpp
 )

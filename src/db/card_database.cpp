@@ -7,6 +7,7 @@
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transaction_guard.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
@@ -193,36 +194,62 @@ bool HasGridOrderIndex(const DatabasePtr& db)
     return !gridOrderIndexOfFile(db).isEmpty();
 }
 
-int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
+CardFileKind CardFileKindOf(const QString& Path)
 {
+    CardFileKind found;
     if (Path.isEmpty())
-        return NoKind;
+        return found;
 
     QString field0;
     QString field1;
     try {
-        DatabasePtr db = OpenDatabase(Path);
+        // Read only: the test writes nothing, not even the journal mode.
+        DatabasePtr db = OpenDatabase(Path, false, true);
         const TableDef cards = db->TableDef(QStringLiteral("Cards"));
         db->Close();
         if (cards.Fields.size() < 2)
-            return NoKind;
+            return found;
         field0 = cards.Fields[0].Name;
         field1 = cards.Fields[1].Name;
+    } catch (const FileRefused& e) {
+        found.Why = e.description();
+        found.Refused = true;
+        return found;
+    } catch (const VbError& e) {
+        if (e.number() != vberr::FileNotFound && e.number() != vberr::ItemNotFound)
+            found.Why = e.description();
+        return found;
     } catch (...) {
-        return NoKind;
+        return found;
     }
 
     auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
     if (is(field0, "Name"))
-        return is(field1, "German") ? Language : Master;
-    if (is(field0, "Qty") && is(field1, "Name"))
-        return Deck;
-    if (is(field0, "Qty") && is(field1, "Buy"))
-        return Inventory;
-    if (Report)
-        ShowMessage(state, QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database"),
-                    msgstyle::Question);
-    return NoKind;
+        found.Kind = is(field1, "German") ? Language : Master;
+    else if (is(field0, "Qty") && is(field1, "Name"))
+        found.Kind = Deck;
+    else if (is(field0, "Qty") && is(field1, "Buy"))
+        found.Kind = Inventory;
+    else {
+        found.Why = QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database");
+        found.UnknownLayout = true;
+    }
+    return found;
+}
+
+int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
+{
+    const CardFileKind found = CardFileKindOf(Path);
+    // The file's own layout, or the layer's refusal, is told here; a file
+    // that cannot be read is worded by the caller.
+    if (Report && (found.Refused || found.UnknownLayout))
+        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
+    return found.Kind;
+}
+
+QString RefusalMessage(const QString& words, const CardFileKind& found)
+{
+    return found.Why.isEmpty() ? words : words + CR + found.Why;
 }
 
 int16_t CreateDeckDB(AppState& state, const QString& Path)

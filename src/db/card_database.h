@@ -10,10 +10,31 @@ struct AppState;
 // The kind of the card file at Path (Deck 1, Inventory 2, Master 3, Language
 // 4), told by the names of the first two fields of its Cards table, case
 // ignored. 0 for "", a missing file, a file that is no database or has no
-// usable Cards table (silently), and for a Cards table of no known layout
-// (after the message "Database, <path>, is not a Quorvane database", unless
-// Report is false because the caller gives its own).
+// usable Cards table (silently), for a Cards table of no known layout (after
+// the message "Database, <path>, is not a Quorvane database") and for a file
+// the layer refuses (after its message, which names the cause); no message
+// when Report is false because the caller gives its own.
 int16_t GetDBKind(AppState& state, const QString& Path, bool Report = true);
+
+// The kind test without a message: the kind, and for a file of no kind why,
+// where that can be told. The file is opened for reading only: a file of no
+// kind is left exactly as it was.
+struct CardFileKind {
+    int16_t Kind = 0;
+    // The layer's refusal of the file (objects read in place of its tables,
+    // a log it cannot read), the message on a Cards table of no known layout,
+    // or the engine's error for a file it cannot read; empty for a missing
+    // file and a database without a usable Cards table.
+    QString Why;
+    // Why is the layer's refusal: the one message that names the cause.
+    bool Refused = false;
+    // Why is the message on a Cards table of no known layout.
+    bool UnknownLayout = false;
+};
+CardFileKind CardFileKindOf(const QString& Path);
+
+// The message of a refused file: the caller's words, then why when known.
+QString RefusalMessage(const QString& words, const CardFileKind& found);
 
 // Create an empty card file of a kind at Path: the kind's Cards table and
 // index, and for decks and inventories an empty Info table. -1 when the file

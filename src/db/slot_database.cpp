@@ -329,9 +329,12 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     if (Slot < TopGrid || Slot > MasterDatabase)
         return;
     SlotState& s = state.Slots;
-    const int16_t kind = GetDBKind(state, Path);
+    // One message for a refused file, naming why when that is known.
+    const CardFileKind found = CardFileKindOf(Path);
+    const int16_t kind = found.Kind;
     if (kind == NoKind) {
-        ShowMessage(state, QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), msgstyle::Critical);
+        ShowMessage(state, RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
+                    msgstyle::Critical);
         return;
     }
 

@@ -74,29 +74,23 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
     dst->Update();
 }
 
-// The rows of the source's Cards table appended to the target's, field by
-// field position, by the engine (the target's own rules are in its file),
-// with the progress box. A new target (newKind: its kind; 0 for a target
-// that exists) gets its tables in the same transaction. False when the user
-// pressed Cancel.
-bool copyRows(AppState& state, const QString& sourcePath, const DatabasePtr& from, const DatabasePtr& to,
-              int fieldCount, bool copyInfoToo, int newKind, int* count)
+// The rows of the source's Cards table appended to the target's by the
+// engine (the target's own rules are in its file), each field of the kind's
+// layout into the field of the same name wherever the two tables have it,
+// with the progress box. A new target (newTarget) gets its tables in the same
+// transaction. False when the user pressed Cancel.
+bool copyRows(AppState& state, int kind, const DatabasePtr& from, const DatabasePtr& to, bool newTarget,
+              bool copyInfoToo, int* count)
 {
-    AttachedFile attached(to, sourcePath);
+    QStringList columns;
+    for (const CardFieldDef& f : CardsLayout(kind))
+        columns << QString::fromLatin1(f.Name);
+    AttachedFile attached(to, from);
     TransactionGuard tx(to);
-    if (newKind != 0)
-        MakeCardFileTables(to, newKind);
-    const ::TableDef source = from->TableDef(QStringLiteral("Cards"));
-    const ::TableDef target = to->TableDef(QStringLiteral("Cards"));
-    if (source.Fields.size() < fieldCount || target.Fields.size() < fieldCount)
-        throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    QStringList sourceColumns, targetColumns;
-    for (int i = 0; i < fieldCount; ++i) {
-        sourceColumns << source.Fields[i].Name;
-        targetColumns << target.Fields[i].Name;
-    }
+    if (newTarget)
+        MakeCardFileTables(to, kind);
     ProgressTicker ticker(state);
-    const qint64 n = attached.AppendRows(QStringLiteral("Cards"), sourceColumns, targetColumns, [&](qint64 done) {
+    const qint64 n = attached.AppendRows(QStringLiteral("Cards"), columns, [&](qint64 done) {
         return ticker.TickWith([&] {
             return done < 0 ? QStringLiteral("Copying...") : QStringLiteral("Copying... #") + QString::number(done);
         });
@@ -122,16 +116,19 @@ QString lookupKey(const QVariant& name, const QVariant& edition)
 
 int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath)
 {
-    const int kind = GetDBKind(state, SourcePath, false);
+    const CardFileKind source = CardFileKindOf(SourcePath);
+    const int kind = source.Kind;
     if (kind == NoKind) {
+        // A file the layer refuses is told by its own message, naming why.
         ShowMessage(state,
-                    QStringLiteral("Source database, ") + SourcePath +
-                        QStringLiteral(", is either not a Quorvane database or an old-format Quorvane database.") +
-                        CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
+                    source.Refused
+                        ? source.Why
+                        : QStringLiteral("Source database, ") + SourcePath +
+                              QStringLiteral(", is either not a Quorvane database or an old-format Quorvane database.") +
+                              CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
                     msgstyle::Information);
         return -1;
     }
-    const int n = GetFieldCount(kind);
     const bool appending = QFileInfo::exists(TargetPath);
     const int targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
     if (targetKind == NoKind)
@@ -164,8 +161,8 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         // sees it until it is complete: its pages are written once, straight
         // into it, its tables and rows in one transaction.
         DatabasePtr to = appending ? OpenDatabase(TargetPath) : CreateDatabase(building, NewFile::Unpublished);
-        cancelled = !copyRows(state, SourcePath, from, to, n, !appending && (kind == Deck || kind == Inventory),
-                              appending ? 0 : kind, &count);
+        cancelled = !copyRows(state, kind, from, to, !appending, !appending && (kind == Deck || kind == Inventory),
+                              &count);
         to->Close();
         from->Close();
         if (cancelled) {

@@ -12,7 +12,8 @@ struct AppState;
 // runs and shown again afterwards.
 void CopyDatabase(AppState& state);
 
-// Copies every Cards row of the file at SourcePath (by field position) into
+// Copies every Cards row of the file at SourcePath (each field of the kind's
+// layout into the field of the same name, wherever it stands) into
 // the file at TargetPath, in one transaction. A target that exists must be
 // of the source's kind and keeps its own Info row; a new target is built
 // under a temporary name beside it (with the source's Info row) and put in

@@ -76,10 +76,12 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
 
 int16_t ExistingCardFileKind(AppState& state, const QString& path)
 {
-    const int16_t kind = GetDBKind(state, path, false);
-    if (kind == NoKind)
-        ShowMessage(state, path + QStringLiteral(" is not a card database or is damaged."), msgstyle::Exclamation);
-    return kind;
+    const CardFileKind found = CardFileKindOf(path);
+    if (found.Kind == NoKind)
+        ShowMessage(state,
+                    found.Refused ? found.Why : path + QStringLiteral(" is not a card database or is damaged."),
+                    msgstyle::Exclamation);
+    return found.Kind;
 }
 
 QString ErrorWithNumber(const QString& prefix, int number)

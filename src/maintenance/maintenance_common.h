@@ -48,7 +48,7 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error 
 // The kind of the existing file at path. A file that is no card database
 // (a text file, a truncated or damaged file, another program's database)
 // gives NoKind after the message "<path> is not a card database or is
-// damaged.".
+// damaged.", a file the layer refuses after the layer's own message.
 int16_t ExistingCardFileKind(AppState& state, const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a

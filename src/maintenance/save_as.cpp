@@ -78,7 +78,8 @@ QString ApplyTemplateMarkup(const QString& html)
 
 QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
 
-int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const SaveAsRows& rows)
+int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const QStringList& fields,
+                           const SaveAsRows& rows)
 {
     if (kind != Deck && kind != Inventory && kind != Master) {
         ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
@@ -93,7 +94,17 @@ int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const
         ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
         return -1;
     }
-    const int n = GetFieldCount(kind);
+    // Each field of the layout from the rows' field of its name: a column of
+    // someone else's in the middle of the grid's file moves nothing along.
+    QList<std::pair<QString, qsizetype>> from;
+    for (const CardFieldDef& f : CardsLayout(kind)) {
+        const QString name = QString::fromLatin1(f.Name);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(name, Qt::CaseInsensitive) == 0) {
+                from.append({name, i});
+                break;
+            }
+    }
     int count = 0;
     try {
         DatabasePtr db = OpenDatabase(building);
@@ -104,8 +115,9 @@ int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const
                 rows([&](const QVariantList& values) {
                     cards->AddNew();
                     // A field the grid's rows lack stays empty.
-                    for (int i = 0; i < n && i < values.size(); ++i)
-                        cards->SetValue(i, values[i]);
+                    for (const auto& [name, i] : from)
+                        if (i < values.size())
+                            cards->SetValue(name, values[i]);
                     cards->Update();
                     ++count;
                     return true;

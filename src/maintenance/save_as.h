@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -43,9 +44,12 @@ QString TemplateText(const QByteArray& bytes);
 using SaveAsRows = std::function<void(const std::function<bool(const QVariantList&)>&)>;
 
 // Writes the rows into a new card file of the kind (Deck, Inventory or
-// Master) at path, by field position, in one transaction; a deck or
-// inventory gets one empty Info row. The file is built under a temporary name
+// Master) at path, in one transaction: each field of the kind's layout gets
+// the value of the rows' field of the same name (fields names the values of
+// a row, in order; one the rows lack stays empty); a deck or inventory gets
+// one empty Info row. The file is built under a temporary name
 // and put at path only when complete (the caller has asked before an
 // existing file is replaced). Returns the rows written, or -1 after a
 // refusal or failure (each reported); path is then as it was.
-int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const SaveAsRows& rows);
+int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const QStringList& fields,
+                           const SaveAsRows& rows);

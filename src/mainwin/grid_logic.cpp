@@ -26,6 +26,10 @@ WantedColumn WantedColumnFor(const AppState& state, int kind, int i)
     const SettingsType& s = state.Settings;
     w.Field = L.Name[at];
     w.Width = L.Width[at];
+    const ColumnLayout builtIn = BuiltInColumnLayout(kind);
+    for (size_t j = 0; j < size_t(ColumnLayout::Size); ++j)
+        if (!builtIn.Name[j].isEmpty() && builtIn.Name[j].compare(w.Field, Qt::CaseInsensitive) == 0)
+            w.BuiltInWidth = w.Width >= 0 && builtIn.Width[j] == w.Width;
     w.Visible = L.Visible[at] != 0;
     w.DataType = ColumnType::Text;
     w.Alignment = ColumnAlignment::Left;

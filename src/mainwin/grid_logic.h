@@ -12,6 +12,7 @@ struct AppState;
 struct WantedColumn {
     QString Field;
     int Width = -1;          // twips; -1 keeps the grid's own width
+    bool BuiltInWidth = false; // the width is the kind's built-in one for the field (not one the user stored)
     bool Visible = true;
     int DataType = 8;        // ColumnType
     int Alignment = 0;       // ColumnAlignment

@@ -13,6 +13,8 @@
 #include "platform/ui/ui_services.h"
 #include "print/card_list_printout.h"
 
+#include <QFileInfo>
+
 QString MissingInfoTableText(const QString& path)
 {
     return QStringLiteral("The card list ") + GetFileName(path)
@@ -77,6 +79,8 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         case Language: request.Title = QStringLiteral("Print Language"); break;
         default: break;
         }
+        // A PDF of the list takes the card list's own name (its file's name).
+        request.DocumentName = QFileInfo(s.DBName[size_t(GridIndex)]).completeBaseName();
         request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(GridIndex) > 1;
         const std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
         if (!answer)

@@ -13,6 +13,7 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_cells.h"
 #include "print/report_output.h"
 
 #include <QLocale>
@@ -30,6 +31,7 @@ struct PrintField {
     QString Name;
     int16_t TabStop = 0;
     int Width = 0; // design units, then printer pixels
+    QString Heading; // the field's name, or its first three letters in a narrow column
 };
 
 using report::RoundInt;
@@ -111,8 +113,16 @@ private:
     void fitRowToPage();
     void pageSetUp();
     void headings();
+    void nextColumnOrPage();
     void printRecord(const RecordValues& r);
-    void printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight);
+    QString cellValue(const PrintField& f, const QVariant& raw) const;
+    // Draws (or with drawtext::CalcRect measures) a value in the cell of
+    // field f at (left, top); returns its height.
+    int drawCell(const PrintField& f, const QString& value, int left, int top, int flags);
+    // The height of a row of these values.
+    int rowHeight(const std::vector<QString>& values);
+    // Draws a row of these values at the current top; returns its height.
+    int drawRow(const std::vector<QString>& values, bool underlines);
     void textRecord(const RecordValues& r);
     void finish();
     void statistics();
@@ -138,9 +148,10 @@ private:
     int16_t columns_ = 1;
     bool landscape_ = false;
     float hf_ = 1, vf_ = 1;
-    float headingFactor_ = 1; // hf_, narrowed with the columns when they had to narrow
     int left_ = 0, top_ = 0;
+    int gap_ = 0; // kept free at the right of each cell's text
     qint64 rowTop_ = 0, columnTop_ = 0;
+    qint64 listTop_ = 0; // where the rows of the current list column begin (under its headings)
     int column_ = 1;
     int offset_ = 0;
     int page_ = 1;
@@ -182,20 +193,24 @@ void CardListPrintout::fitRowToPage()
 {
     // A row never passes the printable width nor runs into the next list
     // column: when the widths (the paper factor included) are wider than
-    // that, every column narrows in proportion.
+    // that, the columns narrow, the wide ones first.
     const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
     double allowed = p_->ScaleWidth() - RoundInt(usable / columns_ * (columns_ - 1)) - left_;
     if (columns_ > 1)
         allowed = std::min(allowed, usable / columns_);
-    double sum = 0;
-    for (const PrintField& f : fields_)
-        sum += f.Width;
-    if (sum <= allowed || sum <= 0)
-        return;
-    const double narrow = std::max(0.0, allowed) / sum;
-    for (PrintField& f : fields_)
-        f.Width = int(f.Width * narrow);
-    headingFactor_ = float(hf_ * narrow);
+    allowed = std::max(0.0, allowed);
+    p_->SetFontName(fontName_);
+    p_->SetFontSize(fontSize_);
+    p_->SetFontBold(false);
+    gap_ = report::CellGap(*p_);
+    std::vector<int> widths, least;
+    for (const PrintField& f : fields_) {
+        widths.push_back(f.Width);
+        least.push_back(int(std::ceil(p_->TextWidth(f.Name.left(3)))) + gap_);
+    }
+    report::NarrowToFit(widths, least, int(allowed));
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i].Width = widths[i];
 }
 
 void CardListPrintout::pageSetUp()
@@ -209,45 +224,45 @@ void CardListPrintout::pageSetUp()
 
 void CardListPrintout::headings()
 {
-    if (!p_ || !IsOn(st_.Settings.PrintHeader))
-        return;
-    trace(QStringLiteral("print heading"));
-    int l = offset_ + left_;
-    int h = 0;
-    p_->SetFontUnderline(true);
-    for (const PrintField& f : fields_) {
-        const QString text = f.Width < 90 * headingFactor_ ? f.Name.left(3) : f.Name;
-        h = p_->DrawText(QRect(l, int(rowTop_), f.Width, int(20000 - rowTop_)), text,
-                         drawtext::NoPrefix | drawtext::WordBreak);
-        l += f.Width;
+    if (p_ && IsOn(st_.Settings.PrintHeader)) {
+        trace(QStringLiteral("print heading"));
+        int l = offset_ + left_;
+        int h = 0;
+        p_->SetFontUnderline(true);
+        // Each heading on one line; the rows begin under the tallest.
+        for (const PrintField& f : fields_) {
+            const int width = std::max(1, f.Width - gap_);
+            const QString text = report::FittedHeading(*p_, f.Heading, width);
+            h = std::max(h, p_->DrawText(QRect(l, int(rowTop_), width, int(20000 - rowTop_)), text, drawtext::NoPrefix));
+            l += f.Width;
+        }
+        p_->SetFontUnderline(false);
+        rowTop_ = RoundInt(double(rowTop_) + h + 10 * vf_);
     }
-    p_->SetFontUnderline(false);
-    rowTop_ = RoundInt(double(rowTop_) + h + 10 * vf_);
+    listTop_ = rowTop_;
 }
 
-void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect cell, int& rowHeight)
+QString CardListPrintout::cellValue(const PrintField& f, const QVariant& raw) const
 {
-    const bool countColumn = f.Name.compare(QLatin1String("Buy"), Qt::CaseInsensitive) == 0
-                             || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
-                             || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
-                             || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
-    if (IsOn(st_.Settings.PrintUnderlines) && countColumn) {
-        p_->SetFontUnderline(true);
-        p_->DrawText(cell, QStringLiteral("     "), drawtext::NoPrefix | drawtext::WordBreak);
-        p_->SetFontUnderline(false);
-    }
-    QString value = ValueText(raw);
+    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat)
+        && !raw.isNull())
+        return currencyText(raw);
+    return ValueText(raw);
+}
+
+int CardListPrintout::drawCell(const PrintField& f, const QString& value, int left, int top, int flags)
+{
     if (value.isEmpty())
-        return;
+        return 0;
+    QRect cell(left, top, std::max(1, f.Width - gap_), 20000 - top);
     const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
     const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
-    int dx = 0, dy = 0;
     bool fontChanged = false;
     if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
         p_->SetFontName(QStringLiteral("MagicSymbols"));
         p_->SetFontSize(fontSize_ + 1);
-        dx = RoundInt(p_->TextWidth(QStringLiteral("A")) / 3);
-        dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 7);
+        const int dx = RoundInt(p_->TextWidth(QStringLiteral("A")) / 3);
+        const int dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 7);
         cell.translate(-dx, -dy);
         fontChanged = true;
     } else if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
@@ -255,67 +270,118 @@ void CardListPrintout::printCell(const PrintField& f, const QVariant& raw, QRect
         p_->SetFontSize(fontSize_ + 1);
         fontChanged = true;
     }
-    if (f.Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0 && IsOn(st_.Settings.UseCurrencyFormat))
-        value = currencyText(raw);
-    if (cost) {
-        const double width = p_->TextWidth(value);
-        if (width > cell.width()) {
-            const int c = std::max(1, RoundInt(width / value.size()));
-            const int n = RoundInt(double(cell.width()) / c);
-            value = value.left(n) + QLatin1Char(' ') + value.mid(n);
-        }
-    }
-    const int h = p_->DrawText(cell, value, cellFlags_);
+    // A value is drawn whole: a word wider than its cell (a long cost or a
+    // price in a narrow column) is drawn smaller rather than broken.
+    const int h = report::DrawCell(*p_, cell, value, flags);
     if (fontChanged) {
         p_->SetFontName(fontName_);
         p_->SetFontSize(fontSize_);
     }
-    rowHeight = std::max(rowHeight, h);
+    return h;
+}
+
+int CardListPrintout::rowHeight(const std::vector<QString>& values)
+{
+    int l = offset_ + left_;
+    int h = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        h = std::max(h, drawCell(fields_[i], values[i], l, 0, cellFlags_ | drawtext::CalcRect));
+        l += fields_[i].Width;
+    }
+    return h;
+}
+
+int CardListPrintout::drawRow(const std::vector<QString>& values, bool underlines)
+{
+    int l = offset_ + left_;
+    int h = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const PrintField& f = fields_[i];
+        trace(QStringLiteral("print field ") + QString::number(i) + QStringLiteral(" r.left=") + QString::number(l));
+        const bool countColumn = f.Name.compare(QLatin1String("Buy"), Qt::CaseInsensitive) == 0
+                                 || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
+                                 || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
+                                 || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
+        if (underlines && IsOn(st_.Settings.PrintUnderlines) && countColumn) {
+            p_->SetFontUnderline(true);
+            p_->DrawText(QRect(l, int(rowTop_), std::max(1, f.Width - gap_), int(20000 - rowTop_)),
+                         QStringLiteral("     "), drawtext::NoPrefix);
+            p_->SetFontUnderline(false);
+        }
+        h = std::max(h, drawCell(f, values[i], l, int(rowTop_), cellFlags_));
+        l += f.Width;
+    }
+    return h;
+}
+
+void CardListPrintout::nextColumnOrPage()
+{
+    if (columns_ <= 1 || column_ == columns_) {
+        trace(QStringLiteral("end of page"));
+        p_->NewPage();
+        ++page_;
+        SetDialogBoxText(st_, QStringLiteral("Printing Page #") + QString::number(page_));
+        pageSetUp();
+        rowTop_ = top_;
+        columnTop_ = top_;
+        column_ = 1;
+        offset_ = 0;
+    } else {
+        trace(QStringLiteral("new page"));
+        rowTop_ = columnTop_;
+        const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
+        offset_ = RoundInt(usable / columns_ * column_);
+        ++column_;
+    }
+    if (IsOn(st_.Settings.DoubleSided) && IsOn(st_.Settings.PrintMargin)) {
+        if (page_ % 2 == 1) {
+            if (!landscape_)
+                left_ = RoundInt(120 * hf_);
+        } else {
+            left_ = 0;
+        }
+    }
+    headings();
 }
 
 void CardListPrintout::printRecord(const RecordValues& r)
 {
-    // Fit test on the widest field's value.
-    const PrintField& w = fields_[size_t(widest_)];
-    const int needed = p_->DrawText(QRect(0, 0, w.Width, 20000), ValueText(r.Value(w.Name)),
-                                    drawtext::CalcRect | drawtext::NoPrefix | drawtext::WordBreak);
-    if (double(rowTop_) + 50 * vf_ + needed > p_->ScaleHeight()) {
-        if (columns_ <= 1 || column_ == columns_) {
-            trace(QStringLiteral("end of page"));
-            p_->NewPage();
-            ++page_;
-            SetDialogBoxText(st_, QStringLiteral("Printing Page #") + QString::number(page_));
-            pageSetUp();
-            rowTop_ = top_;
-            columnTop_ = top_;
-            column_ = 1;
-            offset_ = 0;
-        } else {
-            trace(QStringLiteral("new page"));
-            rowTop_ = columnTop_;
-            const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
-            offset_ = RoundInt(usable / columns_ * column_);
-            ++column_;
+    std::vector<QString> values;
+    for (const PrintField& f : fields_)
+        values.push_back(cellValue(f, r.Value(f.Name)));
+    // The row goes where all of it fits: the tallest of its cells, measured
+    // as they are drawn, decides, before anything is drawn.
+    const double bottom = p_->ScaleHeight() - 50 * vf_;
+    int needed = rowHeight(values);
+    if (double(rowTop_) + needed > bottom && rowTop_ != listTop_)
+        nextColumnOrPage();
+    // A row taller than a whole list column: as much of each cell as fits,
+    // the rest in the next column or on the next page, under the headings.
+    bool underlines = true;
+    while (double(rowTop_) + needed > bottom) {
+        const int room = int(bottom - double(rowTop_));
+        std::vector<QString> piece(values.size()), rest(values.size());
+        bool any = false;
+        int l = offset_ + left_;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            qsizetype n = values[i].size();
+            if (drawCell(fields_[i], values[i], l, 0, cellFlags_ | drawtext::CalcRect) > room)
+                n = report::FittingLength(*p_, QRect(l, 0, std::max(1, fields_[i].Width - gap_), 20000), values[i],
+                                          room, cellFlags_);
+            piece[i] = values[i].left(n);
+            rest[i] = values[i].mid(n < values[i].size() ? n + 1 : n);
+            any = any || n > 0;
+            l += fields_[i].Width;
         }
-        if (IsOn(st_.Settings.DoubleSided) && IsOn(st_.Settings.PrintMargin)) {
-            if (page_ % 2 == 1) {
-                if (!landscape_)
-                    left_ = RoundInt(120 * hf_);
-            } else {
-                left_ = 0;
-            }
-        }
-        headings();
+        if (!any)
+            break; // not one line of it fits a whole column: drawn as it is
+        drawRow(piece, underlines);
+        underlines = false;
+        values = rest;
+        nextColumnOrPage();
+        needed = rowHeight(values);
     }
-    int l = offset_ + left_;
-    int rowHeight = 0;
-    int index = 0;
-    for (const PrintField& f : fields_) {
-        trace(QStringLiteral("print field ") + QString::number(index++) + QStringLiteral(" r.left=") + QString::number(l));
-        printCell(f, r.Value(f.Name), QRect(l, int(rowTop_), f.Width, int(20000 - rowTop_)), rowHeight);
-        l += f.Width;
-    }
-    rowTop_ += rowHeight;
+    rowTop_ += drawRow(values, underlines);
 }
 
 void CardListPrintout::textRecord(const RecordValues& r)
@@ -465,7 +531,7 @@ std::optional<int> CardListPrintout::readFormat()
         if (format_.Visible[k][size_t(i)] == 0)
             continue;
         PrintField f{format_.FieldName[k][size_t(i)].trimmed(), format_.AsciiTabStop[k][size_t(i)],
-                     format_.FieldLength[k][size_t(i)]};
+                     format_.FieldLength[k][size_t(i)], QString()};
         sum += f.Width;
         if (f.Width > widestWidth) {
             widestWidth = f.Width;
@@ -516,10 +582,11 @@ void CardListPrintout::scalePrinter(int left)
     const PaperFactor pf = paperFactor(p_->PaperSize());
     hf_ = hf_ * float(pf.hm) / float(pf.hd);
     vf_ = vf_ * float(pf.vm) / float(pf.vd);
-    headingFactor_ = hf_;
     trace(QStringLiteral("field size"));
-    for (PrintField& f : fields_)
+    for (PrintField& f : fields_) {
         f.Width = RoundInt(f.Width * double(hf_));
+        f.Heading = f.Width < 90 * hf_ ? f.Name.left(3) : f.Name;
+    }
     trace(QStringLiteral("margin"));
     left_ = RoundInt(left * double(hf_));
     top_ = RoundInt(100 * double(vf_));

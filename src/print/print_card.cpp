@@ -35,6 +35,41 @@ const SymbolEntry kSymbols[] = {
     {"US", "msym-us", true},   {"UD", "msym-ud", true},   {"P3", "msym-pt3", true},
 };
 
+// The places of the texts on a card (design units from the slot origin:
+// left, top, right, bottom), on the frame drawn from boxes and over a
+// template picture. A template (drawn at 36, 36) has its name bar at 58..697
+// x 42..98 of the card (the picture window's frame crossing it from 93 on),
+// its type bar at 66..689 x 584..636 and its foot bar at 66..689 x 942..1000,
+// rounded at the corners: over it each text keeps inside the bar it is
+// printed on (the drawn frame's places pass them on the right).
+struct TextPlace {
+    int Left, Top, Right, Bottom;
+};
+struct PartPlaces {
+    TextPlace Drawn;
+    TextPlace OnTemplate;
+};
+constexpr PartPlaces NamePlace{{65, 45, 535, 94}, {65, 46, 535, 93}};
+constexpr PartPlaces CostTextPlace{{400, 45, 710, 94}, {400, 46, 689, 93}};
+constexpr PartPlaces CostSymbolPlace{{400, 35, 700, 94}, {400, 43, 689, 93}};
+constexpr PartPlaces TypePlace{{75, 590, 500, 665}, {75, 590, 500, 634}};
+constexpr PartPlaces EditionPlace{{400, 590, 690, 665}, {400, 590, 681, 634}};
+constexpr PartPlaces PowerPlace{{400, 950, 710, 1050}, {400, 946, 681, 998}};
+constexpr PartPlaces ArtistPlace{{75, 950, 710, 1050}, {75, 946, 681, 998}};
+// The edition symbol's top (it is 50 x 50 units, its left at 625).
+constexpr int SymbolTop = 580;
+constexpr int SymbolTopOnTemplate = 585;
+
+const TextPlace& placeOf(const PartPlaces& part, const AppState& state)
+{
+    return IsOn(state.Settings.ProxyTemplate) ? part.OnTemplate : part.Drawn;
+}
+
+void drawAt(ProxyCardFace& face, const QString& text, const TextPlace& p)
+{
+    face.DrawProxyText(text, p.Left, p.Top, p.Right, p.Bottom);
+}
+
 } // namespace
 
 QString ProxyTemplateFile(const QString& colorCode)
@@ -175,7 +210,7 @@ void ProxyCardFace::drawCost(const ProxyCard& card)
     const SettingsType& s = state_.Settings;
     if (!IsOn(s.ProxyMagicFont) || !IsOn(state_.SymbolFontInstalled)) {
         printer_.SetFontSize(9);
-        DrawProxyText(card.Cost + u' ', 400, 45, 710, 94);
+        drawAt(*this, card.Cost + u' ', placeOf(CostTextPlace, state_));
     } else {
         const QString symbolFace = QString::fromLatin1(SymbolFontFace);
         printer_.SetFontName(symbolFace);
@@ -187,13 +222,13 @@ void ProxyCardFace::drawCost(const ProxyCard& card)
             const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
                                                                      : QString(card.Cost.size(), u'O');
             keepColor_ = true;
-            DrawProxyText(circles, 400, 35, 700, 94);
+            drawAt(*this, circles, placeOf(CostSymbolPlace, state_));
             keepColor_ = false;
         }
         printer_.SetFontName(symbolFace);
         printer_.SetFontSize(14);
         printer_.SetFontBold(false);
-        DrawProxyText(card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost, 400, 35, 700, 94);
+        drawAt(*this, card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost, placeOf(CostSymbolPlace, state_));
         overlay_ = true;
         ResetProxyFont();
     }
@@ -247,13 +282,13 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     printer_.SetFontSize(10);
     const bool ownName =
         card.LangName.isEmpty() || card.LangName.compare(QLatin1String("<unknown>"), Qt::CaseInsensitive) == 0;
-    DrawProxyText(ownName ? card.Name : card.LangName, 65, 45, 535, 94);
+    drawAt(*this, ownName ? card.Name : card.LangName, placeOf(NamePlace, state_));
     ResetProxyFont();
 
     trace.Write(QStringLiteral("Print P/T"));
     printer_.SetFontSize(11);
     printer_.SetFontBold(true);
-    DrawProxyText(card.PT, 400, 950, 710, 1050);
+    drawAt(*this, card.PT, placeOf(PowerPlace, state_));
     printer_.SetFontBold(false);
 
     trace.Write(QStringLiteral("PrintCastingCost"));
@@ -261,7 +296,7 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
 
     trace.Write(QStringLiteral("Print Type"));
     printer_.SetFontSize(8);
-    DrawProxyText(card.TypeLine, 75, 590, 500, 665);
+    drawAt(*this, card.TypeLine, placeOf(TypePlace, state_));
 
     trace.Write(QStringLiteral("Print Text"));
     drawRules(card);
@@ -270,16 +305,17 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     if (IsOn(s.ProxyEditionSymbols)) {
         const QString symbol = ProxyEditionSymbolFile(card.Edition, card.Rarity);
         if (!symbol.isEmpty())
-            drawPictureFile(DataFilePath(state_.AppDir, GetFileName(symbol)), 625, 580, 50, 50);
+            drawPictureFile(DataFilePath(state_.AppDir, GetFileName(symbol)), 625,
+                            IsOn(s.ProxyTemplate) ? SymbolTopOnTemplate : SymbolTop, 50, 50);
     } else {
         printer_.SetFontSize(8);
-        DrawProxyText(card.Edition + u' ', 400, 590, 690, 665);
+        drawAt(*this, card.Edition + u' ', placeOf(EditionPlace, state_));
         ResetProxyFont();
     }
 
     trace.Write(QStringLiteral("Print Artist"));
     printer_.SetFontSize(8);
-    DrawProxyText(QStringLiteral("Illus. ") + card.Artist, 75, 950, 710, 1050);
+    drawAt(*this, QStringLiteral("Illus. ") + card.Artist, placeOf(ArtistPlace, state_));
 
     trace.Write(QStringLiteral("Print Picture"));
     if (!card.Picture.isEmpty()) {

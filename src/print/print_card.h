@@ -45,8 +45,9 @@ QString ProxyTemplateFile(const QString& colorCode);
 QString ProxyEditionSymbolFile(const QString& edition, const QString& rarity);
 
 // Draws proxy cards on a printer page: the card's parts at fixed places in
-// design units from the slot origin, scaled by sx and sy (printer pixels per
-// design unit), with the proxy options of the settings. Pictures are read
+// design units from the slot origin (over a template picture, each text
+// inside the template's bar or box it is printed on), scaled by sx and sy
+// (printer pixels per design unit), with the proxy options of the settings. Pictures are read
 // from files (templates and edition symbols from the data folder, card
 // pictures from the picture folder); one that is missing or unreadable is
 // left out.

@@ -9,7 +9,10 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/vb.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,29 @@ QString WithoutMarks(QString t)
     return t;
 }
 
+// The blanks that stand between the rich text's groups (before the rules
+// text's group and after it) are in the document's default size; they take
+// the text's size, so that no line of the text is taller than its words
+// (the last line of a paragraph would otherwise stand apart).
+void EvenBlanks(QTextDocument& document, int points)
+{
+    std::vector<std::pair<int, int>> blanks; // position, length
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.text().trimmed().isEmpty() && f.charFormat().fontPointSize() != points)
+                blanks.emplace_back(f.position(), f.length());
+        }
+    QTextCharFormat size;
+    size.setFontPointSize(points);
+    QTextCursor cursor(&document);
+    for (const auto& [position, length] : blanks) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(size);
+    }
+}
+
 } // namespace
 
 QString ProxyTextMeasureText(const QString& RulesText, const QString& FlavorText, const QString& TypeLine)
@@ -209,11 +235,23 @@ bool PrintRichText(AppState& state, Printer& printer, QString& RulesText, const 
 {
     state.Trace.Write(QStringLiteral("Print Rich Text"));
     const QString measure = ProxyTextMeasureText(RulesText, FlavorText, TypeLine);
-    const int size = ChooseProxyTextSize(printer, measure, rect, [&state] { DoEvents(state); });
     const bool convert = IsOn(state.Settings.ProxyMagicFont) && IsOn(state.SymbolFontInstalled);
-    const QString rtf =
-        ProxyCardTextRTF(RulesText, FlavorText, TypeLine, size, convert, IsOn(state.Settings.ProxyColor));
+    const bool circles = IsOn(state.Settings.ProxyColor);
+    // The size the measure chooses; smaller while the text as it is drawn
+    // (its symbols and the line breaks they bring) would not hold in the box.
+    int size = ChooseProxyTextSize(printer, measure, rect, [&state] { DoEvents(state); });
+    QString rules;
     QTextDocument document;
-    richtext::RtfReader::Read(rtf, document);
+    for (;;) {
+        rules = RulesText;
+        const QString rtf = ProxyCardTextRTF(rules, FlavorText, TypeLine, size, convert, circles);
+        document.clear();
+        richtext::RtfReader::Read(rtf, document);
+        EvenBlanks(document, size);
+        if (size <= 5 || printer.DocumentFits(document, rect))
+            break;
+        printer.SetFontSize(--size);
+    }
+    RulesText = rules;
     return printer.DrawDocument(document, rect);
 }

@@ -37,7 +37,8 @@ QString ProxyCardTextRTF(QString& RulesText, const QString& FlavorText, const QS
 
 // Draws a card's rules text and, after a gap, its flavour text in italics into
 // `rect` (printer pixels) on the printer's current page: the size as
-// ChooseProxyTextSize picks it in the printer's current face, symbols
+// ChooseProxyTextSize picks it in the printer's current face (smaller, down
+// to 5 points, while the text as drawn would not hold in `rect`), symbols
 // converted when "Use Magic Font for Proxy Cards" is on and the symbol font is
 // installed, circles when "Use Color for Proxy Cards" is on. RulesText is
 // consumed (rewritten into its rich-text form). Failures pass to the caller.

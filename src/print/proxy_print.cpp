@@ -13,6 +13,7 @@
 #include "platform/ui/ui_services.h"
 #include "print/print_card.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int PrinterDialogCancelled = 32755;
 constexpr int PageOpen = 396;
+// A sheet of proxies in design units (1/300 inch), from the corner of the printable area.
+constexpr double SheetWidth = 2400;
+constexpr double SheetHeight = 3150;
 
 
 QString fieldText(Recordset& rs, const char* name) { return ValueText(rs.Value(QString::fromLatin1(name))); }
@@ -277,6 +281,7 @@ bool ProxyRun::Run()
 
     PrinterDialogRequest dialog;
     dialog.Title = QStringLiteral("Print a Proxy");
+    dialog.DocumentName = QStringLiteral("Proxy cards");
     dialog.NoSelection = true;
     dialog.NoPrintToFile = true;
     std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;
@@ -292,6 +297,12 @@ bool ProxyRun::Run()
           + QStringLiteral(" Printer.ScaleHeight=") + QString::number(printer_->ScaleHeight()));
     const float sx = float(printer_->DpiX() / 300.0);
     const float sy = float(printer_->DpiY() / 300.0);
+    // The sheet is 8 by 10.5 inches of cards at their real size; on a smaller
+    // paper the whole sheet is drawn smaller so that no card runs off it.
+    const double fit = std::min({1.0, printer_->ScaleWidth() / (SheetWidth * double(sx)),
+                                 printer_->ScaleHeight() / (SheetHeight * double(sy))});
+    if (fit < 1.0)
+        printer_->SetZoom(fit);
     trace(QStringLiteral("MyScaleWidth=") + QString::number(sx) + QStringLiteral(" MyScaleHeight=")
           + QString::number(sy));
     pause();

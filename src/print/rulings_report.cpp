@@ -14,6 +14,7 @@
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "print/card_list_printout.h"
+#include "print/report_cells.h"
 #include "print/report_output.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ private:
     void newPage();
     int measure(const QString& text) const
     {
-        return p_->DrawText(QRect(0, 0, rulingsWidth_, BottomEdge), text, CellFlags | drawtext::CalcRect);
+        return report::DrawCell(*p_, QRect(0, 0, rulingsWidth_, BottomEdge), text, CellFlags | drawtext::CalcRect);
     }
     void printerEntry(const QString& name, const QString& rulings);
     void drawRow(const QString& name, const QString& rulings, bool last);
@@ -96,9 +97,9 @@ void RulingsReport::drawRow(const QString& name, const QString& rulings, bool la
 {
     int rowHeight = 0;
     if (!name.isEmpty())
-        rowHeight = p_->DrawText(QRect(margin_, y_, nameWidth_, BottomEdge - y_), name, CellFlags);
-    rowHeight = std::max(rowHeight, p_->DrawText(QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_),
-                                                 rulings, CellFlags));
+        rowHeight = report::DrawCell(*p_, QRect(margin_, y_, nameWidth_, BottomEdge - y_), name, CellFlags);
+    rowHeight = std::max(rowHeight, report::DrawCell(*p_, QRect(margin_ + nameWidth_, y_, rulingsWidth_, BottomEdge - y_),
+                                                     rulings, CellFlags));
     if (last)
         y_ = RoundInt(y_ + rowHeight + p_->ScaleHeight() * 15.0 / PageUnits);
     else
@@ -122,36 +123,31 @@ void RulingsReport::printerEntry(const QString& name, const QString& rulings)
     QString rest = rulings;
     QString rowName = name;
     for (;;) {
-        std::vector<qsizetype> breaks;
-        for (qsizetype i = 0; i < rest.size(); ++i)
-            if (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('\n'))
-                breaks.push_back(i);
-        breaks.push_back(rest.size());
         const int room = p_->ScaleHeight() - y_;
-        // The most break points whose text still fits the room.
-        qsizetype lo = 0, hi = qsizetype(breaks.size());
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (measure(rest.left(breaks[size_t(mid - 1)])) <= room)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        if (lo == 0 && !fresh) {
+        qsizetype end = report::FittingLength(*p_, QRect(0, 0, rulingsWidth_, BottomEdge), rest, room, CellFlags);
+        if (end == 0 && !fresh) {
             newPage();
             fresh = true;
             continue;
         }
-        const qsizetype cut = breaks[size_t(std::max<qsizetype>(lo, 1) - 1)];
-        const bool last = cut >= rest.size();
-        QString piece = rest.left(cut);
+        if (end == 0) {
+            // Not one line fits a whole page: the first word goes on it all the same.
+            end = rest.size();
+            for (qsizetype i = 0; i < rest.size(); ++i)
+                if (rest.at(i) == QLatin1Char(' ') || rest.at(i) == QLatin1Char('\n')) {
+                    end = i;
+                    break;
+                }
+        }
+        const bool last = end >= rest.size();
+        QString piece = rest.left(end);
         if (piece.endsWith(QLatin1Char('\r')))
             piece.chop(1);
         drawRow(rowName, piece, last);
         if (last)
             return;
         rowName.clear();
-        rest = rest.mid(cut + 1);
+        rest = rest.mid(end + 1);
         newPage();
         fresh = true;
     }
@@ -284,6 +280,7 @@ void PrintRulings(AppState& state)
             return;
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Rulings");
+        request.DocumentName = QStringLiteral("Card Rulings");
         answer = state.Ui->ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
             return;

@@ -136,6 +136,7 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
         if (OutputPath.isEmpty()) {
             PrinterDialogRequest request;
             request.Title = QStringLiteral("Print Practiced Sealed Deck");
+            request.DocumentName = QStringLiteral("Practice Sealed Deck");
             std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
             if (!answer)
                 return;

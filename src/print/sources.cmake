@@ -5,6 +5,7 @@ list(APPEND QV_CORE_SOURCES
   print/print_card.cpp
   print/print_rich_text.cpp
   print/proxy_print.cpp
+  print/report_cells.cpp
   print/report_output.cpp
   print/rulings_report.cpp
   print/sealed_print.cpp

@@ -12,12 +12,15 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
+#include "print/report_cells.h"
 #include "print/report_output.h"
 #include "search/filter_dialog_state.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -66,12 +69,24 @@ private:
         return DialogBoxCancelled(st_);
     }
     int left() const { return columnLeft_ == 0 ? margin_ : columnLeft_; }
+    // Where a row must end: above the reserve at the foot of the page.
+    int bottom() const { return p_->ScaleHeight() - RoundInt(p_->ScaleHeight() * 100.0 / PageUnits); }
     QString cellText(const QString& field, const QVariant& v) const;
+    // The column widths: the report units at the page's scale, never
+    // narrower than on a Letter page (the text keeps its size on any paper),
+    // narrowed to fit a half page.
+    void scaleColumns();
     // Returns false when the report was cancelled.
     bool section(const QString& title, const QString& countField);
-    void headings(const QString& countField);
+    // Draws the headings at y (or, measuring, draws nothing); returns how far
+    // they move the rows on.
+    int headings(const QString& countField, bool measure = false);
+    // The right-hand list, or a new page; then the headings unless told not to.
+    void nextColumnOrPage(const QString& countField, bool withHeadings = true);
     void fileRow(const QString& countField, const Recordset& rs);
-    void printerRow(const QString& countField, const Recordset& rs);
+    std::array<QString, 6> rowValues(const QString& countField, const Recordset& rs) const;
+    // Draws (or with drawtext::CalcRect measures) a row of values at y; returns its height.
+    int printerRow(const QString& countField, const std::array<QString, 6>& values, int flags);
     // Ends the output; a failure to end it is reported unless `report` is false.
     void finish(bool report = true);
 
@@ -85,7 +100,9 @@ private:
     RecordsetPtr rs_;
 
     float f_ = 1;
+    float columnF_ = 1; // the scale of the column widths
     std::array<int, 6> widths_{};
+    int gap_ = 0;
     int margin_ = 0;
     int y_ = 0;
     int columnLeft_ = 0;
@@ -110,10 +127,10 @@ QString TradeListReport::cellText(const QString& field, const QVariant& v) const
     return v.toString();
 }
 
-void TradeListReport::headings(const QString& countField)
+int TradeListReport::headings(const QString& countField, bool measure)
 {
     if (!IsOn(st_.Settings.PrintHeader))
-        return;
+        return 0;
     if (toFile_) {
         for (const TradeColumn& c : Columns) {
             file_.Tab(c.Stop);
@@ -125,7 +142,7 @@ void TradeListReport::headings(const QString& countField)
             file_.Write(QString::fromLatin1(c.Underline));
         }
         file_.EndLine();
-        return;
+        return 0;
     }
     int x = left();
     int h = 0;
@@ -133,15 +150,60 @@ void TradeListReport::headings(const QString& countField)
     for (size_t i = 0; i < Columns.size(); ++i) {
         const QString name = fieldOf(int(i), countField);
         // The whole name where the column holds it (its width scaled with the
-        // page, so any resolution gives the same headings), else three letters.
-        QString heading = widths_[i] >= 90 * f_ && p_->TextWidth(name) <= widths_[i] ? name : name.left(3);
+        // page, so any resolution gives the same headings), else three letters;
+        // always on one line.
+        const int width = std::max(1, widths_[i] - gap_);
+        QString heading = widths_[i] >= 90 * columnF_ ? name : name.left(3);
         if (heading == QLatin1String("Buy") || heading == QLatin1String("Sel"))
             heading = QStringLiteral("Qty");
-        h = p_->DrawText(QRect(x, y_, widths_[i], BottomEdge - y_), heading, CellFlags);
+        heading = report::FittedHeading(*p_, heading, width);
+        h = std::max(h, p_->DrawText(QRect(x, y_, width, BottomEdge - y_), heading,
+                                     drawtext::NoPrefix | (measure ? drawtext::CalcRect : 0)));
         x += widths_[i];
     }
     p_->SetFontUnderline(false);
-    y_ = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits);
+    const int advance = RoundInt(y_ + h + p_->ScaleHeight() * 10.0 / PageUnits) - y_;
+    if (!measure)
+        y_ += advance;
+    return advance;
+}
+
+void TradeListReport::nextColumnOrPage(const QString& countField, bool withHeadings)
+{
+    if (columnLeft_ == 0) {
+        y_ = listTop_;
+        columnLeft_ = RoundInt(p_->ScaleWidth() / 2.0);
+    } else {
+        p_->NewPage();
+        y_ = 0;
+        listTop_ = 0;
+        columnLeft_ = 0;
+    }
+    if (withHeadings)
+        headings(countField);
+}
+
+void TradeListReport::scaleColumns()
+{
+    f_ = float(device_->ScaleWidth()) / float(ReportUnits);
+    margin_ = RoundInt(120 * double(f_));
+    if (!p_)
+        return;
+    // The report units of a Letter page, 8 printable inches across.
+    const float letter = float(p_->DpiX() * 8.0 / ReportUnits);
+    columnF_ = std::max(f_, letter);
+    p_->SetFontName(QStringLiteral("Arial"));
+    p_->SetFontSize(8);
+    gap_ = report::CellGap(*p_);
+    std::vector<int> widths, least;
+    for (const TradeColumn& c : Columns) {
+        widths.push_back(RoundInt(c.Width * double(columnF_)));
+        least.push_back(int(std::ceil(p_->TextWidth(QString::fromLatin1(c.Field).left(3)))) + gap_);
+    }
+    // Each list takes at most half the page (the left one less its margin).
+    report::NarrowToFit(widths, least, RoundInt(p_->ScaleWidth() / 2.0) - margin_);
+    for (size_t i = 0; i < Columns.size(); ++i)
+        widths_[i] = widths[i];
 }
 
 void TradeListReport::fileRow(const QString& countField, const Recordset& rs)
@@ -156,14 +218,24 @@ void TradeListReport::fileRow(const QString& countField, const Recordset& rs)
     }
 }
 
-void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
+std::array<QString, 6> TradeListReport::rowValues(const QString& countField, const Recordset& rs) const
+{
+    std::array<QString, 6> values;
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const QString field = fieldOf(int(i), countField);
+        values[i] = cellText(field, rs.Value(field));
+    }
+    return values;
+}
+
+int TradeListReport::printerRow(const QString& countField, const std::array<QString, 6>& values, int flags)
 {
     int x = left();
     int rowHeight = 0;
     for (size_t i = 0; i < Columns.size(); ++i) {
-        const QString field = fieldOf(int(i), countField);
-        const QString text = cellText(field, rs.Value(field));
+        const QString& text = values[i];
         if (!text.isEmpty()) {
+            const QString field = fieldOf(int(i), countField);
             const bool nameFont = field == QLatin1String("Name") && IsOn(st_.Settings.ListMagicFont)
                                   && IsOn(st_.NameFontInstalled);
             int dy = 0;
@@ -171,50 +243,51 @@ void TradeListReport::printerRow(const QString& countField, const Recordset& rs)
                 p_->SetFontName(QStringLiteral("Goudy Medieval"));
                 p_->SetFontSize(9);
                 dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 11);
-                y_ += dy;
             }
-            rowHeight = std::max(rowHeight, p_->DrawText(QRect(x, y_, widths_[i], BottomEdge - y_), text, CellFlags));
+            // A value is drawn whole, a price never split: a word wider than
+            // its cell is drawn smaller rather than broken.
+            const QRect cell(x, y_ + dy, std::max(1, widths_[i] - gap_), BottomEdge - y_ - dy);
+            rowHeight = std::max(rowHeight, dy + report::DrawCell(*p_, cell, text, CellFlags | flags));
             if (nameFont) {
-                y_ -= dy;
                 p_->SetFontName(QStringLiteral("Arial"));
                 p_->SetFontSize(8);
             }
         }
         x += widths_[i];
     }
-    y_ += rowHeight;
-    if (y_ + 100 > p_->ScaleHeight()) {
-        if (columnLeft_ == 0) {
-            y_ = listTop_;
-            columnLeft_ = RoundInt(p_->ScaleWidth() / 2.0);
-        } else {
-            p_->NewPage();
-            y_ = 0;
-            listTop_ = 0;
-            columnLeft_ = 0;
-        }
-        headings(countField);
-    }
+    return rowHeight;
 }
 
 bool TradeListReport::section(const QString& title, const QString& countField)
 {
+    const QString sql = TradeListSql(st_.Paths.SelectFilter[5], st_.Paths.SortOrder[5], countField);
+    // Read once from front to back: one statement walks the rows.
+    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot,
+                             RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
+    const bool none = rs_->Bof() && rs_->Eof();
     if (toFile_) {
         file_.WriteLine(title);
         file_.WriteLine(QString(title.size(), QLatin1Char('-')));
         file_.EndLine();
     } else {
+        // The section's title stays with its headings and first row.
+        p_->SetFontSize(12);
+        const double titleHeight = p_->TextHeight();
+        p_->SetFontSize(8);
+        double needed = titleHeight + 2 * p_->TextHeight();
+        if (!none)
+            needed += headings(countField, true) + printerRow(countField, rowValues(countField, *rs_), drawtext::CalcRect);
+        if (y_ + needed > bottom() && y_ > listTop_)
+            nextColumnOrPage(countField, false);
+        p_->SetCurrentX(left());
+        p_->SetCurrentY(y_);
         p_->SetFontSize(12);
         p_->WriteLine(title);
         p_->SetFontSize(8);
         p_->EndLine();
         y_ = int(p_->CurrentY());
     }
-    const QString sql = TradeListSql(st_.Paths.SelectFilter[5], st_.Paths.SortOrder[5], countField);
-    // Read once from front to back: one statement walks the rows.
-    rs_ = db_->OpenRecordset(sql, RecordsetType::Snapshot,
-                             RecordsetOption::Untrusted | RecordsetOption::ReadOnly | RecordsetOption::ForwardOnly);
-    if (rs_->Bof() && rs_->Eof()) {
+    if (none) {
         if (toFile_) {
             file_.WriteLine(QStringLiteral("(none)"));
             file_.EndLine();
@@ -228,10 +301,15 @@ bool TradeListReport::section(const QString& title, const QString& countField)
         rs_->MoveFirst();
         headings(countField);
         while (!rs_->Eof()) {
-            if (toFile_)
+            if (toFile_) {
                 fileRow(countField, *rs_);
-            else
-                printerRow(countField, *rs_);
+            } else {
+                // A row goes where all of it fits, before it is drawn.
+                const std::array<QString, 6> values = rowValues(countField, *rs_);
+                if (y_ + printerRow(countField, values, drawtext::CalcRect) > bottom())
+                    nextColumnOrPage(countField);
+                y_ += printerRow(countField, values, 0);
+            }
             rs_->MoveNext();
             if (cancelled())
                 return false;
@@ -247,12 +325,8 @@ void TradeListReport::Run()
     // Preparation.
     if (p_)
         p_->SetOrientation(Printer::PageOrientation::Portrait);
-    if (device_) {
-        f_ = float(device_->ScaleWidth()) / float(ReportUnits);
-        for (size_t i = 0; i < Columns.size(); ++i)
-            widths_[i] = RoundInt(Columns[i].Width * double(f_));
-        margin_ = RoundInt(120 * double(f_));
-    }
+    if (device_)
+        scaleColumns();
     const QString inventory = st_.Slots.DBName[DefaultInventory];
     if (inventory.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
@@ -281,6 +355,7 @@ void TradeListReport::Run()
             p_->SetFontBold(false);
             columnLeft_ = 0;
             listTop_ = RoundInt(p_->ScaleHeight() * 80.0 / PageUnits);
+            y_ = RoundInt(p_->CurrentY());
         }
         const int16_t flags = st_.Settings.TradeListBuySell;
         if (flags & 2) {
@@ -296,6 +371,7 @@ void TradeListReport::Run()
                 p_->SetCurrentY(y_);
                 p_->EndLine();
                 p_->SetCurrentX(left());
+                y_ = RoundInt(p_->CurrentY());
             }
         }
         if (flags & 1) {
@@ -353,6 +429,7 @@ void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
     try {
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Trade List");
+        request.DocumentName = QStringLiteral("MtG Trade List");
         std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
             return;

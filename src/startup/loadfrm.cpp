@@ -21,6 +21,7 @@
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
 #include "platform/text/caught.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "startup/wiring.h"
@@ -143,6 +144,13 @@ bool Loadfrm::ClaimInstance(SingleInstance* guard)
 {
     if (!guard || guard->Claim())
         return true;
+    if (!guard->ReachedRunningInstance())
+        // The start ends either way; the user is told why nothing appears.
+        ShowMessage(state_,
+                    QStringLiteral("Quorvane is already running from the folder ") + QDir::toNativeSeparators(guard->Folder())
+                        + QStringLiteral(" (or is still starting there), and it could not be asked to come to the front.")
+                        + CR + QStringLiteral("Switch to it, or end it before you start Quorvane again."),
+                    msgstyle::Exclamation);
     const QString title = QString::fromLatin1(ProductTitle) + QStringLiteral("... duplicate instance.");
     QApplication::setApplicationName(title);
     setWindowTitle(title);

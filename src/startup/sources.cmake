@@ -4,4 +4,5 @@
 list(APPEND QV_STARTUP_SOURCES
   startup/loadfrm.cpp
   startup/wiring.cpp
+  startup/event_boundary.cpp
 )

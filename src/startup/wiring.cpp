@@ -12,6 +12,7 @@
 #include "print/ui/print_wiring.h"
 #include "print/ui/trade_list_wiring.h"
 #include "search/filter_grammar.h"
+#include "startup/event_boundary.h"
 #include "startup/loadfrm.h"
 #include "transfer/ui/transfer_wiring.h"
 
@@ -40,5 +41,10 @@ std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const
     if (options.CopyShippedData)
         loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
     loadfrm.OnStep = options.OnStep;
-    return loadfrm.Form_Load(guard);
+    std::unique_ptr<Main> main = loadfrm.Form_Load(guard);
+    // From here on a failure that escapes a command is the command's error,
+    // shown and traced; the program goes on.
+    if (main)
+        new EventBoundary(state, main.get());
+    return main;
 }

@@ -138,8 +138,9 @@ DeckListLine ParseDeckListLine(const QString& lineAsRead)
     out.LineKind = DeckListLine::Kind::NoCard;
     out.CommentText = lineAsRead;
 
-    // "#" starts a heading or remark in many lists; no card name does.
-    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('*')))
+    // "#" and ">" start a heading or remark in many lists; no card name does.
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('>')) ||
+        t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('*')))
         return out;
     if (const std::optional<QString> side = afterSideboardPrefix(t)) {
         out.Sideboard = true;
@@ -192,6 +193,19 @@ bool FindMasterEntry(Recordset& master, const QString& cardName, const QString& 
         name.chop(1);
     }
     return false;
+}
+
+DeckListReader::DeckListReader(QByteArray bytes) : bytes_(std::move(bytes))
+{
+    // Text holds no control bytes but TAB, LF, FF and CR, and the end-of-file
+    // mark (Ctrl+Z) of older programs.
+    for (const char c : std::as_const(bytes_)) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F) {
+            binary_ = true;
+            break;
+        }
+    }
 }
 
 DeckListLine DeckListReader::Next()

@@ -30,7 +30,7 @@ struct DeckListLine {
     enum class Kind { SideboardMarker, Comment, NoCard, Card };
     // SideboardMarker: "Sideboard", "Sideboard:" or "// Sideboard", case and
     // blanks around it ignored. NoCard: an empty line, a line starting with
-    // "#" or holding "[" or "*", a quantity alone.
+    // "#" or ">" or holding "[" or "*", a quantity alone.
     Kind LineKind = Kind::NoCard;
     QString AsRead;       // the line without its end
     QString CommentText;  // Comment: the text after "//", trimmed; NoCard: the line as read
@@ -65,8 +65,11 @@ bool FindMasterEntry(Recordset& master, const QString& cardName, const QString& 
 // its tests. After a sideboard header every card line is a sideboard line.
 class DeckListReader {
 public:
-    explicit DeckListReader(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    explicit DeckListReader(QByteArray bytes);
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // True when the bytes hold control bytes that no text holds (NUL and the
+    // like): the file is binary, not a list someone wrote.
+    bool HoldsBinary() const { return binary_; }
     // The next line parsed; throws what ParseDeckListLine throws (the line
     // as read is then in LastLine()).
     DeckListLine Next();
@@ -79,4 +82,5 @@ private:
     int line_ = 0;
     QString last_;
     bool sideboard_ = false;
+    bool binary_ = false;
 };

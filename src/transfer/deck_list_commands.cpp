@@ -123,76 +123,84 @@ namespace {
 class DeckImport {
 public:
     DeckImport(AppState& state, DeckListReader& reader, Recordset& master, QString decPath)
-        : state_(state), reader_(reader), master_(master), decPath_(std::move(decPath)),
-          langAbbr_(GetLanguageAbbr(state, QStringLiteral("English")))
+        : reader_(reader), master_(master), decPath_(std::move(decPath)),
+          langAbbr_(GetLanguageAbbr(state, QStringLiteral("English"))), progress_(state)
     {
     }
 
-    // Stores every card line; false when the user cancelled or a line could
-    // not be read (Failure says which).
+    // Stores every card line; false when the user cancelled, a line could
+    // not be read (Failure says which) or the file is no deck list
+    // (NotADeckList).
     bool Run(const DatabasePtr& db);
 
     int Added = 0;
     QStringList NotFound; // the card lines the master list has no card for
     QString Failure;
+    // Binary bytes and not one card found: the file is no deck list at all.
+    bool NotADeckList = false;
 
 private:
-    // Takes one line; false when the user asked to stop.
-    bool take(Recordset& cards, const DeckListLine& line);
+    // Takes one line: a row, the deck's comments or nothing.
+    void take(Recordset& cards, const DeckListLine& line);
 
-    AppState& state_;
     DeckListReader& reader_;
     Recordset& master_;
     const QString decPath_;
     const QString langAbbr_;
     QString comments_;
+    // The progress box is redrawn a few times a second, not for every line.
+    ProgressTicker progress_;
 };
 
 bool DeckImport::Run(const DatabasePtr& db)
 {
     RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-    DoEvents(state_);
+    if (progress_.Tick(QStringLiteral("Importing...")))
+        return false;
     while (!reader_.AtEnd()) {
         DeckListLine line;
         try {
             line = reader_.Next();
         } catch (const VbError& e) {
+            NotADeckList = Added == 0 && reader_.HoldsBinary();
             Failure = QStringLiteral("Import Error during card '") + lineForMessage(reader_.LastLine()) +
                       QLatin1Char('\'') + QLatin1Char('\r') + e.description();
             return false;
         }
-        if (!take(*cards, line))
+        take(*cards, line);
+        if (progress_.TickWith([this] { return QStringLiteral("Importing... #") + QString::number(Added); }))
             return false;
+    }
+    if (Added == 0 && reader_.HoldsBinary()) {
+        NotADeckList = true;
+        return false;
     }
     recordInfo(db, decPath_, comments_);
     cards->Close();
     return true;
 }
 
-bool DeckImport::take(Recordset& cards, const DeckListLine& line)
+void DeckImport::take(Recordset& cards, const DeckListLine& line)
 {
     switch (line.LineKind) {
     case DeckListLine::Kind::SideboardMarker:
-        return true;
+        return;
     case DeckListLine::Kind::Comment:
     case DeckListLine::Kind::NoCard:
         if (!comments_.isEmpty())
             comments_ += CRLF;
         comments_ += line.CommentText;
-        return true;
+        return;
     case DeckListLine::Kind::Card:
         break;
     }
     if (!FindMasterEntry(master_, line.CardName, line.EditionCode)) {
         comments_ += CRLF + line.AsRead;
         NotFound << line.AsRead.trimmed();
-        return true;
+        return;
     }
     addDeckRow(cards, master_, line, langAbbr_);
     ++Added;
-    SetDialogBoxText(state_, QStringLiteral("Importing... #") + QString::number(Added));
-    DoEvents(state_);
-    return !DialogBoxCancelled(state_);
 }
 
 } // namespace
@@ -232,6 +240,19 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     DeckImport import(state, reader, *master, DecPath);
     BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building},
                             [&](const DatabasePtr& db) { return import.Run(db); });
+    if (import.NotADeckList) {
+        // Nothing of it was kept: a new deck is not made.
+        end.Cancelled = true;
+        end.Failure.clear();
+        SettleBuiltFile(end, existed, building, TargetPath);
+        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + GetFileName(DecPath) +
+                               QStringLiteral(" is not a deck list: it holds bytes no text holds and names no "
+                                              "card of the Master Database.") +
+                               QLatin1Char('\r') + QStringLiteral("No deck was made or changed."),
+                    msgstyle::Exclamation);
+        ReopenDatabases(state, flags, 0, TargetPath);
+        return;
+    }
     const bool unreadable = !import.Failure.isEmpty();
     if (unreadable) {
         end.Cancelled = false;

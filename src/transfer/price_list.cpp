@@ -2,6 +2,8 @@
 
 #include "app/parse_number.h"
 
+#include <cmath>
+
 namespace {
 
 struct Pair {
@@ -75,6 +77,70 @@ qsizetype nthComma(const QString& line, int n)
     return at;
 }
 
+// The price of a line read from its field: a number or nothing, never a
+// guess (ReadWrittenAmount); a number too large to hold is no price.
+void readPrice(PriceLine& p, const QString& field)
+{
+    p.PriceText = field.trimmed();
+    const std::optional<double> v = ReadWrittenAmount(p.PriceText);
+    p.PriceRead = v && std::isfinite(float(*v));
+    p.Price = p.PriceRead ? float(*v) : 0.0f;
+}
+
+// The text between the double quote at `pos` and the one that closes it
+// ("" inside stands for one quote); pos moves past the closing quote.
+// Nothing when the quote is never closed.
+std::optional<QString> quotedField(const QString& text, qsizetype& pos)
+{
+    QString out;
+    for (qsizetype i = pos + 1; i < text.size(); ++i) {
+        if (text[i] != u'"') {
+            out.append(text[i]);
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == u'"') {
+            out.append(u'"');
+            ++i;
+            continue;
+        }
+        pos = i + 1;
+        return out;
+    }
+    return std::nullopt;
+}
+
+// The value field at the start of `rest`: quoted, or up to the next comma
+// on a comma-separated line, or, after two blanks, up to the next two
+// blanks, TAB or comma that ends a field (followed by a blank or last), so
+// that a comma inside a number ("1,234.56") stays in it.
+QString valueField(const QString& rest, bool commaSeparated)
+{
+    if (rest.startsWith(u'"')) {
+        qsizetype pos = 0;
+        if (const std::optional<QString> q = quotedField(rest, pos))
+            return *q;
+        return rest;
+    }
+    if (commaSeparated)
+        return rest.left(rest.indexOf(u','));
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        const bool last = i + 1 == rest.size();
+        if (c == u'\t' || (c == u' ' && !last && rest[i + 1] == u' ') ||
+            (c == u',' && (last || rest[i + 1] == u' ' || rest[i + 1] == u'\t')))
+            return rest.left(i);
+    }
+    return rest;
+}
+
+QString withoutTrailingBlanks(const QString& line)
+{
+    qsizetype n = line.size();
+    while (n > 0 && (line[n - 1] == u' ' || line[n - 1] == u'\t'))
+        --n;
+    return line.left(n);
+}
+
 } // namespace
 
 QString DealerNameFix(const QString& name) { return lookUp(NameFixes, std::size(NameFixes), name); }
@@ -103,7 +169,7 @@ std::optional<PriceLine> ParseDealerPriceLine(const QString& line)
     p.Name = name.trimmed().left(40);
     const qsizetype priceStart = nameEnd + 1;
     const qsizetype priceEnd = line.indexOf(QStringLiteral(", "), priceStart);
-    p.Price = float(ParseNumber(line.mid(priceStart, priceEnd < 0 ? -1 : priceEnd - priceStart)));
+    readPrice(p, line.mid(priceStart, priceEnd < 0 ? -1 : priceEnd - priceStart));
     return p;
 }
 
@@ -111,24 +177,45 @@ std::optional<PriceLine> ParseGenericPriceLine(const QString& line)
 {
     if (line.size() <= 4)
         return std::nullopt;
+    const QString l = withoutTrailingBlanks(line);
     PriceLine p;
-    QString value;
-    const qsizetype pair = line.indexOf(QStringLiteral("  "));
-    if (pair >= 0) {
-        p.Name = line.left(pair).trimmed();
-        value = line.mid(pair + 2).trimmed();
-    } else {
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
-        if (comma < 0)
+    QString rest;
+    bool commaSeparated = false;
+    qsizetype afterName = 0;
+    if (const std::optional<QString> quoted = l.startsWith(u'"') ? quotedField(l, afterName) : std::nullopt) {
+        // "Name",value or "Name"  value
+        p.Name = quoted->trimmed();
+        rest = l.mid(afterName).trimmed();
+        if (rest.isEmpty())
             return std::nullopt;
-        p.Name = line.left(comma).trimmed();
-        value = line.mid(comma + 1).trimmed();
+        if (rest.startsWith(u',')) {
+            rest = rest.mid(1).trimmed();
+            commaSeparated = true;
+        }
+    } else {
+        const qsizetype pair = l.indexOf(QStringLiteral("  "));
+        if (pair >= 0) {
+            p.Name = l.left(pair).trimmed();
+            rest = l.mid(pair + 2).trimmed();
+        } else {
+            const qsizetype comma = l.indexOf(u',');
+            if (comma < 0)
+                return std::nullopt;
+            p.Name = l.left(comma).trimmed();
+            rest = l.mid(comma + 1).trimmed();
+            commaSeparated = true;
+        }
+        // A comma beside the two blanks makes the line a comma-separated one.
+        if (p.Name.endsWith(u',')) {
+            p.Name = p.Name.chopped(1).trimmed();
+            commaSeparated = true;
+        }
+        if (rest.startsWith(u',')) {
+            rest = rest.mid(1).trimmed();
+            commaSeparated = true;
+        }
     }
-    if (p.Name.endsWith(QLatin1Char(',')))
-        p.Name = p.Name.chopped(1).trimmed();
-    if (value.startsWith(QLatin1Char(',')))
-        value = value.mid(1).trimmed();
-    p.Price = float(ParseNumber(value));
+    readPrice(p, valueField(rest, commaSeparated));
     return p;
 }
 
@@ -136,3 +223,5 @@ std::optional<PriceLine> ParsePriceLine(int kind, const QString& line)
 {
     return kind == GenericList ? ParseGenericPriceLine(line) : ParseDealerPriceLine(line);
 }
+
+bool IsPriceLine(const std::optional<PriceLine>& line) { return line && !line->Name.isEmpty() && line->PriceRead; }

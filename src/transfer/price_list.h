@@ -8,8 +8,13 @@
 //  - the dealer lists (non-foil and foil), comma-separated lines of seven
 //    fields or, when the card's name holds a comma, eight:
 //      Lightning Bolt (4th),0.25, C, Red, ...
-//  - a generic list of a card name, two blanks and a value:
+//  - a generic list of a card name, two blanks and a value, or of comma-
+//    separated fields, a card name and a value first, as spreadsheets write
+//    them (names and values in double quotes where they hold a comma, an
+//    empty field at the end of every line):
 //      Lightning Bolt  0.25
+//      Lightning Bolt,0.25,
+//      "Borrowing 100,000 Arrows","1,234.56",
 
 enum PriceListKind : int16_t {
     NonFoilList = 0,
@@ -23,6 +28,11 @@ struct PriceLine {
     QString Name;
     QString Tag;
     float Price = 0;
+    // The price field as the line has it, and whether it is a number (read
+    // by ReadWrittenAmount); a field that is no number gives no price and is
+    // reported, never guessed at.
+    QString PriceText;
+    bool PriceRead = false;
 };
 
 // A dealer list line: nothing for a line that is not a price line (no comma,
@@ -30,18 +40,26 @@ struct PriceLine {
 // comma, or the second on an eight-comma line) is cut to 70 characters,
 // corrected through the dealer's spelling table, split into a name and a
 // parenthesised edition tag ("Lightning Bolt (4th)" -> "Lightning Bolt",
-// "4E") and cut to 40 characters; the price is read from the text after the
+// "4E") and cut to 40 characters; the price field is the text after the
 // name's comma up to the next ", ".
 std::optional<PriceLine> ParseDealerPriceLine(const QString& line);
 
 // A generic list line: nothing for a line of four characters or fewer, or
 // one with neither two blanks in a row nor a comma. The name is the text
-// before the first two blanks (else before the first comma), the price the
-// text after them.
+// before the first two blanks (else before the first comma; a name in double
+// quotes is the quoted text); the price field is the field after it: up to
+// the next comma on a comma-separated line, up to the next two blanks, TAB,
+// or comma that ends a field (", " or a last ",") after two blanks; a field
+// in double quotes is the quoted text. Blanks at the end of the line are no
+// part of any field.
 std::optional<PriceLine> ParseGenericPriceLine(const QString& line);
 
 // The line read as the list kind says.
 std::optional<PriceLine> ParsePriceLine(int kind, const QString& line);
+
+// Whether a line has the shape of the list kind's price lines: a card name
+// and a price field that is a number.
+bool IsPriceLine(const std::optional<PriceLine>& line);
 
 // The dealer's spelling of a name corrected ("Alexi Zephyr Mage" ->
 // "Alexi, Zephyr Mage"); other names come back unchanged. Case is ignored.

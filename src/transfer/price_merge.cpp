@@ -3,6 +3,7 @@
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
+#include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
@@ -43,17 +44,22 @@ public:
     }
     void Card(const PriceLine& line)
     {
-        out_.Write(line.Name);
-        out_.Tab(30);
-        out_.Write(line.Tag.isEmpty() ? QStringLiteral("Edition=(none)") : QStringLiteral("Edition=") + line.Tag);
-        out_.EndLine();
+        entry(line.Name,
+              line.Tag.isEmpty() ? QStringLiteral("Edition=(none)") : QStringLiteral("Edition=") + line.Tag);
+    }
+    // A line whose price field is no number.
+    void NoNumber(const PriceLine& line, int lineNumber)
+    {
+        entry(line.Name, QStringLiteral("Price \"%1\" is no number (line %2)").arg(line.PriceText).arg(lineNumber));
     }
     void Close(const PriceMergeResult& r)
     {
-        if (r.ZeroPrice > 0 || r.Repeated > 0)
+        if (r.ZeroPrice > 0 || r.NotPriceLine > 0 || r.Repeated > 0)
             out_.WriteLine();
         if (r.ZeroPrice > 0)
             out_.WriteLine(QStringLiteral("Lines passed over for a price of 0: %1").arg(r.ZeroPrice));
+        if (r.NotPriceLine > 0)
+            out_.WriteLine(QStringLiteral("Lines passed over as no price line: %1").arg(r.NotPriceLine));
         if (r.Repeated > 0)
             out_.WriteLine(QStringLiteral("Lines naming a card of an earlier line: %1").arg(r.Repeated));
         out_.WriteLine(QStringLiteral("--- end of list ---"));
@@ -61,6 +67,14 @@ public:
     }
 
 private:
+    // The name, then from column 30 what became of it.
+    void entry(const QString& name, const QString& what)
+    {
+        out_.Write(name);
+        out_.Tab(30);
+        out_.Write(what);
+        out_.EndLine();
+    }
     TextFilePrinter out_;
 };
 
@@ -112,16 +126,24 @@ bool PriceMerge::Run(const DatabasePtr& db)
     file.close();
     openRows(db);
     qsizetype pos = 0;
+    int lineNumber = 0;
     while (pos < bytes.size()) {
         DoEvents(state_);
         if (DialogBoxCancelled(state_))
             return false;
         const QString text = ReadFileLine(bytes, pos);
-        if (text.isEmpty())
+        ++lineNumber;
+        if (text.trimmed().isEmpty())
             continue;
         const std::optional<PriceLine> line = ParsePriceLine(listKind_, text);
-        if (line && !line->Name.isEmpty())
+        if (!line || line->Name.isEmpty()) {
+            ++result_.NotPriceLine;
+        } else if (!line->PriceRead) {
+            ++result_.NoNumber;
+            log_.NoNumber(*line, lineNumber);
+        } else {
             mergeLine(*line);
+        }
     }
     rs_->Close();
     return true;
@@ -199,10 +221,39 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
 
 } // namespace
 
+bool RefusePriceList(AppState& state, int ListKind, const QString& listPath)
+{
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(state, QStringLiteral("Price Merge Error") + CR + file.errorString(), msgstyle::Critical);
+        return true;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    qsizetype pos = 0;
+    while (pos < bytes.size())
+        if (IsPriceLine(ParsePriceLine(ListKind, ReadFileLine(bytes, pos))))
+            return false;
+    const QString form = ListKind == GenericList
+                             ? QStringLiteral("a generic price list.") + CR +
+                                   QStringLiteral("None of its lines holds a card name and a price in the form") +
+                                   CRLF + QStringLiteral("CardName (2 spaces) Value") + CRLF +
+                                   QStringLiteral("or CardName,Value.")
+                             : QStringLiteral("a Magic Traders price list.") + CR +
+                                   QStringLiteral("None of its lines holds a card name and a price among the "
+                                                  "eight comma-separated fields of that list.");
+    ShowMessage(state, GetFileName(listPath) + QStringLiteral(" is not ") + form + CR +
+                           QStringLiteral("No prices were changed."),
+                msgstyle::Exclamation);
+    return true;
+}
+
 PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
                                     const QString& databasePath, const QString& selection)
 {
     PriceMergeResult result;
+    if (RefusePriceList(state, ListKind, listPath))
+        return result;
     result.LogPath = state.AppDir + QStringLiteral("PriceErr.txt");
     PriceLog log(result.LogPath);
     PriceMerge merge(state, ListKind, listPath, selection, log, result);
@@ -223,6 +274,24 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
     return result;
 }
 
+namespace {
+
+// The closing question of a merge: "Merge complete", the rows updated, the
+// lines whose card was not found and the lines passed over (a price of 0, no
+// number, not a price line), and whether to view the log.
+QString mergeCompleteText(const PriceMergeResult& r)
+{
+    const auto count = [](int n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1String(n == 1 ? one : many);
+    };
+    return QStringLiteral("Merge complete") + CR + QString::number(r.Updated) + QStringLiteral(" cards were updated") +
+           CRLF + count(r.NotFound, " card was not found", " cards were not found") + CRLF +
+           count(r.PassedOver(), " line was passed over", " lines were passed over") + CRLF + CRLF +
+           QStringLiteral("Do you want to view the error file?");
+}
+
+} // namespace
+
 PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
                                 const PriceEditionChooser& chooseEditions)
 {
@@ -241,6 +310,8 @@ PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& Pr
         if (listPath.isEmpty())
             return none;
     }
+    if (RefusePriceList(state, ListKind, listPath))
+        return none;
     const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to update the prices for"), 0,
                                       state.Slots.DBName[g], state.Slots.DBName[MasterDatabase], appFolder);
     if (db.isEmpty())
@@ -257,10 +328,7 @@ PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& Pr
     for (int slot : {1, 2})
         if (state.Slots.DBName[slot].compare(db, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);
-    const int answer = AskMessage(state, QStringLiteral("Merge complete") + CR + QString::number(r.Updated) +
-                                              QStringLiteral(" cards were updated") + CRLF + CRLF +
-                                              QStringLiteral("Do you want to view the error file?"),
-                                   msgstyle::YesNo | msgstyle::Information);
+    const int answer = AskMessage(state, mergeCompleteText(r), msgstyle::YesNo | msgstyle::Information);
     r.ViewLog = answer == msgresult::Yes;
     return r;
 }

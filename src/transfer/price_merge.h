@@ -16,10 +16,18 @@ struct PriceMergeResult {
     int Updated = -1;     // rows whose Value was set; -1 when nothing was committed
     int NotFound = 0;     // lines whose card was not found (each logged)
     int ZeroPrice = 0;    // lines passed over because their price came out as 0
+    int NoNumber = 0;     // lines passed over because their price is no number (each logged)
+    int NotPriceLine = 0; // lines passed over as not of the list's shape
     int Repeated = 0;     // lines naming a card that an earlier line named
     QString LogPath;      // "PriceErr.txt" in the application folder
     bool ViewLog = false; // the user asked to see the log
+    int PassedOver() const { return ZeroPrice + NoNumber + NotPriceLine; }
 };
+
+// Refuses, with a message, a price list that cannot be read or that is not
+// of the list kind: none of its lines has that kind's shape (a card name and
+// a price that is a number). True when the list was refused.
+bool RefusePriceList(AppState& state, int ListKind, const QString& listPath);
 
 // Merges the price list at listPath (PriceListKind) into the Value field of
 // the rows that `selection` picks in the database at databasePath, each price
@@ -27,18 +35,21 @@ struct PriceMergeResult {
 // name (by index; a name is never a pattern): every selected row whose name
 // without its " (n)" suffix equals it (and, for a dealer list, whose print
 // format is the list's, and whose edition is the line's tag when it has one)
-// gets the price. Lines whose price comes out as 0 are passed over; lines
-// whose card is not found are logged in "PriceErr.txt", with counts of the
-// passed-over and repeated lines. All updates are one transaction in a
-// workspace of the merge's own: a failure or Cancel in the progress box
-// leaves the database as it was (reported).
+// gets the price. Lines whose price comes out as 0 and lines of another
+// shape are passed over; lines whose card is not found and lines whose price
+// is no number are logged in "PriceErr.txt", with counts of the passed-over
+// and repeated lines. A list none of whose lines is of its kind is refused
+// (RefusePriceList). All updates are one transaction in a workspace of the
+// merge's own: a failure or Cancel in the progress box leaves the database as
+// it was (reported).
 PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
                                     const QString& databasePath, const QString& selection);
 
 // Tools > Import Card Prices: for a generic list (PriceListPath "") asks for
-// the list; then asks for the database and, through chooseEditions, the
-// editions, merges, shows the file in the active grid and asks whether to
-// view the log.
+// the list; refuses a list that is not of its kind; then asks for the
+// database and, through chooseEditions, the editions, merges, shows the file
+// in the active grid, tells how many rows were updated and how many lines
+// were not found or passed over, and asks whether to view the log.
 PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
                                 const PriceEditionChooser& chooseEditions);
 

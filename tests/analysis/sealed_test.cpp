@@ -4,6 +4,8 @@
 #include "app/random_source.h"
 #include "db/slot_database.h"
 #include "support/card_file_builder.h"
+#include "support/planted_schema.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,6 +340,20 @@ TEST(SealedSave, RefusalsAndRollback)
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Target database, " + deck + ", is not the right type");
 
+    // A deck whose header is damaged is told as what it is, once, and left as it was.
+    env.Ui.Messages.clear();
+    const QString damaged = env.make(Deck, {}, "damaged.mdb");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("not a database!!");
+    }
+    const QByteArray bytes = qvtest::readFile(damaged);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, damaged), -1);
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, damaged + " is not a card database or is damaged.");
+    EXPECT_EQ(qvtest::readFile(damaged), bytes);
+
     // A deck whose Name field is too short for the second card: the first row
     // is rolled back with it.
     env.Ui.Messages.clear();
@@ -400,6 +416,22 @@ TEST(SealedSave, CopyInventory)
     env.State.Slots.DBName[DefaultInventory] = env.make(Inventory, {}, "empty.mdb");
     ASSERT_TRUE(CopyInventory(env.State));
     EXPECT_EQ(env.value(copy, "SELECT Count(*) FROM Cards").toInt(), 0);
+
+    // An inventory another program wrote, with a column of its own after
+    // Name: each value goes to the field of its name.
+    const QString other = env.file("other.mdb");
+    qvtest::Plant(other, "CREATE TABLE Cards (Qty SMALLINT, Buy SMALLINT, Sell SMALLINT, Name TEXT(40), Bought TEXT(20), "
+                         "Value CURRENCY, Rarity TEXT(2), Edition TEXT(10), Color TEXT(3), Note TEXT(60), Artist TEXT(30), "
+                         "Misc TEXT(40), Type TEXT(50), Used SMALLINT, LangName TEXT(40), Lang TEXT(3), Seq SMALLINT, "
+                         "PrintFormat TEXT(8));"
+                         "CREATE INDEX PrimaryKey ON Cards (Name, Edition);"
+                         "INSERT INTO Cards (Qty, Name, Bought, Value, Edition, Note, PrintFormat) "
+                         "VALUES (2, 'Shock', '2024-05-01', 0.5, 'XX', 'traded', 'NF');");
+    env.State.Slots.DBName[DefaultInventory] = other;
+    ASSERT_TRUE(CopyInventory(env.State));
+    EXPECT_EQ(env.value(copy, "SELECT Name || '|' || Qty || '|' || Value || '|' || Edition || '|' || Note || '|' || "
+                              "PrintFormat || '|' || coalesce(Rarity, '-') FROM Cards").toString(),
+              "Shock|2|0.5|XX|traded|NF|-");
 
     // A default inventory that cannot be read: the message, no copy left.
     env.State.Slots.DBName[DefaultInventory] = env.file("missing.mdb");

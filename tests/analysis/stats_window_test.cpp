@@ -3,10 +3,15 @@
 #include "analysis/ui/statistics_wiring.h"
 #include "analysis/ui/stats_form.h"
 #include "app/random_source.h"
+#include "platform/ui/query_progress.h"
+#include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
+#include "support/contrast.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -234,6 +240,76 @@ TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
         f->close();
 }
 
+// The counts of the mana-curve chart read on what they are drawn on: on the
+// purple bars and on the grey beside and above a bar too low to hold its
+// count, the strongest pixel of each count's text stands at least 4.5:1
+// from what lies behind it. The chart as drawn, with a tall scale (40) so
+// that a bar of 1 is lower than its count.
+TEST(StatsWindow, ManaCurveCountsReadOnTheirBars)
+{
+    mwtest::Env env;
+    mwtest::Window w(env);
+    ConnectStatistics(*w.main);
+    const QString deck = qvtest::CardFileBuilder(env.file("curve.mdb"))
+                             .Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+                             .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
+                             .Row({{"Name", "Llanowar Elves"}, {"Qty", 1}, {"Cost", "G"}})
+                             .Row({{"Name", "Grizzly Bears"}, {"Qty", 40}, {"Cost", "1G"}})
+                             .Row({{"Name", "Shivan Dragon"}, {"Qty", 1}, {"Cost", "4RR"}})
+                             .Row({{"Name", "Hill Giant"}, {"Qty", 3}, {"Cost", "3R"}})
+                             .Row({{"Name", "Fireball"}, {"Qty", 12}, {"Cost", "XR"}})
+                             .Build();
+    w.load(1, deck);
+    clickToolbarButton(*w.main, 1, "ManaCurve");
+    frmManaCurve* chart = OpenManaCurveWindow(env.st);
+    ASSERT_NE(chart, nullptr);
+    // By hand: 0-1: 1; 2: 40; 4: 3 and 12 (X counts 3); 6: 1.
+    ASSERT_EQ(chart->CurveCountsShown(), (CurveCounts{1, 40, 0, 15, 0, 1, 0}));
+    const QImage image = chart->grab().toImage();
+    QDir().mkpath(QStringLiteral(QV_BUILD_DIR) + "/test-output");
+    image.save(QStringLiteral(QV_BUILD_DIR) + "/test-output/mana-curve.png");
+
+    // The chart's coordinates: x from -1 to 8 across, y from M + 1 at the
+    // top to -2 at the bottom; column i spans x = i - 1 to i, bars stand on 0.
+    const double wide = image.width(), high = image.height(), top = 41, bottom = -2;
+    auto px = [&](double x) { return (x + 1) / 9.0 * wide; };
+    auto py = [&](double y) { return (top - y) / (top - bottom) * high; };
+    const QColor purple(0x80, 0x00, 0x80), grey(0x80, 0x80, 0x80);
+    const CurveCounts counts = chart->CurveCountsShown();
+    for (int i = 1; i <= 7; ++i) {
+        const int64_t n = counts[size_t(i - 1)];
+        if (n == 0)
+            continue;
+        SCOPED_TRACE("bucket " + std::to_string(i) + ", count " + std::to_string(n));
+        // Pixels one away from a bar's edge are left out: which side of
+        // the edge they fall on is the drawing's rounding.
+        const QRectF bar(QPointF(px(i - 1), py(double(n))), QPointF(px(i), py(0)));
+        double onBar = 0, onGrey = 0;
+        int inkOnGrey = 0;
+        for (int y = 0; y < int(py(0)) - 1; ++y)
+            for (int x = int(px(i - 1)) + 1; x < int(px(i)) - 1; ++x) {
+                const QPointF c(x + 0.5, y + 0.5);
+                const bool in = bar.adjusted(1, 1, -1, -1).contains(c);
+                if (!in && bar.adjusted(-1, -1, 1, 1).contains(c))
+                    continue;
+                const QColor behind = in ? purple : grey;
+                const QColor ink = image.pixelColor(x, y);
+                if (ink == behind)
+                    continue;
+                (in ? onBar : onGrey) = std::max(in ? onBar : onGrey, qvtest::ContrastRatio(ink, behind));
+                if (!in)
+                    ++inkOnGrey;
+            }
+        EXPECT_GE(onBar + onGrey, 4.5) << "no count drawn";
+        if (onBar > 0) {
+            EXPECT_GE(onBar, 4.5) << "the count on its bar";
+        }
+        if (inkOnGrey > 0) {
+            EXPECT_GE(onGrey, 4.5) << "the count beside or above its bar";
+        }
+    }
+}
+
 // Tools > Draw Probability on the active grid.
 TEST(StatsWindow, DrawProbabilityMenu)
 {
@@ -294,4 +370,56 @@ TEST(StatsWindow, InventoryToolsDisabledAndFullList)
     QApplication::processEvents();
     EXPECT_EQ(s.env.prompts(), std::vector<QString>{"List Box is full"});
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
+}
+
+// Statistics of a grid whose rows are still being read: the grid shows a
+// large deck, its keyset still read in the background, and Statistics from
+// its toolbar runs its query while the program's query watch keeps the
+// window system going. The report counts
+// every row of the file, and the grid keeps all its rows with their
+// bookmarks: its last row can be made current by its bookmark.
+TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
+{
+    mwtest::Env env;
+    mwtest::Window w(env);
+    ConnectStatistics(*w.main);
+    const int rows = 100000;
+    const QString deck =
+        qvtest::CardFileBuilder(env.file("large deck.mdb"))
+            .Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+            .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Qty", 1}, {"Cost", "1G"}})
+            .Rows(rows, [](int i) -> qvtest::CardValues {
+                return {{"Name", QStringLiteral("Card %1").arg(i, 6, 10, QLatin1Char('0'))}};
+            })
+            .Build();
+    LoadDatabaseFile(env.st, 1, deck);
+    DataGrid* g = w.grid(1);
+    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_FALSE(rs->KeysetComplete()) << "the grid read its rows at once";
+    g->View()->verticalScrollBar()->setValue(rows / 2);
+    // The program's query watch: its box pumps the window system.
+    QueryProgress watch(env.ui, 0);
+    QueryWatchInstall installed(&watch);
+    int pumps = 0;
+    env.ui.OnDoEvents = [&](int) {
+        ++pumps;
+        QApplication::processEvents();
+    };
+
+    clickToolbarButton(*w.main, 1, "Statistics");
+    StatsForm* form = OpenStatsForm(*w.main);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(env.st.Slots.GridCardCount[1], rows);
+    EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
+    form->close();
+    QApplication::processEvents();
+
+    EXPECT_EQ(g->Rows(), rows);
+    const Bookmark last = g->RowBookmark(rows - 1);
+    ASSERT_NE(last, NoBookmark);
+    EXPECT_NO_THROW(g->SetCurrentBookmark(last));
+    EXPECT_EQ(g->Row(), rows - 1);
+    EXPECT_EQ(rs->RecordCount(), rows);
+    EXPECT_EQ(rs->PositionOf(last), rows - 1);
 }

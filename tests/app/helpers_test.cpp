@@ -63,6 +63,29 @@ TEST(ParseNumber, TheLastSeparatorIsTheDecimalPoint)
     EXPECT_EQ(typed, "$ 4.50") << "the caller's text is trimmed";
 }
 
+TEST(ReadWrittenAmount, ThousandsAndDecimalSeparatorsOrNothing)
+{
+    const double No = -1;
+    struct Case { const char* text; double want; };
+    const Case cases[] = {
+        {"1.52", 1.52}, {" 0.5 ", 0.5}, {"12", 12}, {".50", 0.5}, {"5.", 5}, {"0", 0},
+        {"1,234.56", 1234.56}, {"1.234,56", 1234.56}, {"1 234,56", 1234.56}, {"1'234.50", 1234.5},
+        {"1,234,567", 1234567}, {"1.234.567", 1234567}, {"1,234,567.5", 1234567.5},
+        {"12,5", 12.5}, {"1,234", 1.234}, {"$2.50", 2.5}, {"$ 1,200.00", 1200}, {"2,50 \xe2\x82\xac", 2.5},
+        {"\xc2\xa3" "3", 3}, {"1\xc2\xa0" "234,5", 1234.5},
+        {"", No}, {"  ", No}, {"$", No}, {".", No}, {",", No}, {"1.52,", No}, {"1.52.3", No}, {"n/a", No},
+        {"-3", No}, {"+3", No}, {"1e5", No}, {"12 34", No}, {"1,23.45", No}, {"12,34,5", No},
+        {"1.234,567.8", No}, {"1,234 567", No}, {"4 EUR", No}, {"$5$", No}, {"Price", No},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = ReadWrittenAmount(QString::fromUtf8(c.text));
+        EXPECT_EQ(v.has_value(), c.want != No) << c.text;
+        if (v && c.want != No) {
+            EXPECT_DOUBLE_EQ(*v, c.want) << c.text;
+        }
+    }
+}
+
 TEST(FormPlacement, KeepFormOnScreen)
 {
     const double W = 1000, H = 800;

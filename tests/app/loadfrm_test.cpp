@@ -362,6 +362,57 @@ TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
               QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
 }
 
+// A program folder whose path is too long for a socket address beside the
+// lock: a later start, with another temporary folder, still reaches the
+// first and asks it to the front.
+TEST(SingleInstanceGuard, ALongFolderPathStillHandsOver)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/" + QString(60, 'f') + "/" + QString(60, 'g') + "/";
+    ASSERT_GE(appDir.toUtf8().size(), 100);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    SingleInstance first(appDir);
+    ASSERT_TRUE(first.Claim());
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::RaiseRequested, [&] { ++raised; });
+    QDir().mkpath(dir.path() + "/othertmp");
+    qputenv("TMPDIR", (dir.path() + "/othertmp").toUtf8());
+    bool reached = false;
+    {
+        SingleInstance second(appDir);
+        EXPECT_FALSE(second.Claim());
+        reached = second.ReachedRunningInstance();
+    }
+    qputenv("TMPDIR", tmp);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(reached);
+    QElapsedTimer t;
+    t.start();
+    while (raised == 0 && t.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(raised, 1);
+}
+
+// A later start that finds the folder held but cannot reach the instance
+// that holds it says so before it ends.
+TEST(SingleInstanceGuard, ALaterStartThatCannotReachTheFirstSaysSo)
+{
+    Env env;
+    QDir().mkpath(env.st.AppDir);
+    QLockFile holder(SingleInstance::LockPath(env.st.AppDir));
+    ASSERT_TRUE(holder.tryLock(0));
+    SingleInstance second(env.st.AppDir);
+    Started s = start(env, &second);
+    EXPECT_FALSE(s.main);
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.ui.Messages[0].Prompt.contains("already running"));
+    EXPECT_TRUE(env.ui.Messages[0].Prompt.contains(QDir::toNativeSeparators(QDir(env.st.AppDir).canonicalPath())))
+        << env.ui.Messages[0].Prompt.toStdString();
+    holder.unlock();
+    QApplication::setApplicationName("Quorvane");
+}
+
 TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)
 {
     Env env;

@@ -6,6 +6,7 @@
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "platform/ui/qt_ui_services.h"
+#include "support/contrast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,19 +54,6 @@ TEST(AboutBox, HasEveryControlByName)
     EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
-namespace {
-double Luminance(const QColor& c)
-{
-    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-}
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
-
 // Each text of the About box stands out from the pictures behind it: a
 // contrast of at least 4.5:1 against nearly every pixel under its text.
 TEST(AboutBox, TextsAreReadableOnTheirBackground)
@@ -95,7 +83,7 @@ TEST(AboutBox, TextsAreReadableOnTheirBackground)
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 ++all;
-                if (Contrast(ink, behind.pixelColor(x, y)) < 4.5)
+                if (qvtest::ContrastRatio(ink, behind.pixelColor(x, y)) < 4.5)
                     ++low;
             }
         ASSERT_GT(all, 0) << name;

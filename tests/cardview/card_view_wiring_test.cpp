@@ -1,8 +1,11 @@
 #include "cardview/ui/card_view_wiring.h"
 #include "app/first_start.h"
+#include "app/services.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/reference_databases.h"
 #include "mainwin/mainwin_fixture.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/jet_sql.h"
 
 #include <QAction>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -305,5 +309,41 @@ TEST(CardViewWiring, RecordEditorFollowsTheLockOfItsGrid)
             EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.prompts().front().toStdString();
         }
     }
+    t.w->main->close();
+}
+
+// A card text in the master list longer than the program can use (one byte
+// over 16 MB, written by another program): the card view of a deck row
+// shows the text's first 64 KB, and the user is told once, however often
+// the row is read.
+TEST(CardViewWiring, ACardTextTooLongToUseShowsItsBeginningAndIsToldOnce)
+{
+    WiredView t;
+    dao::SetValueNotice([&t](const QString& why) { ShowMessage(t.env.st, why, msgstyle::Exclamation); });
+    const QByteArray text(dao::GuardedValueLimit + 1, 'z');
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(t.master.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE Cards SET Text = ?1 WHERE Name = 'Shock'", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        viewcardform* view = t.open(0);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(LabelText(view, "namelabel"), "Shock");
+        const QString shown = view->findChild<QTextEdit*>("cardtext")->toPlainText();
+        EXPECT_TRUE(shown.contains(QString(dao::LongValuePrefix, QLatin1Char('z'))));
+        EXPECT_FALSE(shown.contains(QString(dao::LongValuePrefix + 1, QLatin1Char('z'))));
+        t.open(3);
+        EXPECT_EQ(LabelText(view, "namelabel"), "Giant Growth");
+    }
+    int told = 0;
+    for (const auto& m : t.env.ui.Messages)
+        told += m.Prompt.contains(t.master) ? 1 : 0;
+    EXPECT_EQ(told, 1) << t.env.prompts().size();
+    dao::SetValueNotice({});
     t.w->main->close();
 }

@@ -12,6 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QV_FUZZ_CHECK(++lines <= int(size) + 1);
         try {
             const DeckListLine l = reader.Next();
+            // Text that is not binary holds no control character but TAB, FF
+            // and the end-of-file mark.
+            if (!reader.HoldsBinary())
+                for (QChar c : l.AsRead)
+                    QV_FUZZ_CHECK(c.unicode() >= 0x20 || c == u'\t' || c == u'\f' || c.unicode() == 0x1A);
             if (l.LineKind == DeckListLine::Kind::Card) {
                 QV_FUZZ_CHECK(l.CardName.size() <= 40);
                 QV_FUZZ_CHECK(l.Note.size() <= 60);

@@ -1,7 +1,12 @@
-// The price list line readers (dealer and generic lists).
+// The price list line readers (dealer and generic lists) and the amounts
+// they read.
+#include "app/parse_number.h"
 #include "fuzz_support.h"
 #include "transfer/deck_list.h"
 #include "transfer/price_list.h"
+
+#include <algorithm>
+#include <cmath>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,12 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString line = ReadFileLine(raw, pos);
         QV_FUZZ_CHECK(pos > before);
         QV_FUZZ_CHECK(++lines <= raw.size());
+        if (const std::optional<double> amount = ReadWrittenAmount(line)) {
+            QV_FUZZ_CHECK(std::isfinite(*amount) && *amount >= 0);
+            // A number written with one separator of each kind reads as the
+            // lenient reader takes it.
+            if (line.count(QLatin1Char('.')) == 1 && line.count(QLatin1Char(',')) == 1)
+                QV_FUZZ_CHECK(std::fabs(ParseNumber(line) - *amount) <= 1e-9 * std::max(1.0, *amount));
+        }
         for (int kind : {int(NonFoilList), int(FoilList), int(GenericList)}) {
             const std::optional<PriceLine> p = ParsePriceLine(kind, line);
             if (!p)
                 continue;
             QV_FUZZ_CHECK(!p->Name.startsWith(QLatin1Char(' ')));
-            QV_FUZZ_CHECK(p->Price >= 0);
+            QV_FUZZ_CHECK(p->Price >= 0 && std::isfinite(p->Price));
+            QV_FUZZ_CHECK(p->PriceRead || p->Price == 0);
+            QV_FUZZ_CHECK(IsPriceLine(p) == (p->PriceRead && !p->Name.isEmpty()));
             if (kind != GenericList) {
                 QV_FUZZ_CHECK(p->Name.size() <= 40);
                 QV_FUZZ_CHECK(line.count(QLatin1Char(',')) >= 7);

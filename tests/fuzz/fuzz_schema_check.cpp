@@ -89,9 +89,23 @@ QStringList everythingElse()
     return all;
 }
 
+// The rows, with whether Qty holds 3 (a value stored as text or as a real
+// number still does; one that became the row id does not).
 QStringList cards()
 {
-    return rowsOf(QStringLiteral("SELECT rowid, Name, Edition, Text FROM Cards"));
+    return rowsOf(QStringLiteral("SELECT rowid, Name, Edition, Text, coalesce(Qty = 3, 'null') FROM Cards"));
+}
+
+// Runs a write; false when it fails (a write that fails is reported, not
+// silently bent). One that runs but does not change exactly one row was
+// bent by the file (a conflict clause left it out).
+bool writeOne(const QByteArray& sql)
+{
+    if (!exec(sql.constData()))
+        return false;
+    if (sqlite3_changes(g_db) != 1)
+        abort();
+    return true;
 }
 
 void checkWritesAreOurOwn()
@@ -100,18 +114,20 @@ void checkWritesAreOurOwn()
     const QStringList others = everythingElse();
     if (before.contains(QStringLiteral("<unreadable>")))
         return;
-    if (!exec("INSERT INTO Cards (Name, Edition, Text, PrintFormat) VALUES ('qv fuzz a', 'LEA', 'x', 'NF')"))
-        return;  // a write that fails is reported, not silently bent
+    // A Null key field, then a name the file holds already in another
+    // edition (our key is the name with the edition).
+    if (!writeOne("INSERT INTO Cards (Name, Edition, Text, Qty, PrintFormat) VALUES ('qv fuzz a', 'LEA', 'x', NULL, 'NF')"))
+        return;
     const sqlite3_int64 a = sqlite3_last_insert_rowid(g_db);
-    if (!exec("INSERT INTO Cards (Name, Edition, Text, PrintFormat) VALUES ('qv fuzz b', 'LEA', 'y', 'NF')"))
+    if (!writeOne("INSERT INTO Cards (Name, Edition, Text, Qty, PrintFormat) VALUES ('Shock', 'LEA', 'y', 3, 'NF')"))
         return;
     const sqlite3_int64 b = sqlite3_last_insert_rowid(g_db);
-    if (!exec(QStringLiteral("UPDATE Cards SET Text = 'u' WHERE rowid = %1").arg(a).toUtf8().constData()))
+    if (!writeOne(QStringLiteral("UPDATE Cards SET Text = 'u' WHERE rowid = %1").arg(a).toUtf8()))
         return;
-    if (!exec(QStringLiteral("DELETE FROM Cards WHERE rowid = %1").arg(b).toUtf8().constData()))
+    if (!writeOne(QStringLiteral("DELETE FROM Cards WHERE rowid = %1").arg(b).toUtf8()))
         return;
     QStringList expected = before;
-    expected << QStringLiteral("%1|qv fuzz a|LEA|u").arg(a);
+    expected << QStringLiteral("%1|qv fuzz a|LEA|u|null").arg(a);
     expected.sort();
     if (cards() != expected || everythingElse() != others)
         abort();  // something the check let through acted inside our writes

@@ -13,11 +13,11 @@ namespace {
 
 DatabasePtr g_db;
 
-// Stops any run after a few thousand steps.
+// Stops any run at the watch's third look (some 60 ms: it looks by time).
 struct Limit : dao::QueryWatch {
     int looks = 0;
     void Begin() override { looks = 0; }
-    bool Continue() override { return ++looks < 50; }
+    bool Continue() override { return ++looks < 3; }
 };
 Limit g_limit;
 

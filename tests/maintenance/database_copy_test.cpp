@@ -3,11 +3,15 @@
 #include "db/slot_database.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/maintenance_fixture.h"
+#include "support/planted_schema.h"
+#include "support/test_support.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,4 +274,121 @@ TEST(CopyDatabase, CancelLeavesEveryTargetAsItWas)
     EXPECT_FALSE(QFile::exists(env.file("new.mdb")));
     EXPECT_EQ(TransferEnv::rows(existing).size(), 2u);
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
+}
+
+// Duplicate from a card file on read-only media (a folder that takes no
+// files): the file opens read-only, so its cards copy into a new file, and
+// the file stays as it was. One left with rows in its log (a program ended
+// while it wrote) cannot be read there: the one message says why, and no
+// file is made.
+TEST(CopyDatabase, FromAReadOnlyFolder)
+{
+    for (const bool leftLog : {false, true}) {
+        SCOPED_TRACE(leftLog);
+        MaintEnv env;
+        const QString disc = env.file("disc");
+        QDir().mkpath(disc);
+        const QString made = env.deck("made.mdb", cards(3));
+        setInfo(made, "On a disc");
+        const QString source = disc + "/deck.mdb";
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(made.toUtf8().constData(), &db), SQLITE_OK);
+            if (leftLog)
+                sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE Cards SET Qty = 9", nullptr, nullptr, nullptr);
+            ASSERT_TRUE(QFile::copy(made, source));
+            if (leftLog) {
+                ASSERT_TRUE(QFile::copy(made + "-wal", source + "-wal"));
+            }
+            sqlite3_close(db);
+        }
+        const QString target = qvtest::ReadOnlyFolder::WritableFolder(env.file("out")) + "/copy.mdb";
+        qvtest::ReadOnlyFolder readOnly(disc);
+        if (!readOnly.WritesRefused())
+            GTEST_SKIP() << "cannot give up root's rights here";
+        const QByteArray before = qvtest::FileHash(source);
+        const QStringList discFiles = QDir(disc).entryList(QDir::Files | QDir::Hidden);
+        env.Ui.OpenFileAnswers.push_back(source);
+        env.Ui.SaveFileAnswers.push_back(target);
+        env.Ui.MessageAnswers.push_back(msgresult::Yes);
+        CopyDatabase(env.State);
+        EXPECT_EQ(qvtest::FileHash(source), before);
+        EXPECT_EQ(QDir(disc).entryList(QDir::Files | QDir::Hidden), discFiles);
+        if (!leftLog) {
+            EXPECT_EQ(env.prompts(), (QStringList{"Copy " + source + " to " + target + "?",
+                                                  "Database copy was successful\r 3 records were written"}));
+            EXPECT_EQ(TransferEnv::rows(target).size(), 3u);
+            EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "On a disc");
+        } else {
+            ASSERT_EQ(env.prompts().size(), 2) << env.prompts().join("\n").toStdString();
+            EXPECT_TRUE(env.prompts()[1].contains(source + "-wal")) << env.prompts()[1].toStdString();
+            EXPECT_TRUE(env.prompts()[1].contains("folder you may change")) << env.prompts()[1].toStdString();
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_TRUE(QDir(env.file("out")).entryList(QDir::Files).isEmpty());
+        }
+        CloseDatabaseFile(env.State, target);
+    }
+}
+
+namespace {
+
+// A language file as another program writes it: a column of its own
+// ("Rating") between German and French.
+const char* kLanguageWithRating =
+    "CREATE TABLE Cards (Name TEXT(40), German TEXT(40), Rating INTEGER, French TEXT(40), Italian TEXT(40), "
+    "Spanish TEXT(40), Portuguese TEXT(40), Chinese TEXT(40), Japanese TEXT(40), Korean TEXT(40), Note TEXT(80));"
+    "CREATE UNIQUE INDEX PrimaryKey ON Cards (Name);";
+
+// A deck as another program writes it: a column of its own ("Added")
+// after Name.
+const char* kDeckWithAdded =
+    "CREATE TABLE Cards (Qty SMALLINT, Name TEXT(40), Added TEXT(20), Color TEXT(3), Cost TEXT(8), Type TEXT(50), "
+    "\"P/T\" TEXT(8), Sideboard SMALLINT, Note TEXT(60), Rarity TEXT(2), Edition TEXT(10), Value CURRENCY, "
+    "Text MEMO, Tourney TEXT(25), Misc TEXT(40), LangName TEXT(40), Lang TEXT(3), Mana SMALLINT, PrintFormat TEXT(8));"
+    "CREATE TABLE Info (Title TEXT(80), Comments MEMO, DBLastUpdated DATETIME);"
+    "INSERT INTO Cards (Qty, Name, Added, Edition, Note, Value, Mana, PrintFormat) "
+    "VALUES (4, 'Shock', '2024-01-02', 'TP', 'burn', 0.25, 1, 'NF');"
+    "INSERT INTO Info (Title, Comments) VALUES ('Red', 'fast');";
+
+} // namespace
+
+// Copies match the fields by name: a table with a column of someone else's
+// in the middle, as source or as target, gets every value in the field of
+// its name (the other column is left empty), not one place along.
+TEST(CopyDatabase, FieldsGoToTheFieldsOfTheirNames)
+{
+    MaintEnv env;
+    const QString names = qvtest::CardFileBuilder(env.file("names.mdb"))
+                              .Create([&env](const QString& p) { CreateLanguageDB(env.State, p); })
+                              .Row({{"Name", "Forest"}, {"German", "Wald"}, {"French", "Forêt"}, {"Korean", "숲"},
+                                    {"Note", "basic land"}})
+                              .Build();
+    const QString rated = env.file("rated.mdb");
+    qvtest::Plant(rated, kLanguageWithRating);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, names, rated), 1);
+    const auto lang = TransferEnv::rows(rated);
+    ASSERT_EQ(lang.size(), 1u);
+    EXPECT_EQ(lang[0].at("Name").toString(), "Forest");
+    EXPECT_EQ(lang[0].at("German").toString(), "Wald");
+    EXPECT_TRUE(lang[0].at("Rating").isNull());
+    EXPECT_EQ(lang[0].at("French").toString(), "Forêt");
+    EXPECT_EQ(lang[0].at("Korean").toString(), "숲");
+    EXPECT_EQ(lang[0].at("Note").toString(), "basic land");
+
+    const QString added = env.file("added.mdb");
+    qvtest::Plant(added, kDeckWithAdded);
+    const QString copy = env.file("copy.mdb");
+    EXPECT_EQ(CopyDatabaseRecords(env.State, added, copy), 1);
+    const auto deck = TransferEnv::rows(copy);
+    ASSERT_EQ(deck.size(), 1u);
+    EXPECT_EQ(deck[0].at("Qty").toInt(), 4);
+    EXPECT_EQ(deck[0].at("Name").toString(), "Shock");
+    EXPECT_TRUE(deck[0].at("Color").isNull());
+    EXPECT_EQ(deck[0].at("Edition").toString(), "TP");
+    EXPECT_EQ(deck[0].at("Note").toString(), "burn");
+    EXPECT_DOUBLE_EQ(deck[0].at("Value").toDouble(), 0.25);
+    EXPECT_EQ(deck[0].at("Mana").toInt(), 1);
+    EXPECT_EQ(deck[0].at("PrintFormat").toString(), "NF");
+    EXPECT_EQ(MaintEnv::value(copy, "SELECT Title FROM Info").toString(), "Red");
+    EXPECT_EQ(env.prompts(), QStringList());
 }

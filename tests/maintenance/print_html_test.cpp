@@ -2,6 +2,7 @@
 #include "maintenance/ui/print_html.h"
 #include "db/database_kind.h"
 #include "mainwin/mainwin_fixture.h"
+#include "support/planted_schema.h"
 
 #include <QAction>
 #include <QDate>
@@ -161,6 +162,36 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     ASSERT_EQ(t.env.ui.Messages.size(), 1u);
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Cannot create target database");
     EXPECT_FALSE(QFile::exists(t.env.file("lang.mdb")));
+}
+
+// A deck another program wrote, with a column of its own after Name, saved
+// as a new database from its grid: each value lands in the field of its name.
+TEST(PrintHTMLWindow, ANewDatabaseTakesTheFieldsByName)
+{
+    SaveAsEnv t;
+    const QString other = t.env.file("other.mdb");
+    qvtest::Plant(other,
+                  "CREATE TABLE Cards (Qty SMALLINT, Name TEXT(40), Added TEXT(20), Color TEXT(3), Cost TEXT(8), "
+                  "Type TEXT(50), \"P/T\" TEXT(8), Sideboard SMALLINT, Note TEXT(60), Rarity TEXT(2), Edition TEXT(10), "
+                  "Value CURRENCY, Text MEMO, Tourney TEXT(25), Misc TEXT(40), LangName TEXT(40), Lang TEXT(3), "
+                  "Mana SMALLINT, PrintFormat TEXT(8));"
+                  "CREATE TABLE Info (Title TEXT(80), Comments MEMO, DBLastUpdated DATETIME);"
+                  "INSERT INTO Cards (Qty, Name, Added, Color, Sideboard, Edition, Value, Mana, PrintFormat) "
+                  "VALUES (4, 'Shock', '2024-01-02', 'R', 1, 'TP', 0.25, 1, 'NF');");
+    t.w->load(1, other);
+    ASSERT_EQ(t.env.st.Slots.DBName[1], other);
+    t.env.ui.Messages.clear();
+    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    form.show();
+    QApplication::processEvents();
+    SaveAsEnv::click(&form, "PrintType2");
+    const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();
+    SaveAsEnv::click(&form, "OK_Button");
+    EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(mwtest::stored(out, "SELECT Qty || '|' || Name || '|' || Color || '|' || Sideboard || '|' || Edition || "
+                                  "'|' || Value || '|' || Mana || '|' || PrintFormat FROM Cards")
+                  .toString(),
+              "4|Shock|R|1|TP|0.25|1|NF");
 }
 
 // The date goes where the template asks for it, never into a card's own

@@ -5,6 +5,9 @@
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
+#include "platform/grid/shown_rows_model.h"
+#include "print/ui/print_wiring.h"
+#include "print/ui/proxy_win.h"
 #include "support/planted_schema.h"
 
 #include <QAction>
@@ -14,9 +17,11 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -478,8 +483,8 @@ TEST(GridEvents, KeyboardSelection)
     EXPECT_EQ(g->Row(), 2);
 
     int end = 35;
-    w.main->Events().KeyDown(1, &end, 1); // Shift+End: every row below
-    EXPECT_EQ(g->SelBookmarkCount(), 1);
+    w.main->Events().KeyDown(1, &end, 1); // Shift+End: the current row and every row below
+    EXPECT_EQ(g->SelBookmarkCount(), 2);
     EXPECT_EQ(g->Row(), 3);
 
     int enter = 13;
@@ -688,4 +693,241 @@ TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
     }
     EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
     w.main->close();
+}
+
+namespace {
+
+// The row a pane shows at a height of the grid (-1 none): the grid's row
+// behind the cell at x of the pane's viewport.
+int rowAtHeight(DataGrid* g, QTableView* pane, int x, int gridY)
+{
+    const QPoint p = pane->viewport()->mapFrom(g, QPoint(0, gridY));
+    const QModelIndex at = pane->indexAt(QPoint(x, p.y()));
+    if (!at.isValid())
+        return -1;
+    return pane == g->FrozenView() ? g->FrozenRows()->MapToSource(at).row() : at.row();
+}
+
+} // namespace
+
+// A deck of 200 cards with Name and Qty frozen, scrolled to its end with
+// Ctrl+End and with the wheel, in windows of several heights (the last rows
+// rarely fill the view exactly): at every height of the grid both panes
+// show the same row, and a Note typed beside a Name reaches that card.
+TEST(GridEvents, ScrolledToItsEndBothPanesShowTheSameRows)
+{
+    Env env;
+    std::vector<Row> rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "AB", 1, 0});
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), rows);
+    int uneven = 0;  // windows whose last rows do not fill the view exactly
+    for (const bool wheel : {false, true}) {
+        for (const int height : {700, 705, 711, 716, 722}) {
+            SCOPED_TRACE(QStringLiteral("%1, window %2 high").arg(wheel ? "wheel" : "Ctrl+End").arg(height).toStdString());
+            Window w(env);
+            env.st.Settings.FixedColumns[Deck] = 2;
+            w.main->resize(900, height);
+            w.load(1, deck);
+            DataGrid* g = w.grid(1);
+            QTableView* v = g->View();
+            QTableView* f = g->FrozenView();
+            const int name = g->ColumnIndexOf("Name");
+            const int note = g->ColumnIndexOf("Note");
+            ASSERT_TRUE(v->isColumnHidden(name));
+            ASSERT_FALSE(v->isColumnHidden(note));
+            QScrollBar* bar = v->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+
+            QTableView* pane = w.focusCell(1, 0, "Note");
+            if (wheel) {
+                for (int n = 0; n < 200 && bar->value() < bar->maximum(); ++n) {
+                    const QPointF at(v->viewport()->width() / 2.0, v->viewport()->height() / 2.0);
+                    QWheelEvent e(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(v->viewport(), &e);
+                }
+            } else {
+                QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+                EXPECT_TRUE(g->OnAddRow());  // the new line follows the last row
+            }
+            QApplication::processEvents();
+            g->grab();
+            ASSERT_EQ(bar->value(), bar->maximum());
+            const int h = v->rowHeight(0);
+            if (v->viewport()->height() % h != 0)
+                ++uneven;
+
+            // Every height of the rows' area: the same row in both panes,
+            // also after the window is made a little taller or shorter.
+            const int fx = f->columnViewportPosition(name) + 2;
+            const int vx = v->columnViewportPosition(note) + 2;
+            const int top = v->viewport()->mapTo(g, QPoint(0, 0)).y();
+            const auto samePanes = [&] {
+                for (int y = top; y < top + v->viewport()->height(); ++y) {
+                    const int inMain = rowAtHeight(g, v, vx, y);
+                    ASSERT_GE(inMain, 0) << y;
+                    ASSERT_EQ(rowAtHeight(g, f, fx, y), inMain) << "at " << y - top << " of " << v->viewport()->height();
+                }
+            };
+            samePanes();
+            for (const int change : {7, -13, 6}) {
+                w.main->resize(900, w.main->height() + change);
+                QApplication::processEvents();
+                g->grab();
+                samePanes();
+            }
+
+            // A Note typed in the cell beside the Name shown three rows up
+            // from the bottom (clicked near the top of that Name's cell).
+            const int bottomRow = rowAtHeight(g, f, fx, top + v->viewport()->height() - 1);
+            ASSERT_GE(bottomRow, 3);
+            const QModelIndex nameCell = g->FrozenRows()->MapFromSource(g->Model()->index(bottomRow - 3, name));
+            const QRect nameRect = f->visualRect(nameCell);
+            const QString nameShown = f->model()->data(nameCell).toString();
+            const int y = f->viewport()->mapTo(g, nameRect.topLeft()).y() + 2;
+            const QPoint click(vx + 2, v->viewport()->mapFrom(g, QPoint(0, y)).y());
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, click);
+            QApplication::processEvents();
+            typeText(QStringLiteral("zz"));
+            press(Qt::Key_Return);
+            EXPECT_EQ(stored(deck, "SELECT Name FROM Cards WHERE Note = 'zz'").toString(), nameShown);
+            EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Cards WHERE Note = 'zz'").toInt(), 1);
+            w.main->close();
+            // The file as it was for the next window.
+            DatabasePtr db = OpenDatabase(deck);
+            db->Execute("UPDATE Cards SET Note = Null");
+            db->Close();
+        }
+    }
+    EXPECT_GT(uneven, 0);
+}
+
+// A value the file refuses (a letter in Qty, a text too long for Rarity),
+// left with a click on another cell instead of Enter: the refusal is told
+// once, nothing is stored, Qt warns about no editor, and the grid goes on
+// taking values.
+TEST(GridEvents, RefusedValueLeftWithAClickOnAnotherCell)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* kept;  // the field's stored value afterwards
+    };
+    const Case cases[] = {{"Qty", "x", "2"}, {"Rarity", "RRR", "C"}};
+    for (const Case& c : cases) {
+        for (const int frozen : {0, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 frozen").arg(c.field).arg(frozen).toStdString());
+            EditorWarnings warnings;
+            Env env;
+            ModalMessages ui;
+            env.st.Ui = &ui;
+            Window w(env);
+            env.st.Settings.FixedColumns[Deck] = int16_t(frozen);
+            const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                          {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}, {"Charlie", "AB", 1, 0}});
+            {
+                DatabasePtr db = OpenDatabase(deck);
+                db->Execute("UPDATE Cards SET Rarity = 'C'");
+                db->Close();
+            }
+            w.load(1, deck);
+            DataGrid* g = w.grid(1);
+            w.focusCell(1, 0, c.field);
+            typeText(QString::fromLatin1(c.typed));
+            ASSERT_TRUE(g->DataChanged());
+
+            const int note = g->ColumnIndexOf("Note");
+            QTableView* pane = g->View()->isColumnHidden(note) ? g->FrozenView() : g->View();
+            const QPoint at = pane->viewport()->mapFrom(g, g->ShowCell(2, note).center());
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+            QApplication::processEvents();
+
+            EXPECT_EQ(ui.Messages.size(), 1u);
+            EXPECT_FALSE(g->DataChanged());
+            EXPECT_EQ(stored(deck, QStringLiteral("SELECT [%1] FROM Cards WHERE Name = 'Alpha'").arg(c.field)).toString(),
+                      c.kept);
+            EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
+            // The grid takes the next value typed.
+            w.focusCell(1, 2, "Note");
+            typeText(QStringLiteral("ok"));
+            press(Qt::Key_Return);
+            EXPECT_EQ(stored(deck, "SELECT Note FROM Cards WHERE Name = 'Charlie'").toString(), "ok");
+            EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
+            w.main->close();
+        }
+    }
+}
+
+// A click on a cell, then Shift+Down (or Shift+PgDn, Shift+End): the rows
+// from the clicked one on are selected, in order, in either pane; a
+// Shift+click after a plain click selects from the clicked row too. The
+// proxy queue takes the rows so selected.
+TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
+{
+    Env env;
+    std::vector<Row> rows;
+    for (const char* n : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"})
+        rows.push_back({QString::fromLatin1(n), "AB", 1, 0});
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), rows);
+    struct Case {
+        const char* what;
+        int frozen;
+        const char* field;
+        std::vector<int> keys;   // pressed with Shift after the click on row 1
+        int shiftClick;          // else: row shift-clicked after the click (-1 none)
+        std::vector<int> selected;
+    };
+    const Case cases[] = {
+        {"Shift+Down twice", 0, "Note", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}},
+        {"Shift+Down twice in the frozen pane", 2, "Name", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}},
+        {"Shift+Down twice beside the frozen pane", 2, "Note", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}},
+        {"Shift+Up", 0, "Note", {Qt::Key_Up}, -1, {1, 0}},
+        {"Shift+End", 0, "Note", {Qt::Key_End}, -1, {1, 2, 3, 4, 5}},
+        {"Shift+click", 0, "Note", {}, 3, {1, 2, 3}},
+        {"Shift+click in the frozen pane", 2, "Name", {}, 3, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(env);
+        env.st.Settings.FixedColumns[Deck] = int16_t(c.frozen);
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        ConnectPrinting(*w.main);
+        // An earlier selection: the click starts a new one.
+        g->SelBookmarkAdd(g->RowBookmark(4));
+        const int column = g->ColumnIndexOf(c.field);
+        QTableView* pane = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
+        w.main->activateWindow();
+        QApplication::processEvents();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pane->viewport()->mapFrom(g, g->ShowCell(1, column).center()));
+        QApplication::processEvents();
+        ASSERT_EQ(g->Row(), 1);
+        for (int key : c.keys)
+            press(key, Qt::ShiftModifier);
+        if (c.shiftClick >= 0)
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                              pane->viewport()->mapFrom(g, g->ShowCell(c.shiftClick, column).center()));
+        QApplication::processEvents();
+        std::vector<int> selected;
+        for (int i = 0; i < g->SelBookmarkCount(); ++i)
+            selected.push_back(g->Model()->RowOf(g->SelBookmark(i)));
+        EXPECT_EQ(selected, c.selected);
+
+        w.main->MenuItem("mnuPrintProxy")->trigger();
+        QApplication::processEvents();
+        ProxyWin* proxies = ProxyWin::Loaded(env.st);
+        ASSERT_NE(proxies, nullptr);
+        QStringList want;
+        for (int r : c.selected)
+            want << rows[size_t(r)].Name;
+        QStringList queued;
+        for (const QString& e : proxies->Entries())
+            queued << e.section(QLatin1Char('\t'), 0, 0).trimmed();
+        EXPECT_EQ(queued, want);
+        proxies->close();
+        w.main->close();
+    }
 }

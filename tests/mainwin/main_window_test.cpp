@@ -199,9 +199,19 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     std::swap(L.Width[size_t(q)], L.Width[3]);
     std::swap(L.Visible[size_t(q)], L.Visible[3]);
     env.st.Settings.UseCurrencyFormat = -1;
+    // Rarity at a width the user stored, narrower than its caption.
+    for (size_t i = 0; i < 18; ++i)
+        if (L.Name[i] == "Rarity")
+            L.Width[i] = 210;
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     w.load(1, deck);
     DataGrid* g = m.Grid(1);
+    // The built-in width of Sideboard (372 twips) is widened to its
+    // caption; the width the user stored stays.
+    GridColumnRef sideboard = g->Column(g->ColumnIndexOf("Sideboard"));
+    EXPECT_GT(sideboard.Width(), 372);
+    EXPECT_GE(sideboard.Width(), sideboard.CaptionWidth());
+    EXPECT_EQ(std::lround(g->Column(g->ColumnIndexOf("Rarity")).Width()), 210);
     EXPECT_EQ(env.st.Slots.QtyColumn[1], 3);
     EXPECT_EQ(g->Column(3).DataField(), "Qty");
     EXPECT_EQ(g->Column(3).DataType(), ColumnType::Long);

@@ -1,15 +1,36 @@
 #include "mainwin/menus_fixture.h"
 
+#include "app/services.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/schema_check.h"
+#include "support/planted_schema.h"
+#include "support/test_support.h"
 #include "db/database_kind.h"
 #include "db/record_selection.h"
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/move_row.h"
+#include "app/program_kit.h"
+#include "cardview/ui/card_view_wiring.h"
+#include "search/ui/sql_form.h"
+#include "maintenance/ui/print_html.h"
+#include "playtest/playtest_table.h"
+#include "playtest/ui/play_test.h"
+#include "print/ui/proxy_win.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mwtest;
@@ -196,6 +217,63 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     EXPECT_EQ(st.Slots.DBName[2], c);
 }
 
+// Files File > Open refuses: each is told in one message that names why
+// (the layer's reason, the kind test's, the engine's) and is left exactly as
+// it was, without a journal or log beside it.
+TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppState& st, const QString& path)> make;
+        QString (*told)(const QString& path);
+    };
+    const Case cases[] = {
+        {"another program's database",
+         [](AppState&, const QString& p) { qvtest::Plant(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 2)"); },
+         [](const QString& p) { return "Can't open Database \"" + p + "\""; }},
+        {"a Cards table of no known layout",
+         [](AppState&, const QString& p) {
+             qvtest::Plant(p, "CREATE TABLE Cards (Qty SMALLINT, Sell SMALLINT); INSERT INTO Cards VALUES (1, 2)");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\rDatabase, " + p + ", is not a Quorvane database"; }},
+        {"a view named like a table",
+         [](AppState& st, const QString& p) {
+             makeDeck(st, p, {{"A", "AB", 1, 0}});
+             qvtest::Plant(p, "CREATE TABLE Hidden AS SELECT * FROM Info; DROP TABLE Info; CREATE VIEW Info AS SELECT * FROM Hidden");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\r" + dao::ReadInPlaceMessage(p, {"view \"Info\""}); }},
+        {"a damaged header",
+         [](AppState& st, const QString& p) {
+             makeDeck(st, p, {{"A", "AB", 1, 0}});
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("not a database!!");
+         },
+         [](const QString& p) { return "Can't open Database \"" + p + "\"\rUnrecognized database format '" + p + "'."; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        AppState& st = f.env.st;
+        // As the program tells the notices of the layer.
+        dao::SetOpenNotice([&st](const QString& why) { ShowMessage(st, why, msgstyle::Exclamation); });
+        const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
+        f.w.load(1, deck);
+        const QString path = f.env.file("refused.mdb");
+        c.make(st, path);
+        const QByteArray before = qvtest::readFile(path);
+        f.env.ui.Messages.clear();
+        f.env.ui.OpenFileAnswers.push_back(path);
+        f.w.main->MenuItem("mnuOpenDB")->trigger();
+        dao::SetOpenNotice({});
+        EXPECT_EQ(f.env.prompts(), std::vector<QString>{c.told(path)});
+        EXPECT_EQ(qvtest::readFile(path), before);
+        EXPECT_EQ(QDir(f.env.file("")).entryList({"refused.mdb*"}, QDir::Files | QDir::Hidden), QStringList{"refused.mdb"});
+        EXPECT_EQ(st.Slots.DBName[1], deck);
+        EXPECT_TRUE(st.Slots.DBName[2].isEmpty());
+    }
+}
+
 TEST(FileMenu, CloseLeavesNoDatabase)
 {
     Fixture f;
@@ -291,4 +369,278 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose an Inventory List to create or append to");
     EXPECT_EQ(st.Slots.DBName[1], inv);
+}
+
+namespace {
+
+// The program started on a settings file of the user's: an inventory in the
+// top grid, the bottom grid the master list (the default) or empty, a deck
+// first in the recent-files list.
+struct UserStart {
+    qvtest::TempDir dir;
+    ScriptedUiServices ui;
+    AppState st;
+    QString inventory, deck;
+    qvtest::ProgramRun run;
+
+    explicit UserStart(bool bottomEmpty = false)
+    {
+        st.AppDir = dir.path() + QStringLiteral("/");
+        st.Ui = &ui;
+        inventory = makeInventory(st, dir.file("my cards.mdb"), {{"Grizzly Bears", "4E", 3, 0}});
+        deck = makeDeck(st, dir.file("green deck.mdb"),
+                        {{"Grizzly Bears", "4E", 4, 0}, {"Forest (1)", "4E", 16, 0}, {"Giant Growth", "4E", 4, 2}});
+        QString ini = QStringLiteral("[General]\r\nRecent File #1=%1\r\n[Grids]\r\nTop Grid Database=%2\r\n").arg(deck, inventory);
+        if (bottomEmpty)
+            ini += QStringLiteral("Bottom Grid Database=\r\n");
+        qvtest::writeFile(dir.file("quorvane.ini"), ini.toUtf8());
+        run = qvtest::StartTestProgram(st, qvtest::Seed::ShippedData);
+    }
+    ~UserStart()
+    {
+        if (run.main)
+            run.main->close();
+    }
+    Main& main() { return *run.main; }
+};
+
+// Chooses a menu item as a user does: a click on the menu's title in the
+// menu bar, then a click on the item.
+void chooseFromMenu(Main& m, const char* menu, const char* item)
+{
+    QMenuBar* bar = m.menuBar();
+    QAction* title = m.MenuItem(QString::fromLatin1(menu));
+    ASSERT_NE(title, nullptr);
+    QAction* titleAction = title->menu() ? title->menu()->menuAction() : title;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(titleAction).center());
+    QApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* a = m.MenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(popup->actions().contains(a));
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(a).center());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// After a start with the bottom grid empty, a deck opened from the
+// recent-files list goes into the bottom grid, and that grid is the active
+// one afterwards, also once the window has been left and activated again
+// (the keyboard focus comes back to the window then, as it does when a menu
+// closes on a desktop): Play Test (Ctrl+T) deals that deck to player 1, Save
+// As writes its rows and Proxy queues its selected rows.
+TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
+{
+    {
+        UserStart p(true);
+        ASSERT_TRUE(p.run.main);
+        Main& m = p.main();
+        AppState& st = p.st;
+        ASSERT_EQ(st.Slots.DBName[1], p.inventory);
+        ASSERT_TRUE(st.Slots.DBName[2].isEmpty());
+        // The start gives the top grid the focus: it is the active one.
+        ASSERT_EQ(st.ActiveGrid, 1);
+        ASSERT_EQ(m.MenuItem("mnuRecent1")->text(), "&1  " + p.deck);
+
+        chooseFromMenu(m, "mnuFile", "mnuRecent1");
+        ASSERT_EQ(st.Slots.DBName[2], p.deck);
+        EXPECT_EQ(st.ActiveGrid, 2);
+        // Another window comes to the front and goes.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        other.close();
+        m.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(st.ActiveGrid, 2);
+        EXPECT_EQ(m.Grid(2)->ForeColor(), 0xFF0000);  // blue
+        EXPECT_EQ(m.Grid(1)->ForeColor(), 0);
+
+        // Ctrl+T: the deck's cards in player 1's library, no message.
+        p.ui.Messages.clear();
+        QTest::keyClick(&m, Qt::Key_T, Qt::ControlModifier);
+        QApplication::processEvents();
+        auto* table = m.findChild<PlayTest*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->ZoneListWidget(1, Zone::Library)->count(), 4 + 16 + 2);
+        EXPECT_TRUE(p.ui.Messages.empty()) << p.ui.Messages.front().Prompt.toStdString();
+        table->close();
+        m.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(st.ActiveGrid, 2);
+
+        // Save As writes the deck's rows.
+        const QString out = p.dir.file("saved.txt");
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<PrintHTML*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->findChild<QRadioButton*>("PrintType1")->click();
+            box->findChild<QLineEdit*>("ToFile")->setText(out);
+            box->findChild<QPushButton*>("OK_Button")->click();
+        });
+        m.MenuItem("mnuPrintHTML")->trigger();
+        QApplication::processEvents();
+        const QString text = QString::fromUtf8(qvtest::readFile(out));
+        EXPECT_TRUE(text.contains("Giant Growth")) << text.toStdString();
+
+        // Proxy queues the deck's selected rows.
+        m.activateWindow();
+        QApplication::processEvents();
+        m.Grid(2)->SelBookmarkAdd(m.Grid(2)->RowBookmark(2));
+        m.MenuItem("mnuPrintProxy")->trigger();
+        QApplication::processEvents();
+        ProxyWin* proxies = ProxyWin::Loaded(st);
+        ASSERT_NE(proxies, nullptr);
+        ASSERT_EQ(proxies->Entries().size(), 1);
+        EXPECT_TRUE(proxies->Entries().front().startsWith("Giant Growth")) << proxies->Entries().front().toStdString();
+        proxies->close();
+    }
+}
+
+// A command that needs a card list in the active grid and finds none tells
+// so: Play Test when the active grid shows no deck (its table opens with
+// player 1's library empty), Proxy and Save As when it holds no file.
+TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
+{
+    UserStart p;
+    ASSERT_TRUE(p.run.main);
+    Main& m = p.main();
+    AppState& st = p.st;
+    m.ActivateGrid(1);  // the inventory
+    p.ui.Messages.clear();
+    QTest::keyClick(&m, Qt::Key_T, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* table = m.findChild<PlayTest*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ZoneListWidget(1, Zone::Library)->count(), 0);
+    ASSERT_EQ(p.ui.Messages.size(), 1u);
+    EXPECT_EQ(p.ui.Messages.front().Prompt, "No deck to play in the active grid: load one for Player 1 from the File menu.");
+    table->close();
+
+    CloseDatabaseCommand(m);
+    ASSERT_TRUE(st.Slots.DBName[1].isEmpty());
+    for (const char* item : {"mnuPrintProxy", "mnuPrintHTML"}) {
+        SCOPED_TRACE(item);
+        p.ui.Messages.clear();
+        m.MenuItem(item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(p.ui.Messages.size(), 1u);
+        EXPECT_EQ(p.ui.Messages.front().Prompt, "No card list defined");
+        EXPECT_EQ(ProxyWin::Loaded(st), nullptr);
+    }
+}
+
+// Every command that changes the rows a grid shows updates its card-count
+// label, in decks (copies) and language lists (rows): a card made with Edit,
+// Create a New Card, a row typed into the grid's new line, View, Refresh
+// (F5) after the file changed, and Test in the saved-query window.
+TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        const char* before;   // the label after loading
+        const char* created;  // after Create a New Card (Qty 2 for a deck)
+        const char* typed;    // after a row typed into the new line (Qty 5 for a deck)
+        const char* refreshed;  // after F5, with one more row (Qty 1) added from outside
+        const char* tested;   // after Test with the query below
+        const char* query;
+    };
+    const Case cases[] = {
+        {"deck", Deck, " 9 Cards + 1 SB", " 11 Cards + 1 SB", " 16 Cards + 1 SB", " 17 Cards + 1 SB", " 9 Cards + 1 SB",
+         "SELECT * FROM Cards WHERE Qty > 3"},
+        {"language list", Language, " 3 Cards + 0 SB", " 4 Cards + 0 SB", " 5 Cards + 0 SB", " 6 Cards + 0 SB",
+         " 1 Card + 0 SB", "SELECT * FROM Cards WHERE Name = 'Shock'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        Window w(env);
+        Main& m = *w.main;
+        ConnectCardViewWindows(m);
+        QString path;
+        if (c.kind == Deck) {
+            path = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 4, 1}, {"Bravo", "AB", 3, 0}, {"Charlie", "AB", 2, 0}});
+        } else {
+            makeLanguageDB(env.st, {{"Alpha", "Alpha"}, {"Bravo", "Bravo"}, {"Charlie", "Charlie"}});
+            path = env.st.AppDir + "data/Language.mdb";
+        }
+        w.load(1, path);
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(w.label(1), c.before);
+
+        // Edit, Create a New Card: the record editor, filled and closed with OK.
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            for (QLineEdit* e : box->findChildren<QLineEdit*>()) {
+                const QString field = e->property("Tag").toString();
+                if (field == "Name")
+                    e->setText("Shock");
+                else if (field == "Qty")
+                    e->setText("2");
+                else if (field == "Edition")
+                    e->setText("AB");
+                else if (field == "PrintFormat")
+                    e->setText("NF");
+            }
+            box->findChild<QPushButton*>("OK_Button")->click();
+        });
+        m.MenuItem("mnuEditItem11")->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(stored(path, "SELECT Count(*) FROM Cards WHERE Name = 'Shock'").toInt(), 1);
+        EXPECT_EQ(w.label(1), c.created);
+
+        // A row typed into the new line.
+        const int name = g->ColumnIndexOf("Name");
+        m.activateWindow();
+        QTableView* pane = g->View()->isColumnHidden(name) ? g->FrozenView() : g->View();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pane->viewport()->mapFrom(g, g->ShowCell(g->Rows(), name).center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(g->OnAddRow());
+        // Typed key by key where the focus is (the first key opens the cell's editor).
+        const auto type = [](const QString& keys) {
+            for (const QChar k : keys)
+                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
+        };
+        type("Fog");
+        if (c.kind == Deck) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            type("5");
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(stored(path, "SELECT Count(*) FROM Cards WHERE Name = 'Fog'").toInt(), 1);
+        EXPECT_EQ(w.label(1), c.typed);
+
+        // A row added by another program, then View, Refresh (F5).
+        insertRows(path,
+                   c.kind == Deck ? QStringLiteral("INSERT INTO Cards (Name, Edition, Qty, Sideboard, Value, Mana, "
+                                                   "PrintFormat) VALUES (?, 'AB', 1, 0, 0, 0, 'NF')")
+                                  : QStringLiteral("INSERT INTO Cards (Name) VALUES (?)"),
+                   {{QStringLiteral("Opt")}});
+        QTest::keyClick(&m, Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_EQ(w.label(1), c.refreshed);
+
+        // Test in the saved-query window.
+        m.MenuItem("mnuSQLEdit")->trigger();
+        QApplication::processEvents();
+        auto* sql = m.findChild<SQLForm*>();
+        ASSERT_NE(sql, nullptr);
+        sql->findChild<QToolButton*>("AddBtn")->click();
+        sql->findChild<QPlainTextEdit*>("SQLBox")->setPlainText(QString::fromLatin1(c.query));
+        sql->findChild<QToolButton*>("TestBtn")->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+        EXPECT_EQ(g->Rows(), c.kind == Deck ? 2 : 1);
+        EXPECT_EQ(w.label(1), c.tested);
+        sql->close();
+        m.close();
+    }
 }

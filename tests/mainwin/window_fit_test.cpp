@@ -7,6 +7,7 @@
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
 #include "mainwin/menus_fixture.h"
+#include "support/scaled_run.h"
 
 #include "analysis/ui/mana_curve_form.h"
 #include "analysis/ui/probability_form.h"
@@ -17,6 +18,8 @@
 #include "app/config_file.h"
 #include "app/random_source.h"
 #include "app/ui/about.h"
+#include "app/ui/tab_stop_delegate.h"
+#include "app/ui/window_metrics.h"
 #include "app/ui/dialog_box_progress.h"
 #include "app/ui/dialog_box.h"
 #include "startup/loadfrm.h"
@@ -54,6 +57,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -62,13 +66,16 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -97,6 +104,33 @@ bool scrolled(const QWidget* w, const QWidget* window)
         if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
             return true;
     return false;
+}
+
+// A list whose rows are drawn with TAB fields at tab stops: no field is
+// drawn into (or against) the next one; in a list that keeps what lies past
+// its view hidden, a field after the first that starts inside the view ends
+// inside it (a cost is read whole).
+QString fieldMisfit(QListView* list)
+{
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+    if (!fields || !list->model())
+        return {};
+    const QFontMetricsF fm(list->font());
+    const int view = list->viewport()->width();
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QString text = list->model()->index(r, list->modelColumn()).data().toString();
+        const QList<TabStopDelegate::Field> shown = fields->ShownFields(text, list->font(), list);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const double end = shown[i].X + fm.horizontalAdvance(shown[i].Text);
+            if (i + 1 < shown.size() && end >= shown[i + 1].X)
+                return QStringLiteral("row \"%1\": \"%2\" runs into the next field (ends at %3, next at %4)")
+                    .arg(text).arg(shown[i].Text).arg(end).arg(shown[i + 1].X);
+            if (fields->Stops().HideBeyondView && i > 0 && shown[i].X < view && end > view)
+                return QStringLiteral("row \"%1\": \"%2\" is cut by the list's edge (ends at %3, view %4)")
+                    .arg(text).arg(shown[i].Text).arg(end).arg(view);
+        }
+    }
+    return {};
 }
 
 // What does not fit in one control, or "" when it fits.
@@ -168,6 +202,10 @@ QString misfit(QWidget* window, QWidget* c)
         return need > room ? QStringLiteral("entry \"%1\" needs %2, has %3").arg(combo->currentText()).arg(need).arg(room)
                            : QString();
     }
+    if (auto* list = qobject_cast<QListView*>(c); list) {
+        if (QString m = fieldMisfit(list); !m.isEmpty())
+            return m;
+    }
     if (auto* list = qobject_cast<QListView*>(c); list && list->model() && list->viewMode() == QListView::ListMode
                                                   && !list->isWrapping() && list->model()->rowCount() > 0) {
         // An entry wider than the list is cut unless the list scrolls sideways.
@@ -185,6 +223,20 @@ QString misfit(QWidget* window, QWidget* c)
         if (widest > room && !list->horizontalScrollBar()->isVisible())
             return QStringLiteral("entry \"%1\" needs %2, has %3 and no horizontal scroll bar")
                 .arg(widestText).arg(widest).arg(room);
+    }
+    if (auto* table = qobject_cast<QTableView*>(c); table && table->model() && table->horizontalHeader()->isVisible()) {
+        // Each column shown has room for its caption beside the header's margins.
+        QHeaderView* header = table->horizontalHeader();
+        const QFontMetrics hm(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString caption = table->model()->headerData(i, Qt::Horizontal).toString();
+            const int need = hm.horizontalAdvance(caption) + margins;
+            if (need > header->sectionSize(i))
+                return QStringLiteral("column caption \"%1\" needs %2, has %3").arg(caption).arg(need).arg(header->sectionSize(i));
+        }
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
         QTabBar* bar = tabs->tabBar();
@@ -454,4 +506,161 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
     std::cout << "Windows checked: " << p.covered.join(QStringLiteral(", ")).toStdString() << std::endl;
     EXPECT_GE(p.covered.size(), 32);
+}
+
+namespace {
+
+// Where a shown window lies against the work area of its screen: "" when it
+// lies inside it and is centred on it. A window centred before it is shown
+// has no frame yet and counts the usual one in: where the window system
+// gives it another (offscreen: none), its centre is off by half the
+// difference.
+QString offCentre(QWidget* w)
+{
+    const QRect area = w->screen()->availableGeometry();
+    const QRect box = w->frameGeometry();
+    QWidget unshown;
+    unshown.setStyle(w->style());
+    const QMargins usual = WindowFrame(&unshown);
+    const QMargins real = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const int slackX = std::abs(usual.left() + usual.right() - real.left() - real.right()) / 2 + 1;
+    const int slackY = std::abs(usual.top() + usual.bottom() - real.top() - real.bottom()) / 2 + 1;
+    const QPoint off = box.center() - area.center();
+    if (!area.contains(box) || std::abs(off.x()) > slackX || std::abs(off.y()) > slackY)
+        return QStringLiteral("%1: %2,%3 %4x%5 on a work area of %6,%7 %8x%9")
+            .arg(w->objectName())
+            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+            .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    return {};
+}
+
+} // namespace
+
+// Every window the program centres on the screen opens centred on it and
+// inside it, at the size it opens with, on a desktop at 100 % and at 150 %.
+TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
+{
+    qvtest::AlsoRunAtScales({1.5});
+    Program p;
+    Main& m = p.main();
+    QStringList off;
+    auto check = [&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        w->show();
+        QApplication::processEvents();
+        if (const QString o = offCentre(w); !o.isEmpty())
+            off << o;
+    };
+
+    FindForm find(p.env.st, m.SearchWindowHost(), &m);
+    check(&find);
+    SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
+    check(&sql);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
+    check(&filters);
+    About about(&m);
+    check(&about);
+    ChooseForm choose(1, &m);
+    check(&choose);
+    PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
+    check(&printFormat);
+    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    check(&saveAs);
+    EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
+    check(&editions);
+    DialogBoxProgress progress(&m);
+    progress.Show(QStringLiteral("Updating values from the master list..."), QStringLiteral("Cancel"), true, false);
+    check(progress.Window());
+    progress.Unload();
+    ::Setup setup(p.env.st, &m, PlayTestPage, &m);
+    check(&setup);
+
+    p.w->grid(1)->SelBookmarkAdd(p.w->grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    check(p.top<ProxyWin>("ProxyWin"));
+    m.MenuItem("mnuCalcProb")->trigger();
+    check(p.top<ProbabilityForm>("ProbabilityForm"));
+    m.OnShowStatistics();
+    check(p.top<StatsForm>("StatsForm"));
+    if (auto* stats = p.top<StatsForm>("StatsForm"))
+        stats->close();
+    m.MenuItem("mnuSealedDeck")->trigger();
+    check(OpenSealedDeck(p.env.st));
+
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &m);
+    sideboard.Form_Load(p.deck + "|" + p.deck);
+    check(&sideboard);
+
+    EXPECT_TRUE(off.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
+                               << off.join(QLatin1Char('\n')).toStdString();
+}
+
+// Lists whose rows hold fields at tab stops show each field in its column:
+// a card name too long for its column is cut with an ellipsis where the
+// next field begins, never drawn into it, and the cost beside a name is read
+// whole. The sealed-deck list with lines as a pack of the shipped master
+// deals them, the sideboard editor with the shipped master's costs.
+TEST(WindowsFit, ListFieldsStayInTheirColumns)
+{
+    Program p;
+    Main& m = p.main();
+    m.MenuItem("mnuSealedDeck")->trigger();
+    SealedDeck* sealed = OpenSealedDeck(p.env.st);
+    ASSERT_NE(sealed, nullptr);
+    for (const char* line : {"W\tCircle of Protection: Black\tC\t4E", "U\tAir Elemental\tU\t4E",
+                             "Lnd\tForest\tL\t4E", "G\tThunderous Wrath of the Ancient Colossus\tR\t4E"})
+        sealed->CardList()->addItem(QString::fromUtf8(line));
+    p.check(sealed);
+
+    // A deck of the shipped master's cards: long names, long costs.
+    const QString deck =
+        qvtest::CardFileBuilder(p.folder + "sideboard.mdb")
+            .Create([&](const QString& path) { CreateDeckDB(p.env.st, path); })
+            .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 1}, {"Qty", 2}})
+            .Row({{"Name", "Circle of Protection: Black"}, {"Edition", "4E"}, {"Cost", "1W"}})
+            .Row({{"Name", "Air Elemental"}, {"Edition", "4E"}, {"Cost", "3UU"}})
+            .Row({{"Name", "Lord of the Pit"}, {"Edition", "4E"}, {"Cost", "4BBB"}})
+            .Row({{"Name", LongName}, {"Edition", "4E"}, {"Cost", "XXG"}})
+            .Build();
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &m);
+    sideboard.Form_Load(deck + "|" + deck);
+    p.check(&sideboard);
+
+    EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
+    // What is cut shows that it is.
+    bool cut = false;
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(sealed->CardList()->itemDelegate());
+    ASSERT_NE(fields, nullptr);
+    for (const TabStopDelegate::Field& f :
+         fields->ShownFields(sealed->CardList()->item(3)->text(), sealed->CardList()->font(), sealed->CardList()))
+        cut = cut || f.Text.endsWith(QChar(0x2026));
+    EXPECT_TRUE(cut) << "the 40-character name fits its column: the list shows nothing cut";
+}
+
+// The card view shows a long type line inside its label, made smaller as far
+// as it reads and cut with an ellipsis beyond, the whole line in its tip.
+TEST(WindowsFit, CardViewFitsALongTypeLine)
+{
+    Program p;
+    const QString type = QStringLiteral("Legendary Creature \u2014 Angel // Legendary Creature");
+    const QString master = qvtest::CardFileBuilder(p.folder + "split master.mdb")
+                               .Create([&](const QString& path) { CreateMasterDB(p.env.st, path); })
+                               .Defaults({{"Mana", 5}, {"PrintFormat", "NF"}, {"Value", 0}})
+                               .Row({{"Name", "Archangel"}, {"Edition", "4E"}, {"Color", "W"}, {"Cost", "3WW"},
+                                     {"Rarity", "R"}, {"Type", type}, {"P/T", "4/4"}})
+                               .Build();
+    p.w->load(3, master);
+    p.w->load(1, makeDeck(p.env.st, p.folder + "angels.mdb", {{"Archangel", "4E", 1}}));
+    p.env.st.CurGrid = 1;
+    p.main().MenuItem("mnuViewCard")->trigger();
+    viewcardform* view = OpenViewCard(p.env.st);
+    ASSERT_NE(view, nullptr);
+    p.check(view);
+    EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
+    auto* label = view->findChild<QLabel*>(QStringLiteral("TypeLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Legendary Creature"))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), type);
 }

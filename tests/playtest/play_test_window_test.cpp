@@ -1,4 +1,5 @@
 #include "playtest_fixture.h"
+#include "support/scaled_run.h"
 
 #include "cardview/ui/view_card_form.h"
 #include "mainwin/ui/main_window.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <cmath>
 #include <QWheelEvent>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -599,6 +601,55 @@ TEST(PlayTestWindow, SideboardEditor)
     EXPECT_EQ(w.Table().List(1, Zone::Hand).Count() + w.Table().List(1, Zone::Library).Count(), 8);
 }
 
+// The sideboard editor opened from the table (Ctrl+E) is a box of the table:
+// the window system keeps it above the table as a dialog of the table's
+// window (a free window goes behind the maximised table at the first click
+// on it), and Esc closes it as its close box does: the split goes, New Game
+// reads the deck files.
+TEST(PlayTestWindow, SideboardEditorBelongsToTheTableAndClosesOnEsc)
+{
+    PlaytestEnv env;
+    env.State.Settings.Playtest.Player1Deck = MakeWindowDeck(env, "green.mdb", {"Llanowar Elves", "Grizzly Bears"});
+    env.State.Settings.Playtest.CardSize = 1;
+    QtUiServices ui{std::make_unique<ScriptedProgressBox>()};
+    env.State.Ui = &ui;
+    Main main(env.State);
+    ui.SetOwner(&main);
+    main.show();
+    ConnectPlayTestWindow(main);
+    main.MenuItem("mnuPlayTest")->trigger();
+    QPointer<PlayTest> table = main.findChild<PlayTest*>();
+    ASSERT_NE(table, nullptr);
+    table->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(table, Qt::Key_E, Qt::ControlModifier);
+    QPointer<Sideboard> editor = table->SideboardEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(table->Table().SideboardLoaded, -1);
+    EXPECT_EQ(editor->windowType(), Qt::Dialog);
+    ASSERT_NE(editor->windowHandle(), nullptr);
+    EXPECT_EQ(editor->windowHandle()->transientParent(), table->windowHandle());
+
+    // Moves made, then Esc in the list that has the focus.
+    QListWidget* deck = editor->DeckList(1);
+    editor->activateWindow();
+    QApplication::processEvents();
+    QTest::mouseClick(deck->viewport(), Qt::LeftButton, Qt::NoModifier, deck->visualItemRect(deck->item(0)).center());
+    QTest::mouseClick(editor->ToSB(1), Qt::LeftButton);
+    ASSERT_EQ(editor->SideboardList(1)->count(), 1);
+    deck->setFocus();
+    QTest::keyClick(deck, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+    EXPECT_EQ(table->Table().SideboardLoaded, 0);
+    table->MenuItem("mnuStartGame")->trigger();
+    EXPECT_EQ(table->Table().List(1, Zone::Hand).Count() + table->Table().List(1, Zone::Library).Count(), 8);
+    table->close();
+    QApplication::processEvents();
+}
+
 // A failed load leaves the flag off, so New Game keeps loading the deck files.
 TEST(PlayTestWindow, SideboardEditorFailedLoadKeepsDecks)
 {
@@ -777,6 +828,11 @@ struct RealUiTable {
     {
         env.State.Ui = &ui;
         env.State.Settings.Playtest.CardSize = 1;
+        // A deck for player 1 (with none the table says so as it opens).
+        const QString deck = env.file("deck.mdb");
+        CreateDeckDB(env.State, deck);
+        AddRow(deck, {{"Qty", 4}, {"Name", "Grizzly Bears"}, {"Edition", "B"}, {"PrintFormat", "NF"}});
+        env.State.Settings.Playtest.Player1Deck = deck;
         main = std::make_unique<Main>(env.State);
         ui.SetOwner(main.get());
         main->show();
@@ -891,6 +947,111 @@ TEST(PlayTestWindow, FramePlaceRoundTripAtTheMaximisedSize)
     t.table = t.main->findChild<PlayTest*>();
     ASSERT_NE(t.table, nullptr);
     EXPECT_EQ(t.table->PLAYER(2)->y(), 0);
+}
+
+namespace {
+
+// Each player frame and every control in it (the four lists, the buttons,
+// the life box, the captions) that does not lie wholly inside the table.
+QStringList OutsideTheTable(PlayTest& w)
+{
+    QStringList out;
+    QWidget* table = w.TableArea();
+    const QRect room = table->rect();
+    if (!QRect(table->mapTo(&w, QPoint(0, 0)), table->size()).intersected(w.rect()).contains(
+            QRect(table->mapTo(&w, QPoint(0, 0)), table->size())))
+        out << QStringLiteral("the table lies outside its window");
+    for (int p : {1, 2}) {
+        QList<QWidget*> controls{w.PLAYER(p)};
+        controls += w.PLAYER(p)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* c : controls) {
+            if (!c->isVisibleTo(&w))
+                continue;
+            const QRect r(c->mapTo(table, QPoint(0, 0)), c->size());
+            if (!room.contains(r))
+                out << QStringLiteral("%1 at %2,%3 %4x%5 in a table of %6x%7")
+                           .arg(c->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                           .arg(room.width()).arg(room.height());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every player frame, with its lists, lies inside the table at each size the
+// table opens at: maximised (as the Play Test command opens it), its design
+// size, the settings' stored box (9000 x 6800 twips) and the least size the
+// window takes; with the frames at the settings' places (2376,4068 and
+// 2376,36) and at places past the table's right and bottom edges. Where the
+// table holds a frame at its place, it stays there; the stored places stay
+// as they were. On a desktop at 100 % and at 150 %.
+TEST(PlayTestWindow, FramesAndListsLieInsideTheTableAtEverySize)
+{
+    qvtest::AlsoRunAtScales({1.5});
+    RealUiTable t;
+    ASSERT_NE(t.table, nullptr);
+    PlayTest& w = *t.table;
+    PlaytestOptions& o = t.env.State.Settings.Playtest;
+    struct Box {
+        const char* What;
+        bool Maximised;
+        int W, H; // twips
+    };
+    const Box boxes[] = {
+        {"maximised", true, 0, 0},
+        {"design size", false, 9645, 8175},
+        {"stored box", false, 9000, 6800},
+        {"least size", false, 15, 15},
+    };
+    struct Places {
+        const char* What;
+        int X1, Y1, X2, Y2; // twips
+    };
+    const Places places[] = {
+        {"the settings' places", 2376, 4068, 2376, 36},
+        {"past the right and bottom edges", 12000, 9000, 9000, 12000},
+    };
+    for (const Box& b : boxes) {
+        for (const Places& at : places) {
+            SCOPED_TRACE(std::string(b.What) + ", " + at.What);
+            o.AutoMaximize = b.Maximised ? 1 : 0;
+            o.WindowX = o.WindowY = 0;
+            o.WindowW = b.W;
+            o.WindowH = b.H;
+            o.Player1X = at.X1;
+            o.Player1Y = at.Y1;
+            o.Player2X = at.X2;
+            o.Player2Y = at.Y2;
+            if (!b.Maximised)
+                w.showNormal();
+            QApplication::processEvents();
+            w.ApplyPlaytestOptions();
+            QApplication::processEvents();
+            EXPECT_EQ(w.isMaximized(), b.Maximised);
+            const QStringList outside = OutsideTheTable(w);
+            EXPECT_TRUE(outside.isEmpty()) << "table " << w.TableArea()->width() << "x" << w.TableArea()->height()
+                                           << ":\n" << outside.join(QLatin1Char('\n')).toStdString();
+            // A frame the table holds at its place stays there.
+            if (b.Maximised && &at == &places[0]) {
+                const QSize room = w.TableArea()->size();
+                for (int p : {1, 2}) {
+                    const QPoint stored(w.PxX(p == 1 ? at.X1 : at.X2), w.PxY(p == 1 ? at.Y1 : at.Y2));
+                    if (QRect(QPoint(0, 0), room).contains(QRect(stored, w.PLAYER(p)->size()))) {
+                        EXPECT_EQ(w.PLAYER(p)->pos(), stored) << "player " << p;
+                    }
+                }
+            }
+        }
+    }
+    // The places stored at the end are the ones given, not the ones a small
+    // table holds the frames at for now.
+    w.close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.table = nullptr;
+    EXPECT_EQ(o.Player1X, 12000);
+    EXPECT_EQ(o.Player2Y, 12000);
 }
 
 // Lists the user scrolled stay where they are when another list changes

@@ -314,7 +314,9 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
         if (it.Text == "1" && !qtyLeft.count(it.Page))
             qtyLeft[it.Page] = it.Rect.left();
     }
-    EXPECT_EQ(textWidth, 1030);
+    // The Text column of 1030 units; its text keeps half a blank (10 pixels
+    // here) from the column's edge.
+    EXPECT_EQ(textWidth, 1030 - 10);
     EXPECT_EQ(qtyLeft[1], 120);
     EXPECT_EQ(qtyLeft[2], 0);
     EXPECT_EQ(qtyLeft[3], 120);

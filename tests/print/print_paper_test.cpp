@@ -101,7 +101,7 @@ struct DrawnTexts {
     std::vector<Text> All;
     void watch(QtPrinter& p)
     {
-        p.SetTextObserver([this](const QRectF& extent, const QString& text) { All.push_back({extent, text}); });
+        p.SetTextObserver([this](const QtPrinter::DrawnText& t) { All.push_back({t.Extent, t.Text}); });
     }
     bool has(const QString& s) const
     {
@@ -229,9 +229,9 @@ TEST(PrintDialog, OffersPdfOutput)
         bool TextBox;
     };
     const Case cases[] = {
-        {"card list", {QStringLiteral("Print User Deck"), true, false, false, false}, true},
-        {"trade list", {QStringLiteral("Print Trade List"), false, false, true, false}, true},
-        {"proxies", {QStringLiteral("Print a Proxy"), false, false, true, true}, false},
+        {"card list", {QStringLiteral("Print User Deck"), true, false, false, false, QStringLiteral("Burn")}, true},
+        {"trade list", {QStringLiteral("Print Trade List"), false, false, true, false, QString()}, true},
+        {"proxies", {QStringLiteral("Print a Proxy"), false, false, true, true, QString()}, false},
     };
     for (const Case& c : cases) {
         QPrinter printer(QPrinter::HighResolution);

@@ -212,13 +212,11 @@ TEST(ProxyWin, RefusesWithoutMasterList)
     EXPECT_EQ(t.env.prompts(),
               std::vector<QString>{"There is no Master Database defined.\rYou must load a Master Database first."});
     EXPECT_EQ(t.env.ui.Messages[0].Style, 64);
-    // An empty active grid: only the beep.
+    // An empty active grid: the command says so.
     t.env.ui.Messages.clear();
-    t.env.st.Settings.Sound = 1;
-    const int beeps = t.env.ui.BeepCount;
     EXPECT_EQ(t.command(2), nullptr);
-    EXPECT_EQ(t.env.ui.BeepCount, beeps + 1);
-    EXPECT_TRUE(t.env.ui.Messages.empty());
+    EXPECT_EQ(t.env.prompts(), std::vector<QString>{"No card list defined"});
+    EXPECT_EQ(t.env.ui.Messages[0].Style, 48);
 }
 
 // Nine sample cards on one sheet: to a PDF file and a PNG picture in the

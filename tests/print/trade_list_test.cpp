@@ -139,8 +139,9 @@ TEST(TradeList, TextFileLayout)
 }
 
 // 150 cards on the recording printer: the left list fills to the bottom
-// reserve, the right list starts at the list top, then a new page starts at
-// its top left; headings at the top of each list.
+// reserve (100/3150 of the page: a row that would end in it goes on in the
+// next list), the right list starts at the list top, then a new page starts
+// at its top left; headings at the top of each list.
 TEST(TradeList, PageFlowOnThePrinter)
 {
     TradeEnv env;
@@ -175,9 +176,12 @@ TEST(TradeList, PageFlowOnThePrinter)
             firstPage2Y = it.Rect.y();
         EXPECT_LE(it.Rect.y() + 40, printer->ScaleHeight());
     }
-    EXPECT_EQ((names[{1, margin}]), 72);
-    EXPECT_EQ((names[{1, right}]), 74);
-    EXPECT_EQ((names[{2, margin}]), 4);
+    // Rows of 40 pixels ending by 3050: from 210 (under the title, the
+    // section heading and the headings) 71 rows, from 130 in the right list
+    // 73, the last 6 on page 2.
+    EXPECT_EQ((names[{1, margin}]), 71);
+    EXPECT_EQ((names[{1, right}]), 73);
+    EXPECT_EQ((names[{2, margin}]), 6);
     // Headings: six per list, narrow columns cut to three letters.
     ASSERT_EQ(headings.size(), 18);
     QStringList first;

@@ -1,6 +1,9 @@
 // The search windows reached from the main window: its search boxes, the
 // Filter, Find and FindNext toolbar buttons and the Query menu.
+#include "app/ui/dialog_box.h"
+#include "app/ui/dialog_box_progress.h"
 #include "mainwin/mainwin_fixture.h"
+#include "platform/ui/query_progress.h"
 #include "search/ui/filters_form.h"
 #include "search/ui/sql_form.h"
 #include "search_window_fixture.h"
@@ -9,8 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,5 +139,92 @@ TEST(MainWindowSearch, FilterButtonAndQueryMenu)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->EntryName(0), "Iceland");
+    editor->findChild<QPushButton*>(QStringLiteral("Cancel_Button"))->click();
+}
+
+namespace {
+
+// The program's own progress box, a window whose keys and clicks come
+// through the window system; it notes the texts it shows.
+struct ProgramBox : DialogBoxProgress {
+    QStringList shown;
+    void Sync() override
+    {
+        if (IsLoaded() && !IsModal())
+            shown << Text();
+        DialogBoxProgress::Sync();
+    }
+};
+
+// Scripted messages beside that box; letting the window system run
+// processes its events.
+struct ProgramBoxUi : ScriptedUiServices {
+    ProgramBox box;
+    ProgressBox& Progress() override { return box; }
+    void DoEvents() override
+    {
+        QApplication::processEvents();
+        ScriptedUiServices::DoEvents();
+    }
+};
+
+} // namespace
+
+// A query whose rows are heavy (a 16 MB sort key for each) takes few engine
+// steps: the progress box still shows at once with its Cancel, and Esc
+// (pressed as the query starts, waiting for the program) or Cancel stops
+// it. The Esc is the box's: the query window, whose Esc is its Cancel,
+// stays open, and the grid keeps its file.
+TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsIt)
+{
+    mwtest::Env env;
+    ProgramBoxUi ui;
+    env.st.Ui = &ui;
+    mwtest::Window w(env);
+    ui.box.SetOwner(w.main.get());
+    std::vector<mwtest::Row> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.push_back({QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')), "IA", 1});
+    const QString inv = mwtest::makeInventory(env.st, env.file("inv.mdb"), rows);
+    w.load(1, inv);
+    ASSERT_EQ(w.grid(1)->Rows(), 24);
+    QueryProgress progress(ui, 0);
+    QueryWatchInstall install(&progress);
+    env.st.Settings.QueryCount = 1;
+    env.st.QueryName[0] = QStringLiteral("Heavy");
+    env.st.QueryText[0] = QStringLiteral("SELECT * FROM Cards ORDER BY hex(zeroblob(8000000)) & Name");
+    w.main->SetQueryMenu();
+    w.main->MenuItem(QStringLiteral("mnuSQLEdit"))->trigger();
+    QApplication::processEvents();
+    SQLForm* editor = w.main->findChild<SQLForm*>(QStringLiteral("SQLForm"));
+    ASSERT_TRUE(editor);
+    auto* test = editor->findChild<QToolButton*>(QStringLiteral("TestBtn"));
+
+    // Esc, waiting for the program as the query starts.
+    QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    test->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_TRUE(ui.Messages.back().Prompt.startsWith(QLatin1String("SQL Error 3059\r"))) << ui.Messages.back().Prompt.toStdString();
+
+    // The box's Cancel, clicked while the query runs.
+    ui.Messages.clear();
+    ui.box.shown.clear();
+    ui.OnDoEvents = [&](int) {
+        if (DialogBox* box = ui.box.Window(); box && box->isVisible())
+            QTest::mouseClick(box->Button(), Qt::LeftButton);
+    };
+    test->click();
+    QApplication::processEvents();
+    ui.OnDoEvents = nullptr;
+    EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QLatin1String("SQL Error 3059\r"))) << ui.Messages[0].Prompt.toStdString();
+    EXPECT_FALSE(ui.box.IsLoaded());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(env.st.Slots.DBName[1], inv);
     editor->findChild<QPushButton*>(QStringLiteral("Cancel_Button"))->click();
 }

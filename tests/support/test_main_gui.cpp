@@ -1,10 +1,21 @@
-#include <QApplication>
+#include "app/ui/program_application.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Offscreen, with the options a test may give it (a screen of its own).
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own application object, so that window tests deliver
+    // their events as the program does.
+    ProgramApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A failure that escapes an event handler fails the test that runs (the
+    // started program puts its own reporter in place while it runs).
+    EscapedErrorScope failing([](const QString& command, const QString& description) {
+        ADD_FAILURE() << "A failure escaped an event handler (" << command.toStdString()
+                      << "): " << description.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -32,6 +33,54 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+namespace {
+
+constexpr QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                               | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions kReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+// Lets others through every folder above path that the test made.
+void letOthersThrough(const QString& path)
+{
+    QString dir = QFileInfo(path).absolutePath();
+    const QString temp = QDir::cleanPath(QDir::tempPath());
+    while (dir.startsWith(temp + QLatin1Char('/'))) {
+        QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ExeOther | QFile::ReadOther | QFile::ExeGroup
+                                       | QFile::ReadGroup);
+        dir = QFileInfo(dir).absolutePath();
+    }
+}
+
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : folder_(folder)
+{
+    letOthersThrough(folder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(QDir(folder).filePath(name), kReadOnlyFile);
+    QFile::setPermissions(folder, kReadOnlyFolder);
+    if (geteuid() == 0)
+        switched_ = setresuid(65534, 65534, 0) == 0;
+    refused_ = geteuid() != 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (switched_)
+        setresuid(0, 0, 0);
+    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString ReadOnlyFolder::WritableFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    letOthersThrough(folder + QStringLiteral("/x"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                      | QFile::ExeOther);
+    return folder;
 }
 
 } // namespace qvtest

@@ -29,4 +29,28 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// A folder that takes no files, as on read-only media: while the object
+// lives the folder and the files in it are read-only, the folders above it
+// let others through, and a process running as root (for whom modes stop
+// nothing) acts as another user (its saved user id brings root back).
+// Files the test writes meanwhile go to a folder made by WritableFolder.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    // False where writes cannot be kept out (root that cannot give up its
+    // rights): the test is then skipped.
+    bool WritesRefused() const { return refused_; }
+    // A folder that the user the test now runs as may write in (made
+    // before the rights are given up).
+    static QString WritableFolder(const QString& folder);
+
+private:
+    QString folder_;
+    bool switched_ = false;
+    bool refused_ = false;
+};
+
 } // namespace qvtest

@@ -2,11 +2,15 @@
 // ships (data/master.txt as built into the build tree): basic lands there are
 // "Island (1)", "Island (2)"..., and many names begin with other names.
 #include "app/first_start.h"
+#include "app/program_kit.h"
 #include "transfer/deck_list.h"
 #include "transfer/deck_list_commands.h"
 #include "transfer/transfer_fixture.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +31,7 @@ protected:
         env.Ui.Messages.clear();
     }
 
-    // Main-deck and sideboard copies per card name of a deck file.
-    static std::map<QString, std::pair<int, int>> counts(const QString& deck)
-    {
-        std::map<QString, std::pair<int, int>> c;
-        for (const auto& r : TransferEnv::rows(deck)) {
-            auto& e = c[r.at("Name").toString()];
-            const int side = r.at("Sideboard").toInt();
-            e.first += r.at("Qty").toInt() - side;
-            e.second += side;
-        }
-        return c;
-    }
+    static std::map<QString, std::pair<int, int>> counts(const QString& deck) { return TransferEnv::deckCounts(deck); }
     static std::pair<int, int> totals(const QString& deck)
     {
         std::pair<int, int> t;
@@ -228,6 +221,63 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
     const QString back = env.file("back.mdb");
     ImportDeckList(env.State, list, back);
     EXPECT_EQ(counts(back), counts(deck));
+}
+
+// Database > Import > Apprentice Deck in the started program, against the
+// master list it ships: description lines that begin with ">" are the list's
+// comments, not cards the master list lacks; a file of random bytes is no
+// deck list, and nothing is made or changed for it.
+TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    QAction* import = program.window().MenuItem("mnuImportAppr");
+    ASSERT_TRUE(import && import->isEnabled());
+    const auto lastPrompt = [&ui] { return ui.Messages.empty() ? QString() : ui.Messages.back().Prompt; };
+
+    const QString red = program.file("red.mdb");
+    ui.OpenFileAnswers = {qvtest::fixture("deck_lists/red_deck_gt_description_lines.txt")};
+    ui.SaveFileAnswers = {red};
+    import->trigger();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("Import complete\r15 cards were added"));
+    EXPECT_EQ(TransferEnv::deckCounts(red), (std::map<QString, std::pair<int, int>>{
+                                   {"Lightning Bolt", {4, 0}}, {"Fireball", {4, 0}},
+                                   {"Goblin Balloon Brigade", {4, 0}}, {"Mons's Goblin Raiders", {4, 0}},
+                                   {"Orcish Artillery", {4, 0}}, {"Hill Giant", {4, 0}}, {"Gray Ogre", {4, 0}},
+                                   {"Stone Rain", {4, 0}}, {"Disintegrate", {4, 0}}, {"Keldon Warlord", {2, 0}},
+                                   {"Mountain", {22, 0}}, {"Shatter", {0, 3}}, {"Red Elemental Blast", {0, 4}},
+                                   {"Smoke", {0, 4}}, {"Flashfires", {0, 4}}}));
+    const auto info = TransferEnv::rows(red, "Info");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].at("Comments").toString(),
+              "> Red Deck Wins, old-frame budget build\r\n"
+              "> 22 lands, burn, and a curve topped by two Keldon Warlords\r\n>\r\n\r\n"
+              "> Sideboard: answers to artifacts, walls and blue");
+
+    // 200 kB of random bytes, into a new deck and into the deck just made.
+    std::mt19937 random(46);
+    QByteArray noise(200 * 1024, Qt::Uninitialized);
+    for (char& b : noise)
+        b = char(random() & 0xFF);
+    const QString dec = program.file("noise.dec");
+    qvtest::writeFile(dec, noise);
+    const QString shown[2] = {st.Slots.DBName[1], st.Slots.DBName[2]};
+    const auto infoBefore = TransferEnv::rows(red, "Info");
+    for (const QString& target : {program.file("noise.mdb"), red}) {
+        SCOPED_TRACE(target.toStdString());
+        ui.OpenFileAnswers = {dec};
+        ui.SaveFileAnswers = {target};
+        import->trigger();
+        EXPECT_EQ(lastPrompt(), QStringLiteral("Import Error\rnoise.dec is not a deck list: it holds bytes no text "
+                                               "holds and names no card of the Master Database.\r"
+                                               "No deck was made or changed."));
+    }
+    EXPECT_EQ(QDir(program.file("")).entryList({"noise*"}, QDir::Files), QStringList{"noise.dec"});
+    EXPECT_EQ(TransferEnv::deckCounts(red).size(), 15u);
+    EXPECT_EQ(TransferEnv::rows(red, "Info"), infoBefore);
+    EXPECT_EQ(st.Slots.DBName[1], shown[0]);
+    EXPECT_EQ(st.Slots.DBName[2], shown[1]);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/text/vb_error.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -64,8 +65,11 @@ TEST(DeckListLine, TableOfLines)
         {"Sideboard:", K::SideboardMarker, 1, false, "", "", "", ""},
         {"  SIDEBOARD: ", K::SideboardMarker, 1, false, "", "", "", ""},
         {"Sideboard\t", K::SideboardMarker, 1, false, "", "", "", ""},
-        // "#" starts a heading, not a card.
+        // "#" and ">" start a heading or a description, not a card.
         {"# Creatures (12)", K::NoCard, 1, false, "", "", "", "# Creatures (12)"},
+        {"> Mono red, 22 lands", K::NoCard, 1, false, "", "", "", "> Mono red, 22 lands"},
+        {">4 Forest", K::NoCard, 1, false, "", "", "", ">4 Forest"},
+        {"  >", K::NoCard, 1, false, "", "", "", "  >"},
         {"2 Ertai, Wizard Adept", K::Card, 2, false, "Ertai, Wizard Adept", "", "", ""},
         {"1 Jester's Cap", K::Card, 1, false, "Jester's Cap", "", "", ""},
         {"1 Will-o'-the-Wisp", K::Card, 1, false, "Will-o'-the-Wisp", "", "", ""},
@@ -333,10 +337,7 @@ TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
 TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
 {
     const QString deck = env.file("deck.mdb");
-    env.Ui.OnDoEvents = [this](int) {
-        if (env.Ui.Box.Text() == QStringLiteral("Importing... #2"))
-            env.Ui.Box.ButtonClicked();
-    };
+    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
     ImportDeckList(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     // The deck did not exist: none is made, no half-built file is left, and
@@ -349,14 +350,39 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     // An existing deck keeps its rows.
     env.Ui.OnDoEvents = nullptr;
     ImportDeckList(env.State, writeDec("4 Forest\n"), deck);
-    env.Ui.OnDoEvents = [this](int) {
-        if (env.Ui.Box.Text() == QStringLiteral("Importing... #2"))
-            env.Ui.Box.ButtonClicked();
-    };
+    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
     ImportDeckList(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
     EXPECT_EQ(env.State.Slots.DBName[1], deck);
+}
+
+// A long list: the progress box is redrawn a few times a second, not for
+// every line, and Cancel still stops the import wherever it is pressed.
+TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
+{
+    QByteArray text;
+    for (int i = 0; i < 10000; ++i)
+        text += i % 2 ? "1 Forest\r\n" : "2 Disenchant\r\n";
+    const QString dec = writeDec(text);
+    const QString deck = env.file("long.mdb");
+    QElapsedTimer took;
+    took.start();
+    ImportDeckList(env.State, dec, deck);
+    const qint64 ms = took.elapsed();
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r10000 cards were added"));
+    const qsizetype redrawn = env.Ui.Box.Texts.filter(QStringLiteral("Importing... #")).size();
+    EXPECT_LE(redrawn, 2 + ms / 25) << ms << " ms";
+    EXPECT_LE(env.Ui.DoEventsCount, 3 + ms / 25) << ms << " ms";
+
+    // Cancel pressed once the box shows a count of rows.
+    env.Ui.OnDoEvents = [this](int) {
+        if (env.Ui.Box.Text().startsWith(QStringLiteral("Importing... #")))
+            env.Ui.Box.ButtonClicked();
+    };
+    ImportDeckList(env.State, dec, deck);
+    EXPECT_EQ(env.prompts().last(), QStringLiteral("Import canceled\rNo cards were added"));
+    EXPECT_EQ(TransferEnv::rows(deck).size(), 10000u);
 }
 
 TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)
@@ -397,13 +423,7 @@ TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
     ImportDeckList(env.State, dec, back);
     // Per card: main deck and sideboard counts as in the source.
     auto counts = [](const QString& path) {
-        std::map<QString, std::pair<int, int>> c;
-        for (const auto& r : TransferEnv::rows(path)) {
-            auto& e = c[r.at("Name").toString()];
-            const int side = r.at("Sideboard").toInt();
-            e.first += r.at("Qty").toInt() - side;
-            e.second += side;
-        }
+        auto c = TransferEnv::deckCounts(path);
         c.erase(QStringLiteral("Ertai, Wizard Adept"));
         return c;
     };

@@ -11,6 +11,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QDir>
+#include <QApplication>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QScrollBar>
+#include <QScreen>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -125,4 +134,44 @@ TEST(LogViewer, YesShowsTheNewLogAgain)
     ShowLogFile(env.st, w.main.get(), log);
     ASSERT_TRUE(waitFor([&] { return shownLines(browserOf(env.st)).size() == 2; }));
     EXPECT_EQ(shownLines(browserOf(env.st)), QStringList({"second run", "Line 2: Bolt"}));
+}
+
+// A log shown in the program's own window opens as the desktop's editor
+// would show it, in a normal window (one that does not lean on the desktop
+// to maximise it), at a size that shows it: a transfer log as the final
+// pass writes it (the deck's path on its first line, rules of 77 dashes,
+// one line per card), each line on one line of the window and all of them
+// in sight, the path whole in the address box, the window on the screen.
+TEST(LogViewer, OpensAtASizeThatShowsItsLines)
+{
+    Env env;
+    Window w(env);
+    DesktopOpener opener(std::nullopt);
+    const QString folder = env.file("Decks of the season with rather long names/");
+    QDir().mkpath(folder);
+    const QString log = folder + "exd2in.txt";
+    const QByteArray rule(77, '-');
+    qvtest::writeFile(log, "DeckName: " + folder.toUtf8() + "Thunderous Wrath of the Ancient Colossus.mdb\r\n" + rule +
+                               "\r\nError Log of Cards that your Inventory didn't have / was short:\r\n" + rule +
+                               "\r\n\r\nDeck is missing  4 Creature Thunderous Wrath of the Ancient Colossus(s) from 4E.\r\n"
+                               "Deck is missing  1 Land Forest (1)(s) from 4E.\r\n");
+    ShowLogFile(env.st, w.main.get(), log);
+    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    frmBrowser* b = browserOf(env.st);
+    QApplication::processEvents();
+    EXPECT_FALSE(b->isMaximized());
+    EXPECT_TRUE(b->screen()->availableGeometry().contains(b->frameGeometry()));
+    // Every line of the log on one line, all of them in the view.
+    QTextBrowser* text = b->Browser();
+    QTextDocument* doc = text->document();
+    const QSize view = text->viewport()->size();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString() << " wraps in " << view.width() << " pixels";
+    EXPECT_LE(doc->idealWidth(), view.width());
+    EXPECT_LE(doc->size().height(), view.height());
+    // The path whole in the address box.
+    QLineEdit* address = b->AddressBox()->lineEdit();
+    EXPECT_EQ(address->text(), log);
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->contentsRect().width() - 4)
+        << "the address box cuts the path";
 }

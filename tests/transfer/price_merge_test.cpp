@@ -1,15 +1,23 @@
 #include "app/first_start.h"
+#include "app/program_kit.h"
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 #include "transfer/transfer_fixture.h"
+#include "transfer/ui/edition_form.h"
 
 #include "support/card_file_builder.h"
+#include "support/modal_answer.h"
 
+#include <QAction>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+constexpr float NoNumber = -1; // the price field holds no number
 
 struct LineCase {
     const char* Line;
@@ -29,7 +37,10 @@ void checkTable(int kind, const std::vector<LineCase>& cases)
             continue;
         EXPECT_EQ(p->Name, QString::fromUtf8(c.Name));
         EXPECT_EQ(p->Tag, QString::fromUtf8(c.Tag));
-        EXPECT_FLOAT_EQ(p->Price, c.Price);
+        EXPECT_EQ(p->PriceRead, c.Price != NoNumber) << p->PriceText.toStdString();
+        if (c.Price != NoNumber) {
+            EXPECT_FLOAT_EQ(p->Price, c.Price);
+        }
     }
 }
 
@@ -83,8 +94,10 @@ TEST(PriceList, DealerLines)
                    {"Plague Rats (Strange),1, C, Black, a, b, c, d", true, "Plague Rats", "STRANGE", 1.0f},
                    {"Forest (76,0.05, L, Land, a, b, c, d", true, "Forest", "", 0.05f},
                    {"B.F.M. (Big Furry Monster),3, R, Black, a, b, c, d", true, "B.F.M. (Big Furry Monster)", "", 3.0f},
-                   {"Free Card,n/a, C, Red, a, b, c, d", true, "Free Card", "", 0.0f},
-                   {"No blank after,1,2,3,4,5,6,7", true, "No blank after", "", 123456.7f},
+                   {"Free Card,n/a, C, Red, a, b, c, d", true, "Free Card", "", NoNumber},
+                   {"Zero,0.00, C, Red, a, b, c, d", true, "Zero", "", 0.0f},
+                   {"No blank after,1,2,3,4,5,6,7", true, "No blank after", "", NoNumber},
+                   {"Card,Price,Rarity,Color,Type,Set,Stock,Condition", true, "Card", "", NoNumber},
                    {"Six commas,1, C, Red, a, b, c", false, "", "", 0},
                    {"Nine,commas,1, C, Red, a, b, c, d, e", false, "", "", 0},
                    {"no comma at all", false, "", "", 0},
@@ -103,11 +116,44 @@ TEST(PriceList, GenericLines)
                                 {"Lightning Bolt,  0.25", true, "Lightning Bolt", "", 0.25f},
                                 {"Lightning Bolt  ,0.25", true, "Lightning Bolt", "", 0.25f},
                                 {"Serra Angel (1)  $2,50", true, "Serra Angel (1)", "", 2.5f},
-                                {"  Lightning Bolt 1", true, "", "", 1.0f},
+                                {"  Lightning Bolt 1", true, "", "", NoNumber},
                                 {"Bolt", false, "", "", 0},
                                 {"Bolt1", false, "", "", 0},
                                 {"Bolt 1.00", false, "", "", 0},
                                 {"abc, 1", true, "abc", "", 1.0f},
+                                // The field after the name, up to the next separator.
+                                {"Lightning Bolt,1.52,", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt,1.52,4E,", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt,0.5,   ", true, "Lightning Bolt", "", 0.5f},
+                                {"Lightning Bolt,,1.52", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt  1.52,", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt  1.52, NM", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt  1.52  4E", true, "Lightning Bolt", "", 1.52f},
+                                {"Lightning Bolt,1.52  foil", true, "Lightning Bolt,1.52", "", NoNumber},
+                                {"Lightning Bolt,4E,1.52", true, "Lightning Bolt", "", NoNumber},
+                                // Names and values in double quotes.
+                                {"\"Lightning Bolt\",\"1.52\",", true, "Lightning Bolt", "", 1.52f},
+                                {"\"Borrowing 100,000 Arrows\",0.25,", true, "Borrowing 100,000 Arrows", "", 0.25f},
+                                {"\"Ach! Hans, Run!\"\"\",2,", true, "Ach! Hans, Run!\"", "", 2.0f},
+                                {"\"Borrowing 100,000 Arrows\"  0.25", true, "Borrowing 100,000 Arrows", "", 0.25f},
+                                {"\"Lightning Bolt\"", false, "", "", 0},
+                                {"\"Unclosed,1.00", true, "\"Unclosed", "", 1.0f},
+                                // Thousands and decimal separators, either way round.
+                                {"\"Black Lotus\",\"1,234.56\",", true, "Black Lotus", "", 1234.56f},
+                                {"\"Black Lotus\",\"1.234,56\",", true, "Black Lotus", "", 1234.56f},
+                                {"Black Lotus  1,234.56", true, "Black Lotus", "", 1234.56f},
+                                {"Black Lotus  1.234,56", true, "Black Lotus", "", 1234.56f},
+                                {"Black Lotus  1 234,56", true, "Black Lotus", "", 1234.56f},
+                                {"Black Lotus  $1,234,567", true, "Black Lotus", "", 1234567.0f},
+                                {"Black Lotus  2,50 \xe2\x82\xac", true, "Black Lotus", "", 2.5f},
+                                // No number: reported, never guessed.
+                                {"Lightning Bolt,n/a,", true, "Lightning Bolt", "", NoNumber},
+                                {"Lightning Bolt,1.52.3,", true, "Lightning Bolt", "", NoNumber},
+                                {"Lightning Bolt,-1.52,", true, "Lightning Bolt", "", NoNumber},
+                                {"Lightning Bolt,1e5,", true, "Lightning Bolt", "", NoNumber},
+                                {"Lightning Bolt  12 34", true, "Lightning Bolt", "", NoNumber},
+                                {"Lightning Bolt  1,23.45", true, "Lightning Bolt", "", NoNumber},
+                                {"Card Name,Price,", true, "Card Name", "", NoNumber},
                             });
 }
 
@@ -160,9 +206,13 @@ TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
 
 TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
 {
+    // A list with no price line in it is no price list.
     PriceMergeResult r = MergePriceListFile(State, GenericList, list("\r\n\r\n"), db, "SELECT * FROM Cards ");
-    EXPECT_EQ(r.Updated, 0);
-    EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "", "--- end of list ---"}));
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_EQ(prompts().back(), "list.txt is not a generic price list.\rNone of its lines holds a card name and "
+                                "a price in the form\r\nCardName (2 spaces) Value\r\nor CardName,Value.\r"
+                                "No prices were changed.");
+    EXPECT_FALSE(QFile::exists(State.AppDir + "PriceErr.txt"));
 
     Ui.OnDoEvents = [this](int n) {
         if (n > 2)
@@ -194,11 +244,12 @@ TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
     EXPECT_FALSE(r.ViewLog);
     const QStringList p = prompts();
     EXPECT_EQ(p.first(), "Card Value List must be in the format:\r\nCardName (2 spaces) Value");
-    EXPECT_EQ(p.last(), "Merge complete\r1 cards were updated\r\n\r\nDo you want to view the error file?");
+    EXPECT_EQ(p.last(), "Merge complete\r1 cards were updated\r\n0 cards were not found\r\n0 lines were passed over"
+                        "\r\n\r\nDo you want to view the error file?");
     EXPECT_EQ(State.Slots.DBName[State.ActiveGrid], db);
 
     // A cancelled chooser changes nothing.
-    Ui.OpenFileAnswers = {l, db};
+    Ui.OpenFileAnswers = {list("Forest (4th),0.40, L, Land, a, b, c, d\r\n"), db};
     r = ImportPricesCommand(State, NonFoilList, [](AppState&, const QString&) { return std::optional<QString>(); });
     EXPECT_EQ(r.Updated, -1);
     EXPECT_EQ(prompts().back(), "Update prices canceled");
@@ -239,11 +290,13 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         int Updated;
         int NotFound;
         int ZeroPrice;
+        int NoNumber;     // the column line, "n/a"
+        int NotPriceLine; // the title line
         int Repeated;
     } cases[] = {
-        {"prices/dealer_nonfoil.txt", NonFoilList, 11, 2, 2, 2},
-        {"prices/dealer_foil.txt", FoilList, 0, 2, 1, 0}, // the master holds no foil printing
-        {"prices/generic_two_blanks_and_commas.txt", GenericList, 29, 1, 1, 1},
+        {"prices/dealer_nonfoil.txt", NonFoilList, 11, 2, 0, 2, 1, 2},
+        {"prices/dealer_foil.txt", FoilList, 0, 2, 0, 1, 1, 0}, // the master holds no foil printing
+        {"prices/generic_two_blanks_and_commas.txt", GenericList, 29, 1, 1, 0, 0, 1},
     };
     std::vector<QString> merged;
     std::vector<QStringList> logs;
@@ -255,6 +308,8 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         EXPECT_EQ(r.Updated, c.Updated) << prompts().join("|").toStdString();
         EXPECT_EQ(r.NotFound, c.NotFound);
         EXPECT_EQ(r.ZeroPrice, c.ZeroPrice);
+        EXPECT_EQ(r.NoNumber, c.NoNumber);
+        EXPECT_EQ(r.NotPriceLine, c.NotPriceLine);
         EXPECT_EQ(r.Repeated, c.Repeated);
         logs.push_back(QString::fromUtf8(qvtest::readFile(r.LogPath)).split("\r\n"));
     }
@@ -288,9 +343,129 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         else
             EXPECT_NEAR(got[0].toDouble(), p.Values[0], 1e-4);
     }
-    EXPECT_EQ(logs[0].mid(2, 2), QStringList({"Black Lotus" + QString(18, ' ') + "Edition=AL",
-                                              "Mind Twist" + QString(19, ' ') + "Edition=REVISED"}));
+    EXPECT_EQ(logs[0].mid(2, 4),
+              QStringList({"Card" + QString(25, ' ') +
+                               "Price \"Price,Rarity,Color,Type,Set,Stock,Condition\" is no number (line 2)",
+                           "Black Lotus" + QString(18, ' ') + "Edition=AL",
+                           "Mahamoti Djinn" + QString(15, ' ') + "Price \"n/a\" is no number (line 9)",
+                           "Mind Twist" + QString(19, ' ') + "Edition=REVISED"}));
     EXPECT_EQ(logs[2].mid(2, 1), QStringList({"Force of Will" + QString(16, ' ') + "Edition=(none)"}));
+}
+
+// Price lists in the shapes spreadsheets and shops write them, merged from
+// the menu into the master list the program ships: the common CSV form (an
+// empty field at the end of every line, names and values in double quotes
+// where they hold a comma, thousands separators), and two-blank lines with
+// thousands separators either way round. Every stored value below is counted
+// by hand from the two files.
+TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    st.Settings.CardValueFactor = 1.0f;
+    const QString master = st.Slots.DBName[MasterDatabase];
+    ASSERT_FALSE(master.isEmpty());
+    const auto prompts = [&ui] {
+        QStringList p;
+        for (const auto& m : ui.Messages)
+            p << m.Prompt;
+        return p;
+    };
+    const auto valueOf = [&master](const QString& name, const QString& edition) {
+        for (const auto& r : TransferEnv::rows(master))
+            if (r.at("Name").toString() == name && r.at("Edition").toString() == edition)
+                return r.at("Value");
+        ADD_FAILURE() << "no row " << name.toStdString() << " " << edition.toStdString();
+        return QVariant();
+    };
+    // Import Card Prices > Generic Price List, every edition.
+    const auto mergeGeneric = [&](const char* file) {
+        ui.Messages.clear();
+        ui.OpenFileAnswers = {qvtest::fixture(QString::fromLatin1(file)), master};
+        ui.MessageAnswers = {msgresult::No};
+        qvtest::ModalAnswer<EditionForm> editions([](EditionForm& f) {
+            f.findChild<QRadioButton*>("OptEdition0")->click(); // All
+            f.findChild<QPushButton*>("OK_Button")->click();
+        });
+        program.window().MenuItem("mnuimportprices3")->trigger();
+        EXPECT_TRUE(editions.answered());
+        return prompts();
+    };
+
+    // The CSV list is no dealer list: refused before anything is asked or changed.
+    ui.OpenFileAnswers = {qvtest::fixture("prices/generic_csv_trailing_field.csv"), master};
+    ui.MessageAnswers = {msgresult::No};
+    {
+        qvtest::ModalAnswer<EditionForm> editions([](EditionForm& f) {
+            f.findChild<QRadioButton*>("OptEdition0")->click();
+            f.findChild<QPushButton*>("OK_Button")->click();
+        });
+        program.window().MenuItem("mnuimportprices0")->trigger();
+        EXPECT_FALSE(editions.answered()) << "the editions were asked for";
+    }
+    EXPECT_EQ(prompts(), QStringList({"generic_csv_trailing_field.csv is not a Magic Traders price list.\r"
+                                      "None of its lines holds a card name and a price among the eight "
+                                      "comma-separated fields of that list.\rNo prices were changed."}));
+    EXPECT_EQ(ui.OpenFileAnswers.size(), 1u) << "the database was asked for";
+    EXPECT_TRUE(valueOf("Lightning Bolt", "A").isNull());
+    EXPECT_FALSE(QFile::exists(st.AppDir + "PriceErr.txt"));
+
+    QStringList p = mergeGeneric("prices/generic_csv_trailing_field.csv");
+    EXPECT_EQ(p.last(), "Merge complete\r29 cards were updated\r\n1 card was not found\r\n"
+                        "4 lines were passed over\r\n\r\nDo you want to view the error file?");
+    EXPECT_EQ(QString::fromUtf8(qvtest::readFile(st.AppDir + "PriceErr.txt")).split("\r\n"),
+              QStringList({"Error Log of Cards that could not be updated", "",
+                           "Card" + QString(25, ' ') + "Price \"Price\" is no number (line 1)",
+                           "Borrowing 100,000 Arrows" + QString(5, ' ') + "Edition=(none)",
+                           "Wrath of God" + QString(17, ' ') + "Price \"n/a\" is no number (line 10)",
+                           "Giant Growth" + QString(17, ' ') + "Price \"1.52.3\" is no number (line 15)", "",
+                           "Lines passed over for a price of 0: 1", "--- end of list ---", ""}));
+
+    p = mergeGeneric("prices/generic_two_blanks_thousands.txt");
+    EXPECT_EQ(p.last(), "Merge complete\r8 cards were updated\r\n0 cards were not found\r\n"
+                        "1 line was passed over\r\n\r\nDo you want to view the error file?");
+
+    const double None = -1;
+    const struct Stored {
+        const char* Line; // the line of the list
+        const char* Name;
+        const char* Edition;
+        double Value;     // None: the row keeps no value
+    } stored[] = {
+        {"Lightning Bolt,1.52,", "Lightning Bolt", "A", 1.52},
+        {"Lightning Bolt,1.52,", "Lightning Bolt", "4E", 1.52},
+        {"Serra Angel,0.89,", "Serra Angel", "RV", 0.89},
+        {"\"Black Lotus\",\"1,234.56\",", "Black Lotus", "A", 1234.56},
+        {"\"Mox Sapphire\",\"1.234,56\",", "Mox Sapphire", "A", 1234.56},
+        {"\"Time Walk\",$950.00,", "Time Walk", "A", 950},
+        {"\"Nevinyrral's Disk\",2.10,", "Nevinyrral's Disk", "4E", 2.1},
+        {"\"Island\",0.05,", "Island (3)", "RV", 0.05},
+        {"\"Island\",0.05,", "Island (1)", "A", 0.05},
+        {"Wrath of God,n/a,", "Wrath of God", "A", None},
+        {"Zombie Master,0.00,", "Zombie Master", "RV", None},
+        {"Llanowar Elves,0.5,", "Llanowar Elves", "4E", 0.5},
+        {"Shivan Dragon,12,", "Shivan Dragon", "A", 12},
+        {"Dark Ritual,\"1,05\",", "Dark Ritual", "RV", 1.05},
+        {"Giant Growth,1.52.3,", "Giant Growth", "A", None},
+        {"Mox Ruby  1,150.00", "Mox Ruby", "A", 1150},
+        {"Mox Pearl  1.150,00", "Mox Pearl", "A", 1150},
+        {"Mox Jet  $1,075.50", "Mox Jet", "A", 1075.5},
+        {"Ancestral Recall  1 250,00", "Ancestral Recall", "A", 1250},
+        {"Timetwister  1,200.00  NM", "Timetwister", "A", 1200},
+        {"Mox Emerald  1,050.00,", "Mox Emerald", "A", 1050},
+        {"Sol Ring  45, ", "Sol Ring", "RV", 45},
+        {"Bayou  12 34", "Bayou", "A", None},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(c.Line);
+        const QVariant v = valueOf(QString::fromUtf8(c.Name), QString::fromUtf8(c.Edition));
+        if (c.Value == None) {
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        } else {
+            EXPECT_NEAR(v.toDouble(), c.Value, 1e-4);
+        }
+    }
 }
 
 } // namespace

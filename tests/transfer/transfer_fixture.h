@@ -91,4 +91,17 @@ struct TransferEnv : DbTestEnv {
         db->Close();
         return out;
     }
+
+    // Main-deck and sideboard copies per card name of a deck file.
+    static std::map<QString, std::pair<int, int>> deckCounts(const QString& path)
+    {
+        std::map<QString, std::pair<int, int>> c;
+        for (const auto& r : rows(path)) {
+            auto& e = c[r.at(QStringLiteral("Name")).toString()];
+            const int side = r.at(QStringLiteral("Sideboard")).toInt();
+            e.first += r.at(QStringLiteral("Qty")).toInt() - side;
+            e.second += side;
+        }
+        return c;
+    }
 };

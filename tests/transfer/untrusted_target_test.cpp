@@ -42,6 +42,9 @@ struct Planted {
     const char* sql;
     const char* named;  // nullptr: harmless, the command must work as on a clean file
     bool readInPlace = false;  // stands in for a table: the file is not opened at all
+    // Cards given another definition (after sql): its CREATE text with pattern replaced.
+    const char* pattern = nullptr;
+    const char* replacement = nullptr;
 };
 
 const Planted kPlanted[] = {
@@ -60,7 +63,23 @@ const Planted kPlanted[] = {
     {"foreign table with a huge check",
      "CREATE TABLE Big (a TEXT CHECK (length(printf('%.*c', 1000000000, 'x')) > 0))", "table \"Big\""},
     {"harmless foreign table", "CREATE TABLE Other (a TEXT, b INTEGER); INSERT INTO Other VALUES ('keep', 1)", nullptr},
+    // Clauses of the table's own definition that delete or drop rows inside
+    // the commands' writes, or fail every write.
+    {"unique name, conflicts replace", "", "table \"Cards\"", false, "\\n\\)$",
+     ",\n  UNIQUE (\"Name\") ON CONFLICT REPLACE\n)"},
+    {"unique key, conflicts ignored", "", "table \"Cards\"", false, "\\n\\)$",
+     ",\n  UNIQUE (\"Name\", \"Edition\") ON CONFLICT IGNORE\n)"},
+    {"not null, conflicts ignored", "UPDATE Cards SET Note = 'kept'", "table \"Cards\"", false, "\"Note\" TEXT\\(60\\)",
+     "\"Note\" TEXT(60) NOT NULL ON CONFLICT IGNORE"},
+    {"integer primary key, conflicts replace", "", "table \"Cards\"", false, "\"Qty\" SMALLINT",
+     "\"Qty\" INTEGER PRIMARY KEY ON CONFLICT REPLACE"},
+    {"integer primary key", "", "table \"Cards\"", false, "\"Qty\" SMALLINT", "\"Qty\" INTEGER PRIMARY KEY"},
+    {"column named rowid", "ALTER TABLE Cards ADD COLUMN rowid INTEGER", "table \"Cards\"", true},
+    {"column of another collation", "", "table \"Cards\"", false, "\"Name\" TEXT\\(40\\) COLLATE NOCASE",
+     "\"Name\" TEXT(40) COLLATE RTRIM"},
+    {"index of an unknown collation", "CREATE INDEX Alien ON Cards (Name COLLATE qv_alien)", "index \"Alien\""},
 };
+
 
 struct Env : TransferEnv {
     Env()
@@ -172,7 +191,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             SCOPED_TRACE(std::string(c.what) + " / " + p.what);
             Env env;
             const QString target = env.cardFile("target.mdb", c.kind);
-            qvtest::Plant(target, QString::fromLatin1(p.sql));
+            qvtest::PlantCase(target, p.sql, p.pattern, p.replacement);
             const QByteArray before = qvtest::FileHash(target);
             // The tools below a menu command throw their failure to it, which reports it.
             QStringList thrown;
@@ -313,7 +332,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
             SCOPED_TRACE(std::string(c.what) + " / " + p.what);
             Env env;
             const QString target = env.cardFile("target.mdb", Deck);
-            qvtest::Plant(target, QString::fromLatin1(p.sql));
+            qvtest::PlantCase(target, p.sql, p.pattern, p.replacement);
             const QByteArray before = qvtest::FileHash(target);
             const QStringList prompts = runInWindow(c, target);
             if (p.named) {

@@ -8,6 +8,13 @@
 #include "db/card_database.h"
 
 #include <QPainter>
+#include <QRegion>
+
+namespace {
+// The bars' purple, and the counts drawn on it (white: 9.4:1).
+const QColor BarColor(0x80, 0x00, 0x80);
+const QColor OnBarColor(Qt::white);
+} // namespace
 
 frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt::Window), state_(state)
 {
@@ -83,12 +90,32 @@ void frmManaCurve::paintEvent(QPaintEvent*)
     for (int i = 1; i <= 7; ++i)
         textAt(i - 0.75, 0, i == 1 ? QStringLiteral("0-1") : i == 7 ? QStringLiteral("7+") : QLatin1Char(' ') + QString::number(i));
     textAt(3, -1.25, QStringLiteral("Casting Cost"));
+    const QColor onGrey = painter.pen().color();
+    const QFontMetrics fm = painter.fontMetrics();
     for (int i = 1; i <= 7; ++i) {
         const int64_t n = counts_[size_t(i - 1)];
         if (n == 0)
             continue;
-        painter.fillRect(QRectF(QPointF(px(i - 1), py(double(n))), QPointF(px(i), py(0))), QColor(0x80, 0x00, 0x80));
-        textAt(i - 0.75, double(n) - 0.25, QLatin1Char(' ') + QString::number(n));
+        const QRect bar = QRectF(QPointF(px(i - 1), py(double(n))), QPointF(px(i), py(0))).toRect();
+        painter.fillRect(bar, BarColor);
+        // The count stands inside the top of its bar, in white on the
+        // purple. A bar too low to hold it has it standing on its top
+        // instead, clear of the bucket's label below; what of a count lies
+        // on the grey (beside the bar, above it) is in the window's text
+        // colour, so that all of it reads.
+        const QString count = QLatin1Char(' ') + QString::number(n);
+        QPointF at(px(i - 0.75), py(double(n) - 0.25));
+        if (at.y() + fm.height() > bar.bottom())
+            at.setY(bar.top() - fm.height());
+        at.ry() += fm.ascent();
+        painter.save();
+        painter.setClipRect(bar);
+        painter.setPen(OnBarColor);
+        painter.drawText(at, count);
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(bar)));
+        painter.setPen(onGrey);
+        painter.drawText(at, count);
+        painter.restore();
     }
 }
 

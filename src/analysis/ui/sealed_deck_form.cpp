@@ -100,7 +100,7 @@ void SealedDeck::build()
     cardList_ = control<QListWidget>(this, QStringLiteral("CardList"), 45, 1176, 3252, 4050);
     cardList_->setFont(ArialFont());
     // Tab stops in dialog units of the window's font.
-    cardList_->setItemDelegate(new TabStopDelegate({.At = {15, 95, 109}, .UnitsOf = this}, cardList_));
+    cardList_->setItemDelegate(new TabStopDelegate({.At = {15, 95, 109}, .Columns = true, .UnitsOf = this}, cardList_));
     cardList_->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));
     auto* clear = button(this, QStringLiteral("ClearBtn"), QStringLiteral("&Clear"), 3372, 1176, 1176, 324);
     auto* print = button(this, QStringLiteral("Print"), QStringLiteral("&Print"), 3372, 1548, 1176, 324);

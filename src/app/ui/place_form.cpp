@@ -1,8 +1,10 @@
 #include "app/ui/place_form.h"
 
 #include "app/form_placement.h"
+#include "app/ui/window_metrics.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -16,9 +18,13 @@ QRect screenArea(QWidget* form)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The window's outer box. A window not shown yet has no frame: the frame it
+// will get is counted in, so that the box placed is the one the user sees.
 FormRect formRect(QWidget* form, const QRect& area)
 {
-    const QRect g = form->isWindow() ? form->frameGeometry() : form->geometry();
+    QRect g = form->isWindow() ? form->frameGeometry() : form->geometry();
+    if (form->isWindow() && !form->isVisible() && g.size() == form->size())
+        g.setSize(g.size().grownBy(WindowFrame(form)));
     return FormRect{double(g.x() - area.x()), double(g.y() - area.y()), double(g.width()), double(g.height())};
 }
 
@@ -38,9 +44,16 @@ void CenterForm(QWidget* form)
 {
     if (!form)
         return;
+    // A window laid out by its layout gets its size when it is shown: it
+    // takes that size now, so that the box centred is the box that opens.
+    if (form->isWindow() && !form->isVisible() && form->layout() && !form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
     const QRect area = screenArea(form);
     const FormRect before = formRect(form, area);
-    apply(form, area, before, CenteredForm(before, area.width(), area.height()));
+    // Centred, and never past the screen's edges: a window larger than the
+    // screen starts at its top left corner.
+    apply(form, area, before,
+          KeepFormOnScreen(CenteredForm(before, area.width(), area.height()), area.width(), area.height()));
 }
 
 void KeepFormOnScreen(QWidget* form)

@@ -40,12 +40,35 @@ QList<TabStopDelegate::Field> TabStopDelegate::ShownFields(const QString& text, 
     double x = RowTextIndent;
     const QStringList fields = text.split(QLatin1Char('\t'));
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            x = nextStop(x, unit);
+        if (i > 0) {
+            // A column starts at the stop after the one before it; past the
+            // last stop a field follows the text before it.
+            const double from = stops_.Columns ? out.last().X : x;
+            x = nextStop(from, unit);
+            if (stops_.Columns && x <= from)
+                x = out.last().X + fm.horizontalAdvance(out.last().Text) + ColumnGap;
+        }
         if (i > 0 && x >= visible)
             break;
         out.append({x, fields.at(i)});
         x += fm.horizontalAdvance(fields.at(i));
+    }
+    if (!stops_.Columns)
+        return out;
+    // The last field shown comes in from the view's right edge, as far as
+    // the start of the field before it allows.
+    if (stops_.HideBeyondView && out.size() > 1 && visible < std::numeric_limits<int>::max()) {
+        Field& last = out.last();
+        const double end = visible - RowTextIndent;
+        const double width = fm.horizontalAdvance(last.Text);
+        if (last.X + width > end)
+            last.X = std::max(out[out.size() - 2].X + ColumnGap, std::min(last.X, end - width));
+    }
+    // Each field ends before the next one begins.
+    for (qsizetype i = 0; i + 1 < out.size(); ++i) {
+        const double room = out[i + 1].X - out[i].X - ColumnGap;
+        if (fm.horizontalAdvance(out[i].Text) > room)
+            out[i].Text = fm.elidedText(out[i].Text, Qt::ElideRight, std::max(0.0, room));
     }
     return out;
 }

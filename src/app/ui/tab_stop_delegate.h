@@ -17,6 +17,13 @@ struct TabStops {
     // list's visible width, so what a list keeps out of sight stays hidden
     // also when it is scrolled sideways.
     bool HideBeyondView = false;
+    // The fields stand in columns: each at its own stop (the one after the
+    // stop of the field before it), and a field wider than its column is
+    // cut with an ellipsis where the next one begins, never drawn into it.
+    // With HideBeyondView the last field shown that the view's right edge
+    // would cut moves in to end inside the view (the field before it gives
+    // way), so that it is read whole.
+    bool Columns = false;
     const QWidget* UnitsOf = nullptr;
     // A character shown as another (the text curve's bar, code 127, as a block).
     QChar ShownFrom{};
@@ -36,8 +43,12 @@ public:
         double X;
         QString Text;
     };
-    // The drawn fields of a row and their left edges inside the row.
+    // The drawn fields of a row (cut where they are cut) and their left
+    // edges inside the row.
     QList<Field> ShownFields(const QString& text, const QFont& font, const QWidget* list) const;
+    const TabStops& Stops() const { return stops_; }
+    // Space kept between a field cut at a column and the next field.
+    static constexpr double ColumnGap = 3;
 
 private:
     // The first stop right of `x` (pixels); `x` itself when no stop lies there.

@@ -25,6 +25,7 @@ void OpenRecordEditor(Main& main, EditCardMode mode)
     if (ShowEditCard(st, locked, mode, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
+            main.UpdateCardCount(grid);
         } catch (...) {
             TraceCaught("showing the edited rows");
         }

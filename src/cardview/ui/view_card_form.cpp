@@ -30,6 +30,9 @@
 
 namespace {
 
+// The smallest size a type line is made to fit its label.
+constexpr double TypeLabelLeastPoints = 6.5;
+
 // The View Card page's design size (twips).
 constexpr int FaceWidth = 3855;
 constexpr int FaceHeight = 5580;
@@ -259,7 +262,8 @@ void viewcardform::Apply(const ViewCardData& d)
     SetImage(cardbgimage_, d.Frame);
     namelabel_->setText(d.NameLabel);
     PTLabel_->setText(d.PTLabel);
-    TypeLabel_->setText(d.TypeLabel);
+    typeText_ = d.TypeLabel;
+    FitTypeLabel();
     if (d.CostColor) {
         QPalette p = costlabel_[0]->palette();
         p.setColor(QPalette::WindowText,
@@ -377,6 +381,7 @@ void viewcardform::KeepCardAspect()
 void viewcardform::RelayoutCardLabels()
 {
     ResizeLabelFont(TypeLabel_, QStringLiteral("Arial"), 10);
+    FitTypeLabel();
     costlabel_[1]->resize(costlabel_[1]->width(), costlabel_[0]->height());
     FitCostLabels();
     ResizeLabelFont(PTLabel_, QStringLiteral("Arial"), 10);
@@ -404,6 +409,19 @@ void viewcardform::FitCostLabels()
         f.setPointSizeF(f.pointSizeF() - 0.5);
     costlabel_[0]->setFont(f);
     costlabel_[1]->setFont(f);
+}
+
+void viewcardform::FitTypeLabel()
+{
+    const double room = TypeLabel_->contentsRect().width();
+    QFont f = TypeLabel_->font();
+    while (f.pointSizeF() - 0.5 >= TypeLabelLeastPoints && QFontMetricsF(f).horizontalAdvance(typeText_) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != TypeLabel_->font())
+        TypeLabel_->setFont(f);
+    const QString shown = QFontMetricsF(f).elidedText(typeText_, Qt::ElideRight, room);
+    TypeLabel_->setText(shown);
+    TypeLabel_->setToolTip(shown == typeText_ ? QString() : typeText_);
 }
 
 void viewcardform::ResizeLabelFont(QLabel* label, const QString& face, double baseSize)

@@ -57,6 +57,10 @@ private:
     void FitTabCaptions();
     void RelayoutCardLabels();
     void FitCostLabels();
+    // The type line in its label: the label's font made smaller as far as
+    // it reads (TypeLabelLeastPoints); what is still too wide is cut with an
+    // ellipsis, the whole line in the label's tip.
+    void FitTypeLabel();
     void KeepCardAspect();
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;
@@ -70,6 +74,7 @@ private:
     TwipsSize lastKept_;
     // The window font size left by the last name fit (0 before the first).
     double nameFitSize_ = 0;
+    QString typeText_;
 
     QTabWidget* tabs_ = nullptr;
     QLabel* note_ = nullptr;

@@ -1,6 +1,7 @@
 #include "maintenance/ui/maintenance_wiring.h"
 
 #include "app/app_state.h"
+#include "app/services.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/rulings_import.h"
@@ -31,6 +32,10 @@ void ConnectMaintenance(Main& main)
             return;
         state->CurGrid = state->ActiveGrid;
         const int g = state->ActiveGrid;
-        PrintHTML::ShowModal(*state, (g == 1 || g == 2) ? owner->Grid(g) : nullptr, owner);
+        if ((g != 1 && g != 2) || state->Slots.DBName[size_t(g)].isEmpty()) {
+            ShowMessage(*state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
+            return;
+        }
+        PrintHTML::ShowModal(*state, owner->Grid(g), owner);
     });
 }

@@ -10,6 +10,8 @@
 #include "db/db_paths.h"
 #include "maintenance/maintenance_common.h"
 #include "maintenance/save_as.h"
+#include "platform/dao/recordset.h"
+#include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_export.h"
 #include "platform/text/caught.h"
@@ -276,7 +278,13 @@ void PrintHTML::exportDatabase(const QString& path)
     const bool selected = selectedRows();
     DataGrid* grid = grid_;
     Bookmark last = NoBookmark;
-    ExportToAccessDatabase(state_, state_.Slots.DBKind[g], path, [grid, selected, &last](const auto& store) {
+    // The names of the fields of the grid's rows, which go by name.
+    QStringList fields;
+    if (DataControl* control = grid->DataSource())
+        if (const RecordsetPtr rs = control->Recordset())
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                fields << rs->FieldName(i);
+    ExportToAccessDatabase(state_, state_.Slots.DBKind[g], path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

@@ -34,13 +34,17 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
     const int n = GetFieldCount(kind);
     try {
         for (int i = 0; i < n && i < grid->Cols(); ++i) {
-            const WantedColumn w = WantedColumnFor(state, kind, i);
+            WantedColumn w = WantedColumnFor(state, kind, i);
             GridColumnRef c = grid->Column(i);
             if (c.DataField().compare(w.Field, Qt::CaseInsensitive) != 0) {
                 c.SetDataField(w.Field);
                 c.SetCaption(w.Field);
                 c.SetWidth(w.Width);
             }
+            // A built-in width is at least its caption's (a width the user
+            // stored stays as it is).
+            if (w.BuiltInWidth)
+                w.Width = std::max(w.Width, int(std::ceil(c.CaptionWidth())));
             if (w.Width != -1 && std::lround(c.Width()) != w.Width)
                 c.SetWidth(w.Width);
             if (c.Alignment() != ColumnAlignment::Left)

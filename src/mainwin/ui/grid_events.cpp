@@ -246,6 +246,9 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
     if (g->DataChanged())
         return;
     if (shift == 1) {
+        // The current row (the one clicked last) is where the selection starts.
+        if (const Bookmark anchor = g->CurrentBookmark(); anchor != NoBookmark)
+            g->SelBookmarkAdd(anchor);
         switch (key) {
         case KeyUp:
         case KeyDown_: {
@@ -452,6 +455,7 @@ void GridEvents::BtnClick(int index)
 void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool*)
 {
     DataGrid* g = main_.Grid(index);
+    rowsBeforeUpdate_[at(index)] = g->Rows();
     if (IsNumericColumn(g, column) && newValue && newValue->toString().trimmed().isEmpty())
         *newValue = QVariant();
     // The change an edit of Qty makes, taken from the edited cell itself: the
@@ -467,6 +471,12 @@ void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue
 void GridEvents::AfterColUpdate(int index, int column)
 {
     AppState& st = main_.State();
+    if (main_.Grid(index)->Rows() != rowsBeforeUpdate_[at(index)]) {
+        // A new row: the file counts the cards again.
+        pendingColumn_[at(index)] = -1;
+        main_.UpdateCardCount(index);
+        return;
+    }
     const int q = st.Slots.QtyColumn[at(index)];
     if (!QtyKind(index) || q < 0)
         return;

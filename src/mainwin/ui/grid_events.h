@@ -86,6 +86,9 @@ private:
     std::array<int, 3> pendingColumn_{-1, -1, -1};
     std::array<int, 3> pendingDelta_{};
     std::array<int, 3> pendingQty_{};
+    // The grid's rows before a cell is stored: a value typed into the new
+    // line adds one.
+    std::array<int, 3> rowsBeforeUpdate_{};
     bool leftButtonDown_ = false;
     QString lastPicturePath_;
 };

@@ -120,6 +120,7 @@ Main::Main(AppState& state, QWidget* parent)
             a->setVisible(visible);
         }
     };
+    searchHost_->UpdateCardCount = [this](int i) { UpdateCardCount(i); };
     searchHost_->GetStats = [this] {
         if (OnGetStats)
             OnGetStats();
@@ -395,8 +396,11 @@ void Main::BuildEditViewAndQueryMenus()
     AddItem(view, QStringLiteral("mnuArrangeCols"), QStringLiteral("&Hide/Unhide Columns"));
     AddItem(view, QStringLiteral("mnudummy14"), QStringLiteral("-"));
     AddItem(view, QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"), QStringLiteral("F5"), [this] {
-        if (IsGrid(state_.ActiveGrid))
+        // The rows are read again, and counted again with them.
+        if (IsGrid(state_.ActiveGrid)) {
             SelectRecords(state_, state_.ActiveGrid, QString());
+            CountCards(state_, state_.ActiveGrid, QString());
+        }
     });
 
     // Query
@@ -933,6 +937,16 @@ bool Main::RecountGrid(int grid)
     }
 }
 
+void Main::UpdateCardCount(int grid)
+{
+    if (!IsGrid(grid) || state_.Slots.DBName[at(grid)].isEmpty())
+        return;
+    if (RecountGrid(grid))
+        ShowCardCount(grid, SideboardText(grid));
+    else
+        CountCards(state_, grid, QString());
+}
+
 // --- SlotView ------------------------------------------------------------------------------------
 
 void Main::setCaption(int slot, const QString& caption)
@@ -1021,7 +1035,20 @@ void Main::setRowHeight(int slot, int twips)
         grid_[at(slot)]->SetRowHeight(twips);
 }
 
-void Main::showActiveGrid(int slot) { SetTextColors(slot); }
+void Main::showActiveGrid(int slot)
+{
+    if (!IsGrid(slot))
+        return;
+    SetTextColors(slot);
+    // The keyboard focus goes with the grid a file was opened into: a focus
+    // coming back later (the window activated again, a menu or a box
+    // closed) to the other grid or its search box would make that grid the
+    // active one again.
+    QWidget* focus = focusWidget();
+    const int other = 3 - slot;
+    if (!focus || focus == search_[at(other)] || grid_[at(other)]->isAncestorOf(focus))
+        grid_[at(slot)]->SetGridFocus();
+}
 
 void Main::setToolbarButtonEnabled(int slot, const QString& key, bool enabled)
 {

@@ -100,6 +100,9 @@ public:
     QString SideboardText(int grid);
     // Counts grid i's selection again from its file into GridCardCount.
     bool RecountGrid(int grid);
+    // Counts the cards of the rows grid i shows now (whatever query its data
+    // control runs) and shows them in its count label.
+    void UpdateCardCount(int grid);
 
     // --- Toolbar commands ----------------------------------------------------------
     void ToggleGridLock(int index);

@@ -205,10 +205,14 @@ void CreateDatabaseCommand(Main& main, int index)
         flags = CloseDatabaseFile(st, path);
         int kind = requested;
         if (QFileInfo::exists(path)) {
-            kind = GetDBKind(st, path, false); // the message below is the only one
+            const CardFileKind found = CardFileKindOf(path); // the message below is the only one
+            kind = found.Kind;
             if (kind == NoKind) {
                 // Not a card file: nothing is loaded, and the slots that held it get it back.
-                ShowMessage(st, QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"), msgstyle::Exclamation);
+                ShowMessage(st,
+                            found.Refused ? found.Why
+                                          : QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"),
+                            msgstyle::Exclamation);
                 ReopenDatabases(st, flags, 0, path);
                 return;
             }
@@ -234,6 +238,7 @@ void CreateDatabaseCommand(Main& main, int index)
             if (others != 0 && previous != path) {
                 ReopenDatabases(st, others, 0, path);
                 main.ActivateGrid(g);
+                main.showActiveGrid(g);
             }
             return;
         }
@@ -249,6 +254,7 @@ void CreateDatabaseCommand(Main& main, int index)
         if (others != 0) {
             ReopenDatabases(st, others, 0, path);
             main.ActivateGrid(g);
+            main.showActiveGrid(g);
         }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/statement_scope.h"
+#include "platform/text/vb_error.h"
 
 #include <QAtomicInt>
 #include <limits>
@@ -33,27 +34,33 @@ QStringList columnsOf(sqlite3* db, const QString& schema, const QString& table)
     return out;
 }
 
-// Whether the columns named are every column of both tables, in their order.
-bool everyColumn(sqlite3* db, const QString& sourceSchema, const QString& table, const QStringList& sourceColumns,
-                 const QString& targetSchema, const QStringList& targetColumns)
+bool sameNames(const QStringList& a, const QStringList& b)
 {
-    auto same = [](const QStringList& a, const QStringList& b) {
-        if (a.size() != b.size())
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
             return false;
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
-                return false;
-        return true;
-    };
-    return same(columnsOf(db, sourceSchema, table), sourceColumns) && same(columnsOf(db, targetSchema, table), targetColumns);
+    return true;
+}
+
+// Throws 3265 unless the table has every column named.
+void requireColumns(const QStringList& has, const QString& table, const QStringList& columns, const QString& path)
+{
+    for (const QString& c : columns)
+        if (!has.contains(c, Qt::CaseInsensitive))
+            dao::raise(vberr::ItemNotFound,
+                       QStringLiteral("The table %1 of '%2' has no field '%3'.").arg(table, path, c));
 }
 
 } // namespace
 
-AttachedFile::AttachedFile(DatabasePtr target, const QString& sourcePath) : target_(std::move(target))
+AttachedFile::AttachedFile(DatabasePtr target, const DatabasePtr& source)
+    : target_(std::move(target)), sourcePath_(source->Name())
 {
     const std::shared_ptr<DaoConnection> conn = target_->connection();
     conn->ensureOpen();
+    source->connection()->ensureOpen();
     schema_ = QStringLiteral("qv_source%1").arg(attachedCount.fetchAndAddRelaxed(1));
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QByteArrayLiteral("ATTACH ?1 AS ") + schema_.toUtf8();
@@ -62,9 +69,9 @@ AttachedFile::AttachedFile(DatabasePtr target, const QString& sourcePath) : targ
         sqlite3_finalize(st);
         conn->fail(rc);
     }
-    StatementScope scope(conn->db(), st, sourcePath, StatementScope::End::Finalize);
-    const QByteArray path = sourcePath.toUtf8();
-    sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    StatementScope scope(conn->db(), st, sourcePath_, StatementScope::End::Finalize);
+    const QByteArray uri = source->connection()->readUri();
+    sqlite3_bind_text(st, 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
     scope.Step();
 }
 
@@ -75,17 +82,21 @@ AttachedFile::~AttachedFile()
         sqlite3_exec(conn->db(), (QByteArrayLiteral("DETACH ") + schema_.toUtf8()).constData(), nullptr, nullptr, nullptr);
 }
 
-qint64 AttachedFile::AppendRows(const QString& table, const QStringList& sourceColumns, const QStringList& targetColumns,
+qint64 AttachedFile::AppendRows(const QString& table, const QStringList& columns,
                                 const std::function<bool(qint64)>& progress)
 {
     const std::shared_ptr<DaoConnection> conn = target_->connection();
     conn->ensureOpen();
     sqlite3* db = conn->db();
+    const QStringList sourceHas = columnsOf(db, schema_, table);
+    const QStringList targetHas = columnsOf(db, QStringLiteral("main"), table);
+    requireColumns(sourceHas, table, columns, sourcePath_);
+    requireColumns(targetHas, table, columns, conn->path());
     QStringList from, into;
-    for (const QString& c : sourceColumns)
+    for (const QString& c : columns) {
         from << QStringLiteral("s.") + dao::quoteIdent(c);
-    for (const QString& c : targetColumns)
         into << dao::quoteIdent(c);
+    }
     const QString t = dao::quoteIdent(table);
     // A batch: the next rows of the source after the last rowid copied.
     const QByteArray insert = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS s WHERE s.rowid > ?1 "
@@ -128,7 +139,7 @@ qint64 AttachedFile::AppendRows(const QString& table, const QStringList& sourceC
     // Every column into every column: one statement, which the engine
     // copies record by record (into an empty table, index entries too)
     // without taking the rows apart; Cancel is read inside it.
-    if (everyColumn(db, schema_, table, sourceColumns, QStringLiteral("main"), targetColumns)) {
+    if (sameNames(sourceHas, columns) && sameNames(targetHas, columns)) {
         if (progress && progress(0))
             return -1;
         watch.done = -1;  // not known until the statement ends

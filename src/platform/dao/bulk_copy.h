@@ -12,32 +12,37 @@
 //
 // The source file is attached to the target's connection for the life of
 // the object (never inside a transaction: make it before the transaction
-// and let it end after).
+// and let it end after), for reading only and the way the source's own
+// handle reads it: a file that opens (read-only media, a folder that takes
+// no files) can be copied from.
 //
-//     AttachedFile source(to, sourcePath);
+//     DatabasePtr from = OpenDatabase(sourcePath, false, true);
+//     AttachedFile source(to, from);
 //     TransactionGuard tx(to);
-//     const qint64 n = source.AppendRows("Cards", from, into, progress);
+//     const qint64 n = source.AppendRows("Cards", columns, progress);
 //     if (n < 0) ... cancelled: tx rolls back
 //     tx.Commit();
 class AttachedFile {
 public:
     // Throws the engine's error when the file cannot be attached.
-    AttachedFile(DatabasePtr target, const QString& sourcePath);
+    AttachedFile(DatabasePtr target, const DatabasePtr& source);
     ~AttachedFile();
     AttachedFile(const AttachedFile&) = delete;
     AttachedFile& operator=(const AttachedFile&) = delete;
 
     // Appends every row of the source's table to the target's table of the
-    // same name, in the source's stored order: sourceColumns[i] goes into
-    // targetColumns[i]. progress(rowsDone) is called between batches and
+    // same name, in the source's stored order, each column into the column
+    // of the same name (wherever each table has it). 3265 when a table
+    // lacks one of them. progress(rowsDone) is called between batches and
     // now and then inside one (rowsDone -1 while the engine copies every
     // column in one statement); it returns true to stop. Returns the rows
     // appended, or -1 when stopped (what was appended is still in the
     // target's transaction: roll it back). Errors are thrown as VbError.
-    qint64 AppendRows(const QString& table, const QStringList& sourceColumns, const QStringList& targetColumns,
+    qint64 AppendRows(const QString& table, const QStringList& columns,
                       const std::function<bool(qint64 rowsDone)>& progress);
 
 private:
     DatabasePtr target_;
+    QString sourcePath_;
     QString schema_;
 };

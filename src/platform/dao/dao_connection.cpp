@@ -1,8 +1,10 @@
 #include "platform/dao/dao_connection.h"
 
+#include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
 #include "platform/dao/schema_check.h"
+#include "platform/dao/temp_room.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -150,23 +152,40 @@ FieldDef parseColumn(const QString& name, const QString& declType, const QString
     return f;
 }
 
-// Whether a log or journal with rows of the file lies beside it.
-bool hasLeftoverLog(const QString& path)
+// The log or journal with rows of the file that lies beside it; empty when
+// there is none.
+QString leftoverLog(const QString& path)
 {
     for (const char* suffix : {"-wal", "-journal"}) {
         QFileInfo log(path + QLatin1String(suffix));
         if (log.exists() && log.size() > 0)
-            return true;
+            return log.filePath();
     }
-    return false;
+    return {};
 }
 
-// The file as a URI that opens it as one that cannot change.
-QByteArray immutableUri(const QString& path)
+// The file as a URI that opens it for reading only; with immutable, as one
+// that cannot change (no locks, no log, no shared-memory file).
+QByteArray readOnlyUri(const QString& path, bool immutable)
 {
     QByteArray uri = QByteArrayLiteral("file:")
                      + QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/");
-    return uri + QByteArrayLiteral("?immutable=1");
+    return uri + (immutable ? QByteArrayLiteral("?mode=ro&immutable=1") : QByteArrayLiteral("?mode=ro"));
+}
+
+// The last handle of the file in this process is gone: the write-ahead log
+// is folded back in, so that the file stands alone (a read-only handle
+// cannot do it itself, and leaves its log and shared-memory file behind).
+void standAlone(const QString& path)
+{
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")) || !QFileInfo(path).isWritable())
+        return;
+    sqlite3* tmp = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &tmp, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(tmp, 2000);
+        sqlite3_exec(tmp, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(tmp);
 }
 
 // Why a handle is read-only, for the error of a write it refuses.
@@ -189,12 +208,27 @@ std::function<void(const QString&)>& openNotice()
     return *f;
 }
 
+std::function<void(const QString&)>& valueNotice()
+{
+    static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+
+// Files (with the kind of value) whose long-value notice was given this run.
+QSet<QString>& valueNoticesGiven()
+{
+    static auto* n = new QSet<QString>;
+    return *n;
+}
+
 } // namespace
 
 namespace dao {
 
 void ConfigureUntrusted(sqlite3* db)
 {
+    // A stored value longer than the program can use is never loaded.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, GuardedValueLimit);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -213,6 +247,39 @@ void SetOpenNotice(std::function<void(const QString&)> notice)
 {
     QMutexLocker lock(&registryMutex());
     openNotice() = std::move(notice);
+}
+
+void SetValueNotice(std::function<void(const QString&)> notice)
+{
+    QMutexLocker lock(&registryMutex());
+    valueNotice() = std::move(notice);
+}
+
+void TellLongValues(const QString& path, bool stored)
+{
+    std::function<void(const QString&)> tell;
+    {
+        QMutexLocker lock(&registryMutex());
+        const QString key = (stored ? QStringLiteral("stored\n") : QStringLiteral("built\n")) + fileKey(path);
+        if (valueNoticesGiven().contains(key))
+            return;
+        valueNoticesGiven().insert(key);
+        tell = valueNotice();
+    }
+    if (!tell)
+        return;
+    const int prefixKb = LongValuePrefix / 1024;
+    if (stored)
+        tell(QStringLiteral("\"%1\" holds values too long for the program to use (more than %2 MB). Only the first %3 KB "
+                            "of each is shown and copied; the file keeps them whole.")
+                 .arg(path)
+                 .arg(GuardedValueLimit / (1024 * 1024))
+                 .arg(prefixKb));
+    else
+        tell(QStringLiteral("A query on \"%1\" builds values longer than the program shows (%2 KB). Only the first "
+                            "%2 KB of each is shown and copied.")
+                 .arg(path)
+                 .arg(prefixKb));
 }
 
 FieldDef fieldFromDecl(const QString& name, const QString& declType)
@@ -264,22 +331,30 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
             raise(vberr::NullInKey);
         raise(3317, QStringLiteral("One or more values are prohibited by a validation rule (%1).").arg(msg));
     }
+    if (primary == SQLITE_FULL && dao::TempRoomRefused())
+        dao::RaiseTempRoom();
     if (primary == SQLITE_TOOBIG)
-        raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it would be larger than the program "
-                                                    "allows (a query may build values of up to %1 MB).")
+        raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it is longer than the program "
+                                                    "can use (%1 MB). The file holds such a value where the work "
+                                                    "reads it whole (to compare, sort or copy it, or to change its "
+                                                    "row), or the query would build one.")
                                          .arg(dao::GuardedValueLimit / (1024 * 1024)));
     if (primary == SQLITE_INTERRUPT)
         raise(dao::QueryCanceled, QStringLiteral("Operation canceled by user."));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(vberr::FileLocked);
-    if (primary == SQLITE_READONLY) {
-        QString reason;
-        if (db) {
-            QMutexLocker lock(&registryMutex());
-            reason = readOnlyReasons().value(db);
-        }
-        raise(vberr::ReadOnlyObject, reason);
+    QString readOnlyReason;
+    if (db) {
+        QMutexLocker lock(&registryMutex());
+        readOnlyReason = readOnlyReasons().value(db);
     }
+    if (primary == SQLITE_READONLY)
+        raise(vberr::ReadOnlyObject, readOnlyReason);
+    // A write on a file kept read-only for an index of someone else's
+    // collation does not get as far as the file: it is refused for the same
+    // reason.
+    if (!readOnlyReason.isEmpty() && msg.startsWith(QLatin1String("no such collation sequence")))
+        raise(vberr::ReadOnlyObject, readOnlyReason);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     if (primary == SQLITE_CANTOPEN)
@@ -316,6 +391,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         // SQLite would take an empty file for a new database and write to it.
         dao::raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
+    dao::BoundTempRoom();
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;
     c->key_ = fileKey(path);
@@ -329,10 +405,17 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     }
 
     // A file on read-only media, or in a folder that takes no new files (its
-    // journal or shared-memory file), is read where it lies.
+    // journal or shared-memory file), is read where it lies. A file asked
+    // for reading only is opened so: nothing is written to it, not even its
+    // journal mode (a file the kind test refuses stays as it was). One held
+    // exclusively keeps its log in memory, which only a handle that may
+    // write can set up: it stays read-write, kept from writing.
     const bool fileWritable = create || (fi.isWritable() && QFileInfo(fi.absolutePath()).isWritable());
-    int flags = SQLITE_OPEN_FULLMUTEX;
-    flags |= fileWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // URIs, so that a file attached to this handle can be opened as this
+    // one may be (AttachedFile); the file itself by its absolute path,
+    // which no URI begins like.
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    flags |= fileWritable && (!readOnly || exclusive) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
@@ -349,7 +432,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         dao::ConfigureUntrusted(db);
         RegisterJetFunctions(db);
     };
-    openHandle(path.toUtf8(), flags);
+    openHandle(fi.absoluteFilePath().toUtf8(), flags);
 
     auto failOpen = [&](int code) {
         const QString p = path;
@@ -365,14 +448,30 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         sqlite3_free(err);
     }
     int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && !fileWritable && !hasLeftoverLog(path)) {
+    if (rc != SQLITE_OK && !fileWritable) {
+        const QString log = leftoverLog(path);
+        if (!log.isEmpty()) {
+            // Rows of the file wait in its log, and a log is read through a
+            // shared-memory file that this folder cannot take: reading the
+            // file alone would show it without them.
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            throw FileRefused(vberr::PathAccess,
+                              QStringLiteral("The file '%1' cannot be read where it lies: changes to it are still in "
+                                             "its log '%2', and a log can only be read in a folder that takes new "
+                                             "files (this one is on read-only media or in a folder you may not "
+                                             "change). Copy the file together with '%2' into a folder you may change "
+                                             "and open it there.")
+                                  .arg(path, log));
+        }
         // A file in WAL mode needs its shared-memory file, which a read-only
         // folder cannot take; with no log beside it the file alone holds
         // every row, so it is read as a file that cannot change.
         sqlite3_close_v2(c->db_);
         c->db_ = nullptr;
-        openHandle(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+        openHandle(readOnlyUri(path, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
         db = c->db_;
+        c->immutable_ = true;
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK)
@@ -391,19 +490,17 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         if (!review.readInPlace.isEmpty()) {
             sqlite3_close_v2(c->db_);
             c->db_ = nullptr;
-            // Told once, also where a caller only asks whether the file opens.
-            const QString why = dao::ReadInPlaceMessage(path, review.readInPlace);
-            std::function<void(const QString&)> tell;
+            bool held = false;
             {
                 QMutexLocker lock(&registryMutex());
-                if (!noticesGiven().contains(c->key_)) {
-                    noticesGiven().insert(c->key_);
-                    tell = openNotice();
-                }
+                held = registry().value(c->key_).count > 0;
             }
-            if (tell)
-                tell(why);
-            dao::raise(vberr::UnrecognizedFormat, why);
+            // The empty log and shared-memory file this handle made go with
+            // it; a log someone else left is not folded into a file refused.
+            if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
+                standAlone(path);
+            // The refusal is the error: whoever reports it names the cause.
+            throw FileRefused(vberr::UnrecognizedFormat, dao::ReadInPlaceMessage(path, review.readInPlace));
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
@@ -413,7 +510,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         c->readOnly_ = true;
         c->readOnlyReason_ = notice;
     }
-    if (writable) {
+    if (writable && !readOnly) {
         // A file nobody else sees yet has its pages written once, straight
         // into it: its rollback journal stays in memory (a rollback still
         // works; a crash leaves only a file that is never put in place).
@@ -466,8 +563,10 @@ void DaoConnection::close()
         return;
     // Readers first, so this handle's close can fold the log back in.
     for (const std::weak_ptr<KeysetCursor>& w : cursors_)
-        if (std::shared_ptr<KeysetCursor> c = w.lock())
+        if (std::shared_ptr<KeysetCursor> c = w.lock()) {
             c->close();
+            c->waitEnded();  // a reader let go ends at its next look
+        }
     cursors_.clear();
     for (sqlite3*& reader : readers_) {
         sqlite3_close_v2(reader);
@@ -502,16 +601,13 @@ void DaoConnection::close()
             }
         }
     }
-    // The last handle of the file is gone: fold the write-ahead log back in
-    // so the file stands alone (a read-only handle could not do it itself).
-    if (last && QFileInfo::exists(path_ + QStringLiteral("-wal")) && QFileInfo(path_).isWritable()) {
-        sqlite3* tmp = nullptr;
-        if (sqlite3_open_v2(path_.toUtf8().constData(), &tmp, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(tmp, 2000);
-            sqlite3_exec(tmp, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close_v2(tmp);
-    }
+    if (last)
+        standAlone(path_);
+}
+
+QByteArray DaoConnection::readUri() const
+{
+    return readOnlyUri(path_, immutable_);
 }
 
 bool DaoConnection::walMode()
@@ -649,7 +745,9 @@ void DaoConnection::bindValue(sqlite3_stmt* st, int index, const QVariant& v)
         break;
     default: {
         const QByteArray u = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        // A text longer than the handle takes is refused, never stored as Null.
+        if (const int rc = sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
+            dao::raiseSqlite(nullptr, rc);
         break;
     }
     }

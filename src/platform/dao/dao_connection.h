@@ -39,6 +39,9 @@ public:
     // make); empty otherwise.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
+    // The file as a URI that opens it for reading the way this handle reads
+    // it (as a file that cannot change where its folder takes no files).
+    QByteArray readUri() const;
     // Whether the file is in WAL mode (readers and a writer side by side).
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
@@ -96,6 +99,7 @@ private:
     QString path_;
     QString key_;
     bool readOnly_ = false;
+    bool immutable_ = false;
     QString readOnlyReason_;
     bool exclusive_ = false;
     QHash<QString, sqlite3_stmt*> stmts_;
@@ -117,8 +121,9 @@ namespace dao {
 // unknown names and syntax mapped to the engine's numbers.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& path = {});
 // Every handle on a card file: no extensions, no "..." names, defensive
-// (the schema is written only through SQL) and an untrusted schema (it may
-// call only functions marked harmless).
+// (the schema is written only through SQL), an untrusted schema (it may
+// call only functions marked harmless), and no value longer than
+// GuardedValueLimit loaded, stored or built (SQLITE_TOOBIG instead).
 void ConfigureUntrusted(sqlite3* db);
 // Returns the heap's free room to the system (after a large set let go of
 // its rows), where the allocator allows it.
@@ -126,6 +131,14 @@ void ReleaseFreeMemory();
 // Called (once per file and run) when a file asked for read-write opens
 // read-only, with the message that says why; the program shows it.
 void SetOpenNotice(std::function<void(const QString&)> notice);
+// Called once per file and run when a set reads a value longer than the
+// program uses: a stored value over GuardedValueLimit (read as its first
+// LongValuePrefix bytes), or a value a query builds over LongValuePrefix
+// (kept as its first bytes). It may be called while a window paints the
+// rows: the program shows the message later.
+void SetValueNotice(std::function<void(const QString&)> notice);
+// Gives that notice for a file: stored, or built by a query.
+void TellLongValues(const QString& path, bool stored);
 QString quoteIdent(const QString& name);     // "name" with " doubled
 QString quoteLiteral(const QString& text);   // 'text' with ' doubled
 

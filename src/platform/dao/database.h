@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_types.h"
 #include "platform/dao/table_def.h"
+#include "platform/text/vb_error.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,15 @@
 class Recordset;
 class Workspace;
 class DaoConnection;
+
+// A file the layer does not open, for a reason it names: objects of someone
+// else that would be read in place of its tables (3343), or rows of the
+// file waiting in a log it cannot read (75). The description says why and
+// what the user can do; nothing else is told about the refusal.
+class FileRefused : public VbError {
+public:
+    using VbError::VbError;
+};
 
 class Database;
 using DatabasePtr = std::shared_ptr<Database>;

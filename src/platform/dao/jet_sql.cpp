@@ -1,6 +1,7 @@
 #include "platform/dao/jet_sql.h"
 
 #include "platform/dao/dao_connection.h"
+#include "platform/dao/temp_room.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -644,8 +646,16 @@ int authorizer(void*, int action, const char*, const char* a, const char*, const
     }
 }
 
-// VM steps between two calls of the watch.
-constexpr int kWatchSteps = 20000;
+// Engine steps between two looks at the clock. SQLite counts the steps
+// where a statement loops (about once a row), so a small count looks after
+// every few rows however long each row takes (a row that builds a 16 MB
+// value takes some 30 ms for ten steps); a look costs a read of the clock,
+// lost in the steps between (a scan of 100,000 rows is not measurably
+// slower).
+constexpr int kWatchSteps = 32;
+// The watch is asked this long after a run begins, and then at most this
+// often: by time, not by steps.
+constexpr std::chrono::milliseconds kWatchEvery{20};
 
 dao::QueryWatch* g_watch = nullptr;
 // Open scopes per connection, and whether the outermost scope of this
@@ -654,11 +664,30 @@ thread_local QHash<sqlite3*, int> t_scopes;
 // Open layer statement scopes per connection (the guard is lifted while any is).
 thread_local QHash<sqlite3*, int> t_lifted;
 thread_local int t_runs = 0;
+// When the watch of this thread's run is asked next; once it has said stop
+// it is asked at every look, so the statements after it stop too.
+thread_local std::chrono::steady_clock::time_point t_nextLook;
+thread_local bool t_stopped = false;
+// A thread that reads rows of a user's query for a holder (a keyset reader).
+thread_local bool t_userQueryThread = false;
+
+// Asks the watch whether the run goes on, when it is time to.
+bool watchSaysGoOn()
+{
+    dao::QueryWatch* w = g_watch;
+    if (!w)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!t_stopped && now < t_nextLook)
+        return true;
+    t_nextLook = now + kWatchEvery;
+    t_stopped = !w->Continue();
+    return !t_stopped;
+}
 
 int watchProgress(void*)
 {
-    dao::QueryWatch* w = g_watch;
-    return w && !w->Continue() ? 1 : 0;
+    return watchSaysGoOn() ? 0 : 1;
 }
 
 // The connections that carry the guard for their whole life (InstallGuard).
@@ -723,7 +752,17 @@ bool dao::StopRequested()
 {
     if (t_stopFlag)
         return t_stopFlag->load();
-    return t_runs > 0 && g_watch && !g_watch->Continue();
+    return t_runs > 0 && !watchSaysGoOn();
+}
+
+bool dao::InUserQuery()
+{
+    return t_runs > 0 || t_userQueryThread;
+}
+
+void dao::MarkUserQueryThread()
+{
+    t_userQueryThread = true;
 }
 
 void dao::SetThreadStopFlag(const std::atomic<bool>* flag)
@@ -779,8 +818,13 @@ dao::UserQueryScope::UserQueryScope(sqlite3* db, bool on)
             sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
         }
     }
-    if (t_runs++ == 0 && g_watch)
-        g_watch->Begin();
+    if (t_runs++ == 0) {
+        t_nextLook = std::chrono::steady_clock::now() + kWatchEvery;
+        t_stopped = false;
+        dao::ClearTempRoomRefusal();
+        if (g_watch)
+            g_watch->Begin();
+    }
 }
 
 dao::UserQueryScope::~UserQueryScope()

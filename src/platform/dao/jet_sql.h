@@ -57,7 +57,9 @@ constexpr int QueryCanceled = 3059;
 
 // Watches the statements that run user SQL: Begin when the first one of a
 // run starts, Continue now and then while it runs (false interrupts it; the
-// statement then fails with error 3059), End when the run is over.
+// statement then fails with error 3059), End when the run is over. Continue
+// is asked by time, not by the engine's steps: some 20 ms after the run
+// begins and then every 20 ms or so, however few steps a slow row takes.
 class QueryWatch {
 public:
     virtual ~QueryWatch() = default;
@@ -80,8 +82,15 @@ qint64 KeysetRowLimit();
 [[noreturn]] void RaiseKeysetRowLimit();
 
 // The longest text or blob a statement of a user's query may build
-// (printf('%.*c', ...), zeroblob(), replace() of a long text...).
+// (printf('%.*c', ...), zeroblob(), replace() of a long text...), and the
+// longest stored value any handle on a card file reads: a longer one is
+// never loaded (the statement that would load it fails with SQLITE_TOOBIG,
+// and a set reads such a value as its first LongValuePrefix bytes).
 constexpr int GuardedValueLimit = 16 * 1024 * 1024;
+// The most of a value a set keeps when the value is longer than the program
+// uses: a stored value over GuardedValueLimit, or a text or blob a query
+// builds (a computed column) over this length itself.
+constexpr int LongValuePrefix = 64 * 1024;
 
 // Whether the work on this thread should stop: asked now and then by a
 // function that may loop long inside one call, where SQLite's progress
@@ -89,6 +98,12 @@ constexpr int GuardedValueLimit = 16 * 1024 * 1024;
 // reader) reads that flag; any other asks the watch while a user query runs.
 bool StopRequested();
 void SetThreadStopFlag(const std::atomic<bool>* flag);
+
+// Whether this thread runs a user's query now (a user query scope is open,
+// or the thread reads rows of one for a holder: MarkUserQueryThread). The
+// temporary room of such statements is bounded (platform/dao/temp_room.h).
+bool InUserQuery();
+void MarkUserQueryThread();
 
 // The watch of the program (nullptr: none). Not owned.
 void SetQueryWatch(QueryWatch* watch);

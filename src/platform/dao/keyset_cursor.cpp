@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/temp_room.h"
 
 #include <sqlite3.h>
 
@@ -51,6 +52,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     const char* file = sqlite3_db_filename(conn.db(), "main");
     if (!file || !*file)
         return nullptr;
+    dao::BoundTempRoom();
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
@@ -71,6 +73,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         RegisterJetFunctions(c->db_);
     }
     sqlite3* db = c->db_;
+    c->connected_ = true;
 
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
@@ -178,6 +181,12 @@ void KeysetCursor::run()
     }
 }
 
+void KeysetCursor::readAhead()
+{
+    if (db_ && !reader_.joinable() && !done_)
+        startReader();
+}
+
 void KeysetCursor::startReader()
 {
     // The reader thread must not call the program's watch (it belongs to the
@@ -190,7 +199,22 @@ void KeysetCursor::startReader()
         }, this);
     reader_ = std::thread([this] {
         dao::SetThreadStopFlag(&stopping_);
+        if (untrusted_)
+            dao::MarkUserQueryThread();  // its sorts take room of the user's query
         run();
+        // A cursor let go is held by itself until here.
+        std::shared_ptr<KeysetCursor> keep;
+        {
+            std::unique_lock lock(mutex_);
+            if (abandoned_) {
+                lock.unlock();
+                closeConnection();
+                lock.lock();
+            }
+            readerEnded_ = true;
+            keep = std::move(keepAlive_);
+            ended_.notify_all();
+        }
     });
 }
 
@@ -252,7 +276,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
             dao::QueryWatch* watch = dao::CurrentQueryWatch();
             if (!done_ && watch && !watch->Continue()) {
                 lock.unlock();
-                close();
+                abandon();  // a sort may take long before the reader looks again
                 dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
             }
         } else {
@@ -285,9 +309,40 @@ void KeysetCursor::finish()
     close();
 }
 
+void KeysetCursor::abandon()
+{
+    stopping_ = true;
+    std::unique_lock lock(mutex_);
+    if (abandoned_ || !reader_.joinable()) {
+        lock.unlock();
+        if (!abandoned_)
+            close();
+        return;
+    }
+    stop_ = true;
+    abandoned_ = true;
+    keepAlive_ = shared_from_this();
+    if (db_)
+        sqlite3_interrupt(db_);
+    blocks_.clear();
+    reader_.detach();
+}
+
+void KeysetCursor::waitEnded()
+{
+    std::unique_lock lock(mutex_);
+    if (abandoned_)
+        ended_.wait(lock, [this] { return readerEnded_; });
+}
+
 void KeysetCursor::close()
 {
     stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_)
+            return;  // the reader closes it
+    }
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -297,6 +352,11 @@ void KeysetCursor::close()
             sqlite3_interrupt(db_);
         reader_.join();
     }
+    closeConnection();
+}
+
+void KeysetCursor::closeConnection()
+{
     if (!db_)
         return;
     sqlite3_finalize(st_);
@@ -305,13 +365,16 @@ void KeysetCursor::close()
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    // The file's connection keeps a clean handle for its next reader.
-    if (owner_ && sqlite3_get_autocommit(db_))
+    // The file's connection keeps a clean handle for its next reader; a
+    // reader let go closes its own on its thread, as the connection may be
+    // going meanwhile.
+    if (owner_ && !abandoned_ && sqlite3_get_autocommit(db_))
         owner_->keepReader(db_, untrusted_);
     else
         sqlite3_close_v2(db_);
     owner_ = nullptr;
     db_ = nullptr;
+    connected_ = false;
     std::lock_guard lock(mutex_);
     blocks_.clear();
     blocks_.shrink_to_fit();

@@ -30,8 +30,15 @@ struct sqlite3_stmt;
 // them, so a far position asked for a little later is usually read already
 // and the holder's thread never runs the query. The read transaction ends as
 // soon as the last rowid is read.
-// The owning connection closes its cursors when it closes.
-class KeysetCursor {
+// A user's query that sorts every row before giving its first sorts on the
+// reader thread from the start (readAhead), while the holder waits watching
+// it; when the watch stops the wait, the cursor lets the reader go
+// (abandon): the reader ends at its next look at the engine's interrupt and
+// closes its connection itself, so a sort that long runs between two looks
+// keeps nobody waiting.
+// The owning connection closes its cursors when it closes (and waits for
+// readers let go).
+class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
 public:
     // Whether a cursor can read this connection's file (see start).
     static bool possible(DaoConnection& conn);
@@ -61,9 +68,18 @@ public:
     // The same without waiting: takes at most n of the rowids read so far,
     // and starts the reader thread (once) so that the rest follows.
     bool take(int n, RowidList& out);
-    bool isOpen() const { return db_ != nullptr; }
+    // Whether it holds its connection (a reader let go may hold it still).
+    bool isOpen() const { return connected_.load(); }
+    // Starts the reader thread now, before any row is asked for.
+    void readAhead();
     // Stops the reader, ends its read transaction and closes it; idempotent.
+    // A cursor let go is left to its reader.
     void close();
+    // Lets the reader go without waiting for it: it stops at its next look
+    // at the engine's interrupt and closes the connection itself.
+    void abandon();
+    // Waits until a reader let go has ended.
+    void waitEnded();
 
 private:
     KeysetCursor() = default;
@@ -76,8 +92,11 @@ private:
     void ended();
     bool give(int n, RowidList& out, bool wait);
     void finish();
+    // Ends the statement and the read transaction and closes the connection.
+    void closeConnection();
 
     sqlite3* db_ = nullptr;
+    std::atomic<bool> connected_{false};
     sqlite3_stmt* st_ = nullptr;
     // The connection whose file this reads: it keeps the handle for the
     // next reader when this one is done (null once it let the cursor go).
@@ -100,6 +119,11 @@ private:
     size_t front_ = 0;
     bool done_ = false;
     bool stop_ = false;
+    std::atomic<bool> abandoned_{false};  // let go: the reader closes the connection
+    bool readerEnded_ = false;            // the reader thread has returned
+    std::condition_variable ended_;
+    // A cursor let go holds itself until its reader ends.
+    std::shared_ptr<KeysetCursor> keepAlive_;
     int error_ = 0;  // the query's extended error code, 0 when it ended well
     // How the query ended, as the stepping thread saw it (see step).
     int endError_ = 0;

@@ -326,6 +326,16 @@ void Recordset::SetValue(int position, const QVariant& value)
         raise(vberr::UpdateWithoutEdit);
     if (d->baseColumn[position] < 0)
         raise(3164, QStringLiteral("Field cannot be updated."));
+    // A value read cut (too long to load) is never written back: unchanged
+    // it is left as it is, and a change of it is refused, so the file keeps
+    // it whole.
+    if (d->mode == ::EditMode::InProgress && d->cutValues.count({d->cur, position}) != 0) {
+        if (value == d->current()[position])
+            return;
+        raise(3164, QStringLiteral("The field '%1' holds a value too long for the program to use; it cannot be "
+                                   "changed here.")
+                        .arg(d->names[position]));
+    }
     d->editValues[position] = d->convert(position, value);
     d->dirty[size_t(position)] = true;
 }

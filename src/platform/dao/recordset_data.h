@@ -23,6 +23,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <set>
+#include <utility>
 
 namespace recordset_impl {
 constexpr qint64 kDeleted = RowidList::Deleted;
@@ -125,6 +127,17 @@ struct RecordsetData {
     QList<FieldDef> fields;
     QList<bool> typeKnown;
     QList<int> baseColumn;          // position in def.Fields, -1 when computed
+    // Each field's item of the select list, as SQL (a table set's or a
+    // "*" set's field as its quoted name); empty when the list does not
+    // give one item per field.
+    QStringList itemSql;
+    // Values read cut, as (rowid, field): stored values longer than the
+    // file's handles load, read as their first bytes. Such a value is never
+    // written back unchanged, so the file keeps it whole.
+    mutable std::set<std::pair<qint64, int>> cutValues;
+    // A row of the set holds a value too long to load: rows are read one by
+    // one (fetch), not in blocks.
+    mutable bool rowsOneByOne = false;
 
     // Row source.
     bool computed = false;
@@ -238,6 +251,8 @@ struct RecordsetData {
             bytes.clear();
             row = next = 0;
         }
+        qint64 stepped = 0;              // rows the statement gave
+        bool byRowid = false;            // st gives rowids; each row is fetched
         ForwardRows() = default;
         ForwardRows(const ForwardRows&) = delete;
         ForwardRows& operator=(const ForwardRows&) = delete;
@@ -330,17 +345,24 @@ struct RecordsetData {
             loadKeys();
             return;
         }
-        if (loadKeys(keysetChunk + 1))
+        // A user's query that sorts every row before its first one sorts on
+        // the cursor's thread: the program waits for it watching the time,
+        // and lets it go at once when the user stops it, however long the
+        // engine sorts between two looks at its interrupt.
+        const bool sortsOnReader = untrusted && sortsWholeSet();
+        if (!sortsOnReader && loadKeys(keysetChunk + 1))
             return;
         // The file's state as the cursor's transaction starts (or later): a
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, keysetChunk);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk);
         if (!cursor) {
             loadKeys();
             return;
         }
+        if (sortsOnReader)
+            cursor->readAhead();
         if (untrusted && cursor->count() > dao::KeysetRowLimit()) {
             // Counted already: more rows than a set may hold.
             dropCursor();
@@ -722,17 +744,35 @@ struct RecordsetData {
         StatementScope scope(conn->db(), fetchStmt, conn->path());
         sqlite3_stmt* st = scope.get();
         sqlite3_bind_int64(st, 1, rowid);
-        if (scope.Step()) {
-            const int n = int(fields.size());
-            out.reserve(n);
-            for (int i = 0; i < n; ++i)
-                out.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+        switch (scope.StepOrTooLong()) {
+        case StatementScope::Stepped::Row:
+            readRow(st, 0, out);
             missing = false;
-        } else {
+            break;
+        case StatementScope::Stepped::Done:
             missing = true;
+            break;
+        case StatementScope::Stepped::TooLong:
+            return boundedRow(rowid, missing);
         }
         return out;
     }
+
+    // The values of the set's fields from a stepped statement, the first
+    // from column `first`: the one place where a set turns columns into
+    // values. A text or blob that the query builds (a field with no column of
+    // the table behind it) longer than dao::LongValuePrefix is cut to it.
+    void readRow(sqlite3_stmt* st, int first, QVariantList& row) const;
+    QVariant readValue(sqlite3_stmt* st, int column, int field) const;
+    // The row by its rowid, when the statement that reads it whole fails for
+    // a stored value longer than the file's handles load: such a value as its
+    // first dao::LongValuePrefix bytes (the user is told once), the other
+    // fields as they are. A field the query computes from it fails.
+    QVariantList boundedRow(qint64 rowid, bool& missing) const;
+    // The first bytes of a stored text, as text.
+    QString storedText(const QByteArray& bytes) const;
+    // The text encoding of the file ("UTF-8", "UTF-16le", "UTF-16be").
+    QByteArray fileEncoding() const;
 
     // Field positions by the names asked for (as spelled), so a walk that
     // reads fields by name compares each name once.
@@ -815,6 +855,9 @@ struct RecordsetData {
     // reads them and, per field, its column in the table; false (nothing
     // changed) when the set is no such walk.
     bool walkList(QString& list, QList<int>& base) const;
+    // A forward-only set whose statement met a value too long to load: goes
+    // on by rowids from where it stopped.
+    void forwardByRowid();
     // Refuses what a forward-only set cannot do (3251).
     void refuseForward() const
     {

@@ -38,37 +38,50 @@ void RecordsetData::seekTable(const QString& op, const QVariantList& keyValues)
     } else {
         sqlite3_reset(st);
     }
-    for (int i = 0; i < n; ++i) {
-        // Keys are compared as the field's own type.
-        const QVariant& k = keyValues[i];
-        if (indexKeyIsText.value(i) && !k.isNull() && k.typeId() != QMetaType::QString)
-            DaoConnection::bindValue(st, i + 1, k.toString());
-        else
-            DaoConnection::bindValue(st, i + 1, k);
-    }
+    auto bindKeys = [&](sqlite3_stmt* s) {
+        for (int i = 0; i < n; ++i) {
+            // Keys are compared as the field's own type.
+            const QVariant& k = keyValues[i];
+            if (indexKeyIsText.value(i) && !k.isNull() && k.typeId() != QMetaType::QString)
+                DaoConnection::bindValue(s, i + 1, k.toString());
+            else
+                DaoConnection::bindValue(s, i + 1, k);
+        }
+    };
+    bindKeys(st);
     StatementScope scope(conn->db(), st, conn->path());
     curLoaded = false;
     curDeleted = false;
-    if (scope.Step()) {
+    StatementScope::Stepped found = scope.StepOrTooLong();
+    if (found == StatementScope::Stepped::Row) {
         cur = sqlite3_column_int64(st, 0);
-        const int nf = int(fields.size());
-        curValues.clear();
-        curValues.reserve(nf);
-        for (int i = 0; i < nf; ++i)
-            curValues.append(DaoConnection::columnValue(st, i + 1, fields[i].Type, true));
+        readRow(st, 1, curValues);
         curLoaded = true;
         curMissing = false;
-        scope.Reset();
-        noMatch = false;
-        pos = keysLoaded ? positionOf(cur) : kUnknown;
-        if (pos == -1)
-            pos = kUnknown;
-        return;
+    } else if (found == StatementScope::Stepped::TooLong) {
+        // The row holds a value too long to load with it: the look-up gives
+        // its rowid alone, and the row is read when asked for (the long
+        // value as its first bytes).
+        QString rowidOnly = QString::fromUtf8(sqlite3_sql(st));
+        rowidOnly.replace(QLatin1String("SELECT rowid, * FROM"), QLatin1String("SELECT rowid FROM"));
+        StatementScope key(conn->db(), conn->cached(rowidOnly), conn->path());
+        bindKeys(key.get());
+        if (key.Step())
+            cur = sqlite3_column_int64(key.get(), 0);
+        else
+            found = StatementScope::Stepped::Done;
     }
     scope.Reset();
-    noMatch = true;
-    cur = 0;
-    pos = kUnknown;
+    if (found == StatementScope::Stepped::Done) {
+        noMatch = true;
+        cur = 0;
+        pos = kUnknown;
+        return;
+    }
+    noMatch = false;
+    pos = keysLoaded ? positionOf(cur) : kUnknown;
+    if (pos == -1)
+        pos = kUnknown;
 }
 
 namespace {

@@ -22,6 +22,7 @@ void RecordsetData::setupTable(const QString& name)
         fields << def.Fields[i];
         typeKnown << true;
         baseColumn << i;
+        itemSql << dao::quoteIdent(def.Fields[i].Name);
     }
     fetchSql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table));
     walkSql = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table));
@@ -33,12 +34,18 @@ void RecordsetData::setupTable(const QString& name)
         fields.clear();
         typeKnown.clear();
         baseColumn.clear();
+        itemSql.clear();
         for (int b : std::as_const(walkBase)) {
             names << def.Fields[b].Name;
             fields << def.Fields[b];
             typeKnown << true;
             baseColumn << b;
+            itemSql << dao::quoteIdent(def.Fields[b].Name);
         }
+        // A row read on its own (after a value too long to load) has the
+        // walk's fields too.
+        fetchSql = QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(table), walk);
+        walkSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid").arg(dao::quoteIdent(table), walk);
     }
     forwardSql = QStringLiteral("SELECT %1.rowid, %2 FROM %1 ORDER BY %1.rowid").arg(dao::quoteIdent(table), walk);
     countSql = QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(table));
@@ -217,6 +224,10 @@ void RecordsetData::setupSql(const QString& src)
                 }
             }
             names << name;
+            if (star)
+                itemSql << qt + QLatin1Char('.') + dao::quoteIdent(def.Fields[base].Name);
+            else if (shape.items.size() == n)
+                itemSql << shape.items.value(i);
             if (base >= 0) {
                 FieldDef f = def.Fields[base];
                 f.Name = name;
@@ -269,9 +280,9 @@ void RecordsetData::setupSql(const QString& src)
             row.reserve(n);
             bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
             for (int i = 0; i < n; ++i) {
-                row.append(DaoConnection::columnValue(st, i, fields[i].Type, typeKnown[i]));
+                row.append(readValue(st, i, i));
                 if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
-                    bytes += kValueHeaderBytes + size_t(sqlite3_column_bytes(st, i)) * 2;
+                    bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
             }
             rows.push_back(std::move(row));
             if (rows.size() > rowLimit || bytes > byteLimit)

@@ -1,5 +1,7 @@
 #include "platform/dao/recordset_data.h"
 
+#include <QStringDecoder>
+
 QVariant RecordsetData::convert(int i, const QVariant& v) const
 {
     if (!v.isValid() || v.isNull())
@@ -88,4 +90,131 @@ QVariant RecordsetData::convert(int i, const QVariant& v) const
         return v.toString();
     }
     return v;
+}
+
+namespace {
+
+// The first `bytes` bytes of a text in an encoding, as text: a character cut
+// at the end is left out.
+QString textPrefix(const char* data, qsizetype bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decode(encoding);
+    return decode(QByteArrayView(data, bytes));
+}
+
+} // namespace
+
+QVariant RecordsetData::readValue(sqlite3_stmt* st, int column, int field) const
+{
+    const int type = sqlite3_column_type(st, column);
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && baseColumn.value(field, -1) < 0) {
+        // As stored by the statement (no conversion), and its length.
+        const char* data = type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, column))
+                                               : static_cast<const char*>(sqlite3_column_blob(st, column));
+        const int bytes = sqlite3_column_bytes(st, column);
+        if (bytes > dao::LongValuePrefix) {
+            dao::TellLongValues(conn->path(), false);
+            if (type == SQLITE_BLOB)
+                return QByteArray(data, dao::LongValuePrefix);
+            return textPrefix(data, dao::LongValuePrefix, QStringConverter::Utf8);
+        }
+    }
+    return DaoConnection::columnValue(st, column, fields[field].Type, typeKnown[field]);
+}
+
+void RecordsetData::readRow(sqlite3_stmt* st, int first, QVariantList& row) const
+{
+    const int n = int(fields.size());
+    row.clear();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+        row.append(readValue(st, first + i, i));
+}
+
+QVariantList RecordsetData::boundedRow(qint64 rowid, bool& missing) const
+{
+    const int n = int(fields.size());
+    if (table.isEmpty() || itemSql.size() != n)
+        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+    // Which stored values are too long to load, and their first bytes: a
+    // blob handle learns a value's length from the row's header and reads
+    // only the pages of its beginning.
+    std::vector<QByteArray> prefix(static_cast<size_t>(n));
+    {
+        dao::LayerStatementScope own(conn->db());
+        const QByteArray tableName = table.toUtf8();
+        for (int i = 0; i < n; ++i) {
+            if (baseColumn[i] < 0)
+                continue;
+            sqlite3_blob* blob = nullptr;
+            const QByteArray column = def.Fields[baseColumn[i]].Name.toUtf8();
+            const int rc = sqlite3_blob_open(conn->db(), "main", tableName.constData(), column.constData(), rowid, 0, &blob);
+            if (rc == SQLITE_OK && sqlite3_blob_bytes(blob) > dao::GuardedValueLimit) {
+                QByteArray bytes(dao::LongValuePrefix, Qt::Uninitialized);
+                const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+                sqlite3_blob_close(blob);
+                if (read != SQLITE_OK)
+                    dao::raiseSqlite(conn->db(), read, conn->path());
+                prefix[size_t(i)] = bytes;
+            } else {
+                sqlite3_blob_close(blob);  // no text or blob there (or a short one)
+            }
+        }
+    }
+    // The row with the kind of each long value in its place, in one
+    // statement: the engine passes a long value once on its way to the
+    // fields stored after it.
+    const QString qt = dao::quoteIdent(table);
+    QStringList items;
+    for (int i = 0; i < n; ++i)
+        items << (prefix[size_t(i)].isNull() ? itemSql[i]
+                                             : QStringLiteral("typeof(%1.%2)").arg(qt, dao::quoteIdent(def.Fields[baseColumn[i]].Name)));
+    dao::UserQueryScope userQuery(conn->db(), untrusted);
+    StatementScope scope(conn->db(),
+                         conn->cached(QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid = ?1").arg(items.join(QStringLiteral(", ")), qt)),
+                         conn->path());
+    sqlite3_bind_int64(scope.get(), 1, rowid);
+    switch (scope.StepOrTooLong()) {
+    case StatementScope::Stepped::Done:
+        missing = true;
+        return {};
+    case StatementScope::Stepped::TooLong:
+        // A value the query computes from a long one cannot be read at all.
+        dao::raiseSqlite(nullptr, SQLITE_TOOBIG);
+    case StatementScope::Stepped::Row:
+        break;
+    }
+    QVariantList row;
+    row.reserve(n);
+    bool cut = false;
+    for (int i = 0; i < n; ++i) {
+        if (prefix[size_t(i)].isNull()) {
+            row.append(readValue(scope.get(), i, i));
+            continue;
+        }
+        const bool text = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), i)), "text") == 0;
+        row.append(text ? QVariant(storedText(prefix[size_t(i)])) : QVariant(prefix[size_t(i)]));
+        cutValues.emplace(rowid, i);
+        cut = true;
+    }
+    missing = false;
+    if (cut)
+        dao::TellLongValues(conn->path(), true);
+    return row;
+}
+
+QString RecordsetData::storedText(const QByteArray& bytes) const
+{
+    const QByteArray encoding = fileEncoding();
+    const QStringConverter::Encoding e = encoding == "UTF-16le"   ? QStringConverter::Utf16LE
+                                         : encoding == "UTF-16be" ? QStringConverter::Utf16BE
+                                                                  : QStringConverter::Utf8;
+    return textPrefix(bytes.constData(), bytes.size(), e);
+}
+
+QByteArray RecordsetData::fileEncoding() const
+{
+    dao::LayerStatementScope own(conn->db());
+    StatementScope scope(conn->db(), conn->cached(QStringLiteral("PRAGMA encoding")), conn->path());
+    return scope.Step() ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(scope.get(), 0))) : QByteArray("UTF-8");
 }

@@ -28,6 +28,20 @@ constexpr int kFindShare = 4096;
 // Rows a forward-only set reads at a time (under one watch of a user's query).
 constexpr int kForwardBatch = 256;
 
+// A statement the set owns (finalized by the set); the engine's error when
+// it does not prepare.
+sqlite3_stmt* prepareOwn(DaoConnection& conn, const QString& sql)
+{
+    const QByteArray q = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn.db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        const int ext = sqlite3_extended_errcode(conn.db());
+        sqlite3_finalize(st);
+        dao::raiseSqlite(conn.db(), ext, conn.path());
+    }
+    return st;
+}
+
 QString parameterList(const QString& prefix, int n)
 {
     QString s;
@@ -50,6 +64,47 @@ bool climbs(const std::vector<qint64>& ids, qint64& lo, qint64& hi)
         hi = id;
     }
     return lo != 0;
+}
+
+// A field's value as stored; its text or bytes are put in holder.
+dao::StoredValue storedFrom(const QVariant& v, QByteArray& holder)
+{
+    dao::StoredValue s;
+    using Kinds = dao::StoredValue::Kinds;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        s.Kind = Kinds::Integer;
+        s.Integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        s.Kind = Kinds::Real;
+        s.Real = v.toDouble();
+        break;
+    default:
+        if (v.isNull())
+            break;
+        if (v.typeId() == QMetaType::QByteArray) {
+            s.Kind = Kinds::Bytes;
+            holder = v.toByteArray();
+        } else {
+            s.Kind = Kinds::Text;
+            holder = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                                        : v.toString().toUtf8();
+        }
+        s.Data = holder.constData();
+        s.Size = holder.size();
+    }
+    return s;
 }
 
 } // namespace
@@ -75,7 +130,7 @@ QVariantList RecordsetData::fetchAt(int p, qint64 rowid, bool& missing)
 {
     // A dynaset shows each row as it is when visited; snapshots and tables
     // read the rows ahead of a walk.
-    if (type == RecordsetType::Dynaset || walkSql.isEmpty())
+    if (type == RecordsetType::Dynaset || walkSql.isEmpty() || rowsOneByOne)
         return fetch(rowid, missing);
     fetchRun = p == lastFetchPos + 1 ? fetchRun + 1 : 0;
     lastFetchPos = p;
@@ -119,20 +174,21 @@ void RecordsetData::readBlock(int p)
     }
     block.rows.assign(block.ids.size(), QVariantList());
     block.present.assign(block.ids.size(), false);
-    const int n = int(fields.size());
+    // A row holding a value too long to load stops the block: the set then
+    // reads its rows one by one (fetch reads such a row field by field).
     auto take = [&](sqlite3_stmt* st) {
         StatementScope scope(conn->db(), st, conn->path());
-        while (scope.Step()) {
+        StatementScope::Stepped stepped;
+        while ((stepped = scope.StepOrTooLong()) == StatementScope::Stepped::Row) {
             const auto it = at.find(sqlite3_column_int64(st, 0));
             if (it == at.end())
                 continue;
-            QVariantList row;
-            row.reserve(n);
-            for (int c = 0; c < n; ++c)
-                row.append(DaoConnection::columnValue(st, c + 1, fields[c].Type, typeKnown[c]));
-            block.rows[size_t(it->second)] = std::move(row);
+            readRow(st, 1, block.rows[size_t(it->second)]);
             block.present[size_t(it->second)] = true;
         }
+        if (stepped == StatementScope::Stepped::TooLong)
+            rowsOneByOne = true;
+        return !rowsOneByOne;
     };
     try {
         qint64 lo = 0, hi = 0;
@@ -140,7 +196,10 @@ void RecordsetData::readBlock(int p)
             sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" BETWEEN ?1 AND ?2"));
             sqlite3_bind_int64(st, 1, lo);
             sqlite3_bind_int64(st, 2, hi);
-            take(st);
+            if (!take(st)) {
+                block.clear();
+                return;
+            }
         } else {
             sqlite3_stmt* st = conn->cached(walkSql + QStringLiteral(" IN (%1)").arg(parameterList(QStringLiteral("qv"), kListIds)));
             size_t i = 0;
@@ -154,7 +213,10 @@ void RecordsetData::readBlock(int p)
                     break;
                 for (int b = bound; b < kListIds; ++b)
                     sqlite3_bind_int64(st, b + 1, last);  // a rowid again changes nothing
-                take(st);
+                if (!take(st)) {
+                    block.clear();
+                    return;
+                }
             }
         }
     } catch (...) {
@@ -171,57 +233,81 @@ void RecordsetData::startForward()
     forward.finish();
     forward.clear();
     forward.end = false;
+    forward.stepped = 0;
+    forward.byRowid = false;
     pos = -1;
     cur = 0;
     curLoaded = false;
     curDeleted = false;
     dao::UserQueryScope userQuery(conn->db(), untrusted);
-    const QByteArray q = forwardSql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
-        const int ext = sqlite3_extended_errcode(conn->db());
-        sqlite3_finalize(st);
-        dao::raiseSqlite(conn->db(), ext, conn->path());
-    }
-    forward.st = st;
-    DaoConnection::bindValues(st, params);
+    forward.st = prepareOwn(*conn, forwardSql);
+    DaoConnection::bindValues(forward.st, params);
     forwardNext();
 }
 
 // The one place where a walk takes its values from the statement: per row
 // its rowid, then each field as stored, its text or bytes copied into the
-// batch's bytes.
+// batch's bytes (a value a query builds, cut as readValue cuts it). After a
+// value too long to load the rows come by their rowids, each read bounded.
 void RecordsetData::readForwardBatch()
 {
     forward.clear();
     dao::UserQueryScope userQuery(conn->db(), untrusted);
-    sqlite3_stmt* st = forward.st;
     const int n = int(fields.size());
     forward.ids.reserve(kForwardBatch);
     forward.values.reserve(size_t(kForwardBatch) * size_t(n));
+    // The bytes move with the batch: their place is kept, and the pointers
+    // set once the batch is read.
+    auto keep = [this](dao::StoredValue v) {
+        if (v.Data) {
+            v.Integer = qint64(forward.bytes.size());
+            forward.bytes.append(v.Data, size_t(v.Size));
+        }
+        forward.values.push_back(v);
+    };
     try {
         while (int(forward.ids.size()) < kForwardBatch) {
-            const int rc = sqlite3_step(st);
+            const int rc = sqlite3_step(forward.st);
             if (rc == SQLITE_DONE) {
                 forward.finish();  // the read of the file ends with the rows
                 break;
+            }
+            if (rc == SQLITE_TOOBIG && !forward.byRowid) {
+                forwardByRowid();
+                if (!forward.st)
+                    break;
+                continue;
             }
             if (rc != SQLITE_ROW) {
                 const int ext = sqlite3_extended_errcode(conn->db());
                 forward.finish();
                 dao::raiseSqlite(conn->db(), ext, conn->path());
             }
-            forward.ids.push_back(sqlite3_column_int64(st, 0));
-            for (int c = 0; c < n; ++c) {
-                dao::StoredValue v = dao::ColumnStored(st, c + 1);
-                if (v.Data) {
-                    // The bytes move with the batch: their place is kept,
-                    // and the pointer set once the batch is read.
-                    v.Integer = qint64(forward.bytes.size());
-                    forward.bytes.append(v.Data, size_t(v.Size));
+            ++forward.stepped;
+            const qint64 id = sqlite3_column_int64(forward.st, 0);
+            if (forward.byRowid) {
+                bool missing = false;
+                const QVariantList row = fetch(id, missing);
+                if (missing)
+                    continue;
+                QByteArray holder;
+                for (int c = 0; c < n; ++c)
+                    keep(storedFrom(row.value(c), holder));
+            } else {
+                for (int c = 0; c < n; ++c) {
+                    dao::StoredValue v = dao::ColumnStored(forward.st, c + 1);
+                    if (v.Data && v.Size > dao::LongValuePrefix && baseColumn.value(c, -1) < 0) {
+                        dao::TellLongValues(conn->path(), false);
+                        v.Size = dao::LongValuePrefix;
+                        // A character cut at the end is left out.
+                        if (v.Kind == dao::StoredValue::Kinds::Text)
+                            while (v.Size > 0 && (static_cast<unsigned char>(v.Data[v.Size]) & 0xC0) == 0x80)
+                                --v.Size;
+                    }
+                    keep(v);
                 }
-                forward.values.push_back(v);
             }
+            forward.ids.push_back(id);
         }
     } catch (...) {
         // Cancelled or failed: the set ends here.
@@ -277,47 +363,9 @@ dao::StoredValue RecordsetData::stored(int i) const
         return forward.values[forward.row * size_t(fields.size()) + size_t(i)];
     }
     // Other sets: from the field's value.
-    const QVariant v = mode != ::EditMode::None ? editValues[i] : current()[i];
-    dao::StoredValue s;
-    using Kinds = dao::StoredValue::Kinds;
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-        break;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-        s.Kind = Kinds::Integer;
-        s.Integer = v.toLongLong();
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        s.Kind = Kinds::Real;
-        s.Real = v.toDouble();
-        break;
-    default: {
-        if (v.isNull())
-            break;
-        if (storedBytes.size() < size_t(fields.size()))
-            storedBytes.resize(size_t(fields.size()));
-        QByteArray& bytes = storedBytes[size_t(i)];
-        if (v.typeId() == QMetaType::QByteArray) {
-            s.Kind = Kinds::Bytes;
-            bytes = v.toByteArray();
-        } else {
-            s.Kind = Kinds::Text;
-            bytes = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
-                                                      : v.toString().toUtf8();
-        }
-        s.Data = bytes.constData();
-        s.Size = bytes.size();
-    }
-    }
-    return s;
+    if (storedBytes.size() < size_t(fields.size()))
+        storedBytes.resize(size_t(fields.size()));
+    return storedFrom(mode != ::EditMode::None ? editValues[i] : current()[i], storedBytes[size_t(i)]);
 }
 
 bool RecordsetData::walkList(QString& list, QList<int>& base) const
@@ -337,6 +385,29 @@ bool RecordsetData::walkList(QString& list, QList<int>& base) const
         return false;  // none of them: the set reads its own columns
     list = items.join(QStringLiteral(", "));
     return true;
+}
+
+void RecordsetData::forwardByRowid()
+{
+    // The walking statement stopped at a row holding a value too long to
+    // load. The set goes on with the same rows in the same order, by their
+    // rowids, each row read on its own: the rows it gave already are passed
+    // over. (The walk then sees the file as it is from here on.)
+    forward.finish();
+    sqlite3_stmt* st = prepareOwn(*conn, keysetSql);
+    forward.st = st;
+    forward.byRowid = true;
+    DaoConnection::bindValues(st, params);
+    for (qint64 passed = 0; passed < forward.stepped; ++passed) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            continue;
+        const int ext = sqlite3_extended_errcode(conn->db());
+        forward.finish();
+        if (rc != SQLITE_DONE)
+            dao::raiseSqlite(conn->db(), ext, conn->path());
+        return;
+    }
 }
 
 void RecordsetData::wroteRow(qint64 rowid, qint64 changesBefore)

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 
+#include <QHash>
 #include <sqlite3.h>
 
 namespace {
@@ -120,29 +121,158 @@ bool allowedBeforeBracket(const QString& word)
     return allowed.contains(word);
 }
 
+// The collations the layer's definitions use: NOCASE for text, BINARY
+// (SQLite's own order, also where none is named). Any other changes what
+// our comparisons find, or fails every write when the program lacks it.
+bool ourCollation(const Token& t)
+{
+    return t.isName()
+           && (t.text.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0
+               || t.text.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0);
+}
+
+// Whether the collation names in t[from, to) are all ours.
+bool collationsOurs(const QList<Token>& t, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (t[i].is("COLLATE") && !(i + 1 < to && ourCollation(t[i + 1])))
+            return false;
+    return true;
+}
+
+// Words that end a column's declared type and start its constraints.
+bool constraintWord(const Token& t)
+{
+    for (const char* w : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE",
+                          "REFERENCES", "GENERATED", "AS"})
+        if (t.is(w))
+            return true;
+    return false;
+}
+
+// The parts of a table's column list, split at its top-level commas.
+QList<std::pair<qsizetype, qsizetype>> columnItems(const QList<Token>& t, qsizetype open, qsizetype close)
+{
+    QList<std::pair<qsizetype, qsizetype>> items;
+    int depth = 0;
+    qsizetype start = open + 1;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        if (t[i].isPunct('('))
+            ++depth;
+        else if (t[i].isPunct(')'))
+            --depth;
+        else if (depth == 0 && t[i].isPunct(',')) {
+            items.append({start, i});
+            start = i + 1;
+        }
+    }
+    items.append({start, close});
+    return items;
+}
+
+// Where the column list of a table's text opens and closes; false when the
+// text has none.
+bool columnList(const QList<Token>& t, qsizetype* open, qsizetype* close)
+{
+    *open = -1;
+    for (qsizetype i = 0; i < t.size() && *open < 0; ++i)
+        if (t[i].isPunct('('))
+            *open = i;
+    *close = *open < 0 ? -1 : closingBracket(t, *open);
+    return *close >= 0;
+}
+
+// Whether a part of the column list is a table constraint.
+bool tableConstraint(const QList<Token>& t, qsizetype from)
+{
+    for (const char* w : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
+        if (t[from].is(w))
+            return true;
+    return false;
+}
+
+bool namesRowId(const Token& column)
+{
+    const QString name = column.text.toUpper();
+    return name == QLatin1String("ROWID") || name == QLatin1String("OID") || name == QLatin1String("_ROWID_");
+}
+
+// A column named like the row id: every statement that names the row id
+// (the layer keys its rows by it) would read and write the column instead.
+bool shadowsRowId(const QString& sql)
+{
+    QList<Token> t;
+    qsizetype open = -1, close = -1;
+    if (!tokenize(sql, &t) || !columnList(t, &open, &close))
+        return false;
+    for (const auto& [from, to] : columnItems(t, open, close))
+        if (from < to && !tableConstraint(t, from) && namesRowId(t[from]))
+            return true;
+    return false;
+}
+
+// A column that is a second name for the row id: a PRIMARY KEY of one column
+// declared as an integer (INTEGER PRIMARY KEY). Its values are the rows'
+// ids, so storing a value moves the row, a Null stored becomes a new number
+// and, with a conflict clause, storing a value deletes the row that had it.
+// The layer makes none: its keys are indexes.
+bool rowIdColumn(const QList<Token>& t, qsizetype open, qsizetype close)
+{
+    QHash<QString, QString> types;  // column (upper case) -> its declared type
+    QStringList keys;               // the columns of a one-column primary key
+    for (const auto& [from, to] : columnItems(t, open, close)) {
+        if (from >= to)
+            continue;
+        if (tableConstraint(t, from)) {
+            // [CONSTRAINT name] PRIMARY KEY (column [COLLATE c] [ASC|DESC], ...)
+            const qsizetype key = t[from].is("CONSTRAINT") ? from + 2 : from;
+            const qsizetype listOpen = key + 2;
+            if (listOpen >= to || !t[key].is("PRIMARY") || !t[listOpen].isPunct('('))
+                continue;
+            const qsizetype listClose = closingBracket(t, listOpen);
+            if (listClose < 0 || listClose > to)
+                continue;
+            const auto cols = columnItems(t, listOpen, listClose);
+            if (cols.size() == 1 && cols[0].first < cols[0].second && t[cols[0].first].kind != Token::Punct)
+                keys << t[cols[0].first].text.toUpper();
+            continue;
+        }
+        const QString column = t[from].text.toUpper();
+        QString type;
+        qsizetype j = from + 1;
+        for (; j < to && !(t[j].kind == Token::Word && constraintWord(t[j])); ++j)
+            type += t[j].text.toUpper();
+        types.insert(column, type);
+        for (; j + 1 < to; ++j)
+            if (t[j].is("PRIMARY") && t[j + 1].is("KEY"))
+                keys << column;
+    }
+    for (const QString& key : keys)
+        if (types.value(key).contains(QLatin1String("INT")))
+            return true;
+    return false;
+}
+
 bool plainTable(const QString& sql)
 {
     QList<Token> t;
-    if (!tokenize(sql, &t))
+    qsizetype open = -1, close = -1;
+    if (!tokenize(sql, &t) || !columnList(t, &open, &close))
         return false;
-    qsizetype open = -1;
-    for (qsizetype i = 0; i < t.size(); ++i) {
+    for (qsizetype i = 0; i < open; ++i)
         if (t[i].is("VIRTUAL") || t[i].is("AS"))
             return false;  // a virtual table, or one filled from a query
-        if (t[i].isPunct('(')) {
-            open = i;
-            break;
-        }
-    }
-    if (open < 0)
-        return false;
-    const qsizetype close = closingBracket(t, open);
-    // Nothing after the columns: no WITHOUT ROWID (rows are kept by rowid).
-    if (close < 0 || close + 1 != t.size())
+    // Nothing after the columns: no WITHOUT ROWID (rows are kept by rowid),
+    // no STRICT.
+    if (close + 1 != t.size())
         return false;
     for (qsizetype i = open + 1; i < close; ++i) {
         if (t[i].is("AS") || t[i].is("GENERATED"))
             return false;  // a computed column
+        // A conflict clause turns a refused write into a deleted row or a
+        // row silently left out; AUTOINCREMENT comes only with a row id key.
+        if ((t[i].is("ON") && t[i + 1].is("CONFLICT")) || t[i].is("AUTOINCREMENT"))
+            return false;
         if (!t[i + 1].isPunct('('))
             continue;
         if (t[i].kind == Token::Punct || t[i].kind == Token::String || t[i].kind == Token::Number)
@@ -152,7 +282,7 @@ bool plainTable(const QString& sql)
         if (t[i].kind == Token::Quoted || !allowedBeforeBracket(t[i].text))
             return false;
     }
-    return true;
+    return collationsOurs(t, open + 1, close) && !rowIdColumn(t, open, close) && !shadowsRowId(sql);
 }
 
 // A table whose rows are made when read: a virtual table, or one with a
@@ -215,7 +345,7 @@ bool plainIndex(const QString& sql)
         if (i >= t.size() || !t[i].isName() || (i + 1 < t.size() && t[i + 1].isPunct('(')))
             return false;
         ++i;
-        if (word("COLLATE") && !(i < t.size() && t[i].isName() && ++i))
+        if (word("COLLATE") && !(i < t.size() && ourCollation(t[i]) && ++i))
             return false;
         if (!word("ASC"))
             word("DESC");
@@ -284,7 +414,7 @@ SchemaReview ReviewSchema(const QList<SchemaObject>& objects)
         bool inPlace = false;
         if (o.type == QLatin1String("table")) {
             ours = plainTable(o.sql);
-            inPlace = !ours && computedOnRead(o.sql);
+            inPlace = !ours && (computedOnRead(o.sql) || shadowsRowId(o.sql));
         } else if (o.type == QLatin1String("index")) {
             ours = plainIndex(o.sql);
         } else if (o.type == QLatin1String("trigger")) {

@@ -8,12 +8,16 @@ struct sqlite3;
 
 // A card file may come from anyone. Before the program writes to one, it
 // compares the file's schema objects with what the layer itself makes:
-// tables of plain columns (their checks use only typeof() and length()),
-// indexes on plain columns, and the Null-refusing key triggers of
-// Database::AppendIndex, recognised by their whole text. Anything else (a
-// view, any other trigger, a virtual table, a computed column, a check or
-// default or index that calls other functions) is foreign: it could run
-// inside the program's own writes, hide rows or build huge values.
+// tables of plain columns (their checks use only typeof() and length(),
+// their text compares as NOCASE or BINARY), indexes on plain columns, and
+// the Null-refusing key triggers of Database::AppendIndex, recognised by
+// their whole text. Anything else is foreign: a view, any other trigger, a
+// virtual table, a computed column, a check or default or index that calls
+// other functions, a conflict clause (ON CONFLICT REPLACE or IGNORE), a
+// column that stands for the row id (INTEGER PRIMARY KEY, or one named
+// rowid), another collation. Such objects could run inside the program's
+// own writes, delete or drop rows while a write reports success, hide rows
+// or build huge values.
 namespace dao {
 
 // One row of a file's sqlite_master.
@@ -39,7 +43,8 @@ QStringList ForeignSchemaObjects(sqlite3* db);
 
 // What a file's schema holds of someone else's: every foreign object, and
 // among them those that are read in place of a table (a view, a virtual
-// table, a table with computed columns). The latter would be read as if they
+// table, a table with computed columns or with a column named like the row
+// id, which the layer's statements would read in place of the rows' ids). The latter would be read as if they
 // were the program's own rows (a view named like one of its tables hides or
 // makes up rows, and runs its query on every read), so such a file is not
 // opened at all; the others only keep the file from being written.

@@ -34,6 +34,20 @@ bool StatementScope::Step()
     Fail(rc);
 }
 
+StatementScope::Stepped StatementScope::StepOrTooLong()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW)
+        return Stepped::Row;
+    if (rc == SQLITE_DONE)
+        return Stepped::Done;
+    if (rc == SQLITE_TOOBIG) {
+        sqlite3_reset(st_);
+        return Stepped::TooLong;
+    }
+    Fail(rc);
+}
+
 void StatementScope::Reset()
 {
     if (st_)

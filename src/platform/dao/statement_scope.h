@@ -27,6 +27,11 @@ public:
     // True for a row, false when the statement is done. Any other result
     // ends the statement and throws the engine's error.
     bool Step();
+    // The same for a statement that reads stored values: a row holding one
+    // longer than the handle loads (SQLITE_TOOBIG) answers TooLong, with the
+    // statement ended, instead of throwing, so the caller reads it another way.
+    enum class Stepped { Row, Done, TooLong };
+    Stepped StepOrTooLong();
     // Ends the statement's read of the file now; it can be stepped again.
     void Reset();
     // Ends the statement and throws the engine's error for a failed call

@@ -24,6 +24,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -125,6 +126,13 @@ void GridColumnRef::SetCaption(const QString& caption)
 {
     Col().Caption = caption;
     grid_->model_->HeaderChanged(index_);
+}
+
+double GridColumnRef::CaptionWidth() const
+{
+    const QHeaderView* h = grid_->view_->horizontalHeader();
+    const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return vb::PixelsToTwips(QFontMetrics(h->font()).horizontalAdvance(Col().Caption) + margins, grid_->Dpi(true));
 }
 
 double GridColumnRef::Width() const
@@ -301,6 +309,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     }
     view_->horizontalHeader()->setSectionsMovable(true);
     frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozenView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The pane never scrolls its rows itself (the grid scrolls them), and
     // its cursor moves go over the whole set.
     frozenView_->setAutoScroll(false);
@@ -328,11 +337,17 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     // scrolls the main view.
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::FitFrozenRows);
     connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DataGrid::FitFrozenRows);
+    // The pane scrolls by pixels (so that it can show a row cut at the top
+    // as the main view does); a scroll of its own is a scroll of the rows by
+    // as many rows as it went, at least one.
     connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (syncingFrozen_ || value == 0 || !FrozenViewShown())
+        if (syncingFrozen_ || value == frozenShift_ || !FrozenViewShown())
             return;
+        const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
+        const int moved = value - frozenShift_;
+        const int rows = moved > 0 ? (moved + h - 1) / h : -((-moved + h - 1) / h);
         QScrollBar* bar = view_->verticalScrollBar();
-        bar->setValue(std::clamp(bar->value() + value, bar->minimum(), bar->maximum()));
+        bar->setValue(std::clamp(bar->value() + rows, bar->minimum(), bar->maximum()));
         FitFrozenRows();
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
@@ -652,18 +667,28 @@ void DataGrid::ShowFrozenView(bool on)
     FitFrozenRows();
 }
 
-// The frozen pane's rows: from the main view's first row shown, as many as
-// its viewport can show and one more (a key moving down finds the next row
-// there).
+// The frozen pane's rows: from the main view's first row shown (a row cut
+// at the top included), as many as its viewport can show and one more (a
+// key moving down finds the next row there), at the heights the main view
+// shows them. Rows scroll one at a time, so the main view's first row is
+// the scroll bar's value, except at the end of the set: there the last row
+// stands at the bottom of the view and the first row shown may be cut.
 void DataGrid::FitFrozenRows()
 {
     if (!FrozenViewShown()) {
         frozenRows_->SetWindow(0, 0);
+        frozenShift_ = 0;
         return;
     }
-    const int first = view_->verticalScrollBar()->value();
+    const QScrollBar* bar = view_->verticalScrollBar();
     const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
-    const int size = (view_->viewport()->height() + h - 1) / h + 1;
+    const int height = view_->viewport()->height();
+    int offset = bar->value() * h;
+    if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        offset = std::max(0, view_->verticalHeader()->length() - height);
+    const int first = offset / h;
+    const int shift = offset - first * h;
+    const int size = (height + shift + h - 1) / h + 1;
     // An edit open in the pane is stored before its row leaves it (the
     // pane holds no other rows to keep it on).
     const QModelIndex current = view_->currentIndex();
@@ -672,7 +697,9 @@ void DataGrid::FitFrozenRows()
         CommitEdit();
     frozenRows_->SetWindow(first, size);
     syncingFrozen_ = true;
-    frozenView_->verticalScrollBar()->setValue(0);
+    static_cast<GridTableView*>(frozenView_)->LayOutNow();
+    frozenShift_ = shift;
+    frozenView_->verticalScrollBar()->setValue(shift);
     syncingFrozen_ = false;
 }
 
@@ -989,9 +1016,12 @@ void DataGrid::OnRowSelectorPress(int row, Qt::KeyboardModifiers mods)
 {
     if (row < 0 || row >= Rows())
         return;
-    if (mods & Qt::ShiftModifier && anchorRow_ >= 0 && anchorRow_ < Rows()) {
-        const int step = row >= anchorRow_ ? 1 : -1;
-        for (int r = anchorRow_; r != row + step; r += step)
+    // Shift: from the row that started the selection, else (no row
+    // selected) from the current row, to this one.
+    const int anchor = !selection_.isEmpty() && anchorRow_ >= 0 && anchorRow_ < Rows() ? anchorRow_ : Row();
+    if (mods & Qt::ShiftModifier && anchor >= 0) {
+        const int step = row >= anchor ? 1 : -1;
+        for (int r = anchor; r != row + step; r += step)
             SelBookmarkAdd(model_->BookmarkAt(r));
     } else if (mods & Qt::ControlModifier) {
         const Bookmark b = model_->BookmarkAt(row);
@@ -1176,7 +1206,8 @@ QLineEdit* DataGrid::ActiveCellEditor() const
 bool DataGrid::CommitEdit()
 {
     GridDelegate* d = EditingDelegate();
-    if (!d)
+    // A store already under way (its refusal being told) ends the edit itself.
+    if (!d || d->Storing())
         return true;
     lastError_ = 0;
     d->CommitEditor();
@@ -1663,10 +1694,13 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
                 }
                 pressedCurrent_ = e->modifiers() == Qt::NoModifier && idx == view_->currentIndex() ? idx : QModelIndex();
                 if (idx.row() < Rows()) {
-                    if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                    if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
                         OnRowSelectorPress(idx.row(), e->modifiers());
-                    else
+                    } else {
+                        // A plain click starts a new selection from its row.
                         SelBookmarksClear();
+                        anchorRow_ = idx.row();
+                    }
                 }
             }
         }

@@ -36,6 +36,7 @@ public:
     void SetDataField(const QString& field);   // re-binds the column to another field
     QString Caption() const;
     void SetCaption(const QString& caption);
+    double CaptionWidth() const;               // twips the caption needs in the column's heading
     double Width() const;                      // twips
     void SetWidth(double twips);               // a negative width leaves the width as it is
     bool Visible() const;
@@ -318,6 +319,7 @@ private:
     int lastError_ = 0;
     bool syncing_ = false;
     bool syncingFrozen_ = false;
+    int frozenShift_ = 0;  // pixels of the frozen pane's first row above its top
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;

@@ -102,7 +102,10 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 
 void GridDelegate::CommitEditor()
 {
-    if (!editor_)
+    // While the editor's value is being stored (a refusal's message box is
+    // up, and the focus has left the grid for it), it is not stored again:
+    // the store under way closes the editor when it returns.
+    if (!editor_ || storing_ > 0)
         return;
     const QPointer<QLineEdit> e = editor_;
     emit commitData(e);

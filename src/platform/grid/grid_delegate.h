@@ -38,8 +38,11 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override;
 
-    // Commits or drops the open editor (no-op when none).
+    // Commits or drops the open editor (no-op when none, and a commit is
+    // a no-op while the editor's value is being stored).
     void CommitEditor();
+    // Whether the open editor's value is being stored now.
+    bool Storing() const { return storing_ > 0; }
     void DropEditor();
 
 private:

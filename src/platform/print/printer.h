@@ -61,6 +61,13 @@ public:
     virtual double DpiY() const = 0;
     // Pages begun so far (1 once the document has begun, 0 before).
     virtual int Page() const = 0;
+    // Draws everything at `zoom` times its size (0 < zoom <= 1), so a layout
+    // made for a larger paper fits a smaller one: the printable area and
+    // every later place are in the zoomed units (ScaleWidth / zoom wide),
+    // while DPI and font sizes keep their meaning. Set before the document
+    // begins; a printer that cannot zoom ignores it and keeps 1.
+    virtual void SetZoom(double zoom) { (void)zoom; }
+    virtual double Zoom() const { return 1.0; }
 
     // --- Font ----------------------------------------------------------------
     QString FontName() const { return fontName_; }
@@ -125,8 +132,13 @@ public:
     virtual void DrawPicture(const QImage& picture, const QRect& target) = 0;
     // Draws a rich-text document into the rectangle: laid out at the
     // rectangle's width with this printer's metrics, cut at its bottom.
-    // False when the document is taller than the rectangle (its end was cut).
+    // False when its text does not hold in the rectangle (the glyphs of its
+    // last line with text end below it, so they were cut); empty paragraphs
+    // after the text take nothing.
     virtual bool DrawDocument(QTextDocument& document, const QRect& rect) = 0;
+    // Whether DrawDocument would hold the document's text in the rectangle;
+    // nothing is drawn.
+    virtual bool DocumentFits(QTextDocument& document, const QRect& rect) = 0;
 
     // --- Document -----------------------------------------------------------------
     // Ends the page; the next drawing goes on a new page (position back to 0, 0).

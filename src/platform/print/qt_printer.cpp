@@ -2,6 +2,7 @@
 
 #include "platform/richtext/font_substitution.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,10 @@
 #include <QStringList>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +62,29 @@ namespace {
 // The key under which the print dialog leaves the options of the queue's own
 // properties page (name, value, name, value ...) on a CUPS printer.
 constexpr auto QueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A new, empty file beside `target` that no other file holds the name of,
+// made as any new file of the user is made (its mode follows the umask, so
+// the file that takes the target's place is readable as the user's files
+// are); "" with the reason when none can be made.
+QString reserveBeside(const QString& target, QString& why)
+{
+    static std::atomic<int> counter = 0;
+    const QString stem = target + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid()) + u'-';
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QFile file(stem + QString::number(++counter));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            return file.fileName();
+        }
+        if (!file.exists()) {
+            why = file.errorString();
+            return QString();
+        }
+    }
+    why = QStringLiteral("no free name for a file beside it");
+    return QString();
+}
 
 } // namespace
 
@@ -144,15 +171,28 @@ int QtPrinter::PaperSize() const
 int QtPrinter::ScaleWidth() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_));
-    return printer_->pageLayout().paintRectPixels(printer_->resolution()).width();
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_ / zoom_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).width() / zoom_);
 }
 
 int QtPrinter::ScaleHeight() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_));
-    return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_ / zoom_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / zoom_);
+}
+
+void QtPrinter::SetZoom(double zoom)
+{
+    if (painter_ || !(zoom > 0) || zoom > 1)
+        return; // the document has begun, or no zoom
+    zoom_ = zoom;
+}
+
+void QtPrinter::applyZoom()
+{
+    if (zoom_ != 1.0)
+        painter_->scale(zoom_, zoom_);
 }
 
 double QtPrinter::DpiX() const { return imageMode() ? imageDpi_ : printer_->logicalDpiX(); }
@@ -200,7 +240,9 @@ double QtPrinter::ColumnWidth() const { return QFontMetricsF(font(), device()).a
 
 bool QtPrinter::beginImage()
 {
-    QImage page(ScaleWidth(), ScaleHeight(), QImage::Format_RGB32);
+    const bool landscape = Orientation() == PageOrientation::Landscape;
+    QImage page(int(std::lround((landscape ? 11.0 : 8.5) * imageDpi_)),
+                int(std::lround((landscape ? 8.5 : 11.0) * imageDpi_)), QImage::Format_RGB32);
     page.setDotsPerMeterX(probe_.dotsPerMeterX());
     page.setDotsPerMeterY(probe_.dotsPerMeterY());
     page.fill(Qt::white);
@@ -213,6 +255,7 @@ bool QtPrinter::beginImage()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
+    applyZoom();
     painter_->setRenderHint(QPainter::Antialiasing);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     return true;
@@ -244,16 +287,13 @@ bool QtPrinter::begin()
         printer_->setOutputFileName(tempPath_);
     } else if (!target_.isEmpty()) {
         // Write beside the target; the target is replaced only by EndDoc.
-        QTemporaryFile reserve(target_ + QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            error_ = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target_) + QStringLiteral(": ")
-                     + reserve.errorString();
+        QString why;
+        tempPath_ = reserveBeside(target_, why);
+        if (tempPath_.isEmpty()) {
+            error_ = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(target_) + QStringLiteral(": ") + why;
             painter_ = std::make_unique<QPainter>();
             return false;
         }
-        tempPath_ = reserve.fileName();
-        reserve.close();
         printer_->setOutputFileName(tempPath_);
     }
     painter_ = std::make_unique<QPainter>();
@@ -265,6 +305,7 @@ bool QtPrinter::begin()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
+    applyZoom();
     page_ = 1;
     return true;
 }
@@ -277,37 +318,82 @@ void QtPrinter::DrawTextAt(double x, double y, const QString& text)
     painter_->setPen(TextColor());
     painter_->drawText(QPointF(x, y + m.ascent()), text);
     if (observer_)
-        observer_(QRectF(x, y, m.horizontalAdvance(text), m.height()), text);
+        observer_(DrawnText{QRectF(x, y, m.horizontalAdvance(text), m.height()), text, {text}});
 }
+
+double QtPrinter::layOut(QTextLayout& layout, const QRect& rect, const QString& text, int flags) const
+{
+    // As the system's text drawing reads a text: a carriage return and a tab
+    // are blanks; a line feed ends a line (a blank when nothing wraps).
+    const bool wrap = flags & drawtext::WordBreak;
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c == u'\r' || c == u'\t' || (c == u'\n' && !wrap))
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    layout.setText(shown);
+    QTextOption option((flags & drawtext::Right) ? Qt::AlignRight : Qt::AlignLeft);
+    // Lines break at blanks; only a word longer than the width is broken.
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const double leading = std::max(0.0, QFontMetricsF(font(), device()).leading());
+    double y = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        if (line.lineNumber() > 0)
+            y += leading;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+namespace {
+
+// The text of a laid-out line, without the blanks and line end after it.
+QString lineText(const QString& text, const QTextLine& line)
+{
+    QString s = text.mid(line.textStart(), line.textLength());
+    while (!s.isEmpty() && (s.back().isSpace() || s.back() == QChar::LineSeparator))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
 
 int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
 {
-    const bool wrap = flags & drawtext::WordBreak;
-    int qtFlags = ((flags & drawtext::Right) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop
-                  | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     if (text.isEmpty())
         return 0;
-    const QFontMetricsF m(font(), device());
-    const QRectF area(rect.left(), rect.top(), rect.width(), 1e6);
-    QRectF r = m.boundingRect(area, qtFlags, text);
-    if (wrap && r.width() > rect.width() + WidthTolerance) {
-        // A word longer than the width is broken where the line is full.
-        qtFlags |= Qt::TextWrapAnywhere;
-        r = m.boundingRect(area, qtFlags, text);
-    }
+    QTextLayout layout(QString(), font(), device());
+    const int height = int(std::ceil(layOut(layout, rect, text, flags)));
     if (flags & drawtext::CalcRect)
-        return int(std::ceil(r.height()));
+        return height;
     if (!begin())
         return 0;
-    QRectF bounds;
     painter_->save();
     painter_->setClipRect(rect);
     painter_->setPen(TextColor());
-    painter_->drawText(QRectF(rect), qtFlags, text, &bounds);
+    layout.draw(painter_.get(), rect.topLeft());
     painter_->restore();
-    if (observer_)
-        observer_(bounds, text);
-    return int(std::ceil(bounds.height()));
+    if (observer_) {
+        DrawnText drawn;
+        drawn.Text = text;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            drawn.Lines << lineText(layout.text(), line);
+            drawn.Extent |= line.naturalTextRect().translated(rect.topLeft());
+        }
+        observer_(drawn);
+    }
+    return height;
 }
 
 void QtPrinter::FillRect(const QRect& rect, const QColor& color)
@@ -332,20 +418,49 @@ void QtPrinter::DrawPicture(const QImage& picture, const QRect& target)
         painter_->drawImage(target, picture);
 }
 
+double QtPrinter::layOutDocument(QTextDocument& document, const QRect& rect, bool tell)
+{
+    // Laid out with the printer's resolution, so sizes in points come out right on paper.
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    layout->setPaintDevice(device());
+    document.setDocumentMargin(0);
+    document.setTextWidth(rect.width());
+    // The bottom of the glyphs of the last line with text: empty paragraphs
+    // and the space below a line's glyphs take nothing from the paper.
+    double bottom = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QPointF at = layout->blockBoundingRect(block).topLeft() + QPointF(rect.topLeft());
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QString text = lineText(block.text(), line);
+            if (text.trimmed().isEmpty())
+                continue;
+            const QRectF extent = line.naturalTextRect().translated(at);
+            bottom = std::max(bottom, extent.top() + line.ascent() + line.descent() - rect.top());
+            if (tell && observer_)
+                observer_(DrawnText{extent, text, {text}});
+        }
+    }
+    return bottom;
+}
+
 bool QtPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
 {
     if (!begin())
         return true;
-    // Laid out with the printer's resolution, so sizes in points come out right on paper.
-    document.documentLayout()->setPaintDevice(device());
-    document.setDocumentMargin(0);
-    document.setTextWidth(rect.width());
+    const double bottom = layOutDocument(document, rect, true);
     painter_->save();
     painter_->setClipRect(rect);
     painter_->translate(rect.topLeft());
     document.drawContents(painter_.get(), QRectF(0, 0, rect.width(), rect.height()));
     painter_->restore();
-    return document.size().height() <= rect.height() + WidthTolerance;
+    return bottom <= rect.height() + WidthTolerance;
+}
+
+bool QtPrinter::DocumentFits(QTextDocument& document, const QRect& rect)
+{
+    return layOutDocument(document, rect, false) <= rect.height() + WidthTolerance;
 }
 
 void QtPrinter::NewPage()
@@ -358,6 +473,8 @@ void QtPrinter::NewPage()
             ++page_;
     } else if (printer_->newPage()) {
         ++page_;
+        painter_->resetTransform();
+        applyZoom();
     }
     SetCurrentX(0);
     SetCurrentY(0);

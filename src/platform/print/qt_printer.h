@@ -6,21 +6,24 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
 class QPrinter;
-class QTemporaryFile;
+class QTextLayout;
 
 // The Printer over a QPrinter: a real printer as the system print dialog set
 // it up, or a PDF file. Metrics are the printer's own (its resolution and
 // printable area), so text measured here fits where it is drawn.
 //
-// PDF output is written to a temporary file beside the target and takes the
-// target's place at EndDoc; KillDoc (or destroying the printer with the
-// document open) drops it, so a cancelled printout leaves no file behind.
+// PDF output is written to a file of its own beside the target (made as any
+// new file of the user, so the PDF gets the mode the user's new files get)
+// and takes the target's place at EndDoc; KillDoc (or destroying the printer
+// with the document open) drops it, so a cancelled printout leaves no file
+// behind.
 //
 // A printer queue of the system is reached through a PrintJobSubmitter
 // (ForJob): the pages are spooled as a PDF file with the queue's paper and
@@ -50,9 +53,15 @@ public:
     // pages to `submitter`.
     static std::unique_ptr<QtPrinter> ForJob(QPrinter& chosen, std::shared_ptr<PrintJobSubmitter> submitter);
 
-    // Called with the place and the text of every text drawn (the whole
-    // extent the text takes, before any cut at a rectangle's edge).
-    using TextObserver = std::function<void(const QRectF& extent, const QString& text)>;
+    // What was drawn of one text: the whole extent it takes (before any cut
+    // at a rectangle's edge), the text, and its lines as they were laid out.
+    // A rich-text document is told line by line.
+    struct DrawnText {
+        QRectF Extent;
+        QString Text;
+        QStringList Lines;
+    };
+    using TextObserver = std::function<void(const DrawnText&)>;
     void SetTextObserver(TextObserver observer) { observer_ = std::move(observer); }
 
     QPrinter& Device() { return *printer_; }
@@ -65,6 +74,8 @@ public:
     double DpiX() const override;
     double DpiY() const override;
     int Page() const override { return page_; }
+    void SetZoom(double zoom) override;
+    double Zoom() const override { return zoom_; }
 
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text = QStringLiteral("A")) const override;
@@ -76,6 +87,7 @@ public:
     void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black) override;
     void DrawPicture(const QImage& picture, const QRect& target) override;
     bool DrawDocument(QTextDocument& document, const QRect& rect) override;
+    bool DocumentFits(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;
@@ -89,15 +101,26 @@ protected:
 private:
     bool begin();
     bool beginImage();
+    // Lays `text` out in lines at the rectangle's width as DrawText draws it;
+    // returns the height of the lines.
+    double layOut(QTextLayout& layout, const QRect& rect, const QString& text, int flags) const;
+    // Lays the document out at the rectangle's width with this printer's
+    // metrics; returns the bottom of the glyphs of its last line with text,
+    // from the rectangle's top. Tells the observer of each line with text
+    // when `tell` is set.
+    double layOutDocument(QTextDocument& document, const QRect& rect, bool tell);
     QFont font() const;
     QPaintDevice* device() const;
     bool imageMode() const { return imageDpi_ > 0; }
+    // The painter's starting transform: the zoom.
+    void applyZoom();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString target_;   // the PDF file asked for ("" for a printer)
     QString tempPath_; // where the PDF is written until EndDoc
     int page_ = 0;
+    double zoom_ = 1.0;
     bool done_ = false;
     QString error_;
     // Picture pages (ForImages).

@@ -142,7 +142,12 @@ bool RecordingPrinter::DrawDocument(QTextDocument& document, const QRect& rect)
     it.Rect = rect;
     it.Text = document.toPlainText();
     Items.append(it);
-    return WrapLines(it.Text, rect.width(), true).size() * lineHeight() <= rect.height();
+    return DocumentFits(document, rect);
+}
+
+bool RecordingPrinter::DocumentFits(QTextDocument& document, const QRect& rect)
+{
+    return WrapLines(document.toPlainText(), rect.width(), true).size() * lineHeight() <= rect.height();
 }
 
 void RecordingPrinter::DrawTextAt(double x, double y, const QString& text)

@@ -64,6 +64,7 @@ public:
     void DrawPicture(const QImage& picture, const QRect& target) override;
     // False when the document's lines, wrapped by these metrics, are taller than the rectangle.
     bool DrawDocument(QTextDocument& document, const QRect& rect) override;
+    bool DocumentFits(QTextDocument& document, const QRect& rect) override;
 
     void NewPage() override;
     bool EndDoc() override;

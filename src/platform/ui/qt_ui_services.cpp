@@ -199,6 +199,7 @@ QString QtUiServices::runFileDialog(const FileDialogRequest& request, bool save)
                 continue;
             }
         }
+        lastFolder_ = QFileInfo(path).absolutePath();
         return path;
     }
 }
@@ -264,19 +265,26 @@ std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial)
 }
 
 std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
-                                                             QWidget* parent)
+                                                             QWidget* parent, const QString& pdfFolder)
 {
     const QString title = request.Title.isEmpty() ? QStringLiteral("Print") : request.Title;
+    // The job and the PDF file take the printout's own name.
+    const QString name = request.DocumentName.trimmed().isEmpty() ? title : request.DocumentName.trimmed();
     if (printer.docName().isEmpty())
-        printer.setDocName(title);
+        printer.setDocName(name);
+    const QString pdf = DefaultPdfPath(name, pdfFolder);
     // Without a printer queue the PDF file is the choice the dialog opens with.
     if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFormat() != QPrinter::PdfFormat)
         printer.setOutputFormat(QPrinter::PdfFormat);
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(DefaultPdfPath(title));
+        printer.setOutputFileName(pdf);
 
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
     dialog->setWindowTitle(title);
+    // A dialog that opens on a printer offers the same file for its PDF choice.
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(pdf);
     // The dialog's file output ("Print to File (PDF)") is always offered: a
     // request without print to file only loses our plain-text box.
     QAbstractPrintDialog::PrintDialogOptions options =
@@ -303,12 +311,14 @@ std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, 
     return dialog;
 }
 
-QString QtUiServices::DefaultPdfPath(const QString& title)
+QString QtUiServices::DefaultPdfPath(const QString& documentName, const QString& folderUsed)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = folderUsed;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    QString name = title.trimmed();
+    QString name = documentName.trimmed();
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : name)
         if (unsafe.contains(c) || c.unicode() < 0x20)
@@ -331,14 +341,12 @@ std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDial
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!lastPdf_.isEmpty()) {
-        // The PDF file chosen last: the next dialog starts with its folder.
+        // A PDF file was chosen last: the next dialog starts with a PDF file.
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QFileInfo(lastPdf_).absolutePath() + u'/'
-                                   + QFileInfo(DefaultPdfPath(request.Title)).fileName());
     } else if (!lastPrinter_.isEmpty()) {
         printer->setPrinterName(lastPrinter_);
     }
-    auto dialog = BuildPrintDialog(*printer, request, owner());
+    auto dialog = BuildPrintDialog(*printer, request, owner(), lastFolder_);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     PrinterDialogAnswer a = AnswerOf(*dialog);
@@ -356,6 +364,7 @@ std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDial
         if (printer->outputFileName().isEmpty())
             return std::nullopt;
         lastPdf_ = printer->outputFileName();
+        lastFolder_ = QFileInfo(lastPdf_).absolutePath();
     }
     a.Device = std::make_shared<QtPrinter>(std::move(printer));
     return a;

@@ -59,16 +59,18 @@ public:
 
     // The system print dialog for a request, on `printer`, not yet shown. It
     // always offers a PDF file ("Print to File (PDF)"), chosen when the
-    // system has no printer. Its extra "Options" page holds the check box
+    // system has no printer, named after the printout (DefaultPdfPath, in
+    // pdfFolder). Its extra "Options" page holds the check box
     // "PrintToTextFile" (left out with NoPrintToFile); the selection is
     // offered (and chosen when asked), page ranges only when asked.
     static std::unique_ptr<QPrintDialog> BuildPrintDialog(QPrinter& printer, const PrinterDialogRequest& request,
-                                                          QWidget* parent);
+                                                          QWidget* parent, const QString& pdfFolder = QString());
     // The answer of an accepted dialog built above (without a device).
     static PrinterDialogAnswer AnswerOf(const QPrintDialog& dialog);
-    // The PDF file a printout titled `title` is offered: the title (made
-    // safe for a file name) with ".pdf", in the user's documents folder.
-    static QString DefaultPdfPath(const QString& title);
+    // The PDF file a printout named `documentName` is offered: the name (made
+    // safe for a file name) with ".pdf", in `folderUsed` (the folder last
+    // used), else in the user's documents folder, else in the home folder.
+    static QString DefaultPdfPath(const QString& documentName, const QString& folderUsed = QString());
 
 private:
     // The window a box belongs to: the active one, else the one a box just
@@ -97,4 +99,6 @@ private:
     QString lastPrinter_;
     // The PDF file chosen last (when the last choice was a file).
     QString lastPdf_;
+    // The folder of the file chosen last (a PDF or any file chooser's answer).
+    QString lastFolder_;
 };

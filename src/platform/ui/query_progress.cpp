@@ -20,6 +20,7 @@ void QueryProgress::Begin()
     started_.start();
     pumped_.invalidate();
     shown_ = false;
+    borrowed_ = false;
     cancelled_ = false;
 }
 
@@ -29,28 +30,38 @@ bool QueryProgress::Continue()
         Begin();
     if (cancelled_)
         return false;
-    if (!shown_ && started_.elapsed() >= delayMs_) {
-        ProgressBox& box = ui_.Progress();
-        // A box already up belongs to the operation that runs the query.
-        if (box.IsLoaded())
-            return true;
-        box.Show(Text(), QStringLiteral("Cancel"), true, true);
-        shown_ = true;
+    ProgressBox& box = ui_.Progress();
+    if (!shown_ && !borrowed_ && started_.elapsed() >= delayMs_) {
+        if (box.IsLoaded()) {
+            // A box already up belongs to the operation that runs the query:
+            // it stays as it is, and its Cancel stops the query too.
+            borrowed_ = true;
+        } else {
+            box.Show(Text(), QStringLiteral("Cancel"), true, true);
+            shown_ = true;
+        }
     }
-    if (shown_ && (!pumped_.isValid() || pumped_.elapsed() >= kPumpMs)) {
+    if (!shown_ && !borrowed_)
+        return true;
+    if (!pumped_.isValid() || pumped_.elapsed() >= kPumpMs) {
         pumped_.start();
         ui_.DoEvents();
     }
-    // Cancel is read from the box only while this watch has it shown.
-    if (shown_ && ui_.Progress().CancelPressed())
+    // Cancel is read from the box only while the query runs under it.
+    if (box.CancelPressed())
         cancelled_ = true;
     return !cancelled_;
 }
 
 void QueryProgress::End()
 {
-    if (shown_)
+    if (shown_) {
+        // What the user typed while the query ran goes to the box (which
+        // still blocks the other windows), never to a window after it.
+        ui_.DoEvents();
         ui_.Progress().Unload();
+    }
     shown_ = false;
+    borrowed_ = false;
     started_.invalidate();
 }

@@ -10,7 +10,9 @@ class UiServices;
 // The watch of user queries: once a query has run for a short time the
 // progress box shows with its Cancel button, the window system keeps
 // running, and Cancel (or Esc) interrupts the query, which then fails with
-// error 3059 and leaves its caller to carry on without it.
+// error 3059 and leaves its caller to carry on without it. A query that runs
+// under an operation's own progress box keeps that box, and the window
+// system runs and its Cancel stops the query alike.
 class QueryProgress : public dao::QueryWatch {
 public:
     explicit QueryProgress(UiServices& ui, int delayMs = 400);
@@ -26,7 +28,8 @@ private:
     int delayMs_;
     QElapsedTimer started_;
     QElapsedTimer pumped_;
-    bool shown_ = false;
+    bool shown_ = false;     // this watch showed the box
+    bool borrowed_ = false;  // the query runs under an operation's box
     bool cancelled_ = false;
 };
 

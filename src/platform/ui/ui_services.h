@@ -97,6 +97,9 @@ struct PrinterDialogRequest {
     // that only a printer can take).
     bool NoSelection = false;
     bool NoPrintToFile = false;
+    // The printout's own name (a deck's name, a report's title): the name of
+    // the print job and of the PDF file offered; "" takes the title.
+    QString DocumentName;
 
     bool operator==(const PrinterDialogRequest&) const = default;
 };

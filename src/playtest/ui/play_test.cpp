@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -217,6 +218,14 @@ void PlayTest::BuildControls()
         }
     }
 
+    // The table is never smaller than its two frames one above the other,
+    // so that each can lie inside it whatever size the window is given.
+    tableArea_->setMinimumSize(std::max(player_[1]->width(), player_[2]->width()),
+                               player_[1]->height() + player_[2]->height());
+    tableArea_->installEventFilter(this);
+    for (int p : {1, 2})
+        framePlace_[size_t(p)] = framePlaced_[size_t(p)] = player_[size_t(p)]->pos();
+
     cardTemplate_ = new QWidget(tableArea_);
     cardTemplate_->setObjectName(QStringLiteral("Card0"));
     cardTemplate_->setGeometry(rect(120, 480, 912, 1164));
@@ -368,6 +377,10 @@ bool PlayTest::Form_Load()
             const int g = state_.ActiveGrid == 2 ? 2 : 1;
             if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
                 LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+            else
+                ShowMessage(state_,
+                            QStringLiteral("No deck to play in the active grid: load one for Player 1 from the File menu."),
+                            msgstyle::Exclamation);
         }
         stage("load deck 2");
         if (!o.Player2Deck.trimmed().isEmpty())
@@ -425,23 +438,10 @@ void PlayTest::ApplyOptionSteps()
         setGeometry(QRect(PxX(o.WindowX), PxY(o.WindowY), std::max(1, PxX(o.WindowW)), std::max(1, PxY(o.WindowH))));
         KeepFormOnScreen(this);
     }
-    player_[1]->move(PxX(o.Player1X), PxY(o.Player1Y));
     player_[1]->setTitle(o.Player1Name.trimmed());
-    player_[2]->move(PxX(o.Player2X), PxY(o.Player2Y));
     player_[2]->setTitle(o.Player2Name.trimmed());
-    // The frames are checked against the window as it opens (maximised), not
-    // against its design size before it is shown.
-    const QSize room = OpeningSize();
-    for (int p : {1, 2}) {
-        QGroupBox* f = player_[size_t(p)];
-        if (f->x() > room.width())
-            f->move(0, f->y());
-    }
-    for (int p : {1, 2}) {
-        QGroupBox* f = player_[size_t(p)];
-        if (f->y() > room.height())
-            f->move(f->x(), 0);
-    }
+    SetFramePlace(1, QPoint(PxX(o.Player1X), PxY(o.Player1Y)));
+    SetFramePlace(2, QPoint(PxX(o.Player2X), PxY(o.Player2Y)));
     QSize card;
     switch (o.CardSize) {
     case 0: card = QSize(50, 64); break;
@@ -457,6 +457,51 @@ void PlayTest::ApplyOptionSteps()
         // The life up-downs sit at the right end of their boxes.
         for (int p : {1, 2})
             life_[size_t(p)]->SetUpDownWidth(PxX(270));
+    }
+}
+
+void PlayTest::SetFramePlace(int p, QPoint at)
+{
+    framePlace_[size_t(p)] = at;
+    PlaceFrames();
+}
+
+QPoint PlayTest::FramePlace(int p)
+{
+    // A frame moved by other means than the table's own placing (a drop
+    // of a frame, a test) is where the user wants it now.
+    QGroupBox* f = player_[size_t(p)];
+    if (f->pos() != framePlaced_[size_t(p)])
+        framePlace_[size_t(p)] = f->pos();
+    return framePlace_[size_t(p)];
+}
+
+QSize PlayTest::TableRoom() const
+{
+    if (isVisible())
+        return tableArea_->size();
+    return OpeningSize() - QSize(0, menuBar()->sizeHint().height());
+}
+
+void PlayTest::PlaceFrames() { PlaceFrames(TableRoom()); }
+
+void PlayTest::PlaceFrames(QSize room)
+{
+    // Each frame at its place where the table holds it there; else moved
+    // in as far as it must: a frame whose left (top) lies beyond the table
+    // starts at its left (top) edge, one that reaches past the right
+    // (bottom) edge ends there. The place itself is kept for a larger table.
+    for (int p : {1, 2}) {
+        QGroupBox* f = player_[size_t(p)];
+        QPoint at = FramePlace(p);
+        if (at.x() > room.width())
+            at.setX(0);
+        if (at.y() > room.height())
+            at.setY(0);
+        at.setX(std::max(0, std::min(at.x(), room.width() - f->width())));
+        at.setY(std::max(0, std::min(at.y(), room.height() - f->height())));
+        framePlaced_[size_t(p)] = at;
+        f->move(at);
     }
 }
 
@@ -710,10 +755,13 @@ void PlayTest::StorePositions()
         o.WindowH = int32_t(std::lrint(height() * TwipsPerPixelY()));
         o.WindowW = int32_t(std::lrint(width() * TwipsPerPixelX()));
     }
-    o.Player1X = int32_t(std::lrint(player_[1]->x() * TwipsPerPixelX()));
-    o.Player1Y = int32_t(std::lrint(player_[1]->y() * TwipsPerPixelY()));
-    o.Player2X = int32_t(std::lrint(player_[2]->x() * TwipsPerPixelX()));
-    o.Player2Y = int32_t(std::lrint(player_[2]->y() * TwipsPerPixelY()));
+    // The places the user gave the frames, also where a small table holds
+    // them further in for now.
+    const QPoint p1 = FramePlace(1), p2 = FramePlace(2);
+    o.Player1X = int32_t(std::lrint(p1.x() * TwipsPerPixelX()));
+    o.Player1Y = int32_t(std::lrint(p1.y() * TwipsPerPixelY()));
+    o.Player2X = int32_t(std::lrint(p2.x() * TwipsPerPixelX()));
+    o.Player2Y = int32_t(std::lrint(p2.y() * TwipsPerPixelY()));
 }
 
 void PlayTest::mnuSetup_Click()
@@ -954,6 +1002,12 @@ void PlayTest::EndDrag()
 
 bool PlayTest::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tableArea_) {
+        // The frames follow the table's size (maximised, restored, resized).
+        if (event->type() == QEvent::Resize)
+            PlaceFrames(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         // A press on a counter box or its up-down.
@@ -1081,7 +1135,7 @@ void PlayTest::DropAt(QPoint globalPos)
         case DragKind::Frame:
             if (listPlayer)
                 table_.ActiveZone = PlaytestTable::ZoneName(listPlayer, listZone);
-            player_[size_t(dragPlayer_)]->move(at - grab);
+            SetFramePlace(dragPlayer_, at - grab);
             player_[size_t(dragPlayer_)]->raise();
             break;
         case DragKind::None:

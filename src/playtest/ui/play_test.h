@@ -117,6 +117,14 @@ private:
     void Form_Unload();
     // The window's and the player frames' places into the playtest options.
     void StorePositions();
+    // Where the user wants a player's frame (pixels in the table), and the
+    // frames placed there as far as the table holds them (PlaceFrames).
+    void SetFramePlace(int p, QPoint at);
+    QPoint FramePlace(int p);
+    void PlaceFrames();
+    void PlaceFrames(QSize room);
+    // The table's size as it opens (see OpeningSize), less the menu bar.
+    QSize TableRoom() const;
     void ApplyOptionSteps();
     void StartDrag(DragKind kind, int player, Zone zone, int slot, QPoint globalPos);
     void EndDrag();
@@ -139,6 +147,8 @@ private:
     PlaytestTable table_;
     QWidget* tableArea_ = nullptr;
     std::array<QGroupBox*, 3> player_{};
+    std::array<QPoint, 3> framePlace_{};
+    std::array<QPoint, 3> framePlaced_{};
     std::array<std::array<QListWidget*, 4>, 3> lists_{};
     std::array<QPushButton*, 3> untap_{};
     std::array<QPushButton*, 3> draw_{};

@@ -1,6 +1,7 @@
 #include "playtest/ui/sideboard.h"
 
 #include "app/app_state.h"
+#include "app/ui/place_form.h"
 #include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/elastic_pane.h"
@@ -11,20 +12,23 @@
 #include "playtest/ui/table_widgets.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cmath>
 
 Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
-    : QWidget(owner, Qt::Window), state_(state), loaded_(loaded)
+    : QWidget(owner, Qt::Dialog), state_(state), loaded_(loaded)
 {
+    // A box of the table: it stays above the table, and Esc closes it as
+    // its close box does.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
     setObjectName(QStringLiteral("Sideboard"));
     setWindowTitle(QStringLiteral("Edit Sideboard"));
     setFont(SansSerifFont(true));
@@ -55,7 +59,7 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
             l->setFont(second ? ArialFont() : SansSerifFont());
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            l->setItemDelegate(new TabStopDelegate({.Every = 85, .HideBeyondView = true}, l));
+            l->setItemDelegate(new TabStopDelegate({.Every = 85, .HideBeyondView = true, .Columns = true}, l));
             connect(l, &QListWidget::itemClicked, this, [this, l] { ShowCardDetails(l); });
         }
         toSB_[size_t(p)] = new QPushButton(QStringLiteral("&>>"), page);
@@ -101,8 +105,7 @@ Sideboard::~Sideboard()
 
 void Sideboard::Form_Load(const QString& deckPair)
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CenterForm(this);
     loaded_ = 0;
     const qsizetype bar = deckPair.indexOf(QLatin1Char('|'));
     const QString paths[3] = {QString(), bar >= 0 ? deckPair.left(bar) : QString(),

@@ -79,7 +79,7 @@ void ConnectPrinting(Main& main)
             AppState& st = m->State();
             const int grid = st.ActiveGrid == 2 ? 2 : 1;
             if (st.Slots.DBName[size_t(grid)].isEmpty()) {
-                SoundBeep(st, msgstyle::Question);
+                ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
                 return;
             }
             st.CurGrid = grid;

@@ -99,7 +99,6 @@ FindForm::FindForm(AppState& state, SearchHost& host, QWidget* parent)
 
 void FindForm::load()
 {
-    CenterForm(this);
     for (QComboBox* box : searchBox_) {
         box->clear();
         box->addItems(FindSuggestions());
@@ -116,6 +115,8 @@ void FindForm::load()
     searchBox_[0]->setEditText(state_.FindState.Text1.trimmed());
     searchBox_[1]->setEditText(state_.FindState.Text2.trimmed());
     andOrBtn_->setText(state_.FindState.AndOr.trimmed());
+    // Centred once it holds what it shows, at the size it opens with.
+    CenterForm(this);
 }
 
 std::array<int16_t, FindFieldCount> FindForm::Checks() const

@@ -25,6 +25,8 @@ struct SearchHost {
     std::function<bool(int)> FindButtonPressed;
     // mnuSQL(i), i = 0..29: its caption and whether it is shown.
     std::function<void(int, const QString&, bool)> SetQueryMenuItem;
+    // Counts the cards of the rows grid i shows now into its count label.
+    std::function<void(int)> UpdateCardCount;
     // GetStats for CurGrid (statistics and card count); when not set, the
     // card count of CurGrid is refreshed instead.
     std::function<void()> GetStats;

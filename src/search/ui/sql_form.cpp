@@ -156,7 +156,6 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     layout->addLayout(right, 1);
 
     // Load: a copy of the stored queries, at most 30 of them.
-    CenterForm(this);
     const int count = std::clamp<int>(state_.Settings.QueryCount, 0, std::min<int>(MaxEntries, QuerySlots));
     for (int i = 0; i < count; ++i) {
         list_->addItem(ShownQueryName(state_.QueryName[size_t(i)]));
@@ -165,6 +164,8 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     if (list_->count() > 0)
         list_->setCurrentRow(0);
     showSelection();
+    // Centred once it holds what it shows, at the size it opens with.
+    CenterForm(this);
 }
 
 int SQLForm::EntryCount() const
@@ -279,7 +280,9 @@ void SQLForm::TestBtn_Click()
             state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
         }))
         return;
-    step([&] { view.refresh(grid); });
+    // The grid shows the query's rows: its count label counts them.
+    if (step([&] { view.refresh(grid); }) && host_.UpdateCardCount)
+        host_.UpdateCardCount(grid);
 }
 
 void SQLForm::LoadQuery_Click()

@@ -3,20 +3,87 @@
 #include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
+#include "app/ui/window_registry.h"
 #include "mainwin/ui/frm_browser.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cmath>
+#include <memory>
 
 namespace {
 
+// The browser window sized to show a log whole, as far as its screen
+// holds it: its widest line unwrapped and all its lines, and the log's path
+// whole in the address box. A window the user made larger stays so.
+void fitToLog(frmBrowser* b)
+{
+    // The controls laid out for the window's size as it stands.
+    if (QLayout* layout = b->layout())
+        layout->activate();
+    QTextBrowser* text = b->Browser();
+    // The log laid out without wrapping: the size its lines take.
+    const std::unique_ptr<QTextDocument> unwrapped(text->document()->clone());
+    unwrapped->setTextWidth(-1);
+    const QSize lines(int(std::ceil(unwrapped->size().width())), int(std::ceil(unwrapped->size().height())));
+    const int bar = text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
+    // What the window holds around the text and around the address.
+    const QSize around = b->size() - text->viewport()->size();
+    QLineEdit* address = b->AddressBox()->lineEdit();
+    const int addressAround = b->width() - address->contentsRect().width();
+    // The text field keeps a few pixels of its own beside the text.
+    constexpr int AddressTextInset = 6;
+    const int pathWidth = address->fontMetrics().horizontalAdvance(address->text()) + AddressTextInset;
+
+    QSize need(std::max(lines.width() + around.width(), pathWidth + addressAround), lines.height() + around.height());
+    const QScreen* screen = b->screen() ? b->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size().shrunkBy(WindowFrame(b));
+        // What the screen cannot hold scrolls: room for the scroll bars.
+        if (need.height() > room.height())
+            need.rwidth() += bar;
+        if (need.width() > room.width())
+            need.rheight() += bar;
+        need = need.boundedTo(room);
+    }
+    b->resize(b->size().expandedTo(need));
+    KeepFormOnScreen(b);
+}
+
 void showInBrowser(AppState& state, QWidget* owner, const QString& path)
 {
-    if (!frmBrowser::ShowBrowser(state, owner, path))
+    const bool wasOpen = !OpenWindow<frmBrowser>(state).isNull();
+    frmBrowser* b = frmBrowser::ShowBrowser(state, owner, path);
+    if (!b) {
         ShowMessage(state, QStringLiteral("Could not open the log file ") + path, msgstyle::Exclamation);
+        return;
+    }
+    // A log opens as the desktop's editor would show it: in a normal window
+    // of the log's own size, which does not lean on the desktop to maximise
+    // it. A browser the user has open keeps its state.
+    if (!wasOpen) {
+        b->showNormal();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (b->isMaximized() || b->isFullScreen())
+        return;
+    fitToLog(b);
+    if (!wasOpen)
+        CenterForm(b);
 }
 
 } // namespace

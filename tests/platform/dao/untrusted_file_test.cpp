@@ -59,7 +59,11 @@ struct Planted {
     const char* sql;
     const char* named;  // the object the message names; nullptr: not foreign
     bool readInPlace = false;  // read in place of a table: the file is not opened at all
+    // Cards given another definition: its CREATE text with pattern replaced.
+    const char* pattern = nullptr;
+    const char* replacement = nullptr;
 };
+
 
 const Planted kPlanted[] = {
     {"after insert trigger", "CREATE TRIGGER t AFTER INSERT ON Cards BEGIN DELETE FROM Cards WHERE rowid <> NEW.rowid; END",
@@ -83,6 +87,22 @@ const Planted kPlanted[] = {
     {"expression index", "CREATE INDEX Fat ON Cards (printf('%.*c', 100000, Name))", "index \"Fat\""},
     {"partial index", "CREATE INDEX Part ON Cards (Name) WHERE length(Name) > 0", "index \"Part\""},
     {"foreign plain table", "CREATE TABLE Other (a TEXT, b INTEGER)", nullptr},
+    // Clauses of a table's own definition that act inside the program's writes.
+    {"unique name, conflicts replace", "", "table \"Cards\"", false, "\\n\\)$",
+     ",\n  UNIQUE (\"Name\") ON CONFLICT REPLACE\n)"},
+    {"unique key, conflicts ignored", "", "table \"Cards\"", false, "\\n\\)$",
+     ",\n  CONSTRAINT k UNIQUE (\"Name\", \"Edition\") ON CONFLICT IGNORE\n)"},
+    {"not null, conflicts ignored", "", "table \"Cards\"", false, "\"Text\" MEMO",
+     "\"Text\" MEMO NOT NULL ON CONFLICT IGNORE"},
+    {"integer primary key, conflicts replace", "", "table \"Cards\"", false, "\"Qty\" SMALLINT",
+     "\"Qty\" INTEGER PRIMARY KEY ON CONFLICT REPLACE"},
+    {"integer primary key", "", "table \"Cards\"", false, "\"Qty\" SMALLINT", "\"Qty\" INTEGER PRIMARY KEY"},
+    {"integer key of the table", "", "table \"Cards\"", false, "(?s)\"Qty\" SMALLINT(.*)\\n\\)$",
+     "\"Qty\" integer\\1, PRIMARY KEY (qty ASC)\n)"},
+    {"column named rowid", "ALTER TABLE Cards ADD COLUMN rowid INTEGER", "table \"Cards\"", true},
+    {"column of another collation", "", "table \"Cards\"", false, "\"Name\" TEXT\\(40\\) COLLATE NOCASE",
+     "\"Name\" TEXT(40) COLLATE RTRIM"},
+    {"index of an unknown collation", "CREATE INDEX Alien ON Cards (Name COLLATE qv_alien)", "index \"Alien\""},
 };
 
 // Every way the layer writes a file, each as a command would use it.
@@ -152,6 +172,35 @@ TEST(SchemaCheck, FilesTheLayerMakesHoldNothingForeign)
     db->Execute("INSERT INTO Cards (Name, Edition, Qty, PrintFormat) VALUES ('Disenchant', 'LEA', 1, 'NF')");
     // Our own key triggers still refuse a Null key.
     EXPECT_NE(errorOf([&] { db->Execute("INSERT INTO Cards (Edition, PrintFormat) VALUES ('LEA', 'NF')"); }), 0);
+
+    // Every kind of field and rule the layer writes, a key on an integer
+    // field, and a field added later with a default, as the upgrade of an
+    // earlier layout adds PrintFormat.
+    TableDef every(QStringLiteral("Every"));
+    every.Append(FieldDef::Long("Id"));
+    for (FieldDef f : {FieldDef::Text("Name", 40, false), FieldDef::Memo("Rules", false), FieldDef::Integer("Qty"),
+                       FieldDef::Long("Count"), FieldDef{"Small", FieldType::Byte, 1, false, false, {}},
+                       FieldDef{"Foil", FieldType::Boolean, 1, false, false, {}}, FieldDef::Currency("Value"),
+                       FieldDef{"Ratio", FieldType::Single, 4, false, false, {}}, FieldDef::Double("Weight"),
+                       FieldDef::Date("Added")}) {
+        f.Required = f.Name == QLatin1String("Qty");
+        every.Append(f);
+    }
+    every.Fields[1].DefaultValue = QStringLiteral("it's");
+    every.Fields[3].DefaultValue = -1;
+    every.Fields[6].DefaultValue = true;
+    every.Fields[9].DefaultValue = 2.5;
+    every.Append(IndexDef{QStringLiteral("PrimaryKey"), QStringLiteral("Id"), true, true});
+    every.Append(IndexDef{QStringLiteral("ByName"), QStringLiteral("Name;Qty"), false, false});
+    db->AppendTableDef(every);
+    FieldDef added = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
+    added.DefaultValue = QStringLiteral("NF");
+    db->AppendField(QStringLiteral("Every"), added);
+    db->AppendIndex("Every", {"Added", "Added", false, true});
+    db->Close();
+    db = OpenDatabase(path);
+    EXPECT_FALSE(db->ReadOnly());
+    EXPECT_EQ(dao::ForeignSchemaObjects(db->connection()->db()), QStringList());
     EXPECT_TRUE(notices.given.isEmpty());
 }
 
@@ -166,7 +215,7 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
             qvtest::TempDir dir;
             const QString path = ownFile(dir.file("deck.mdb"));
             const QString clean = ownFile(dir.file("clean.mdb"));
-            qvtest::Plant(path, QString::fromLatin1(p.sql));
+            qvtest::PlantCase(path, p.sql, p.pattern, p.replacement);
             const QByteArray before = qvtest::FileHash(path);
             const QStringList rowsBefore = qvtest::FileRows(path);
             Notices notices;
@@ -180,14 +229,14 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
                 }
             });
             if (p.readInPlace) {
-                // Not opened, for writing or reading: one message names the object.
+                // Not opened, for writing or reading: the refusal names the
+                // object, and is the only word of it (whoever reports it).
                 EXPECT_EQ(error, vberr::UnrecognizedFormat);
                 EXPECT_TRUE(thrown.contains(QLatin1String(p.named))) << thrown.toStdString();
                 EXPECT_EQ(qvtest::FileHash(path), before);
                 EXPECT_FALSE(QFile::exists(path + ".compact"));
                 EXPECT_EQ(errorOf([&] { OpenDatabase(path, false, true); }), vberr::UnrecognizedFormat);
-                ASSERT_EQ(notices.given.size(), 1);
-                EXPECT_EQ(notices.given[0], thrown);
+                EXPECT_TRUE(notices.given.isEmpty());
             } else if (p.named) {
                 EXPECT_EQ(error, vberr::ReadOnlyObject);
                 EXPECT_EQ(qvtest::FileHash(path), before);
@@ -252,8 +301,10 @@ TEST(SchemaCheck, ATableStoodInForIsNotReadEvenForViewing)
         rs->MoveLast();
         EXPECT_EQ(rs->RecordCount(), 3);
     }
-    // The refusal is told once, the other files give no notice.
-    EXPECT_EQ(notices.given, QStringList{told});
+    // The refusal is the error (its reporter's one message); no file gives
+    // a notice besides.
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_TRUE(notices.given.isEmpty());
 }
 
 TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
@@ -284,10 +335,37 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
         {{"table", "T", "T", "CREATE TABLE T(a CHECK (CAST(a AS TEXT) <> ''))"}, true, false},
         {{"table", "T", "T", "CREATE TABLE T(a 'unclosed"}, true, true},
         {{"table", "T", "T", "CREATE TABLE T(a REFERENCES Other(b))"}, false},
+        // Constraints that refuse a write (it fails and says so) are plain;
+        // those that delete or drop rows instead, or make a column the row
+        // id, are not.
+        {{"table", "T", "T", "CREATE TABLE T(a NOT NULL, b UNIQUE, c TEXT PRIMARY KEY, UNIQUE (a, b))"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(a UNIQUE ON CONFLICT REPLACE)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, b, UNIQUE (a) ON CONFLICT IGNORE)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a NOT NULL ON CONFLICT IGNORE)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT PRIMARY KEY ON CONFLICT FAIL)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CONSTRAINT c NOT NULL on conflict rollback)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(id INTEGER PRIMARY KEY, a)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(id integer primary key desc, a)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(\"id\" \"INTEGER\" PRIMARY KEY)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(id INTEGER, a, CONSTRAINT k PRIMARY KEY (\"ID\" ASC))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(id INTEGER, a, PRIMARY KEY (id, a))"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(id INTEGER PRIMARY KEY AUTOINCREMENT)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, [rowid])"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, \"OID\" TEXT, b)"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, _rowid_ INTEGER, CONSTRAINT rowid UNIQUE (a))"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, CONSTRAINT oid CHECK (length(a) < 9))"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT COLLATE nocase, b COLLATE \"BINARY\")"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT COLLATE RTRIM)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT COLLATE qv_alien)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CHECK (a <> 'x' COLLATE qv_alien))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a) STRICT"}, true},
         {{"index", "sqlite_autoindex_T_1", "T", ""}, false},
         {{"index", "I", "T", "CREATE UNIQUE INDEX \"T.I\" ON \"T\" (\"A\", \"B\")"}, false},
         {{"index", "I", "T", "CREATE INDEX [I] ON [T] (A COLLATE NOCASE DESC)"}, false},
         {{"index", "I", "T", "CREATE INDEX I ON T (upper(A))"}, true},
+        {{"index", "I", "T", "CREATE INDEX I ON T (A COLLATE qv_alien)"}, true},
+        {{"index", "I", "T", "CREATE INDEX I ON T (A COLLATE rtrim)"}, true},
+        {{"index", "I", "T", "CREATE UNIQUE INDEX I ON T (A COLLATE Binary, B COLLATE \"NOCASE\")"}, false},
         {{"index", "I", "T", "CREATE INDEX I ON T (A) WHERE A > 0"}, true},
         {{"view", "V", "V", "CREATE VIEW V AS SELECT 1"}, true, true},
         {{"view", "Cards", "Cards", "CREATE VIEW \"Cards\" AS SELECT * FROM Hidden"}, true, true},
@@ -479,22 +557,6 @@ TEST_F(BoundedQuery, LongReplaceAndInStrCallsAreCancellable)
               dao::QueryCanceled);
 }
 
-// Drops the process's rights to files for a while (as root every folder is
-// writable); the saved user id lets it come back.
-struct AsOtherUser {
-    bool changed = false;
-    AsOtherUser()
-    {
-        if (geteuid() == 0)
-            changed = setresuid(65534, 65534, 0) == 0;
-    }
-    ~AsOtherUser()
-    {
-        if (changed)
-            setresuid(0, 0, 0);
-    }
-};
-
 // A file in WAL mode in a folder that takes no new file: its shared-memory
 // file cannot be made, yet the file opens read-only, says so once, and reads.
 TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
@@ -502,40 +564,87 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
     qvtest::TempDir dir;
     const QString folder = dir.file("ro");
     QDir().mkpath(folder);
-    // Another user may reach the folder (but not write in it).
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     const QString path = ownFile(folder + "/deck.mdb");
     ASSERT_FALSE(QFile::exists(path + "-shm"));
     ASSERT_FALSE(QFile::exists(path + "-wal"));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                      | QFile::ReadOther | QFile::ExeOther);
-    {
-        AsOtherUser other;
-        if (geteuid() == 0)
+    qvtest::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.WritesRefused())
+        GTEST_SKIP() << "cannot give up root's rights here";
+    Notices notices;
+    for (int open = 0; open < 2; ++open) {
+        DatabasePtr db = OpenDatabase(path);
+        EXPECT_TRUE(db->ReadOnly());
+        RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset);
+        rs->MoveLast();
+        EXPECT_EQ(rs->RecordCount(), 3);
+        EXPECT_EQ(rs->Value("Name").toString(), "Shock");
+        EXPECT_EQ(errorOf([&] { rs->Edit(); rs->SetValue("Qty", 4); rs->Update(); }), vberr::ReadOnlyObject);
+        RecordsetPtr grouped =
+            db->OpenRecordset("SELECT Edition, Count(*) AS N FROM Cards GROUP BY Edition", RecordsetType::Snapshot);
+        grouped->MoveLast();
+        EXPECT_EQ(grouped->RecordCount(), 2);
+        EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM Cards"); }), vberr::ReadOnlyObject);
+        db->Close();
+    }
+    ASSERT_EQ(notices.given.size(), 1);
+    EXPECT_TRUE(notices.given[0].contains("read-only")) << notices.given[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path + "-shm"));
+}
+
+// A file left with rows in its log (a program ended while it wrote), in a
+// folder that takes no files. With the log's shared-memory file beside it,
+// the file opens read-only with every row; without it the log cannot be
+// read, and the one message says so and what to do, rather than that the
+// file cannot be found or by showing the file without the rows of its log.
+TEST(ReadOnlyMedia, AFileWithRowsInItsLog)
+{
+    for (const bool withSharedMemory : {true, false}) {
+        SCOPED_TRACE(withSharedMemory);
+        qvtest::TempDir dir;
+        const QString source = ownFile(dir.file("deck.mdb"));
+        const QString folder = dir.file("ro");
+        QDir().mkpath(folder);
+        const QString path = folder + "/deck.mdb";
+        {
+            // A writer that has not folded its log in when its files are copied.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(source.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO Cards (Name, Edition, Qty, PrintFormat) "
+                             "VALUES ('Disenchant', 'LEA', 4, 'NF')", nullptr, nullptr, nullptr);
+            ASSERT_TRUE(QFile::copy(source, path));
+            ASSERT_TRUE(QFile::copy(source + "-wal", path + "-wal"));
+            if (withSharedMemory) {
+                ASSERT_TRUE(QFile::copy(source + "-shm", path + "-shm"));
+            }
+            sqlite3_close(db);
+        }
+        qvtest::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.WritesRefused())
             GTEST_SKIP() << "cannot give up root's rights here";
+        const QByteArray before = qvtest::FileHash(path);
         Notices notices;
-        for (int open = 0; open < 2; ++open) {
+        if (withSharedMemory) {
             DatabasePtr db = OpenDatabase(path);
             EXPECT_TRUE(db->ReadOnly());
-            RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name", RecordsetType::Dynaset);
+            RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
             rs->MoveLast();
-            EXPECT_EQ(rs->RecordCount(), 3);
-            EXPECT_EQ(rs->Value("Name").toString(), "Shock");
-            EXPECT_EQ(errorOf([&] { rs->Edit(); rs->SetValue("Qty", 4); rs->Update(); }), vberr::ReadOnlyObject);
-            RecordsetPtr grouped =
-                db->OpenRecordset("SELECT Edition, Count(*) AS N FROM Cards GROUP BY Edition", RecordsetType::Snapshot);
-            grouped->MoveLast();
-            EXPECT_EQ(grouped->RecordCount(), 2);
-            EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM Cards"); }), vberr::ReadOnlyObject);
+            EXPECT_EQ(rs->RecordCount(), 4);
             db->Close();
+            EXPECT_EQ(notices.given.size(), 1);
+        } else {
+            for (bool forReading : {false, true}) {
+                try {
+                    OpenDatabase(path, false, forReading);
+                    ADD_FAILURE() << "opened without the rows of its log";
+                } catch (const VbError& e) {
+                    EXPECT_TRUE(e.description().contains(path + "-wal")) << e.description().toStdString();
+                    EXPECT_TRUE(e.description().contains("folder you may change")) << e.description().toStdString();
+                }
+            }
+            EXPECT_TRUE(notices.given.isEmpty());
         }
-        ASSERT_EQ(notices.given.size(), 1);
-        EXPECT_TRUE(notices.given[0].contains("read-only")) << notices.given[0].toStdString();
-        EXPECT_FALSE(QFile::exists(path + "-shm"));
+        EXPECT_EQ(qvtest::FileHash(path), before);
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

@@ -335,10 +335,11 @@ TEST_F(Walk, FindsInBlocksOnAChangedSet)
     Recordset::SetKeysetChunk(chunk);
 }
 
-// Rows appended from another file by field position, in the source's stored
-// order; a stop asked for between batches leaves only what the caller's
-// transaction rolls back; the file's own rules still hold.
-TEST(AttachedFileCopy, AppendsByPositionAndStopsWhenAsked)
+// Rows appended from another file field by field by name, in the source's
+// stored order; a stop asked for between batches leaves only what the
+// caller's transaction rolls back; the file's own rules still hold; a field
+// a table lacks is an error.
+TEST(AttachedFileCopy, AppendsByNameAndStopsWhenAsked)
 {
     qvtest::TempDir dir;
     const int rows = 45000;
@@ -360,10 +361,10 @@ TEST(AttachedFileCopy, AppendsByPositionAndStopsWhenAsked)
         return rs->Value(0).toInt();
     };
     {
-        AttachedFile source(to, dir.file("src.mdb"));
+        AttachedFile source(to, OpenDatabase(dir.file("src.mdb"), false, true));
         QList<qint64> seen;
         to->BeginTrans();
-        EXPECT_EQ(source.AppendRows("Cards", columns, columns, [&](qint64 done) {
+        EXPECT_EQ(source.AppendRows("Cards", columns, [&](qint64 done) {
             seen << done;
             return done >= 20000;
         }), -1);
@@ -371,12 +372,13 @@ TEST(AttachedFileCopy, AppendsByPositionAndStopsWhenAsked)
         EXPECT_EQ(seen.first(), 0);
         EXPECT_EQ(count(), 0);
         to->BeginTrans();
-        EXPECT_EQ(source.AppendRows("Cards", columns, columns, {}), rows);
+        EXPECT_EQ(source.AppendRows("Cards", columns, {}), rows);
         to->CommitTrans();
         // Again: every row breaks the unique key, and nothing is added.
         to->BeginTrans();
-        EXPECT_EQ(daotest::errorOf([&] { source.AppendRows("Cards", columns, columns, {}); }), 3022);
+        EXPECT_EQ(daotest::errorOf([&] { source.AppendRows("Cards", columns, {}); }), 3022);
         to->Rollback();
+        EXPECT_EQ(daotest::errorOf([&] { source.AppendRows("Cards", {"Name", "Owner"}, {}); }), vberr::ItemNotFound);
     }
     EXPECT_EQ(count(), rows);
     auto rs = to->OpenRecordset("Cards", RecordsetType::Table);

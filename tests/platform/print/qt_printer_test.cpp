@@ -5,11 +5,17 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextDocument>
+#include <cmath>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 TEST(QtPrinter, WritesAPdfWithItsPagesOnlyAtEndDoc)
@@ -154,4 +160,66 @@ TEST(QtPrinter, JobForAPrinterQueue)
     EXPECT_FALSE(refused->EndDoc());
     EXPECT_EQ(refused->ErrorString(), queue->Refusal);
     EXPECT_FALSE(QFile::exists(queue->Jobs.back().File));
+}
+
+// A rich-text document holds in a rectangle when the glyphs of its last line
+// with text do: empty paragraphs after the text (in a larger size) and the
+// space under the last line take nothing from the paper. The observer hears
+// of each line with text.
+TEST(QtPrinter, ADocumentHoldsWhenItsTextDoes)
+{
+    qvtest::TempDir dir;
+    auto p = QtPrinter::ForPdf(dir.file(QStringLiteral("doc.pdf")));
+    std::vector<QtPrinter::DrawnText> lines;
+    p->SetTextObserver([&lines](const QtPrinter::DrawnText& t) { lines.push_back(t); });
+    auto document = [] {
+        auto d = std::make_unique<QTextDocument>();
+        d->setHtml(QStringLiteral("<p style=\"font-size:8pt\">Our own rules text.</p>"
+                                  "<p style=\"font-size:8pt\">Its second line.</p>"
+                                  "<p style=\"font-size:24pt\"></p><p style=\"font-size:24pt\"></p>"));
+        return d;
+    };
+    // Where the text ends, drawn into a tall box.
+    auto tall = document();
+    ASSERT_TRUE(p->DrawDocument(*tall, QRect(0, 0, 4000, 20000)));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].Text, "Its second line.");
+    const int textBottom = int(std::ceil(lines[1].Extent.bottom()));
+    ASSERT_GT(tall->size().height(), textBottom + 100); // the empty paragraphs
+    for (int height : {textBottom + 2, textBottom - 20}) {
+        const bool holds = height > textBottom;
+        auto d = document();
+        EXPECT_EQ(p->DocumentFits(*d, QRect(0, 5000, 4000, height)), holds) << height;
+        EXPECT_EQ(p->DrawDocument(*d, QRect(0, 5000, 4000, height)), holds) << height;
+    }
+    EXPECT_TRUE(p->EndDoc());
+}
+
+// A zoomed printer lays out on a printable area 1 / zoom as large and draws
+// it all on its paper: the far corner of the layout is the paper's far corner,
+// and the second page is zoomed like the first.
+TEST(QtPrinter, AZoomFitsALargerLayoutOnThePaper)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file(QStringLiteral("page.png"));
+    auto p = QtPrinter::ForImages(path, 40);
+    const int paperW = p->ScaleWidth(), paperH = p->ScaleHeight(); // Letter at 40 dpi
+    p->SetZoom(0.5);
+    EXPECT_EQ(p->Zoom(), 0.5);
+    EXPECT_EQ(p->ScaleWidth(), 2 * paperW);
+    EXPECT_EQ(p->ScaleHeight(), 2 * paperH);
+    for (int page = 1; page <= 2; ++page) {
+        if (page == 2)
+            p->NewPage();
+        // The far quarter of the layout.
+        p->FillRect(QRect(paperW, paperH, paperW, paperH), Qt::black);
+    }
+    ASSERT_TRUE(p->EndDoc());
+    for (const QString& file : {path, dir.file(QStringLiteral("page-2.png"))}) {
+        const QImage image(file);
+        ASSERT_EQ(image.size(), QSize(paperW, paperH)) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(paperW * 3 / 4, paperH * 3 / 4), QColor(Qt::black)) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(paperW - 2, paperH - 2), QColor(Qt::black)) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(paperW / 4, paperH / 4), QColor(Qt::white)) << file.toStdString();
+    }
 }

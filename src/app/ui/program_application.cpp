@@ -1,0 +1,122 @@
+#include "app/ui/program_application.h"
+
+#include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+EscapedErrorReporter& reporter()
+{
+    static EscapedErrorReporter r;
+    return r;
+}
+
+// A caption as the user reads it: mnemonic marks and a closing "..." taken out.
+QString shownCaption(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString actionCaption(const QAction* a)
+{
+    if (!a)
+        return {};
+    const QString text = shownCaption(a->text());
+    return text.isEmpty() ? shownCaption(a->toolTip()) : text;
+}
+
+// The description of the failure being handled, as a message gives it.
+QString caughtDescription()
+{
+    try {
+        throw;
+    } catch (const VbError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown failure");
+    }
+}
+
+// Called inside the catch block of notify.
+void report(QObject* receiver) noexcept
+{
+    try {
+        const QString command = CommandOfReceiver(receiver);
+        const QString description = caughtDescription();
+        if (const EscapedErrorReporter& r = reporter()) {
+            r(command, description);
+            return;
+        }
+        const QByteArray where = (command.isEmpty() ? QStringLiteral("an event handler")
+                                                    : QStringLiteral("the command \"%1\"").arg(command))
+                                     .toUtf8();
+        TraceCaught(where.constData());
+        qCritical("%s failed: %s", where.constData(), qPrintable(description));
+    } catch (...) {
+        // The report itself failed; the program still goes on.
+        return;
+    }
+}
+
+} // namespace
+
+QString CommandOfReceiver(const QObject* receiver)
+{
+    if (const auto* action = qobject_cast<const QAction*>(receiver))
+        return actionCaption(action);
+    if (const auto* menu = qobject_cast<const QMenu*>(receiver)) {
+        const QString item = actionCaption(menu->activeAction());
+        return item.isEmpty() ? shownCaption(menu->title()) : item;
+    }
+    if (const auto* tool = qobject_cast<const QToolButton*>(receiver); tool && tool->defaultAction())
+        return actionCaption(tool->defaultAction());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(receiver)) {
+        const QString text = shownCaption(button->text());
+        if (!text.isEmpty())
+            return text;
+        if (!button->toolTip().isEmpty())
+            return shownCaption(button->toolTip());
+    }
+    if (const auto* widget = qobject_cast<const QWidget*>(receiver))
+        return widget->window()->windowTitle();
+    return {};
+}
+
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ProgramApplication::notify(QObject* receiver, QEvent* event)
+{
+    // The handler that fails may have deleted the receiver on its way.
+    const QPointer<QObject> target(receiver);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        report(target.data());
+        return false;
+    }
+}
+
+EscapedErrorScope::EscapedErrorScope(EscapedErrorReporter r) : previous_(std::move(reporter()))
+{
+    reporter() = std::move(r);
+}
+
+EscapedErrorScope::~EscapedErrorScope()
+{
+    reporter() = std::move(previous_);
+}

@@ -1,0 +1,61 @@
+#include "support/scaled_run.h"
+
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace qvtest {
+
+namespace {
+constexpr const char* ChildVariable = "QV_SCALED_CHILD";
+// The screen of a scaled child, in device pixels.
+constexpr int ScreenWidth = 1920;
+constexpr int ScreenHeight = 1080;
+} // namespace
+
+double RunningScale()
+{
+    const QByteArray scale = qgetenv(ChildVariable);
+    bool ok = false;
+    const double s = scale.toDouble(&ok);
+    return ok && s > 0 ? s : 1.0;
+}
+
+void AlsoRunAtScales(std::initializer_list<double> scales)
+{
+    if (qEnvironmentVariableIsSet(ChildVariable))
+        return;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_NE(info, nullptr);
+    TempDir dir;
+    const QString config = dir.file(QStringLiteral("screen.json"));
+    writeFile(config, QStringLiteral("{ \"screens\": [ { \"name\": \"scaled\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                     "\"height\": %2, \"logicalDpi\": 96 } ] }")
+                          .arg(ScreenWidth)
+                          .arg(ScreenHeight)
+                          .toUtf8());
+    for (double scale : scales) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ChildVariable), QString::number(scale));
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
+                                                                 QString::fromUtf8(info->name()))});
+        const bool ended = child.waitForFinished(240000);
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            << "at scale " << scale << ":\n"
+            << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
+            << "the child at scale " << scale << " ran no test:\n" << output.toStdString();
+    }
+}
+
+} // namespace qvtest

@@ -19,6 +19,7 @@
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "bench_data.h"
 #include "ratio_reporter.h"
 #include "startup/wiring.h"
 
@@ -45,18 +46,6 @@ constexpr qint64 kLongText = 999'000'000;
 QString CardName(int i)
 {
     return QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-// The peak resident memory of this process (kB).
-long PeakResidentKb()
-{
-    long kb = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                kb = line.mid(6).trimmed().split(' ').value(0).toLong();
-    return kb;
 }
 
 // A master list of kCards cards made by the program; with `longText`, card

@@ -164,13 +164,17 @@ QString leftoverLog(const QString& path)
     return {};
 }
 
-// The file as a URI that opens it for reading only; with immutable, as one
-// that cannot change (no locks, no log, no shared-memory file).
-QByteArray readOnlyUri(const QString& path, bool immutable)
+// The file as a URI with the query given ("?mode=...").
+QByteArray fileUri(const QString& path, const QByteArray& query)
 {
-    QByteArray uri = QByteArrayLiteral("file:")
-                     + QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/");
-    return uri + (immutable ? QByteArrayLiteral("?mode=ro&immutable=1") : QByteArrayLiteral("?mode=ro"));
+    return QByteArrayLiteral("file:") + QFileInfo(path).absoluteFilePath().toUtf8().toPercentEncoding("/") + query;
+}
+
+// The file as a URI that opens it for reading only, as one that cannot
+// change (no locks, no log, no shared-memory file).
+QByteArray immutableUri(const QString& path)
+{
+    return fileUri(path, QByteArrayLiteral("?mode=ro&immutable=1"));
 }
 
 // The last handle of the file in this process is gone: the write-ahead log
@@ -469,7 +473,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         // every row, so it is read as a file that cannot change.
         sqlite3_close_v2(c->db_);
         c->db_ = nullptr;
-        openHandle(readOnlyUri(path, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+        openHandle(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
         db = c->db_;
         c->immutable_ = true;
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -607,7 +611,9 @@ void DaoConnection::close()
 
 QByteArray DaoConnection::readUri() const
 {
-    return readOnlyUri(path_, immutable_);
+    // Never made by the attach: mode=rw opens only a file that is there (and
+    // one the system keeps from writing, read-only).
+    return immutable_ ? immutableUri(path_) : fileUri(path_, QByteArrayLiteral("?mode=rw"));
 }
 
 bool DaoConnection::walMode()

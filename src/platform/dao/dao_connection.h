@@ -39,8 +39,11 @@ public:
     // make); empty otherwise.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
-    // The file as a URI that opens it for reading the way this handle reads
-    // it (as a file that cannot change where its folder takes no files).
+    // The file as a URI that another handle attaches to read it: as a file
+    // that cannot change where its folder takes no files, else plainly (the
+    // engine copies whole records into an empty table only from a file it
+    // could write; one attached with mode=ro has every row and index entry
+    // built again, some ten times slower).
     QByteArray readUri() const;
     // Whether the file is in WAL mode (readers and a writer side by side).
     bool walMode();

@@ -368,6 +368,10 @@ void BM_FirstSearchBoxFindTyped(benchmark::State& state)
         state.PauseTiming();
         auto p = std::make_unique<Program>();
         p->start(f);
+        // The list is on the screen once the event loop has painted the
+        // shown window (grab painted it into a picture only): the user sees
+        // it, and types, only after that.
+        QApplication::processEvents();
         QLineEdit* box = p->main->Search().SearchBox(2);
         box->setFocus();
         paints.count = 0;

@@ -62,7 +62,9 @@ void PositionMap::maybeGoDense()
     if (span > kMaxSpread * qint64(std::max(sparse_.size(), expected_)))
         return;
     base_ = sparseMin_;
-    dense_.assign(size_t(span), 0);
+    // Room at once for the rows expected, so the array is not made again
+    // (a copy of megabytes) when the next rows reach past the first ones.
+    dense_.assign(size_t(std::max<qint64>(span, qint64(expected_))), 0);
     for (const auto& [rowid, position] : sparse_)
         dense_[size_t(rowid - base_)] = position + 1;
     sparse_ = {};

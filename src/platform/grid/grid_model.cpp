@@ -143,6 +143,12 @@ void GridModel::Reload()
     }
 }
 
+void GridModel::DeferIdleKeysetRead()
+{
+    if (keysetTimer_.isActive())
+        keysetTimer_.start(IdleKeysetDelayMs);
+}
+
 void GridModel::DropPages()
 {
     pages_.clear();

@@ -47,6 +47,9 @@ public:
     void Reload();
     // Drops the loaded pages; the row count stays (values changed).
     void DropPages();
+    // The user just moved the grid: the next idle slice of keyset reading
+    // waits, so the move is painted first.
+    void DeferIdleKeysetRead();
 
     std::vector<GridColumn>& Columns() { return columns_; }
     const std::vector<GridColumn>& Columns() const { return columns_; }

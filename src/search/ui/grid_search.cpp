@@ -97,6 +97,7 @@ void GridSearch::SearchGrid(int grid)
             // The found row becomes the first row shown.
             g->SetFirstRow(b);
             g->SelBookmarkAdd(b);
+            g->Model()->DeferIdleKeysetRead();
         }
     } catch (const VbError& e) {
         busy.reset();

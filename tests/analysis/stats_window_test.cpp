@@ -119,6 +119,18 @@ struct Sample {
     }
 };
 
+// Loads a large list into grid 1 and shows the middle of it while its
+// keyset is still being read; rs is the grid's set (null on failure).
+void loadStillReading(mwtest::Window& w, const QString& path, int rows, RecordsetPtr& rs)
+{
+    LoadDatabaseFile(w.env.st, 1, path);
+    RecordsetPtr held = w.main->CardData(1)->Recordset();
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";
+    w.grid(1)->View()->verticalScrollBar()->setValue(rows / 2);
+    rs = held;
+}
+
 } // namespace
 
 // The statistics window from the grid's Statistics button: shuffle and
@@ -393,12 +405,10 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
                 return {{"Name", QStringLiteral("Card %1").arg(i, 6, 10, QLatin1Char('0'))}};
             })
             .Build();
-    LoadDatabaseFile(env.st, 1, deck);
-    DataGrid* g = w.grid(1);
-    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    RecordsetPtr rs;
+    loadStillReading(w, deck, rows, rs);
     ASSERT_NE(rs, nullptr);
-    ASSERT_FALSE(rs->KeysetComplete()) << "the grid read its rows at once";
-    g->View()->verticalScrollBar()->setValue(rows / 2);
+    DataGrid* g = w.grid(1);
     // The program's query watch: its box pumps the window system.
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
@@ -440,12 +450,10 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
     const int rows = 20000;
     const QString master = mwtest::makeMaster(env.st, env.file("large master.mdb"), rows);
     env.st.Paths.SelectFilter[size_t(Master)] = QStringLiteral("WHERE Name & Hex(ZeroBlob(8000)) Not Like \"*Z*\"");
-    LoadDatabaseFile(env.st, 1, master);
-    DataGrid* g = w.grid(1);
-    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    RecordsetPtr rs;
+    loadStillReading(w, master, rows, rs);
     ASSERT_NE(rs, nullptr);
-    ASSERT_FALSE(rs->KeysetComplete()) << "the grid read its rows at once";
-    g->View()->verticalScrollBar()->setValue(rows / 2);
+    DataGrid* g = w.grid(1);
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
     int cancels = 0;

@@ -2,6 +2,7 @@
 #include "analysis/ui/probability_form.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "analysis/ui/stats_form.h"
+#include "app/database_kinds.h"
 #include "app/random_source.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
@@ -117,6 +118,18 @@ struct Sample {
         env.ui.Messages.clear();
     }
 };
+
+// Loads a large list into grid 1 and shows the middle of it while its
+// keyset is still being read; rs is the grid's set (null on failure).
+void loadStillReading(mwtest::Window& w, const QString& path, int rows, RecordsetPtr& rs)
+{
+    LoadDatabaseFile(w.env.st, 1, path);
+    RecordsetPtr held = w.main->CardData(1)->Recordset();
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";
+    w.grid(1)->View()->verticalScrollBar()->setValue(rows / 2);
+    rs = held;
+}
 
 } // namespace
 
@@ -392,12 +405,10 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
                 return {{"Name", QStringLiteral("Card %1").arg(i, 6, 10, QLatin1Char('0'))}};
             })
             .Build();
-    LoadDatabaseFile(env.st, 1, deck);
-    DataGrid* g = w.grid(1);
-    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    RecordsetPtr rs;
+    loadStillReading(w, deck, rows, rs);
     ASSERT_NE(rs, nullptr);
-    ASSERT_FALSE(rs->KeysetComplete()) << "the grid read its rows at once";
-    g->View()->verticalScrollBar()->setValue(rows / 2);
+    DataGrid* g = w.grid(1);
     // The program's query watch: its box pumps the window system.
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
@@ -422,4 +433,53 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     EXPECT_EQ(g->Row(), rows - 1);
     EXPECT_EQ(rs->RecordCount(), rows);
     EXPECT_EQ(rs->PositionOf(last), rows - 1);
+}
+
+// Statistics from the toolbar of a grid whose keyset is still being read (a
+// list whose filter takes its time over every row): the click repaints the
+// grid, whose rows past the part read wait for the keyset's reader under the
+// program's query watch. The watch lets the window system run, so the grid
+// paints again inside the wait, and shows its box, whose Cancel the user
+// presses. Only the wait ends: the grid keeps every row of its list, each
+// with its bookmark and its values.
+TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
+{
+    mwtest::Env env;
+    mwtest::Window w(env);
+    ConnectStatistics(*w.main);
+    const int rows = 20000;
+    const QString master = mwtest::makeMaster(env.st, env.file("large master.mdb"), rows);
+    env.st.Paths.SelectFilter[size_t(Master)] = QStringLiteral("WHERE Name & Hex(ZeroBlob(8000)) Not Like \"*Z*\"");
+    RecordsetPtr rs;
+    loadStillReading(w, master, rows, rs);
+    ASSERT_NE(rs, nullptr);
+    DataGrid* g = w.grid(1);
+    QueryProgress watch(env.ui, 0);
+    QueryWatchInstall installed(&watch);
+    int cancels = 0;
+    env.ui.OnDoEvents = [&](int) {
+        if (env.ui.Box.IsLoaded()) {
+            env.ui.Box.ButtonClicked();
+            ++cancels;
+        }
+        QApplication::processEvents();
+    };
+
+    clickToolbarButton(*w.main, 1, "Statistics");
+    env.ui.OnDoEvents = nullptr;
+    if (StatsForm* form = OpenStatsForm(*w.main))
+        form->close();
+    QApplication::processEvents();
+
+    EXPECT_GT(cancels, 0) << "no wait was watched";
+    EXPECT_EQ(rs->RecordCount(), rows);
+    EXPECT_EQ(g->Rows(), rows);
+    const int name = g->ColumnIndexOf("Name");
+    for (int row : {rows / 2, rows - 1}) {
+        const Bookmark b = g->RowBookmark(row);
+        ASSERT_NE(b, NoBookmark) << row;
+        EXPECT_NO_THROW(g->SetCurrentBookmark(b)) << row;
+        EXPECT_EQ(g->Row(), row);
+        EXPECT_EQ(g->Model()->Text(row, name), QStringLiteral("Card %1").arg(row + 1, 5, 10, QLatin1Char('0')));
+    }
 }

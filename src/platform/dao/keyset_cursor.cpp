@@ -113,6 +113,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     bool more = true;
     while (int(first.size()) < firstRows && (more = c->step(first))) {
     }
+    c->queued_ = first.size();
     if (!first.empty())
         c->blocks_.push_back(std::move(first));
     if (!more)
@@ -167,6 +168,7 @@ void KeysetCursor::run()
         const bool more = step(block);
         if (!more || block.size() >= limit) {
             std::lock_guard lock(mutex_);
+            queued_ += block.size();
             if (!block.empty())
                 blocks_.push_back(std::move(block));
             if (!more)
@@ -218,18 +220,21 @@ void KeysetCursor::startReader()
     });
 }
 
-bool KeysetCursor::read(int n, RowidList& out)
+bool KeysetCursor::read(int n, RowidList& out, size_t* taken)
 {
-    return give(n, out, true);
+    return give(n, out, true, taken);
 }
 
-bool KeysetCursor::take(int n, RowidList& out)
+bool KeysetCursor::take(int n, RowidList& out, size_t* taken)
 {
-    return give(n, out, false);
+    return give(n, out, false, taken);
 }
 
-bool KeysetCursor::give(int n, RowidList& out, bool wait)
+bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
 {
+    const size_t at = out.size();
+    if (taken)
+        *taken = 0;
     if (!db_)
         return false;
     if (!wait && !reader_.joinable() && !done_)
@@ -237,17 +242,49 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
     std::unique_lock lock(mutex_);
     size_t want = size_t(std::max(n, 0));
     for (;;) {
+        if (wait && untrusted_ && want > 0 && reader_.joinable() && !done_ && !closed_ && queued_ < want) {
+            // The rows asked for are not read yet: wait for the reader. A
+            // user query's wait is watched, as running it here would be. The
+            // watch may let the window system run, and what runs then may
+            // use the set: the watch is asked without the lock, and no row is
+            // taken before all asked for are there.
+            more_.wait_for(lock, std::chrono::milliseconds(20));
+            dao::QueryWatch* watch = dao::CurrentQueryWatch();
+            if (done_ || closed_ || queued_ >= want || !watch)
+                continue;
+            lock.unlock();
+            const bool goOn = watch->Continue();
+            lock.lock();
+            if (!goOn && !done_ && !closed_) {
+                // Stopped before the holder has any row (the set being
+                // opened): the reader is let go at once, as a sort may take
+                // long before it looks again. A set already held keeps its
+                // reader, so its rows still come: only this wait ends.
+                const bool held = given_ > 0;
+                lock.unlock();
+                if (!held)
+                    abandon();
+                dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
+            }
+            continue;
+        }
+        if (closed_)
+            return false;  // closed while this waited: no more rows come
         while (want > 0 && !blocks_.empty()) {
             RowidList& b = blocks_.front();
             const size_t k = std::min(want, b.size() - front_);
             out.append(b, front_, k);
             front_ += k;
+            queued_ -= k;
+            given_ += k;
             want -= k;
             if (front_ == b.size()) {
                 blocks_.pop_front();
                 front_ = 0;
             }
         }
+        if (taken)
+            *taken = out.size() - at;
         if (want == 0 && !blocks_.empty())
             return true;
         if (done_ && blocks_.empty())
@@ -263,29 +300,26 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait)
             while (rows.size() < want && (more = step(rows))) {
             }
             lock.lock();
+            queued_ += rows.size();
             if (!rows.empty())
                 blocks_.push_back(std::move(rows));
             if (!more)
                 ended();
             continue;
         }
-        // The rows asked for are not read yet: wait for the reader. A user
-        // query's wait is watched, as running it here would be.
-        if (untrusted_) {
-            more_.wait_for(lock, std::chrono::milliseconds(20));
-            dao::QueryWatch* watch = dao::CurrentQueryWatch();
-            if (!done_ && watch && !watch->Continue()) {
-                lock.unlock();
-                abandon();  // a sort may take long before the reader looks again
-                dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
-            }
-        } else {
-            more_.wait(lock);
-        }
+        // The rows asked for are not read yet: wait for the reader (nothing
+        // else runs meanwhile).
+        more_.wait(lock);
     }
     lock.unlock();
     finish();
     return false;
+}
+
+bool KeysetCursor::stillReading()
+{
+    std::lock_guard lock(mutex_);
+    return !closed_ && !abandoned_ && !(done_ && error_ != 0);
 }
 
 // The reader is done and every row was taken: report how it ended.
@@ -325,6 +359,7 @@ void KeysetCursor::abandon()
     if (db_)
         sqlite3_interrupt(db_);
     blocks_.clear();
+    queued_ = 0;
     reader_.detach();
 }
 
@@ -378,6 +413,9 @@ void KeysetCursor::closeConnection()
     std::lock_guard lock(mutex_);
     blocks_.clear();
     blocks_.shrink_to_fit();
+    queued_ = 0;
+    closed_ = true;
+    more_.notify_all();
     // The blocks of a long read were small allocations: hand the room they
     // took back to the system, not only to the allocator.
     if (rowsRead_ >= kTrimAfterRows)

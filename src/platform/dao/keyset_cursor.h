@@ -32,10 +32,11 @@ struct sqlite3_stmt;
 // soon as the last rowid is read.
 // A user's query that sorts every row before giving its first sorts on the
 // reader thread from the start (readAhead), while the holder waits watching
-// it; when the watch stops the wait, the cursor lets the reader go
-// (abandon): the reader ends at its next look at the engine's interrupt and
-// closes its connection itself, so a sort that long runs between two looks
-// keeps nobody waiting.
+// it; when the watch stops that wait before the holder has any row, the
+// cursor lets the reader go (abandon): the reader ends at its next look at
+// the engine's interrupt and closes its connection itself, so a sort that
+// long runs between two looks keeps nobody waiting. A later wait the watch
+// stops ends alone: the reader goes on, and the holder's set stays whole.
 // The owning connection closes its cursors when it closes (and waits for
 // readers let go).
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
@@ -64,12 +65,18 @@ public:
     // are not read yet. Returns false once the query is done (the cursor is
     // then closed). Errors of the query are thrown as VbError when the rows
     // before them are taken; a wait the query watch stops throws 3059.
-    bool read(int n, RowidList& out);
+    // A wait takes no row until all it asks for are there: the watch it asks
+    // may let the window system run, and what runs then may use the set
+    // (take rows itself, or close the cursor) and must find it as it was.
+    // taken, when given, is set to the number of rows appended.
+    bool read(int n, RowidList& out, size_t* taken = nullptr);
     // The same without waiting: takes at most n of the rowids read so far,
     // and starts the reader thread (once) so that the rest follows.
-    bool take(int n, RowidList& out);
+    bool take(int n, RowidList& out, size_t* taken = nullptr);
     // Whether it holds its connection (a reader let go may hold it still).
     bool isOpen() const { return connected_.load(); }
+    // Whether its rows still come: not let go, not closed, no error.
+    bool stillReading();
     // Starts the reader thread now, before any row is asked for.
     void readAhead();
     // Stops the reader, ends its read transaction and closes it; idempotent.
@@ -90,7 +97,7 @@ private:
     // rows read before the end).
     bool step(RowidList& block);
     void ended();
-    bool give(int n, RowidList& out, bool wait);
+    bool give(int n, RowidList& out, bool wait, size_t* taken);
     void finish();
     // Ends the statement and the read transaction and closes the connection.
     void closeConnection();
@@ -117,6 +124,9 @@ private:
     // front_ on), and how the reading ended.
     std::deque<RowidList> blocks_;
     size_t front_ = 0;
+    size_t queued_ = 0;     // rows in blocks_ not taken yet
+    size_t given_ = 0;      // rows handed to the holder so far
+    bool closed_ = false;   // the connection is closed: no more rows come
     bool done_ = false;
     bool stop_ = false;
     std::atomic<bool> abandoned_{false};  // let go: the reader closes the connection

@@ -387,20 +387,39 @@ struct RecordsetData {
         // whole keyset at once.
         if (!wait && !posMapValid)
             positionOf(0);
-        const size_t before = keys.size();
-        const int addedAt = int(before) + unread;
         // Room by doubling, but never past the rows there are to read.
-        const size_t need = before + size_t(std::min(n, unread));
-        if (need > keys.capacity())
-            keys.reserve(std::min(std::max(need, before * 2), before + size_t(unread) + added.size()));
+        {
+            const size_t need = keys.size() + size_t(std::min(n, unread));
+            if (need > keys.capacity())
+                keys.reserve(std::min(std::max(need, keys.size() * 2), keys.size() + size_t(unread) + added.size()));
+        }
+        // A wait for the cursor's reader may let the window system run, and
+        // what runs then may use this set: read further, read it anew or
+        // close it. The cursor appends its rows only once the wait is over,
+        // so the rows and counts here are taken as they stand after it.
+        const std::shared_ptr<KeysetCursor> reading = cursor;
+        size_t taken = 0;
         bool more = false;
         try {
-            more = wait ? cursor->read(n, keys) : cursor->take(n, keys);
+            more = wait ? reading->read(n, keys, &taken) : reading->take(n, keys, &taken);
         } catch (...) {
-            keys.truncate(before);
-            dropCursor();  // its reader's blocks go back to the system
+            // A stopped wait of a set already held leaves its reader reading:
+            // the set keeps every row it had when opened. A reader let go or
+            // failed is dropped (its blocks go back to the system).
+            if (cursor == reading && !reading->stillReading()) {
+                posMapValid = false;  // rows taken before the error are not mapped
+                dropCursor();
+            }
             throw;
         }
+        if (cursor != reading) {
+            // Read anew or closed while this waited: the rows belong to a set
+            // that is gone.
+            keys.truncate(keys.size() - taken);
+            raise(vberr::ObjectInvalid);
+        }
+        const size_t before = keys.size() - taken;
+        const int addedAt = int(before) + unread;
         // A row added through the set may have taken the rowid of a row that
         // was deleted after the set was opened: it stays where it was added.
         if (!added.empty()) {

@@ -206,7 +206,10 @@ const QList<QVariantList>* GridModel::Page(int page) const
         try {
             rows = rs_->FetchRows(first, n);
         } catch (const VbError&) {
-            rows.clear();
+            // Not kept: the rows are read again when next shown (a stopped
+            // wait for the keyset's reader leaves them to come later).
+            static const QList<QVariantList> none;
+            return &none;
         }
         fetched_ += rows.size();
     }

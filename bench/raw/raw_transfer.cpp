@@ -62,73 +62,120 @@ DeckListImport::DeckListImport(const std::string& masterPath)
 {
 }
 
+namespace {
+
+// Whether a card file is a deck: its Cards table's first two columns are Qty
+// and Name. The file is opened read-only for the test.
+bool isDeck(const std::string& path)
+{
+    Db db(path, SQLITE_OPEN_READONLY);
+    Stmt columns(db, "SELECT name FROM pragma_table_info('Cards') ORDER BY cid LIMIT 2");
+    std::string first, second;
+    if (columns.step())
+        first = std::string(columns.text(0));
+    if (columns.step())
+        second = std::string(columns.text(0));
+    return equalsIgnoringCase(first, "Qty") && equalsIgnoringCase(second, "Name");
+}
+
+} // namespace
+
 std::int64_t DeckListImport::run(const std::string& decPath, const std::string& deckPath)
 {
+    // The target must be a deck before anything is read into it.
+    if (!isDeck(deckPath))
+        throw std::runtime_error(deckPath + " is no deck");
     const std::vector<std::string> lines = linesOf(readFile(decPath));
-    Db deck(deckPath, SQLITE_OPEN_READWRITE);
-    Stmt ins(deck, "INSERT INTO Cards (Qty, Name, Color, Cost, Type, [P/T], Sideboard, Rarity, Edition, "
-                   "Value, Text, Misc, Tourney, Mana, LangName, Lang, PrintFormat) "
-                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'EN','NF')");
-    deck.exec("BEGIN");
     std::int64_t added = 0;
-    for (const std::string& whole : lines) {
-        std::string_view line = trimBlanks(whole);
-        bool sideboard = false;
-        if (startsWithIgnoringCase(line, "SB:")) {
-            sideboard = true;
-            line = trimBlanks(line.substr(3));
-        }
-        size_t digits = 0;
-        while (digits < line.size() && isDigit(line[digits]))
-            ++digits;
-        if (digits == 0 || digits == line.size())
-            continue;
-        const int quantity = std::atoi(std::string(line.substr(0, digits)).c_str());
-        std::string_view rest = trimBlanks(line.substr(digits));
-        std::string name(rest), code;
-        if (const size_t pair = rest.find("  "); pair != std::string_view::npos) {
-            name = std::string(rest.substr(0, pair));
-            std::string_view after = trimBlanks(rest.substr(pair));
-            code = upper(after.substr(0, after.find(' ')));
-        }
-        auto step = [&](Stmt& s) {
-            s.reset();
-            s.bind(1, name);
-            if (sqlite3_bind_parameter_count(s.get()) > 1)
-                s.bind(2, code);
-            return s.step();
+    {
+        Db deck(deckPath, SQLITE_OPEN_READWRITE);
+        Stmt ins(deck, "INSERT INTO Cards (Qty, Name, Color, Cost, Type, [P/T], Sideboard, Rarity, Edition, "
+                       "Value, Text, Misc, Tourney, Mana, LangName, Lang, PrintFormat) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'EN','NF')");
+        deck.exec("BEGIN");
+        // Lines that name no card, as the deck's comments.
+        std::string comments;
+        auto comment = [&](const std::string& line, bool notFound) {
+            if (notFound || !comments.empty())
+                comments += "\r\n";
+            comments += line;
         };
-        Stmt* hit = nullptr;
-        if (!code.empty()) {
-            if (step(eq_))
-                hit = &eq_;
-            else if (step(ge2_))
-                hit = &ge2_;
-        } else if (step(ge1_)) {
-            hit = &ge1_;
+        for (const std::string& whole : lines) {
+            std::string_view line = trimBlanks(whole);
+            bool sideboard = false;
+            if (startsWithIgnoringCase(line, "SB:")) {
+                sideboard = true;
+                line = trimBlanks(line.substr(3));
+            }
+            size_t digits = 0;
+            while (digits < line.size() && isDigit(line[digits]))
+                ++digits;
+            if (digits == 0 || digits == line.size()) {
+                comment(whole, false);
+                continue;
+            }
+            const int quantity = std::atoi(std::string(line.substr(0, digits)).c_str());
+            std::string_view rest = trimBlanks(line.substr(digits));
+            std::string name(rest), code;
+            if (const size_t pair = rest.find("  "); pair != std::string_view::npos) {
+                name = std::string(rest.substr(0, pair));
+                std::string_view after = trimBlanks(rest.substr(pair));
+                code = upper(after.substr(0, after.find(' ')));
+            }
+            auto step = [&](Stmt& s) {
+                s.reset();
+                s.bind(1, name);
+                if (sqlite3_bind_parameter_count(s.get()) > 1)
+                    s.bind(2, code);
+                return s.step();
+            };
+            Stmt* hit = nullptr;
+            if (!code.empty()) {
+                if (step(eq_))
+                    hit = &eq_;
+                else if (step(ge2_))
+                    hit = &ge2_;
+            } else if (step(ge1_)) {
+                hit = &ge1_;
+            }
+            if (!hit) {
+                comment(whole, true);
+                continue;
+            }
+            sqlite3_stmt* h = hit->get();
+            ins.reset();
+            ins.bind(1, std::int64_t(quantity));
+            sqlite3_bind_value(ins.get(), 2, sqlite3_column_value(h, 0));
+            for (int c = 1; c <= 4; ++c)
+                sqlite3_bind_value(ins.get(), c + 2, sqlite3_column_value(h, c));
+            if (sideboard)
+                ins.bind(7, std::int64_t(quantity));
+            else
+                ins.bindNull(7);
+            for (int c = 5; c <= 11; ++c)
+                sqlite3_bind_value(ins.get(), c + 3, sqlite3_column_value(h, c));
+            sqlite3_bind_value(ins.get(), 15, sqlite3_column_value(h, 0));
+            if (sqlite3_step(ins.get()) == SQLITE_DONE)
+                ++added;
         }
-        if (!hit)
-            continue;
-        sqlite3_stmt* h = hit->get();
+        for (Stmt* s : {&eq_, &ge2_, &ge1_})
+            s->reset();
         ins.reset();
-        ins.bind(1, std::int64_t(quantity));
-        sqlite3_bind_value(ins.get(), 2, sqlite3_column_value(h, 0));
-        for (int c = 1; c <= 4; ++c)
-            sqlite3_bind_value(ins.get(), c + 2, sqlite3_column_value(h, c));
-        if (sideboard)
-            ins.bind(7, std::int64_t(quantity));
-        else
-            ins.bindNull(7);
-        for (int c = 5; c <= 11; ++c)
-            sqlite3_bind_value(ins.get(), c + 3, sqlite3_column_value(h, c));
-        sqlite3_bind_value(ins.get(), 15, sqlite3_column_value(h, 0));
-        if (sqlite3_step(ins.get()) == SQLITE_DONE)
-            ++added;
+        // A new deck's one Info row: the list's path as its title (80
+        // characters at most), the comments.
+        Stmt info(deck, "INSERT INTO Info (Title, Comments) VALUES (?1, ?2)");
+        info.bind(1, std::string_view(decPath).substr(0, 80));
+        info.bind(2, comments);
+        info.step();
+        deck.exec("COMMIT");
     }
-    for (Stmt* s : {&eq_, &ge2_, &ge1_})
-        s->reset();
-    ins.reset();
-    deck.exec("COMMIT");
+    // The deck then shown as a grid opens it: its kind told, its cards and
+    // sideboard counted.
+    if (!isDeck(deckPath))
+        throw std::runtime_error(deckPath + " is no deck");
+    Db shown(deckPath, SQLITE_OPEN_READWRITE);
+    Stmt count(shown, "SELECT total(Qty), total(Sideboard) FROM Cards");
+    count.step();
     return added;
 }
 

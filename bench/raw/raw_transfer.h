@@ -17,10 +17,14 @@ namespace raw {
 class DeckListImport {
 public:
     explicit DeckListImport(const std::string& masterPath);
-    // Reads the deck list at decPath ("4 Name", "4 Name  CODE", "SB: 4 Name"
+    // Checks that the file at deckPath is a deck (its Cards columns), reads
+    // the deck list at decPath ("4 Name", "4 Name  CODE", "SB: 4 Name"
     // lines), looks each card up (the exact name and edition, else the next
     // entry from them, else the first entry of the name) and adds the cards
-    // found to the deck at deckPath in one transaction. Returns the rows added.
+    // found to the deck, and the new deck's Info row (the list's path, the
+    // lines naming no card), in one transaction; then opens the deck as a
+    // grid shows it (its kind checked again, its cards and sideboard
+    // counted). Returns the rows added.
     std::int64_t run(const std::string& decPath, const std::string& deckPath);
 
 private:

@@ -1,9 +1,11 @@
 // Bringing card lists in, on a generated 100,000-row master list, against
 // SQLite and the standard library alone (bench/raw/raw_transfer.h,
 // raw_wholefile.h):
-//  - a 60-line deck list imported into a deck (each line looked up in the
-//    master list by index seeks), against the same look-ups as indexed
-//    SELECTs and the same rows inserted;
+//  - a 60-line deck list imported into an existing deck (each line looked
+//    up in the master list by index seeks, the deck's Info row written, the
+//    deck then loaded into the grid), against the same: the target's kind
+//    read, the same look-ups as indexed SELECTs, the same rows and Info row
+//    inserted, the deck opened again and its cards counted;
 //  - a 100,000-row master list text file loaded into a new master file,
 //    against the file parsed as it is read and prepared INSERTs in one
 //    transaction.
@@ -178,7 +180,7 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
 }
 
 // The rows of a deck file as one text: quantities, sideboard copies, names
-// and editions in stored order.
+// and editions in stored order, then its Info row (title and comments).
 std::string deckRows(const QString& path)
 {
     raw::Db db(Std(path));
@@ -187,6 +189,9 @@ std::string deckRows(const QString& path)
     while (st.step())
         out += std::to_string(st.integer(0)) + "/" + std::to_string(st.integer(1)) + " " + std::string(st.text(2)) + " ["
                + std::string(st.text(3)) + "]; ";
+    raw::Stmt info(db, "SELECT Title, Comments FROM Info ORDER BY rowid");
+    while (info.step())
+        out += "Info: " + std::string(info.text(0)) + " [" + std::string(info.text(1)) + "]; ";
     return out;
 }
 

@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -238,8 +239,14 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     }
 
     DeckImport import(state, reader, *master, DecPath);
-    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building},
-                            [&](const DatabasePtr& db) { return import.Run(db); });
+    BatchRequest request{QStringLiteral("Importing..."), building};
+    // An existing deck is shown again at once: it stays open until then.
+    request.KeepOpen = existed;
+    BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) { return import.Run(db); });
+    auto closeKept = qScopeGuard([&end] {
+        if (end.Kept)
+            end.Kept->Close();
+    });
     if (import.NotADeckList) {
         // Nothing of it was kept: a new deck is not made.
         end.Cancelled = true;

@@ -9,6 +9,7 @@
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/table_def.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/text_file_printer.h"
 #include "platform/text/line_ends.h"
@@ -99,6 +100,8 @@ public:
     int Updated = 0;
 
 private:
+    // The selection as the set reads it.
+    QString mergedColumns(const DatabasePtr& db) const;
     void openRows(const DatabasePtr& db);
     void mergeLine(const PriceLine& line);
     // Sets the price on the rows of the line's card; how many took it.
@@ -149,9 +152,28 @@ bool PriceMerge::Run(const DatabasePtr& db)
     return true;
 }
 
+QString PriceMerge::mergedColumns(const DatabasePtr& db) const
+{
+    // The set reads each row it visits: of every column of the card list
+    // only those the merge looks at, when the selection is all the columns
+    // of the cards and the file has them all.
+    static const QLatin1String allCards("SELECT * FROM Cards ");
+    if (!selection_.startsWith(allCards, Qt::CaseInsensitive))
+        return selection_;
+    QStringList columns{QStringLiteral("Name"), QStringLiteral("Edition"), QStringLiteral("Value")};
+    if (!printFormat_.isEmpty())
+        columns << QStringLiteral("PrintFormat");
+    const TableDef cards = db->TableDef(QStringLiteral("Cards"));
+    for (const QString& c : std::as_const(columns))
+        if (cards.FieldIndex(c) < 0)
+            return selection_;
+    return QStringLiteral("SELECT [") + columns.join(QStringLiteral("], [")) + QStringLiteral("] FROM Cards ") +
+           selection_.mid(allCards.size());
+}
+
 void PriceMerge::openRows(const DatabasePtr& db)
 {
-    rs_ = db->OpenRecordset(selection_ + QStringLiteral(" ORDER BY Name"), RecordsetType::Dynaset);
+    rs_ = db->OpenRecordset(mergedColumns(db) + QStringLiteral(" ORDER BY Name"), RecordsetType::Dynaset);
     nameAt_ = rs_->FieldIndex(QStringLiteral("Name"));
     editionAt_ = rs_->FieldIndex(QStringLiteral("Edition"));
     valueAt_ = rs_->FieldIndex(QStringLiteral("Value"));
@@ -259,6 +281,8 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
     PriceMerge merge(state, ListKind, listPath, selection, log, result);
     BatchRequest request{QStringLiteral("Updating Card List Prices..."), databasePath};
     request.OnTop = 0;
+    // Its rows are changed in name order, all over the file.
+    request.Writes = TransactionGuard::Writes::Bulk;
     const BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) { return merge.Run(db); });
     log.Close(result);
     if (!end.Failure.isEmpty()) {

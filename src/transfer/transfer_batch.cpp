@@ -29,7 +29,10 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
             else
                 tx.Commit();
         }
-        db->Close();
+        if (request.KeepOpen && !end.Cancelled)
+            end.Kept = db;
+        else
+            db->Close();
     } catch (const VbError& e) {
         end.ErrorNumber = e.number();
         end.Failure = e.description();

@@ -14,6 +14,9 @@ struct BatchEnd {
     int ErrorNumber = 0;
     QString Failure;        // the failure's text; empty when there was none
     bool Complete() const { return !Cancelled && Failure.isEmpty(); }
+    // The file still open, when the request asked to keep it (KeepOpen) and
+    // the work was kept; the command closes it when done.
+    DatabasePtr Kept;
 };
 
 // What a transfer command's batch is given.
@@ -26,14 +29,19 @@ struct BatchRequest {
     // sees (BuildingName): it is made here, its tables in the work's
     // transaction, written straight into the file (NewFile::Unpublished).
     int NewKind = 0;
+    // The file stays open after work that was kept (BatchEnd::Kept), for a
+    // command that opens it again at once (to show it): the last handle of a
+    // file folds its write-ahead log into it as it closes, which a handle
+    // kept open spares the opens and closes in between.
+    bool KeepOpen = false;
 };
 
 // The changes of a transfer command to one card file: the progress box (with
 // Cancel) shows the caption, the file is opened and `work` runs in one
 // transaction, kept when work returns true (it ran to its end) and undone
 // when it returns false (the user cancelled) or throws a VbError, which is
-// caught into the result. The file is closed and the progress box unloaded
-// in every case.
+// caught into the result. The file is closed (unless kept, see KeepOpen) and
+// the progress box unloaded in every case.
 BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::function<bool(const DatabasePtr&)>& work);
 
 // The export of a card file to a text file: the progress box (with Cancel)

@@ -22,9 +22,11 @@ struct TransferBatchTest : TransferEnv, ::testing::Test {
     }
     // Sets every Qty to 9, then ends as `ending` says.
     enum class Ending { RanToTheEnd, Cancelled, Fails };
-    BatchEnd run(Ending ending)
+    BatchEnd run(Ending ending, bool keepOpen = false)
     {
-        return RunBatch(State, {QStringLiteral("Working..."), inv}, [ending](const DatabasePtr& db) {
+        BatchRequest request{QStringLiteral("Working..."), inv};
+        request.KeepOpen = keepOpen;
+        return RunBatch(State, request, [ending](const DatabasePtr& db) {
             db->Execute(QStringLiteral("UPDATE Cards SET Qty = 9"));
             if (ending == Ending::Fails)
                 throw VbError(vberr::DuplicateKey, QStringLiteral("refused"));
@@ -57,9 +59,26 @@ TEST_F(TransferBatchTest, KeepsTheChangesOnlyWhenTheWorkRanToItsEnd)
         EXPECT_EQ(end.ErrorNumber, c.ErrorNumber);
         EXPECT_EQ(end.Failure, QString::fromLatin1(c.Failure));
         EXPECT_EQ(qty(), c.Qty);
+        EXPECT_FALSE(end.Kept);
         // The progress box showed the caption and is gone however the work ended.
         EXPECT_EQ(Ui.Box.Texts.last(), "Working...");
         EXPECT_FALSE(Ui.Box.IsLoaded());
+    }
+}
+
+TEST_F(TransferBatchTest, AFileAskedToBeKeptOpenStaysOpenOnlyAfterWorkThatWasKept)
+{
+    for (Ending how : {Ending::Cancelled, Ending::Fails, Ending::RanToTheEnd}) {
+        SCOPED_TRACE(int(how));
+        const BatchEnd end = run(how, true);
+        ASSERT_EQ(end.Kept != nullptr, how == Ending::RanToTheEnd);
+        if (!end.Kept)
+            continue;
+        // Open, its work committed: another handle reads it.
+        EXPECT_TRUE(end.Kept->IsOpen());
+        EXPECT_EQ(end.Kept->TransactionLevel(), 0);
+        EXPECT_EQ(qty(), 9);
+        end.Kept->Close();
     }
 }
 

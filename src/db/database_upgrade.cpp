@@ -54,6 +54,7 @@ void closeQuietly(DatabasePtr& db)
     try {
         db->Close();
     } catch (...) {
+        TraceCaught("closing a file after a failed upgrade");
     }
     db.reset();
 }

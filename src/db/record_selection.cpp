@@ -126,6 +126,8 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
                         msgstyle::Critical);
             return false;
         } catch (const VbError&) {
+            // The stored selection fails too: every record is shown (below).
+            TraceCaught("applying the stored selection after a refused search");
         }
     }
     ShowMessage(state,

@@ -6,7 +6,10 @@
 # source lists (QV_PLATFORM_SOURCES, QV_CORE_SOURCES, QV_WIDGETS_SOURCES,
 # QV_STARTUP_SOURCES).
 #
-# Rules, for every "..." include of a file under src/:
+# Every include is read, in either form: a "..." include must name a header
+# under src/ (a path from src/, or one relative to the including file that
+# stays inside src/), and an <...> include that names a header under src/ is
+# the program's own too. Rules, for every include of the program's own:
 #   1. a file under platform/ includes only platform/ headers;
 #   2. a file under app/ (the base every subsystem builds on) includes only
 #      platform/ and app/ headers;
@@ -61,13 +64,33 @@ list(SORT files)
 set(broken 0)
 foreach(f IN LISTS files)
   tier_of(${f} ftier)
-  file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SRC}/${f} lines REGEX "^[ \t]*#[ \t]*include")
+  get_filename_component(fdir "${SRC}/${f}" DIRECTORY)
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
-    if(NOT EXISTS ${SRC}/${inc})
-      continue() # generated (moc) or a header beside the file
-    endif()
     set(why "")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(written "\"${CMAKE_MATCH_1}\"")
+      set(inc "${CMAKE_MATCH_1}")
+      if(inc MATCHES "^\\.\\.?/")
+        get_filename_component(full "${fdir}/${inc}" ABSOLUTE)
+        file(RELATIVE_PATH inc "${SRC}" "${full}")
+      endif()
+      if(inc MATCHES "^\\.\\./" OR NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
+        message("src/${f}: #include ${written}: names no header under src/")
+        math(EXPR broken "${broken} + 1")
+        continue()
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(written "<${CMAKE_MATCH_1}>")
+      set(inc "${CMAKE_MATCH_1}")
+      if(NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
+        continue() # a system or library header
+      endif()
+    else()
+      message("src/${f}: ${line}: an include of neither form")
+      math(EXPR broken "${broken} + 1")
+      continue()
+    endif()
     tier_of(${inc} itier)
     if(f MATCHES "^platform/" AND NOT inc MATCHES "^platform/")
       set(why "platform includes nothing above it")
@@ -80,14 +103,14 @@ foreach(f IN LISTS files)
       set(why "${ftier} tier includes ${itier} tier")
     endif()
     if(why)
-      message("src/${f}: #include \"${inc}\": ${why}")
+      message("src/${f}: #include ${written}: ${why}")
       math(EXPR broken "${broken} + 1")
     endif()
   endforeach()
 endforeach()
 
 if(broken GREATER 0)
-  message(FATAL_ERROR "${broken} include(s) break the tier directions (see docs/ARCHITECTURE.md)")
+  message(FATAL_ERROR "${broken} include(s) name no header or break the tier directions (see docs/ARCHITECTURE.md)")
 endif()
 list(LENGTH files n)
 message("include directions: ${n} files checked, none broken")

@@ -55,7 +55,7 @@ std::string rawMaster(int rows)
 // The master grid's built-in order, as the grid asks for it.
 const QString& gridOrder()
 {
-    static const QString order = BuiltInSortOrder(Master);
+    static const QString order = BuiltInSortOrder(DatabaseKind::Master);
     return order;
 }
 

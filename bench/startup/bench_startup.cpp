@@ -173,7 +173,7 @@ void BM_Startup(benchmark::State& state)
 // sort order opened on an open file, counted, and its first 50 rows read.
 std::string oursGridStep(Database& db, bool describeRows)
 {
-    RecordsetPtr rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(Master), RecordsetType::Dynaset,
+    RecordsetPtr rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + BuiltInSortOrder(DatabaseKind::Master), RecordsetType::Dynaset,
                                        RecordsetOption::Untrusted);
     std::string out = std::to_string(rs->RecordCount()) + " rows:";
     for (const QVariantList& row : rs->FetchRows(0, 50))
@@ -187,7 +187,7 @@ bool sameGridStep(benchmark::State& state, const Fixture& f)
     return SameResult(
         state, "grid/" + std::to_string(state.range(0)), [&] { return oursGridStep(*OpenDatabase(f.master), true); },
         [&] {
-            raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(Master)));
+            raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(DatabaseKind::Master)));
             std::vector<std::string> names;
             std::string out = std::to_string(raw.run(&names)) + " rows:";
             for (const std::string& n : names)
@@ -214,7 +214,7 @@ void BM_GridDynaset_Raw(benchmark::State& state)
     Fixture& f = fixture(int(state.range(0)));
     if (!sameGridStep(state, f))
         return;
-    raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(Master)));
+    raw::CountAndFirstRows raw(Std(f.master), {}, Std(BuiltInSortOrder(DatabaseKind::Master)));
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.run());
 }
@@ -276,7 +276,7 @@ int scrollChild(int rows)
 QString PrefixFarDown(const Fixture& f, int rows)
 {
     DatabasePtr db = OpenDatabase(f.master, false, true);
-    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master)),
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Name FROM Cards ORDER BY %1").arg(BuiltInSortOrder(DatabaseKind::Master)),
                                         RecordsetType::Snapshot);
     rs->SetAbsolutePosition(rows * 3 / 4);
     const QString prefix = rs->Value(0).toString().left(5);

@@ -100,7 +100,7 @@ QString masterTextFor(int rows)
     if (QFile::exists(path))
         return path;
     AppState st;
-    if (WriteDatabaseText(st, GeneratedMaster(rows), Master, QStringLiteral("SELECT * FROM Cards "), path + QStringLiteral(".partial")) != rows)
+    if (WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), path + QStringLiteral(".partial")) != rows)
         return {};
     QFile::rename(path + QStringLiteral(".partial"), path);
     return path;
@@ -176,7 +176,7 @@ const AppState& shippedConfig()
 StatsOptions inventoryStatsOptions()
 {
     StatsOptions o;
-    o.Kind = Inventory;
+    o.Kind = DatabaseKind::Inventory;
     o.Editions = &shippedConfig().EditionDefs;
     o.EditionCount = shippedConfig().EditionCount;
     return o;
@@ -302,7 +302,7 @@ int oursExport(int rows, const QString& out)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    return WriteDatabaseText(st, GeneratedMaster(rows), Master, QStringLiteral("SELECT * FROM Cards "), out);
+    return WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), out);
 }
 
 bool sameExport(benchmark::State& state, int rows)
@@ -441,7 +441,7 @@ int oursImport(int rows, const QString& target)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    const int added = ImportTextFile(st, Master, masterTextFor(rows), target);
+    const int added = ImportTextFile(st, DatabaseKind::Master, masterTextFor(rows), target);
     if (added < 0)
         for (const auto& m : ui.Messages)
             std::fprintf(stderr, "import: %s\n", qPrintable(m.Prompt));
@@ -533,7 +533,7 @@ constexpr int kFinds = 100;
 
 QString gridSql()
 {
-    return QStringLiteral("SELECT * FROM Cards ORDER BY %1").arg(BuiltInSortOrder(Master));
+    return QStringLiteral("SELECT * FROM Cards ORDER BY %1").arg(BuiltInSortOrder(DatabaseKind::Master));
 }
 
 // The master grid's order as the set runs it: cut after the unique (Name, Edition).

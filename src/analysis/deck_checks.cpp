@@ -23,7 +23,7 @@ QString gridFile(const AppState& state)
 bool gridIsDeck(const AppState& state)
 {
     const int g = state.CurGrid;
-    return (g == 1 || g == 2) && state.Slots.DBKind[size_t(g)] == Deck;
+    return (g == 1 || g == 2) && state.Slots.DBKind[size_t(g)] == DatabaseKind::Deck;
 }
 
 // A Cards table opened read-only, in table order.

@@ -86,7 +86,7 @@ QString languageName(AppState& st, const QString& name)
     return QStringLiteral("<unknown>");
 }
 
-void addRow(AppState& st, Recordset& cards, const Recordset& master, const SealedSaveLine& line, int16_t kind,
+void addRow(AppState& st, Recordset& cards, const Recordset& master, const SealedSaveLine& line, DatabaseKind kind,
             const QString& lang)
 {
     cards.AddNew();
@@ -100,7 +100,7 @@ void addRow(AppState& st, Recordset& cards, const Recordset& master, const Seale
         cards.SetValue(QStringLiteral("Value"), 0);
     cards.SetValue(QStringLiteral("Rarity"), line.Slot);
     cards.SetValue(QStringLiteral("Edition"), line.Edition);
-    if (kind == Deck) {
+    if (kind == DatabaseKind::Deck) {
         for (const char* f : {"Cost", "P/T", "Text", "Tourney"}) {
             const QString field = QString::fromLatin1(f);
             cards.SetValue(field, master.Value(field));
@@ -163,14 +163,14 @@ SealedSaveLine ReadSealedSaveLine(const QString& line)
     return r;
 }
 
-void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind)
+void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind)
 {
     if (lines.isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return;
     }
     const QString path = ChooseSaveFile(
-        *state.Ui, Kind == Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
+        *state.Ui, Kind == DatabaseKind::Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
         QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed"),
         state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid], state.Slots.DBName[MasterDatabase],
         AppFolderWithoutSlash(state.AppDir));
@@ -179,7 +179,7 @@ void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind)
     SaveSealedPoolTo(state, lines, Kind, path);
 }
 
-int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, const QString& path)
+int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path)
 {
     if (SamePath(path, state.Slots.DBName[MasterDatabase])) {
         ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
@@ -194,8 +194,8 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
     if (!creating) {
         // A file of no kind is told as what it is, once; one of another kind
         // is not the right type.
-        const int16_t found = ExistingCardFileKind(state, path);
-        if (found == NoKind)
+        const DatabaseKind found = ExistingCardFileKind(state, path);
+        if (found == DatabaseKind::None)
             return -1;
         if (found != Kind) {
             ShowMessage(state, QStringLiteral("Target database, ") + path + QStringLiteral(", is not the right type"),
@@ -205,7 +205,7 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, co
     } else {
         const QFileInfo info(path);
         building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-        const int16_t made = Kind == Deck ? CreateDeckDB(state, building) : CreateInventoryDB(state, building);
+        const int16_t made = Kind == DatabaseKind::Deck ? CreateDeckDB(state, building) : CreateInventoryDB(state, building);
         if (made == 0) {
             ShowMessage(state, QStringLiteral("Cannot determine destination file filetype"), msgstyle::Exclamation);
             return -1;
@@ -262,7 +262,7 @@ bool CopyInventory(AppState& state)
         // Field by field by name: a column of someone else's in the middle of
         // the user's table does not move the values along.
         QStringList fields;
-        for (const CardFieldDef& f : CardsLayout(Inventory))
+        for (const CardFieldDef& f : CardsLayout(DatabaseKind::Inventory))
             fields << QString::fromLatin1(f.Name);
         BusyCursor busy;
         if (CreateInventoryDB(state, copy) == 0)

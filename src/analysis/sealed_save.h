@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,7 +23,7 @@ SealedSaveLine ReadSealedSaveLine(const QString& line);
 
 // "Save as Deck" (Kind Deck) and "Save as Inv" (Kind Inventory): asks for
 // the target ("sealed" proposed), then SaveSealedPoolTo. An empty list only beeps.
-void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind);
+void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind);
 
 // Adds one row (Qty 1) per card line to the deck or inventory at `path`,
 // created when missing (built under a temporary name beside it and put in
@@ -34,7 +35,7 @@ void SaveSealedPool(AppState& state, const QStringList& lines, int16_t Kind);
 // save it is shown where it was, or in the active grid. All rows go in one
 // transaction, rolled back when the save fails. Returns the rows added, -1
 // when refused or failed (the user was told).
-int SaveSealedPoolTo(AppState& state, const QStringList& lines, int16_t Kind, const QString& path);
+int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path);
 
 // Makes the temporary inventory copy (SealedTempInventoryPath) of the
 // default inventory, replacing an older copy: a new inventory with the same

@@ -277,19 +277,19 @@ struct StatsFields {
     int name, edition, value, color, type, rarity, finish;
     int qty = -1, sideboard = -1, tourney = -1, cost = -1, buy = -1, sell = -1, used = -1;
 
-    StatsFields(Recordset& rs, int16_t kind)
+    StatsFields(Recordset& rs, DatabaseKind kind)
         : name(fieldOf(rs, "Name")), edition(fieldOf(rs, "Edition")), value(fieldOf(rs, "Value")),
           color(fieldOf(rs, "Color")), type(fieldOf(rs, "Type")), rarity(fieldOf(rs, "Rarity")),
           finish(fieldOf(rs, "PrintFormat"))
     {
-        if (kind != Master)
+        if (kind != DatabaseKind::Master)
             qty = fieldOf(rs, "Qty");
-        if (kind == Deck) {
+        if (kind == DatabaseKind::Deck) {
             sideboard = fieldOf(rs, "Sideboard");
             tourney = fieldOf(rs, "Tourney");
             cost = fieldOf(rs, "Cost");
         }
-        if (kind == Inventory) {
+        if (kind == DatabaseKind::Inventory) {
             buy = fieldOf(rs, "Buy");
             sell = fieldOf(rs, "Sell");
             used = fieldOf(rs, "Used");
@@ -297,15 +297,15 @@ struct StatsFields {
     }
 
     // The names of the fields read for a kind of database.
-    static QStringList Names(int16_t kind)
+    static QStringList Names(DatabaseKind kind)
     {
         QStringList names{QStringLiteral("Name"),  QStringLiteral("Edition"), QStringLiteral("Value"),      QStringLiteral("Color"),
                           QStringLiteral("Type"),  QStringLiteral("Rarity"),  QStringLiteral("PrintFormat")};
-        if (kind != Master)
+        if (kind != DatabaseKind::Master)
             names << QStringLiteral("Qty");
-        if (kind == Deck)
+        if (kind == DatabaseKind::Deck)
             names << QStringLiteral("Sideboard") << QStringLiteral("Tourney") << QStringLiteral("Cost");
-        if (kind == Inventory)
+        if (kind == DatabaseKind::Inventory)
             names << QStringLiteral("Buy") << QStringLiteral("Sell") << QStringLiteral("Used");
         return names;
     }
@@ -358,7 +358,7 @@ private:
 class StatsTally {
 public:
     StatsTally(Recordset& rs, const StatsOptions& o)
-        : rs_(rs), o_(o), f_(rs, o.Kind), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory),
+        : rs_(rs), o_(o), f_(rs, o.Kind), deck_(o.Kind == DatabaseKind::Deck), inventory_(o.Kind == DatabaseKind::Inventory),
           editionOf_(o, EditionCount(o))
     {
         t_.editions.assign(size_t(EditionCount(o)), 0);
@@ -551,7 +551,7 @@ private:
 // Builds the report from the totals, one part at a time.
 class StatsWriter {
 public:
-    StatsWriter(const Totals& t, const StatsOptions& o) : t_(t), o_(o), deck_(o.Kind == Deck), inventory_(o.Kind == Inventory) {}
+    StatsWriter(const Totals& t, const StatsOptions& o) : t_(t), o_(o), deck_(o.Kind == DatabaseKind::Deck), inventory_(o.Kind == DatabaseKind::Inventory) {}
 
     StatisticsReport Write()
     {
@@ -864,8 +864,8 @@ int16_t GetStats(AppState& state)
         ShowMessage(state, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
         return 0;
     }
-    const int16_t kind = s.DBKind[size_t(grid)];
-    if (kind == Language)
+    const DatabaseKind kind = s.DBKind[size_t(grid)];
+    if (kind == DatabaseKind::Language)
         return 0;
 
     BusyCursor busy;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "app/config_file.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ struct StatisticsReport {
 
 // The settings and tables the report reads.
 struct StatsOptions {
-    int16_t Kind = 0;               // 1 Deck, 2 Inventory, 3 Master
+    DatabaseKind Kind = DatabaseKind::None; // a deck, an inventory or the master list
     bool CountU1AsRare = true;
     bool UseCurrencyFormat = true;
     std::array<float, 6> ManaAdvice{0, 2.0f, 3.0f, 33.333332f, 40.0f, 45.0f}; // 1..5 used

@@ -45,7 +45,7 @@ struct AppState {
     QString FindCriteria;
     // The database kind FindCriteria was made for (0 none): FindNext on a grid
     // of another kind builds the criteria again for that kind.
-    int16_t FindCriteriaKind = 0;
+    DatabaseKind FindCriteriaKind = DatabaseKind::None;
     // Recent files 1..5, newest first ("" for an empty place; index 0 unused).
     std::array<QString, 6> RecentFiles;
     // Main window placement and lower pane height, as stored in the settings file.

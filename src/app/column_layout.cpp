@@ -46,41 +46,41 @@ ColumnLayout layoutOf(const Column (&cols)[N], int16_t visible)
 
 } // namespace
 
-int ColumnEntryCount(int kind)
+int ColumnEntryCount(DatabaseKind kind)
 {
     switch (kind) {
-    case 1: return 18;
-    case 2: return 17;
-    case 3: return 17;
-    case 4: return 10;
+    case DatabaseKind::Deck: return 18;
+    case DatabaseKind::Inventory: return 17;
+    case DatabaseKind::Master: return 17;
+    case DatabaseKind::Language: return 10;
     default: return 0;
     }
 }
 
-ColumnLayout BuiltInColumnLayout(int kind)
+ColumnLayout BuiltInColumnLayout(DatabaseKind kind)
 {
     switch (kind) {
-    case 1: return layoutOf(DeckColumns, 1);
-    case 2: return layoutOf(InventoryColumns, 1);
-    case 3: return layoutOf(MasterColumns, 1);
-    case 4: return layoutOf(LanguageColumns, -1);
+    case DatabaseKind::Deck: return layoutOf(DeckColumns, 1);
+    case DatabaseKind::Inventory: return layoutOf(InventoryColumns, 1);
+    case DatabaseKind::Master: return layoutOf(MasterColumns, 1);
+    case DatabaseKind::Language: return layoutOf(LanguageColumns, -1);
     default: return ColumnLayout{};
     }
 }
 
-QString BuiltInSortOrder(int kind)
+QString BuiltInSortOrder(DatabaseKind kind)
 {
     switch (kind) {
-    case 1:
+    case DatabaseKind::Deck:
         return QStringLiteral("[Name], [Type], [Cost], [Color], [Qty], [Note], [Edition], [Rarity], [P/T], [Value], "
                               "[Tourney], [Sideboard], [Misc], [LangName], [Lang], [Mana], [PrintFormat]");
-    case 2:
+    case DatabaseKind::Inventory:
         return QStringLiteral("[Name], [Edition], [Qty], [Buy], [Sell], [Value], [Note], [Color], [Rarity], [Misc], "
                               "[Artist], [Type], [Used], [LangName], [Lang], [Seq], [PrintFormat]");
-    case 3:
+    case DatabaseKind::Master:
         return QStringLiteral("[Name], [Color], [Edition], [Rarity], [Type], [P/T], [Cost], [Value], [Misc], "
                               "[Tourney], [Artist], [Picture], [Mana], [Seq], [PrintFormat]");
-    case 4:
+    case DatabaseKind::Language:
         return QStringLiteral("[Name], [German], [French], [Italian], [Spanish], [Portuguese], [Chinese], "
                               "[Japanese], [Korean], [Note]");
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -17,13 +18,13 @@ struct ColumnLayout {
 using ColumnSettingsType = std::array<ColumnLayout, 5>;
 
 // Entries in use per kind: Deck 18, Inventory 17, Master 17, Language 10; 0 for other kinds.
-int ColumnEntryCount(int kind);
+int ColumnEntryCount(DatabaseKind kind);
 
 // The kind's built-in layout (an empty layout for a kind outside 1..4).
-ColumnLayout BuiltInColumnLayout(int kind);
+ColumnLayout BuiltInColumnLayout(DatabaseKind kind);
 
 // The kind's built-in sort order (""), for kinds 1..4.
-QString BuiltInSortOrder(int kind);
+QString BuiltInSortOrder(DatabaseKind kind);
 
 // The trade list's sort orders: the current built-in one and the one that
 // replaces it for settings files of an older format.

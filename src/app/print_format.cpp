@@ -51,22 +51,22 @@ QString FixedText(const QString& text, int width)
     return text + QString(width - text.size(), u' ');
 }
 
-void SetDefaultPrintFormat(int16_t Kind, PrintFormatType& Format)
+void SetDefaultPrintFormat(DatabaseKind Kind, PrintFormatType& Format)
 {
     const std::vector<Slot>* table = nullptr;
     switch (Kind) {
-    case Deck: table = &DeckSlots; break;
-    case Inventory: table = &InventorySlots; break;
-    case Master: table = &MasterSlots; break;
-    case Language: table = &LanguageSlots; break;
+    case DatabaseKind::Deck: table = &DeckSlots; break;
+    case DatabaseKind::Inventory: table = &InventorySlots; break;
+    case DatabaseKind::Master: table = &MasterSlots; break;
+    case DatabaseKind::Language: table = &LanguageSlots; break;
     default: return;
     }
-    const int k = Kind;
+    const size_t k = KindIndex(Kind);
     Format.FieldCount[k] = static_cast<int16_t>(table->size());
     Format.FontName[k] = FixedText(QStringLiteral("Arial"), PrintFormatType::FontNameWidth);
     Format.FontSize[k] = 8;
     Format.Orientation[k] = QStringLiteral("P");
-    Format.Columns[k] = Kind == Inventory ? 2 : 1;
+    Format.Columns[k] = Kind == DatabaseKind::Inventory ? 2 : 1;
     for (int i = 0; i < PrintFormatType::Slots; ++i) {
         Format.FieldName[k][i] = FixedText(QString(), PrintFormatType::FieldNameWidth);
         Format.AsciiTabStop[k][i] = 0;

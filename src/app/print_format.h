@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -32,4 +33,4 @@ QString FixedText(const QString& text, int width);
 // count, every field slot (slots beyond the kind's fields are cleared), font
 // "Arial" at 8 points, orientation "P" and the column count. UseFormat and the
 // other kinds' entries are not touched; any other Kind changes nothing.
-void SetDefaultPrintFormat(int16_t Kind, PrintFormatType& Format);
+void SetDefaultPrintFormat(DatabaseKind Kind, PrintFormatType& Format);

@@ -336,12 +336,12 @@ void readPrint(AppState& st, const IniFile& ini)
 void readColumns(AppState& st, const Reader& r, int kind)
 {
     ColumnLayout& layout = st.ColumnSettings[kind];
-    const int count = ColumnEntryCount(kind);
+    const int count = ColumnEntryCount(KindFromNumber(kind));
     for (int i = 0; i < count; ++i) {
         QString entry;
         r.text(QStringLiteral("Column #%1").arg(i), entry, QString(), 143);
         if (entry.isEmpty()) {
-            layout = BuiltInColumnLayout(kind);
+            layout = BuiltInColumnLayout(KindFromNumber(kind));
             return;
         }
         ReadColumnEntry(entry, layout, i);
@@ -355,7 +355,7 @@ void readDatabaseSection(AppState& st, const IniFile& ini, int kind)
     // A language order of exactly 70 characters is the cut form of an
     // earlier version's built-in order.
     if (kind == 4 && st.Paths.SortOrder[4].size() == 70)
-        st.Paths.SortOrder[4] = BuiltInSortOrder(4);
+        st.Paths.SortOrder[4] = BuiltInSortOrder(DatabaseKind::Language);
     readColumns(st, r, kind);
 }
 
@@ -408,7 +408,7 @@ void readPrintFormat(AppState& st, const IniFile& ini, int kind)
     if (p.FieldCount[kind] == -1) {
         const int16_t fontSize = p.FontSize[kind];
         const int16_t useFormat = p.UseFormat[kind];
-        SetDefaultPrintFormat(static_cast<int16_t>(kind), p);
+        SetDefaultPrintFormat(KindFromNumber(kind), p);
         p.FontSize[kind] = fontSize;
         p.UseFormat[kind] = useFormat;
         return;
@@ -511,7 +511,7 @@ void writeDatabaseSection(const AppState& st, IniFile& ini, int kind)
 {
     Writer w(ini, KindSection[kind]);
     w.writeTable(st);
-    const int count = ColumnEntryCount(kind);
+    const int count = ColumnEntryCount(KindFromNumber(kind));
     for (int i = 0; i < count; ++i)
         w.text(QStringLiteral("Column #%1").arg(i), ColumnEntryText(st.ColumnSettings[kind], i));
 }

@@ -137,9 +137,9 @@ std::vector<SettingKey> BuildTable()
         {
             // The language lists' order is read from files of every version.
             SettingKey& k = t.add(QStringLiteral("SortOrder(%1)").arg(kind), "Sort Order", SettingForm::Text,
-                                  BuiltInSortOrder(kind), kind == 4 ? None : CurrentFormatOnly);
+                                  BuiltInSortOrder(KindFromNumber(kind)), kind == 4 ? None : CurrentFormatOnly);
             k.Limit = WholeValue;
-            k.OlderDefault = BuiltInSortOrder(kind);
+            k.OlderDefault = BuiltInSortOrder(KindFromNumber(kind));
             k.State = ST(st.Paths.SortOrder[size_t(i)]);
             k.Index = kind;
         }

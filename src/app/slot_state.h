@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
@@ -34,7 +35,7 @@ struct SlotState {
     // 3 master list, 5 default inventory.
     std::array<QString, 7> DBName;
     // Kind of the file shown in grid 1 and 2 (keeps its value when the slot empties).
-    std::array<int16_t, 3> DBKind{};
+    std::array<DatabaseKind, 3> DBKind{};
     // The open database of slots 1 to 3.
     std::array<DatabasePtr, 5> DBHandle;
     // The table-type Cards recordset of slots 1 to 3; PrimaryKey is its

@@ -164,7 +164,7 @@ ViewCardData Builder::Run()
     // 2. Source and request values.
     enum class Source { Grid, PlayTest, SealedDeck } source = Source::Grid;
     RecordsetPtr row;
-    int kind = 0;
+    DatabaseKind kind = DatabaseKind::None;
     if (request_.Source == ViewCardRequest::From::PlayTest) {
         source = Source::PlayTest;
         const ViewCardRequestValues r = ParsePlaytestText(request_.Text);
@@ -189,7 +189,7 @@ ViewCardData Builder::Run()
     }
 
     bool found = false;
-    if (source == Source::Grid && kind == Master) {
+    if (source == Source::Grid && kind == DatabaseKind::Master) {
         // 3. A Master grid row is shown from its own fields.
         stage_ = QStringLiteral("Reading Values");
         ReadCardFields(*row, false);
@@ -200,7 +200,7 @@ ViewCardData Builder::Run()
         // 4. Request completion.
         if (source == Source::Grid) {
             stage_ = QStringLiteral("Looking up Master Database Table");
-            if (kind == Deck || kind == Inventory) {
+            if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
                 if (!Step([&] { d_.Edition = FieldText(*row, QStringLiteral("Edition")); }))
                     return {};
                 if (!Step([&] { d_.LangName = FieldText(*row, QStringLiteral("LangName")); }))

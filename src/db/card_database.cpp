@@ -66,7 +66,7 @@ void reportCreationError(AppState& state, int number, const QString& text)
 }
 
 // The tables made in an open file, with the grid-order index of its kind.
-void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, int kind)
+void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, DatabaseKind kind)
 {
     for (const TableDef& t : tables)
         db->AppendTableDef(t);
@@ -75,7 +75,7 @@ void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, int kind
 
 // Builds a new file from table definitions. A failure is reported, whatever
 // was built is removed, and the result is false.
-bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables, int kind = NoKind)
+bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables, DatabaseKind kind = DatabaseKind::None)
 {
     BusyCursor busy;
     DatabasePtr db;
@@ -119,13 +119,13 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
     return false;
 }
 
-QList<TableDef> cardFileTables(int kind)
+QList<TableDef> cardFileTables(DatabaseKind kind)
 {
     TableDef cards = tableOf(QStringLiteral("Cards"), CardsLayout(kind));
     if (const CardIndexDef* index = CardsIndex(kind))
         cards.Append(indexOf(*index));
     QList<TableDef> tables{cards};
-    if (kind == Deck || kind == Inventory)
+    if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         tables.append(tableOf(QStringLiteral("Info"), InfoLayout()));
     return tables;
 }
@@ -145,9 +145,9 @@ QString DbErrorText(int number, const QString& description)
 // them: the rows still stream in order, and no index beyond it is needed
 // (earlier versions gave it one of all 17 terms, which every added row had
 // to update).
-static const char* gridOrderColumns(int kind)
+static const char* gridOrderColumns(DatabaseKind kind)
 {
-    return kind == Master ? "[Name], [Color], [Edition]" : nullptr;
+    return kind == DatabaseKind::Master ? "[Name], [Color], [Edition]" : nullptr;
 }
 
 static QString gridOrderIndexSql(const char* columns)
@@ -164,9 +164,9 @@ static QString gridOrderIndexOfFile(const DatabasePtr& db)
     return rs->Eof() ? QString() : rs->Value(0).toString();
 }
 
-bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind)
+bool EnsureGridOrderIndex(const DatabasePtr& db, DatabaseKind Kind)
 {
-    if ((Kind != Master && Kind != Inventory) || !db || db->ReadOnly())
+    if ((Kind != DatabaseKind::Master && Kind != DatabaseKind::Inventory) || !db || db->ReadOnly())
         return false;
     const char* columns = gridOrderColumns(Kind);
     try {
@@ -225,11 +225,11 @@ CardFileKind CardFileKindOf(const QString& Path)
 
     auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
     if (is(field0, "Name"))
-        found.Kind = is(field1, "German") ? Language : Master;
+        found.Kind = is(field1, "German") ? DatabaseKind::Language : DatabaseKind::Master;
     else if (is(field0, "Qty") && is(field1, "Name"))
-        found.Kind = Deck;
+        found.Kind = DatabaseKind::Deck;
     else if (is(field0, "Qty") && is(field1, "Buy"))
-        found.Kind = Inventory;
+        found.Kind = DatabaseKind::Inventory;
     else {
         found.Why = QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database");
         found.UnknownLayout = true;
@@ -237,7 +237,7 @@ CardFileKind CardFileKindOf(const QString& Path)
     return found;
 }
 
-int16_t GetDBKind(AppState& state, const QString& Path, bool Report)
+DatabaseKind GetDBKind(AppState& state, const QString& Path, bool Report)
 {
     const CardFileKind found = CardFileKindOf(Path);
     // The file's own layout, or the layer's refusal, is told here; a file
@@ -254,7 +254,7 @@ QString RefusalMessage(const QString& words, const CardFileKind& found)
 
 int16_t CreateDeckDB(AppState& state, const QString& Path)
 {
-    if (createFile(state, Path, cardFileTables(Deck), Deck))
+    if (createFile(state, Path, cardFileTables(DatabaseKind::Deck), DatabaseKind::Deck))
         return -1;
     ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), msgstyle::Critical);
     return 0;
@@ -262,38 +262,38 @@ int16_t CreateDeckDB(AppState& state, const QString& Path)
 
 int16_t CreateInventoryDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Inventory), Inventory) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(DatabaseKind::Inventory), DatabaseKind::Inventory) ? -1 : 0;
 }
 
 int16_t CreateMasterDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Master), Master) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(DatabaseKind::Master), DatabaseKind::Master) ? -1 : 0;
 }
 
-int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path)
+int16_t CreateCardFileOfKind(AppState& state, DatabaseKind Kind, const QString& Path)
 {
     switch (Kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return CreateDeckDB(state, Path);
-    case Inventory:
+    case DatabaseKind::Inventory:
         return CreateInventoryDB(state, Path);
-    case Master:
+    case DatabaseKind::Master:
         return CreateMasterDB(state, Path);
-    case Language:
+    case DatabaseKind::Language:
         return CreateLanguageDB(state, Path);
     default:
         return 0;
     }
 }
 
-void MakeCardFileTables(const DatabasePtr& db, int Kind)
+void MakeCardFileTables(const DatabasePtr& db, DatabaseKind Kind)
 {
     appendTables(db, cardFileTables(Kind), Kind);
 }
 
 int16_t CreateLanguageDB(AppState& state, const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(Language), Language) ? -1 : 0;
+    return createFile(state, Path, cardFileTables(DatabaseKind::Language), DatabaseKind::Language) ? -1 : 0;
 }
 
 int16_t CreateRulingsDB(AppState& state, const QString& Path)

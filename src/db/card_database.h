@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/database.h"
 
 #include <QString>
@@ -14,13 +15,13 @@ struct AppState;
 // the message "Database, <path>, is not a Quorvane database") and for a file
 // the layer refuses (after its message, which names the cause); no message
 // when Report is false because the caller gives its own.
-int16_t GetDBKind(AppState& state, const QString& Path, bool Report = true);
+DatabaseKind GetDBKind(AppState& state, const QString& Path, bool Report = true);
 
 // The kind test without a message: the kind, and for a file of no kind why,
 // where that can be told. The file is opened for reading only: a file of no
 // kind is left exactly as it was.
 struct CardFileKind {
-    int16_t Kind = 0;
+    DatabaseKind Kind = DatabaseKind::None;
     // The layer's refusal of the file (objects read in place of its tables,
     // a log it cannot read), the message on a Cards table of no known layout,
     // or the engine's error for a file it cannot read; empty for a missing
@@ -45,11 +46,11 @@ int16_t CreateInventoryDB(AppState& state, const QString& Path);
 int16_t CreateMasterDB(AppState& state, const QString& Path);
 int16_t CreateLanguageDB(AppState& state, const QString& Path);
 // The creator of a kind (Deck, Inventory, Master, Language); 0 for any other kind.
-int16_t CreateCardFileOfKind(AppState& state, int Kind, const QString& Path);
+int16_t CreateCardFileOfKind(AppState& state, DatabaseKind Kind, const QString& Path);
 // The tables of a kind (as its creator makes them) made in an empty open
 // file, inside the caller's transaction when there is one. Errors are thrown
 // as VbError.
-void MakeCardFileTables(const DatabasePtr& db, int Kind);
+void MakeCardFileTables(const DatabasePtr& db, DatabaseKind Kind);
 
 // Create an empty rulings database ("Rulings.Dat" format): table Rulings
 // (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as
@@ -66,7 +67,7 @@ int16_t CreateRulingsDB(AppState& state, const QString& Path);
 // (the old index still serves the order there); a file that cannot take the
 // change is left as it is. True when the file's index changed.
 inline constexpr const char* GridOrderIndexName = "qv_grid_order";
-bool EnsureGridOrderIndex(const DatabasePtr& db, int Kind);
+bool EnsureGridOrderIndex(const DatabasePtr& db, DatabaseKind Kind);
 bool HasGridOrderIndex(const DatabasePtr& db);
 
 // "Error <number>: <text>" as the database code reports an engine error.

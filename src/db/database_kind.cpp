@@ -90,16 +90,16 @@ const CardIndexDef kLanguageIndex{"PrimaryKey", "Name", true, false};
 
 } // namespace
 
-std::span<const CardFieldDef> CardsLayout(int Kind)
+std::span<const CardFieldDef> CardsLayout(DatabaseKind Kind)
 {
     switch (Kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return kDeck;
-    case Inventory:
+    case DatabaseKind::Inventory:
         return kInventory;
-    case Master:
+    case DatabaseKind::Master:
         return kMaster;
-    case Language:
+    case DatabaseKind::Language:
         return kLanguage;
     default:
         return {};
@@ -108,32 +108,32 @@ std::span<const CardFieldDef> CardsLayout(int Kind)
 
 std::span<const CardFieldDef> InfoLayout() { return kInfo; }
 
-const CardIndexDef* CardsIndex(int Kind)
+const CardIndexDef* CardsIndex(DatabaseKind Kind)
 {
     switch (Kind) {
-    case Inventory:
+    case DatabaseKind::Inventory:
         return &kInventoryIndex;
-    case Master:
+    case DatabaseKind::Master:
         return &kMasterIndex;
-    case Language:
+    case DatabaseKind::Language:
         return &kLanguageIndex;
     default:
         return nullptr;
     }
 }
 
-int16_t GetFieldCount(int Kind) { return static_cast<int16_t>(CardsLayout(Kind).size()); }
+int16_t GetFieldCount(DatabaseKind Kind) { return static_cast<int16_t>(CardsLayout(Kind).size()); }
 
-QString KindCaptionPrefix(int Kind)
+QString KindCaptionPrefix(DatabaseKind Kind)
 {
     switch (Kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return QStringLiteral("Deck  -  ");
-    case Inventory:
+    case DatabaseKind::Inventory:
         return QStringLiteral("Inventory  -  ");
-    case Master:
+    case DatabaseKind::Master:
         return QStringLiteral("Master Database  -  ");
-    case Language:
+    case DatabaseKind::Language:
         return QStringLiteral("Languages -  ");
     default:
         return QString();

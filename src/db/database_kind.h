@@ -32,20 +32,20 @@ struct CardIndexDef {
     bool Unique;
 };
 
-// The current Cards layout of a kind; empty for NoKind and any other value.
-std::span<const CardFieldDef> CardsLayout(int Kind);
+// The current Cards layout of a kind; empty for DatabaseKind::None.
+std::span<const CardFieldDef> CardsLayout(DatabaseKind Kind);
 
 // The Info table of deck and inventory files.
 std::span<const CardFieldDef> InfoLayout();
 
 // The index of a kind's Cards table; nullptr for a deck (no index).
-const CardIndexDef* CardsIndex(int Kind);
+const CardIndexDef* CardsIndex(DatabaseKind Kind);
 
 // The number of Cards fields of the current layout of a kind: 18, 17, 17, 10; else 0.
-int16_t GetFieldCount(int Kind);
+int16_t GetFieldCount(DatabaseKind Kind);
 
 // Caption prefix of a grid showing a file of the kind ("Deck  -  " ...).
-QString KindCaptionPrefix(int Kind);
+QString KindCaptionPrefix(DatabaseKind Kind);
 
 // Caption of an empty grid.
 inline const QString NoDatabaseCaption = QStringLiteral("(no database)");

@@ -15,10 +15,10 @@
 
 namespace {
 
-bool earlierLayout(int kind, int fieldCount)
+bool earlierLayout(DatabaseKind kind, int fieldCount)
 {
-    return (kind == Deck && fieldCount == 17) || (kind == Inventory && fieldCount == 16)
-        || (kind == Master && fieldCount == 16);
+    return (kind == DatabaseKind::Deck && fieldCount == 17) || (kind == DatabaseKind::Inventory && fieldCount == 16)
+        || (kind == DatabaseKind::Master && fieldCount == 16);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
     SlotState& s = state.Slots;
     const QString path = s.DBName[static_cast<size_t>(Slot)];
     DatabasePtr& handle = s.DBHandle[static_cast<size_t>(Slot)];
-    int kind = NoKind;
+    DatabaseKind kind = DatabaseKind::None;
     try {
         handle = OpenDatabase(path);
         kind = GetDBKind(state, path);
@@ -98,7 +98,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
             db->Close();
             return true;
         }
-        if (kind != NoKind)
+        if (kind != DatabaseKind::None)
             FillPrintFormatField(state, path);
         return true;
     } catch (const VbError& e) {
@@ -116,7 +116,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
         ShowMessage(state, QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
     if (IsOn(state.Settings.DebugLog))
-        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(kind));
+        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
     return false;
 }
 

@@ -56,9 +56,9 @@ void emptySlot(AppState& state, int slot)
 // are its rows, and nothing was committed to the file since the set was
 // opened (the count right after SelectRecords). -1 when it must be counted
 // from the file.
-int shownRowCount(AppState& state, int slot, int kind, const QString& path, const QString& filter, const QString& condition)
+int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& path, const QString& filter, const QString& condition)
 {
-    if (kind == Deck || kind == Inventory)
+    if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         return -1;  // their cards are the sum of Qty
     const RecordsetPtr rs = SlotViewOf(state).currentRecords(slot, path);
     if (!rs)
@@ -86,8 +86,8 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         return false;
     SlotView& v = SlotViewOf(state);
 
-    const int16_t k = s.DBKind[at(Slot)];
-    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
+    const DatabaseKind k = s.DBKind[at(Slot)];
+    const size_t ki = KindIndex(k);
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
 
@@ -162,8 +162,8 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     if (path.isEmpty())
         return false;
 
-    const int16_t k = s.DBKind[at(Slot)];
-    const size_t ki = (k >= 1 && k <= 5) ? at(k) : 0;
+    const DatabaseKind k = s.DBKind[at(Slot)];
+    const size_t ki = KindIndex(k);
     const bool unfiltered = s.SelectionUnfiltered[at(Slot)];
     const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
@@ -205,7 +205,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     return true;
 }
 
-int32_t CountRecordSource(const DatabasePtr& db, int Kind, const QString& RecordSource)
+int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QString& RecordSource)
 {
     RecordsetPtr rs = db->OpenRecordset(CountRecordSourceSql(Kind, RecordSource), RecordsetType::Snapshot,
                                         RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
@@ -221,7 +221,7 @@ int32_t CountRecordSource(const DatabasePtr& db, int Kind, const QString& Record
 
 int32_t GetSideboardTotal(AppState& state, const QString& Path)
 {
-    if (Path.isEmpty() || GetDBKind(state, Path) != Deck)
+    if (Path.isEmpty() || GetDBKind(state, Path) != DatabaseKind::Deck)
         return 0;
     try {
         Workspace ws;

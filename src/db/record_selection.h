@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <cstdint>
 
@@ -25,7 +26,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition);
 // The card count of a grid's record source (a table name or a SELECT from the
 // user, run read-only under the query guard) on its open file, at least 0.
 // Throws the engine's error when the query fails.
-int32_t CountRecordSource(const DatabasePtr& db, int Kind, const QString& RecordSource);
+int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QString& RecordSource);
 
 // The sum of Sideboard over all rows of the deck file Path; 0 when Path is "",
 // not a deck, or cannot be read.

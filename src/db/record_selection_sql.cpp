@@ -16,15 +16,15 @@ QString SelectRecordsSql(const QString& Filter, const QString& Sort, const QStri
 namespace {
 
 // Decks and inventories count their copies, other files their rows.
-QString countSelect(int Kind)
+QString countSelect(DatabaseKind Kind)
 {
-    return (Kind == Deck || Kind == Inventory) ? QStringLiteral("SELECT Sum(Qty) AS [CardCount] FROM ")
+    return (Kind == DatabaseKind::Deck || Kind == DatabaseKind::Inventory) ? QStringLiteral("SELECT Sum(Qty) AS [CardCount] FROM ")
                                                : QStringLiteral("SELECT Count(*) AS [CardCount] FROM ");
 }
 
 } // namespace
 
-QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition)
+QString CountCardsSql(DatabaseKind Kind, const QString& Filter, const QString& Condition)
 {
     QString sql = countSelect(Kind) + QStringLiteral("Cards ");
     if (Condition.isEmpty())
@@ -70,7 +70,7 @@ QString CheckedSortOrder(const QString& Sort, const QStringList& Fields)
     return out.join(QStringLiteral(", "));
 }
 
-QString CountRecordSourceSql(int Kind, const QString& RecordSource)
+QString CountRecordSourceSql(DatabaseKind Kind, const QString& RecordSource)
 {
     const QString source = RecordSource.trimmed();
     if (source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,8 @@ QString CheckedSortOrder(const QString& Sort, const QStringList& Fields);
 // The card count of a selection: the number of rows for master and language
 // files, the sum of Qty for decks and inventories, under the same filter and
 // condition as the selection (no order clause).
-QString CountCardsSql(int Kind, const QString& Filter, const QString& Condition);
+QString CountCardsSql(DatabaseKind Kind, const QString& Filter, const QString& Condition);
 
 // The same count over any record source of a grid of that kind: a table name
 // or a SELECT (which is counted as it stands, as a sub-query).
-QString CountRecordSourceSql(int Kind, const QString& RecordSource);
+QString CountRecordSourceSql(DatabaseKind Kind, const QString& RecordSource);

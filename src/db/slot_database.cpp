@@ -105,16 +105,16 @@ void openHandles(SlotState& s, int slot, const QString& path)
     }
 }
 
-void setKindControls(AppState& state, int slot, int kind)
+void setKindControls(AppState& state, int slot, DatabaseKind kind)
 {
     SlotView& v = SlotViewOf(state);
-    if (kind < Deck || kind > Language)
+    if (kind < DatabaseKind::Deck || kind > DatabaseKind::Language)
         return;
     for (const KindButtons& b : kButtons)
-        v.setToolbarButtonEnabled(slot, QString::fromLatin1(b.key), b.enabled[kind - 1]);
-    if (kind == Master)
+        v.setToolbarButtonEnabled(slot, QString::fromLatin1(b.key), b.enabled[KindIndex(kind) - 1]);
+    if (kind == DatabaseKind::Master)
         v.setToolbarButtonPressed(slot, QStringLiteral("Lock"), !IsOn(state.Settings.AllowEdits));
-    const bool edits = kind != Master || IsOn(state.Settings.AllowEdits);
+    const bool edits = kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits);
     v.setPermissions(slot, edits, edits);
 }
 
@@ -187,12 +187,12 @@ void OpenSlotDatabase(AppState& state, int Slot)
         const int16_t fieldCount = static_cast<int16_t>(s.DBTable[at(Slot)]->FieldCount());
         CloseSlotHandlesOf(s, Slot);
 
-        const int16_t kind = GetDBKind(state, path);
-        if (kind == NoKind)
+        const DatabaseKind kind = GetDBKind(state, path);
+        if (kind == DatabaseKind::None)
             throw OpenFailure{}; // already reported by the kind test
 
-        if ((kind == Deck && fieldCount < 18) || (kind == Inventory && fieldCount < 17)
-            || (kind == Master && fieldCount < 17)) {
+        if ((kind == DatabaseKind::Deck && fieldCount < 18) || (kind == DatabaseKind::Inventory && fieldCount < 17)
+            || (kind == DatabaseKind::Master && fieldCount < 17)) {
             if (!Update16bitPFDBFormat(state, Slot, fieldCount))
                 throw OpenFailure{QStringLiteral("Could not update database \"") + path
                                       + QStringLiteral("\" to most recent version.") + CR
@@ -204,7 +204,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
         EnsureGridOrderIndex(s.DBHandle[at(Slot)], kind);
         RecordsetPtr& table = s.DBTable[at(Slot)];
 
-        if (kind != Deck) {
+        if (kind != DatabaseKind::Deck) {
             try {
                 table->SetIndex(QStringLiteral("PrimaryKey"));
             } catch (const VbError&) {
@@ -221,7 +221,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
 
         s.DBKind[at(Slot)] = kind;
         QString caption = KindCaptionPrefix(kind) + path;
-        if (kind != Master) {
+        if (kind != DatabaseKind::Master) {
             // The caption names the file's title from its Info table.
             RecordsetPtr info;
             try {
@@ -244,7 +244,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
             }
         }
         v.setCaption(Slot, caption);
-        const int16_t rowHeight = state.Settings.RowHeight[at(kind)];
+        const int16_t rowHeight = state.Settings.RowHeight[KindIndex(kind)];
         if (rowHeight != -1)
             v.setRowHeight(Slot, rowHeight);
         setKindControls(state, Slot, kind);
@@ -271,14 +271,14 @@ void OpenSlotDatabase(AppState& state, int Slot)
     }
 }
 
-QString BackupPathFor(const AppState& state, int Kind)
+QString BackupPathFor(const AppState& state, DatabaseKind Kind)
 {
     switch (Kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return state.AppDir + QStringLiteral("DECK_BAK.MDB");
-    case Inventory:
+    case DatabaseKind::Inventory:
         return state.AppDir + QStringLiteral("INV_BAK.MDB");
-    case Master:
+    case DatabaseKind::Master:
         return state.AppDir + QStringLiteral("MAST_BAK.MDB");
     default:
         return QString();
@@ -309,7 +309,7 @@ void SelectGridRecords(AppState& state, int Slot)
         return;
     SlotView& v = SlotViewOf(state);
     v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
-    if (state.Slots.DBKind[at(Slot)] == Deck && !IsOn(state.Settings.SortDeckDBs)) {
+    if (state.Slots.DBKind[at(Slot)] == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
         // The deck shows all its rows, in stored order: it is counted so.
         state.Slots.SelectionUnfiltered[at(Slot)] = true;
         try {
@@ -331,8 +331,8 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     SlotState& s = state.Slots;
     // One message for a refused file, naming why when that is known.
     const CardFileKind found = CardFileKindOf(Path);
-    const int16_t kind = found.Kind;
-    if (kind == NoKind) {
+    const DatabaseKind kind = found.Kind;
+    if (kind == DatabaseKind::None) {
         ShowMessage(state, RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
                     msgstyle::Critical);
         return;
@@ -438,7 +438,7 @@ void SaveLastUpdated(AppState& state, int Slot)
     if (!IsGrid(Slot))
         return;
     SlotState& s = state.Slots;
-    if (s.LastUpdated[at(Slot)].isNull() || s.DBKind[at(Slot)] == Master || !s.DBHandle[at(Slot)])
+    if (s.LastUpdated[at(Slot)].isNull() || s.DBKind[at(Slot)] == DatabaseKind::Master || !s.DBHandle[at(Slot)])
         return;
     try {
         RecordsetPtr info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <cstdint>
 
@@ -45,7 +46,7 @@ void StampLastUpdated(AppState& state, int Slot);
 
 // The backup copy of a file of the kind: AppDir + "DECK_BAK.MDB",
 // "INV_BAK.MDB" or "MAST_BAK.MDB"; "" for other kinds.
-QString BackupPathFor(const AppState& state, int Kind);
+QString BackupPathFor(const AppState& state, DatabaseKind Kind);
 
 // Writes a standalone copy of a database file (through SQLite, never a byte
 // copy), replacing an earlier copy only when the new one is complete.

@@ -112,9 +112,9 @@ void writeGroup(Recordset& rs, const Group& g, bool inventory)
 
 } // namespace
 
-CombineResult CombineDuplicateRows(AppState& state, const QString& path, int kind)
+CombineResult CombineDuplicateRows(AppState& state, const QString& path, DatabaseKind kind)
 {
-    const bool inventory = kind == Inventory;
+    const bool inventory = kind == DatabaseKind::Inventory;
     CombineResult result;
     DatabasePtr db = OpenDatabase(path);
     RecordsetPtr rs = db->OpenRecordset(inventory ? InventoryQuery : DeckQuery, RecordsetType::Dynaset);
@@ -176,8 +176,8 @@ void CombineDuplicates(AppState& state)
                                         state.Slots.DBName[g], state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir));
     if (path.isEmpty())
         return;
-    const int kind = GetDBKind(state, path);
-    if (kind == Master || kind == Language) {
+    const DatabaseKind kind = GetDBKind(state, path);
+    if (kind == DatabaseKind::Master || kind == DatabaseKind::Language) {
         ShowMessage(state, QStringLiteral("Cannot Combine Duplicates on this type of Database"), msgstyle::Exclamation);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 
 struct AppState;
@@ -18,7 +19,7 @@ struct CombineResult {
 // is ever renamed. Everything runs in one transaction: an error (a sum too
 // large for its field, a missing field) or a Cancel leaves the file as it
 // was. Shows the progress box while it runs. Errors are thrown as VbError.
-CombineResult CombineDuplicateRows(AppState& state, const QString& path, int kind);
+CombineResult CombineDuplicateRows(AppState& state, const QString& path, DatabaseKind kind);
 
 // Database > Combine Duplicates: asks for a deck or inventory file, runs
 // CombineDuplicateRows on it, refreshes the grids that show the file and

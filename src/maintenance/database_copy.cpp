@@ -79,7 +79,7 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
 // layout into the field of the same name wherever the two tables have it,
 // with the progress box. A new target (newTarget) gets its tables in the same
 // transaction. False when the user pressed Cancel.
-bool copyRows(AppState& state, int kind, const DatabasePtr& from, const DatabasePtr& to, bool newTarget,
+bool copyRows(AppState& state, DatabaseKind kind, const DatabasePtr& from, const DatabasePtr& to, bool newTarget,
               bool copyInfoToo, int* count)
 {
     QStringList columns;
@@ -117,8 +117,8 @@ QString lookupKey(const QVariant& name, const QVariant& edition)
 int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath)
 {
     const CardFileKind source = CardFileKindOf(SourcePath);
-    const int kind = source.Kind;
-    if (kind == NoKind) {
+    const DatabaseKind kind = source.Kind;
+    if (kind == DatabaseKind::None) {
         // A file the layer refuses is told by its own message, naming why.
         ShowMessage(state,
                     source.Refused
@@ -130,8 +130,8 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         return -1;
     }
     const bool appending = QFileInfo::exists(TargetPath);
-    const int targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
-    if (targetKind == NoKind)
+    const DatabaseKind targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
+    if (targetKind == DatabaseKind::None)
         return -1;
     if (targetKind != kind) {
         ShowMessage(state,
@@ -142,7 +142,7 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
     }
 
     // A language list is copied only onto an existing file.
-    if (!appending && kind == Language) {
+    if (!appending && kind == DatabaseKind::Language) {
         ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
         return -1;
     }
@@ -161,7 +161,7 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         // sees it until it is complete: its pages are written once, straight
         // into it, its tables and rows in one transaction.
         DatabasePtr to = appending ? OpenDatabase(TargetPath) : CreateDatabase(building, NewFile::Unpublished);
-        cancelled = !copyRows(state, kind, from, to, !appending, !appending && (kind == Deck || kind == Inventory),
+        cancelled = !copyRows(state, kind, from, to, !appending, !appending && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory),
                               &count);
         to->Close();
         from->Close();
@@ -225,12 +225,12 @@ void CopyDatabase(AppState& state)
 
 // --- Copy fields -------------------------------------------------------------------
 
-QString CommonFieldList(const AppState& state, int sourceKind, int targetKind)
+QString CommonFieldList(const AppState& state, DatabaseKind sourceKind, DatabaseKind targetKind)
 {
-    if (sourceKind < 1 || sourceKind > 4 || targetKind < 1 || targetKind > 4)
+    if (sourceKind == DatabaseKind::None || targetKind == DatabaseKind::None)
         return QString();
-    const ColumnLayout& s = state.ColumnSettings[sourceKind];
-    const ColumnLayout& t = state.ColumnSettings[targetKind];
+    const ColumnLayout& s = state.ColumnSettings[KindIndex(sourceKind)];
+    const ColumnLayout& t = state.ColumnSettings[KindIndex(targetKind)];
     QString list;
     for (int i = 0; i < GetFieldCount(sourceKind); ++i)
         for (int j = 0; j < GetFieldCount(targetKind); ++j)

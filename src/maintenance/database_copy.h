@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,7 +30,7 @@ using CopyFieldsChooser = std::function<QString(const QString& commonFieldList)>
 
 // The names of the columns both kinds show (from the column layouts), each
 // followed by ",", in the source kind's order.
-QString CommonFieldList(const AppState& state, int sourceKind, int targetKind);
+QString CommonFieldList(const AppState& state, DatabaseKind sourceKind, DatabaseKind targetKind);
 
 // What a CopyFieldValues run did.
 struct CopyFieldsResult {

@@ -74,10 +74,10 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
     return true;
 }
 
-int16_t ExistingCardFileKind(AppState& state, const QString& path)
+DatabaseKind ExistingCardFileKind(AppState& state, const QString& path)
 {
     const CardFileKind found = CardFileKindOf(path);
-    if (found.Kind == NoKind)
+    if (found.Kind == DatabaseKind::None)
         ShowMessage(state,
                     found.Refused ? found.Why : path + QStringLiteral(" is not a card database or is damaged."),
                     msgstyle::Exclamation);

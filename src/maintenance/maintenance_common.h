@@ -47,9 +47,9 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error 
 
 // The kind of the existing file at path. A file that is no card database
 // (a text file, a truncated or damaged file, another program's database)
-// gives NoKind after the message "<path> is not a card database or is
+// gives DatabaseKind::None after the message "<path> is not a card database or is
 // damaged.", a file the layer refuses after the layer's own message.
-int16_t ExistingCardFileKind(AppState& state, const QString& path);
+DatabaseKind ExistingCardFileKind(AppState& state, const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a
 // number that is not negative): ErrorWithNumber("Database Copy Error", 3022)

@@ -78,17 +78,17 @@ QString ApplyTemplateMarkup(const QString& html)
 
 QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
 
-int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const QStringList& fields,
+int ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
                            const SaveAsRows& rows)
 {
-    if (kind != Deck && kind != Inventory && kind != Master) {
+    if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory && kind != DatabaseKind::Master) {
         ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
         return -1;
     }
     const QFileInfo info(path);
     const QString building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-    const int16_t made = kind == Deck        ? CreateDeckDB(state, building)
-                         : kind == Inventory ? CreateInventoryDB(state, building)
+    const int16_t made = kind == DatabaseKind::Deck        ? CreateDeckDB(state, building)
+                         : kind == DatabaseKind::Inventory ? CreateInventoryDB(state, building)
                                              : CreateMasterDB(state, building);
     if (!made) {
         ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
@@ -122,7 +122,7 @@ int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const
                     ++count;
                     return true;
                 });
-            if (kind == Deck || kind == Inventory) {
+            if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
                 db->Execute(QStringLiteral("Delete * from Info"));
                 RecordsetPtr infoRow = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
                 infoRow->AddNew();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -51,5 +52,5 @@ using SaveAsRows = std::function<void(const std::function<bool(const QVariantLis
 // and put at path only when complete (the caller has asked before an
 // existing file is replaced). Returns the rows written, or -1 after a
 // refusal or failure (each reported); path is then as it was.
-int ExportToAccessDatabase(AppState& state, int kind, const QString& path, const QStringList& fields,
+int ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
                            const SaveAsRows& rows);

@@ -71,7 +71,7 @@ CardKey lastTargetCard(const CopyRun& run, bool& targetHasRows)
         return key;
     dst->MoveLast();
     key.Name = text(dst, QStringLiteral("Name"));
-    if (run.request.TargetKind != Language) {
+    if (run.request.TargetKind != DatabaseKind::Language) {
         key.Edition = text(dst, QStringLiteral("Edition"));
         key.Rarity = text(dst, QStringLiteral("Rarity"));
     }
@@ -80,7 +80,7 @@ CardKey lastTargetCard(const CopyRun& run, bool& targetHasRows)
 
 CardKey sourceCard(const CopyRun& run)
 {
-    const bool language = run.request.SourceKind == Language;
+    const bool language = run.request.SourceKind == DatabaseKind::Language;
     CardKey key;
     key.Edition = language ? QString() : text(run.src, QStringLiteral("Edition"));
     key.Name = text(run.src, QStringLiteral("Name"));
@@ -90,9 +90,9 @@ CardKey sourceCard(const CopyRun& run)
 
 // A deck or inventory takes a repeat of its last card (same name, edition
 // and rarity, none of the first two empty) as one more copy of that row.
-bool mergesWithLast(int targetKind, bool targetHasRows, const CardKey& last, const CardKey& card)
+bool mergesWithLast(DatabaseKind targetKind, bool targetHasRows, const CardKey& last, const CardKey& card)
 {
-    return (targetKind == Inventory || targetKind == Deck) && targetHasRows && !last.Name.isEmpty()
+    return (targetKind == DatabaseKind::Inventory || targetKind == DatabaseKind::Deck) && targetHasRows && !last.Name.isEmpty()
            && !card.Name.isEmpty() && !last.Edition.isEmpty() && !card.Edition.isEmpty() && last.Name == card.Name
            && last.Edition == card.Edition && last.Rarity == card.Rarity;
 }
@@ -193,10 +193,10 @@ int setUpByKind(const CopyRun& run, const QString& name)
 {
     const RecordsetPtr& dst = run.dst;
     switch (run.request.TargetKind) {
-    case Master:
+    case DatabaseKind::Master:
         seqFromMaster(run);
         return 1;
-    case Inventory:
+    case DatabaseKind::Inventory:
         if (stillEmpty(dst, QStringLiteral("Qty")))
             dst->SetValue(QStringLiteral("Qty"), QVariant());
         {
@@ -205,8 +205,8 @@ int setUpByKind(const CopyRun& run, const QString& name)
             seqFromMaster(run);
             return added;
         }
-    case Deck:
-        if (run.request.SourceKind == Inventory || stillEmpty(dst, QStringLiteral("Qty")))
+    case DatabaseKind::Deck:
+        if (run.request.SourceKind == DatabaseKind::Inventory || stillEmpty(dst, QStringLiteral("Qty")))
             dst->SetValue(QStringLiteral("Qty"), 1);
         {
             const int added = int(vb::Val(text(dst, QStringLiteral("Qty"))));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/dao_types.h"
 #include "platform/dao/database.h"
 
@@ -14,11 +15,11 @@ struct AppState;
 // a target set on its open file.
 struct CardCopyRequest {
     RecordsetPtr Source;
-    int SourceKind = 0;
+    DatabaseKind SourceKind = DatabaseKind::None;
     std::vector<Bookmark> Rows;
     RecordsetPtr Target;
     DatabasePtr TargetDatabase;
-    int TargetKind = 0;
+    DatabaseKind TargetKind = DatabaseKind::None;
     // The field each of the target's leading fields is filled from (the
     // target grid's columns); "" or missing: the target field's own name.
     QStringList TargetFields;

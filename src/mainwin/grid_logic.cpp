@@ -16,12 +16,12 @@ bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt
 
 } // namespace
 
-WantedColumn WantedColumnFor(const AppState& state, int kind, int i)
+WantedColumn WantedColumnFor(const AppState& state, DatabaseKind kind, int i)
 {
     WantedColumn w;
-    if (kind < 1 || kind > 4 || i < 0 || i >= ColumnLayout::Size)
+    if (kind == DatabaseKind::None || i < 0 || i >= ColumnLayout::Size)
         return w;
-    const ColumnLayout& L = state.ColumnSettings[static_cast<size_t>(kind)];
+    const ColumnLayout& L = state.ColumnSettings[KindIndex(kind)];
     const auto at = static_cast<size_t>(i);
     const SettingsType& s = state.Settings;
     w.Field = L.Name[at];
@@ -97,7 +97,7 @@ int WholeNumber(const QVariant& value)
     return static_cast<int>(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
-QtyStep StepQuantity(int kind, const QVariant& current, int step)
+QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step)
 {
     QtyStep r;
     const int value = WholeNumber(current);
@@ -105,7 +105,7 @@ QtyStep StepQuantity(int kind, const QVariant& current, int step)
         step = 0;
     const int next = value + step;
     r.Applied = step;
-    if (kind == Inventory && next == 0)
+    if (kind == DatabaseKind::Inventory && next == 0)
         r.Stored = QVariant();
     else
         r.Stored = next;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "app/column_layout.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ struct WantedColumn {
 
 // The column at display position i of a grid showing a file of kind `kind`,
 // from the kind's layout and the grid settings.
-WantedColumn WantedColumnFor(const AppState& state, int kind, int i);
+WantedColumn WantedColumnFor(const AppState& state, DatabaseKind kind, int i);
 
 // The first layout entry (0 .. n-1) naming Qty, case ignored; -1 when none.
 int FindQtyColumn(const ColumnLayout& layout, int n);
@@ -41,7 +42,7 @@ struct QtyStep {
     QVariant Stored;   // the value to store: 0 is Null in an inventory
     int Applied = 0;   // +1, -1 or 0
 };
-QtyStep StepQuantity(int kind, const QVariant& current, int step);
+QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step);
 
 // The Picture value for a chosen file: relative to the picture folder when the
 // path begins with it (compared exactly), else the path as it stands.

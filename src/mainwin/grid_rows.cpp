@@ -37,7 +37,7 @@ bool RowIsEmpty(Recordset& rs, Bookmark row, const QString& field)
     return rs.Value(QStringLiteral("Name")).isNull() && rs.Value(field).isNull();
 }
 
-RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, int kind, int step,
+RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, DatabaseKind kind, int step,
                      const RowValidator& validate)
 {
     rs.SetBookmark(row);

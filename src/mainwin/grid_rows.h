@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_types.h"
 
@@ -37,7 +38,7 @@ struct RowStep {
     QtyStep Step;
     bool Stored = false; // false: the validator refused it
 };
-RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, int kind, int step,
+RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, DatabaseKind kind, int step,
                      const RowValidator& validate);
 
 // The sum of the Qty of the rows (their whole numbers).

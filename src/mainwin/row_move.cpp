@@ -29,7 +29,7 @@ QStringList readRow(const RecordsetPtr& rs, int n, const std::optional<QString>&
 
 // Writes texts into the record being edited: "" becomes Null where the field
 // cannot hold an empty text.
-void writeRow(const RecordsetPtr& rs, const QStringList& values, int kind)
+void writeRow(const RecordsetPtr& rs, const QStringList& values, DatabaseKind kind)
 {
     const auto layout = CardsLayout(kind);
     for (int i = 0; i < values.size(); ++i) {
@@ -52,7 +52,7 @@ void writeRow(const RecordsetPtr& rs, const QStringList& values, int kind)
 
 } // namespace
 
-Bookmark MoveRecord(const DatabasePtr& db, const RecordsetPtr& rs, Bookmark row, int direction, int Kind,
+Bookmark MoveRecord(const DatabasePtr& db, const RecordsetPtr& rs, Bookmark row, int direction, DatabaseKind Kind,
                     const std::optional<QString>& qtyText)
 {
     const int n = GetFieldCount(Kind);

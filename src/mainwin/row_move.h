@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/dao_types.h"
 #include "platform/dao/database.h"
 
@@ -14,5 +15,5 @@
 // puts the set back on the row and is thrown. Returns the neighbour's
 // bookmark (where the card now is), or NoBookmark when the row is at that
 // end of the set and nothing moved.
-Bookmark MoveRecord(const DatabasePtr& db, const RecordsetPtr& rs, Bookmark row, int direction, int Kind,
+Bookmark MoveRecord(const DatabasePtr& db, const RecordsetPtr& rs, Bookmark row, int direction, DatabaseKind Kind,
                     const std::optional<QString>& qtyText = std::nullopt);

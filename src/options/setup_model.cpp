@@ -416,7 +416,7 @@ QString SetupModel::CheckWidthsText(int kind) const
 void SetupModel::RestoreDefaults(int kind)
 {
     if (kind >= 1 && kind <= 4)
-        SetDefaultPrintFormat(static_cast<int16_t>(kind), SetupPrintFormats);
+        SetDefaultPrintFormat(KindFromNumber(kind), SetupPrintFormats);
 }
 
 QString SetupModel::PrintFontCaption(int kind) const

@@ -541,7 +541,7 @@ bool PlaytestTable::LoadDeck(const QString& path, int player)
 {
     if (path.isEmpty())
         return false;
-    if (GetDBKind(state_, path) != 1) {
+    if (GetDBKind(state_, path) != DatabaseKind::Deck) {
         ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return false;
     }

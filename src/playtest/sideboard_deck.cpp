@@ -29,7 +29,7 @@ int Copies(const QVariant& v)
 SideboardLoad LoadSideboardDeck(AppState& state, const QString& path, SideboardDeck& out)
 {
     out = SideboardDeck{};
-    if (GetDBKind(state, path) != 1) {
+    if (GetDBKind(state, path) != DatabaseKind::Deck) {
         ShowMessage(state, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return SideboardLoad::NotDeck;
     }

@@ -40,16 +40,16 @@ std::optional<QString> InfoRowField(const QString& path, const QString& field)
 
 QString CardListPrintTitle(AppState& state, int grid)
 {
-    const int16_t kind = state.Slots.DBKind[size_t(grid)];
-    if (kind == Language)
+    const DatabaseKind kind = state.Slots.DBKind[size_t(grid)];
+    if (kind == DatabaseKind::Language)
         return QStringLiteral("Quorvane Language MtG Card List");
-    if (kind == Master)
+    if (kind == DatabaseKind::Master)
         return QStringLiteral("Quorvane Master MtG Card List");
     const QString path = state.Slots.DBName[size_t(grid)];
     const std::optional<QString> stored = InfoRowField(path, QStringLiteral("Title"));
     QString title;
     if (!stored) {
-        title = kind == Deck ? QStringLiteral("MtG Deck - ") : QStringLiteral("MtG Inventory List - ");
+        title = kind == DatabaseKind::Deck ? QStringLiteral("MtG Deck - ") : QStringLiteral("MtG Inventory List - ");
     } else {
         title = *stored;
         if (!title.isEmpty())
@@ -69,14 +69,14 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
     }
     try {
         state.CurGrid = GridIndex;
-        const int16_t kind = s.DBKind[size_t(GridIndex)];
+        const DatabaseKind kind = s.DBKind[size_t(GridIndex)];
 
         PrinterDialogRequest request;
         switch (kind) {
-        case Deck: request.Title = QStringLiteral("Print User Deck"); break;
-        case Inventory: request.Title = QStringLiteral("Print Inventory List"); break;
-        case Master: request.Title = QStringLiteral("Print Master Card List"); break;
-        case Language: request.Title = QStringLiteral("Print Language"); break;
+        case DatabaseKind::Deck: request.Title = QStringLiteral("Print User Deck"); break;
+        case DatabaseKind::Inventory: request.Title = QStringLiteral("Print Inventory List"); break;
+        case DatabaseKind::Master: request.Title = QStringLiteral("Print Master Card List"); break;
+        case DatabaseKind::Language: request.Title = QStringLiteral("Print Language"); break;
         default: break;
         }
         // A PDF of the list takes the card list's own name (its file's name).
@@ -111,7 +111,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         // The kind's UseFormat is both the remembered choice and the answer:
         // 0 after a cancelled dialog, which the next dialog reads as built-in.
         int16_t none = 0;
-        int16_t& use = (kind >= 1 && kind <= 4) ? state.PrintFormats.UseFormat[size_t(kind)] : none;
+        int16_t& use = kind != DatabaseKind::None ? state.PrintFormats.UseFormat[KindIndex(kind)] : none;
         const PrintFormatRequest formatRequest{title, use};
         use = 0;
         if (host.ShowPrintFormat) {

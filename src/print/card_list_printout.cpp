@@ -139,7 +139,7 @@ private:
     TextFilePrinter& file_ = out_.File();
     GridSelection* selection_;
 
-    int16_t kind_ = 0;
+    DatabaseKind kind_ = DatabaseKind::None;
     std::vector<PrintField> fields_;
     int widest_ = -1;
     int cellFlags_ = 0;
@@ -301,7 +301,7 @@ int CardListPrintout::drawRow(const std::vector<QString>& values, bool underline
         const bool countColumn = f.Name.compare(QLatin1String("Buy"), Qt::CaseInsensitive) == 0
                                  || f.Name.compare(QLatin1String("Sell"), Qt::CaseInsensitive) == 0
                                  || f.Name.compare(QLatin1String("Used"), Qt::CaseInsensitive) == 0
-                                 || (kind_ == Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
+                                 || (kind_ == DatabaseKind::Inventory && f.Name.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0);
         if (underlines && IsOn(st_.Settings.PrintUnderlines) && countColumn) {
             p_->SetFontUnderline(true);
             p_->DrawText(QRect(l, int(rowTop_), std::max(1, f.Width - gap_), int(20000 - rowTop_)),
@@ -391,7 +391,7 @@ void CardListPrintout::textRecord(const RecordValues& r)
         const bool wrapped = f.Name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0
                              || f.Name.compare(QLatin1String("Flavor"), Qt::CaseInsensitive) == 0;
         if (wrapped) {
-            if (kind_ != Inventory) {
+            if (kind_ != DatabaseKind::Inventory) {
                 file_.EndLine();
                 const int width = f.TabStop > 79 ? 70 : f.TabStop;
                 int16_t indent = int16_t(80 - width);
@@ -416,7 +416,7 @@ void CardListPrintout::textRecord(const RecordValues& r)
 
 void CardListPrintout::statistics()
 {
-    if (kind_ == Language || !IsOn(st_.Settings.PrintStats))
+    if (kind_ == DatabaseKind::Language || !IsOn(st_.Settings.PrintStats))
         return;
     trace(QStringLiteral("print stats"));
     st_.CurGrid = grid_;
@@ -523,7 +523,7 @@ bool CardListPrintout::hasRows()
 std::optional<int> CardListPrintout::readFormat()
 {
     trace(QStringLiteral("Get print format data"));
-    const size_t k = (kind_ >= 1 && kind_ <= 4) ? size_t(kind_) : 0;
+    const size_t k = KindIndex(kind_);
     const int count = std::clamp<int>(format_.FieldCount[k], 0, PrintFormatType::Slots);
     int sum = 0;
     int widestWidth = 0;
@@ -684,7 +684,7 @@ void CardListPrintout::Run()
         }
         trace(QStringLiteral("deck comments"));
         QString comments;
-        if (kind_ == Deck || kind_ == Inventory)
+        if (kind_ == DatabaseKind::Deck || kind_ == DatabaseKind::Inventory)
             comments = fileComments(path_);
         begun = !toFile_;
         beginPage();

@@ -62,7 +62,7 @@ ProxyQueueParts SplitProxyQueueEntry(const QString& entry)
     return p;
 }
 
-QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, int16_t kind)
+QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, DatabaseKind kind)
 {
     auto value = [&](const char* field) {
         for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
@@ -70,7 +70,7 @@ QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, in
                 return ValueText(values[i]);
         return QString();
     };
-    if (kind == Language)
+    if (kind == DatabaseKind::Language)
         return value("Name") + QStringLiteral("\t\t");
     return value("Name") + u'\t' + value("Edition") + u'\t' + value("Rarity");
 }
@@ -220,8 +220,8 @@ void ProxyRun::printEntry(int k)
     card.Flavor = fieldText(*master, "Flavor");
     card.Edition = entry.Edition;
     card.Rarity = entry.Rarity;
-    const int16_t kind = st_.Slots.DBKind[size_t(st_.CurGrid == 2 ? 2 : 1)];
-    if (kind == Deck || kind == Inventory)
+    const DatabaseKind kind = st_.Slots.DBKind[size_t(st_.CurGrid == 2 ? 2 : 1)];
+    if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         card.LangName = languageName(req_.GridRows.get(), card.Name, card.Edition);
     card.TypeLine = ExpandCardType(card.RawType);
 

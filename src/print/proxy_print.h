@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/database.h"
 
 #include <QPoint>
@@ -24,7 +25,7 @@ ProxyQueueParts SplitProxyQueueEntry(const QString& entry);
 // The queue entry of a grid row (field names and values as the grid gives
 // them): name TAB edition TAB rarity, a Null field as ""; a row of a
 // Language-kind file gives its name and two TABs.
-QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, int16_t kind);
+QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, DatabaseKind kind);
 
 // Where card slot i (0-based) of a page of n cards lies, in design units
 // (1/300 inch): two columns for n = 4, three otherwise, filled row by row;

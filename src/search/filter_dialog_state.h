@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/database_kinds.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -12,13 +14,13 @@ struct AppState;
 int EditionRows(const AppState& state);
 int LanguageRows(const AppState& state);
 
-// What a filter dialog edits: the database kinds 1 to 4, and 5 the trade list.
+// What a filter dialog edits: a database kind (by its number), or the trade list.
 enum FilterTarget : int16_t {
-    FilterDeck = 1,
-    FilterInventory = 2,
-    FilterMaster = 3,
-    FilterLanguage = 4,
-    TradeList = 5,
+    FilterDeck = KindNumber(DatabaseKind::Deck),
+    FilterInventory = KindNumber(DatabaseKind::Inventory),
+    FilterMaster = KindNumber(DatabaseKind::Master),
+    FilterLanguage = KindNumber(DatabaseKind::Language),
+    TradeList = FilterLanguage + 1,
 };
 
 constexpr int FilterColorCount = 8;

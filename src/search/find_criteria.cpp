@@ -29,34 +29,34 @@ QString pattern(const QString& text)
 
 } // namespace
 
-std::array<FindFieldBox, FindFieldCount> FindFieldBoxes(int16_t kind)
+std::array<FindFieldBox, FindFieldCount> FindFieldBoxes(DatabaseKind kind)
 {
     std::array<FindFieldBox, FindFieldCount> boxes;
     for (int i = 0; i < FindFieldCount; ++i) {
         const auto idx = static_cast<size_t>(i);
-        boxes[idx].Caption = QLatin1String(kind == Language ? LanguageCaptions[idx] : DesignCaptions[idx]);
-        boxes[idx].Enabled = (kind >= 1 && kind <= 4) ? EnabledByKind[static_cast<size_t>(kind - 1)][idx] : true;
+        boxes[idx].Caption = QLatin1String(kind == DatabaseKind::Language ? LanguageCaptions[idx] : DesignCaptions[idx]);
+        boxes[idx].Enabled = kind != DatabaseKind::None ? EnabledByKind[KindIndex(kind) - 1][idx] : true;
     }
     return boxes;
 }
 
-QString FindFieldTerm(int16_t kind, int box)
+QString FindFieldTerm(DatabaseKind kind, int box)
 {
     if (box < 0 || box >= FindFieldCount)
         return {};
     if (box == 5) {
         switch (kind) {
-        case 1: return QStringLiteral("[Tourney]& ");
-        case 2: return QStringLiteral("[Misc] & ");
-        case 3: return QStringLiteral("[Misc] & [Tourney] & ");
-        case 4: return QStringLiteral("[Portuguese] & ");
+        case DatabaseKind::Deck: return QStringLiteral("[Tourney]& ");
+        case DatabaseKind::Inventory: return QStringLiteral("[Misc] & ");
+        case DatabaseKind::Master: return QStringLiteral("[Misc] & [Tourney] & ");
+        case DatabaseKind::Language: return QStringLiteral("[Portuguese] & ");
         default: break;
         }
     }
     return QLatin1Char('[') + FindFieldBoxes(kind)[static_cast<size_t>(box)].Caption + QStringLiteral("] & ");
 }
 
-std::array<int16_t, FindFieldCount> FindDialogChecks(const FindStateType& state, int16_t kind)
+std::array<int16_t, FindFieldCount> FindDialogChecks(const FindStateType& state, DatabaseKind kind)
 {
     const auto boxes = FindFieldBoxes(kind);
     std::array<int16_t, FindFieldCount> checks{};
@@ -65,7 +65,7 @@ std::array<int16_t, FindFieldCount> FindDialogChecks(const FindStateType& state,
     return checks;
 }
 
-bool AnyFindFieldChecked(int16_t kind, const std::array<int16_t, FindFieldCount>& checks)
+bool AnyFindFieldChecked(DatabaseKind kind, const std::array<int16_t, FindFieldCount>& checks)
 {
     const auto boxes = FindFieldBoxes(kind);
     for (size_t i = 0; i < checks.size(); ++i) {
@@ -75,7 +75,7 @@ bool AnyFindFieldChecked(int16_t kind, const std::array<int16_t, FindFieldCount>
     return false;
 }
 
-QString BuildFindCriteria(int16_t kind, const std::array<int16_t, FindFieldCount>& checks, const QString& text1,
+QString BuildFindCriteria(DatabaseKind kind, const std::array<int16_t, FindFieldCount>& checks, const QString& text1,
                           const QString& text2, const QString& andOr)
 {
     if (!AnyFindFieldChecked(kind, checks))

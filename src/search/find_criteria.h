@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "app/find_state.h"
 
 #include <QString>
@@ -18,19 +19,19 @@ struct FindFieldBox {
 // The ten field boxes for a database kind (1 Deck, 2 Inventory, 3 Master,
 // 4 Language): their captions and whether they are enabled. Any other kind
 // keeps the design captions, all enabled.
-std::array<FindFieldBox, FindFieldCount> FindFieldBoxes(int16_t kind);
+std::array<FindFieldBox, FindFieldCount> FindFieldBoxes(DatabaseKind kind);
 
 // What a checked box adds to the searched text: "[caption] & ", except box 5
 // (Misc), which searches [Tourney] in decks, [Misc] in inventories, [Misc]
 // and [Tourney] in master lists and [Portuguese] in language files.
-QString FindFieldTerm(int16_t kind, int box);
+QString FindFieldTerm(DatabaseKind kind, int box);
 
 // The box values the dialog shows when it opens: the remembered value of an
 // enabled box, 0 for a disabled one.
-std::array<int16_t, FindFieldCount> FindDialogChecks(const FindStateType& state, int16_t kind);
+std::array<int16_t, FindFieldCount> FindDialogChecks(const FindStateType& state, DatabaseKind kind);
 
 // True when at least one enabled box is checked.
-bool AnyFindFieldChecked(int16_t kind, const std::array<int16_t, FindFieldCount>& checks);
+bool AnyFindFieldChecked(DatabaseKind kind, const std::array<int16_t, FindFieldCount>& checks);
 
 // The criteria of a search: the checked fields' values concatenated with a
 // blank after them, compared with Like to "*text*" for each text that is not
@@ -40,7 +41,7 @@ bool AnyFindFieldChecked(int16_t kind, const std::array<int16_t, FindFieldCount>
 // itself); "*", "?" and "#" in them act as Like wildcards, "[" matches
 // itself (as it cannot be typed, a pasted one is no class). Boxes that are
 // disabled for the kind are left out. "" when no box is checked.
-QString BuildFindCriteria(int16_t kind, const std::array<int16_t, FindFieldCount>& checks, const QString& text1,
+QString BuildFindCriteria(DatabaseKind kind, const std::array<int16_t, FindFieldCount>& checks, const QString& text1,
                           const QString& text2, const QString& andOr);
 
 // Stores what a search used: the box values, the texts as typed cut to 60

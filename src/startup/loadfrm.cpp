@@ -263,7 +263,7 @@ void Loadfrm::FinishStart(Main& main)
     AppState& st = state_;
     for (int i : {1, 2})
         guarded([&] {
-            if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == Master
+            if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == DatabaseKind::Master
                 && !IsOn(st.Settings.AllowEdits))
                 main.setPermissions(i, false, false);
         });

@@ -77,32 +77,32 @@ bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
 } // namespace
 
-std::span<const DatabaseTextField> DatabaseTextOrder(int kind)
+std::span<const DatabaseTextField> DatabaseTextOrder(DatabaseKind kind)
 {
     switch (kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return kDeckOrder;
-    case Inventory:
+    case DatabaseKind::Inventory:
         return kInventoryOrder;
-    case Master:
+    case DatabaseKind::Master:
         return kMasterOrder;
-    case Language:
+    case DatabaseKind::Language:
         return kLanguageOrder;
     default:
         return {};
     }
 }
 
-QString DatabaseTextHeader(int kind)
+QString DatabaseTextHeader(DatabaseKind kind)
 {
     switch (kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return QStringLiteral(";Deck DB");
-    case Inventory:
+    case DatabaseKind::Inventory:
         return QStringLiteral(";Inventory DB");
-    case Master:
+    case DatabaseKind::Master:
         return QStringLiteral(";Master DB");
-    case Language:
+    case DatabaseKind::Language:
         return QStringLiteral(";Language DB");
     default:
         return QString();
@@ -115,13 +115,13 @@ int DatabaseTextKindOfHeader(const QString& header)
         return -1;
     const QString word = header.mid(1, 3);
     if (word.compare(QLatin1String("Dec"), Qt::CaseInsensitive) == 0)
-        return Deck;
+        return KindNumber(DatabaseKind::Deck);
     if (word.compare(QLatin1String("Inv"), Qt::CaseInsensitive) == 0)
-        return Inventory;
+        return KindNumber(DatabaseKind::Inventory);
     if (word.compare(QLatin1String("Mas"), Qt::CaseInsensitive) == 0)
-        return Master;
+        return KindNumber(DatabaseKind::Master);
     if (word.compare(QLatin1String("Lan"), Qt::CaseInsensitive) == 0)
-        return Language;
+        return KindNumber(DatabaseKind::Language);
     return 0;
 }
 
@@ -144,7 +144,7 @@ QString DatabaseTextValue(const QVariant& value)
     }
 }
 
-QStringList DatabaseTextFieldNames(int kind)
+QStringList DatabaseTextFieldNames(DatabaseKind kind)
 {
     QStringList names;
     for (const DatabaseTextField& f : DatabaseTextOrder(kind))
@@ -152,7 +152,7 @@ QStringList DatabaseTextFieldNames(int kind)
     return names;
 }
 
-std::vector<DatabaseTextColumn> DatabaseTextColumns(int kind, const Recordset& rs)
+std::vector<DatabaseTextColumn> DatabaseTextColumns(DatabaseKind kind, const Recordset& rs)
 {
     std::vector<DatabaseTextColumn> columns;
     for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
@@ -165,7 +165,7 @@ std::vector<DatabaseTextColumn> DatabaseTextColumns(int kind, const Recordset& r
     return columns;
 }
 
-void AppendDatabaseTextLine(std::string& line, int kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns)
+void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns)
 {
     using Kinds = dao::StoredValue::Kinds;
     const std::span<const DatabaseTextField> order = DatabaseTextOrder(kind);

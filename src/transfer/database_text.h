@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,10 +33,10 @@ struct DatabaseTextField {
 };
 
 // The fields of a kind's lines in order; empty for other kinds.
-std::span<const DatabaseTextField> DatabaseTextOrder(int kind);
+std::span<const DatabaseTextField> DatabaseTextOrder(DatabaseKind kind);
 
 // The header line of a kind; "" for other kinds.
-QString DatabaseTextHeader(int kind);
+QString DatabaseTextHeader(DatabaseKind kind);
 
 // The kind a header line names, told by its characters 2 to 4 (case
 // ignored): 1 "Dec", 2 "Inv", 3 "Mas", 4 "Lan". -1 when the line does not
@@ -47,19 +48,19 @@ int DatabaseTextKindOfHeader(const QString& header);
 QString DatabaseTextValue(const QVariant& value);
 
 // The names of the fields of a kind's lines, in their order.
-QStringList DatabaseTextFieldNames(int kind);
+QStringList DatabaseTextFieldNames(DatabaseKind kind);
 
 // Where each field of a kind's lines stands in a set, and its type there.
 struct DatabaseTextColumn {
     int Position = -1;  // -1: the set has no such field (the line gives it empty)
     FieldType Type = FieldType::Text;
 };
-std::vector<DatabaseTextColumn> DatabaseTextColumns(int kind, const Recordset& rs);
+std::vector<DatabaseTextColumn> DatabaseTextColumns(DatabaseKind kind, const Recordset& rs);
 
 // Appends the line (without its end) of the set's current row, as UTF-8:
 // its fields in the kind's order, each read as stored (Recordset::Stored)
 // and written as DatabaseTextValue writes the value Value gives.
-void AppendDatabaseTextLine(std::string& line, int kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns);
+void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns);
 
 // Reads the card lines of a file's text, record by record.
 class DatabaseTextReader {

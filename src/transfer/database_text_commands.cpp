@@ -34,18 +34,18 @@ namespace {
 
 enum class Conv { Text, Upper, Color, Rarity, Type, LeadingNumber, IntegerOrNull, CurrencyOrNull, PrintFormat };
 
-Conv conversionOf(int kind, const QString& field)
+Conv conversionOf(DatabaseKind kind, const QString& field)
 {
     auto is = [&field](const char* n) { return field.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (is("PrintFormat"))
         return Conv::PrintFormat;
     if (is("Value"))
         return Conv::CurrencyOrNull;
-    if (kind == Deck && (is("Qty") || is("Mana")))
+    if (kind == DatabaseKind::Deck && (is("Qty") || is("Mana")))
         return Conv::LeadingNumber;
     if (is("Qty") || is("Buy") || is("Sell") || is("Used") || is("Sideboard") || is("Seq") || is("Mana"))
         return Conv::IntegerOrNull;
-    if (kind == Deck || kind == Inventory) {
+    if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
         if (is("Color"))
             return Conv::Color;
         if (is("Rarity"))
@@ -58,7 +58,7 @@ Conv conversionOf(int kind, const QString& field)
     return Conv::Text;
 }
 
-int sizeOf(int kind, const QString& field)
+int sizeOf(DatabaseKind kind, const QString& field)
 {
     for (const CardFieldDef& f : CardsLayout(kind))
         if (field.compare(QLatin1String(f.Name), Qt::CaseInsensitive) == 0)
@@ -138,12 +138,12 @@ QVariant storedValue(const FieldRule& rule, const QString& text)
 }
 
 // Position (0-based) of the field that names the card in messages.
-int namePosition(int kind)
+int namePosition(DatabaseKind kind)
 {
     switch (kind) {
-    case Deck:
+    case DatabaseKind::Deck:
         return 1;
-    case Inventory:
+    case DatabaseKind::Inventory:
         return 3;
     default:
         return 0;
@@ -189,7 +189,7 @@ private:
 
 // --- Export ------------------------------------------------------------------
 
-int WriteDatabaseText(AppState& state, const QString& source, int kind, const QString& selectSql,
+int WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind, const QString& selectSql,
                       const QString& target)
 {
     int count = 0;
@@ -253,11 +253,11 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
                        suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())
         return;
-    const int16_t kind = GetDBKind(state, source);
-    if (kind == NoKind)
+    const DatabaseKind kind = GetDBKind(state, source);
+    if (kind == DatabaseKind::None)
         return;
     QString sql = QStringLiteral("SELECT * FROM Cards ");
-    if (kind != Language) {
+    if (kind != DatabaseKind::Language) {
         const std::optional<QString> chosen = chooseEditions ? chooseEditions(state) : std::nullopt;
         if (!chosen) {
             ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
@@ -287,7 +287,7 @@ namespace {
 
 // The text file of an import, opened and checked to hold records of `kind`;
 // null (after telling why) when it cannot be imported.
-std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, int kind, const QString& textPath)
+std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, DatabaseKind kind, const QString& textPath)
 {
     // The file is read as the records are stored, never whole.
     QString openError;
@@ -301,10 +301,10 @@ std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, int kind, co
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
         return nullptr;
     }
-    if (headerKind != kind) {
+    if (KindFromNumber(headerKind) != kind) {
         static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
         ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
-                               .arg(QString::fromLatin1(names[kind >= 1 && kind <= 4 ? kind : 0])),
+                               .arg(QString::fromLatin1(names[KindIndex(kind)])),
                     msgstyle::Exclamation);
         return nullptr;
     }
@@ -315,7 +315,7 @@ std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, int kind, co
 // table; the lines that cannot be stored are counted in Problems.
 class TextImport {
 public:
-    TextImport(AppState& state, int kind, DatabaseTextReader& reader) : state_(state), kind_(kind), reader_(reader)
+    TextImport(AppState& state, DatabaseKind kind, DatabaseTextReader& reader) : state_(state), kind_(kind), reader_(reader)
     {
         for (const DatabaseTextField& f : DatabaseTextOrder(kind)) {
             const QString name = QString::fromLatin1(f.Name);
@@ -337,7 +337,7 @@ private:
     void addFailure(int lineNumber, const QString& cardName, const VbError& e);
 
     AppState& state_;
-    const int kind_;
+    const DatabaseKind kind_;
     DatabaseTextReader& reader_;
     std::vector<FieldRule> rules_;
     std::vector<QString> fields_;
@@ -450,7 +450,7 @@ void reportImport(AppState& state, const BatchEnd& end, const TextImport& import
 
 } // namespace
 
-int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target)
+int ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target)
 {
     const std::unique_ptr<DatabaseTextReader> file = openImportText(state, Kind, textPath);
     if (!file)
@@ -463,7 +463,7 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     // it until it is complete.
     const QString building = BuildingName(target, existed);
     TextImport import(state, Kind, *file);
-    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building, TransactionGuard::Writes::Bulk, -1, existed ? 0 : Kind},
+    BatchEnd end = RunBatch(state, {QStringLiteral("Importing..."), building, TransactionGuard::Writes::Bulk, -1, existed ? DatabaseKind::None : Kind},
                             [&](const DatabasePtr& db) { return import.Run(db, !existed); });
     SettleBuiltFile(end, existed, building, target);
     if (!end.Failure.isEmpty()) {
@@ -477,9 +477,9 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     return end.Cancelled ? -1 : import.Count;
 }
 
-void ImportTextToDatabase(AppState& state, int Kind)
+void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
 {
-    if (!state.Ui || Kind < Deck || Kind > Language)
+    if (!state.Ui || Kind < DatabaseKind::Deck || Kind > DatabaseKind::Language)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
                                             -1, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
@@ -499,17 +499,17 @@ void ImportTextToDatabase(AppState& state, int Kind)
             ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
             return;
         }
-        if (headerKind != Kind) {
+        if (KindFromNumber(headerKind) != Kind) {
             static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
             ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
-                                   .arg(QString::fromLatin1(names[Kind])),
+                                   .arg(QString::fromLatin1(names[KindIndex(Kind)])),
                         msgstyle::Exclamation);
             return;
         }
     }
     static const char* const titles[] = {"", "Choose a Deck to create/append", "Choose an Inventory to create/append",
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
-    const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[Kind]),
+    const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[KindIndex(Kind)]),
                                           QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
     if (target.isEmpty())

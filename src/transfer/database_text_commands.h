@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,13 +22,13 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
 // kind) as a text file at target, with the progress box and Cancel. Returns
 // the number of rows written, or -1 after a Cancel or a failure (reported as
 // "Export Error"); the target is then left as it was.
-int WriteDatabaseText(AppState& state, const QString& source, int kind, const QString& selectSql,
+int WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind, const QString& selectSql,
                       const QString& target);
 
 // Database > Convert > Text -> Deck / Inventory / Language DB (kind 1, 2, 4;
 // 3 loads a master list): asks for the text file and the database to create
 // or append to, then runs ImportTextFile.
-void ImportTextToDatabase(AppState& state, int Kind);
+void ImportTextToDatabase(AppState& state, DatabaseKind Kind);
 
 // Adds the rows of the text file at textPath to the database of the kind at
 // target (created when missing) in one transaction, with the progress box
@@ -37,7 +38,7 @@ void ImportTextToDatabase(AppState& state, int Kind);
 // and the first DatabaseTextProblemsShown of them with their line numbers. The target is
 // shown again where it was open, or in the active grid. Returns the rows
 // added, or -1 when nothing was added because of a Cancel or a failure.
-int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QString& target);
+int ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target);
 
 // How many of the lines an import left out its closing message names.
 constexpr int DatabaseTextProblemsShown = 10;

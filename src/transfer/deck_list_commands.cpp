@@ -214,7 +214,7 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
         return;
     }
     const bool existed = FileExists(TargetPath);
-    if (existed && !TargetTakesKind(state, Deck, TargetPath))
+    if (existed && !TargetTakesKind(state, DatabaseKind::Deck, TargetPath))
         return;
     RecordsetPtr master = s.DBTable[MasterDatabase];
     if (!master) {
@@ -359,10 +359,10 @@ void ExportApprenticeDeck(AppState& state)
                                             AppFolderWithoutSlash(state.AppDir));
     if (deckPath.isEmpty())
         return;
-    const int16_t kind = GetDBKind(state, deckPath);
-    if (kind == NoKind)
+    const DatabaseKind kind = GetDBKind(state, deckPath);
+    if (kind == DatabaseKind::None)
         return;
-    if (kind != Deck) {
+    if (kind != DatabaseKind::Deck) {
         ShowMessage(state, QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
         return;
     }

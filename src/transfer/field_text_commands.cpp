@@ -118,12 +118,12 @@ int ExportFieldToText(AppState& state, const FieldPicker& pick)
                                       ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
     if (db.isEmpty())
         return -1;
-    const int16_t kind = GetDBKind(state, db);
-    if (kind == Language) {
+    const DatabaseKind kind = GetDBKind(state, db);
+    if (kind == DatabaseKind::Language) {
         ShowMessage(state, QStringLiteral("Cannot export from Language DB"), msgstyle::Critical);
         return -1;
     }
-    if (kind == NoKind)
+    if (kind == DatabaseKind::None)
         return -1;
     // The database's own name without its extension, in its folder.
     QString proposed = db;

@@ -122,16 +122,16 @@ bool transferFilesFit(AppState& state, const QString& deckPath, const QString& i
     }
     // Each file must be of its kind; a file that is not there is told when
     // it is opened.
-    auto ofKind = [&state](const QString& path, int16_t kind, const QString& isNot, const QString& choose) {
-        const int16_t found = FileExists(path) ? ExistingCardFileKind(state, path) : kind;
-        if (found != kind && found != NoKind)
+    auto ofKind = [&state](const QString& path, DatabaseKind kind, const QString& isNot, const QString& choose) {
+        const DatabaseKind found = FileExists(path) ? ExistingCardFileKind(state, path) : kind;
+        if (found != kind && found != DatabaseKind::None)
             ShowMessage(state, path + isNot + CR + choose, msgstyle::Exclamation);
         return found == kind;
     };
-    if (!ofKind(deckPath, Deck, QStringLiteral(" is not a deck."),
+    if (!ofKind(deckPath, DatabaseKind::Deck, QStringLiteral(" is not a deck."),
                 QStringLiteral("Choose a deck database as the deck of the transfer.")))
         return false;
-    if (!ofKind(inventoryPath, Inventory, QStringLiteral(" is not an inventory."),
+    if (!ofKind(inventoryPath, DatabaseKind::Inventory, QStringLiteral(" is not an inventory."),
                 QStringLiteral("Choose an inventory database as the inventory of the transfer.")))
         return false;
     return true;

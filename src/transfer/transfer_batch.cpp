@@ -18,10 +18,10 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
     auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
     BatchEnd end;
     try {
-        DatabasePtr db = request.NewKind != 0 ? CreateDatabase(request.Path, NewFile::Unpublished) : OpenDatabase(request.Path);
+        DatabasePtr db = request.NewKind != DatabaseKind::None ? CreateDatabase(request.Path, NewFile::Unpublished) : OpenDatabase(request.Path);
         {
             TransactionGuard tx(db, request.Writes);
-            if (request.NewKind != 0)
+            if (request.NewKind != DatabaseKind::None)
                 MakeCardFileTables(db, request.NewKind);
             end.Cancelled = !work(db);
             if (end.Cancelled)
@@ -64,10 +64,10 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
     return end;
 }
 
-bool TargetTakesKind(AppState& state, int kind, const QString& target)
+bool TargetTakesKind(AppState& state, DatabaseKind kind, const QString& target)
 {
-    const int16_t targetKind = ExistingCardFileKind(state, target);
-    if (targetKind == NoKind)
+    const DatabaseKind targetKind = ExistingCardFileKind(state, target);
+    if (targetKind == DatabaseKind::None)
         return false;
     if (targetKind != kind) {
         ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),

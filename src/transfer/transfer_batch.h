@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/text_file_writer.h"
 
@@ -28,7 +29,7 @@ struct BatchRequest {
     // Not 0: Path is a new card file of this kind, under a name nothing else
     // sees (BuildingName): it is made here, its tables in the work's
     // transaction, written straight into the file (NewFile::Unpublished).
-    int NewKind = 0;
+    DatabaseKind NewKind = DatabaseKind::None;
     // The file stays open after work that was kept (BatchEnd::Kept), for a
     // command that opens it again at once (to show it): the last handle of a
     // file folds its write-ahead log into it as it closes, which a handle
@@ -55,7 +56,7 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
 
 // An existing target file takes the rows of a command only when it is a
 // card file of the same kind (told otherwise).
-bool TargetTakesKind(AppState& state, int kind, const QString& target);
+bool TargetTakesKind(AppState& state, DatabaseKind kind, const QString& target);
 
 // Where a command fills its card file: the target itself when it exists,
 // else a free temporary name beside it. A new file takes the target's name

@@ -42,7 +42,7 @@ std::vector<DeckCopy> loadCopies(const QString& path, const TourneyLookup& tourn
 TEST(DeckCopies, LibraryHoldsTheMainDeckOnly)
 {
     StatsEnv env;
-    const QString path = env.load(Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 2}}),
+    const QString path = env.load(DatabaseKind::Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 2}}),
                                          deckRow(0, "Spark", "R", "Instant", "R", {{"Sideboard", 4}}),
                                          deckRow(2, "Forest (1)", "Lnd", "Land"),
                                          deckRow(2, "Giant Growth", "G", "Instant", "G", {{"Sideboard", 5}})});
@@ -88,14 +88,14 @@ TEST(InventoryCheck, NeedsFromBuyAndUsedColumns)
         .Row({{"Name", "Odd Xx"}, {"Edition", "AL"}, {"Qty", 9}})
         .Build();
     env.State.Slots.DBName[DefaultInventory] = inv;
-    env.load(Deck, {deckRow(2, "Shock", "R", "Instant", "R"), deckRow(1, "Shock", "R", "Instant", "R", {{"Edition", "AL"}}),
+    env.load(DatabaseKind::Deck, {deckRow(2, "Shock", "R", "Instant", "R"), deckRow(1, "Shock", "R", "Instant", "R", {{"Edition", "AL"}}),
                     deckRow(3, "Bolt", "R", "Instant", "R"), deckRow(2, "Odd [x]*", "R", "Instant", "R")});
     EXPECT_EQ(CheckInventory(env.State),
               (QStringList{"Inventory Check:", "\tNeed 2 Shock (3 listed in 'Used' column)",
                            "\tNeed 2 Bolt (5 listed in 'Buy' column)", "\tNeed 1 Odd [x]* (0 listed in 'Buy' column)",
                            "\tDone checking your inventory"}));
 
-    env.load(Deck, {deckRow(1, "Shock", "R", "Instant", "R")}, 1, "deck2.mdb");
+    env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant", "R")}, 1, "deck2.mdb");
     EXPECT_EQ(CheckInventory(env.State).last(), "\tAll cards are in your inventory");
 
     env.State.Slots.DBName[DefaultInventory].clear();

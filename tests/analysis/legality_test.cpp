@@ -160,7 +160,7 @@ TEST(Legality, CheckOnTheGridsDeck)
     std::vector<CardRow> rows;
     for (int i = 0; i < 15; ++i)
         rows.push_back(deckRow(4, QStringLiteral("Card %1").arg(i), "R", "Instant", "R"));
-    env.load(Deck, rows);
+    env.load(DatabaseKind::Deck, rows);
     std::vector<DeckCopy> copies;
     EXPECT_TRUE(CheckLegality(env.State, 2, copies).isEmpty());
     EXPECT_EQ(env.prompts(), QStringList{"Cannot check because there is no Master DB loaded"});
@@ -185,7 +185,7 @@ TEST(Legality, CheckOnTheGridsDeck)
     EXPECT_EQ(CheckLegality(env.State, 1, copies).mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
-    env.load(Inventory, {});
+    env.load(DatabaseKind::Inventory, {});
     EXPECT_TRUE(CheckLegality(env.State, 1, copies).isEmpty());
     EXPECT_EQ(env.prompts().last(), "This is not a Deck");
 }

@@ -21,7 +21,7 @@ TEST(ManaCurve, ConvertedCostAndBucket)
 TEST(ManaCurve, CountsTheMainDeck)
 {
     StatsEnv env;
-    const QString path = env.load(Deck, {deckRow(4, "A", "R", "Instant", "R", {{"Sideboard", 4}}),
+    const QString path = env.load(DatabaseKind::Deck, {deckRow(4, "A", "R", "Instant", "R", {{"Sideboard", 4}}),
                                          deckRow(3, "B", "R", "Instant", "2R", {{"Sideboard", 1}}),
                                          deckRow(20, "Mountain", "Lnd", "Land"),
                                          deckRow(2, "C", "R", "Instant", " 10 "),

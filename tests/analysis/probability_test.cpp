@@ -144,7 +144,7 @@ TEST(Probability, DrawListEditing)
 TEST(Probability, DeckListFromTheFile)
 {
     StatsEnv env;
-    const QString path = env.load(Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
+    const QString path = env.load(DatabaseKind::Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
                                          deckRow(2, "Shock (1)", "R", "Instant", "R"), deckRow(0, "Spark", "R", "Instant", "R"),
                                          deckRow(4, "Bolt", "R", "Instant", "R", {{"Sideboard", 4}}),
                                          deckRow(5, "Mountain", "Lnd", "Land")});
@@ -162,14 +162,14 @@ TEST(Probability, DeckListFromTheFile)
 TEST(Probability, DeckFileByPathIsLetGoOnEveryPath)
 {
     StatsEnv env;
-    const QString deck = env.load(Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
+    const QString deck = env.load(DatabaseKind::Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
                                          deckRow(2, "Shock (1)", "R", "Instant", "R"),
                                          deckRow(5, "Mountain", "Lnd", "Land")},
                                   1, "deck.mdb");
     EXPECT_EQ(LoadDeckFile(deck), deckOf({{"Shock", 4}, {"Mountain", 5}}));
     EXPECT_NO_THROW(OpenDatabase(deck, true)->Close());
 
-    const QString master = env.load(Master, {{{"Name", "Shock"}, {"Edition", "4E"}, {"PrintFormat", "NF"}}}, 2,
+    const QString master = env.load(DatabaseKind::Master, {{{"Name", "Shock"}, {"Edition", "4E"}, {"PrintFormat", "NF"}}}, 2,
                                     "master.mdb");
     const QString text = env.file("notes.txt");
     qvtest::writeFile(text, "1 Shock\n");

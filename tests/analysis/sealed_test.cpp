@@ -41,12 +41,12 @@ struct SealedEnv : StatsEnv {
     }
 
     // A card file of a kind that no slot holds.
-    QString make(int kind, const std::vector<CardRow>& rows, const QString& name)
+    QString make(DatabaseKind kind, const std::vector<CardRow>& rows, const QString& name)
     {
         const QString path = file(name);
-        if (kind == Master)
+        if (kind == DatabaseKind::Master)
             CreateMasterDB(State, path);
-        else if (kind == Inventory)
+        else if (kind == DatabaseKind::Inventory)
             CreateInventoryDB(State, path);
         else
             CreateDeckDB(State, path);
@@ -54,7 +54,7 @@ struct SealedEnv : StatsEnv {
         db->BeginTrans();
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         for (CardRow row : rows) {
-            for (const char* f : kind == Inventory ? std::vector<const char*>{"Buy", "Sell", "Used", "Seq", "Value"}
+            for (const char* f : kind == DatabaseKind::Inventory ? std::vector<const char*>{"Buy", "Sell", "Used", "Seq", "Value"}
                                                   : std::vector<const char*>{"Value", "Mana", "Seq"})
                 if (!row.count(QString::fromLatin1(f)) && db->TableDef("Cards").FieldIndex(QString::fromLatin1(f)) >= 0)
                     row[QString::fromLatin1(f)] = 0;
@@ -149,7 +149,7 @@ TEST(SealedPacks, PoolWeightsAndInventoryMode)
         {{"Name", "Elsewhere"}, {"Edition", "YY"}, {"Rarity", "C"}, {"Color", "R"}},
         {{"Name", "Rare One"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "B"}},
     };
-    const QString master = env.make(Master, cards, "master.mdb");
+    const QString master = env.make(DatabaseKind::Master, cards, "master.mdb");
     const EditionInfo xx = env.edition("Test", "XX", {0, 0, 10, 0});
 
     const QStringList dealt = env.open(xx, StarterPack, master, false);
@@ -170,7 +170,7 @@ TEST(SealedPacks, PoolWeightsAndInventoryMode)
     for (const auto& [name, q] : qty)
         inv.push_back({{"Name", name}, {"Edition", "XX"}, {"Rarity", name == QString("Weighted") ? "C3" : "C"},
                        {"Color", "G"}, {"Qty", q}});
-    const QString copy = env.make(Inventory, inv, "copy.mdb");
+    const QString copy = env.make(DatabaseKind::Inventory, inv, "copy.mdb");
     n = countNames(env.open(xx, StarterPack, copy, true));
     EXPECT_EQ(n["Weighted"], 1);
     EXPECT_EQ(n["Plain"], 1);
@@ -197,7 +197,7 @@ TEST(SealedPacks, PoolWeightsAndInventoryMode)
 TEST(SealedPacks, PackFromTheMasterFileByPath)
 {
     SealedEnv env;
-    const QString master = env.make(Master,
+    const QString master = env.make(DatabaseKind::Master,
                                     {{{"Name", "Plain"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "U"}},
                                      {{"Name", "Other"}, {"Edition", "XX"}, {"Rarity", "C"}, {"Color", "R"}}},
                                     "master.mdb");
@@ -223,7 +223,7 @@ TEST(SealedPacks, PackFromTheMasterFileByPath)
 TEST(SealedPacks, EvenLandSplit)
 {
     SealedEnv env;
-    const QString master = env.make(Master, {}, "master.mdb");
+    const QString master = env.make(DatabaseKind::Master, {}, "master.mdb");
     EditionInfo e = env.edition("Even", "EV", {0, 0, 1, 17}, {0, 0, 1, 1});
     e.FixedLandSplit = -1;
     for (int kind : {StarterPack, BoosterPack}) {
@@ -258,7 +258,7 @@ TEST(SealedPacks, ReplacementAndEqualKeys)
 {
     SealedEnv env;
     const QString master =
-        env.make(Master,
+        env.make(DatabaseKind::Master,
                  {{{"Name", "Zed"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "B"}},
                   {{"Name", "Abe"}, {"Edition", "XX"}, {"Rarity", "R"}, {"Color", "W"}}},
                  "master.mdb");
@@ -281,7 +281,7 @@ TEST(SealedPacks, ReplacementAndEqualKeys)
 TEST(SealedSave, DeckRowsFromTheMaster)
 {
     SealedEnv env;
-    const QString master = env.make(Master,
+    const QString master = env.make(DatabaseKind::Master,
                                     {{{"Name", "Shock"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "R"},
                                       {"Cost", "R"}, {"Type", "Instant"}, {"Value", 0.25}, {"Mana", 1}},
                                      {{"Name", "Forest (2)"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "Lnd"},
@@ -291,8 +291,8 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     const QStringList pool{"R\tShock\tC\tICE", "Lnd\tForest (2)\tL\tICE", NoMoreCards, "", "R\tShock\tC\tIC",
                            "Gld\tUnknown Card\tR\tICE"};
     const QString deck = env.file("pool.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, deck), 2);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, deck), 2);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck), 2);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck), 2);
     // Not found: the "IC" line and the unknown card, each time.
     std::vector<QString> prompts;
     for (const auto& m : env.Ui.Messages)
@@ -312,7 +312,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     // As an inventory: the artist, no cost.
     const QString inv = env.file("pool_inv.mdb");
     env.Ui.Messages.clear();
-    EXPECT_EQ(SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, Inventory, inv), 1);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, DatabaseKind::Inventory, inv), 1);
     EXPECT_EQ(env.value(inv, "SELECT Artist FROM Cards").toString(), "Someone");
     EXPECT_EQ(env.value(inv, "SELECT Edition FROM Cards").toString(), "ICE");
 }
@@ -320,7 +320,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
 TEST(SealedSave, RefusalsAndRollback)
 {
     SealedEnv env;
-    const QString master = env.make(Master,
+    const QString master = env.make(DatabaseKind::Master,
                                     {{{"Name", "Shock"}, {"Edition", "XX"}, {"Color", "R"}},
                                      {{"Name", "A Name Of Some Length"}, {"Edition", "XX"}, {"Color", "R"}}},
                                     "master.mdb");
@@ -328,28 +328,28 @@ TEST(SealedSave, RefusalsAndRollback)
     const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
 
     // The master under another spelling of its path.
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, env.Dir.path() + "/./master.mdb"), -1);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, env.Dir.path() + "/./master.mdb"), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "You cannot overwrite the Master Database");
     EXPECT_EQ(env.value(master, "SELECT Count(*) FROM Cards").toInt(), 2);
 
     // An inventory onto a deck.
     env.Ui.Messages.clear();
-    const QString deck = env.make(Deck, {}, "deck.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Inventory, deck), -1);
+    const QString deck = env.make(DatabaseKind::Deck, {}, "deck.mdb");
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Inventory, deck), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Target database, " + deck + ", is not the right type");
 
     // A deck whose header is damaged is told as what it is, once, and left as it was.
     env.Ui.Messages.clear();
-    const QString damaged = env.make(Deck, {}, "damaged.mdb");
+    const QString damaged = env.make(DatabaseKind::Deck, {}, "damaged.mdb");
     {
         QFile f(damaged);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write("not a database!!");
     }
     const QByteArray bytes = qvtest::readFile(damaged);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, damaged), -1);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, damaged), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, damaged + " is not a card database or is damaged.");
     EXPECT_EQ(qvtest::readFile(damaged), bytes);
@@ -361,7 +361,7 @@ TEST(SealedSave, RefusalsAndRollback)
     {
         TableDef t("Cards");
         t.Append(FieldDef::Integer("Qty"));
-        for (const CardFieldDef& f : CardsLayout(Deck)) {
+        for (const CardFieldDef& f : CardsLayout(DatabaseKind::Deck)) {
             const QString name = QString::fromLatin1(f.Name);
             if (name == "Qty")
                 continue;
@@ -378,8 +378,8 @@ TEST(SealedSave, RefusalsAndRollback)
         }
         qvtest::CardFileBuilder(narrow).Create(t).Build();
     }
-    ASSERT_EQ(GetDBKind(env.State, narrow), Deck);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, Deck, narrow), -1);
+    ASSERT_EQ(GetDBKind(env.State, narrow), DatabaseKind::Deck);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, narrow), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
     EXPECT_EQ(env.value(narrow, "SELECT Count(*) FROM Cards").toInt(), 0);
@@ -388,7 +388,7 @@ TEST(SealedSave, RefusalsAndRollback)
     // field) is not left behind, nor is its temporary file.
     env.Ui.Messages.clear();
     const QString fresh = env.file("fresh.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, Deck, fresh), -1);
+    EXPECT_EQ(SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, DatabaseKind::Deck, fresh), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
@@ -399,7 +399,7 @@ TEST(SealedSave, RefusalsAndRollback)
 TEST(SealedSave, CopyInventory)
 {
     SealedEnv env;
-    const QString inv = env.make(Inventory,
+    const QString inv = env.make(DatabaseKind::Inventory,
                                  {{{"Name", "Shock"}, {"Edition", "XX"}, {"Qty", 3}, {"Note", "kept"}},
                                   {{"Name", "Zap"}, {"Edition", "YYY"}, {"Qty", 0}}},
                                  "inv.mdb");
@@ -408,12 +408,12 @@ TEST(SealedSave, CopyInventory)
     EXPECT_EQ(copy, env.State.AppDir + "__$$Temp.MDB");
     qvtest::writeFile(copy, "stale");
     ASSERT_TRUE(CopyInventory(env.State));
-    EXPECT_EQ(GetDBKind(env.State, copy), Inventory);
+    EXPECT_EQ(GetDBKind(env.State, copy), DatabaseKind::Inventory);
     EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
     EXPECT_EQ(env.value(copy, "SELECT Note FROM Cards WHERE Name = 'Shock'").toString(), "kept");
     EXPECT_EQ(env.value(copy, "SELECT Edition FROM Cards WHERE Name = 'Zap'").toString(), "YYY");
 
-    env.State.Slots.DBName[DefaultInventory] = env.make(Inventory, {}, "empty.mdb");
+    env.State.Slots.DBName[DefaultInventory] = env.make(DatabaseKind::Inventory, {}, "empty.mdb");
     ASSERT_TRUE(CopyInventory(env.State));
     EXPECT_EQ(env.value(copy, "SELECT Count(*) FROM Cards").toInt(), 0);
 

@@ -30,7 +30,7 @@ std::vector<CardRow> sixtyCardDeck()
 TEST(GetStats, EmptyDeckGivesSevenRowsOfZeros)
 {
     StatsEnv env;
-    env.load(Deck, {});
+    env.load(DatabaseKind::Deck, {});
     ASSERT_EQ(GetStats(env.State), 7);
     EXPECT_EQ(env.rows(7), (Rows{{"Number of cards", " 0 Cards"},
                                  {"Colors", " "},
@@ -46,7 +46,7 @@ TEST(GetStats, EmptyDeckGivesSevenRowsOfZeros)
 TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
 {
     StatsEnv env;
-    env.load(Deck, sixtyCardDeck());
+    env.load(DatabaseKind::Deck, sixtyCardDeck());
     const int last = GetStats(env.State);
     ASSERT_EQ(last, 8);
     EXPECT_EQ(env.rows(last), (Rows{{"Number of cards", " 60 Cards"},
@@ -76,7 +76,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
 TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
 {
     StatsEnv env;
-    env.load(Deck, {
+    env.load(DatabaseKind::Deck, {
                        // Every copy in the sideboard (Qty 0 is read as no main-deck copy).
                        deckRow(0, "Disenchant", "W", "Instant", "1W", {{"Sideboard", 3}, {"Value", 0.5}, {"Tourney", "2"}}),
                        // Four copies, one of them in the sideboard: three in the main deck.
@@ -123,7 +123,7 @@ TEST(GetStats, RarityFinishPointsAndCostRules)
         SCOPED_TRACE(c.name);
         StatsEnv env;
         env.State.Settings.CountU1AsRare = c.u1AsRare ? 1 : 0;
-        env.load(Deck, {deckRow(1, "Card", "R", "Instant", QString(), c.more)});
+        env.load(DatabaseKind::Deck, {deckRow(1, "Card", "R", "Instant", QString(), c.more)});
         const int last = GetStats(env.State);
         ASSERT_GT(last, 0);
         bool found = false;
@@ -142,7 +142,7 @@ TEST(GetStats, AllColoursMoveGoldAndArtifactsToASecondRow)
     std::vector<CardRow> rows;
     for (const char* c : {"R", "B", "W", "U", "G", "Gld", "Art"})
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(c), c, "Instant", "1"));
-    env.load(Deck, rows);
+    env.load(DatabaseKind::Deck, rows);
     const int last = GetStats(env.State);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[1], (std::pair<QString, QString>{"Colors", " 1 Red,  1 Black,  1 White,  1 Blue,  1 Green, "}));
@@ -155,7 +155,7 @@ TEST(GetStats, AllColoursMoveGoldAndArtifactsToASecondRow)
 TEST(GetStats, FourColoursWithGenericPutTheColourlessPieceOnItsOwnRow)
 {
     StatsEnv env;
-    env.load(Deck, {deckRow(1, "A", "Gld", "Instant", "1RBWU")});
+    env.load(DatabaseKind::Deck, {deckRow(1, "A", "Gld", "Instant", "1RBWU")});
     const int last = GetStats(env.State);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[6], (std::pair<QString, QString>{"Avg Casting Cost", " 1.00 Red,  1.00 Black,  1.00 White,  1.00 Blue,  "}));
@@ -170,7 +170,7 @@ TEST(GetStats, ManaSourcesLowerTheAverageButNotTheCreatureCount)
     // Two of the green creatures are mana elves.
     rows[6] = deckRow(2, "Llanowar Elves", "G", "Smn Elf", "2G");
     rows.push_back(deckRow(2, "Fyndhorn elves", "G", "Smn Elf", "2G"));
-    env.load(Deck, rows);
+    env.load(DatabaseKind::Deck, rows);
     const int last = GetStats(env.State);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[2].second, " 24 Land(s)\t20 Creature(s)\t16 Spell(s)");
@@ -181,7 +181,7 @@ TEST(GetStats, ManaSourcesLowerTheAverageButNotTheCreatureCount)
 TEST(GetStats, EditionsListLastTableRowFirstThreeToARow)
 {
     StatsEnv env;
-    env.load(Deck, {
+    env.load(DatabaseKind::Deck, {
                        deckRow(1, "A", "R", "Instant", "R", {{"Edition", "al"}}), // lower case matches
                        deckRow(2, "B", "R", "Instant", "R", {{"Edition", "BE"}}),
                        deckRow(3, "C", "R", "Instant", "R", {{"Edition", "IA"}}),
@@ -208,7 +208,7 @@ TEST(GetStats, InventoryWithMoreEditionsThanRows)
                         {"PrintFormat", "NF"}});
     }
     env.setEditions(editions);
-    env.load(Inventory, rows);
+    env.load(DatabaseKind::Inventory, rows);
     const int last = GetStats(env.State);
     // 7 rows, then 400 editions three to a row.
     ASSERT_EQ(last, 7 + 134);
@@ -228,7 +228,7 @@ TEST(GetStats, InventoryWithMoreEditionsThanRows)
 TEST(GetStats, MasterCountsEachRowOnceAndReportsNoDeckRows)
 {
     StatsEnv env;
-    env.load(Master, {{{"Name", "Shivan Dragon"}, {"Edition", "AL"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 12.5}},
+    env.load(DatabaseKind::Master, {{{"Name", "Shivan Dragon"}, {"Edition", "AL"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 12.5}},
                       {{"Name", "Shivan Dragon"}, {"Edition", "BE"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 10}}});
     const int last = GetStats(env.State);
     ASSERT_EQ(last, 5);
@@ -242,7 +242,7 @@ TEST(GetStats, MasterCountsEachRowOnceAndReportsNoDeckRows)
 TEST(GetStats, CoversTheGridSelectionOnly)
 {
     StatsEnv env;
-    env.load(Deck, sixtyCardDeck());
+    env.load(DatabaseKind::Deck, sixtyCardDeck());
     env.State.Slots.CardDataRecordSource[1] = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
     const int last = GetStats(env.State);
     EXPECT_EQ(env.rows(last)[0].second, " 16 Cards");
@@ -258,14 +258,14 @@ TEST(GetStats, RefusalsAndErrors)
     ASSERT_EQ(env.prompts(), QStringList{"There is no database defined"});
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
     // A language database: nothing, no message.
-    env.load(Language, {{{"Name", "Shivan Dragon"}}}, 2);
+    env.load(DatabaseKind::Language, {{{"Name", "Shivan Dragon"}}}, 2);
     EXPECT_EQ(GetStats(env.State), 0);
     EXPECT_EQ(env.prompts().size(), 1);
     // A deck whose lands have costs and nothing else has averages of "n/a"
     // (AveragesWithoutANumberReadNotAvailable), not an error.
-    env.load(Deck, sixtyCardDeck(), 1);
+    env.load(DatabaseKind::Deck, sixtyCardDeck(), 1);
     ASSERT_EQ(GetStats(env.State), 8);
-    env.load(Deck, {deckRow(4, "Odd Land", "Lnd", "Land", "1")}, 1, "odd.mdb");
+    env.load(DatabaseKind::Deck, {deckRow(4, "Odd Land", "Lnd", "Land", "1")}, 1, "odd.mdb");
     EXPECT_EQ(GetStats(env.State), 8);
     EXPECT_EQ(env.prompts().size(), 1);
     // A refused record source: reported once; the rows stay.
@@ -299,7 +299,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
         SCOPED_TRACE(c.what);
         StatsEnv env;
         // Beside a row of 20 main-deck copies, so that every deck has a main deck.
-        const QString path = env.load(Deck, {deckRow(20, "Forest", "Lnd", "Land"),
+        const QString path = env.load(DatabaseKind::Deck, {deckRow(20, "Forest", "Lnd", "Land"),
                                              deckRow(0, "Shock", "R", "Instant", "R",
                                                      {{"Qty", c.qty}, {"Sideboard", c.sideboard}, {"Value", 1}})});
         const int last = GetStats(env.State);
@@ -347,7 +347,7 @@ TEST(GetStats, AveragesWithoutANumberReadNotAvailable)
         SCOPED_TRACE(c.what);
         StatsEnv env;
         env.State.Settings.ManaAdvice[3] = c.landPercent;
-        env.load(Deck, c.rows);
+        env.load(DatabaseKind::Deck, c.rows);
         const int last = GetStats(env.State);
         ASSERT_GT(last, 0);
         EXPECT_TRUE(env.Ui.Messages.empty());

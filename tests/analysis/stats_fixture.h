@@ -43,13 +43,13 @@ struct StatsEnv : DbTestEnv {
     }
 
     // Creates the file, adds the rows in one transaction and puts it in grid `grid`.
-    QString load(int kind, const std::vector<CardRow>& rows, int grid = 1, const QString& name = QString())
+    QString load(DatabaseKind kind, const std::vector<CardRow>& rows, int grid = 1, const QString& name = QString())
     {
         const QString path = file(name.isEmpty() ? QStringLiteral("cards%1.mdb").arg(grid) : name);
         switch (kind) {
-        case Deck: CreateDeckDB(State, path); break;
-        case Inventory: CreateInventoryDB(State, path); break;
-        case Master: CreateMasterDB(State, path); break;
+        case DatabaseKind::Deck: CreateDeckDB(State, path); break;
+        case DatabaseKind::Inventory: CreateInventoryDB(State, path); break;
+        case DatabaseKind::Master: CreateMasterDB(State, path); break;
         default: CreateLanguageDB(State, path); break;
         }
         DatabasePtr db = OpenDatabase(path);
@@ -65,7 +65,7 @@ struct StatsEnv : DbTestEnv {
         db->CommitTrans();
         db->Close();
         State.Slots.DBName[size_t(grid)] = path;
-        State.Slots.DBKind[size_t(grid)] = int16_t(kind);
+        State.Slots.DBKind[size_t(grid)] = kind;
         State.Slots.CardDataDatabaseName[size_t(grid)] = path;
         State.Slots.CardDataRecordSource[size_t(grid)] = QStringLiteral("SELECT * FROM Cards ");
         State.CurGrid = grid;

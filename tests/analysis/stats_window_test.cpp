@@ -449,7 +449,7 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
     ConnectStatistics(*w.main);
     const int rows = 20000;
     const QString master = mwtest::makeMaster(env.st, env.file("large master.mdb"), rows);
-    env.st.Paths.SelectFilter[size_t(Master)] = QStringLiteral("WHERE Name & Hex(ZeroBlob(8000)) Not Like \"*Z*\"");
+    env.st.Paths.SelectFilter[size_t(DatabaseKind::Master)] = QStringLiteral("WHERE Name & Hex(ZeroBlob(8000)) Not Like \"*Z*\"");
     RecordsetPtr rs;
     loadStillReading(w, master, rows, rs);
     ASSERT_NE(rs, nullptr);

@@ -78,8 +78,8 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
             << name.toStdString();
 
     // The master list, through the slot code.
-    EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), Master);
-    EXPECT_EQ(GetDBKind(state, appDir + "data/Language.mdb"), Language);
+    EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), DatabaseKind::Master);
+    EXPECT_EQ(GetDBKind(state, appDir + "data/Language.mdb"), DatabaseKind::Language);
     state.Slots.DBName[3] = appDir + "master.mdb";
     OpenSlotDatabase(state, 3);
     ASSERT_EQ(state.Slots.DBName[3], appDir + "master.mdb");

@@ -53,7 +53,7 @@ TEST(Loadfrm, FirstStartWithoutSettingsFile)
     EXPECT_EQ(m.CardCountBox(1)->text(), " No Cards + 0 SB");
     EXPECT_EQ(env.st.Slots.DBName[2], env.st.AppDir + "master.mdb");
     EXPECT_EQ(env.st.Slots.DBName[3], env.st.AppDir + "master.mdb");
-    EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(Master) + env.st.AppDir + "master.mdb");
+    EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(DatabaseKind::Master) + env.st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(2)->Rows(), 5);
     EXPECT_EQ(m.CardCountBox(2)->text(), " 5 Cards + 0 SB");
     EXPECT_TRUE(m.ToolbarButton(2, "Lock")->isChecked());

@@ -119,12 +119,12 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
     EXPECT_EQ(t.state.Slots.DBName[3], app + "master.mdb");
     EXPECT_EQ(t.state.Slots.DBName[5], "");
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(t.state.Paths.SortOrder[k], BuiltInSortOrder(k)) << k;
+        EXPECT_EQ(t.state.Paths.SortOrder[k], BuiltInSortOrder(KindFromNumber(k))) << k;
         EXPECT_EQ(t.state.Paths.SelectFilter[k], "") << k;
         for (int i = 0; i < ColumnLayout::Size; ++i) {
-            EXPECT_EQ(t.state.ColumnSettings[k].Name[i], BuiltInColumnLayout(k).Name[i]);
-            EXPECT_EQ(t.state.ColumnSettings[k].Width[i], BuiltInColumnLayout(k).Width[i]);
-            EXPECT_EQ(t.state.ColumnSettings[k].Visible[i], BuiltInColumnLayout(k).Visible[i]);
+            EXPECT_EQ(t.state.ColumnSettings[k].Name[i], BuiltInColumnLayout(KindFromNumber(k)).Name[i]);
+            EXPECT_EQ(t.state.ColumnSettings[k].Width[i], BuiltInColumnLayout(KindFromNumber(k)).Width[i]);
+            EXPECT_EQ(t.state.ColumnSettings[k].Visible[i], BuiltInColumnLayout(KindFromNumber(k)).Visible[i]);
         }
     }
     EXPECT_EQ(s.RowHeight, (std::array<int16_t, 5>{0, -1, -1, 420, -1}));
@@ -419,7 +419,7 @@ TEST(SettingsFile, OlderFormatRules)
         SettingsFixture t; // no "Version": older format
         t.writeIni(body);
         t.load();
-        EXPECT_EQ(t.state.Paths.SortOrder[1], BuiltInSortOrder(1));
+        EXPECT_EQ(t.state.Paths.SortOrder[1], BuiltInSortOrder(DatabaseKind::Deck));
         EXPECT_EQ(t.state.Paths.SortOrder[4], "[German]"); // read at every version
         EXPECT_EQ(t.state.Paths.SortOrder[5], OldTradeListSortOrder());
         const PrintFormatType& p = t.state.PrintFormats;
@@ -453,7 +453,7 @@ TEST(SettingsFile, OlderFormatRules)
         const QByteArray order = extra < 0 ? lang70.left(69) : extra > 0 ? lang70 + "y" : lang70;
         t.writeIni("[General]\r\nVersion=70\r\n[Language Database]\r\nSort Order=" + order + "\r\n");
         t.load();
-        EXPECT_EQ(t.state.Paths.SortOrder[4], extra == 0 ? BuiltInSortOrder(4) : QString::fromLatin1(order));
+        EXPECT_EQ(t.state.Paths.SortOrder[4], extra == 0 ? BuiltInSortOrder(DatabaseKind::Language) : QString::fromLatin1(order));
     }
 }
 
@@ -469,7 +469,7 @@ TEST(SettingsFile, ColumnLayouts)
     t.writeIni(ini);
     t.load();
     const ColumnLayout deck = t.state.ColumnSettings[1];
-    const ColumnLayout builtIn = BuiltInColumnLayout(1);
+    const ColumnLayout builtIn = BuiltInColumnLayout(DatabaseKind::Deck);
     EXPECT_EQ(deck.Name, builtIn.Name);
     EXPECT_EQ(deck.Width, builtIn.Width);
     EXPECT_EQ(deck.Visible, builtIn.Visible);

@@ -7,7 +7,7 @@ TEST(SetDefaultPrintFormat, BuiltInRowsPerKind)
     PrintFormatType f;
     for (int16_t k = 1; k <= 4; ++k) {
         f.UseFormat[k] = 2;
-        SetDefaultPrintFormat(k, f);
+        SetDefaultPrintFormat(KindFromNumber(k), f);
         EXPECT_EQ(f.UseFormat[k], 2); // not touched
         EXPECT_EQ(f.FontName[k].size(), 64);
         EXPECT_EQ(f.FontName[k].trimmed(), "Arial");
@@ -45,7 +45,7 @@ TEST(SetDefaultPrintFormat, RestoreLeavesNoStaleSlotAndOtherKindsAlone)
     f.Visible[4][12] = 1;
     f.FieldLength[4][12] = 99;
     f.FieldName[1][0] = "Mine";
-    SetDefaultPrintFormat(4, f);
+    SetDefaultPrintFormat(DatabaseKind::Language, f);
     EXPECT_EQ(f.FieldCount[4], 10);
     EXPECT_EQ(f.FieldName[4][12].trimmed(), "");
     EXPECT_EQ(f.Visible[4][12], 0);
@@ -55,7 +55,7 @@ TEST(SetDefaultPrintFormat, RestoreLeavesNoStaleSlotAndOtherKindsAlone)
     for (int16_t k : {0, 5, -1}) {
         PrintFormatType g;
         g.FieldName[1][0] = "Keep";
-        SetDefaultPrintFormat(k, g);
+        SetDefaultPrintFormat(KindFromNumber(k), g);
         EXPECT_EQ(g.FieldName[1][0], "Keep");
         EXPECT_EQ(g.FieldCount, (std::array<int16_t, 5>{}));
     }

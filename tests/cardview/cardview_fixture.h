@@ -58,7 +58,7 @@ struct CardViewEnv : DbTestEnv {
     void ShowDeck(const QString& currentName = {})
     {
         State.Slots.DBName[1] = DeckPath;
-        State.Slots.DBKind[1] = 1;
+        State.Slots.DBKind[1] = DatabaseKind::Deck;
         State.CurGrid = 1;
         if (!GridDb)
             GridDb = OpenDatabase(DeckPath);

@@ -230,7 +230,7 @@ TEST(EditCardWindow, Refusals)
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     env.State.Slots.DBName[2] = env.Master;
-    env.State.Slots.DBKind[2] = 3;
+    env.State.Slots.DBKind[2] = DatabaseKind::Master;
     env.State.Settings.AllowEdits = 0;
     EXPECT_FALSE(ShowEditCard(env.State, true)); // the grid's lock is down
     ASSERT_EQ(env.Ui.Messages.size(), 1u);

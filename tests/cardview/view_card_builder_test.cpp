@@ -186,7 +186,7 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
     RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Dynaset);
     rs->FindFirst("[Name] = ? AND [Edition] = ?", {"Lightning Bolt", "B"});
     env.State.Slots.DBName[2] = env.Master;
-    env.State.Slots.DBKind[2] = 3;
+    env.State.Slots.DBKind[2] = DatabaseKind::Master;
     env.State.CurGrid = 2;
     env.State.CardDataRecordset = [&](int) { return rs; };
     const ViewCardData d = GetViewCardData(env.State);

@@ -15,11 +15,11 @@ TEST(CopyCardsCrash, KilledCopyLeavesTheTargetAsItWasOrWithEveryCard)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("deck.mdb"), QStringLiteral("inventory.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("card copy deck"), Deck, kRows, [](int i) {
+        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("card copy deck"), DatabaseKind::Deck, kRows, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName((i + 1) / 2)}, {"Edition", "TE"}, {"Rarity", "C"},
                                       {"Qty", i % 3 + 1}, {"Value", i % 5}, {"Mana", 1}, {"PrintFormat", "NF"}};
         });
-        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("card copy inventory"), Inventory, 3, [](int i) {
+        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("card copy inventory"), DatabaseKind::Inventory, 3, [](int i) {
             return qvtest::CardValues{{"Name", QStringLiteral("Owned %1").arg(i)}, {"Edition", "LE"}, {"Qty", 2},
                                       {"Value", 0}, {"PrintFormat", "NF"}};
         });
@@ -30,10 +30,10 @@ TEST(CopyCardsCrash, KilledCopyLeavesTheTargetAsItWasOrWithEveryCard)
         DatabasePtr target = OpenDatabase(dir + "/inventory.mdb");
         CardCopyRequest request;
         request.Source = source->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Dynaset);
-        request.SourceKind = Deck;
+        request.SourceKind = DatabaseKind::Deck;
         request.Target = target->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Dynaset);
         request.TargetDatabase = target;
-        request.TargetKind = Inventory;
+        request.TargetKind = DatabaseKind::Inventory;
         for (request.Source->MoveFirst(); !request.Source->Eof(); request.Source->MoveNext())
             request.Rows.push_back(request.Source->GetBookmark());
         const CardCopyResult done = CopyCards(c.State, request);

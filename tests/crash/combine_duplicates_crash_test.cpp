@@ -14,7 +14,7 @@ TEST(CombineDuplicatesCrash, KilledCombineLeavesTheDeckOldOrNew)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("deck.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("combine deck"), Deck, kRows, [](int i) {
+        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("combine deck"), DatabaseKind::Deck, kRows, [](int i) {
             const int card = (i - 1) / 3 + 1;
             const QString name = CrashCardName(card);
             return qvtest::CardValues{{"Name", i % 3 == 2 ? name.toUpper() : name}, {"Edition", "4E"},
@@ -25,7 +25,7 @@ TEST(CombineDuplicatesCrash, KilledCombineLeavesTheDeckOldOrNew)
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        const CombineResult r = CombineDuplicateRows(c.State, dir + "/deck.mdb", Deck);
+        const CombineResult r = CombineDuplicateRows(c.State, dir + "/deck.mdb", DatabaseKind::Deck);
         ASSERT_FALSE(r.Cancelled);
         ASSERT_EQ(r.Deleted, kRows / 3 * 2);
     };

@@ -15,12 +15,12 @@ TEST(CopyFieldsCrash, KilledCopyLeavesAllOldOrAllNewValues)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("source.mdb"), QStringLiteral("target.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/source.mdb", QStringLiteral("fields source"), Deck, kRows, [](int i) {
+        PlaceCardFile(dir + "/source.mdb", QStringLiteral("fields source"), DatabaseKind::Deck, kRows, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "TE"},   {"Qty", 1},
                                       {"Value", i % 50 + 0.25},  {"Mana", 0},         {"Note", "from the source"},
                                       {"PrintFormat", "NF"}};
         });
-        PlaceCardFile(dir + "/target.mdb", QStringLiteral("fields target"), Deck, kRows, [](int i) {
+        PlaceCardFile(dir + "/target.mdb", QStringLiteral("fields target"), DatabaseKind::Deck, kRows, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(kRows + 1 - i)}, {"Edition", "te"}, {"Qty", 1},
                                       {"Value", 0}, {"Mana", 0}, {"Note", "old"}, {"PrintFormat", "NF"}};
         });

@@ -13,7 +13,7 @@ struct CrashState : ScriptedAppState {
 
 // Places a card file of a kind (Deck, Inventory, Master...) at target with
 // rows 1..n made by make; built once per process under key, then copied.
-inline void PlaceCardFile(const QString& target, const QString& key, int kind, int n,
+inline void PlaceCardFile(const QString& target, const QString& key, DatabaseKind kind, int n,
                           const std::function<qvtest::CardValues(int i)>& make)
 {
     qvcrash::PlaceFile(target, key, [&](const QString& path) {
@@ -37,7 +37,7 @@ inline QString CrashCardName(int i)
 // each worth i cents.
 inline void PlaceCrashMaster(const QString& target, int n)
 {
-    PlaceCardFile(target, QStringLiteral("master %1").arg(n), Master, n, [](int i) {
+    PlaceCardFile(target, QStringLiteral("master %1").arg(n), DatabaseKind::Master, n, [](int i) {
         return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", i % 3 ? "4E" : "TE"},
                                   {"Rarity", "C"}, {"Color", "R"}, {"Type", "Instant"},
                                   {"Cost", "1R"}, {"Mana", 2}, {"Value", i / 100.0},

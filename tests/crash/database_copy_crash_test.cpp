@@ -21,9 +21,9 @@ TEST(CopyDatabaseCrash, KilledCopyLeavesEachTargetAsItWasOrWhole)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("source.mdb"), QStringLiteral("copy.mdb"), QStringLiteral("existing.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/source.mdb", QStringLiteral("database copy source"), Deck, kRows,
+        PlaceCardFile(dir + "/source.mdb", QStringLiteral("database copy source"), DatabaseKind::Deck, kRows,
                       [](int i) { return DeckRow(i, "TE"); });
-        PlaceCardFile(dir + "/existing.mdb", QStringLiteral("database copy target"), Deck, 3,
+        PlaceCardFile(dir + "/existing.mdb", QStringLiteral("database copy target"), DatabaseKind::Deck, 3,
                       [](int i) { return DeckRow(i, "LE"); });
     };
     s.write = [](const QString& dir) {

@@ -16,18 +16,18 @@ TEST(DatabaseTextImportCrash, KilledImportLeavesNoInventoryOrTheWholeOne)
     s.prepare = [](const QString& dir) {
         qvcrash::PlaceFile(dir + "/cards.txt", QStringLiteral("inventory text"), [&](const QString& path) {
             const QString source = path + QStringLiteral(".mdb");
-            PlaceCardFile(source, QStringLiteral("text source"), Inventory, kRows, [](int i) {
+            PlaceCardFile(source, QStringLiteral("text source"), DatabaseKind::Inventory, kRows, [](int i) {
                 return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "4E"}, {"Qty", i % 7 + 1},
                                           {"Rarity", "C"}, {"Value", i / 100.0}, {"Note", "from the text file"},
                                           {"PrintFormat", "NF"}};
             });
             CrashState c(dir);
-            ASSERT_EQ(WriteDatabaseText(c.State, source, Inventory, QStringLiteral("SELECT * FROM Cards "), path), kRows);
+            ASSERT_EQ(WriteDatabaseText(c.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), path), kRows);
         });
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        ASSERT_EQ(ImportTextFile(c.State, Inventory, dir + "/cards.txt", dir + "/inventory.mdb"), kRows);
+        ASSERT_EQ(ImportTextFile(c.State, DatabaseKind::Inventory, dir + "/cards.txt", dir + "/inventory.mdb"), kRows);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

@@ -16,11 +16,11 @@ TEST(InventoryTransferCrash, KilledTransferLeavesTheInventoryOldOrNew)
     s.files = {QStringLiteral("inventory.mdb"), QStringLiteral("deck.mdb"), QStringLiteral("master.mdb")};
     s.prepare = [](const QString& dir) {
         PlaceCrashMaster(dir + "/master.mdb", kCards);
-        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("transfer deck"), Deck, kCards, [](int i) {
+        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("transfer deck"), DatabaseKind::Deck, kCards, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", i % 3 ? "4E" : "TE"},
                                       {"Rarity", "C"}, {"Qty", i % 4 + 1}, {"PrintFormat", "NF"}};
         });
-        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("transfer inventory"), Inventory, kCards / 2, [](int i) {
+        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("transfer inventory"), DatabaseKind::Inventory, kCards / 2, [](int i) {
             const int card = 2 * i;
             return qvtest::CardValues{{"Name", CrashCardName(card)}, {"Edition", card % 3 ? "4E" : "TE"},
                                       {"Rarity", "C"}, {"Qty", 1}, {"Buy", 2}, {"PrintFormat", "NF"}};

@@ -12,7 +12,7 @@ qvcrash::KillScenario RowByRowWrite()
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("deck.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("harness deck"), Deck, 1, [](int i) {
+        PlaceCardFile(dir + "/deck.mdb", QStringLiteral("harness deck"), DatabaseKind::Deck, 1, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Qty", 1}, {"PrintFormat", "NF"}};
         });
     };
@@ -37,7 +37,7 @@ TEST(KillHarness, FileStateShowsTypesAndAbsence)
     qvtest::TempDir dir;
     EXPECT_EQ(qvcrash::FileState(dir.file("none.mdb")), QStringLiteral("absent"));
     const QString deck = dir.file("deck.mdb");
-    PlaceCardFile(deck, QStringLiteral("harness typed deck"), Deck, 1, [](int) {
+    PlaceCardFile(deck, QStringLiteral("harness typed deck"), DatabaseKind::Deck, 1, [](int) {
         return qvtest::CardValues{{"Name", "Shock"}, {"Qty", 4}, {"Value", 0.25}, {"PrintFormat", "NF"}};
     });
     const QString state = qvcrash::FileState(deck, {QStringLiteral("MSysObjects")});

@@ -15,7 +15,7 @@ TEST(PriceMergeCrash, KilledMergeLeavesTheValuesOldOrNew)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("inventory.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("price inventory"), Inventory, kCards, [](int i) {
+        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("price inventory"), DatabaseKind::Inventory, kCards, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "4E"}, {"Rarity", "C"},
                                       {"Qty", 1}, {"Value", 0.05}, {"PrintFormat", "NF"}};
         });

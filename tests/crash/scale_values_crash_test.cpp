@@ -13,7 +13,7 @@ TEST(ScaleValuesCrash, KilledScalingLeavesTheValuesOldOrNew)
     qvcrash::KillScenario s;
     s.files = {QStringLiteral("inventory.mdb")};
     s.prepare = [](const QString& dir) {
-        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("scale inventory"), Inventory, kCards, [](int i) {
+        PlaceCardFile(dir + "/inventory.mdb", QStringLiteral("scale inventory"), DatabaseKind::Inventory, kCards, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "4E"}, {"Rarity", "C"}, {"Qty", 1},
                                       {"Value", i % 10 ? QVariant(i / 100.0) : QVariant()}, {"PrintFormat", "NF"}};
         });

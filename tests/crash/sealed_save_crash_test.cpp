@@ -15,7 +15,7 @@ TEST(SealedSaveCrash, KilledSaveLeavesNoHalfMadeDeckOrInventory)
     s.files = {QStringLiteral("master.mdb"), QStringLiteral("sealed.mdb"), QStringLiteral("pool.mdb")};
     s.prepare = [](const QString& dir) {
         PlaceCrashMaster(dir + "/master.mdb", kCards);
-        PlaceCardFile(dir + "/pool.mdb", QStringLiteral("sealed inventory"), Inventory, 2, [](int i) {
+        PlaceCardFile(dir + "/pool.mdb", QStringLiteral("sealed inventory"), DatabaseKind::Inventory, 2, [](int i) {
             return qvtest::CardValues{{"Name", CrashCardName(i)}, {"Edition", "4E"}, {"Qty", 5}, {"Value", 0},
                                       {"PrintFormat", "NF"}};
         });
@@ -27,8 +27,8 @@ TEST(SealedSaveCrash, KilledSaveLeavesNoHalfMadeDeckOrInventory)
         QStringList lines;
         for (int i = 1; i <= kCards; ++i)
             lines << QStringLiteral("R\t%1\tC\t%2").arg(CrashCardName(i), i % 3 ? "4E" : "TE");
-        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, Deck, dir + "/sealed.mdb"), kCards);
-        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, Inventory, dir + "/pool.mdb"), kCards);
+        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, DatabaseKind::Deck, dir + "/sealed.mdb"), kCards);
+        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, DatabaseKind::Inventory, dir + "/pool.mdb"), kCards);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

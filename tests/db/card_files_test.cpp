@@ -24,12 +24,12 @@ int errorOf(const std::function<void()>& f)
 using Creator = int16_t (*)(AppState&, const QString&);
 
 struct KindCreator {
-    int kind;
+    DatabaseKind kind;
     Creator create;
 };
 
 const KindCreator kCreators[] = {
-    {Deck, CreateDeckDB}, {Inventory, CreateInventoryDB}, {Master, CreateMasterDB}, {Language, CreateLanguageDB}};
+    {DatabaseKind::Deck, CreateDeckDB}, {DatabaseKind::Inventory, CreateInventoryDB}, {DatabaseKind::Master, CreateMasterDB}, {DatabaseKind::Language, CreateLanguageDB}};
 
 } // namespace
 
@@ -38,21 +38,21 @@ TEST(CardFiles, KindFollowsTheFirstTwoFieldNames)
     DbTestEnv env;
     struct Case {
         QStringList fields;
-        int kind;
+        DatabaseKind kind;
         bool message;
     };
     const Case cases[] = {
-        {{"Name", "German"}, Language, false},
-        {{"NAME", "gErMaN", "French"}, Language, false},
-        {{"Name", "Qty"}, Master, false},
-        {{"name", "Color"}, Master, false},
-        {{"Qty", "Name"}, Deck, false},
-        {{"QTY", "buy"}, Inventory, false},
-        {{"Qty", "Sell"}, NoKind, true},
-        {{"Qty", "Note"}, NoKind, true},
-        {{"Title", "Comments"}, NoKind, true},
-        {{"Name"}, NoKind, false},
-        {{}, NoKind, false}, // a database without Cards
+        {{"Name", "German"}, DatabaseKind::Language, false},
+        {{"NAME", "gErMaN", "French"}, DatabaseKind::Language, false},
+        {{"Name", "Qty"}, DatabaseKind::Master, false},
+        {{"name", "Color"}, DatabaseKind::Master, false},
+        {{"Qty", "Name"}, DatabaseKind::Deck, false},
+        {{"QTY", "buy"}, DatabaseKind::Inventory, false},
+        {{"Qty", "Sell"}, DatabaseKind::None, true},
+        {{"Qty", "Note"}, DatabaseKind::None, true},
+        {{"Title", "Comments"}, DatabaseKind::None, true},
+        {{"Name"}, DatabaseKind::None, false},
+        {{}, DatabaseKind::None, false}, // a database without Cards
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -72,31 +72,31 @@ TEST(CardFiles, KindFollowsTheFirstTwoFieldNames)
     // Missing file, a text file named .mdb and "" are no kind, silently.
     env.Ui.Messages.clear();
     qvtest::writeFile(env.file("text.mdb"), "this is not a database\r\n");
-    EXPECT_EQ(GetDBKind(env.State, env.file("missing.mdb")), NoKind);
+    EXPECT_EQ(GetDBKind(env.State, env.file("missing.mdb")), DatabaseKind::None);
     EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
-    EXPECT_EQ(GetDBKind(env.State, env.file("text.mdb")), NoKind);
-    EXPECT_EQ(GetDBKind(env.State, QString()), NoKind);
+    EXPECT_EQ(GetDBKind(env.State, env.file("text.mdb")), DatabaseKind::None);
+    EXPECT_EQ(GetDBKind(env.State, QString()), DatabaseKind::None);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(qvtest::readFile(env.file("text.mdb")), QByteArray("this is not a database\r\n"));
 
     // Files of the earlier layout keep their kind.
-    MakeEarlierLayout(env.file("old_deck.mdb"), Deck);
-    MakeEarlierLayout(env.file("old_inv.mdb"), Inventory);
-    EXPECT_EQ(GetDBKind(env.State, env.file("old_deck.mdb")), Deck);
-    EXPECT_EQ(GetDBKind(env.State, env.file("old_inv.mdb")), Inventory);
+    MakeEarlierLayout(env.file("old_deck.mdb"), DatabaseKind::Deck);
+    MakeEarlierLayout(env.file("old_inv.mdb"), DatabaseKind::Inventory);
+    EXPECT_EQ(GetDBKind(env.State, env.file("old_deck.mdb")), DatabaseKind::Deck);
+    EXPECT_EQ(GetDBKind(env.State, env.file("old_inv.mdb")), DatabaseKind::Inventory);
 }
 
 TEST(CardFiles, CreatorsWriteTheExactLayouts)
 {
     DbTestEnv env;
     for (const KindCreator& c : kCreators) {
-        const QString path = env.file(QStringLiteral("new%1.mdb").arg(c.kind));
-        ASSERT_EQ(c.create(env.State, path), -1) << c.kind;
+        const QString path = env.file(QStringLiteral("new%1.mdb").arg(KindNumber(c.kind)));
+        ASSERT_EQ(c.create(env.State, path), -1) << KindNumber(c.kind);
         EXPECT_TRUE(env.Ui.Messages.empty());
         EXPECT_EQ(GetDBKind(env.State, path), c.kind);
 
         DatabasePtr db = OpenDatabase(path);
-        const bool withInfo = c.kind == Deck || c.kind == Inventory;
+        const bool withInfo = c.kind == DatabaseKind::Deck || c.kind == DatabaseKind::Inventory;
         EXPECT_EQ(db->TableNames(), withInfo ? QStringList({"Cards", "Info"}) : QStringList({"Cards"}));
 
         const TableDef cards = db->TableDef("Cards");
@@ -104,7 +104,7 @@ TEST(CardFiles, CreatorsWriteTheExactLayouts)
         ASSERT_EQ(cards.Fields.size(), static_cast<qsizetype>(layout.size()));
         for (size_t i = 0; i < layout.size(); ++i) {
             const FieldDef& f = cards.Fields[static_cast<qsizetype>(i)];
-            EXPECT_EQ(f.Name, QString::fromLatin1(layout[i].Name)) << c.kind << " " << i;
+            EXPECT_EQ(f.Name, QString::fromLatin1(layout[i].Name)) << KindNumber(c.kind) << " " << i;
             if (layout[i].Type == CardFieldType::Text) {
                 EXPECT_EQ(f.Type, FieldType::Text);
                 EXPECT_EQ(f.Size, layout[i].Size) << f.Name.toStdString();
@@ -121,18 +121,18 @@ TEST(CardFiles, CreatorsWriteTheExactLayouts)
             EXPECT_FALSE(f.Required);
             EXPECT_FALSE(f.DefaultValue.isValid()) << f.Name.toStdString();
         }
-        if (c.kind != Language) {
+        if (c.kind != DatabaseKind::Language) {
             EXPECT_EQ(cards.Field("Value").Type, FieldType::Currency);
         }
 
-        if (c.kind == Deck) {
+        if (c.kind == DatabaseKind::Deck) {
             EXPECT_TRUE(cards.Indexes.isEmpty());
         } else {
             ASSERT_EQ(cards.Indexes.size(), 1);
             const IndexDef& ix = cards.Indexes[0];
             EXPECT_EQ(ix.Name, "PrimaryKey");
-            EXPECT_EQ(ix.FieldList(), c.kind == Language ? QStringList({"Name"}) : QStringList({"Name", "Edition"}));
-            EXPECT_EQ(ix.Primary, c.kind != Inventory);
+            EXPECT_EQ(ix.FieldList(), c.kind == DatabaseKind::Language ? QStringList({"Name"}) : QStringList({"Name", "Edition"}));
+            EXPECT_EQ(ix.Primary, c.kind != DatabaseKind::Inventory);
         }
         if (withInfo) {
             const TableDef info = db->TableDef("Info");
@@ -153,15 +153,15 @@ TEST(CardFiles, CreatorsRefuseAnExistingFile)
 {
     DbTestEnv env;
     for (const KindCreator& c : kCreators) {
-        const QString path = env.file(QStringLiteral("taken%1.mdb").arg(c.kind));
+        const QString path = env.file(QStringLiteral("taken%1.mdb").arg(KindNumber(c.kind)));
         qvtest::writeFile(path, "keep me");
         env.Ui.Messages.clear();
         EXPECT_EQ(c.create(env.State, path), 0);
         EXPECT_EQ(qvtest::readFile(path), QByteArray("keep me"));
-        ASSERT_EQ(env.Ui.Messages.size(), c.kind == Deck ? 2u : 1u) << c.kind;
+        ASSERT_EQ(env.Ui.Messages.size(), c.kind == DatabaseKind::Deck ? 2u : 1u) << KindNumber(c.kind);
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 3204: ")) << env.Ui.Messages[0].Prompt.toStdString();
         EXPECT_EQ(env.Ui.Messages[0].Style, 16);
-        if (c.kind == Deck) {
+        if (c.kind == DatabaseKind::Deck) {
             EXPECT_EQ(env.Ui.Messages[1].Prompt, "Could not create user deck database.\r");
         }
     }
@@ -175,33 +175,33 @@ TEST(CardFiles, EngineKeepsTheLayoutRules)
     DbTestEnv env;
     const QString name41(41, QLatin1Char('x'));
     for (const KindCreator& c : kCreators) {
-        const QString path = env.file(QStringLiteral("rules%1.mdb").arg(c.kind));
+        const QString path = env.file(QStringLiteral("rules%1.mdb").arg(KindNumber(c.kind)));
         ASSERT_EQ(c.create(env.State, path), -1);
         DatabasePtr db = OpenDatabase(path);
         RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
 
         rs->AddNew();
-        EXPECT_EQ(errorOf([&] { rs->SetValue("Name", name41); rs->Update(); }), vberr::FieldTooSmall) << c.kind;
+        EXPECT_EQ(errorOf([&] { rs->SetValue("Name", name41); rs->Update(); }), vberr::FieldTooSmall) << KindNumber(c.kind);
         rs->CancelUpdate();
 
         rs->AddNew();
         rs->SetValue("Name", QString(""));
-        EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << c.kind;
+        EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << KindNumber(c.kind);
         rs->CancelUpdate();
 
-        if (c.kind != Language) {
+        if (c.kind != DatabaseKind::Language) {
             rs->AddNew();
             rs->SetValue("Name", "Shock");
             rs->SetValue("Edition", "ST");
             rs->SetValue("PrintFormat", QString(""));
-            EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << c.kind;
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), vberr::ZeroLength) << KindNumber(c.kind);
             rs->CancelUpdate();
             // Null is accepted where "" is not.
             rs->AddNew();
             rs->SetValue("Name", "Shock");
             rs->SetValue("Edition", "ST");
             rs->SetValue("PrintFormat", QVariant());
-            EXPECT_EQ(errorOf([&] { rs->Update(); }), 0) << c.kind;
+            EXPECT_EQ(errorOf([&] { rs->Update(); }), 0) << KindNumber(c.kind);
         } else {
             rs->AddNew();
             rs->SetValue("Name", "Shock");
@@ -212,10 +212,10 @@ TEST(CardFiles, EngineKeepsTheLayoutRules)
         // A second row of the same card (and edition).
         rs->AddNew();
         rs->SetValue("Name", "shock");
-        if (c.kind != Language)
+        if (c.kind != DatabaseKind::Language)
             rs->SetValue("Edition", "st");
         const int dup = errorOf([&] { rs->Update(); });
-        EXPECT_EQ(dup, c.kind == Master || c.kind == Language ? vberr::DuplicateKey : 0) << c.kind;
+        EXPECT_EQ(dup, c.kind == DatabaseKind::Master || c.kind == DatabaseKind::Language ? vberr::DuplicateKey : 0) << KindNumber(c.kind);
         if (dup)
             rs->CancelUpdate();
         rs->Close();

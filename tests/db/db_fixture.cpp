@@ -49,7 +49,7 @@ DatabasePtr MakeCardsTable(const QString& path, const QStringList& fields)
     return db;
 }
 
-void MakeEarlierLayout(const QString& path, int kind, bool withIndex)
+void MakeEarlierLayout(const QString& path, DatabaseKind kind, bool withIndex)
 {
     DatabasePtr db = CreateDatabase(path);
     TableDef cards(QStringLiteral("Cards"));
@@ -67,7 +67,7 @@ void MakeEarlierLayout(const QString& path, int kind, bool withIndex)
         }
     }
     db->AppendTableDef(cards);
-    if (kind == Deck || kind == Inventory) {
+    if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
         TableDef info(QStringLiteral("Info"));
         for (const CardFieldDef& f : InfoLayout())
             info.Append(fieldOf(f));

@@ -160,7 +160,7 @@ DatabasePtr MakeCardsTable(const QString& path, const QStringList& fields);
 
 // Creates a file of the earlier layout of a kind (its fields less PrintFormat),
 // with the kind's index, and for decks and inventories an empty Info.
-void MakeEarlierLayout(const QString& path, int kind, bool withIndex = true);
+void MakeEarlierLayout(const QString& path, DatabaseKind kind, bool withIndex = true);
 
 // Adds a row to Cards: field name -> value.
 void AddRow(const QString& path, const std::map<QString, QVariant>& values);

@@ -91,7 +91,7 @@ struct GeneratedFiles : ::testing::Test {
 TEST_F(GeneratedFiles, MasterGridOrderIsTheFullOrderAndNeedsNoSort)
 {
     const QString master = build(QStringLiteral("master.txt"));
-    const QString order = BuiltInSortOrder(Master);
+    const QString order = BuiltInSortOrder(DatabaseKind::Master);
     const int names = int(rawRowids(master, QStringLiteral("SELECT count(DISTINCT Name) FROM Cards")).value(0));
     const QList<qint64> full = rawRowids(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
     ASSERT_EQ(full.size(), 6000);
@@ -114,7 +114,7 @@ TEST_F(GeneratedFiles, FindsFarDownAFreshSetLandWhereTheFullOrderHasTheRow)
     // rows added and deleted through the set while it reads: the row found,
     // its position and every row's place are those of the full 15-term order.
     const QString master = build(QStringLiteral("master.txt"));
-    const QString order = BuiltInSortOrder(Master);
+    const QString order = BuiltInSortOrder(DatabaseKind::Master);
     QList<qint64> full = rawRowids(master, QStringLiteral("SELECT rowid FROM Cards ORDER BY %1, rowid").arg(order));
     ASSERT_EQ(full.size(), 6000);
     QHash<qint64, QString> names;
@@ -198,7 +198,7 @@ TEST_F(GeneratedFiles, TheEndOfAFreshSetShowsBeforeTheRowsUpToIt)
     // rows and positions there, and after the rest is read, are those of
     // the full order (here with a descending term and a filter too).
     const QString master = build(QStringLiteral("master.txt"));
-    const QString order = BuiltInSortOrder(Master);
+    const QString order = BuiltInSortOrder(DatabaseKind::Master);
     struct Case {
         QString where;
         QString order;
@@ -259,11 +259,11 @@ TEST_F(GeneratedFiles, OldFilesGetTheOrderIndexWhenOpenedReadWrite)
 {
     struct Case {
         const char* text;
-        int kind;
+        DatabaseKind kind;
         QString order;  // what the index must serve
     };
     const Case cases[] = {
-        {"master.txt", Master, QStringLiteral("[Name], [Color], [Edition]")},
+        {"master.txt", DatabaseKind::Master, QStringLiteral("[Name], [Color], [Edition]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -281,7 +281,7 @@ TEST_F(GeneratedFiles, OldFilesGetTheOrderIndexWhenOpenedReadWrite)
         DatabasePtr db = OpenDatabase(path);
         EXPECT_TRUE(EnsureGridOrderIndex(db, c.kind));
         EXPECT_FALSE(EnsureGridOrderIndex(db, c.kind));  // once only
-        EXPECT_FALSE(EnsureGridOrderIndex(db, Deck));
+        EXPECT_FALSE(EnsureGridOrderIndex(db, DatabaseKind::Deck));
         db->Close();
         EXPECT_TRUE(hasOrderIndex(path));
         EXPECT_FALSE(sorts(path, sql));
@@ -300,8 +300,8 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
         << error.toStdString();
     CardTextFile inventory;
     inventory.Path = QStringLiteral("inventory.txt");
-    inventory.Kind = Inventory;
-    for (const CardFieldDef& def : CardsLayout(Inventory))
+    inventory.Kind = DatabaseKind::Inventory;
+    for (const CardFieldDef& def : CardsLayout(DatabaseKind::Inventory))
         inventory.Fields << QString::fromLatin1(def.Name);
     auto masterField = [&](const QStringList& row, const QString& name) { return row.value(master.Fields.indexOf(name)); };
     const QStringList fromMaster = {"Name", "Edition", "Color", "Rarity", "Artist", "Type", "PrintFormat"};
@@ -327,7 +327,7 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
     const QString path = dir.file(QStringLiteral("old-inventory.mdb"));
     ASSERT_TRUE(WriteCardDatabase(st, inventory, path, &error)) << error.toStdString();
     EXPECT_FALSE(hasOrderIndex(path));  // a new file has none
-    const QString order = BuiltInSortOrder(Inventory);
+    const QString order = BuiltInSortOrder(DatabaseKind::Inventory);
     {
         DatabasePtr db = OpenDatabase(path);
         db->Execute(QStringLiteral("CREATE INDEX [%1] ON [Cards] (%2)").arg(QLatin1String(GridOrderIndexName), order));
@@ -351,7 +351,7 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
     QStringList before;
     DatabasePtr readOnly = OpenDatabase(path, false, true);
     const QList<qint64> oldOrder = gridRows(readOnly, &before);
-    EXPECT_FALSE(EnsureGridOrderIndex(readOnly, Inventory));
+    EXPECT_FALSE(EnsureGridOrderIndex(readOnly, DatabaseKind::Inventory));
     readOnly->Close();
     EXPECT_TRUE(hasOrderIndex(path));
     ASSERT_EQ(oldOrder.size(), inventory.Rows.size());
@@ -360,8 +360,8 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
 
     // Read-write: the index goes, once; the rows keep their places.
     DatabasePtr db = OpenDatabase(path);
-    EXPECT_TRUE(EnsureGridOrderIndex(db, Inventory));
-    EXPECT_FALSE(EnsureGridOrderIndex(db, Inventory));
+    EXPECT_TRUE(EnsureGridOrderIndex(db, DatabaseKind::Inventory));
+    EXPECT_FALSE(EnsureGridOrderIndex(db, DatabaseKind::Inventory));
     QStringList after;
     EXPECT_EQ(gridRows(db, &after), oldOrder);
     EXPECT_EQ(after, before);

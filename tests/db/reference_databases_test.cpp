@@ -81,7 +81,7 @@ TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
 
     // The language database can be in a grid at the same time.
     LoadDatabaseFile(env.State, 1, env.State.AppDir + "DATA/language.MDB");
-    EXPECT_EQ(env.State.Slots.DBKind[1], Language);
+    EXPECT_EQ(env.State.Slots.DBKind[1], DatabaseKind::Language);
 
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

@@ -58,14 +58,14 @@ TEST(RecordSelectionSql, SortEntriesNameFieldsOrAreRefused)
 
 TEST(RecordSelectionSql, CountStrings)
 {
-    EXPECT_EQ(CountCardsSql(Deck, "", ""), "SELECT Sum(Qty) AS [CardCount] FROM Cards ");
-    EXPECT_EQ(CountCardsSql(Inventory, "WHERE [Buy] > 0", ""), "SELECT Sum(Qty) AS [CardCount] FROM Cards WHERE [Buy] > 0");
-    EXPECT_EQ(CountCardsSql(Master, "", "[Color] = 'R'"), "SELECT Count(*) AS [CardCount] FROM Cards  WHERE [Color] = 'R'");
-    EXPECT_EQ(CountCardsSql(Language, "WHERE [German] Is Null", "[Name] > 'M'"),
+    EXPECT_EQ(CountCardsSql(DatabaseKind::Deck, "", ""), "SELECT Sum(Qty) AS [CardCount] FROM Cards ");
+    EXPECT_EQ(CountCardsSql(DatabaseKind::Inventory, "WHERE [Buy] > 0", ""), "SELECT Sum(Qty) AS [CardCount] FROM Cards WHERE [Buy] > 0");
+    EXPECT_EQ(CountCardsSql(DatabaseKind::Master, "", "[Color] = 'R'"), "SELECT Count(*) AS [CardCount] FROM Cards  WHERE [Color] = 'R'");
+    EXPECT_EQ(CountCardsSql(DatabaseKind::Language, "WHERE [German] Is Null", "[Name] > 'M'"),
               "SELECT Count(*) AS [CardCount] FROM Cards WHERE [German] Is Null AND ([Name] > 'M')");
     // Any record source of a grid: a table by name, or a SELECT counted as a sub-query.
-    EXPECT_EQ(CountRecordSourceSql(Deck, " Cards "), "SELECT Sum(Qty) AS [CardCount] FROM (SELECT * FROM [Cards])");
-    EXPECT_EQ(CountRecordSourceSql(Master, "select * from Cards WHERE [Color] = 'R' ORDER BY [Name]"),
+    EXPECT_EQ(CountRecordSourceSql(DatabaseKind::Deck, " Cards "), "SELECT Sum(Qty) AS [CardCount] FROM (SELECT * FROM [Cards])");
+    EXPECT_EQ(CountRecordSourceSql(DatabaseKind::Master, "select * from Cards WHERE [Color] = 'R' ORDER BY [Name]"),
               "SELECT Count(*) AS [CardCount] FROM (select * from Cards WHERE [Color] = 'R' ORDER BY [Name])");
 }
 
@@ -74,11 +74,11 @@ TEST(DatabaseKinds, FieldCountsAndCaptions)
     const int kinds[] = {-1, 0, 1, 2, 3, 4, 5};
     const int counts[] = {0, 0, 18, 17, 17, 10, 0};
     for (size_t i = 0; i < std::size(kinds); ++i)
-        EXPECT_EQ(GetFieldCount(kinds[i]), counts[i]) << kinds[i];
-    EXPECT_EQ(KindCaptionPrefix(Deck), "Deck  -  ");
-    EXPECT_EQ(KindCaptionPrefix(Inventory), "Inventory  -  ");
-    EXPECT_EQ(KindCaptionPrefix(Master), "Master Database  -  ");
-    EXPECT_EQ(KindCaptionPrefix(Language), "Languages -  ");
+        EXPECT_EQ(GetFieldCount(KindFromNumber(kinds[i])), counts[i]) << kinds[i];
+    EXPECT_EQ(KindCaptionPrefix(DatabaseKind::Deck), "Deck  -  ");
+    EXPECT_EQ(KindCaptionPrefix(DatabaseKind::Inventory), "Inventory  -  ");
+    EXPECT_EQ(KindCaptionPrefix(DatabaseKind::Master), "Master Database  -  ");
+    EXPECT_EQ(KindCaptionPrefix(DatabaseKind::Language), "Languages -  ");
 }
 
 namespace {

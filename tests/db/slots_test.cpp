@@ -55,7 +55,7 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     const auto& g = env.View.G[2];
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
-    EXPECT_EQ(env.State.Slots.DBKind[2], Deck);
+    EXPECT_EQ(env.State.Slots.DBKind[2], DatabaseKind::Deck);
     EXPECT_EQ(env.State.ActiveGrid, 2);
     EXPECT_EQ(env.View.Active, 2);
     EXPECT_TRUE(g.Bound);
@@ -78,7 +78,7 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
 
     // With sorting on, the deck is selected with its kind's sort order.
     env.State.Settings.SortDeckDBs = 1;
-    env.State.Paths.SortOrder[Deck] = "[Name]";
+    env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name]";
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards  ORDER BY [Name]");
 }
@@ -87,36 +87,36 @@ TEST(Slots, ToolbarAndPermissionsFollowTheKind)
 {
     DbTestEnv env;
     struct Case {
-        int kind;
+        DatabaseKind kind;
         const char* prefix;
         std::map<QString, bool> enabled;
     };
     const Case cases[] = {
-        {Inventory, "Inventory  -  ",
+        {DatabaseKind::Inventory, "Inventory  -  ",
          {{"Move Up", false}, {"Move Down", false}, {"Notes", true}, {"Statistics", true}, {"ManaCurve", false},
           {"Filter", true}, {"Lock", false}}},
-        {Master, "Master Database  -  ",
+        {DatabaseKind::Master, "Master Database  -  ",
          {{"Move Up", false}, {"Move Down", false}, {"Notes", false}, {"Statistics", true}, {"ManaCurve", false},
           {"Filter", true}, {"Lock", true}}},
-        {Language, "Languages -  ",
+        {DatabaseKind::Language, "Languages -  ",
          {{"Move Up", false}, {"Move Down", false}, {"Notes", false}, {"Statistics", false}, {"ManaCurve", false},
           {"Filter", false}, {"Lock", false}}},
     };
     for (const Case& c : cases) {
-        const QString path = env.file(QStringLiteral("f%1.mdb").arg(c.kind));
-        if (c.kind == Inventory)
+        const QString path = env.file(QStringLiteral("f%1.mdb").arg(KindNumber(c.kind)));
+        if (c.kind == DatabaseKind::Inventory)
             CreateInventoryDB(env.State, path);
-        else if (c.kind == Master)
+        else if (c.kind == DatabaseKind::Master)
             CreateMasterDB(env.State, path);
         else
             CreateLanguageDB(env.State, path);
         LoadDatabaseFile(env.State, 1, path);
         const auto& g = env.View.G[1];
         EXPECT_EQ(g.Caption, QString::fromLatin1(c.prefix) + path);
-        EXPECT_EQ(g.Enabled, c.enabled) << c.kind;
-        EXPECT_EQ(g.AllowUpdate, c.kind != Master);
-        EXPECT_EQ(g.AllowDelete, c.kind != Master);
-        if (c.kind == Master) {
+        EXPECT_EQ(g.Enabled, c.enabled) << KindNumber(c.kind);
+        EXPECT_EQ(g.AllowUpdate, c.kind != DatabaseKind::Master);
+        EXPECT_EQ(g.AllowDelete, c.kind != DatabaseKind::Master);
+        if (c.kind == DatabaseKind::Master) {
             EXPECT_TRUE(g.Pressed.at("Lock"));
             EXPECT_EQ(g.RowHeight, 420);
         }
@@ -124,7 +124,7 @@ TEST(Slots, ToolbarAndPermissionsFollowTheKind)
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
     env.State.Settings.AllowEdits = -1;
-    LoadDatabaseFile(env.State, 2, env.file(QStringLiteral("f%1.mdb").arg(Master)));
+    LoadDatabaseFile(env.State, 2, env.file(QStringLiteral("f%1.mdb").arg(KindNumber(DatabaseKind::Master))));
     EXPECT_FALSE(env.View.G[2].Pressed.at("Lock"));
     EXPECT_TRUE(env.View.G[2].AllowUpdate);
 }
@@ -144,7 +144,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     // An inventory without its PrimaryKey index is corrupt; the previous file comes back.
     env.Ui.Messages.clear();
     const QString broken = env.file("broken.mdb");
-    MakeEarlierLayout(broken, Inventory, false);
+    MakeEarlierLayout(broken, DatabaseKind::Inventory, false);
     LoadDatabaseFile(env.State, 1, broken);
     EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey index not defined. Database " + broken + " is corrupt."}));
     EXPECT_EQ(env.State.Slots.DBName[1], deck);
@@ -177,7 +177,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     CreateMasterDB(env.State, master);
     LoadDatabaseFile(env.State, 3, master);
     const QString oldDeck = env.file("olddeck.mdb");
-    MakeEarlierLayout(oldDeck, Deck);
+    MakeEarlierLayout(oldDeck, DatabaseKind::Deck);
     LoadDatabaseFile(env.State, 3, oldDeck);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
     EXPECT_EQ(env.State.Slots.DBName[3], master);
@@ -257,7 +257,7 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         const QString deck = deckWithRows(env, "deck.mdb");
         env.State.Settings.SortDeckDBs = int16_t(c.sortDecks);
         env.State.Settings.UpdateCardCount = 1;
-        env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 3";
+        env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
         LoadDatabaseFile(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
         EXPECT_EQ(env.State.Slots.GridCardCount[1], c.cards) << c.sortDecks;
@@ -273,8 +273,8 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     env.State.Settings.SortDeckDBs = 1;
-    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 3";
-    env.State.Paths.SortOrder[Deck] = "[Name]";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
+    env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name]";
     LoadDatabaseFile(env.State, 1, deck);
     ASSERT_EQ(env.View.G[1].Rows, 1);
 
@@ -284,10 +284,10 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(CountCards(env.State, 1, QString()));
     EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
-    EXPECT_EQ(env.State.Paths.SelectFilter[Deck], "WHERE [Qty] > 3");
+    EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], "WHERE [Qty] > 3");
 
     // The stored filter itself refused: every row, counted so.
-    env.State.Paths.SelectFilter[Deck] = "WHERE [NoSuchField] > 3";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [NoSuchField] > 3";
     EXPECT_FALSE(SelectRecords(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_TRUE(CountCards(env.State, 1, QString()));
@@ -331,16 +331,16 @@ TEST(Slots, AStoredSortOrFilterThatHidesSqlIsRefusedAndAllRowsShow)
         {"WHERE 1 -- ORDER BY f()", ""},
     };
     for (const auto& c : cases) {
-        env.State.Paths.SelectFilter[Deck] = c.filter;
-        env.State.Paths.SortOrder[Deck] = c.sort;
+        env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = c.filter;
+        env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = c.sort;
         const size_t before = env.Ui.Messages.size();
         EXPECT_FALSE(SelectRecords(env.State, 1, "")) << c.sort;
         EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ") << c.sort;
         EXPECT_EQ(env.View.G[1].Rows, all) << c.sort;
         EXPECT_GT(env.Ui.Messages.size(), before) << c.sort;
         // The user's stored strings stay as they were.
-        EXPECT_EQ(env.State.Paths.SortOrder[Deck], c.sort);
-        EXPECT_EQ(env.State.Paths.SelectFilter[Deck], c.filter);
+        EXPECT_EQ(env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)], c.sort);
+        EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], c.filter);
     }
 }
 
@@ -350,8 +350,8 @@ TEST(Slots, SelectionStringsAndCounts)
     const QString deck = deckWithRows(env, "deck.mdb");
     LoadDatabaseFile(env.State, 1, deck);
 
-    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 1";
-    env.State.Paths.SortOrder[Deck] = "[Name], [Edition]";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 1";
+    env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name], [Edition]";
     env.View.G[1].Pressed["Find"] = true;
     EXPECT_TRUE(SelectRecords(env.State, 1, "[Sideboard] > 0"));
     EXPECT_EQ(env.View.G[1].RecordSource,
@@ -362,8 +362,8 @@ TEST(Slots, SelectionStringsAndCounts)
     EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
     EXPECT_EQ(env.View.G[1].SideboardText, "1");
 
-    env.State.Paths.SelectFilter[Deck].clear();
-    env.State.Paths.SortOrder[Deck].clear();
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
+    env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)].clear();
     EXPECT_TRUE(SelectRecords(env.State, 1, ""));
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ");
     EXPECT_FALSE(env.View.G[1].Pressed["Find"]);
@@ -371,7 +371,7 @@ TEST(Slots, SelectionStringsAndCounts)
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] = 2");
 
     // A filter that selects no row counts 0, as a count and not as an error.
-    env.State.Paths.SelectFilter[Deck] = "WHERE [Qty] > 100";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 100";
     EXPECT_TRUE(CountCards(env.State, 1, ""));
     EXPECT_EQ(env.State.Slots.GridCardCount[1], 0);
     EXPECT_EQ(env.View.G[1].CountError, QString());
@@ -393,7 +393,7 @@ TEST(Slots, SelectionStringsAndCounts)
     for (const char* ed : {"A", "B", "C"})
         AddRow(master, {{"Name", "Shock"}, {"Edition", ed}, {"Color", "R"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
-    env.State.Paths.SelectFilter[Master] = "WHERE [Color] = 'R'";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
     LoadDatabaseFile(env.State, 2, master);
     EXPECT_EQ(env.State.Slots.GridCardCount[2], 3);
     EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
@@ -410,12 +410,12 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
                                  QStringLiteral("WHERE 1 = 1; DELETE FROM Cards"),
                                  QStringLiteral("WHERE [Qty] IN (SELECT load_extension('x'))")}) {
         env.Ui.Messages.clear();
-        env.State.Paths.SelectFilter[Deck] = filter;
+        env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = filter;
         LoadDatabaseFile(env.State, 1, deck);
         ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString() << "\n" << env.prompts().join("|").toStdString();
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
         EXPECT_EQ(env.State.Slots.DBName[1], deck);
-        EXPECT_EQ(env.State.Paths.SelectFilter[Deck], filter);
+        EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], filter);
         EXPECT_EQ(env.View.G[1].Rows, 2);
         // The count matches what the grid shows.
         EXPECT_EQ(env.State.Slots.GridCardCount[1], 6);
@@ -426,9 +426,9 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
     db->Close();
 
     // A count that cannot run is shown as an error, not as no cards.
-    env.State.Paths.SelectFilter[Deck].clear();
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
     env.State.Slots.DBName[2] = env.file("vanished.mdb");
-    env.State.Slots.DBKind[2] = Deck;
+    env.State.Slots.DBKind[2] = DatabaseKind::Deck;
     EXPECT_FALSE(CountCards(env.State, 2, ""));
     EXPECT_EQ(env.State.Slots.GridCardCount[2], 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
@@ -519,13 +519,13 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     EXPECT_TRUE(SelectRecords(env.State, 1, "[Color] = 'R'"));
     EXPECT_EQ(count("[Color] = 'R'"), 3);
     EXPECT_EQ(count(""), 4);
-    env.State.Paths.SelectFilter[Master] = "WHERE [Edition] = 'A'";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Edition] = 'A'";
     EXPECT_TRUE(SelectRecords(env.State, 1, ""));
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_EQ(count(""), 2);
-    env.State.Paths.SelectFilter[Master] = "WHERE [Edition] <> 'A'";
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Edition] <> 'A'";
     EXPECT_EQ(count(""), 2);
-    env.State.Paths.SelectFilter[Master].clear();
+    env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)].clear();
     EXPECT_EQ(count(""), 4);
 
     // Another master list opened in the grid, and the first one again.

@@ -41,7 +41,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
 {
     DbTestEnv env;
     const QString deck = env.file("old.mdb");
-    MakeEarlierLayout(deck, Deck);
+    MakeEarlierLayout(deck, DatabaseKind::Deck);
     AddRow(deck, {{"Qty", 1}, {"Name", "Shivan Dragon"}, {"Rarity", "F"}});
     AddRow(deck, {{"Qty", 2}, {"Name", "Shock"}, {"Rarity", "f"}});
     AddRow(deck, {{"Qty", 3}, {"Name", "Bog Imp"}, {"Rarity", "C"}});
@@ -76,7 +76,7 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
 {
     DbTestEnv env;
     const QString deck = env.file("old.mdb");
-    MakeEarlierLayout(deck, Deck);
+    MakeEarlierLayout(deck, DatabaseKind::Deck);
     AddRow(deck, {{"Qty", 1}, {"Name", "Shivan Dragon"}, {"Rarity", "F"}});
     AddRow(deck, {{"Qty", 2}, {"Name", "Bog Imp"}, {"Rarity", "C"}});
     // A trigger of another tool refuses the fill; the file holding it is
@@ -101,14 +101,14 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
 TEST(Upgrade, OtherKindsAndLayoutsLeftAlone)
 {
     DbTestEnv env;
-    for (int kind : {Inventory, Master}) {
-        const QString path = env.file(QStringLiteral("old%1.mdb").arg(kind));
+    for (DatabaseKind kind : {DatabaseKind::Inventory, DatabaseKind::Master}) {
+        const QString path = env.file(QStringLiteral("old%1.mdb").arg(KindNumber(kind)));
         MakeEarlierLayout(path, kind);
         AddRow(path, {{"Name", "Shock"}, {"Edition", "ST"}, {"Rarity", "F"}});
         AddRow(path, {{"Name", "Shock"}, {"Edition", "TE"}, {"Rarity", "C"}});
-        LoadDatabaseFile(env.State, kind == Master ? 3 : 1, path);
-        EXPECT_EQ(fieldCount(path), 17) << kind;
-        EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"})) << kind;
+        LoadDatabaseFile(env.State, kind == DatabaseKind::Master ? 3 : 1, path);
+        EXPECT_EQ(fieldCount(path), 17) << KindNumber(kind);
+        EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"})) << KindNumber(kind);
     }
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
@@ -146,7 +146,7 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
 {
     DbTestEnv env;
     const QString path = env.file("old.mdb");
-    MakeEarlierLayout(path, Deck);
+    MakeEarlierLayout(path, DatabaseKind::Deck);
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}, {"Rarity", "F"}});
     AddRow(path, {{"Qty", 1}, {"Name", "Bolt"}, {"Rarity", "C"}});
     // A Cancel left in the progress box by an earlier operation.

@@ -53,7 +53,7 @@ TEST(CombineDuplicates, InventoryCountsAndNotes)
         {{"Name", "Forest"}, {"Edition", "TE"}, {"Qty", 3}, {"Buy", QVariant()}, {"Sell", 2}, {"Note", ""}},
         {{"Name", "Forest"}, {"Edition", "TE"}, {"Qty", 5}, {"Buy", 0}, {"Used", 1}, {"Note", "b"}},
     });
-    CombineResult r = CombineDuplicateRows(env.State, path, Inventory);
+    CombineResult r = CombineDuplicateRows(env.State, path, DatabaseKind::Inventory);
     EXPECT_EQ(r.Deleted, 2);
     const auto rows = TransferEnv::rows(path);
     ASSERT_EQ(rows.size(), 1u);

@@ -65,7 +65,7 @@ TEST(CopyDatabase, NewTargetAndAppending)
 
     ASSERT_EQ(env.prompts(), (QStringList{"Copy " + source + " to " + target + "?",
                                           "Database copy was successful\r 12 records were written"}));
-    EXPECT_EQ(GetDBKind(env.State, target), Deck);
+    EXPECT_EQ(GetDBKind(env.State, target), DatabaseKind::Deck);
     EXPECT_EQ(TransferEnv::rows(target).size(), 12u);
     EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info").toInt(), 1);
@@ -100,7 +100,7 @@ TEST(CopyDatabase, RefusalsLeaveTheTargetAlone)
                                          ", is not the same type of database as the source, " + source});
     EXPECT_EQ(TransferEnv::rows(inv).size(), 1u);
 
-    MakeEarlierLayout(env.file("old.mdb"), Deck);
+    MakeEarlierLayout(env.file("old.mdb"), DatabaseKind::Deck);
     AddRow(env.file("old.mdb"), {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}});
     env.Ui.Messages.clear();
     EXPECT_EQ(CopyDatabaseRecords(env.State, env.file("old.mdb"), env.file("new.mdb")), -1);
@@ -126,7 +126,7 @@ TEST(CopyFields, ChosenFieldsByNameAndEdition)
 {
     MaintEnv env;
     for (int k = 1; k <= 4; ++k)
-        env.State.ColumnSettings[k] = BuiltInColumnLayout(k);
+        env.State.ColumnSettings[k] = BuiltInColumnLayout(KindFromNumber(k));
     const QString source = env.deck("source.mdb", {
         {{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 1.5}, {"Note", "from source"}, {"Qty", 9}},
         {{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 7.0}, {"Note", "second row"}},
@@ -146,8 +146,8 @@ TEST(CopyFields, ChosenFieldsByNameAndEdition)
         return QStringLiteral("Value,Note,");
     });
     QString expected;
-    for (int i = 0; i < GetFieldCount(Deck); ++i)
-        expected += env.State.ColumnSettings[Deck].Name[i] + ",";
+    for (int i = 0; i < GetFieldCount(DatabaseKind::Deck); ++i)
+        expected += env.State.ColumnSettings[KindIndex(DatabaseKind::Deck)].Name[i] + ",";
     EXPECT_EQ(offered, expected);
     ASSERT_EQ(env.prompts().size(), 2);
     EXPECT_EQ(env.prompts()[0], "Copy fields: Value,Note,\rFrom " + source + " To " + target +

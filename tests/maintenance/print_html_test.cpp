@@ -147,14 +147,14 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();
     SaveAsEnv::click(&form, "OK_Button");
     EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(GetDBKind(t.env.st, out), Deck);
+    EXPECT_EQ(GetDBKind(t.env.st, out), DatabaseKind::Deck);
     EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Cards"), 2);
     EXPECT_EQ(mwtest::stored(out, "SELECT Name FROM Cards ORDER BY ROWID").toString(), "Say \"hi\">");
     EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Info WHERE Title = ''"), 1);
     // The grid shows the last row copied.
     EXPECT_EQ(grid->CurrentBookmark(), grid->RowBookmark(0));
 
-    t.env.st.Slots.DBKind[1] = Language;
+    t.env.st.Slots.DBKind[1] = DatabaseKind::Language;
     PrintHTML again(t.env.st, grid, t.w->main.get());
     SaveAsEnv::click(&again, "PrintType2");
     SaveAsEnv::child<QLineEdit>(&again, "ToFile")->setText(t.env.file("lang.mdb"));

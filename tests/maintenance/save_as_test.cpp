@@ -74,7 +74,7 @@ TEST(SaveAs, ExportToAccessDatabase)
                 return;
     };
     // Deck fields by name (the rest stay empty).
-    EXPECT_EQ(ExportToAccessDatabase(env.State, Deck, target, {"Qty", "Name"}, source), 2);
+    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, source), 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
     const auto stored = TransferEnv::rows(target);
     ASSERT_EQ(stored.size(), 2u);
@@ -83,7 +83,7 @@ TEST(SaveAs, ExportToAccessDatabase)
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info WHERE Title = '' AND Comments = ''").toInt(), 1);
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 
-    EXPECT_EQ(ExportToAccessDatabase(env.State, Language, env.file("lang.mdb"), {"Qty", "Name"}, source), -1);
+    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Language, env.file("lang.mdb"), {"Qty", "Name"}, source), -1);
     EXPECT_EQ(env.prompts(), QStringList{"Cannot create target database"});
     EXPECT_FALSE(QFile::exists(env.file("lang.mdb")));
 
@@ -91,7 +91,7 @@ TEST(SaveAs, ExportToAccessDatabase)
     env.Ui.Messages.clear();
     const QList<QVariantList> bad = {{"not a number", "Shock"}};
     auto badSource = [&](const auto& store) { store(bad[0]); };
-    EXPECT_EQ(ExportToAccessDatabase(env.State, Deck, target, {"Qty", "Name"}, badSource), -1);
+    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, badSource), -1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.prompts()[0].startsWith("Export MDB Error\r"));
     EXPECT_EQ(TransferEnv::rows(target).size(), 2u);

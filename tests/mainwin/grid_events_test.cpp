@@ -98,19 +98,19 @@ TEST(CardCountLabel, FormsOfTheTotal)
 TEST(QuantityStep, DeckAndInventoryRules)
 {
     const struct {
-        int kind;
+        DatabaseKind kind;
         QVariant value;
         int step;
         QVariant stored;
         int applied;
     } cases[] = {
-        {Deck, 2, 1, 3, 1},       {Deck, 1, -1, 0, -1},         {Deck, 0, -1, 0, 0},
-        {Deck, QVariant(), 1, 1, 1}, {Inventory, 1, -1, QVariant(), -1}, {Inventory, QVariant(), -1, QVariant(), 0},
-        {Inventory, 0, 1, 1, 1},  {Deck, QStringLiteral("2.5"), 1, 3, 1}, // 2.5 rounds to 2
+        {DatabaseKind::Deck, 2, 1, 3, 1},       {DatabaseKind::Deck, 1, -1, 0, -1},         {DatabaseKind::Deck, 0, -1, 0, 0},
+        {DatabaseKind::Deck, QVariant(), 1, 1, 1}, {DatabaseKind::Inventory, 1, -1, QVariant(), -1}, {DatabaseKind::Inventory, QVariant(), -1, QVariant(), 0},
+        {DatabaseKind::Inventory, 0, 1, 1, 1},  {DatabaseKind::Deck, QStringLiteral("2.5"), 1, 3, 1}, // 2.5 rounds to 2
     };
     for (const auto& c : cases) {
         const QtyStep r = StepQuantity(c.kind, c.value, c.step);
-        EXPECT_EQ(r.Applied, c.applied) << c.kind << " " << c.value.toString().toStdString();
+        EXPECT_EQ(r.Applied, c.applied) << KindNumber(c.kind) << " " << c.value.toString().toStdString();
         EXPECT_EQ(r.Stored.isNull(), c.stored.isNull());
         if (!c.stored.isNull()) {
             EXPECT_EQ(r.Stored.toInt(), c.stored.toInt());
@@ -588,7 +588,7 @@ TEST(GridEvents, TypingRowsWithTabAndShiftTabInBothPanes)
     };
     struct Case {
         const char* what;
-        int kind;
+        DatabaseKind kind;
         int frozen;           // columns frozen at the left
         bool addLine;         // start in the "*" line, else in the first row
         const char* startField;
@@ -598,21 +598,21 @@ TEST(GridEvents, TypingRowsWithTabAndShiftTabInBothPanes)
         const char* label;    // the count label afterwards ("" not checked)
     };
     const Case cases[] = {
-        {"new card, Name and Qty frozen", Deck, 2, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+        {"new card, Name and Qty frozen", DatabaseKind::Deck, 2, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
          "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
-        {"new card, Qty in the scrolling pane", Deck, 1, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+        {"new card, Qty in the scrolling pane", DatabaseKind::Deck, 1, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
          "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
-        {"new card, nothing frozen", Deck, 0, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
+        {"new card, nothing frozen", DatabaseKind::Deck, 0, true, "Name", {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Return}},
          "Shatter", {{"Qty", "2"}}, " 3 Cards + 0 SB"},
-        {"new card, Shift+Tab from Qty back into the frozen Name", Deck, 1, true, "Qty",
+        {"new card, Shift+Tab from Qty back into the frozen Name", DatabaseKind::Deck, 1, true, "Qty",
          {{"2", Qt::Key_Backtab}, {"Shatter", Qt::Key_Return}}, "Shatter", {{"Qty", "2"}}, ""},
-        {"new card on along the row", Deck, 2, true, "Name",
+        {"new card on along the row", DatabaseKind::Deck, 2, true, "Name",
          {{"Shatter", Qt::Key_Tab}, {"2", Qt::Key_Tab}, {"R", Qt::Key_Tab}, {"1R", Qt::Key_Return}}, "Shatter",
          {{"Qty", "2"}, {"Color", "R"}, {"Cost", "1R"}}, " 3 Cards + 0 SB"},
-        {"inventory: five values along a row across the panes", Inventory, 4, false, "Qty",
+        {"inventory: five values along a row across the panes", DatabaseKind::Inventory, 4, false, "Qty",
          {{"3", Qt::Key_Tab}, {"1", Qt::Key_Tab}, {"2", Qt::Key_Tab}, {"0.5", Qt::Key_Tab}, {"R", Qt::Key_Return}},
          "Alpha", {{"Qty", "3"}, {"Buy", "1"}, {"Sell", "2"}, {"Value", "0.5"}, {"Rarity", "R"}}, " 3 Cards + 0 SB"},
-        {"inventory: back with Shift+Tab", Inventory, 4, false, "Rarity",
+        {"inventory: back with Shift+Tab", DatabaseKind::Inventory, 4, false, "Rarity",
          {{"R", Qt::Key_Backtab}, {"0.5", Qt::Key_Backtab}, {"2", Qt::Key_Backtab}, {"1", Qt::Key_Return}}, "Alpha",
          {{"Buy", "1"}, {"Sell", "2"}, {"Value", "0.5"}, {"Rarity", "R"}}, ""},
     };
@@ -622,7 +622,7 @@ TEST(GridEvents, TypingRowsWithTabAndShiftTabInBothPanes)
         Env env;
         Window w(env);
         env.st.Settings.FixedColumns[size_t(c.kind)] = int16_t(c.frozen);
-        const QString path = c.kind == Deck ? makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}})
+        const QString path = c.kind == DatabaseKind::Deck ? makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}})
                                             : makeInventory(env.st, env.file("inv.mdb"), {{"Alpha", "AB", 1, 0}});
         w.load(1, path);
         DataGrid* g = w.grid(1);
@@ -677,7 +677,7 @@ TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}});
     for (int frozen : {0, 2}) {
         SCOPED_TRACE(frozen);
-        env.st.Settings.FixedColumns[Deck] = int16_t(frozen);
+        env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = int16_t(frozen);
         w.load(1, deck);
         DataGrid* g = w.grid(1);
         QTableView* v = w.focusCell(1, 0, "Qty");
@@ -726,7 +726,7 @@ TEST(GridEvents, ScrolledToItsEndBothPanesShowTheSameRows)
         for (const int height : {700, 705, 711, 716, 722}) {
             SCOPED_TRACE(QStringLiteral("%1, window %2 high").arg(wheel ? "wheel" : "Ctrl+End").arg(height).toStdString());
             Window w(env);
-            env.st.Settings.FixedColumns[Deck] = 2;
+            env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = 2;
             w.main->resize(900, height);
             w.load(1, deck);
             DataGrid* g = w.grid(1);
@@ -823,7 +823,7 @@ TEST(GridEvents, RefusedValueLeftWithAClickOnAnotherCell)
             ModalMessages ui;
             env.st.Ui = &ui;
             Window w(env);
-            env.st.Settings.FixedColumns[Deck] = int16_t(frozen);
+            env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = int16_t(frozen);
             const QString deck = makeDeck(env.st, env.file("deck.mdb"),
                                           {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 0}, {"Charlie", "AB", 1, 0}});
             {
@@ -891,7 +891,7 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w(env);
-        env.st.Settings.FixedColumns[Deck] = int16_t(c.frozen);
+        env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = int16_t(c.frozen);
         w.load(1, deck);
         DataGrid* g = w.grid(1);
         ConnectPrinting(*w.main);

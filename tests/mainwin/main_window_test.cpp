@@ -187,7 +187,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     Window w(env);
     Main& m = *w.main;
     // Qty moved to position 3 of the deck layout.
-    ColumnLayout& L = env.st.ColumnSettings[Deck];
+    ColumnLayout& L = env.st.ColumnSettings[KindIndex(DatabaseKind::Deck)];
     const int q = [&] {
         for (int i = 0; i < 18; ++i)
             if (L.Name[size_t(i)] == "Qty")
@@ -229,7 +229,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     EXPECT_EQ(m.Grid(2)->Column(pic).Style(), ColumnStyle::EditButton);
     const int seq = m.Grid(2)->ColumnIndexOf("Seq");
     EXPECT_EQ(m.Grid(2)->Column(seq).Alignment(), ColumnAlignment::Right);
-    EXPECT_EQ(m.Grid(2)->SplitterPos(), env.st.Settings.FixedColumns[Master]);
+    EXPECT_EQ(m.Grid(2)->SplitterPos(), env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)]);
 
     // The arrangement made in the grid is read back into the deck layout.
     const int name = g->ColumnIndexOf("Name");
@@ -250,11 +250,11 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     EXPECT_FALSE(g->Column(g->ColumnIndexOf("Note")).Visible());
 
     // An empty grid is not saved.
-    const ColumnLayout before = env.st.ColumnSettings[Inventory];
-    env.st.Slots.DBKind[1] = Inventory;
+    const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
+    env.st.Slots.DBKind[1] = DatabaseKind::Inventory;
     m.closeAndUnbind(1);
     m.SaveGridLayout(1);
-    EXPECT_EQ(env.st.ColumnSettings[Inventory].Name, before.Name);
+    EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
 }
 
 TEST(MainWindow, RecentFilesMenuLoadsTheFile)
@@ -302,7 +302,7 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
     // It passes the read-only guard, and would never end.
     const QString endless = QStringLiteral(
         "WHERE Qty IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)");
-    env.st.Paths.SelectFilter[Deck] = endless;
+    env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = endless;
     env.st.Settings.SortDeckDBs = 1;  // a deck then opens through its filter
     QueryProgress progress(env.ui, 0);
     QueryWatchInstall install(&progress);
@@ -325,7 +325,7 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
     // The file is shown without the filter, which stays stored.
     EXPECT_EQ(env.st.Slots.DBName[1], deck);
     EXPECT_EQ(w.grid(1)->Rows(), 2);
-    EXPECT_EQ(env.st.Paths.SelectFilter[Deck], endless);
+    EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], endless);
 }
 
 // The card-count label of a master list in the real window: counted with the
@@ -384,7 +384,7 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
     for (int fixed : {0, 1, 2}) {
         SCOPED_TRACE(fixed);
         Window w(env);
-        env.st.Settings.FixedColumns[Master] = int16_t(fixed);
+        env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)] = int16_t(fixed);
         w.load(1, master);
         DataGrid* g = w.grid(1);
         ASSERT_EQ(g->Rows(), 3000);

@@ -313,7 +313,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.env.ui.SaveFileAnswers.push_back(fresh);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose a Deck to create");
-    EXPECT_EQ(GetDBKind(st, fresh), Deck);
+    EXPECT_EQ(GetDBKind(st, fresh), DatabaseKind::Deck);
     EXPECT_EQ(st.Slots.DBName[1], fresh);
     EXPECT_EQ(st.RecentFiles[1], fresh);
     EXPECT_EQ(st.Paths.SortOrder[1], "");
@@ -338,7 +338,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.env.ui.SaveFileAnswers.push_back(inv);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
     EXPECT_EQ(st.Slots.DBName[1], inv);
-    EXPECT_EQ(st.Slots.DBKind[1], Inventory);
+    EXPECT_EQ(st.Slots.DBKind[1], DatabaseKind::Inventory);
     EXPECT_EQ(f.w.grid(1)->Rows(), 1);
     EXPECT_EQ(column(inv, "Qty"), QStringList{"4"});
 
@@ -542,7 +542,7 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
 {
     struct Case {
         const char* what;
-        int kind;
+        DatabaseKind kind;
         const char* before;   // the label after loading
         const char* created;  // after Create a New Card (Qty 2 for a deck)
         const char* typed;    // after a row typed into the new line (Qty 5 for a deck)
@@ -551,9 +551,9 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
         const char* query;
     };
     const Case cases[] = {
-        {"deck", Deck, " 9 Cards + 1 SB", " 11 Cards + 1 SB", " 16 Cards + 1 SB", " 17 Cards + 1 SB", " 9 Cards + 1 SB",
+        {"deck", DatabaseKind::Deck, " 9 Cards + 1 SB", " 11 Cards + 1 SB", " 16 Cards + 1 SB", " 17 Cards + 1 SB", " 9 Cards + 1 SB",
          "SELECT * FROM Cards WHERE Qty > 3"},
-        {"language list", Language, " 3 Cards + 0 SB", " 4 Cards + 0 SB", " 5 Cards + 0 SB", " 6 Cards + 0 SB",
+        {"language list", DatabaseKind::Language, " 3 Cards + 0 SB", " 4 Cards + 0 SB", " 5 Cards + 0 SB", " 6 Cards + 0 SB",
          " 1 Card + 0 SB", "SELECT * FROM Cards WHERE Name = 'Shock'"},
     };
     for (const Case& c : cases) {
@@ -563,7 +563,7 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
         Main& m = *w.main;
         ConnectCardViewWindows(m);
         QString path;
-        if (c.kind == Deck) {
+        if (c.kind == DatabaseKind::Deck) {
             path = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 4, 1}, {"Bravo", "AB", 3, 0}, {"Charlie", "AB", 2, 0}});
         } else {
             makeLanguageDB(env.st, {{"Alpha", "Alpha"}, {"Bravo", "Bravo"}, {"Charlie", "Charlie"}});
@@ -609,7 +609,7 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
                 QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
         };
         type("Fog");
-        if (c.kind == Deck) {
+        if (c.kind == DatabaseKind::Deck) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             type("5");
         }
@@ -620,7 +620,7 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
 
         // A row added by another program, then View, Refresh (F5).
         insertRows(path,
-                   c.kind == Deck ? QStringLiteral("INSERT INTO Cards (Name, Edition, Qty, Sideboard, Value, Mana, "
+                   c.kind == DatabaseKind::Deck ? QStringLiteral("INSERT INTO Cards (Name, Edition, Qty, Sideboard, Value, Mana, "
                                                    "PrintFormat) VALUES (?, 'AB', 1, 0, 0, 0, 'NF')")
                                   : QStringLiteral("INSERT INTO Cards (Name) VALUES (?)"),
                    {{QStringLiteral("Opt")}});
@@ -638,7 +638,7 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
         sql->findChild<QToolButton*>("TestBtn")->click();
         QApplication::processEvents();
         EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
-        EXPECT_EQ(g->Rows(), c.kind == Deck ? 2 : 1);
+        EXPECT_EQ(g->Rows(), c.kind == DatabaseKind::Deck ? 2 : 1);
         EXPECT_EQ(w.label(1), c.tested);
         sql->close();
         m.close();

@@ -97,12 +97,12 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     g->Column(edition).SetSelected(true);
     g->Column(name).SetSelected(true);
     ColumnPopupAction(*f.w.main, 0);
-    EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Name], [Color]")) << st.Paths.SortOrder[Master].toStdString();
+    EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Name], [Color]")) << st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].toStdString();
     g = f.w.grid(1);
     g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
     g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);
     ColumnPopupAction(*f.w.main, 0);
-    EXPECT_TRUE(st.Paths.SortOrder[Master].startsWith("[Edition], [Name], [Color]"));
+    EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Edition], [Name], [Color]"));
     EXPECT_EQ(g->RowBookmark(0), g->RowBookmark(0));
 
     // Move left at the left edge beeps; freeze moves the column to the left.
@@ -116,7 +116,7 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     ColumnPopupAction(*f.w.main, 5);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
     ColumnPopupAction(*f.w.main, 8); // already leftmost: nothing
-    EXPECT_EQ(st.Settings.FixedColumns[Master], 2);
+    EXPECT_EQ(st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)], 2);
     g->Column(left).SetSelected(false);
     const int third = g->ColumnAtPosition(2);
     g->Column(third).SetSelected(true);
@@ -158,7 +158,7 @@ TEST(FieldsForm, ColumnsOfAGrid)
     }, g);
     EXPECT_TRUE(g->Column(g->ColumnIndexOf("Note")).Visible());
     EXPECT_FALSE(g->Column(g->ColumnIndexOf("Cost")).Visible());
-    const ColumnLayout& layout = st.ColumnSettings[Deck];
+    const ColumnLayout& layout = st.ColumnSettings[KindIndex(DatabaseKind::Deck)];
     for (int i = 0; i < ColumnLayout::Size; ++i) {
         if (layout.Name[size_t(i)] == "Cost") {
             EXPECT_EQ(layout.Visible[size_t(i)], 0);
@@ -172,8 +172,8 @@ TEST(FieldsForm, PrintFieldsSwapAndDrag)
     Fixture f;
     AppState& st = f.env.st;
     PrintFormatType setup;
-    SetDefaultPrintFormat(Deck, setup);
-    setup.Visible[Deck][3] = 0;
+    SetDefaultPrintFormat(DatabaseKind::Deck, setup);
+    setup.Visible[KindIndex(DatabaseKind::Deck)][3] = 0;
     const PrintFormatType before = setup;
     choose(st, ArrangePrintFields, "", [&](FieldsForm& form) {
         EXPECT_EQ(form.windowTitle(), "Arrange Columns");
@@ -185,18 +185,18 @@ TEST(FieldsForm, PrintFieldsSwapAndDrag)
         form.BeginDrag();
         const double rowTwips = form.SortList()->sizeHintForRow(0) * 1440.0 / form.logicalDpiY();
         form.DragOver(rowTwips * 4.5);
-        EXPECT_EQ(form.SortList()->item(4)->text(), before.FieldName[Deck][3]);
-        EXPECT_EQ(form.Check(4)->text(), before.FieldName[Deck][3]);
+        EXPECT_EQ(form.SortList()->item(4)->text(), before.FieldName[KindIndex(DatabaseKind::Deck)][3]);
+        EXPECT_EQ(form.Check(4)->text(), before.FieldName[KindIndex(DatabaseKind::Deck)][3]);
         EXPECT_FALSE(form.Check(4)->isChecked());
         EXPECT_TRUE(form.Check(3)->isChecked());
         form.OKBtn_Click();
-    }, nullptr, &setup, Deck);
-    EXPECT_EQ(setup.FieldName[Deck][4], before.FieldName[Deck][3]);
-    EXPECT_EQ(setup.FieldName[Deck][3], before.FieldName[Deck][4]);
-    EXPECT_EQ(setup.AsciiTabStop[Deck][4], before.AsciiTabStop[Deck][3]);
-    EXPECT_EQ(setup.FieldLength[Deck][3], before.FieldLength[Deck][4]);
-    EXPECT_EQ(setup.Visible[Deck][4], 0);
-    EXPECT_EQ(setup.Visible[Deck][3], 1);
+    }, nullptr, &setup, KindNumber(DatabaseKind::Deck));
+    EXPECT_EQ(setup.FieldName[KindIndex(DatabaseKind::Deck)][4], before.FieldName[KindIndex(DatabaseKind::Deck)][3]);
+    EXPECT_EQ(setup.FieldName[KindIndex(DatabaseKind::Deck)][3], before.FieldName[KindIndex(DatabaseKind::Deck)][4]);
+    EXPECT_EQ(setup.AsciiTabStop[KindIndex(DatabaseKind::Deck)][4], before.AsciiTabStop[KindIndex(DatabaseKind::Deck)][3]);
+    EXPECT_EQ(setup.FieldLength[KindIndex(DatabaseKind::Deck)][3], before.FieldLength[KindIndex(DatabaseKind::Deck)][4]);
+    EXPECT_EQ(setup.Visible[KindIndex(DatabaseKind::Deck)][4], 0);
+    EXPECT_EQ(setup.Visible[KindIndex(DatabaseKind::Deck)][3], 1);
 }
 
 TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
@@ -219,7 +219,7 @@ TEST(FieldsForm, GivenNamesFieldsOfAFileAndLanguages)
     }
 
     // Modes 4 and 6: the print fields of the file's kind, one checked at most.
-    SetDefaultPrintFormat(Deck, st.PrintFormats);
+    SetDefaultPrintFormat(DatabaseKind::Deck, st.PrintFormats);
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {});
     for (int mode : {PickImportField, PickExportField}) {
         const FieldsAnswer field = choose(st, mode, deck, [&](FieldsForm& form) {

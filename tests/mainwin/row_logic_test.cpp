@@ -96,14 +96,14 @@ TEST(GridRows, StepsEmptyRowsAndQtySums)
     const auto always = [] { return true; };
 
     // An inventory keeps no 0: the step down from 1 stores Null.
-    const RowStep down = StepRowField(*cards.rs, cards.rows[0], QStringLiteral("Qty"), Inventory, -1, always);
+    const RowStep down = StepRowField(*cards.rs, cards.rows[0], QStringLiteral("Qty"), DatabaseKind::Inventory, -1, always);
     EXPECT_TRUE(down.Stored);
     EXPECT_EQ(down.Step.Applied, -1);
     EXPECT_TRUE(cards.value(0, "Qty").isNull());
-    const RowStep up = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), Inventory, +1, always);
+    const RowStep up = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, always);
     EXPECT_EQ(up.Step.Applied, 1);
     EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
-    const RowStep refused = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), Inventory, +1, [] { return false; });
+    const RowStep refused = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, [] { return false; });
     EXPECT_FALSE(refused.Stored);
     EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
 

@@ -465,7 +465,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&splash);
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
     p.check(&setup);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
     p.check(&filters);
     FindForm find(p.env.st, m.SearchWindowHost(), &m);
     p.check(&find);
@@ -556,7 +556,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
     check(&find);
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     check(&sql);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
     check(&filters);
     About about(&m);
     check(&about);

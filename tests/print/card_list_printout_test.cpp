@@ -46,10 +46,10 @@ struct PrintEnv : StatsEnv {
     }
     SettingsType& Settings() { return State.Settings; }
 
-    PrintFormatType builtIn(int kind)
+    PrintFormatType builtIn(DatabaseKind kind)
     {
         PrintFormatType f;
-        SetDefaultPrintFormat(int16_t(kind), f);
+        SetDefaultPrintFormat(kind, f);
         return f;
     }
     void setComments(const QString& path, const QString& comments)
@@ -134,13 +134,13 @@ TEST(PrintWrappedText, Cases)
 TEST(PrintCardList, DeckAsATextFile)
 {
     PrintEnv env;
-    const QString deck = env.load(Deck, {deckRow(4, "Llanowar Elves", "G", "Smn Elf", "G",
+    const QString deck = env.load(DatabaseKind::Deck, {deckRow(4, "Llanowar Elves", "G", "Smn Elf", "G",
                                                 {{"P/T", "1/1"}, {"Sideboard", 1}, {"Note", "foil"}, {"Text", LongText}}),
                                          deckRow(20, "Forest", "Lnd", "Land")});
     env.setComments(deck, "Fast green deck");
     const QString out = env.file("cardlist.txt");
     qvtest::writeFile(out, "earlier list\r\n");
-    PrintCardList(env.State, 1, env.Title, out, 0, env.builtIn(Deck), nullptr, nullptr);
+    PrintCardList(env.State, 1, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
@@ -188,12 +188,12 @@ TEST(PrintCardList, DeckAsATextFile)
 TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
 {
     PrintEnv env;
-    env.load(Language, {{{"Name", "Shivan Dragon"}, {"German", "Shivandrache"}}, {{"Name", "Shock"}}});
+    env.load(DatabaseKind::Language, {{{"Name", "Shivan Dragon"}, {"German", "Shivandrache"}}, {{"Name", "Shock"}}});
     ListSelection sel;
     sel.Names = QStringList{"Name", "German", "French", "Italian", "Spanish", "Portuguese", "Chinese", "Japanese", "Korean", "Note"};
     sel.Rows = {{"Shock", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
     const QString out = env.file("lang.txt");
-    PrintCardList(env.State, 1, env.Title, out, 1, env.builtIn(Language), nullptr, &sel);
+    PrintCardList(env.State, 1, env.Title, out, 1, env.builtIn(DatabaseKind::Language), nullptr, &sel);
     const QStringList lines = env.fileLines(out);
     EXPECT_EQ(lines, (QStringList{"", "Test Deck - deck.mdb", "", "Shock", ""}));
 }
@@ -202,12 +202,12 @@ TEST(PrintCardList, ChecksBeforePrinting)
 {
     PrintEnv env;
     RecordingPrinter p;
-    PrintCardList(env.State, 2, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
-    env.load(Deck, {}, 1, "empty.mdb");
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
-    env.load(Deck, {deckRow(1, "Shock", "R", "Instant")}, 1, "one.mdb");
+    PrintCardList(env.State, 2, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    env.load(DatabaseKind::Deck, {}, 1, "empty.mdb");
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant")}, 1, "one.mdb");
     ListSelection none;
-    PrintCardList(env.State, 1, env.Title, QString(), 1, env.builtIn(Deck), &p, &none);
+    PrintCardList(env.State, 1, env.Title, QString(), 1, env.builtIn(DatabaseKind::Deck), &p, &none);
     EXPECT_EQ(env.prompts(), (QStringList{"No card list defined", "Database contains no records", "No rows selected"}));
     EXPECT_TRUE(p.Items.isEmpty());
 }
@@ -222,9 +222,9 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
     for (int i = 0; i < kRows; ++i)
         rows.push_back({{"Qty", i % 3}, {"Buy", QVariant()}, {"Sell", 0}, {"Name", QStringLiteral("Card %1").arg(i, 3, 10, QChar('0'))},
                         {"Edition", "4E"}, {"Value", 1}, {"Color", "R"}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
-    env.load(Inventory, rows);
+    env.load(DatabaseKind::Inventory, rows);
     RecordingPrinter p;
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Inventory), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Inventory), &p, nullptr);
     ASSERT_TRUE(p.Ended());
     EXPECT_TRUE(env.Ui.Messages.empty());
 
@@ -301,10 +301,10 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
     std::vector<CardRow> rows;
     for (int i = 0; i < 150; ++i)
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(i), "R", "Instant", "R", {{"Text", LongText}}));
-    env.load(Deck, rows);
+    env.load(DatabaseKind::Deck, rows);
     RecordingPrinter p;
     p.CharWidth = 20; // about a 10-point font at 300 dots an inch
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
     ASSERT_GE(p.Page(), 3);
     std::map<int, int> qtyLeft; // page -> left of the Qty cells
     int textWidth = 0;
@@ -337,13 +337,13 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
     std::vector<CardRow> rows;
     for (int i = 0; i < 50; ++i)
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(i), "R", "Instant"));
-    env.load(Deck, rows);
+    env.load(DatabaseKind::Deck, rows);
     env.Ui.OnDoEvents = [&](int n) {
         if (n == 6)
             env.Ui.Box.ButtonClicked();
     };
     RecordingPrinter p;
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &p, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
     EXPECT_TRUE(p.Ended());
     EXPECT_FALSE(p.Killed());
     int names = 0;
@@ -358,10 +358,10 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
 TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
 {
     PrintEnv env;
-    const QString deck = env.load(Deck, {deckRow(1, "Shock", "R", "Instant")});
+    const QString deck = env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant")});
     // A format naming a field the file does not have.
-    PrintFormatType f = env.builtIn(Deck);
-    f.FieldName[Deck][2] = FixedText("Colour", PrintFormatType::FieldNameWidth);
+    PrintFormatType f = env.builtIn(DatabaseKind::Deck);
+    f.FieldName[KindIndex(DatabaseKind::Deck)][2] = FixedText("Colour", PrintFormatType::FieldNameWidth);
     RecordingPrinter p;
     PrintCardList(env.State, 1, env.Title, QString(), 0, f, &p, nullptr);
     EXPECT_TRUE(p.Killed());
@@ -373,14 +373,14 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     // A printer that cannot send the document is reported too.
     RecordingPrinter broken;
     broken.FailEndDoc = "printer offline";
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(Deck), &broken, nullptr);
+    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &broken, nullptr);
     EXPECT_EQ(env.prompts().last(), "The card list was not printed\rprinter offline");
 }
 
 TEST(StartCardListPrint, TitlesDialogsAndFormats)
 {
     PrintEnv env;
-    const QString deck = env.load(Deck, {deckRow(2, "Shock", "R", "Instant")}, 1, "deck.mdb");
+    const QString deck = env.load(DatabaseKind::Deck, {deckRow(2, "Shock", "R", "Instant")}, 1, "deck.mdb");
     int formatShown = 0;
     int16_t answerFormat = 1;
     QString answerTitle;
@@ -394,7 +394,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
         answerTitle = request.Title;
         requestedFormat = request.UseFormat;
         // While the dialog is open the stored choice reads 0 (not to print).
-        EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 0);
+        EXPECT_EQ(env.State.PrintFormats.UseFormat[KindIndex(DatabaseKind::Deck)], 0);
         if (answerFormat == 0)
             return std::nullopt;
         return PrintFormatAnswer{request.Title + " (2)", answerFormat};
@@ -423,16 +423,16 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_EQ(formatShown, 0);
 
     // The built-in format even when a custom one is stored.
-    env.State.PrintFormats = env.builtIn(Deck);
-    env.State.PrintFormats.Visible[Deck][1] = 0; // the custom format hides Name
+    env.State.PrintFormats = env.builtIn(DatabaseKind::Deck);
+    env.State.PrintFormats.Visible[KindIndex(DatabaseKind::Deck)][1] = 0; // the custom format hides Name
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
     StartCardListPrint(env.State, 1, host);
     EXPECT_EQ(formatShown, 1);
     EXPECT_EQ(answerTitle, "deck.mdb");
     EXPECT_TRUE(printer->Ended());
-    EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 1);
-    EXPECT_EQ(env.State.PrintFormats.Visible[Deck][1], 0); // the custom format is kept
+    EXPECT_EQ(env.State.PrintFormats.UseFormat[KindIndex(DatabaseKind::Deck)], 1);
+    EXPECT_EQ(env.State.PrintFormats.Visible[KindIndex(DatabaseKind::Deck)][1], 0); // the custom format is kept
     EXPECT_EQ(printer->TextLines(1).value(0), "deck.mdb (2)");
     bool nameShown = false;
     for (const auto& it : printer->ItemsOf(Kind::DrawText))
@@ -456,7 +456,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     StartCardListPrint(env.State, 1, host);
     EXPECT_TRUE(printer->ItemsOf(Kind::DrawText).isEmpty());
     EXPECT_FALSE(printer->Ended());
-    EXPECT_EQ(env.State.PrintFormats.UseFormat[Deck], 0);
+    EXPECT_EQ(env.State.PrintFormats.UseFormat[KindIndex(DatabaseKind::Deck)], 0);
     // The next dialog then preselects the built-in format.
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
     StartCardListPrint(env.State, 1, host);
@@ -464,7 +464,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     // A master list has its fixed title; a deck without an Info table is reported.
-    env.load(Master, {{{"Name", "Shock"}, {"Edition", "TE"}}}, 2, "mine.mdb");
+    env.load(DatabaseKind::Master, {{{"Name", "Shock"}, {"Edition", "TE"}}}, 2, "mine.mdb");
     EXPECT_EQ(CardListPrintTitle(env.State, 2), "Quorvane Master MtG Card List");
     db = OpenDatabase(deck);
     db->DeleteTableDef("Info");

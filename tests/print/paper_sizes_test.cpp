@@ -300,7 +300,7 @@ struct ShippedCardsEnv : StatsEnv {
                 r["PrintFormat"] = "NF";
                 rows.push_back(r);
             }
-        load(Deck, rows, 1, QStringLiteral("Burn Deck.mdb"));
+        load(DatabaseKind::Deck, rows, 1, QStringLiteral("Burn Deck.mdb"));
     }
     // The default inventory: the cards to sell and to buy, with prices.
     void inventory()
@@ -320,7 +320,7 @@ struct ShippedCardsEnv : StatsEnv {
                 r["PrintFormat"] = "NF";
                 rows.push_back(r);
             }
-        State.Slots.DBName[DefaultInventory] = load(Inventory, rows, 2, QStringLiteral("Trades.mdb"));
+        State.Slots.DBName[DefaultInventory] = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("Trades.mdb"));
     }
 };
 
@@ -372,9 +372,9 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                                          + std::to_string(size) + " pt";
                 SCOPED_TRACE(what);
                 // The card list with the deck's built-in layout at this size and orientation.
-                SetDefaultPrintFormat(Deck, env.State.PrintFormats);
-                env.State.PrintFormats.FontSize[Deck] = int16_t(size);
-                env.State.PrintFormats.Orientation[Deck] = landscape ? "L" : "P";
+                SetDefaultPrintFormat(DatabaseKind::Deck, env.State.PrintFormats);
+                env.State.PrintFormats.FontSize[KindIndex(DatabaseKind::Deck)] = int16_t(size);
+                env.State.PrintFormats.Orientation[KindIndex(DatabaseKind::Deck)] = landscape ? "L" : "P";
                 {
                     PrintDialogUser user(env.file(QStringLiteral("list%1.pdf").arg(++run)), paper.Paper, orientation);
                     CardListPrintHost host;
@@ -476,7 +476,7 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
     QStringList queue;
     for (const qvtest::CardValues& c : env.Cards)
         queue << c.at("Name").toString() + u'\t' + c.at("Edition").toString() + u'\t' + c.at("Rarity").toString();
-    env.load(Deck, {}, 1, QStringLiteral("Empty.mdb"));
+    env.load(DatabaseKind::Deck, {}, 1, QStringLiteral("Empty.mdb"));
     std::map<QString, QImage> templates;
     for (bool symbols : {false, true}) {
         SCOPED_TRACE(symbols ? "symbols and colour" : "plain");

@@ -139,7 +139,7 @@ struct PaperEnv : StatsEnv {
         add(26, "R", "Rare card ");
         add(23, "U", "Uncommon card ");
         add(11, "C", "Common card ");
-        load(Deck, rows);
+        load(DatabaseKind::Deck, rows);
     }
     void inventory()
     {
@@ -148,7 +148,7 @@ struct PaperEnv : StatsEnv {
             rows.push_back({{"Qty", 2}, {"Buy", i % 2}, {"Sell", (i + 1) % 2}, {"Used", 0}, {"Value", 1.5},
                             {"Name", QStringLiteral("Inventory card with a long name %1").arg(i)}, {"Edition", "4E"},
                             {"Rarity", "U"}, {"Color", "G"}, {"PrintFormat", "NF"}});
-        State.Slots.DBName[DefaultInventory] = load(Inventory, rows, 2, QStringLiteral("inv.mdb"));
+        State.Slots.DBName[DefaultInventory] = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("inv.mdb"));
     }
 };
 
@@ -366,7 +366,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         queue->Refusal = refusal;
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         PrintFormatType format;
-        SetDefaultPrintFormat(Deck, format);
+        SetDefaultPrintFormat(DatabaseKind::Deck, format);
         PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The card list was not printed\r") + refusal});
     }
@@ -414,11 +414,11 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
     for (const Paper& paper : Papers) {
         const bool landscape = paper.Orientation == QPageLayout::Landscape;
         // Card list, built-in Deck and Master formats, with statistics.
-        for (int16_t kind : {int16_t(Deck), int16_t(Master)}) {
+        for (DatabaseKind kind : {DatabaseKind::Deck, DatabaseKind::Master}) {
             PrintFormatType format;
             SetDefaultPrintFormat(kind, format);
-            format.Orientation[size_t(kind)] = landscape ? "L" : "P";
-            format.FontSize[size_t(kind)] = 10;
+            format.Orientation[KindIndex(kind)] = landscape ? "L" : "P";
+            format.FontSize[KindIndex(kind)] = 10;
             // The deck's file printed with the kind's format.
             env.State.Slots.DBKind[1] = kind;
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("list.pdf"), paper);
@@ -427,12 +427,12 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             env.Ui.Messages.clear();
             PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
-            const std::string what = std::string("card list ") + (kind == Deck ? "deck " : "master ") + paper.Name;
+            const std::string what = std::string("card list ") + (kind == DatabaseKind::Deck ? "deck " : "master ") + paper.Name;
             expectInsideWidth(drawn, *p, what);
             for (const char* piece : {" 26 Rare(s)", "23 Uncommon(s)", "11 Common(s)", "0 Foil(s)", "60 Non-Foil(s)"})
                 EXPECT_TRUE(drawn.has(QString::fromLatin1(piece))) << what << ": " << piece;
         }
-        env.State.Slots.DBKind[1] = Deck;
+        env.State.Slots.DBKind[1] = DatabaseKind::Deck;
         // Trade list (portrait by its own layout).
         {
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("trade.pdf"), paper);

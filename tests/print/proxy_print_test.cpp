@@ -60,7 +60,7 @@ struct ProxyEnv : DbTestEnv {
         State.Slots.DBName[MasterDatabase] = b.Build();
         OpenSlotDatabase(State, MasterDatabase);
         State.Slots.DBName[1] = file("grid.mdb");
-        State.Slots.DBKind[1] = Master;
+        State.Slots.DBKind[1] = DatabaseKind::Master;
         State.CurGrid = 1;
         State.Settings.ProxiesPerPage = 4;
         State.Settings.ProxySpacing = 1;
@@ -241,9 +241,9 @@ TEST(ProxyErrors, ClassifiedByNumber)
 TEST(ProxyQueue, EntriesFromGridRows)
 {
     const QStringList names = {"Qty", "Name", "Edition", "Rarity"};
-    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", "TE", "C"}, Deck), "Shock\tTE\tC");
-    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", QVariant(), QVariant()}, Inventory), "Shock\t\t");
-    EXPECT_EQ(ProxyQueueEntry({"Name", "German"}, {"Shock", "Schock"}, Language), "Shock\t\t");
+    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", "TE", "C"}, DatabaseKind::Deck), "Shock\tTE\tC");
+    EXPECT_EQ(ProxyQueueEntry(names, {2, "Shock", QVariant(), QVariant()}, DatabaseKind::Inventory), "Shock\t\t");
+    EXPECT_EQ(ProxyQueueEntry({"Name", "German"}, {"Shock", "Schock"}, DatabaseKind::Language), "Shock\t\t");
     // Edition codes are taken whole.
     const ProxyQueueParts p = SplitProxyQueueEntry("Plains\tP3X\tU1");
     EXPECT_EQ(p.Name, "Plains");
@@ -305,7 +305,7 @@ TEST(PrintProxy, NameWithADoubleQuote)
                              .Row({{"Name", "wrath"}, {"Edition", "P3"}, {"LangName", "Zorn"}})
                              .Build();
     env.State.Slots.DBName[1] = deck;
-    env.State.Slots.DBKind[1] = Deck;
+    env.State.Slots.DBKind[1] = DatabaseKind::Deck;
     DatabasePtr db = OpenDatabase(deck);
     RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
     env.print({name + "\tP3\tR", "Wrath\tP3\tR"}, 2, rows);

@@ -242,7 +242,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     env.st.Slots.DBName[MasterDatabase] = makeMaster(env.st, env.file("proxy master.mdb"), cards);
     OpenSlotDatabase(env.st, MasterDatabase);
     env.st.Slots.DBName[1] = env.st.Slots.DBName[MasterDatabase];
-    env.st.Slots.DBKind[1] = Master;
+    env.st.Slots.DBKind[1] = DatabaseKind::Master;
     env.st.CurGrid = 1;
     SettingsType& s = env.st.Settings;
     s.ProxiesPerPage = 9;

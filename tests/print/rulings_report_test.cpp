@@ -36,7 +36,7 @@ struct RulingsEnv : StatsEnv {
         std::vector<CardRow> rows;
         for (const QString& n : names)
             rows.push_back({{"Name", n}, {"Edition", "4E"}, {"Qty", 1}});
-        return load(Deck, rows, 1, QStringLiteral("deck.mdb"));
+        return load(DatabaseKind::Deck, rows, 1, QStringLiteral("deck.mdb"));
     }
     QStringList fileLines(const QString& path) const
     {

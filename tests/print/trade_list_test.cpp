@@ -36,7 +36,7 @@ struct TradeEnv : StatsEnv {
                     r[QString::fromLatin1(f)] = 0;
             full.push_back(r);
         }
-        const QString path = load(Inventory, full, 1, QStringLiteral("inv.mdb"));
+        const QString path = load(DatabaseKind::Inventory, full, 1, QStringLiteral("inv.mdb"));
         State.Slots.DBName[DefaultInventory] = path;
         return path;
     }

@@ -38,7 +38,7 @@ struct Loaded {
         w = std::make_unique<mwtest::Window>(env);
         env.st.Settings.SearchNameOnly = 1;
         env.st.Settings.UpdateCardCount = 1;
-        env.st.Paths.SortOrder[Inventory] = QStringLiteral("[Name]");
+        env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)] = QStringLiteral("[Name]");
         w->load(1, mwtest::makeInventory(env.st, env.file("inv.mdb"), kRows));
     }
     Main& main() { return *w->main; }
@@ -63,7 +63,7 @@ TEST(MainWindowSearch, TheFoundRowBecomesTheFirstVisibleRow)
     mwtest::Env env;
     mwtest::Window w(env);
     env.st.Settings.SearchNameOnly = 1;
-    env.st.Paths.SortOrder[Inventory] = QStringLiteral("[Name]");
+    env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)] = QStringLiteral("[Name]");
     std::vector<mwtest::Row> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QChar(u'0')), "IA", 1});
@@ -131,7 +131,7 @@ TEST(MainWindowSearch, FilterButtonAndQueryMenu)
     item->trigger();
     QApplication::processEvents();
     EXPECT_EQ(g->Rows(), 3);
-    EXPECT_EQ(t.env.st.Paths.SelectFilter[Inventory], "WHERE Edition = 'IA' ");
+    EXPECT_EQ(t.env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE Edition = 'IA' ");
 
     t.main().MenuItem(QStringLiteral("mnuSQLEdit"))->trigger();
     QApplication::processEvents();

@@ -190,21 +190,21 @@ TEST_F(SearchFixture, FindCriteriaPerKind)
 {
     using Checks = std::array<int16_t, FindFieldCount>;
     const Checks nameType{1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "GOBLIN", "", "AND")), (QStringList{"Goblin King"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "GOBLIN", "", "AND")), (QStringList{"Goblin King"}));
     // A Null type does not hide the name.
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "forest", "", "AND")), (QStringList{"Forest"}));
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "SERRA", "angel", "AND")), (QStringList{"Serra Angel"}));
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "ritual", "bolt", "OR")),
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "forest", "", "AND")), (QStringList{"Forest"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "SERRA", "angel", "AND")), (QStringList{"Serra Angel"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "ritual", "bolt", "OR")),
               (QStringList{"Lightning Bolt", "Dark Ritual"}));
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "urza's", "", "AND")), (QStringList{"Urza's Mine"}));
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "x') OR ('a' = 'a", "", "AND")), QStringList{});
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "urza's", "", "AND")), (QStringList{"Urza's Mine"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "x') OR ('a' = 'a", "", "AND")), QStringList{});
     // Both texts empty: rows whose checked fields are all empty; there are none.
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "", "", "AND")), QStringList{});
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "", "", "AND")), QStringList{});
     // The user's own wildcards work.
-    EXPECT_EQ(found(BuildFindCriteria(2, nameType, "l?nowar", "", "AND")), (QStringList{"llanowar elves"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, nameType, "l?nowar", "", "AND")), (QStringList{"llanowar elves"}));
     // Inventory box 5 searches Misc (all Null here) with the other boxes.
     const Checks misc{1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
-    EXPECT_EQ(found(BuildFindCriteria(2, misc, "king", "", "AND")), (QStringList{"Goblin King"}));
+    EXPECT_EQ(found(BuildFindCriteria(DatabaseKind::Inventory, misc, "king", "", "AND")), (QStringList{"Goblin King"}));
 }
 
 TEST_F(SearchFixture, PrefixSearchTakesTheTextLiterally)

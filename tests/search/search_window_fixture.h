@@ -211,12 +211,12 @@ struct WindowEnv {
 
     // A card file of the kind (Deck or Inventory) with the fixture rows,
     // loaded into a grid.
-    QString loadCards(int grid, int16_t kind, const QString& name)
+    QString loadCards(int grid, DatabaseKind kind, const QString& name)
     {
         const QString path = dir.file(name);
         qvtest::CardFileBuilder b(path);
         b.Create([&](const QString& p) {
-             if (kind == Deck)
+             if (kind == DatabaseKind::Deck)
                  CreateDeckDB(st, p);
              else
                  CreateInventoryDB(st, p);

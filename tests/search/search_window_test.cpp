@@ -52,7 +52,7 @@ int sumQty(const QStringList& names)
 TEST(SearchBox, TypingMovesTheGridToTheFirstMatchingRow)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     env.st.Settings.SearchNameOnly = 1;
     QLineEdit* box = env.main->searchBoxes[1];
     DataGrid* g = env.main->grid(1);
@@ -95,7 +95,7 @@ TEST(SearchBox, TypingMovesTheGridToTheFirstMatchingRow)
 TEST(SearchBox, SearchOnEnterOnlyAndTheLeftmostColumn)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     QLineEdit* box = env.main->searchBoxes[1];
     env.st.Settings.SearchNameOnly = 1;
     env.st.Settings.SearchOnEnterOnly = -1;
@@ -126,7 +126,7 @@ TEST(SearchBox, SearchOnEnterOnlyAndTheLeftmostColumn)
 TEST(SearchBox, ClicksSelectThenPlaceTheCaret)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     QLineEdit* box = env.main->searchBoxes[1];
     box->setText("a search text longer than twenty");
     QTest::mouseClick(box, Qt::LeftButton);
@@ -141,12 +141,12 @@ TEST(SearchBox, ClicksSelectThenPlaceTheCaret)
 TEST(FilterDialog, OkStoresReselectsAndRecounts)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     const int countsBefore = env.main->countsShown[1];
 
     FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->Target(), Inventory);
+    EXPECT_EQ(f->Target(), FilterInventory);
     EXPECT_EQ(f->windowTitle(), "Card Filter");
     // Only the red cards, and only rows with more than one copy.
     child<QPushButton>(f, "AllColor")->click();
@@ -159,7 +159,7 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
     QApplication::processEvents();
     EXPECT_FALSE(open && open->isVisible());
 
-    const QString filter = env.st.Paths.SelectFilter[Inventory];
+    const QString filter = env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)];
     EXPECT_TRUE(filter.startsWith("WHERE [Color] In ('R') AND (Qty > 1)")) << filter.toStdString();
     env.paint();
     const QStringList shown = env.main->shownNames(1);
@@ -185,9 +185,9 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
 TEST(FilterDialog, CancelStoresNothing)
 {
     WindowEnv env;
-    env.st.Paths.SelectFilter[Inventory] = "WHERE [Color] In ('G') AND ([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")";
-    env.st.Paths.SortOrder[Inventory] = "[Name], [Qty]";
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)] = "WHERE [Color] In ('G') AND ([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")";
+    env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)] = "[Name], [Qty]";
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     const QString source = env.main->cardData[1]->RecordSource();
     const auto paths = env.st.Paths;
     const auto settings = env.st.Settings.TradeListBuySell;
@@ -210,7 +210,7 @@ TEST(FilterDialog, CancelStoresNothing)
 TEST(FilterDialog, QuickEditionChoicesTestLegalityBits)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
     auto* list = child<QListWidget>(f, "EditionsList");
     auto checked = [&] {
@@ -240,8 +240,8 @@ TEST(FilterDialog, QuickEditionChoicesTestLegalityBits)
 TEST(FilterDialog, DraggingReordersTheSortList)
 {
     WindowEnv env;
-    env.st.Paths.SortOrder[Inventory] = "[Name], [Edition], [Qty], [Buy]";
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)] = "[Name], [Edition], [Qty], [Buy]";
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
     auto* list = child<QListWidget>(f, "SortList");
     QApplication::processEvents();
@@ -263,7 +263,7 @@ TEST(FilterDialog, DraggingReordersTheSortList)
         order << list->item(i)->text();
     EXPECT_EQ(order, (QStringList{"Qty", "Name", "Edition", "Buy"}));
     child<QPushButton>(f, "OK_Button")->click();
-    EXPECT_EQ(env.st.Paths.SortOrder[Inventory], "[Qty], [Name], [Edition], [Buy]");
+    EXPECT_EQ(env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)], "[Qty], [Name], [Edition], [Buy]");
 }
 
 TEST(FilterDialog, TradeListModeIsModalAndReturnsItsAnswer)
@@ -323,7 +323,7 @@ void searchFor(QWidget* w, const QString& text)
 TEST(FindDialog, SelectOnFindShowsTheMatchesAndFindNextStepsThroughThem)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     pressFind(env, 1, [](QWidget* w) {
         // First opening: Name and Type checked, Text disabled for an inventory.
         EXPECT_TRUE(child<QCheckBox>(w, "searchfield0")->isChecked());
@@ -357,7 +357,7 @@ TEST(FindDialog, WithoutSelectOnFindItMovesToTheFirstMatch)
 {
     WindowEnv env;
     env.st.Settings.SelectOnFind = 0;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     pressFind(env, 1, [](QWidget* w) { searchFor(w, "smn"); });
     env.paint();
     EXPECT_EQ(env.main->grid(1)->Rows(), 9);
@@ -373,7 +373,7 @@ TEST(FindDialog, WithoutSelectOnFindItMovesToTheFirstMatch)
 TEST(FindDialog, QuotesInTheTextStayLiteralAndNoMatchKeepsTheDialogOpen)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     bool stayedOpen = false;
     pressFind(env, 1, [&](QWidget* w) {
         // A pasted quote cannot end the literal: it is searched for and not found.
@@ -392,8 +392,8 @@ TEST(FindDialog, QuotesInTheTextStayLiteralAndNoMatchKeepsTheDialogOpen)
 TEST(FindDialog, FindNextOnTheOtherGridUsesTheFindForItsKind)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
-    env.loadCards(2, Deck, "deck.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
+    env.loadCards(2, DatabaseKind::Deck, "deck.mdb");
     // Found in the deck with Name, Type and Text (a field inventories lack).
     pressFind(env, 2, [](QWidget* w) {
         EXPECT_TRUE(child<QCheckBox>(w, "searchfield2")->isChecked());
@@ -439,7 +439,7 @@ void setQueries(AppState& st, const std::vector<std::pair<QString, QString>>& qu
 TEST(SavedQueryEditor, TestRefusesAnythingButOneReadOnlySelect)
 {
     WindowEnv env;
-    const QString path = env.loadCards(1, Inventory, "inv.mdb");
+    const QString path = env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     setQueries(env.st, {{"Wipe", "DELETE FROM Cards"},
                         {"Two", "SELECT * FROM Cards; DELETE FROM Cards"},
                         {"Red", "SELECT * FROM Cards WHERE [Color] = \"R\""}});
@@ -477,7 +477,7 @@ TEST(SavedQueryEditor, TestRefusesAnythingButOneReadOnlySelect)
 TEST(SavedQueryEditor, AmpersandsPastesAndAQueryOfFewerFields)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     setQueries(env.st, {{"Type I Banned && Restricted", "SELECT * FROM Cards"},
                         {"Names only", "SELECT Name FROM Cards ORDER BY Name"}});
     SQLForm f(env.st, env.main->host, env.main.get());
@@ -588,14 +588,14 @@ TEST(SavedQueryEditor, DraggingMovesOneRowAtATimeWithItsText)
 TEST(QueryMenu, AppliesTheConditionAndOrderToTheActiveGridsKind)
 {
     WindowEnv env;
-    env.loadCards(1, Inventory, "inv.mdb");
+    env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     setQueries(env.st, {{"Goblins by qty", "SELECT * FROM Cards WHERE [Type] Like \"Smn Gob*\" ORDER BY qty desc, name"},
                         {"Broken", "SELECT * FROM Cards WHERE NoSuchField = 1 ORDER BY Name"}});
     env.st.ActiveGrid = 1;
     RunSavedQuery(env.st, env.main->host, 0);
     env.paint();
-    EXPECT_EQ(env.st.Paths.SelectFilter[Inventory], "WHERE [Type] Like \"Smn Gob*\" ");
-    EXPECT_TRUE(env.st.Paths.SortOrder[Inventory].startsWith("[Qty], [Name], [Buy]"));
+    EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
+    EXPECT_TRUE(env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)].startsWith("[Qty], [Name], [Buy]"));
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
     EXPECT_EQ(env.st.Slots.GridCardCount[1], 3);
     EXPECT_TRUE(env.ui.Messages.empty());
@@ -607,7 +607,7 @@ TEST(QueryMenu, AppliesTheConditionAndOrderToTheActiveGridsKind)
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Style, 16);
     EXPECT_FALSE(env.st.Slots.DBName[1].isEmpty());
-    EXPECT_EQ(env.st.Paths.SelectFilter[Inventory], "WHERE [Type] Like \"Smn Gob*\" ");
+    EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
 
     // With no database in the active grid it only beeps.

@@ -30,11 +30,11 @@ struct Card {
     QVariant Qty;
 };
 
-QString cardFile(AppState& st, const QString& path, int kind, const std::vector<Card>& cards)
+QString cardFile(AppState& st, const QString& path, DatabaseKind kind, const std::vector<Card>& cards)
 {
     qvtest::CardFileBuilder b(path);
     b.Create([&](const QString& p) {
-        if (kind == Deck)
+        if (kind == DatabaseKind::Deck)
             CreateDeckDB(st, p);
         else
             CreateInventoryDB(st, p);
@@ -83,8 +83,8 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
                                .Build();
     env.st.Slots.DBName[MasterDatabase] = master;
     OpenSlotDatabase(env.st, MasterDatabase);
-    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
-    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory, {{"Shock", "TE", 1}});
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory, {{"Shock", "TE", 1}});
     w.load(1, inv); // shown in the top grid while the transfer runs
 
     env.ui.OpenFileAnswers = {deck, inv};
@@ -120,9 +120,9 @@ TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
     Env env;
     Window w(env);
     ConnectTransferCommands(*w.main);
-    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck,
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck,
                                   {{"Shock", "TE", 2}, {"Bolt", "4E", 3}, {"Forest", "4E", 1}, {"Island", "4E", 4}});
-    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory,
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory,
                                  {{"Shock", "TE", 1}, {"Bolt", "4E", 1}, {"Island", "4E", 4}});
 
     // Esc copies the list; No to Finish leaves the inventory alone.
@@ -161,8 +161,8 @@ TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards WHERE Qty IS NULL").toInt(), 3);
 
     // A deck without problems: no question, no message, Copy disabled.
-    const QString small = cardFile(env.st, env.file("small.mdb"), Deck, {{"Island", "4E", 1}});
-    const QString inv2 = cardFile(env.st, env.file("inv2.mdb"), Inventory, {{"Island", "4E", 4}});
+    const QString small = cardFile(env.st, env.file("small.mdb"), DatabaseKind::Deck, {{"Island", "4E", 1}});
+    const QString inv2 = cardFile(env.st, env.file("inv2.mdb"), DatabaseKind::Inventory, {{"Island", "4E", 4}});
     const size_t before = env.prompts().size();
     env.ui.OpenFileAnswers = {small, inv2};
     bool copyEnabled = true;
@@ -248,8 +248,8 @@ TEST(TransferWindow, YesOpensTheLogInTheDesktopsEditor)
     Env env;
     Window w(env);
     ConnectTransferCommands(*w.main);
-    const QString deck = cardFile(env.st, env.file("deck.mdb"), Deck, {{"Shock", "TE", 2}});
-    const QString inv = cardFile(env.st, env.file("inv.mdb"), Inventory, {{"Shock", "TE", 1}});
+    const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck, {{"Shock", "TE", 2}});
+    const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory, {{"Shock", "TE", 1}});
     EditorStandIn editor;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &editor, "open");
     auto undo = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });

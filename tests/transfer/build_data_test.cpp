@@ -46,7 +46,7 @@ TEST_F(BuildData, GoodMasterListKeepsNullsAndValues)
 {
     const QString target = dir.file(QStringLiteral("m.mdb"));
     ASSERT_EQ(build("; comment\n" + kMasterHeader + kGoodRow + "\n", target), QString());
-    EXPECT_EQ(GetDBKind(state, target), 3);
+    EXPECT_EQ(GetDBKind(state, target), DatabaseKind::Master);
     DatabasePtr db = OpenDatabase(target);
     RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"));
     ASSERT_EQ(rs->RecordCount(), 1);
@@ -196,8 +196,8 @@ TEST_F(BuildData, GeneratedListsBecomeDatabases)
     ASSERT_EQ(gen.exitCode(), 0);
     const struct {
         const char* text;
-        int kind;
-    } lists[] = {{"master.txt", 3}, {"inventory.txt", 2}, {"deck.txt", 1}};
+        DatabaseKind kind;
+    } lists[] = {{"master.txt", DatabaseKind::Master}, {"inventory.txt", DatabaseKind::Inventory}, {"deck.txt", DatabaseKind::Deck}};
     for (const auto& list : lists) {
         const QString target = dir.file(QString::fromLatin1(list.text) + QStringLiteral(".mdb"));
         QProcess tool;

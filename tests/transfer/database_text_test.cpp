@@ -69,25 +69,25 @@ TEST(DatabaseText, DeckLinesAndHeaders)
         QStringLiteral("2,\"Island (2)\",Lnd,,\"Land\",,1,\"\",C,4E,3,\"\",\"\",\"\",\"\",\"\",\"EN\",\"NF\""),
     };
     DatabasePtr db = OpenDatabase(deck, false, true);
-    for (const RecordsetPtr& rs : {db->OpenWalk(QStringLiteral("SELECT * FROM Cards"), DatabaseTextFieldNames(Deck)),
+    for (const RecordsetPtr& rs : {db->OpenWalk(QStringLiteral("SELECT * FROM Cards"), DatabaseTextFieldNames(DatabaseKind::Deck)),
                                    db->OpenRecordset(QStringLiteral("SELECT * FROM Cards"), RecordsetType::Dynaset)}) {
-        const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(Deck, *rs);
+        const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(DatabaseKind::Deck, *rs);
         QStringList lines;
         for (; !rs->Eof(); rs->MoveNext()) {
             std::string line;
-            AppendDatabaseTextLine(line, Deck, *rs, columns);
+            AppendDatabaseTextLine(line, DatabaseKind::Deck, *rs, columns);
             lines << QString::fromStdString(line);
         }
         EXPECT_EQ(lines, expected);
     }
-    EXPECT_EQ(DatabaseTextHeader(Language), ";Language DB");
-    EXPECT_EQ(DatabaseTextOrder(Deck).size(), 18u);
-    EXPECT_EQ(DatabaseTextOrder(Inventory).size(), 17u);
-    EXPECT_EQ(DatabaseTextOrder(Master).size(), 17u);
-    EXPECT_EQ(DatabaseTextOrder(Language).size(), 10u);
-    EXPECT_EQ(DatabaseTextKindOfHeader(";dEcK whatever"), Deck);
-    EXPECT_EQ(DatabaseTextKindOfHeader(";Lan"), Language);
-    EXPECT_EQ(DatabaseTextKindOfHeader(";Master DB"), Master);
+    EXPECT_EQ(DatabaseTextHeader(DatabaseKind::Language), ";Language DB");
+    EXPECT_EQ(DatabaseTextOrder(DatabaseKind::Deck).size(), 18u);
+    EXPECT_EQ(DatabaseTextOrder(DatabaseKind::Inventory).size(), 17u);
+    EXPECT_EQ(DatabaseTextOrder(DatabaseKind::Master).size(), 17u);
+    EXPECT_EQ(DatabaseTextOrder(DatabaseKind::Language).size(), 10u);
+    EXPECT_EQ(DatabaseTextKindOfHeader(";dEcK whatever"), KindNumber(DatabaseKind::Deck));
+    EXPECT_EQ(DatabaseTextKindOfHeader(";Lan"), KindNumber(DatabaseKind::Language));
+    EXPECT_EQ(DatabaseTextKindOfHeader(";Master DB"), KindNumber(DatabaseKind::Master));
     EXPECT_EQ(DatabaseTextKindOfHeader(";Other"), 0);
     EXPECT_EQ(DatabaseTextKindOfHeader("Deck DB"), -1);
 }
@@ -235,7 +235,7 @@ protected:
     }
 
     // Fills a file of the kind with rows whose text fields are awkward.
-    void fill(const QString& path, int kind, int rows)
+    void fill(const QString& path, DatabaseKind kind, int rows)
     {
         for (int r = 0; r < rows; ++r) {
             std::map<QString, QVariant> values;
@@ -278,19 +278,19 @@ protected:
 
 TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
 {
-    for (int kind : {int(Deck), int(Inventory), int(Master), int(Language)}) {
-        SCOPED_TRACE(kind);
-        const QString src = env.file(QStringLiteral("src%1.mdb").arg(kind));
-        const QString back = env.file(QStringLiteral("back%1.mdb").arg(kind));
-        const QString text = env.file(QStringLiteral("k%1.txt").arg(kind));
+    for (DatabaseKind kind : {DatabaseKind::Deck, DatabaseKind::Inventory, DatabaseKind::Master, DatabaseKind::Language}) {
+        SCOPED_TRACE(KindNumber(kind));
+        const QString src = env.file(QStringLiteral("src%1.mdb").arg(KindNumber(kind)));
+        const QString back = env.file(QStringLiteral("back%1.mdb").arg(KindNumber(kind)));
+        const QString text = env.file(QStringLiteral("k%1.txt").arg(KindNumber(kind)));
         switch (kind) {
-        case Deck:
+        case DatabaseKind::Deck:
             CreateDeckDB(env.State, src);
             break;
-        case Inventory:
+        case DatabaseKind::Inventory:
             CreateInventoryDB(env.State, src);
             break;
-        case Master:
+        case DatabaseKind::Master:
             CreateMasterDB(env.State, src);
             break;
         default:
@@ -314,7 +314,7 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
             return out;
         };
         EXPECT_EQ(indexes(back), indexes(src));
-        EXPECT_EQ(indexes(back).filter(QLatin1String(GridOrderIndexName)).size(), kind == Master ? 1 : 0);
+        EXPECT_EQ(indexes(back).filter(QLatin1String(GridOrderIndexName)).size(), kind == DatabaseKind::Master ? 1 : 0);
         const auto a = TransferEnv::rows(src);
         const auto b = TransferEnv::rows(back);
         ASSERT_EQ(a.size(), b.size());
@@ -324,9 +324,9 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
                 const QVariant& got = b[r].at(field);
                 if (field == "Value" && !value.isNull())
                     EXPECT_DOUBLE_EQ(got.toDouble(), value.toDouble());
-                else if (field == "Qty" && kind == Deck && value.isNull())
+                else if (field == "Qty" && kind == DatabaseKind::Deck && value.isNull())
                     EXPECT_EQ(got.toInt(), 0); // a deck's quantity is read as a number
-                else if (field == "Mana" && kind == Deck && value.isNull())
+                else if (field == "Mana" && kind == DatabaseKind::Deck && value.isNull())
                     EXPECT_EQ(got.toInt(), 0);
                 else
                     EXPECT_EQ(got, value);
@@ -348,7 +348,7 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
                                 "1,,,\"Bare End\",2,C,ab,G\r\n");
     const QString inv = env.file("inv.mdb");
     env.Ui.Messages.clear();
-    ASSERT_EQ(ImportTextFile(env.State, Inventory, text, inv), 1);
+    ASSERT_EQ(ImportTextFile(env.State, DatabaseKind::Inventory, text, inv), 1);
     // One message at the end names every line left out. A short line ending
     // in a bare value has "--" in its missing fields: not a number for Used.
     EXPECT_EQ(env.prompts(), QStringList({"Conversion complete\r1 cards were added\r\r"
@@ -373,14 +373,14 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     const QString master = env.file("m.txt");
     qvtest::writeFile(master, ";Master DB\r\n");
     env.Ui.OpenFileAnswers = {master};
-    ImportTextToDatabase(env.State, Deck);
+    ImportTextToDatabase(env.State, DatabaseKind::Deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid Deck text file."));
     EXPECT_EQ(env.Ui.SaveFileCount, 0);
 
     const QString bad = env.file("b.txt");
     qvtest::writeFile(bad, "Deck\r\n");
     env.Ui.OpenFileAnswers = {bad};
-    ImportTextToDatabase(env.State, Deck);
+    ImportTextToDatabase(env.State, DatabaseKind::Deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid text file."));
 
     const QString deckText = env.file("d.txt");
@@ -389,7 +389,7 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     CreateInventoryDB(env.State, inv);
     env.Ui.OpenFileAnswers = {deckText};
     env.Ui.SaveFileAnswers = {inv};
-    ImportTextToDatabase(env.State, Deck);
+    ImportTextToDatabase(env.State, DatabaseKind::Deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
     EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create/append"));
 
@@ -397,7 +397,7 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     const QString deck = env.file("new.mdb");
     env.Ui.OpenFileAnswers = {deckText};
     env.Ui.SaveFileAnswers = {deck};
-    ImportTextToDatabase(env.State, Deck);
+    ImportTextToDatabase(env.State, DatabaseKind::Deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r0 cards were added"));
     EXPECT_EQ(env.State.Slots.DBName[1], deck);
 }
@@ -406,13 +406,13 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
 {
     const QString src = env.file("lang.mdb");
     CreateLanguageDB(env.State, src);
-    fill(src, Language, 30);
+    fill(src, DatabaseKind::Language, 30);
     const QString text = env.file("lang.txt");
-    ASSERT_EQ(WriteDatabaseText(env.State, src, Language, "SELECT * FROM Cards ", text), 30);
+    ASSERT_EQ(WriteDatabaseText(env.State, src, DatabaseKind::Language, "SELECT * FROM Cards ", text), 30);
 
     // Importing into the same file: every name is a duplicate.
     env.Ui.Messages.clear();
-    ASSERT_EQ(ImportTextFile(env.State, Language, text, src), 0);
+    ASSERT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, src), 0);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.prompts().first().startsWith(QStringLiteral("Conversion complete\r0 cards were added\r\r"
                                                                 "30 lines could not be imported:\r"
@@ -427,7 +427,7 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
         if (++calls == 2)
             env.Ui.Box.ButtonClicked();
     };
-    EXPECT_EQ(ImportTextFile(env.State, Language, text, target), -1);
+    EXPECT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, target), -1);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_TRUE(TransferEnv::rows(target).empty());
 
@@ -435,7 +435,7 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     // half-built file is left beside it.
     calls = 0;
     const QString fresh = env.file("fresh.mdb");
-    EXPECT_EQ(ImportTextFile(env.State, Language, text, fresh), -1);
+    EXPECT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, fresh), -1);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
@@ -445,7 +445,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     const QString deck = env.file("Cards.old/my deck.mdb");
     QDir().mkpath(env.file("Cards.old"));
     CreateDeckDB(env.State, deck);
-    fill(deck, Deck, 3);
+    fill(deck, DatabaseKind::Deck, 3);
     AddRow(deck, {{"Qty", 1}, {"Name", "Other"}, {"Edition", "ZZ"}, {"PrintFormat", "NF"}});
     // Open in the bottom grid: closed for the export, shown there again.
     LoadDatabaseFile(env.State, 2, deck);
@@ -498,7 +498,7 @@ TEST_F(DatabaseTextFiles, ADamagedFileGivesOneSummary)
     const QString text = env.file("random.txt");
     qvtest::writeFile(text, bytes);
     env.Ui.Messages.clear();
-    ImportTextFile(env.State, Deck, text, env.file("random.mdb"));
+    ImportTextFile(env.State, DatabaseKind::Deck, text, env.file("random.mdb"));
     ASSERT_EQ(env.Ui.Messages.size(), 1u) << env.prompts().mid(0, 3).join("|").toStdString();
     const QString summary = env.prompts().first();
     EXPECT_TRUE(summary.startsWith("Conversion complete\r")) << summary.toStdString();
@@ -533,7 +533,7 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
     AddRow(source, {{"Qty", 1}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
 
     const std::pair<const char*, std::function<void(const QString&)>> commands[] = {
-        {"whole-database text", [&](const QString& t) { ImportTextFile(env.State, Deck, deckText, t); }},
+        {"whole-database text", [&](const QString& t) { ImportTextFile(env.State, DatabaseKind::Deck, deckText, t); }},
         {"deck list", [&](const QString& t) { ImportDeckList(env.State, dec, t); }},
         {"copy", [&](const QString& t) { EXPECT_EQ(CopyDatabaseRecords(env.State, source, t), -1); }},
     };
@@ -603,7 +603,7 @@ TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
              env.Ui.SaveFileAnswers = {dec};
              ExportApprenticeDeck(env.State);
          }},
-        {text, [&] { EXPECT_EQ(WriteDatabaseText(env.State, deck, Deck, "SELECT * FROM Cards", text), -1); }},
+        {text, [&] { EXPECT_EQ(WriteDatabaseText(env.State, deck, DatabaseKind::Deck, "SELECT * FROM Cards", text), -1); }},
     };
     for (const auto& [target, run] : commands) {
         SCOPED_TRACE(target.toStdString());
@@ -622,22 +622,22 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
 {
     struct Case {
         const char* File;
-        int Kind;
+        DatabaseKind Kind;
         int Rows;
         bool SameBytesBack;
     } cases[] = {
-        {"database_text/stompy_deck.txt", Deck, 8, true},
-        {"database_text/binder_inventory.txt", Inventory, 5, true},
-        {"database_text/older_master_undoubled_quotes.txt", Master, 3, false},
+        {"database_text/stompy_deck.txt", DatabaseKind::Deck, 8, true},
+        {"database_text/binder_inventory.txt", DatabaseKind::Inventory, 5, true},
+        {"database_text/older_master_undoubled_quotes.txt", DatabaseKind::Master, 3, false},
     };
-    std::map<int, QString> imported;
+    std::map<DatabaseKind, QString> imported;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
-        const QString db = env.file(QStringLiteral("sample%1.mdb").arg(c.Kind));
+        const QString db = env.file(QStringLiteral("sample%1.mdb").arg(KindNumber(c.Kind)));
         env.Ui.Messages.clear();
         ASSERT_EQ(ImportTextFile(env.State, c.Kind, qvtest::fixture(c.File), db), c.Rows)
             << env.prompts().join("|").toStdString();
-        const QString back = env.file(QStringLiteral("back%1.txt").arg(c.Kind));
+        const QString back = env.file(QStringLiteral("back%1.txt").arg(KindNumber(c.Kind)));
         ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back), c.Rows);
         if (c.SameBytesBack) {
             EXPECT_EQ(qvtest::readFile(back), qvtest::readFile(qvtest::fixture(c.File)));
@@ -646,22 +646,22 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
     }
 
     struct Value {
-        int Kind;
+        DatabaseKind Kind;
         const char* Name;
         const char* Field;
         QVariant Want;
     } values[] = {
-        {Deck, "Grizzly Bears", "Note", QString::fromUtf8("from the \"starter\" box")},
-        {Deck, "Fog", "Note", QString::fromUtf8("two main,\r\ntwo side")},
-        {Deck, "Fog", "Sideboard", 2},
-        {Deck, "Giant Growth", "LangName", QString::fromUtf8("Riesenwuchs")},
-        {Deck, "Forest", "LangName", QString::fromUtf8("Forest (1)")},
-        {Inventory, "Llanowar Elves", "Note", QString::fromUtf8("Andr\xc3\xa9's trade, 1998")},
-        {Inventory, "Llanowar Elves", "Buy", QVariant()},
-        {Inventory, "Shivan Dragon", "Note", QString::fromUtf8("kept in a top loader, \"mint\"")},
-        {Inventory, "Giant Growth", "PrintFormat", QString::fromUtf8("F")},
-        {Master, "Black Knight", "Misc", QString::fromUtf8("the \"first strike\" one")},
-        {Master, "Island (1)", "Seq", 211},
+        {DatabaseKind::Deck, "Grizzly Bears", "Note", QString::fromUtf8("from the \"starter\" box")},
+        {DatabaseKind::Deck, "Fog", "Note", QString::fromUtf8("two main,\r\ntwo side")},
+        {DatabaseKind::Deck, "Fog", "Sideboard", 2},
+        {DatabaseKind::Deck, "Giant Growth", "LangName", QString::fromUtf8("Riesenwuchs")},
+        {DatabaseKind::Deck, "Forest", "LangName", QString::fromUtf8("Forest (1)")},
+        {DatabaseKind::Inventory, "Llanowar Elves", "Note", QString::fromUtf8("Andr\xc3\xa9's trade, 1998")},
+        {DatabaseKind::Inventory, "Llanowar Elves", "Buy", QVariant()},
+        {DatabaseKind::Inventory, "Shivan Dragon", "Note", QString::fromUtf8("kept in a top loader, \"mint\"")},
+        {DatabaseKind::Inventory, "Giant Growth", "PrintFormat", QString::fromUtf8("F")},
+        {DatabaseKind::Master, "Black Knight", "Misc", QString::fromUtf8("the \"first strike\" one")},
+        {DatabaseKind::Master, "Island (1)", "Seq", 211},
     };
     for (const Value& v : values) {
         SCOPED_TRACE(std::string(v.Name) + " " + v.Field);
@@ -677,6 +677,6 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
             }
         EXPECT_TRUE(found);
     }
-    EXPECT_TRUE(qvtest::readFile(env.file(QStringLiteral("back%1.txt").arg(int(Master))))
+    EXPECT_TRUE(qvtest::readFile(env.file(QStringLiteral("back%1.txt").arg(int(DatabaseKind::Master))))
                     .contains(",\"the \"\"first strike\"\" one\","));
 }

@@ -128,7 +128,7 @@ TEST_F(TransferTest, FirstPassRefusalsAndIncompleteRows)
 
     // A deck of the earlier layout (no PrintFormat).
     const QString old = file("old.mdb");
-    MakeEarlierLayout(old, Deck);
+    MakeEarlierLayout(old, DatabaseKind::Deck);
     AddRow(old, {{"Name", "Shock"}, {"Qty", 1}, {"Edition", "TE"}, {"Rarity", "C"}});
     EXPECT_FALSE(PrelimImportAnalysis(State, old, none));
     EXPECT_EQ(prompts().back(), "This Deck is an old-format. Please convert it by loading into the grid.\r\n"

@@ -95,7 +95,7 @@ struct Env : TransferEnv {
     }
     ~Env() { dao::SetOpenNotice({}); }
 
-    QString cardFile(const QString& name, int kind)
+    QString cardFile(const QString& name, DatabaseKind kind)
     {
         return qvtest::CardFileBuilder(file(name))
             .Create([kind](const QString& p) {
@@ -117,66 +117,66 @@ struct Env : TransferEnv {
 // A writing command: the kind of file it writes, and the command run on it.
 struct Command {
     const char* what;
-    int kind;
+    DatabaseKind kind;
     std::function<void(Env& env, const QString& target)> run;
 };
 
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> c = {
-        {"deck list import", Deck,
+        {"deck list import", DatabaseKind::Deck,
          [](Env& e, const QString& t) { ImportDeckList(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
-        {"price merge", Inventory,
+        {"price merge", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              MergePriceListFile(e.State, GenericList, e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
                                 QStringLiteral("SELECT * FROM Cards "));
          }},
-        {"scale values", Inventory,
+        {"scale values", DatabaseKind::Inventory,
          [](Env& e, const QString& t) { ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f); }},
-        {"copy prices", Inventory, [](Env& e, const QString& t) { CopyPricesInto(e.State, e.MasterPath, t); }},
-        {"deck into inventory", Inventory,
+        {"copy prices", DatabaseKind::Inventory, [](Env& e, const QString& t) { CopyPricesInto(e.State, e.MasterPath, t); }},
+        {"deck into inventory", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString deck = qvtest::CardFileBuilder(e.file("transfer.mdb"))
                                       .Create([](const QString& p) {
                                           AppState st;
-                                          CreateCardFileOfKind(st, Deck, p);
+                                          CreateCardFileOfKind(st, DatabaseKind::Deck, p);
                                       })
                                       .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Qty", 1}, {"PrintFormat", "NF"}})
                                       .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 2}, {"PrintFormat", "NF"}})
                                       .Build();
              FinalImportAnalysis(e.State, deck, t, true);
          }},
-        {"text import", Inventory,
+        {"text import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
-             const QString source = e.cardFile("text-source.mdb", Inventory);
+             const QString source = e.cardFile("text-source.mdb", DatabaseKind::Inventory);
              const QString txt = e.file("cards.txt");
              if (!QFile::exists(txt))
-                 WriteDatabaseText(e.State, source, Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
-             ImportTextFile(e.State, Inventory, txt, t);
+                 WriteDatabaseText(e.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
+             ImportTextFile(e.State, DatabaseKind::Inventory, txt, t);
          }},
-        {"field import", Inventory,
+        {"field import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              ImportFieldText(e.State, e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"), t, "Value");
          }},
-        {"combine duplicates", Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, Inventory); }},
-        {"copy database", Inventory,
-         [](Env& e, const QString& t) { CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", Inventory), t); }},
-        {"copy fields", Inventory,
+        {"combine duplicates", DatabaseKind::Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, DatabaseKind::Inventory); }},
+        {"copy database", DatabaseKind::Inventory,
+         [](Env& e, const QString& t) { CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", DatabaseKind::Inventory), t); }},
+        {"copy fields", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString source = qvtest::CardFileBuilder(e.file("fields-source.mdb"))
                                         .Create([](const QString& p) {
                                             AppState st;
-                                            CreateCardFileOfKind(st, Inventory, p);
+                                            CreateCardFileOfKind(st, DatabaseKind::Inventory, p);
                                         })
                                         .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Value", 5}, {"PrintFormat", "NF"}})
                                         .Build();
              CopyFieldValues(e.State, source, t, {QStringLiteral("Value")});
          }},
-        {"compact", Inventory, [](Env&, const QString& t) { CompactRepairFile(t); }},
-        {"sealed save", Deck,
+        {"compact", DatabaseKind::Inventory, [](Env&, const QString& t) { CompactRepairFile(t); }},
+        {"sealed save", DatabaseKind::Deck,
          [](Env& e, const QString& t) {
              e.Ui.MessageAnswers = {msgresult::Yes, msgresult::Yes};
-             SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, Deck, t);
+             SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, DatabaseKind::Deck, t);
          }},
     };
     return c;
@@ -228,7 +228,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
 TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
 {
     Env env;
-    const QString source = env.cardFile("source.mdb", Inventory);
+    const QString source = env.cardFile("source.mdb", DatabaseKind::Inventory);
     qvtest::Plant(source, QString::fromLatin1(kPlanted[0].sql));
     const QByteArray before = qvtest::FileHash(source);
     const QString target = env.file("clean.mdb");
@@ -331,7 +331,7 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
         for (const Planted& p : kPlanted) {
             SCOPED_TRACE(std::string(c.what) + " / " + p.what);
             Env env;
-            const QString target = env.cardFile("target.mdb", Deck);
+            const QString target = env.cardFile("target.mdb", DatabaseKind::Deck);
             qvtest::PlantCase(target, p.sql, p.pattern, p.replacement);
             const QByteArray before = qvtest::FileHash(target);
             const QStringList prompts = runInWindow(c, target);
@@ -341,9 +341,9 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
             } else {
                 EXPECT_EQ(prompts.join("\n").toStdString(), "");
                 Env clean;
-                const QString twin = clean.cardFile("target.mdb", Deck);
+                const QString twin = clean.cardFile("target.mdb", DatabaseKind::Deck);
                 runInWindow(c, twin);
-                EXPECT_NE(madeRows(twin), madeRows(clean.cardFile("untouched.mdb", Deck))) << "the command wrote nothing";
+                EXPECT_NE(madeRows(twin), madeRows(clean.cardFile("untouched.mdb", DatabaseKind::Deck))) << "the command wrote nothing";
                 EXPECT_EQ(madeRows(target), madeRows(twin));
                 EXPECT_EQ(qvtest::FileRows(target).filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
             }

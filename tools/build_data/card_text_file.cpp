@@ -27,10 +27,10 @@ bool fail(QString* error, const QString& text)
 
 QString where(const QString& path, int line) { return path + QLatin1Char(':') + QString::number(line) + QStringLiteral(": "); }
 
-// The kind whose Cards fields are exactly these names, in order; 0 when none.
-int kindOfHeader(const QStringList& names)
+// The kind whose Cards fields are exactly these names, in order; None when none.
+DatabaseKind kindOfHeader(const QStringList& names)
 {
-    for (int kind : {Master, Language, Inventory, Deck}) {
+    for (DatabaseKind kind : {DatabaseKind::Master, DatabaseKind::Language, DatabaseKind::Inventory, DatabaseKind::Deck}) {
         const auto layout = CardsLayout(kind);
         if (qsizetype(layout.size()) != names.size())
             continue;
@@ -40,7 +40,7 @@ int kindOfHeader(const QStringList& names)
         if (same)
             return kind;
     }
-    return 0;
+    return DatabaseKind::None;
 }
 
 // The last message the database code showed, when the messages are recorded.
@@ -51,11 +51,11 @@ QString lastMessage(AppState& state)
     return QString();
 }
 
-bool createEmpty(AppState& state, int kind, const QString& target, QString* error)
+bool createEmpty(AppState& state, DatabaseKind kind, const QString& target, QString* error)
 {
     if (QFileInfo::exists(target))
         return fail(error, target + QStringLiteral(": the file exists already"));
-    const int16_t ok = kind == 0 ? CreateRulingsDB(state, target) : CreateCardFileOfKind(state, kind, target);
+    const int16_t ok = kind == DatabaseKind::None ? CreateRulingsDB(state, target) : CreateCardFileOfKind(state, kind, target);
     if (ok)
         return true;
     const QString why = lastMessage(state);
@@ -102,9 +102,9 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         const QStringList values = line.split(QLatin1Char('\t'));
-        if (file.Kind == 0) {
+        if (file.Kind == DatabaseKind::None) {
             file.Kind = kindOfHeader(values);
-            if (file.Kind == 0)
+            if (file.Kind == DatabaseKind::None)
                 return fail(Error, where(path, number) +
                                        QStringLiteral("the header does not name the fields of a card database: ") + line);
             for (const CardFieldDef& def : CardsLayout(file.Kind))
@@ -118,7 +118,7 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
         file.Rows.append(values);
         file.LineNumbers.append(number);
     }
-    if (file.Kind == 0)
+    if (file.Kind == DatabaseKind::None)
         return fail(Error, path + QStringLiteral(": no header line"));
     *out = std::move(file);
     return true;
@@ -202,7 +202,7 @@ bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QSt
         seen.insert(e.Name.toCaseFolded());
     }
 
-    if (!createEmpty(state, 0, Target, Error))
+    if (!createEmpty(state, DatabaseKind::None, Target, Error))
         return false;
     DatabasePtr db;
     RecordsetPtr rs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/database_kinds.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ struct AppState;
 // ignored): that line tells the kind (master, language, inventory or deck).
 struct CardTextFile {
     QString Path;
-    int Kind = 0;                // DatabaseKind
+    DatabaseKind Kind = DatabaseKind::None;
     QStringList Fields;          // as in the kind's layout
     QList<QStringList> Rows;     // each with Fields.size() values
     QList<int> LineNumbers;      // 1-based line of each row

@@ -86,11 +86,11 @@ int main(int argc, char** argv)
     CardTextFile languageText;
     if (!ReadCardTextFile(source.absoluteFilePath(QStringLiteral("master.txt")), &masterText, &error))
         return failed(error);
-    if (masterText.Kind != 3)
+    if (masterText.Kind != DatabaseKind::Master)
         return failed(masterText.Path + QStringLiteral(": not a master card list"));
     if (!ReadCardTextFile(source.absoluteFilePath(QStringLiteral("language.txt")), &languageText, &error))
         return failed(error);
-    if (languageText.Kind != 4)
+    if (languageText.Kind != DatabaseKind::Language)
         return failed(languageText.Path + QStringLiteral(": not a list of foreign card names"));
 
     QStringList cardNames;

@@ -52,7 +52,7 @@ void frmManaCurve::Draw_Mana_Curve(bool clear)
     const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
     if (clear || path.isEmpty()) {
         shows_ = Shows::NoDatabase;
-    } else if (GetDBKind(state_, path, false) != Deck) {
+    } else if (GetDBKind(state_, path, false) != DatabaseKind::Deck) {
         shows_ = Shows::NotADeck;
     } else {
         // A file that cannot be read shows an empty chart.

@@ -244,7 +244,7 @@ void SealedDeck::SaveText_Click()
 
 void SealedDeck::SaveDeck_Click(int Index)
 {
-    SaveSealedPool(state_, Lines(), Index == 0 ? int16_t(Deck) : int16_t(Inventory));
+    SaveSealedPool(state_, Lines(), Index == 0 ? DatabaseKind::Deck : DatabaseKind::Inventory);
     activateWindow();
 }
 

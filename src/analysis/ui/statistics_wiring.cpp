@@ -26,7 +26,7 @@ void ShowDrawProbability(Main& main)
         SoundBeep(st, msgstyle::Exclamation);
         return;
     }
-    if (st.Slots.DBKind[size_t(g)] != Deck) {
+    if (st.Slots.DBKind[size_t(g)] != DatabaseKind::Deck) {
         ShowMessage(st, QStringLiteral("The active database is not a Deck"), msgstyle::Exclamation);
         return;
     }

@@ -129,7 +129,7 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
 bool StatsForm::isDeck() const
 {
     const int g = state_.CurGrid;
-    return (g == 1 || g == 2) && state_.Slots.DBKind[size_t(g)] == Deck;
+    return (g == 1 || g == 2) && state_.Slots.DBKind[size_t(g)] == DatabaseKind::Deck;
 }
 
 bool StatsForm::Form_Load()

@@ -215,7 +215,7 @@ bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode, QWidget* 
         SoundBeep(state, msgstyle::Question);
         return false;
     }
-    if (state.Slots.DBKind[grid] == Master && gridLocked) {
+    if (state.Slots.DBKind[grid] == DatabaseKind::Master && gridLocked) {
         ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
         return false;
     }

@@ -41,11 +41,11 @@ void ColumnPopupAction(Main& main, int Item)
     try {
         switch (Item) {
         case 0: {
-            const int kind = st.Slots.DBKind[size_t(gi)];
+            const DatabaseKind kind = st.Slots.DBKind[size_t(gi)];
             QStringList fields;
             for (int c = 0; c < GetFieldCount(kind) && c < g->Cols(); ++c)
                 fields << g->Column(c).DataField();
-            if (kind < 1 || kind > 4)
+            if (kind == DatabaseKind::None)
                 return;
             QString& order = st.Paths.SortOrder[size_t(kind)];
             const std::optional<QString> next = SortOrderForColumn(order, g->Column(col).DataField(), fields);
@@ -84,8 +84,8 @@ void ColumnPopupAction(Main& main, int Item)
                 return;
             g->Column(col).SetPosition(0);
             g->SetSplitterPos(1);
-            const int kind = st.Slots.DBKind[size_t(gi)];
-            if (kind >= 1 && kind < int(st.Settings.FixedColumns.size()))
+            const DatabaseKind kind = st.Slots.DBKind[size_t(gi)];
+            if (kind != DatabaseKind::None)
                 st.Settings.FixedColumns[size_t(kind)] = 1;
             break;
         }

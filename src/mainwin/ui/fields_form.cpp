@@ -107,17 +107,17 @@ void FieldsForm::Form_Load()
         chooserKind_ = state_.Slots.DBKind[at(std::clamp(state_.CurGrid, 0, 2))];
         break;
     case ArrangePrintFields:
-        chooserKind_ = pfKind_;
+        chooserKind_ = KindFromNumber(pfKind_);
         break;
     case PickImportField:
     case PickExportField:
         chooserKind_ = GetDBKind(state_, request_.Text);
         break;
     case PickLanguage:
-        chooserKind_ = Language;
+        chooserKind_ = DatabaseKind::Language;
         break;
     default:
-        chooserKind_ = 0;
+        chooserKind_ = DatabaseKind::None;
         break;
     }
     chooserCount_ = mode == PickLanguage ? std::clamp(state_.LanguageCount, 0, int(state_.LanguageDefs.size()))
@@ -127,7 +127,7 @@ void FieldsForm::Form_Load()
     QStringList captions;
     QList<bool> checked;
     QList<bool> enabled;
-    const int kind = std::clamp(chooserKind_, 0, PrintFormatType::Kinds - 1);
+    const DatabaseKind kind = chooserKind_;
     switch (mode) {
     case PickColumns:
         for (int i = 0; grid_ && i < chooserCount_; ++i) {
@@ -144,12 +144,12 @@ void FieldsForm::Form_Load()
             chooserCount_ = 0;
         break;
     case ArrangePrintFields:
-        if (!setup_ || kind < 1)
+        if (!setup_ || kind == DatabaseKind::None)
             chooserCount_ = 0;
         for (int i = 0; i < chooserCount_ && i < PrintFormatType::Slots; ++i) {
-            captions << setup_->FieldName[at(kind)][at(i)];
-            sortList_->addItem(setup_->FieldName[at(kind)][at(i)]);
-            checked << (setup_->Visible[at(kind)][at(i)] != 0);
+            captions << setup_->FieldName[KindIndex(kind)][at(i)];
+            sortList_->addItem(setup_->FieldName[KindIndex(kind)][at(i)]);
+            checked << (setup_->Visible[KindIndex(kind)][at(i)] != 0);
             enabled << true;
         }
         break;
@@ -172,7 +172,7 @@ void FieldsForm::Form_Load()
     case PickImportField:
     case PickExportField:
         for (int i = 0; i < chooserCount_ && i < PrintFormatType::Slots; ++i) {
-            const QString name = state_.PrintFormats.FieldName[at(kind)][at(i)];
+            const QString name = state_.PrintFormats.FieldName[KindIndex(kind)][at(i)];
             captions << name;
             checked << false;
             const QString t = name.trimmed();
@@ -276,8 +276,8 @@ void FieldsForm::SwapFieldEntries(int p, int q)
 {
     if (p < 0 || q < 0 || p >= chooserCount_ || q >= chooserCount_)
         return;
-    if (setup_ && chooserKind_ >= 1 && chooserKind_ < PrintFormatType::Kinds) {
-        const size_t k = at(chooserKind_);
+    if (setup_ && chooserKind_ != DatabaseKind::None) {
+        const size_t k = KindIndex(chooserKind_);
         std::swap(setup_->FieldName[k][at(p)], setup_->FieldName[k][at(q)]);
         std::swap(setup_->AsciiTabStop[k][at(p)], setup_->AsciiTabStop[k][at(q)]);
         std::swap(setup_->FieldLength[k][at(p)], setup_->FieldLength[k][at(q)]);
@@ -370,10 +370,10 @@ void FieldsForm::Form_Unload()
             ::SaveGridLayout(state_, grid_, state_.CurGrid);
             break;
         case ArrangePrintFields:
-            if (!setup_ || chooserKind_ < 1 || chooserKind_ >= PrintFormatType::Kinds)
+            if (!setup_ || chooserKind_ == DatabaseKind::None)
                 break;
             for (int i = 0; i < chooserCount_ && i < PrintFormatType::Slots; ++i)
-                setup_->Visible[at(chooserKind_)][at(i)] = checks_[i]->isChecked() ? 1 : 0;
+                setup_->Visible[KindIndex(chooserKind_)][at(i)] = checks_[i]->isChecked() ? 1 : 0;
             break;
         case PickCopyFields: {
             QString answer;

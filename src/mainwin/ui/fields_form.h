@@ -62,7 +62,7 @@ public:
                                   PrintFormatType* setupFormats = nullptr, int pfKind = 0);
     const FieldsAnswer& Answer() const { return answer_; }
 
-    int ChooserKind() const { return chooserKind_; }
+    DatabaseKind ChooserKind() const { return chooserKind_; }
     int ChooserCount() const { return chooserCount_; }
     QCheckBox* Check(int i) const;
     QListWidget* SortList() const { return sortList_; }
@@ -97,7 +97,7 @@ private:
     DataGrid* grid_;
     PrintFormatType* setup_;
     int pfKind_;
-    int chooserKind_ = 0;
+    DatabaseKind chooserKind_ = DatabaseKind::None;
     int chooserCount_ = 0;
     int dragIndex_ = -1;
     int dragRowHeight_ = 0;

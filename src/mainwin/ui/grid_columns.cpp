@@ -30,7 +30,7 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
 {
     if (!grid || (index != 1 && index != 2))
         return;
-    const int kind = state.Slots.DBKind[at(index)];
+    const DatabaseKind kind = state.Slots.DBKind[at(index)];
     const int n = GetFieldCount(kind);
     try {
         for (int i = 0; i < n && i < grid->Cols(); ++i) {
@@ -69,11 +69,11 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
         grid->SetBackColorEven(s.BackColorEven[at(index)]);
         grid->SetForeColorOdd(s.ForeColorOdd[at(index)]);
         grid->SetBackColorOdd(s.BackColorOdd[at(index)]);
-        if (kind >= 1 && kind <= 4)
-            grid->SetSplitterPos(s.FixedColumns[at(kind)]);
+        if (kind != DatabaseKind::None)
+            grid->SetSplitterPos(s.FixedColumns[KindIndex(kind)]);
         state.Slots.QtyColumn[at(index)] = -1;
-        if (kind >= 1 && kind <= 4)
-            state.Slots.QtyColumn[at(index)] = FindQtyColumn(state.ColumnSettings[at(kind)], n);
+        if (kind != DatabaseKind::None)
+            state.Slots.QtyColumn[at(index)] = FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n);
     } catch (const VbError& e) {
         ShowMessage(state,
                     QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")
@@ -86,11 +86,11 @@ void SaveGridLayout(AppState& state, DataGrid* grid, int index)
 {
     if (!grid || (index != 1 && index != 2) || grid->Cols() < 3)
         return;
-    const int kind = state.Slots.DBKind[at(index)];
-    if (kind < 1 || kind > 4)
+    const DatabaseKind kind = state.Slots.DBKind[at(index)];
+    if (kind == DatabaseKind::None)
         return;
     const int n = GetFieldCount(kind);
-    ColumnLayout& L = state.ColumnSettings[at(kind)];
+    ColumnLayout& L = state.ColumnSettings[KindIndex(kind)];
     try {
         grid->Scroll(-99, 0);
         for (int c = 0; c < n; ++c) {
@@ -102,8 +102,8 @@ void SaveGridLayout(AppState& state, DataGrid* grid, int index)
             L.Name[at(c)] = ref.DataField();
             L.Visible[at(c)] = ref.Visible() ? -1 : 0;
         }
-        state.Settings.RowHeight[at(kind)] = to16(grid->RowHeight());
-        state.Settings.FixedColumns[at(kind)] = static_cast<int16_t>(grid->SplitterPos());
+        state.Settings.RowHeight[KindIndex(kind)] = to16(grid->RowHeight());
+        state.Settings.FixedColumns[KindIndex(kind)] = static_cast<int16_t>(grid->SplitterPos());
     } catch (const VbError& e) {
         ShowMessage(state, e.description(), msgstyle::Critical);
     }

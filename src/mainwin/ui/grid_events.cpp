@@ -32,7 +32,7 @@ constexpr int KeyPgUp = 33, KeyPgDn = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 3
 bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The size of a Text field of the kind's Cards layout; 0 when it has none.
-int fieldSize(int kind, const char* field)
+int fieldSize(DatabaseKind kind, const char* field)
 {
     for (const CardFieldDef& f : CardsLayout(kind))
         if (qstricmp(f.Name, field) == 0)
@@ -79,14 +79,14 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 
 bool GridEvents::QtyKind(int index) const
 {
-    const int kind = main_.State().Slots.DBKind[at(index)];
-    return !main_.State().Slots.DBName[at(index)].isEmpty() && (kind == Deck || kind == Inventory);
+    const DatabaseKind kind = main_.State().Slots.DBKind[at(index)];
+    return !main_.State().Slots.DBName[at(index)].isEmpty() && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
 }
 
 bool GridEvents::MasterLocked(int index) const
 {
     const AppState& s = main_.State();
-    return s.Slots.DBKind[at(index)] == Master && !IsOn(s.Settings.AllowEdits);
+    return s.Slots.DBKind[at(index)] == DatabaseKind::Master && !IsOn(s.Settings.AllowEdits);
 }
 
 bool GridEvents::RefusedAsReadOnly(int index)
@@ -235,7 +235,7 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
         return;
     }
     if (key == KeyLeft || key == KeyRight) {
-        if (main_.State().Slots.DBKind[at(index)] == Master && LockButtonDown(index) && !g->DataChanged()) {
+        if (main_.State().Slots.DBKind[at(index)] == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
             *keyCode = 0;
         }
@@ -517,7 +517,7 @@ void GridEvents::RowColChange(int index, Bookmark, int)
         TraceCaught("redrawing the windows that follow the grid");
     }
     const int q = st.Slots.QtyColumn[at(index)];
-    if (st.Slots.DBKind[at(index)] == Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())
+    if (st.Slots.DBKind[at(index)] == DatabaseKind::Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())
         return;
     DataGrid* g = main_.Grid(index);
     try {

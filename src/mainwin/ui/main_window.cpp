@@ -862,7 +862,7 @@ void Main::ShowStatistics(int index)
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (state_.Slots.DBKind[at(index)] == Language) {
+    if (state_.Slots.DBKind[at(index)] == DatabaseKind::Language) {
         ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
@@ -926,7 +926,7 @@ bool Main::RecountGrid(int grid)
     if (!IsGrid(grid))
         return false;
     DataControl* c = cardData_[at(grid)];
-    const int16_t kind = state_.Slots.DBKind[at(grid)];
+    const DatabaseKind kind = state_.Slots.DBKind[at(grid)];
     if (!c->Database() || c->RecordSource().trimmed().isEmpty())
         return false;
     try {

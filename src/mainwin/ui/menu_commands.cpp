@@ -193,7 +193,7 @@ void CreateDatabaseCommand(Main& main, int index)
     AppState& st = main.State();
     SlotState& s = st.Slots;
     const int g = activeGrid(st);
-    const int requested = index == 1 ? Deck : Inventory;
+    const DatabaseKind requested = index == 1 ? DatabaseKind::Deck : DatabaseKind::Inventory;
     const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
                                      : QStringLiteral("Choose an Inventory List to create or append to");
     const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
@@ -203,11 +203,11 @@ void CreateDatabaseCommand(Main& main, int index)
     int16_t flags = 0;
     try {
         flags = CloseDatabaseFile(st, path);
-        int kind = requested;
+        DatabaseKind kind = requested;
         if (QFileInfo::exists(path)) {
             const CardFileKind found = CardFileKindOf(path); // the message below is the only one
             kind = found.Kind;
-            if (kind == NoKind) {
+            if (kind == DatabaseKind::None) {
                 // Not a card file: nothing is loaded, and the slots that held it get it back.
                 ShowMessage(st,
                             found.Refused ? found.Why
@@ -217,14 +217,14 @@ void CreateDatabaseCommand(Main& main, int index)
                 return;
             }
         } else {
-            const int16_t made = requested == Deck ? CreateDeckDB(st, path) : CreateInventoryDB(st, path);
+            const int16_t made = requested == DatabaseKind::Deck ? CreateDeckDB(st, path) : CreateInventoryDB(st, path);
             if (made == 0) {
                 ReopenDatabases(st, flags, 0, path);
                 return;
             }
         }
         // An inventory can take whole editions of the master list before it is shown.
-        if (index == 2 && kind == Inventory && !s.DBName[MasterDatabase].isEmpty())
+        if (index == 2 && kind == DatabaseKind::Inventory && !s.DBName[MasterDatabase].isEmpty())
             EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
         const QString previous = s.DBName[at(g)];
@@ -242,7 +242,7 @@ void CreateDatabaseCommand(Main& main, int index)
             }
             return;
         }
-        s.DBKind[at(g)] = int16_t(kind);
+        s.DBKind[at(g)] = kind;
         if (index >= 1 && index <= 2) {
             st.Paths.SortOrder[at(index)].clear();
             st.Paths.SelectFilter[at(index)].clear();

@@ -19,7 +19,7 @@ void MoveRow(Main& main, int grid, int direction)
     grid = grid <= 1 ? 1 : 2;
     st.CurGrid = grid;
     main.ActivateGrid(grid);
-    const int kind = st.Slots.DBKind[at(grid)];
+    const DatabaseKind kind = st.Slots.DBKind[at(grid)];
     if (st.Slots.DBName[at(grid)].isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;

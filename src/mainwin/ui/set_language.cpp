@@ -22,8 +22,8 @@ void SetCardLanguage(Main& main)
         return;
     }
     st.CurGrid = active;
-    const int kind = st.Slots.DBKind[size_t(active)];
-    if (kind != Deck && kind != Inventory) {
+    const DatabaseKind kind = st.Slots.DBKind[size_t(active)];
+    if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory) {
         ShowMessage(st, QStringLiteral("You can only set the language for User databases"), msgstyle::Exclamation);
         return;
     }

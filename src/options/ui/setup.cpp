@@ -728,7 +728,7 @@ void Setup::pt_browse_Click(int player)
                                           state_.Slots.DBName[3], state_.AppDir);
     if (path.isEmpty())
         return;
-    if (GetDBKind(state_, path) != 1) {
+    if (GetDBKind(state_, path) != DatabaseKind::Deck) {
         ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return;
     }

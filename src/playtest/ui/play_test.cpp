@@ -375,7 +375,7 @@ bool PlayTest::Form_Load()
             LoadDeck(o.Player1Deck.trimmed(), 1);
         } else {
             const int g = state_.ActiveGrid == 2 ? 2 : 1;
-            if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == 1)
+            if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == DatabaseKind::Deck)
                 LoadDeck(state_.Slots.DBName[size_t(g)], 1);
             else
                 ShowMessage(state_,

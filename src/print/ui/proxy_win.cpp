@@ -150,7 +150,7 @@ void ProxyWin::Form_Activate()
     if (!host_.Selection || host_.Selection->SelBookmarkCount(grid) == 0)
         return;
     try {
-        const int16_t kind = state_.Slots.DBKind[size_t(grid)];
+        const DatabaseKind kind = state_.Slots.DBKind[size_t(grid)];
         host_.Selection->ForEachSelectedRow(grid, [&](const QStringList& names, const QVariantList& values) {
             list_->addItem(ProxyQueueEntry(names, values, kind));
             return true;

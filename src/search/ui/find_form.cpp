@@ -46,7 +46,7 @@ FindForm::FindForm(AppState& state, SearchHost& host, QWidget* parent)
 
     auto* fieldsFrame = new QGroupBox(QStringLiteral("Search fields"), this);
     auto* fieldsGrid = new QGridLayout(fieldsFrame);
-    const std::array<FindFieldBox, FindFieldCount> design = FindFieldBoxes(0);
+    const std::array<FindFieldBox, FindFieldCount> design = FindFieldBoxes(DatabaseKind::None);
     for (int i = 0; i < FindFieldCount; ++i) {
         auto* c = new QCheckBox(design[size_t(i)].Caption, fieldsFrame);
         c->setObjectName(QStringLiteral("searchfield%1").arg(i));
@@ -103,7 +103,7 @@ void FindForm::load()
         box->clear();
         box->addItems(FindSuggestions());
     }
-    kind_ = (grid_ == 1 || grid_ == 2) ? state_.Slots.DBKind[size_t(grid_)] : int16_t(0);
+    kind_ = (grid_ == 1 || grid_ == 2) ? state_.Slots.DBKind[size_t(grid_)] : DatabaseKind::None;
     const std::array<FindFieldBox, FindFieldCount> boxes = FindFieldBoxes(kind_);
     const std::array<int16_t, FindFieldCount> checks = FindDialogChecks(state_.FindState, kind_);
     for (int i = 0; i < FindFieldCount; ++i) {
@@ -172,7 +172,7 @@ void FindForm::OK_Button_Click()
             kept = criteria;
         }
         state_.FindCriteria = kept;
-        state_.FindCriteriaKind = kept.isEmpty() ? int16_t(0) : kind_;
+        state_.FindCriteriaKind = kept.isEmpty() ? DatabaseKind::None : kind_;
         StoreFindState(state_.FindState, checks, text1, text2, andOr);
         busy.reset();
         SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);

@@ -40,7 +40,7 @@ private:
     AppState& state_;
     SearchHost& host_;
     int grid_;
-    int16_t kind_ = 0;
+    DatabaseKind kind_ = DatabaseKind::None;
     std::array<QCheckBox*, FindFieldCount> searchField_{};
     std::array<QComboBox*, 2> searchBox_{};
     QPushButton* andOrBtn_ = nullptr;

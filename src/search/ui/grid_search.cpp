@@ -271,7 +271,7 @@ void GridSearch::ToggleFind(int grid)
         }
         SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, false);
         state_.FindCriteria.clear();
-        state_.FindCriteriaKind = 0;
+        state_.FindCriteriaKind = DatabaseKind::None;
         if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
             g->SelBookmarksClear();
     }
@@ -289,8 +289,8 @@ void GridSearch::FindNextMatch(int grid)
     // The last find may have been made on a grid of another kind, whose
     // fields this grid may lack: its input is applied again to this kind.
     QString criteria = state_.FindCriteria;
-    const int16_t kind = state_.Slots.DBKind[size_t(grid)];
-    if (!criteria.isEmpty() && state_.FindCriteriaKind != 0 && state_.FindCriteriaKind != kind) {
+    const DatabaseKind kind = state_.Slots.DBKind[size_t(grid)];
+    if (!criteria.isEmpty() && state_.FindCriteriaKind != DatabaseKind::None && state_.FindCriteriaKind != kind) {
         const FindStateType& f = state_.FindState;
         criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);
     }

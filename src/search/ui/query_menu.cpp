@@ -22,8 +22,8 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
     }
     if (index < 0 || index >= QuerySlots || index >= MaxQueries)
         return;
-    const int16_t kind = state.Slots.DBKind[size_t(grid)];
-    if (kind < 1 || kind > 4)
+    const DatabaseKind kind = state.Slots.DBKind[size_t(grid)];
+    if (kind == DatabaseKind::None)
         return;
     const size_t k = size_t(kind);
     BusyCursor busy;

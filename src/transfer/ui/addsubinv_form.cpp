@@ -167,7 +167,7 @@ void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, 
     deck.InitDir = appFolder;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString shown = state.Slots.DBName[g];
-    if (!shown.isEmpty() && GetDBKind(state, shown, false) == Deck) {
+    if (!shown.isEmpty() && GetDBKind(state, shown, false) == DatabaseKind::Deck) {
         deck.FileName = GetFileName(shown);
         if (!GetDirectory(shown).isEmpty())
             deck.InitDir = GetDirectory(shown);

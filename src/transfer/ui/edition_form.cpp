@@ -106,8 +106,8 @@ EditionForm::EditionForm(AppState& state, EditionChooserMode mode, const QString
 
     // A price merge into a deck or inventory also picks languages.
     if (mode == EditionChooserMode::MergeCloister) {
-        const int kind = GetDBKind(state, targetPath);
-        if (kind == Deck || kind == Inventory) {
+        const DatabaseKind kind = GetDBKind(state, targetPath);
+        if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
             for (int k = 0; k < state.LanguageCount && k < int(state.LanguageDefs.size()); ++k) {
                 auto* item = new QListWidgetItem(state.LanguageDefs[k].Name, langList_);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -61,7 +61,7 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
                                         0, s.DBName[g], s.DBName[MasterDatabase], appFolder(state));
     if (path.isEmpty())
         return;
-    if (GetDBKind(state, path) != Inventory) {
+    if (GetDBKind(state, path) != DatabaseKind::Inventory) {
         ShowMessage(state, QStringLiteral("This database is not an inventory database"), msgstyle::Information);
         return;
     }
@@ -85,7 +85,7 @@ void ConnectTransferCommands(Main& main)
         });
     });
     for (int kind : {1, 2, 3, 4})
-        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
+        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, KindFromNumber(kind)); });
     main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
     main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] {

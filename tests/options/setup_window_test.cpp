@@ -271,7 +271,7 @@ TEST(SetupWindow, ManaCurveOnTopReachesTheOpenChart)
     makeMaster(env.st, env.file("master.mdb"), 5);
     std::unique_ptr<Main> main = Start(env.st);
     ASSERT_TRUE(main);
-    frmManaCurve* chart = ShowManaCurveWindow(env.st, main.get());
+    frmManaCurve* chart = ShowManaCurveWindow(env.st, 1, main.get());
     ASSERT_NE(chart, nullptr);
     const bool before = chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     EXPECT_EQ(before, env.st.Settings.ManaCurveOnTop != 0);

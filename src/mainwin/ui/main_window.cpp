@@ -738,7 +738,8 @@ void Main::ActivateGrid(int index)
     SetTextColors(index);
     if (state_.ActiveGrid == index)
         return;
-    // The one place the user's active grid changes.
+    // Where the window makes a grid the user's active grid (opening a file
+    // into a slot is the other).
     state_.ActiveGrid = index;
     if (CardViewShown()) {
         if (OnRefreshCardView)

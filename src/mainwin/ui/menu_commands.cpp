@@ -385,8 +385,8 @@ void InstallMenuCommands(Main& main)
     };
 
     // The column pop-up: the item acts on the column selected when the menu
-    // opened, so the column stays selected until the item has run.
-    // The items act on the grid whose column header opened the menu.
+    // opened, so the column stays selected until the item has run, in the
+    // grid whose column header opened it.
     auto popupGrid = std::make_shared<int>(1);
     for (int n : {0, 1, 3, 5, 6, 8})
         main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [m, n, popupGrid] { ColumnPopupAction(*m, *popupGrid, n); });

@@ -14,15 +14,13 @@
 
 namespace {
 
-QString gridFile(const AppState& state)
+QString gridFile(const AppState& state, int g)
 {
-    const int g = state.CurGrid;
     return (g == 1 || g == 2) ? state.Slots.DBName[size_t(g)] : QString();
 }
 
-bool gridIsDeck(const AppState& state)
+bool gridIsDeck(const AppState& state, int g)
 {
-    const int g = state.CurGrid;
     return (g == 1 || g == 2) && state.Slots.DBKind[size_t(g)] == DatabaseKind::Deck;
 }
 
@@ -47,11 +45,11 @@ struct CardsFile {
 
 } // namespace
 
-bool LoadDeckCards(AppState& state, std::vector<DeckCopy>& copies, QStringList& lines)
+bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QStringList& lines)
 {
     copies.clear();
     try {
-        CardsFile deck(gridFile(state));
+        CardsFile deck(gridFile(state, grid));
         copies = LoadDeckCopies(*deck.cards, [&state](const QString& name, const QString& edition) {
             return GetMasterTourney(state, name, edition);
         });
@@ -67,7 +65,7 @@ bool LoadDeckCards(AppState& state, std::vector<DeckCopy>& copies, QStringList& 
     }
 }
 
-QStringList CheckInventory(AppState& state)
+QStringList CheckInventory(AppState& state, int grid)
 {
     QStringList lines{QStringLiteral("Inventory Check:")};
     const QString inventoryPath = state.Slots.DBName[DefaultInventory];
@@ -81,7 +79,7 @@ QStringList CheckInventory(AppState& state)
         DatabasePtr inventory = ws.OpenDatabase(inventoryPath, false, true);
         std::vector<DeckNeed> needs;
         {
-            CardsFile deck(gridFile(state));
+            CardsFile deck(gridFile(state, grid));
             needs = SumDeckByName(*deck.cards);
         }
         lines.append(InventoryCheckLines(needs, [&](const QString& name) {
@@ -97,9 +95,9 @@ QStringList CheckInventory(AppState& state)
     return lines;
 }
 
-QStringList CheckLegality(AppState& state, int format, std::vector<DeckCopy>& copies)
+QStringList CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies)
 {
-    if (!gridIsDeck(state)) {
+    if (!gridIsDeck(state, grid)) {
         ShowMessage(state, QStringLiteral("This is not a Deck"), msgstyle::Exclamation);
         return {};
     }
@@ -111,7 +109,7 @@ QStringList CheckLegality(AppState& state, int format, std::vector<DeckCopy>& co
     }
     BusyCursor busy;
     QStringList lines{QString(), f.Heading};
-    if (!LoadDeckCards(state, copies, lines))
+    if (!LoadDeckCards(state, grid, copies, lines))
         return lines;
     const QStringList codes = LegalEditionCodes(state.EditionDefs, state.EditionCount, f.EditionBit);
     Workspace ws;
@@ -131,12 +129,12 @@ QStringList CheckLegality(AppState& state, int format, std::vector<DeckCopy>& co
     return lines;
 }
 
-QStringList ManaCurveText(AppState& state)
+QStringList ManaCurveText(AppState& state, int grid)
 {
     QStringList lines{QStringLiteral("Mana Curve of Cards' Casting Cost:")};
     BusyCursor busy;
     try {
-        CardsFile deck(gridFile(state));
+        CardsFile deck(gridFile(state, grid));
         lines.append(ManaCurveTextLines(ManaCurveCounts(*deck.cards)));
     } catch (const VbError& e) {
         lines.append(QStringLiteral("\tERROR: ") + e.description());

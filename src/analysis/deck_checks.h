@@ -8,25 +8,25 @@
 
 struct AppState;
 
-// The statistics window's deck tools on the deck of grid CurGrid, each
+// The statistics window's deck tools on the deck of grid `grid`, each
 // reading the files through connections of its own. They report their
 // failures as lines of the window's message list (a TAB, "ERROR: " and the
 // description), never as a message box.
 
-// Loads the deck of grid CurGrid as copies (in table order), each with its
+// Loads the deck of grid `grid` as copies (in table order), each with its
 // master list's Tourney text. False after adding its error line to `lines`.
-bool LoadDeckCards(AppState& state, std::vector<DeckCopy>& copies, QStringList& lines);
+bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QStringList& lines);
 
 // The inventory check of the deck against the default inventory: the lines
 // it adds to the message list, from "Inventory Check:" on.
-QStringList CheckInventory(AppState& state);
+QStringList CheckInventory(AppState& state, int grid);
 
 // The legality check for format 1 to 4: refuses with a message (a grid that
 // does not hold a deck, Type II without a master list) and then returns no
 // lines; otherwise reloads `copies` and returns the lines it adds (an empty
 // line and the heading first).
-QStringList CheckLegality(AppState& state, int format, std::vector<DeckCopy>& copies);
+QStringList CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies);
 
-// The text curve of the deck of grid CurGrid: the heading and the seven
+// The text curve of the deck of grid `grid`: the heading and the seven
 // bucket lines, or an error line.
-QStringList ManaCurveText(AppState& state);
+QStringList ManaCurveText(AppState& state, int grid);

@@ -853,9 +853,8 @@ const StatisticsState& StatisticsOf(const AppState& state)
     return state.Statistics ? *state.Statistics : none;
 }
 
-int16_t GetStats(AppState& state)
+int16_t GetStats(AppState& state, int grid)
 {
-    const int grid = state.CurGrid;
     if (grid != TopGrid && grid != BottomGrid)
         return 0;
     SlotState& s = state.Slots;

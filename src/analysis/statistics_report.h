@@ -76,13 +76,13 @@ struct StatisticsState {
 StatisticsState& StatisticsOf(AppState& state);
 const StatisticsState& StatisticsOf(const AppState& state);
 
-// The report of grid CurGrid's current selection (its own connection to the
+// The report of grid `grid`'s current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
 // StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
 // database (after the message "There is no database defined"), a language
 // database, or after an error ("Get Stats Error" and the description).
-int16_t GetStats(AppState& state);
+int16_t GetStats(AppState& state, int grid);
 
 // Number texts of the report.
 namespace statstext {

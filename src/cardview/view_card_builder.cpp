@@ -156,7 +156,7 @@ ViewCardData Builder::Run()
         return {};
     // A grid card needs a file in the grid; a playtest or sealed-deck card
     // is looked up in the master list alone.
-    const int grid = state_.CurGrid;
+    const int grid = request_.FromGrid;
     const bool gridFile = grid >= 0 && grid < int(slotState.DBName.size()) && !slotState.DBName[grid].isEmpty();
     if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};

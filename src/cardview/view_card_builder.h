@@ -8,7 +8,7 @@ struct AppState;
 class Recordset;
 
 // Building what the card view shows for a request: a playtest card, a line
-// of the sealed-deck list, or the current record of grid CurGrid. The card is
+// of the sealed-deck list, or the current record of a grid. The card is
 // looked up in the master list (Slots.DBTable[3], index PrimaryKey on Name
 // and Edition).
 
@@ -19,10 +19,12 @@ struct ViewCardRequest {
     // PlayTest: the playtest card's text (ParsePlaytestText); SealedDeck: the
     // selected line of the sealed-deck list (ParseSealedDeckLine).
     QString Text;
+    // Grid: the grid whose current record is shown.
+    int FromGrid = 1;
 
-    static ViewCardRequest Grid() { return {}; }
-    static ViewCardRequest PlayTest(const QString& text) { return {From::PlayTest, text}; }
-    static ViewCardRequest SealedDeck(const QString& line) { return {From::SealedDeck, line}; }
+    static ViewCardRequest Grid(int grid) { return {From::Grid, QString(), grid}; }
+    static ViewCardRequest PlayTest(const QString& text) { return {From::PlayTest, text, 1}; }
+    static ViewCardRequest SealedDeck(const QString& line) { return {From::SealedDeck, line, 1}; }
 };
 
 // A card as a request names it.

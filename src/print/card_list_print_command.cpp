@@ -68,7 +68,6 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         return;
     }
     try {
-        state.CurGrid = GridIndex;
         const DatabaseKind kind = s.DBKind[size_t(GridIndex)];
 
         PrinterDialogRequest request;

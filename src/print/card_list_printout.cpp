@@ -419,8 +419,7 @@ void CardListPrintout::statistics()
     if (kind_ == DatabaseKind::Language || !IsOn(st_.Settings.PrintStats))
         return;
     trace(QStringLiteral("print stats"));
-    st_.CurGrid = grid_;
-    const int n = GetStats(st_);
+    const int n = GetStats(st_, grid_);
     // A report that failed (or was refused) has said so; old rows are not printed.
     if (n <= 0)
         return;

@@ -220,7 +220,7 @@ void ProxyRun::printEntry(int k)
     card.Flavor = fieldText(*master, "Flavor");
     card.Edition = entry.Edition;
     card.Rarity = entry.Rarity;
-    const DatabaseKind kind = st_.Slots.DBKind[size_t(st_.CurGrid == 2 ? 2 : 1)];
+    const DatabaseKind kind = st_.Slots.DBKind[size_t(req_.Grid == 2 ? 2 : 1)];
     if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         card.LangName = languageName(req_.GridRows.get(), card.Name, card.Edition);
     card.TypeLine = ExpandCardType(card.RawType);
@@ -273,7 +273,7 @@ bool ProxyRun::Run()
         ShowMessage(st_, QStringLiteral("No Master Database defined"), msgstyle::Exclamation);
         return false;
     }
-    const int grid = st_.CurGrid == 2 ? 2 : 1;
+    const int grid = req_.Grid == 2 ? 2 : 1;
     if (st_.Slots.DBName[size_t(grid)].isEmpty()) {
         ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
         return false;

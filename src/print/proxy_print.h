@@ -46,11 +46,13 @@ ProxyErrorAction ClassifyProxyError(int number);
 struct ProxyPrintRequest {
     // The queue, in order.
     QStringList Entries;
-    // Rows selected in the grid CurGrid: the progress box is shown for more than one.
+    // Rows selected in grid Grid: the progress box is shown for more than one.
     int SelectedRows = 0;
-    // The records of CurGrid (its data control's set): the row of each card's
+    // The records of grid Grid (its data control's set): the row of each card's
     // name and edition gives the language name. Null: no language names.
     RecordsetPtr GridRows;
+    // The grid the cards were queued from (1 or 2).
+    int Grid = 1;
 };
 
 // Prints the queued cards as proxies, four or nine a page (the proxy options

@@ -162,11 +162,11 @@ TEST(Legality, CheckOnTheGridsDeck)
         rows.push_back(deckRow(4, QStringLiteral("Card %1").arg(i), "R", "Instant", "R"));
     env.load(DatabaseKind::Deck, rows);
     std::vector<DeckCopy> copies;
-    EXPECT_TRUE(CheckLegality(env.State, 2, copies).isEmpty());
+    EXPECT_TRUE(CheckLegality(env.State, env.Grid, 2, copies).isEmpty());
     EXPECT_EQ(env.prompts(), QStringList{"Cannot check because there is no Master DB loaded"});
     env.setEditions({{"Alpha", "AL"}, {"Fourth Edition", "4E"}});
     env.State.EditionDefs[1].Flags = 1;
-    const QStringList lines = CheckLegality(env.State, 1, copies);
+    const QStringList lines = CheckLegality(env.State, env.Grid, 1, copies);
     EXPECT_EQ(copies.size(), 60u);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "");
@@ -181,11 +181,11 @@ TEST(Legality, CheckOnTheGridsDeck)
         .Rows(14, [](int i) -> qvtest::CardValues { return {{"Name", QStringLiteral("Card %1").arg(i - 1)}, {"Tourney", i == 1 ? "T1:B" : ""}}; })
         .Build();
     LoadDatabaseFile(env.State, MasterDatabase, master);
-    env.State.CurGrid = 1;
-    EXPECT_EQ(CheckLegality(env.State, 1, copies).mid(2),
+    env.Grid = 1;
+    EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
     env.load(DatabaseKind::Inventory, {});
-    EXPECT_TRUE(CheckLegality(env.State, 1, copies).isEmpty());
+    EXPECT_TRUE(CheckLegality(env.State, env.Grid, 1, copies).isEmpty());
     EXPECT_EQ(env.prompts().last(), "This is not a Deck");
 }

@@ -36,13 +36,13 @@ TEST(ManaCurve, CountsTheMainDeck)
     EXPECT_FALSE(ManaCurveCounts(QString()).has_value());
 
     const QString bar(4, QChar(127));
-    EXPECT_EQ(ManaCurveText(env.State),
+    EXPECT_EQ(ManaCurveText(env.State, env.Grid),
               (QStringList{"Mana Curve of Cards' Casting Cost:", QString(13, ' ') + "0-1 mana\t" + QString(2, QChar(127)) + " 1",
                            QString(15, ' ') + "2 mana\t 0", QString(15, ' ') + "3 mana\t" + QString(14, QChar(127)) + " 7",
                            QString(15, ' ') + "4 mana\t 0", QString(15, ' ') + "5 mana\t 0", QString(15, ' ') + "6 mana\t 0",
                            QString(15, ' ') + "7+ mana\t" + bar + " 2"}));
     env.State.Slots.DBName[1] = env.file("missing.mdb");
-    const QStringList failed = ManaCurveText(env.State);
+    const QStringList failed = ManaCurveText(env.State, env.Grid);
     ASSERT_EQ(failed.size(), 2);
     EXPECT_TRUE(failed[1].startsWith("\tERROR: "));
 }

@@ -41,8 +41,7 @@ struct SealedWindow {
             b.Row({{"Name", land}, {"Rarity", "L"}, {"Color", "Lnd"}, {"Type", "Land"}});
         master = b.Build();
         w->load(3, master);
-        w->load(2, master); // the card view needs a file in the current grid
-        env.st.CurGrid = 2;
+        w->load(2, master);
         EditionInfo e;
         e.Name = "Test Edition";
         e.Abbr = "TST";

@@ -31,7 +31,7 @@ TEST(GetStats, EmptyDeckGivesSevenRowsOfZeros)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, {});
-    ASSERT_EQ(GetStats(env.State), 7);
+    ASSERT_EQ(GetStats(env.State, env.Grid), 7);
     EXPECT_EQ(env.rows(7), (Rows{{"Number of cards", " 0 Cards"},
                                  {"Colors", " "},
                                  {"Types", " 0 Land(s)\t0 Creature(s)\t0 Spell(s)"},
@@ -47,7 +47,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     ASSERT_EQ(last, 8);
     EXPECT_EQ(env.rows(last), (Rows{{"Number of cards", " 60 Cards"},
                                     {"Colors", " 16 Red,  20 Green"},
@@ -83,7 +83,7 @@ TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
                        deckRow(4, "Hymn", "B", "Sorcery", "BB", {{"Sideboard", 1}, {"Value", 1.25}, {"Tourney", "3 Pts."}}),
                        deckRow(2, "Swamp", "Lnd", "Land", QString(), {{"Sideboard", -2}}),
                    });
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     const Rows r = env.rows(last);
     // The Qty 0 row has no copies, so none in its sideboard either.
     EXPECT_EQ(r[0].second, " 5 Cards  (+ 1 Cards in Sideboard)");
@@ -124,7 +124,7 @@ TEST(GetStats, RarityFinishPointsAndCostRules)
         StatsEnv env;
         env.State.Settings.CountU1AsRare = c.u1AsRare ? 1 : 0;
         env.load(DatabaseKind::Deck, {deckRow(1, "Card", "R", "Instant", QString(), c.more)});
-        const int last = GetStats(env.State);
+        const int last = GetStats(env.State, env.Grid);
         ASSERT_GT(last, 0);
         bool found = false;
         for (const auto& [label, value] : env.rows(last))
@@ -143,7 +143,7 @@ TEST(GetStats, AllColoursMoveGoldAndArtifactsToASecondRow)
     for (const char* c : {"R", "B", "W", "U", "G", "Gld", "Art"})
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(c), c, "Instant", "1"));
     env.load(DatabaseKind::Deck, rows);
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[1], (std::pair<QString, QString>{"Colors", " 1 Red,  1 Black,  1 White,  1 Blue,  1 Green, "}));
     EXPECT_EQ(r[2], (std::pair<QString, QString>{"", " 1 Gold,  1 Artifacts"}));
@@ -156,7 +156,7 @@ TEST(GetStats, FourColoursWithGenericPutTheColourlessPieceOnItsOwnRow)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, {deckRow(1, "A", "Gld", "Instant", "1RBWU")});
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[6], (std::pair<QString, QString>{"Avg Casting Cost", " 1.00 Red,  1.00 Black,  1.00 White,  1.00 Blue,  "}));
     EXPECT_EQ(r[7], (std::pair<QString, QString>{"", " 1.00 Colorless,  (5.00 Mana)"}));
@@ -171,7 +171,7 @@ TEST(GetStats, ManaSourcesLowerTheAverageButNotTheCreatureCount)
     rows[6] = deckRow(2, "Llanowar Elves", "G", "Smn Elf", "2G");
     rows.push_back(deckRow(2, "Fyndhorn elves", "G", "Smn Elf", "2G"));
     env.load(DatabaseKind::Deck, rows);
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[2].second, " 24 Land(s)\t20 Creature(s)\t16 Spell(s)");
     // avg (2.5 x 36 - 4) / 32 = 2.6875 -> 40%; S = 16 + 16 = 32; need = 21.33 -> 21; have 24.
@@ -188,7 +188,7 @@ TEST(GetStats, EditionsListLastTableRowFirstThreeToARow)
                        deckRow(4, "D", "R", "Instant", "R", {{"Edition", "MI"}}),
                        deckRow(5, "E", "R", "Instant", "R", {{"Edition", "ZZ"}}), // no such edition
                    });
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     const Rows r = env.rows(last);
     ASSERT_EQ(last, 9);
     EXPECT_EQ(r[8], (std::pair<QString, QString>{"Cards by Edition", " 4 Mirage\t3 Ice Age\t2 Beta"}));
@@ -209,7 +209,7 @@ TEST(GetStats, InventoryWithMoreEditionsThanRows)
     }
     env.setEditions(editions);
     env.load(DatabaseKind::Inventory, rows);
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     // 7 rows, then 400 editions three to a row.
     ASSERT_EQ(last, 7 + 134);
     const Rows r = env.rows(last);
@@ -230,7 +230,7 @@ TEST(GetStats, MasterCountsEachRowOnceAndReportsNoDeckRows)
     StatsEnv env;
     env.load(DatabaseKind::Master, {{{"Name", "Shivan Dragon"}, {"Edition", "AL"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 12.5}},
                       {{"Name", "Shivan Dragon"}, {"Edition", "BE"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 10}}});
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     ASSERT_EQ(last, 5);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[0].second, " 2 Cards");
@@ -244,7 +244,7 @@ TEST(GetStats, CoversTheGridSelectionOnly)
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
     env.State.Slots.CardDataRecordSource[1] = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
-    const int last = GetStats(env.State);
+    const int last = GetStats(env.State, env.Grid);
     EXPECT_EQ(env.rows(last)[0].second, " 16 Cards");
     EXPECT_EQ(env.State.Slots.GridCardCount[1], 16);
 }
@@ -253,24 +253,24 @@ TEST(GetStats, RefusalsAndErrors)
 {
     StatsEnv env;
     // No database.
-    env.State.CurGrid = 2;
-    EXPECT_EQ(GetStats(env.State), 0);
+    env.Grid = 2;
+    EXPECT_EQ(GetStats(env.State, env.Grid), 0);
     ASSERT_EQ(env.prompts(), QStringList{"There is no database defined"});
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
     // A language database: nothing, no message.
     env.load(DatabaseKind::Language, {{{"Name", "Shivan Dragon"}}}, 2);
-    EXPECT_EQ(GetStats(env.State), 0);
+    EXPECT_EQ(GetStats(env.State, env.Grid), 0);
     EXPECT_EQ(env.prompts().size(), 1);
     // A deck whose lands have costs and nothing else has averages of "n/a"
     // (AveragesWithoutANumberReadNotAvailable), not an error.
     env.load(DatabaseKind::Deck, sixtyCardDeck(), 1);
-    ASSERT_EQ(GetStats(env.State), 8);
+    ASSERT_EQ(GetStats(env.State, env.Grid), 8);
     env.load(DatabaseKind::Deck, {deckRow(4, "Odd Land", "Lnd", "Land", "1")}, 1, "odd.mdb");
-    EXPECT_EQ(GetStats(env.State), 8);
+    EXPECT_EQ(GetStats(env.State, env.Grid), 8);
     EXPECT_EQ(env.prompts().size(), 1);
     // A refused record source: reported once; the rows stay.
     env.State.Slots.CardDataRecordSource[1] = QStringLiteral("DELETE FROM Cards");
-    EXPECT_EQ(GetStats(env.State), 0);
+    EXPECT_EQ(GetStats(env.State, env.Grid), 0);
     ASSERT_EQ(env.prompts().size(), 2);
     EXPECT_TRUE(env.prompts()[1].startsWith("Get Stats Error\r"));
     EXPECT_EQ(env.Ui.Messages[1].Style, 16);
@@ -302,7 +302,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
         const QString path = env.load(DatabaseKind::Deck, {deckRow(20, "Forest", "Lnd", "Land"),
                                              deckRow(0, "Shock", "R", "Instant", "R",
                                                      {{"Qty", c.qty}, {"Sideboard", c.sideboard}, {"Value", 1}})});
-        const int last = GetStats(env.State);
+        const int last = GetStats(env.State, env.Grid);
         ASSERT_GT(last, 0);
         const Rows r = env.rows(last);
         const int qty = c.qty.isNull() ? 0 : std::max(0, c.qty.toInt());
@@ -316,7 +316,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
 
         std::vector<DeckCopy> copies;
         QStringList lines;
-        ASSERT_TRUE(LoadDeckCards(env.State, copies, lines));
+        ASSERT_TRUE(LoadDeckCards(env.State, env.Grid, copies, lines));
         EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const DeckCopy& d) { return d.InSideboard; }),
                   c.inSideboard);
         EXPECT_EQ(int(copies.size()), 20 + qty);
@@ -348,7 +348,7 @@ TEST(GetStats, AveragesWithoutANumberReadNotAvailable)
         StatsEnv env;
         env.State.Settings.ManaAdvice[3] = c.landPercent;
         env.load(DatabaseKind::Deck, c.rows);
-        const int last = GetStats(env.State);
+        const int last = GetStats(env.State, env.Grid);
         ASSERT_GT(last, 0);
         EXPECT_TRUE(env.Ui.Messages.empty());
         bool average = false, advice = false;

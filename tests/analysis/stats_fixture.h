@@ -24,6 +24,9 @@ using CardRow = std::map<QString, QVariant>;
 
 // A card file of a kind in grid 1, its whole table as the grid's selection.
 struct StatsEnv : DbTestEnv {
+    // The grid the last file was loaded into: the grid the report and the deck tools are run on.
+    int Grid = 1;
+
     StatsEnv()
     {
         State.Settings.CountU1AsRare = 1;
@@ -68,7 +71,7 @@ struct StatsEnv : DbTestEnv {
         State.Slots.DBKind[size_t(grid)] = kind;
         State.Slots.CardDataDatabaseName[size_t(grid)] = path;
         State.Slots.CardDataRecordSource[size_t(grid)] = QStringLiteral("SELECT * FROM Cards ");
-        State.CurGrid = grid;
+        Grid = grid;
         return path;
     }
 

@@ -244,7 +244,7 @@ TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
     }
     s.w->current(1, 2, "Name");
     EXPECT_EQ(chart->CurveCountsShown(), (CurveCounts{0, 0, 4, 0, 0, 0, 0}));
-    s.w->main->OnRedrawManaCurve(true);
+    s.w->main->OnRedrawManaCurve(1, true);
     EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::NoDatabase);
     // The statistics window closes the chart first.
     clickToolbarButton(*s.w->main, 1, "Statistics");

@@ -59,7 +59,6 @@ struct CardViewEnv : DbTestEnv {
     {
         State.Slots.DBName[1] = DeckPath;
         State.Slots.DBKind[1] = DatabaseKind::Deck;
-        State.CurGrid = 1;
         if (!GridDb)
             GridDb = OpenDatabase(DeckPath);
         GridRs = GridDb->OpenRecordset("Cards", RecordsetType::Dynaset);

@@ -225,14 +225,14 @@ TEST(EditCardWindow, CreateCancelAndClear)
 TEST(EditCardWindow, Refusals)
 {
     EditorEnv env;
-    env.State.CurGrid = 2; // empty slot: a beep only, no window
-    EXPECT_FALSE(ShowEditCard(env.State, false));
+    // An empty slot: a beep only, no window.
+    EXPECT_FALSE(ShowEditCard(env.State, 2, false));
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     env.State.Slots.DBName[2] = env.Master;
     env.State.Slots.DBKind[2] = DatabaseKind::Master;
     env.State.Settings.AllowEdits = 0;
-    EXPECT_FALSE(ShowEditCard(env.State, true)); // the grid's lock is down
+    EXPECT_FALSE(ShowEditCard(env.State, 2, true)); // the grid's lock is down
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Cannot edit master database with Allow Edits unchecked");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);

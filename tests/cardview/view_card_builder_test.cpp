@@ -77,7 +77,7 @@ TEST(ViewCardRequest, Words)
 TEST(ViewCardBuilder, MasterLookUpSequence)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath; // the slot CurGrid names must hold a file
+    env.State.Slots.DBName[1] = env.DeckPath; // the grid of a grid request must hold a file
     struct Case {
         QString request;
         bool found;
@@ -166,7 +166,7 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_FALSE(GetViewCardData(env.State, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
     const ViewCardRequest sealed = ViewCardRequest::SealedDeck("R\tShock\tC\tTE");
     EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
-    // No database in the slot CurGrid names: nothing for a grid card; a
+    // No database in the request's grid: nothing for a grid card; a
     // sealed-deck or playtest card comes from the master list all the same.
     env.State.Slots.DBName[1].clear();
     EXPECT_FALSE(GetViewCardData(env.State).Show);
@@ -187,9 +187,8 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
     rs->FindFirst("[Name] = ? AND [Edition] = ?", {"Lightning Bolt", "B"});
     env.State.Slots.DBName[2] = env.Master;
     env.State.Slots.DBKind[2] = DatabaseKind::Master;
-    env.State.CurGrid = 2;
     env.State.CardDataRecordset = [&](int) { return rs; };
-    const ViewCardData d = GetViewCardData(env.State);
+    const ViewCardData d = GetViewCardData(env.State, ViewCardRequest::Grid(2));
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "B");
     EXPECT_EQ(d.Rarity, "C"); // upper-cased

@@ -213,7 +213,11 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     w.load(1, deck);
     EXPECT_EQ(w.label(1), " 2 Cards + 1 SB");
     int edited = 0;
-    w.main->Events().OnEditCard = [&](int) { ++edited; };
+    int editedGrid = 0;
+    w.main->Events().OnEditCard = [&](int grid) {
+        ++edited;
+        editedGrid = grid;
+    };
 
     w.click(1, 2, 0, "Qty"); // right: +1
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 3);
@@ -232,7 +236,7 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
 
     w.click(1, 2, 0, "Edition");
     EXPECT_EQ(edited, 1);
-    EXPECT_EQ(env.st.CurGrid, 1);
+    EXPECT_EQ(editedGrid, 1);
 
     // A left press only remembers the button; a double click after it opens the card view.
     w.click(1, 1, 0, "Qty");
@@ -247,7 +251,11 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
 
     // With the card view open, a row change and a change of active grid refresh it.
     int refreshes = 0;
-    w.main->OnRefreshCardView = [&] { ++refreshes; };
+    int refreshedGrid = 0;
+    w.main->OnRefreshCardView = [&](int grid) {
+        ++refreshes;
+        refreshedGrid = grid;
+    };
     w.main->IsCardViewOpen = [] { return true; };
     w.current(1, 1, "Qty");
     EXPECT_GE(refreshes, 1);
@@ -256,7 +264,7 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     EXPECT_EQ(refreshes, 0); // already active
     w.main->ActivateGrid(2);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(env.st.CurGrid, 2);
+    EXPECT_EQ(refreshedGrid, 2);
 }
 
 TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)

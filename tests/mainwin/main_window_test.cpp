@@ -137,7 +137,11 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     w.load(2, deck);
     env.ui.Messages.clear();
     int stats = 0;
-    m.OnShowStatistics = [&] { ++stats; };
+    int statsGrid = 0;
+    m.OnShowStatistics = [&](int grid) {
+        ++stats;
+        statsGrid = grid;
+    };
     m.Toolbar_ButtonClick(2, "Statistics");
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Prompt, "No cards in database");
@@ -149,7 +153,7 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     w.load(2, full);
     m.Toolbar_ButtonClick(2, "Statistics");
     EXPECT_EQ(stats, 1);
-    EXPECT_EQ(env.st.CurGrid, 2);
+    EXPECT_EQ(statsGrid, 2);
 }
 
 TEST(MainWindow, LockButtonSwitchesMasterEdits)

@@ -283,7 +283,7 @@ TEST(FileMenu, CloseLeavesNoDatabase)
     st.ActiveGrid = 1;
     bool cleared = false;
     f.w.main->IsManaCurveOpen = [] { return true; };
-    f.w.main->OnRedrawManaCurve = [&](bool clear) { cleared = clear; };
+    f.w.main->OnRedrawManaCurve = [&](int, bool clear) { cleared = clear; };
     f.w.main->MenuItem("mnuCloseDB")->trigger();
     EXPECT_EQ(st.Slots.DBName[1], "");
     EXPECT_EQ(f.w.grid(1)->Caption(), "(no database)");

@@ -34,12 +34,12 @@ namespace {
 
 struct Fixture : MenuFixture {};
 
-// Shows the chooser for a request; `act` plays the user.
+// Shows the chooser for a request; `act` plays the user. A grid given is grid 1.
 FieldsAnswer choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
                     DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
 {
     qvtest::ModalAnswer<FieldsForm> user(act);
-    return FieldsForm::ShowModal(st, {FieldsFormMode(mode), input}, grid, nullptr, setup, pfKind);
+    return FieldsForm::ShowModal(st, {FieldsFormMode(mode), input, 1}, grid, nullptr, setup, pfKind);
 }
 
 QStringList captions(const FieldsForm& f)
@@ -87,21 +87,20 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
                                           {{"Shock", "AB", "C", "R", 0.5, "", 7}, {"Giant Growth", "CD", "C", "G", 1, "", 3}});
     f.w.load(1, master);
     DataGrid* g = f.w.grid(1);
-    st.CurGrid = 1;
 
     // Nothing selected: nothing happens.
-    ColumnPopupAction(*f.w.main, 1);
+    ColumnPopupAction(*f.w.main, 1, 1);
     const int edition = g->ColumnIndexOf("Edition");
     const int name = g->ColumnIndexOf("Name");
     // Two selected: the lower column index.
     g->Column(edition).SetSelected(true);
     g->Column(name).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 0);
+    ColumnPopupAction(*f.w.main, 1, 0);
     EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Name], [Color]")) << st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].toStdString();
     g = f.w.grid(1);
     g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
     g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 0);
+    ColumnPopupAction(*f.w.main, 1, 0);
     EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Edition], [Name], [Color]"));
     EXPECT_EQ(g->RowBookmark(0), g->RowBookmark(0));
 
@@ -113,22 +112,22 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     const int left = g->ColumnAtPosition(0);
     g->Column(left).SetSelected(true);
     const int beeps = f.env.ui.BeepCount;
-    ColumnPopupAction(*f.w.main, 5);
+    ColumnPopupAction(*f.w.main, 1, 5);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
-    ColumnPopupAction(*f.w.main, 8); // already leftmost: nothing
+    ColumnPopupAction(*f.w.main, 1, 8); // already leftmost: nothing
     EXPECT_EQ(st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)], 2);
     g->Column(left).SetSelected(false);
     const int third = g->ColumnAtPosition(2);
     g->Column(third).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 6);
+    ColumnPopupAction(*f.w.main, 1, 6);
     EXPECT_EQ(g->Column(third).Position(), 3);
-    ColumnPopupAction(*f.w.main, 5);
+    ColumnPopupAction(*f.w.main, 1, 5);
     EXPECT_EQ(g->Column(third).Position(), 2);
-    ColumnPopupAction(*f.w.main, 8);
+    ColumnPopupAction(*f.w.main, 1, 8);
     EXPECT_EQ(g->Column(third).Position(), 0);
     EXPECT_EQ(g->SplitterPos(), 1);
     EXPECT_EQ(st.Settings.FixedColumns, (std::array<int16_t, 5>{0, 2, 2, 1, 2}));
-    ColumnPopupAction(*f.w.main, 1);
+    ColumnPopupAction(*f.w.main, 1, 1);
     EXPECT_FALSE(g->Column(third).Visible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -140,7 +139,6 @@ TEST(FieldsForm, ColumnsOfAGrid)
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     f.w.load(1, deck);
     DataGrid* g = f.w.grid(1);
-    st.CurGrid = 1;
     g->Column(g->ColumnIndexOf("Note")).SetVisible(false);
     QStringList shown;
     for (int p = 0; p < g->Cols(); ++p)
@@ -414,7 +412,6 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
         f.w.load(2, other);
         f.w.load(1, deck);
         st.ActiveGrid = 1;
-        st.CurGrid = 1;
         ASSERT_TRUE(st.Slots.LastUpdated[1].isNull()) << c.what;
         c.run(f);
         EXPECT_FALSE(st.Slots.LastUpdated[1].isNull()) << c.what << " " << f.env.prompts().size();

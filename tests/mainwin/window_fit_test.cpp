@@ -322,7 +322,6 @@ struct Program {
         w->load(1, deck);
         w->load(2, inventory);
         env.st.ActiveGrid = 1;
-        env.st.CurGrid = 1;
         env.st.Slots.LastUpdated[1] = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
         env.st.Random = std::make_shared<SeededRandom>(7);
         Main& m = *w->main;
@@ -412,19 +411,18 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     m.MenuItem("mnuCalcProb")->trigger();
     p.check(p.top<ProbabilityForm>("ProbabilityForm"));
     ASSERT_TRUE(m.OnShowStatistics);
-    m.OnShowStatistics();
+    m.OnShowStatistics(1);
     auto* stats = p.top<StatsForm>("StatsForm");
     p.check(stats);
     if (stats)
         stats->close();
-    m.OnShowManaCurve();
+    m.OnShowManaCurve(1);
     p.check(OpenManaCurveWindow(p.env.st));
     m.MenuItem("mnuSealedDeck")->trigger();
     p.check(OpenSealedDeck(p.env.st));
     m.MenuItem("mnuViewCard")->trigger();
     p.check(OpenViewCard(p.env.st));
     // The record editor on the deck's current card (a right click on a text cell).
-    p.env.st.CurGrid = 1;
     ASSERT_TRUE(m.Events().OnEditCard);
     p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
 
@@ -467,7 +465,7 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&setup);
     FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
     p.check(&filters);
-    FindForm find(p.env.st, m.SearchWindowHost(), &m);
+    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
     p.check(&find);
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     p.check(&sql);
@@ -552,7 +550,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
             off << o;
     };
 
-    FindForm find(p.env.st, m.SearchWindowHost(), &m);
+    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
     check(&find);
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     check(&sql);
@@ -580,7 +578,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
     check(p.top<ProxyWin>("ProxyWin"));
     m.MenuItem("mnuCalcProb")->trigger();
     check(p.top<ProbabilityForm>("ProbabilityForm"));
-    m.OnShowStatistics();
+    m.OnShowStatistics(1);
     check(p.top<StatsForm>("StatsForm"));
     if (auto* stats = p.top<StatsForm>("StatsForm"))
         stats->close();
@@ -653,7 +651,6 @@ TEST(WindowsFit, CardViewFitsALongTypeLine)
                                .Build();
     p.w->load(3, master);
     p.w->load(1, makeDeck(p.env.st, p.folder + "angels.mdb", {{"Archangel", "4E", 1}}));
-    p.env.st.CurGrid = 1;
     p.main().MenuItem("mnuViewCard")->trigger();
     viewcardform* view = OpenViewCard(p.env.st);
     ASSERT_NE(view, nullptr);

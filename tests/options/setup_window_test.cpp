@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -271,7 +272,7 @@ TEST(SetupWindow, ManaCurveOnTopReachesTheOpenChart)
     makeMaster(env.st, env.file("master.mdb"), 5);
     std::unique_ptr<Main> main = Start(env.st);
     ASSERT_TRUE(main);
-    frmManaCurve* chart = ShowManaCurveWindow(env.st, main.get());
+    frmManaCurve* chart = ShowManaCurveWindow(env.st, 1, main.get());
     ASSERT_NE(chart, nullptr);
     const bool before = chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     EXPECT_EQ(before, env.st.Settings.ManaCurveOnTop != 0);
@@ -286,6 +287,64 @@ TEST(SetupWindow, ManaCurveOnTopReachesTheOpenChart)
     EXPECT_EQ(env.st.Settings.ManaCurveOnTop != 0, !before);
     EXPECT_EQ(chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint), !before);
     EXPECT_TRUE(chart->isVisible());
+    chart->close();
+    main->close();
+}
+
+// Options that rebuild both grids' columns leave the active grid the user
+// chose as the one the windows that follow the grid show: with the top grid
+// active and its mana curve open, OK on a changed grid font and then a row
+// change in the top grid draw the top deck's curve, not the bottom one's.
+TEST(SetupWindow, RebuiltGridsLeaveTheChartOnTheActiveGrid)
+{
+    Env env;
+    makeMaster(env.st, env.file("master.mdb"), 5);
+    auto deck = [&](const QString& name, const std::vector<qvtest::CardValues>& rows) {
+        qvtest::CardFileBuilder b(env.file(name));
+        b.Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+            .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 0}, {"Edition", "AB"}});
+        for (const qvtest::CardValues& r : rows)
+            b.Row(r);
+        return b.Build();
+    };
+    // Top: 2 + 1 copies of cost 1 (bucket "0-1"); bottom: 3 copies of cost 5 (bucket "5").
+    const QString top = deck("top.mdb", {{{"Qty", 2}, {"Name", "Alpha"}, {"Cost", "R"}},
+                                         {{"Qty", 1}, {"Name", "Bravo"}, {"Cost", "G"}}});
+    const QString bottom = deck("bottom.mdb", {{{"Qty", 3}, {"Name", "Ant"}, {"Cost", "3GG"}}});
+    std::unique_ptr<Main> main = Start(env.st);
+    ASSERT_TRUE(main);
+    LoadDatabaseFile(env.st, 2, bottom);
+    LoadDatabaseFile(env.st, 1, top);
+    QApplication::processEvents();
+    ASSERT_EQ(env.st.ActiveGrid, 1);
+
+    QAction* curve = main->ToolbarButton(1, "ManaCurve");
+    ASSERT_NE(curve, nullptr);
+    QTest::mouseClick(main->Toolbar(1)->widgetForAction(curve), Qt::LeftButton);
+    QApplication::processEvents();
+    frmManaCurve* chart = OpenManaCurveWindow(env.st);
+    ASSERT_NE(chart, nullptr);
+    const CurveCounts topCurve{3, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(chart->CurveCountsShown(), topCurve);
+
+    env.ui.FontAnswers.push_back(FontChoice{"Liberation Serif", 12});
+    qvtest::ModalAnswer<::Setup> answer([&](::Setup& s) {
+        s.Tabs()->setCurrentIndex(GridsPage);
+        Click(s, "GridFontButton1");
+        Click(s, "OK_Button");
+    });
+    main->MenuItem("mnuSetup")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(answer.answered());
+    ASSERT_EQ(main->Grid(1)->GridFont().pointSize(), 12);
+    EXPECT_EQ(env.st.ActiveGrid, 1);
+
+    // The user moves down a row in the top grid.
+    DataGrid* g = main->Grid(1);
+    g->SetCurrentBookmark(g->RowBookmark(1));
+    QApplication::processEvents();
+    EXPECT_EQ(env.st.ActiveGrid, 1);
+    EXPECT_EQ(chart->CurveCountsShown(), topCurve);
     chart->close();
     main->close();
 }

@@ -235,20 +235,20 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
 {
     const struct {
         const char* what;
-        int curGrid;
+        int activeGrid;
         int gridWithFile;  // 0: no grid holds a file
     } cases[] = {
         {"no grid holds a file", 1, 0},
-        {"no current grid", 0, 0},
-        {"the current grid is empty, the other holds a file", 1, 2},
-        {"the current grid holds a file", 1, 1},
+        {"no active grid", 0, 0},
+        {"the active grid is empty, the other holds a file", 1, 2},
+        {"the active grid holds a file", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WindowEnv env;
         for (int g : {1, 2})
             env.State.Slots.DBName[size_t(g)] = g == c.gridWithFile ? env.Master : QString();
-        env.State.CurGrid = c.curGrid;
+        env.State.ActiveGrid = c.activeGrid;
         const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
         env.RightClick(env.W->Card(slot), {5, 5}, "v");
         viewcardform* view = OpenViewCard(env.State);

@@ -185,6 +185,27 @@ TEST(PrintCardList, DeckAsATextFile)
     EXPECT_EQ(lines.last().left(21), "Cards by Edition     ");
 }
 
+// The bottom grid's list printed while the top grid is active: its
+// statistics block counts the bottom grid's cards (20 + 3), not the top's 7,
+// and the active grid stays the one the user chose.
+TEST(PrintCardList, StatisticsAreThoseOfThePrintedGrid)
+{
+    PrintEnv env;
+    env.load(DatabaseKind::Deck, {deckRow(7, "Shock", "R", "Instant")}, 1, "top.mdb");
+    env.load(DatabaseKind::Deck, {deckRow(20, "Forest", "Lnd", "Land"), deckRow(3, "Llanowar Elves", "G", "Smn Elf", "G")}, 2,
+             "bottom.mdb");
+    env.State.ActiveGrid = 1;
+    const QString out = env.file("bottom.txt");
+    PrintCardList(env.State, 2, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    const QStringList lines = env.fileLines(out);
+    const int stats = int(lines.indexOf("Statistics:"));
+    ASSERT_GT(stats, 0);
+    EXPECT_TRUE(lines[stats + 1].startsWith(at({{0, "Number of cards"}, {21, " 23 Cards"}})))
+        << lines[stats + 1].toStdString();
+    EXPECT_EQ(env.State.ActiveGrid, 1);
+}
+
 TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
 {
     PrintEnv env;

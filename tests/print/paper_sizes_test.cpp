@@ -411,10 +411,9 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                     for (const qvtest::CardValues& c : env.Cards)
                         queue << c.at("Name").toString() + u'\t' + c.at("Edition").toString() + u'\t'
                                      + c.at("Rarity").toString();
-                    env.State.CurGrid = 1;
                     PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
                     env.Ui.Messages.clear();
-                    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}}));
+                    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
                     ASSERT_TRUE(user.Done());
                     // The rules lines of each card, in the order drawn: which pass the box.
                     const double unit = env.Drawn.Dpi / 300;
@@ -484,7 +483,7 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
         env.State.Settings.ProxyColor = symbols ? 1 : 0;
         PrintDialogUser user(env.file(symbols ? "symbols.pdf" : "plain.pdf"), QPageSize::Letter, QPageLayout::Portrait);
         env.Ui.Messages.clear();
-        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}}));
+        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
         ASSERT_TRUE(user.Done());
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         const double unit = env.Drawn.Dpi / 300;

@@ -273,7 +273,6 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     env.State.Slots.DBName[MasterDatabase] = b.Build();
     OpenSlotDatabase(env.State, MasterDatabase);
     env.deck();
-    env.State.CurGrid = 1;
     env.State.Settings.ProxiesPerPage = 4;
     env.State.Settings.ProxyTemplate = 0;
 
@@ -286,7 +285,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
         QStringList queue;
         for (int i = 1; i <= 5; ++i)
             queue << QStringLiteral("Card %1\tTE\tC").arg(i);
-        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}}));
+        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -316,7 +315,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     // Cancel in the dialog: nothing printed, the proxy run says it printed nothing.
     {
         qvtest::ModalAnswer<QPrintDialog> answer([](QPrintDialog& d) { d.reject(); });
-        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}}));
+        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, 1}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty());
@@ -388,13 +387,12 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         b.Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"}, {"Type", "Instant"}});
         env.State.Slots.DBName[MasterDatabase] = b.Build();
         OpenSlotDatabase(env.State, MasterDatabase);
-        env.State.CurGrid = 1;
         env.State.Settings.ProxiesPerPage = 4;
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}}));
+        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("Print Proxy Error  482\r") + refusal});
         env.State.Slots.DBTable[MasterDatabase].reset();
         env.State.Slots.DBHandle[MasterDatabase].reset();

@@ -61,7 +61,6 @@ struct ProxyEnv : DbTestEnv {
         OpenSlotDatabase(State, MasterDatabase);
         State.Slots.DBName[1] = file("grid.mdb");
         State.Slots.DBKind[1] = DatabaseKind::Master;
-        State.CurGrid = 1;
         State.Settings.ProxiesPerPage = 4;
         State.Settings.ProxySpacing = 1;
         State.Settings.ProxyTemplate = 0;
@@ -76,7 +75,7 @@ struct ProxyEnv : DbTestEnv {
     void print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
     {
         Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-        PrintProxy(State, ProxyPrintRequest{entries, selected, rows});
+        PrintProxy(State, ProxyPrintRequest{entries, selected, rows, 1});
     }
     // The artist line, drawn once per card: the card's slot on the page.
     QList<Item> cards(int page = 0) const
@@ -339,7 +338,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
 {
     ProxyEnv env(numbered(3));
     // Cancel in the printer dialog: nothing printed, nothing said.
-    PrintProxy(env.State, ProxyPrintRequest{entries(3), 3, {}});
+    PrintProxy(env.State, ProxyPrintRequest{entries(3), 3, {}, 1});
     EXPECT_EQ(env.Ui.PrinterCount, 1);
     EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print a Proxy");
     EXPECT_TRUE(env.Ui.LastPrinterRequest.NoPrintToFile);
@@ -501,7 +500,7 @@ TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
     const QString pdf = env.file("proxies.pdf");
     std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{entries(60), 0, {}}));
+    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{entries(60), 0, {}, 1}));
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
     const qint64 size = QFileInfo(pdf).size();
     std::cout << "60 proxies of one template: " << size << " bytes (template file " << QFileInfo(source).size()

@@ -243,7 +243,6 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     OpenSlotDatabase(env.st, MasterDatabase);
     env.st.Slots.DBName[1] = env.st.Slots.DBName[MasterDatabase];
     env.st.Slots.DBKind[1] = DatabaseKind::Master;
-    env.st.CurGrid = 1;
     SettingsType& s = env.st.Settings;
     s.ProxiesPerPage = 9;
     s.ProxySpacing = 1;
@@ -266,7 +265,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     for (const std::shared_ptr<Printer>& p : {std::shared_ptr<Printer>(toPdf), std::shared_ptr<Printer>(toPng),
                                              std::shared_ptr<Printer>(recording)}) {
         env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        PrintProxy(env.st, ProxyPrintRequest{queue, 9, {}});
+        PrintProxy(env.st, ProxyPrintRequest{queue, 9, {}, 1});
     }
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), 1);

@@ -199,13 +199,13 @@ TEST(TradeList, CancelsAndRefusals)
 {
     TradeEnv env;
     env.inventory({{{"Name", "Shock"}, {"Edition", "TE"}, {"Sell", 2}}});
-    // The filter dialog cancelled: no document, CurGrid as it was.
-    env.State.CurGrid = 2;
+    // The filter dialog cancelled: no document, the active grid as it was.
+    env.State.ActiveGrid = 2;
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
     PrintTradeList(env.State, [] { return false; });
     EXPECT_TRUE(printer->Items.isEmpty());
-    EXPECT_EQ(env.State.CurGrid, 2);
+    EXPECT_EQ(env.State.ActiveGrid, 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     // A stored filter that tries a second statement is refused by the guard:

@@ -270,8 +270,6 @@ TEST(FilterDialog, TradeListModeIsModalAndReturnsItsAnswer)
 {
     WindowEnv env;
     env.st.Settings.TradeListBuySell = 2;
-    // The grid the next command acts on is not the dialog's answer: it stays.
-    env.st.CurGrid = 2;
     bool ok = true;
     withModal(
         [&](QWidget* w) {
@@ -285,7 +283,6 @@ TEST(FilterDialog, TradeListModeIsModalAndReturnsItsAnswer)
         },
         [&] { ok = FiltersForm::RunTradeList(env.st, env.main->host, env.main.get()); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(env.st.CurGrid, 2);
     EXPECT_EQ(env.st.Settings.TradeListBuySell, 2);
 
     withModal(
@@ -295,7 +292,6 @@ TEST(FilterDialog, TradeListModeIsModalAndReturnsItsAnswer)
         },
         [&] { ok = FiltersForm::RunTradeList(env.st, env.main->host, env.main.get()); });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(env.st.CurGrid, 2);
     EXPECT_EQ(env.st.Settings.TradeListBuySell, 3);
     EXPECT_TRUE(env.st.Paths.SelectFilter[TradeList].startsWith("WHERE "));
 }

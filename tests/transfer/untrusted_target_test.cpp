@@ -301,7 +301,6 @@ QStringList runInWindow(const WindowCommand& c, const QString& target)
     mwtest::makeLanguageDB(st, {{"Forest", "Wald"}, {"Shock", "Schock"}});
     f.w.load(1, target);
     st.ActiveGrid = 1;
-    st.CurGrid = 1;
     if (!st.Slots.DBName[1].isEmpty())
         c.run(f);
     dao::SetOpenNotice({});

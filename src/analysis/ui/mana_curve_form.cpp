@@ -16,7 +16,7 @@ const QColor BarColor(0x80, 0x00, 0x80);
 const QColor OnBarColor(Qt::white);
 } // namespace
 
-frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt::Window), state_(state)
+frmManaCurve::frmManaCurve(AppState& state, int grid, QWidget* owner) : QWidget(owner, Qt::Window), state_(state), grid_(grid)
 {
     setObjectName(QStringLiteral("frmManaCurve"));
     setWindowTitle(QStringLiteral("Mana Curve"));
@@ -32,7 +32,7 @@ frmManaCurve::frmManaCurve(AppState& state, QWidget* owner) : QWidget(owner, Qt:
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     SizeWindowToDesign(this, 5925, 4695);
-    Draw_Mana_Curve(false);
+    Draw_Mana_Curve(grid_, false);
 }
 
 frmManaCurve::~frmManaCurve() = default;
@@ -46,9 +46,10 @@ void frmManaCurve::SetOnTop(bool onTop)
         show();
 }
 
-void frmManaCurve::Draw_Mana_Curve(bool clear)
+void frmManaCurve::Draw_Mana_Curve(int grid, bool clear)
 {
-    const int g = state_.CurGrid;
+    grid_ = grid;
+    const int g = grid;
     const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
     if (clear || path.isEmpty()) {
         shows_ = Shows::NoDatabase;
@@ -121,11 +122,11 @@ void frmManaCurve::paintEvent(QPaintEvent*)
 
 frmManaCurve* OpenManaCurveWindow(const AppState& state) { return OpenWindow<frmManaCurve>(state).data(); }
 
-frmManaCurve* ShowManaCurveWindow(AppState& state, QWidget* owner)
+frmManaCurve* ShowManaCurveWindow(AppState& state, int grid, QWidget* owner)
 {
     QPointer<frmManaCurve>& open = OpenWindow<frmManaCurve>(state);
     if (!open) {
-        open = new frmManaCurve(state, owner);
+        open = new frmManaCurve(state, grid, owner);
         if (owner) {
             const QRect o = owner->frameGeometry();
             open->move(o.center() - QPoint(open->width() / 2, open->height() / 2));

@@ -7,19 +7,21 @@
 
 struct AppState;
 
-// The mana-curve chart of the deck in grid CurGrid: seven bars of main-deck
+// The mana-curve chart of the deck in one grid: seven bars of main-deck
 // copies by converted cost. While it is open the main window redraws it
 // (row changes, another active grid, a closed file).
 class frmManaCurve : public QWidget {
     Q_OBJECT
 public:
-    explicit frmManaCurve(AppState& state, QWidget* owner = nullptr);
+    frmManaCurve(AppState& state, int grid, QWidget* owner = nullptr);
     ~frmManaCurve() override;
     // Keeps the chart above other windows, or lets it go behind them.
     void SetOnTop(bool onTop);
 
-    // Draws the chart of CurGrid's file again; `clear`: the grid holds no database.
-    void Draw_Mana_Curve(bool clear);
+    // Draws the chart of grid `grid`'s file (from now on the grid it shows);
+    // `clear`: the grid holds no database.
+    void Draw_Mana_Curve(int grid, bool clear);
+    int GridShown() const { return grid_; }
 
     // What the window shows now.
     enum class Shows { Chart, NoDatabase, NotADeck };
@@ -32,13 +34,14 @@ protected:
 
 private:
     AppState& state_;
+    int grid_;
     Shows shows_ = Shows::Chart;
     CurveCounts counts_{};
     int64_t max_ = 8;
     bool chartDrawn_ = false; // chart coordinates are in use
 };
 
-// Opens (or shows) the chart window for grid CurGrid.
-frmManaCurve* ShowManaCurveWindow(AppState& state, QWidget* owner);
+// Opens the chart window for grid `grid`, or shows the open one as it is.
+frmManaCurve* ShowManaCurveWindow(AppState& state, int grid, QWidget* owner);
 // The open chart window of a state, or null.
 frmManaCurve* OpenManaCurveWindow(const AppState& state);

@@ -33,7 +33,7 @@ int64_t wholeNumberOf(const QString& text)
 
 } // namespace
 
-ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owner), state_(state)
+ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
 {
     setObjectName(QStringLiteral("ProbabilityForm"));
     setWindowTitle(QStringLiteral("Calculate Probability"));
@@ -113,7 +113,7 @@ ProbabilityForm::ProbabilityForm(AppState& state, QWidget* owner) : QDialog(owne
 bool ProbabilityForm::Form_Load()
 {
     CenterForm(this);
-    const int g = state_.CurGrid;
+    const int g = grid_;
     const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
     setWindowTitle(QStringLiteral("Calculate Probabilities for ") + path);
     try {

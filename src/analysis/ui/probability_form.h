@@ -11,12 +11,12 @@ class QListWidget;
 class QPushButton;
 struct AppState;
 
-// The draw-probability window of the deck in grid CurGrid: the chance of a
+// The draw-probability window of the deck in grid `grid`: the chance of a
 // combination of cards by a turn (GO!) and the table of "special" cards.
 class ProbabilityForm : public QDialog {
     Q_OBJECT
 public:
-    explicit ProbabilityForm(AppState& state, QWidget* owner = nullptr);
+    ProbabilityForm(AppState& state, int grid, QWidget* owner = nullptr);
 
     // Caption, deck list, turn and mode. False when the deck cannot be
     // loaded (the window is then not to be shown).
@@ -43,6 +43,7 @@ private:
     int selectedDrawLine() const;
 
     AppState& state_;
+    const int grid_;
     QListWidget* deckList_ = nullptr;
     QListWidget* drawList_ = nullptr;
     QListWidget* probList_ = nullptr;

@@ -30,11 +30,10 @@ void ShowDrawProbability(Main& main)
         ShowMessage(st, QStringLiteral("The active database is not a Deck"), msgstyle::Exclamation);
         return;
     }
-    st.CurGrid = g;
     QPointer<ProbabilityForm>& open = OpenWindow<ProbabilityForm>(st);
     if (open)
         open->close();
-    auto* form = new ProbabilityForm(st, &main);
+    auto* form = new ProbabilityForm(st, g, &main);
     if (!form->Form_Load()) {
         delete form;
         return;
@@ -48,7 +47,7 @@ void ShowDrawProbability(Main& main)
 void ConnectStatistics(Main& main)
 {
     Main* m = &main;
-    main.OnShowStatistics = [m] {
+    main.OnShowStatistics = [m](int grid) {
         AppState& st = m->State();
         if (frmManaCurve* chart = OpenManaCurveWindow(st))
             delete chart;
@@ -57,7 +56,7 @@ void ConnectStatistics(Main& main)
             old->setObjectName(QString());
             old->close();
         }
-        auto* form = new StatsForm(st, m);
+        auto* form = new StatsForm(st, grid, m);
         if (!form->Form_Load()) {
             delete form;
             return;
@@ -66,17 +65,17 @@ void ConnectStatistics(Main& main)
         form->show();
         form->raise();
     };
-    main.OnGetStats = [m] {
+    main.OnGetStats = [m](int grid) {
         AppState& st = m->State();
-        GetStats(st);
+        GetStats(st, grid);
         if (StatsForm* form = OpenStatsForm(*m))
             form->Apply(StatisticsOf(st).Panes);
     };
-    main.OnShowManaCurve = [m] { ShowManaCurveWindow(m->State(), m); };
+    main.OnShowManaCurve = [m](int grid) { ShowManaCurveWindow(m->State(), grid, m); };
     main.IsManaCurveOpen = [m] { return OpenManaCurveWindow(m->State()) != nullptr; };
-    main.OnRedrawManaCurve = [m](bool clear) {
+    main.OnRedrawManaCurve = [m](int grid, bool clear) {
         if (frmManaCurve* chart = OpenManaCurveWindow(m->State()))
-            chart->Draw_Mana_Curve(clear);
+            chart->Draw_Mana_Curve(grid, clear);
     };
     if (QAction* a = main.MenuItem(QStringLiteral("mnuCalcProb"))) {
         a->setEnabled(true);

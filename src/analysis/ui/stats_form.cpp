@@ -29,7 +29,7 @@ constexpr int MaxListLines = 300;
 
 } // namespace
 
-StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(state)
+StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
 {
     setObjectName(QStringLiteral("StatsForm"));
     setWindowTitle(QStringLiteral("Statistics"));
@@ -128,18 +128,17 @@ StatsForm::StatsForm(AppState& state, QWidget* owner) : QDialog(owner), state_(s
 
 bool StatsForm::isDeck() const
 {
-    const int g = state_.CurGrid;
-    return (g == 1 || g == 2) && state_.Slots.DBKind[size_t(g)] == DatabaseKind::Deck;
+    return (grid_ == 1 || grid_ == 2) && state_.Slots.DBKind[size_t(grid_)] == DatabaseKind::Deck;
 }
 
 bool StatsForm::Form_Load()
 {
     CenterForm(this);
     BusyCursor busy;
-    const int g = state_.CurGrid;
+    const int g = grid_;
     if (g == 1 || g == 2)
         setWindowTitle(QStringLiteral("Statistics for ") + state_.Slots.DBName[size_t(g)]);
-    if (GetStats(state_) == 0)
+    if (GetStats(state_, g) == 0)
         return false;
     Apply(StatisticsOf(state_).Panes);
     const bool deck = isDeck();
@@ -202,7 +201,7 @@ void StatsForm::ShuffleAndDraw7_Click()
     BusyCursor busy;
     if (!loaded_) {
         QStringList lines;
-        loaded_ = LoadDeckCards(state_, copies_, lines);
+        loaded_ = LoadDeckCards(state_, grid_, copies_, lines);
         addLines(lines);
         if (!loaded_) {
             scrollToEnd();
@@ -245,7 +244,7 @@ void StatsForm::Draw1Card_Click()
 
 void StatsForm::CheckInvBtn_Click()
 {
-    addLines(CheckInventory(state_));
+    addLines(CheckInventory(state_, grid_));
     // The next tool loads the deck again, and drawing needs a new starting hand.
     copies_.clear();
     loaded_ = false;
@@ -261,7 +260,7 @@ void StatsForm::ProbBtn_Click()
         return;
     }
     try {
-        auto* form = new ProbabilityForm(state_, this);
+        auto* form = new ProbabilityForm(state_, grid_, this);
         if (!form->Form_Load()) {
             delete form;
             return;
@@ -276,13 +275,13 @@ void StatsForm::ManaCurve_Click()
 {
     if (statslist_->count() > 0)
         addLines({QString()});
-    addLines(ManaCurveText(state_));
+    addLines(ManaCurveText(state_, grid_));
     ScrollLastLineToTop(statslist_);
 }
 
 void StatsForm::TypeCombo_Click(int index)
 {
-    const QStringList lines = CheckLegality(state_, index + 1, copies_);
+    const QStringList lines = CheckLegality(state_, grid_, index + 1, copies_);
     if (lines.isEmpty())
         return;
     loaded_ = !copies_.empty();

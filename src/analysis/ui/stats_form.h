@@ -16,13 +16,15 @@ class QTextEdit;
 struct AppState;
 
 // The statistics window: the six panes of the statistics report of grid
-// CurGrid and, for a deck, the deck tools (starting hand and draws, the
+// `grid` and, for a deck, the deck tools (starting hand and draws, the
 // inventory check, the text mana curve, the draw probabilities and the
 // legality check), which write into the message list statslist.
 class StatsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit StatsForm(AppState& state, QWidget* owner = nullptr);
+    StatsForm(AppState& state, int grid, QWidget* owner = nullptr);
+    // The grid whose file the window reports.
+    int GridShown() const { return grid_; }
 
     // The load step: caption, report, tools for a deck, dates. False when
     // the report refused or failed (the window is then not to be shown).
@@ -58,6 +60,7 @@ private:
     bool isDeck() const;
 
     AppState& state_;
+    const int grid_;
     QTextEdit* panes_[6] = {};
     QGroupBox* tourneyFrame_ = nullptr;
     QComboBox* typeCombo_ = nullptr;

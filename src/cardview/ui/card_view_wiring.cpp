@@ -15,14 +15,13 @@
 
 namespace {
 
-// The record editor on grid CurGrid; the grid shows what was stored.
-void OpenRecordEditor(Main& main, EditCardMode mode)
+// The record editor on grid `grid`; the grid shows what was stored.
+void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
 {
     AppState& st = main.State();
-    const int grid = st.CurGrid;
     QAction* lock = (grid == 1 || grid == 2) ? main.ToolbarButton(grid, QStringLiteral("Lock")) : nullptr;
     const bool locked = lock && lock->isChecked();
-    if (ShowEditCard(st, locked, mode, &main) && (grid == 1 || grid == 2)) {
+    if (ShowEditCard(st, grid, locked, mode, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
             main.UpdateCardCount(grid);
@@ -46,21 +45,21 @@ void ConnectCardViewWindows(Main& main)
 
     // A change of the active grid shows that grid's current card; the
     // shutdown closes the window.
-    main.OnRefreshCardView = [&main] { RefreshViewCard(main.State(), ViewCardRequest::Grid()); };
+    main.OnRefreshCardView = [&main](int grid) { RefreshViewCard(main.State(), ViewCardRequest::Grid(grid)); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
     main.IsCardViewOpen = [&main] { return OpenViewCard(main.State()) != nullptr; };
 
-    // Double click on a grid row: the handler has set the request.
-    main.Events().OnShowCardView = [&main](int) {
+    // Double click on a grid row: that grid's current card.
+    main.Events().OnShowCardView = [&main](int grid) {
         try {
-            ShowViewCard(main.State(), ViewCardRequest::Grid(), &main);
+            ShowViewCard(main.State(), ViewCardRequest::Grid(grid), &main);
         } catch (...) {
             ShowMessage(main.State(), CaughtText(), msgstyle::Critical);
         }
     };
-    // Right or middle click on a text cell: the handler has set CurGrid; the
-    // editor edits that grid's current record.
-    main.Events().OnEditCard = [&main](int) { OpenRecordEditor(main, EditCardMode::EditCurrent); };
+    // Right or middle click on a text cell: the editor edits that grid's
+    // current record.
+    main.Events().OnEditCard = [&main](int grid) { OpenRecordEditor(main, grid, EditCardMode::EditCurrent); };
 
     // A row change or a change of the active grid reaches the open view
     // through the grid's own handlers (OnRefreshCardView), once.
@@ -83,9 +82,8 @@ void ConnectCardViewWindows(Main& main)
             }
             if (IsOn(s.Settings.DebugLog))
                 s.Trace.Write(QStringLiteral("Card View Menu Option selected"));
-            s.CurGrid = g;
             try {
-                ShowViewCard(s, ViewCardRequest::Grid(), &main);
+                ShowViewCard(s, ViewCardRequest::Grid(g), &main);
             } catch (...) {
                 ShowMessage(s, CaughtText(), msgstyle::Critical);
             }
@@ -94,9 +92,7 @@ void ConnectCardViewWindows(Main& main)
     if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem11"))) {
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
-            AppState& s = main.State();
-            s.CurGrid = s.ActiveGrid;
-            OpenRecordEditor(main, EditCardMode::Create);
+            OpenRecordEditor(main, main.State().ActiveGrid, EditCardMode::Create);
         });
     }
 }

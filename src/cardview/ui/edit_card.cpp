@@ -208,9 +208,8 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode, QWidget* owner)
+bool ShowEditCard(AppState& state, int grid, bool gridLocked, EditCardMode mode, QWidget* owner)
 {
-    const int grid = state.CurGrid;
     if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return false;

@@ -21,7 +21,7 @@ enum class EditCardMode {
 };
 
 // The record editor: one labelled box per field of the Cards table of the
-// database in grid CurGrid, editing the grid's current record, or a new
+// database in one grid, editing the grid's current record, or a new
 // record (EditCardMode::Create). OK stores every field or, when one
 // fails, none (the message names the error and the window keeps what was
 // typed). Open it with ShowEditCard.
@@ -63,10 +63,10 @@ private:
     QList<QLabel*> labels_;
 };
 
-// Opens the record editor on grid CurGrid, modal: refuses with a beep when
+// Opens the record editor on grid `grid`, modal: refuses with a beep when
 // the grid has no database or records, and with "Cannot edit master
 // database with Allow Edits unchecked" (style 48) on a master list whose grid
 // is locked (gridLocked: the grid's "Lock" button is down).
 // Returns true when a record was stored.
-[[nodiscard]] bool ShowEditCard(AppState& state, bool gridLocked, EditCardMode mode = EditCardMode::EditCurrent,
-                                QWidget* owner = nullptr);
+[[nodiscard]] bool ShowEditCard(AppState& state, int grid, bool gridLocked,
+                                EditCardMode mode = EditCardMode::EditCurrent, QWidget* owner = nullptr);

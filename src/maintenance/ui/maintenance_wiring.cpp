@@ -30,7 +30,6 @@ void ConnectMaintenance(Main& main)
     main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;
-        state->CurGrid = state->ActiveGrid;
         const int g = state->ActiveGrid;
         if ((g != 1 && g != 2) || state->Slots.DBName[size_t(g)].isEmpty()) {
             ShowMessage(*state, QStringLiteral("No card list defined"), msgstyle::Exclamation);

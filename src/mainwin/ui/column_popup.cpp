@@ -22,10 +22,10 @@ struct BusyPointer {
 
 } // namespace
 
-void ColumnPopupAction(Main& main, int Item)
+void ColumnPopupAction(Main& main, int grid, int Item)
 {
     AppState& st = main.State();
-    const int gi = st.CurGrid;
+    const int gi = grid;
     DataGrid* g = main.Grid(gi);
     if (!g)
         return;
@@ -60,7 +60,7 @@ void ColumnPopupAction(Main& main, int Item)
             g->Column(col).SetVisible(false);
             break;
         case 3:
-            FieldsForm::ShowModal(st, {PickColumns, QString()}, g, &main);
+            FieldsForm::ShowModal(st, {PickColumns, QString(), gi}, g, &main);
             break;
         case 5: {
             const int p = g->Column(col).Position();

@@ -3,6 +3,6 @@
 class Main;
 
 // Carries out item `Item` of the column pop-up menu on the selected column of
-// Grid(CurGrid): 0 sort by it, 1 hide it, 3 unhide columns, 5 move it left,
+// Grid(grid): 0 sort by it, 1 hide it, 3 unhide columns, 5 move it left,
 // 6 move it right, 8 freeze it.
-void ColumnPopupAction(Main& main, int Item);
+void ColumnPopupAction(Main& main, int grid, int Item);

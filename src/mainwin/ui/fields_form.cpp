@@ -104,7 +104,7 @@ void FieldsForm::Form_Load()
     const int mode = request_.Mode;
     switch (mode) {
     case PickColumns:
-        chooserKind_ = state_.Slots.DBKind[at(std::clamp(state_.CurGrid, 0, 2))];
+        chooserKind_ = state_.Slots.DBKind[at(std::clamp(request_.Grid, 0, 2))];
         break;
     case ArrangePrintFields:
         chooserKind_ = KindFromNumber(pfKind_);
@@ -367,7 +367,7 @@ void FieldsForm::Form_Unload()
                 if (c >= 0)
                     grid_->Column(c).SetVisible(checks_[i]->isChecked());
             }
-            ::SaveGridLayout(state_, grid_, state_.CurGrid);
+            ::SaveGridLayout(state_, grid_, request_.Grid);
             break;
         case ArrangePrintFields:
             if (!setup_ || chooserKind_ == DatabaseKind::None)

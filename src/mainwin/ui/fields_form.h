@@ -30,6 +30,8 @@ struct FieldsRequest {
     // PickCopyFields: the names to offer, each followed by ","; PickImportField
     // and PickExportField: the path of the file whose kind's fields are offered.
     QString Text;
+    // PickColumns: the grid whose columns are offered.
+    int Grid = 0;
 };
 
 // The field chooser's answer.
@@ -51,7 +53,7 @@ struct FieldsAnswer {
 class FieldsForm : public QDialog {
     Q_OBJECT
 public:
-    // grid: the grid of CurGrid (mode 1); setupFormats: the working copy of
+    // grid: the widget of request.Grid (mode 1); setupFormats: the working copy of
     // the print formats and pfKind the kind chosen for them (mode 2).
     FieldsForm(AppState& state, FieldsRequest request, DataGrid* grid, QWidget* owner,
                PrintFormatType* setupFormats = nullptr, int pfKind = 0);

@@ -156,9 +156,8 @@ void GridEvents::InitColumnProps(int index)
         DoEvents(main_.State());
         return;
     }
-    main_.State().CurGrid = index;
     if (g->Cols() > 0)
-        main_.InitGridColumns();
+        main_.InitGridColumns(index);
 }
 
 void GridEvents::Click(int index) { main_.ActivateGrid(index); }
@@ -315,7 +314,6 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         case DataGrid::HitColumnHeader: {
             if (button == 1 || hit.column < 0)
                 return;
-            st.CurGrid = index;
             g->SetCol(hit.column);
             g->Column(hit.column).SetSelected(true);
             const int column = hit.column;
@@ -398,7 +396,6 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             ClearSearchBox(index);
             return;
         }
-        st.CurGrid = index;
         if (OnEditCard)
             OnEditCard(index);
     } catch (...) {
@@ -503,14 +500,15 @@ void GridEvents::RowColChange(int index, Bookmark, int)
 {
     AppState& st = main_.State();
     try {
-        if (main_.CardViewShown()) {
-            st.CurGrid = index;
+        const bool cardView = main_.CardViewShown();
+        if (cardView) {
             if (main_.OnRefreshCardView)
-                main_.OnRefreshCardView();
+                main_.OnRefreshCardView(index);
             main_.activateWindow();
         }
+        // The chart follows the grid the card view shows, else the active grid.
         if (main_.ManaCurveShown() && main_.OnRedrawManaCurve) {
-            main_.OnRedrawManaCurve(false);
+            main_.OnRedrawManaCurve(cardView ? index : st.ActiveGrid, false);
             main_.activateWindow();
         }
     } catch (...) {
@@ -576,7 +574,6 @@ void GridEvents::DblClick(int index)
     }
     if (!leftButtonDown_)
         return;
-    st.CurGrid = index;
     if (OnShowCardView)
         OnShowCardView(index);
     leftButtonDown_ = false;

@@ -121,11 +121,11 @@ Main::Main(AppState& state, QWidget* parent)
         }
     };
     searchHost_->UpdateCardCount = [this](int i) { UpdateCardCount(i); };
-    searchHost_->GetStats = [this] {
+    searchHost_->GetStats = [this](int grid) {
         if (OnGetStats)
-            OnGetStats();
+            OnGetStats(grid);
         else
-            RecountGrid(state_.CurGrid);
+            RecountGrid(grid);
     };
     gridSearch_ = new GridSearch(state_, *searchHost_, this);
     // Edit, Find (F3): continues the last Find on the active grid, or opens
@@ -738,19 +738,19 @@ void Main::ActivateGrid(int index)
     SetTextColors(index);
     if (state_.ActiveGrid == index)
         return;
+    // Where the window makes a grid the user's active grid (opening a file
+    // into a slot is the other).
+    state_.ActiveGrid = index;
     if (CardViewShown()) {
-        state_.CurGrid = index;
         if (OnRefreshCardView)
-            OnRefreshCardView();
+            OnRefreshCardView(index);
         activateWindow();
     }
     if (ManaCurveShown()) {
-        state_.CurGrid = index;
         if (OnRedrawManaCurve)
-            OnRedrawManaCurve(grid_[at(index)]->Caption() == NoDatabaseCaption);
+            OnRedrawManaCurve(index, grid_[at(index)]->Caption() == NoDatabaseCaption);
         activateWindow();
     }
-    state_.ActiveGrid = index;
 }
 
 void Main::Toolbar_ButtonClick(int i, const QString& key)
@@ -793,7 +793,6 @@ void Main::ShowFilters(int grid)
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    state_.CurGrid = grid;
     FiltersForm::ShowForGrid(state_, *searchHost_, grid);
 }
 
@@ -813,7 +812,6 @@ void Main::ShowNotes(int grid)
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    state_.CurGrid = grid;
     try {
         NotesForm::ShowModal(state_, grid, this);
     } catch (...) {
@@ -832,9 +830,8 @@ void Main::ShowManaCurve(int grid)
         ShowMessage(state_, QStringLiteral("No cards in this deck!"), msgstyle::Exclamation);
         return;
     }
-    state_.CurGrid = grid;
     if (OnShowManaCurve)
-        OnShowManaCurve();
+        OnShowManaCurve(grid);
 }
 
 void Main::ToggleGridLock(int index)
@@ -870,10 +867,9 @@ void Main::ShowStatistics(int index)
         ShowMessage(state_, QStringLiteral("No cards in database"), msgstyle::Exclamation);
         return;
     }
-    state_.CurGrid = index;
     // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
-        OnShowStatistics();
+        OnShowStatistics(index);
 }
 
 int Main::TargetGridForOpen() const
@@ -889,11 +885,11 @@ void Main::LoadIntoTargetGrid(const QString& path) { LoadDatabaseFile(state_, Ta
 
 // --- Grid procedures -------------------------------------------------------------------------
 
-void Main::InitGridColumns()
+void Main::InitGridColumns(int grid)
 {
-    if (!IsGrid(state_.CurGrid))
+    if (!IsGrid(grid))
         return;
-    ::InitGridColumns(state_, grid_[at(state_.CurGrid)], state_.CurGrid);
+    ::InitGridColumns(state_, grid_[at(grid)], grid);
 }
 
 void Main::SaveGridLayout(int grid)

@@ -92,7 +92,7 @@ public:
     void RestoreAndRaise();
 
     // --- Grid procedures ---------------------------------------------------------
-    void InitGridColumns();              // on Grid(CurGrid)
+    void InitGridColumns(int grid);
     void SaveGridLayout(int grid);
     void ApplyGridAppearance();
     void ShowCardCount(int grid, const QString& sideboardText);
@@ -118,18 +118,18 @@ public:
     // Hooks for windows and commands built elsewhere; unset ones do nothing.
     std::function<void(int grid)> OnCopySelectedCards;
     std::function<void(int grid)> OnToggleFind;
-    std::function<void()> OnShowStatistics;
-    // The statistics report of CurGrid without showing its window (the Query
+    std::function<void(int grid)> OnShowStatistics;
+    // The statistics report of a grid without showing its window (the Query
     // menu's recount after a saved query).
-    std::function<void()> OnGetStats;
+    std::function<void(int grid)> OnGetStats;
     // The card-list print command for a grid.
     std::function<void(int grid)> OnPrintCardList;
-    // The open card view shows the current record of CurGrid again.
-    std::function<void()> OnRefreshCardView;
-    // Shows the mana-curve window of CurGrid's deck (the Mana Curve button).
-    std::function<void()> OnShowManaCurve;
-    // The open mana-curve window draws CurGrid's deck again (clear: no database).
-    std::function<void(bool clear)> OnRedrawManaCurve;
+    // The open card view shows the current record of a grid.
+    std::function<void(int grid)> OnRefreshCardView;
+    // Shows the mana-curve window of a grid's deck (the Mana Curve button).
+    std::function<void(int grid)> OnShowManaCurve;
+    // The open mana-curve window draws a grid's deck (clear: no database).
+    std::function<void(int grid, bool clear)> OnRedrawManaCurve;
     // The card view window is unloaded at shutdown.
     std::function<void()> OnUnloadCardView;
     // Whether the card view and the mana-curve window are open (the windows'

@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <memory>
 
 namespace {
 
@@ -296,7 +297,7 @@ void CloseDatabaseCommand(Main& main)
     main.CardCountBox(g)->setText(QStringLiteral(" No Cards"));
     main.CardCountBox(g)->adjustSize();
     if (main.ManaCurveShown() && main.OnRedrawManaCurve)
-        main.OnRedrawManaCurve(true);
+        main.OnRedrawManaCurve(g, true);
 }
 
 void HideUnhideColumns(Main& main)
@@ -306,10 +307,10 @@ void HideUnhideColumns(Main& main)
         SoundBeep(st, msgstyle::Question);
         return;
     }
-    st.CurGrid = st.ActiveGrid;
-    FieldsForm::ShowModal(st, {PickColumns, QString()}, main.Grid(st.CurGrid), &main);
+    const int g = st.ActiveGrid;
+    FieldsForm::ShowModal(st, {PickColumns, QString(), g}, main.Grid(g), &main);
     try {
-        main.CardData(st.CurGrid)->Refresh();
+        main.CardData(g)->Refresh();
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
     }
@@ -384,10 +385,13 @@ void InstallMenuCommands(Main& main)
     };
 
     // The column pop-up: the item acts on the column selected when the menu
-    // opened, so the column stays selected until the item has run.
+    // opened, so the column stays selected until the item has run, in the
+    // grid whose column header opened it.
+    auto popupGrid = std::make_shared<int>(1);
     for (int n : {0, 1, 3, 5, 6, 8})
-        main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [m, n] { ColumnPopupAction(*m, n); });
-    main.Events().OnShowPopup = [m](int, const QPoint& pos) {
+        main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [m, n, popupGrid] { ColumnPopupAction(*m, *popupGrid, n); });
+    main.Events().OnShowPopup = [m, popupGrid](int grid, const QPoint& pos) {
+        *popupGrid = grid;
         QMenu* popup = m->Popup();
         {
             const QSignalBlocker block(popup);

@@ -17,7 +17,6 @@ void MoveRow(Main& main, int grid, int direction)
 {
     AppState& st = main.State();
     grid = grid <= 1 ? 1 : 2;
-    st.CurGrid = grid;
     main.ActivateGrid(grid);
     const DatabaseKind kind = st.Slots.DBKind[at(grid)];
     if (st.Slots.DBName[at(grid)].isEmpty()) {

@@ -19,7 +19,7 @@ class QPushButton;
 class NotesForm : public QDialog {
     Q_OBJECT
 public:
-    // The notes of the file in grid slot `grid` (CurGrid).
+    // The notes of the file in grid slot `grid`.
     NotesForm(AppState& state, int grid, QWidget* owner);
 
     // Builds, loads and shows the window modally. Returns false when the Info

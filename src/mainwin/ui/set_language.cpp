@@ -21,7 +21,6 @@ void SetCardLanguage(Main& main)
         SoundBeep(st, msgstyle::Question);
         return;
     }
-    st.CurGrid = active;
     const DatabaseKind kind = st.Slots.DBKind[size_t(active)];
     if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory) {
         ShowMessage(st, QStringLiteral("You can only set the language for User databases"), msgstyle::Exclamation);

@@ -793,8 +793,7 @@ void Setup::OK_Button_Click()
                 if (st.Slots.DBName[size_t(i)].isEmpty())
                     continue;
                 main->rebindGrid(i);
-                st.CurGrid = i;
-                main->InitGridColumns();
+                main->InitGridColumns(i);
             }
         };
         effects.TradeListItemChanged = [main] { main->UpdateTradeListItem(); };

@@ -82,14 +82,13 @@ void ConnectPrinting(Main& main)
                 ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
                 return;
             }
-            st.CurGrid = grid;
             ProxyWin::Host host;
             host.Selection = selection.get();
             host.GridRows = [m](int g) {
                 DataControl* c = m->CardData(g);
                 return c ? c->Recordset() : RecordsetPtr();
             };
-            ProxyWin::Open(st, host, m);
+            ProxyWin::Open(st, host, grid, m);
         });
         item->setEnabled(true);
     }

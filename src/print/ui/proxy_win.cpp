@@ -26,7 +26,7 @@
 
 ProxyWin* ProxyWin::Loaded(const AppState& state) { return OpenWindow<ProxyWin>(state).data(); }
 
-ProxyWin* ProxyWin::Open(AppState& state, const Host& host, QWidget* owner)
+ProxyWin* ProxyWin::Open(AppState& state, const Host& host, int grid, QWidget* owner)
 {
     QPointer<ProxyWin>& open = OpenWindow<ProxyWin>(state);
     if (!open) {
@@ -39,6 +39,7 @@ ProxyWin* ProxyWin::Open(AppState& state, const Host& host, QWidget* owner)
         open = new ProxyWin(state, host, owner);
     }
     ProxyWin* w = open.data();
+    w->grid_ = grid == 2 ? 2 : 1;
     w->ProxyMode = QStringLiteral("ADD");
     w->show();
     w->raise();
@@ -145,7 +146,7 @@ void ProxyWin::Form_Activate()
     if (ProxyMode != QLatin1String("ADD"))
         return;
     ProxyMode.clear();
-    const int grid = state_.CurGrid == 2 ? 2 : 1;
+    const int grid = grid_;
     // No selected row: nothing to add.
     if (!host_.Selection || host_.Selection->SelBookmarkCount(grid) == 0)
         return;
@@ -200,7 +201,8 @@ void ProxyWin::OK_Button_Click()
     if (list_->count() > 0) {
         ProxyPrintRequest request;
         request.Entries = Entries();
-        const int grid = state_.CurGrid == 2 ? 2 : 1;
+        const int grid = grid_;
+        request.Grid = grid;
         request.SelectedRows = host_.Selection ? host_.Selection->SelBookmarkCount(grid) : 0;
         if (host_.GridRows)
             request.GridRows = host_.GridRows(grid);

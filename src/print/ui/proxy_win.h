@@ -32,14 +32,16 @@ public:
         std::function<RecordsetPtr(int grid)> GridRows;
     };
 
-    // The proxy command: with ProxyMode "ADD" the loaded window (loaded now
-    // when needed) is shown and appends the selected rows of CurGrid. Without
+    // The proxy command on grid `grid`: with ProxyMode "ADD" the loaded window
+    // (loaded now when needed) is shown and appends the selected rows of the
+    // grid, which the printout then takes its language names from. Without
     // a master list only the message is shown; nullptr then.
-    static ProxyWin* Open(AppState& state, const Host& host, QWidget* owner);
+    static ProxyWin* Open(AppState& state, const Host& host, int grid, QWidget* owner);
     // The loaded window of a state, nullptr when none.
     static ProxyWin* Loaded(const AppState& state);
 
-    // "ADD": the next activation appends the current grid's selected rows.
+    // "ADD": the next activation appends the selected rows of the grid of the
+    // last proxy command.
     QString ProxyMode;
 
     // Event handlers.
@@ -64,6 +66,7 @@ private:
 
     AppState& state_;
     Host host_;
+    int grid_ = 1; // the grid of the last proxy command
     QLabel* label3_;
     QListWidget* list_;
     QPushButton* dup_;

@@ -381,8 +381,8 @@ void FiltersForm::Cancel_Button_Click()
 void FiltersForm::done(int result)
 {
     QDialog::done(result);
-    // The grid mode gives the focus back to the grid the next command acts on.
-    const int g = grid_ > 0 ? state_.CurGrid : 0;
+    // The grid mode gives the focus back to the active grid.
+    const int g = grid_ > 0 ? state_.ActiveGrid : 0;
     if (g > 0 && host_.Grid) {
         if (DataGrid* grid = host_.Grid(g))
             grid->SetGridFocus();
@@ -494,7 +494,6 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
 {
     if (host.ActivateGrid)
         host.ActivateGrid(grid);
-    state.CurGrid = grid;
     const FilterRequest request{(grid == 1 || grid == 2) ? int16_t(KindNumber(state.Slots.DBKind[size_t(grid)])) : int16_t(0), grid};
     QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
     if (open) {

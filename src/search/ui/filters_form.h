@@ -32,7 +32,7 @@ public:
     // Reads SortOrder/SelectFilter of the request's target back.
     FiltersForm(AppState& state, SearchHost& host, const FilterRequest& request, QWidget* parent = nullptr);
 
-    // The Filter button of a grid: makes it the active grid, sets CurGrid and
+    // The Filter button of a grid: makes it the active grid and
     // shows the one filter window on the grid's kind, modeless. When it is
     // open already it is brought to the front, its controls as they are, and
     // now acts on this grid and its kind.

@@ -37,8 +37,8 @@ void plainMessage(AppState& state, const QString& prompt, int style)
 
 } // namespace
 
-FindForm::FindForm(AppState& state, SearchHost& host, QWidget* parent)
-    : QDialog(parent), state_(state), host_(host), grid_(state.CurGrid)
+FindForm::FindForm(AppState& state, SearchHost& host, int grid, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host), grid_(grid)
 {
     setObjectName(QStringLiteral("FindForm"));
     setWindowTitle(QStringLiteral("Find"));

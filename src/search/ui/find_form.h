@@ -11,7 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-// The Find dialog: searches grid CurGrid for one or two texts in chosen
+// The Find dialog: searches grid `grid` for one or two texts in chosen
 // fields, then shows only the matching rows or moves to the first match
 // ("Select on Find"). Modal; shown by the grid's Find button, which it leaves
 // pressed after a search and raises on Cancel. The criteria of a successful
@@ -19,7 +19,7 @@ class QPushButton;
 class FindForm : public QDialog {
     Q_OBJECT
 public:
-    FindForm(AppState& state, SearchHost& host, QWidget* parent = nullptr);
+    FindForm(AppState& state, SearchHost& host, int grid, QWidget* parent = nullptr);
 
     // The Search button (also Enter in a search box).
     void OK_Button_Click();

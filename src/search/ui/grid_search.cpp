@@ -258,8 +258,7 @@ void GridSearch::ToggleFind(int grid)
     if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
     } else if (host_.FindButtonPressed && host_.FindButtonPressed(grid)) {
-        state_.CurGrid = grid;
-        FindForm form(state_, host_, host_.Window);
+        FindForm form(state_, host_, grid, host_.Window);
         form.exec();
     } else {
         {

@@ -53,9 +53,8 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
                 SelectRecords(state, grid, QString());
         }
         DoEvents(state);
-        state.CurGrid = grid;
         if (host.GetStats)
-            host.GetStats();
+            host.GetStats(grid);
         else
             CountCards(state, grid, QString());
     } catch (const VbError& e) {

@@ -27,7 +27,7 @@ struct SearchHost {
     std::function<void(int, const QString&, bool)> SetQueryMenuItem;
     // Counts the cards of the rows grid i shows now into its count label.
     std::function<void(int)> UpdateCardCount;
-    // GetStats for CurGrid (statistics and card count); when not set, the
-    // card count of CurGrid is refreshed instead.
-    std::function<void()> GetStats;
+    // GetStats for grid i (statistics and card count); when not set, the
+    // card count of grid i is refreshed instead.
+    std::function<void(int)> GetStats;
 };

@@ -66,7 +66,6 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
         return;
     }
     const int16_t flags = CloseDatabaseFile(state, path);
-    state.CurGrid = state.ActiveGrid;
     EditionForm::Choose(state, EditionChooserMode::AddEditions, path, owner);
     ReopenDatabases(state, flags, -1, path);
 }

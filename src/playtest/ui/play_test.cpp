@@ -262,7 +262,7 @@ void PlayTest::BuildMenus()
     using menurow::Checkable;
     using menurow::Hidden;
 
-    static constexpr Row barMenus[] = {
+    static constexpr Row fileMenu[] = {
         R::Menu("mnuFile", "&File"),
         R::Item("mnuStartGame", "&New Game", "Ctrl+N", &PlayTest::mnuStartGame_Click),
         R::Line("mnuDummy1"),
@@ -273,27 +273,24 @@ void PlayTest::BuildMenus()
         R::Line("mnuDummy3"),
         R::Item("mnuExit", "E&xit", "", &PlayTest::mnuExit_Click),
         R::End(),
-
-        R::Menu("mnuplayer11", "Player &1"),
-        R::Numbered("mnudiscard11", "&Discard Random Card", &PlayTest::mnudiscard_Click, 1),
-        R::Numbered("mnurgraveyard11", "&Remove Graveyard from Game", &PlayTest::mnurgraveyard_Click, 1),
-        R::Numbered("mnushgrave1", "Shuffle &Graveyard into Library", &PlayTest::mnushgrave_Click, 1),
-        R::Numbered("mnucc11", "&Create Card", &PlayTest::CreateCardFromDialog, 1),
-        R::Numbered("mnumulligan11", "&Mulligan", &PlayTest::mnumulligan_Click, 1),
-        R::Numbered("mnureveal11", "Re&veal", &PlayTest::mnureveal_Click, 1),
-        R::Numbered("mnushuffle11", "&Shuffle Deck", &PlayTest::mnushuffle_Click, 1),
-        R::End(),
-
-        R::Menu("mnuplayer22", "Player &2"),
-        R::Numbered("mnudiscard22", "&Discard Random Card", &PlayTest::mnudiscard_Click, 2),
-        R::Numbered("mnurgraveyard22", "&Remove Graveyard from Game", &PlayTest::mnurgraveyard_Click, 2),
-        R::Numbered("mnushgrave22", "Shuffle &Graveyard into Library", &PlayTest::mnushgrave_Click, 2),
-        R::Numbered("mnucc22", "&Create Card", &PlayTest::CreateCardFromDialog, 2),
-        R::Numbered("mnumulligan22", "&Mulligan", &PlayTest::mnumulligan_Click, 2),
-        R::Numbered("mnureveal22", "Re&veal", &PlayTest::mnureveal_Click, 2),
-        R::Numbered("mnushuffle22", "&Shuffle Deck", &PlayTest::mnushuffle_Click, 2),
-        R::End(),
-
+    };
+    // The two players' menus: the same commands on each player's cards,
+    // named for player 1 and for player 2.
+    struct PlayerItem {
+        const char* Name[2];
+        const char* Caption;
+        void (PlayTest::*Handler)(int);
+    };
+    static constexpr PlayerItem playerItems[] = {
+        {{"mnudiscard11", "mnudiscard22"}, "&Discard Random Card", &PlayTest::mnudiscard_Click},
+        {{"mnurgraveyard11", "mnurgraveyard22"}, "&Remove Graveyard from Game", &PlayTest::mnurgraveyard_Click},
+        {{"mnushgrave1", "mnushgrave22"}, "Shuffle &Graveyard into Library", &PlayTest::mnushgrave_Click},
+        {{"mnucc11", "mnucc22"}, "&Create Card", &PlayTest::CreateCardFromDialog},
+        {{"mnumulligan11", "mnumulligan22"}, "&Mulligan", &PlayTest::mnumulligan_Click},
+        {{"mnureveal11", "mnureveal22"}, "Re&veal", &PlayTest::mnureveal_Click},
+        {{"mnushuffle11", "mnushuffle22"}, "&Shuffle Deck", &PlayTest::mnushuffle_Click},
+    };
+    static constexpr Row toolsMenu[] = {
         R::Menu("mnuTools", "&Tools"),
         R::Item("mnucount1", "&Count Cards", "", &PlayTest::mnucount_Click),
         R::Numbered("mnuRandom0", "&Flip a Coin", &PlayTest::mnuRandom_Click, 0),
@@ -344,7 +341,15 @@ void PlayTest::BuildMenus()
                                 std::function<void()> action) {
                              return AddItem(menu, name, caption, std::move(action), shortcut);
                          }};
-    BuildMenuTable<PlayTest>(*this, barMenus, nullptr, make);
+    BuildMenuTable<PlayTest>(*this, fileMenu, nullptr, make);
+    for (int p : {1, 2}) {
+        std::vector<Row> rows{R::Menu(p == 1 ? "mnuplayer11" : "mnuplayer22", p == 1 ? "Player &1" : "Player &2")};
+        for (const PlayerItem& item : playerItems)
+            rows.push_back(R::Numbered(item.Name[p - 1], item.Caption, item.Handler, p));
+        rows.push_back(R::End());
+        BuildMenuTable<PlayTest>(*this, rows, nullptr, make);
+    }
+    BuildMenuTable<PlayTest>(*this, toolsMenu, nullptr, make);
     auto popup = [&](QMenu*& menu, const char* name, const char* title, std::span<const Row> rows) {
         menu = new QMenu(QString::fromLatin1(title), this);
         menu->setObjectName(QString::fromLatin1(name));

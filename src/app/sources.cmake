@@ -27,6 +27,7 @@ list(APPEND QV_WIDGETS_SOURCES
   app/ui/tab_stop_delegate.cpp
   app/ui/menu_item.h
   app/ui/menu_item.cpp
+  app/ui/button_box.cpp
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp

@@ -8,6 +8,7 @@ list(APPEND QV_CORE_SOURCES
   mainwin/card_language.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
+  mainwin/ui/main_menus.cpp
   mainwin/ui/main_window.cpp
   mainwin/ui/grid_columns.cpp
   mainwin/ui/grid_events.cpp

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -60,6 +61,78 @@ TEST(MainWindow, ControlsToolbarsAndMenus)
     EXPECT_FALSE(m.MenuItem("mnuPrintTradeList")->isEnabled());
     EXPECT_FALSE(m.MenuItem("mnuPlayTest")->isEnabled()); // comes with its window
     EXPECT_EQ(m.Popup()->title(), "Column Properties");
+}
+
+namespace {
+
+// A menu as the user sees it: each item's name, caption and keys ("-" for a
+// separator); a submenu's items follow it, indented.
+QStringList MenuLines(const QMenu* menu, const QString& indent = QString())
+{
+    QStringList lines;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
+        lines << indent + a->objectName() + " | " + (a->isSeparator() ? QStringLiteral("-") : a->text()) + " | " +
+                     a->shortcut().toString();
+        if (a->menu())
+            lines << MenuLines(a->menu(), indent + "  ");
+    }
+    return lines;
+}
+
+} // namespace
+
+// The menus as they are laid out, item by item (the File menu with its Print
+// submenu, the Convert submenu and Help, F1 given by the command wiring),
+// before any file is opened.
+TEST(MainWindow, MenusInTheirOrderWithCaptionsAndKeys)
+{
+    Env env;
+    Window w(env);
+    Main& m = *w.main;
+    QStringList bar;
+    for (const QAction* a : m.menuBar()->actions())
+        bar << a->objectName() + " | " + a->text();
+    EXPECT_EQ(bar, QStringList({"mnuFile | &File", "mnuEdit1 | &Edit", "mnuWindows | &View", "mnuQueries | &Query",
+                                "mnuToolsDatabase | &Database", "mnuUtils | &Tools", "mnuhelp0 | &Help"}));
+
+    EXPECT_EQ(MenuLines(m.MenuItem("mnuFile")->menu()),
+              QStringList({"mnuOpenDB | &Open Database... | Ctrl+O",
+                           "mnudummy2 | - | ",
+                           "mnuMaster | Open &Master DB | ",
+                           "mnuInventory | Open &Default Inventory DB | ",
+                           "mnuLanguage | Open &Language DB | ",
+                           "mnudummy10 | - | ",
+                           "mnuPrintHTML | Save &As.... | ",
+                           "mnudummy1 | - | ",
+                           "mnuCreateDB1 | Create &Deck | Ctrl+N",
+                           "mnuCreateInv | Create &Inventory | ",
+                           "mnuSealedDeck | &Generate Sealed Deck | ",
+                           "mnuDummy00 | - | ",
+                           "mnuPrintIt | &Print | ",
+                           "  mnuPrint | &Card List | Ctrl+P",
+                           "  mnuDummy1024 | - | ",
+                           "  mnuPrintRulings | &Rulings | ",
+                           "  mnuPrintProxy | Prox&y... | Ctrl+Y",
+                           "  mnuDummy1025 | - | ",
+                           "  mnuPrintTradeList | &Trade List | ",
+                           "mnuCloseDB | &Close | ",
+                           "mnuDummy0 | - | ",
+                           "mnuExit | E&xit | "}));
+    EXPECT_EQ(MenuLines(m.MenuItem("mnuImportExport")->menu()),
+              QStringList({"mnuexport | Database -> &Text | ", "mnuDummy3 | - | ", "mnuimport1 | Text -> &Deck | ",
+                           "mnuimport2 | Text -> &Inventory | ", "mnuimport3 | Text -> &Master DB | ",
+                           "mnuimport4 | Text -> &Language DB | "}));
+    EXPECT_EQ(MenuLines(m.MenuItem("mnuhelp0")->menu()),
+              QStringList({"mnuhelpitem1 | &Contents | F1", "mnuhelpitem2 | &Search For Help On... | ",
+                           "mnuhelpitem5 | - | ", "mnuhelpitem6 | &Quorvane Homepage | ",
+                           "mnuhelpitem7 | &Additional Downloads | ", "mnuhelpitem8 | - | ",
+                           "mnuhelpitem9 | &About... | "}));
+    // Until a file is opened the Recent list and its separator stay hidden;
+    // the first saved query's place is never shown.
+    for (const char* name : {"mnuRecent0", "mnuRecent1", "mnuRecent5", "mnuSQL0", "mnuhelpitem4"})
+        EXPECT_FALSE(m.MenuItem(name)->isVisible()) << name;
 }
 
 TEST(MainWindow, KeyTable)
@@ -417,3 +490,4 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
         EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02501");
     }
 }
+

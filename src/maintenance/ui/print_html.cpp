@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "db/busy_cursor.h"
@@ -90,11 +91,10 @@ PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(
     rangeLayout->addWidget(range_[0]);
     rangeLayout->addWidget(range_[1]);
 
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this, Qt::Vertical);
+    ok_ = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_ = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
     auto* fileRow = new QHBoxLayout;
@@ -105,11 +105,7 @@ PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(
     layout->addWidget(format);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(range, 1);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch();
-    bottom->addLayout(buttons);
+    bottom->addWidget(buttons);
     layout->addLayout(bottom);
     resize(480, sizeHint().height());
     setFixedSize(size());

@@ -1,6 +1,7 @@
 #include "mainwin/ui/fields_form.h"
 
 #include "app/array_index.h"
+#include "app/ui/button_box.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -87,10 +88,11 @@ FieldsForm::FieldsForm(AppState& state, FieldsRequest request, DataGrid* grid, Q
     right->addWidget(sortList_, 1, 1);
     row->addLayout(right);
 
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OKBtn"));
+    auto* buttons = new ButtonBox(this);
+    buttons->setCenterButtons(true);
+    ok_ = buttons->add(QStringLiteral("OKBtn"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
-    outer->addWidget(ok_, 0, Qt::AlignHCenter);
+    outer->addWidget(buttons);
     connect(ok_, &QPushButton::clicked, this, [this] { OKBtn_Click(); });
 
     Form_Load();

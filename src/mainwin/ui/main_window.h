@@ -167,13 +167,19 @@ private:
     void BuildPanes();
     QWidget* BuildPane(int i);
     QToolBar* BuildToolbar(int i);
+    // The menu bar and the column pop-up, built from their tables (main_menus.cpp).
     void BuildMenus();
-    // BuildMenus' steps: the menu bar's menus in order, then the column pop-up.
-    void BuildFileMenu();
-    void BuildEditViewAndQueryMenus();
-    void BuildDatabaseMenu();
-    void BuildToolsAndHelpMenus();
-    void BuildColumnPopup();
+    // The commands of the window's own menus; the others are connected by the wiring.
+    void mnuOpenDB_Click();
+    void mnuMaster_Click();
+    void mnuInventory_Click();
+    void mnuLanguage_Click();
+    void mnuExit_Click();
+    void mnuRecent_Click(int n);
+    void mnuRefresh_Click();
+    void mnuSQL_Click(int n);
+    void mnuSQLEdit_Click();
+    void mnuhelpitem9_Click();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString(),
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);

@@ -1,5 +1,6 @@
 #include "mainwin/ui/notes_form.h"
 
+#include "app/ui/button_box.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -66,18 +67,13 @@ NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     commentsBox_->setTabChangesFocus(true);
     commentsBox_->installEventFilter(this);
     v->addWidget(commentsBox_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    buttons->setCenterButtons(true);
+    ok_ = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_ = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel_->setAutoDefault(false);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
+    v->addWidget(buttons);
     connect(ok_, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
     setTabOrder(titleBox_, commentsBox_);

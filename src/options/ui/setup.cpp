@@ -5,6 +5,7 @@
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/settings_keys.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/view_card_form.h"
@@ -100,20 +101,15 @@ void Setup::build()
         tabs_->addTab(pages[i], captions[i]);
     top->addWidget(tabs_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("&OK"));
-    ok->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    auto* ok = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    auto* cancel = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
+    top->addWidget(buttons);
 }
 
 QCheckBox* Setup::addCheck(QWidget* page, const SetupCheck& c)

@@ -4,7 +4,7 @@
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/ui/place_form.h"
-#include "app/ui/menu_item.h"
+#include "app/ui/menu_table.h"
 #include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
@@ -257,96 +257,128 @@ QAction* PlayTest::MenuItem(const QString& name) const
 
 void PlayTest::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    AddItem(file, QStringLiteral("mnuStartGame"), QStringLiteral("&New Game"), [this] { mnuStartGame_Click(); },
-            QStringLiteral("Ctrl+N"));
-    AddItem(file, QStringLiteral("mnuDummy1"), QStringLiteral("-"));
-    AddItem(file, QStringLiteral("mnuLoadDeck1"), QStringLiteral("Load Player &1 Deck..."), [this] { mnuLoadDeck_Click(1); });
-    AddItem(file, QStringLiteral("mnuLoadDeck2"), QStringLiteral("Load Player &2 Deck..."), [this] { mnuLoadDeck_Click(2); });
-    AddItem(file, QStringLiteral("mnuDummy2"), QStringLiteral("-"));
-    AddItem(file, QStringLiteral("mnuSideboard"), QStringLiteral("&Edit Sideboards"), [this] { mnuSideboard_Click(); },
-            QStringLiteral("Ctrl+E"));
-    AddItem(file, QStringLiteral("mnuDummy3"), QStringLiteral("-"));
-    AddItem(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), [this] { close(); });
+    using R = MenuRows<PlayTest>;
+    using Row = R::Row;
+    using menurow::Checkable;
+    using menurow::Hidden;
 
+    static constexpr Row fileMenu[] = {
+        R::Menu("mnuFile", "&File"),
+        R::Item("mnuStartGame", "&New Game", "Ctrl+N", &PlayTest::mnuStartGame_Click),
+        R::Line("mnuDummy1"),
+        R::Numbered("mnuLoadDeck1", "Load Player &1 Deck...", &PlayTest::mnuLoadDeck_Click, 1),
+        R::Numbered("mnuLoadDeck2", "Load Player &2 Deck...", &PlayTest::mnuLoadDeck_Click, 2),
+        R::Line("mnuDummy2"),
+        R::Item("mnuSideboard", "&Edit Sideboards", "Ctrl+E", &PlayTest::mnuSideboard_Click),
+        R::Line("mnuDummy3"),
+        R::Item("mnuExit", "E&xit", "", &PlayTest::mnuExit_Click),
+        R::End(),
+    };
+    // The two players' menus: the same commands on each player's cards,
+    // named for player 1 and for player 2.
+    struct PlayerItem {
+        const char* Name[2];
+        const char* Caption;
+        void (PlayTest::*Handler)(int);
+    };
+    static constexpr PlayerItem playerItems[] = {
+        {{"mnudiscard11", "mnudiscard22"}, "&Discard Random Card", &PlayTest::mnudiscard_Click},
+        {{"mnurgraveyard11", "mnurgraveyard22"}, "&Remove Graveyard from Game", &PlayTest::mnurgraveyard_Click},
+        {{"mnushgrave1", "mnushgrave22"}, "Shuffle &Graveyard into Library", &PlayTest::mnushgrave_Click},
+        {{"mnucc11", "mnucc22"}, "&Create Card", &PlayTest::CreateCardFromDialog},
+        {{"mnumulligan11", "mnumulligan22"}, "&Mulligan", &PlayTest::mnumulligan_Click},
+        {{"mnureveal11", "mnureveal22"}, "Re&veal", &PlayTest::mnureveal_Click},
+        {{"mnushuffle11", "mnushuffle22"}, "&Shuffle Deck", &PlayTest::mnushuffle_Click},
+    };
+    static constexpr Row toolsMenu[] = {
+        R::Menu("mnuTools", "&Tools"),
+        R::Item("mnucount1", "&Count Cards", "", &PlayTest::mnucount_Click),
+        R::Numbered("mnuRandom0", "&Flip a Coin", &PlayTest::mnuRandom_Click, 0),
+        R::Numbered("mnuRandom1", "&Roll a Die", &PlayTest::mnuRandom_Click, 1),
+        R::Line("mnuDummy4"),
+        R::Item("mnuCreateCounter", "&Create a Counter ", "", &PlayTest::mnuCreateCounter_Click),
+        R::Line("mnuDummy5"),
+        R::Item("mnuSetup", "&Options...", "", &PlayTest::mnuSetup_Click),
+        R::End(),
+    };
+
+    // The pop-up menus of the zone lists, the cards and the counters.
+    static constexpr Row listMenu[] = {
+        R::Numbered("mnuListItem%1", "&View Card", &PlayTest::mnuListItem_Click, 0),
+        R::Numbered("mnuListItem%1", "-", &PlayTest::mnuListItem_Click, 1),
+        R::Numbered("mnuListItem%1", "Put on &top of library", &PlayTest::mnuListItem_Click, 10),
+        R::Numbered("mnuListItem%1", "Put on &bottom of library", &PlayTest::mnuListItem_Click, 20),
+        R::Numbered("mnuListItem%1", "-", &PlayTest::mnuListItem_Click, 21),
+        R::Numbered("mnuListItem%1", "&Put into play face down", &PlayTest::mnuListItem_Click, 30),
+        R::Numbered("mnuListItem%1", "-", &PlayTest::mnuListItem_Click, 31, 1, Hidden),
+        R::Numbered("mnuListItem%1", "&Discard 1 card at random", &PlayTest::mnuListItem_Click, 40, 1, Hidden),
+    };
+    static constexpr Row cardMenu[] = {
+        R::Numbered("mnuCardItem%1", "&View Card", &PlayTest::mnuCardItem_Click, 0),
+        R::Numbered("mnuCardItem%1", "-", &PlayTest::mnuCardItem_Click, 1),
+        R::Numbered("mnuCardItem%1", "&Tap / UnTap", &PlayTest::mnuCardItem_Click, 10),
+        R::Numbered("mnuCardItem%1", "&Flip Card Over", &PlayTest::mnuCardItem_Click, 20),
+        R::Numbered("mnuCardItem%1", "-", &PlayTest::mnuCardItem_Click, 21),
+        R::Numbered("mnuCardItem%1", "&Add / Remove Counter", &PlayTest::mnuCardItem_Click, 30),
+        R::Numbered("mnuCardItem%1", "&Rename Card", &PlayTest::mnuCardItem_Click, 40),
+        R::Numbered("mnuCardItem%1", "&Change P/T", &PlayTest::mnuCardItem_Click, 50),
+        R::Numbered("mnuCardItem%1", "-", &PlayTest::mnuCardItem_Click, 51),
+        R::Numbered("mnuCardItem%1", "&Swap Control", &PlayTest::mnuCardItem_Click, 60),
+        R::Numbered("mnuCardItem%1", "Auto &Untap", &PlayTest::mnuCardItem_Click, 70, 1, Checkable),
+        R::Numbered("mnuCardItem%1", "-", &PlayTest::mnuCardItem_Click, 71),
+        R::Numbered("mnuCardItem%1", "&Duplicate Card", &PlayTest::mnuCardItem_Click, 80),
+    };
+    static constexpr Row counterMenu[] = {
+        R::Item("mnuRemoveCounter", "&Remove Counter", "", &PlayTest::mnuRemoveCounter_Click),
+    };
+
+    const MenuMaker make{[this](QMenu* parent, const QString& name, const QString& caption) {
+                             QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+                             m->setObjectName(name);
+                             return m;
+                         },
+                         [this](QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                                std::function<void()> action) {
+                             return AddItem(menu, name, caption, std::move(action), shortcut);
+                         }};
+    BuildMenuTable<PlayTest>(*this, fileMenu, nullptr, make);
     for (int p : {1, 2}) {
-        QMenu* m = menuBar()->addMenu(QStringLiteral("Player &%1").arg(p));
-        m->setObjectName(p == 1 ? QStringLiteral("mnuplayer11") : QStringLiteral("mnuplayer22"));
-        const QString s = p == 1 ? QStringLiteral("1") : QStringLiteral("2");
-        auto run = [this, p](void (PlaytestTable::*op)(int)) {
-            return [this, p, op] {
-                (table_.*op)(p);
-                SyncLists();
-            };
-        };
-        AddItem(m, QStringLiteral("mnudiscard%1%2").arg(s).arg(p), QStringLiteral("&Discard Random Card"),
-                run(&PlaytestTable::DiscardRandomCard));
-        AddItem(m, QStringLiteral("mnurgraveyard%1%2").arg(s).arg(p), QStringLiteral("&Remove Graveyard from Game"),
-                run(&PlaytestTable::RemoveGraveyard));
-        AddItem(m, (p == 1 ? QStringLiteral("mnushgrave%1") : QStringLiteral("mnushgrave2%1")).arg(p),
-                QStringLiteral("Shuffle &Graveyard into Library"), run(&PlaytestTable::GraveyardToLibrary));
-        AddItem(m, QStringLiteral("mnucc%1%2").arg(s).arg(p), QStringLiteral("&Create Card"),
-                [this, p] { CreateCardFromDialog(p); });
-        AddItem(m, QStringLiteral("mnumulligan%1%2").arg(s).arg(p), QStringLiteral("&Mulligan"),
-                run(&PlaytestTable::MulliganHand));
-        AddItem(m, QStringLiteral("mnureveal%1%2").arg(s).arg(p), QStringLiteral("Re&veal"),
-                run(&PlaytestTable::RevealLibrary));
-        AddItem(m, QStringLiteral("mnushuffle%1%2").arg(s).arg(p), QStringLiteral("&Shuffle Deck"),
-                run(&PlaytestTable::ShufflePlayerDeck));
+        std::vector<Row> rows{R::Menu(p == 1 ? "mnuplayer11" : "mnuplayer22", p == 1 ? "Player &1" : "Player &2")};
+        for (const PlayerItem& item : playerItems)
+            rows.push_back(R::Numbered(item.Name[p - 1], item.Caption, item.Handler, p));
+        rows.push_back(R::End());
+        BuildMenuTable<PlayTest>(*this, rows, nullptr, make);
     }
+    BuildMenuTable<PlayTest>(*this, toolsMenu, nullptr, make);
+    auto popup = [&](QMenu*& menu, const char* name, const char* title, std::span<const Row> rows) {
+        menu = new QMenu(QString::fromLatin1(title), this);
+        menu->setObjectName(QString::fromLatin1(name));
+        BuildMenuTable<PlayTest>(*this, rows, menu, make);
+    };
+    popup(mnuList_, "mnuList", "List", listMenu);
+    popup(mnuCard_, "mnuCard", "Card", cardMenu);
+    popup(mnuCounter_, "mnuCounter", "Counter", counterMenu);
+}
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("mnuTools"));
-    AddItem(tools, QStringLiteral("mnucount1"), QStringLiteral("&Count Cards"), [this] { mnucount_Click(); });
-    AddItem(tools, QStringLiteral("mnuRandom0"), QStringLiteral("&Flip a Coin"), [this] { mnuRandom_Click(0); });
-    AddItem(tools, QStringLiteral("mnuRandom1"), QStringLiteral("&Roll a Die"), [this] { mnuRandom_Click(1); });
-    AddItem(tools, QStringLiteral("mnuDummy4"), QStringLiteral("-"));
-    AddItem(tools, QStringLiteral("mnuCreateCounter"), QStringLiteral("&Create a Counter "),
-            [this] { mnuCreateCounter_Click(); });
-    AddItem(tools, QStringLiteral("mnuDummy5"), QStringLiteral("-"));
-    AddItem(tools, QStringLiteral("mnuSetup"), QStringLiteral("&Options..."), [this] { mnuSetup_Click(); });
+void PlayTest::mnuExit_Click() { close(); }
 
-    // Pop-up menus.
-    mnuList_ = new QMenu(QStringLiteral("List"), this);
-    mnuList_->setObjectName(QStringLiteral("mnuList"));
-    const std::pair<int, const char*> listItems[] = {{0, "&View Card"},
-                                                     {1, "-"},
-                                                     {10, "Put on &top of library"},
-                                                     {20, "Put on &bottom of library"},
-                                                     {21, "-"},
-                                                     {30, "&Put into play face down"},
-                                                     {31, "-"},
-                                                     {40, "&Discard 1 card at random"}};
-    for (const auto& [index, caption] : listItems) {
-        const int i = index;
-        QAction* a = AddItem(mnuList_, QStringLiteral("mnuListItem%1").arg(i), QString::fromLatin1(caption),
-                             [this, i] { mnuListItem_Click(i); });
-        if (i == 31 || i == 40)
-            a->setVisible(false);
-    }
+void PlayTest::RunForPlayer(void (PlaytestTable::*op)(int), int player)
+{
+    (table_.*op)(player);
+    SyncLists();
+}
 
-    mnuCard_ = new QMenu(QStringLiteral("Card"), this);
-    mnuCard_->setObjectName(QStringLiteral("mnuCard"));
-    const std::pair<int, const char*> cardItems[] = {
-        {0, "&View Card"},   {1, "-"},          {10, "&Tap / UnTap"},   {20, "&Flip Card Over"},
-        {21, "-"},           {30, "&Add / Remove Counter"}, {40, "&Rename Card"}, {50, "&Change P/T"},
-        {51, "-"},           {60, "&Swap Control"}, {70, "Auto &Untap"}, {71, "-"},
-        {80, "&Duplicate Card"}};
-    for (const auto& [index, caption] : cardItems) {
-        const int i = index;
-        QAction* a = AddItem(mnuCard_, QStringLiteral("mnuCardItem%1").arg(i), QString::fromLatin1(caption),
-                             [this, i] { mnuCardItem_Click(i); });
-        if (i == 70)
-            a->setCheckable(true);
-    }
+void PlayTest::mnudiscard_Click(int player) { RunForPlayer(&PlaytestTable::DiscardRandomCard, player); }
+void PlayTest::mnurgraveyard_Click(int player) { RunForPlayer(&PlaytestTable::RemoveGraveyard, player); }
+void PlayTest::mnushgrave_Click(int player) { RunForPlayer(&PlaytestTable::GraveyardToLibrary, player); }
+void PlayTest::mnumulligan_Click(int player) { RunForPlayer(&PlaytestTable::MulliganHand, player); }
+void PlayTest::mnureveal_Click(int player) { RunForPlayer(&PlaytestTable::RevealLibrary, player); }
+void PlayTest::mnushuffle_Click(int player) { RunForPlayer(&PlaytestTable::ShufflePlayerDeck, player); }
 
-    mnuCounter_ = new QMenu(QStringLiteral("Counter"), this);
-    mnuCounter_->setObjectName(QStringLiteral("mnuCounter"));
-    AddItem(mnuCounter_, QStringLiteral("mnuRemoveCounter"), QStringLiteral("&Remove Counter"), [this] {
-        table_.RemoveObject(table_.SelectedSlot);
-        SyncCards();
-    });
+void PlayTest::mnuRemoveCounter_Click()
+{
+    table_.RemoveObject(table_.SelectedSlot);
+    SyncCards();
 }
 
 bool PlayTest::Form_Load()

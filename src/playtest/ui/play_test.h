@@ -107,7 +107,18 @@ protected:
 
 private:
     void BuildControls();
+    // The menu bar and the pop-up menus, built from their tables.
     void BuildMenus();
+    void mnuExit_Click();
+    // A table command on one player's cards, the zone lists shown again after it.
+    void RunForPlayer(void (PlaytestTable::*op)(int), int player);
+    void mnudiscard_Click(int player);
+    void mnurgraveyard_Click(int player);
+    void mnushgrave_Click(int player);
+    void mnumulligan_Click(int player);
+    void mnureveal_Click(int player);
+    void mnushuffle_Click(int player);
+    void mnuRemoveCounter_Click();
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action = {},
                      const QString& shortcut = QString());
     // The card view shows a playtest card (a zone entry or a card's request).

@@ -1,5 +1,6 @@
 #include "print/ui/choose_form.h"
 
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 
 #include <QCheckBox>
@@ -30,11 +31,10 @@ ChooseForm::ChooseForm(int chooseMode, QWidget* owner) : QDialog(owner), mode_(c
     option1_->setChecked(true);
     option2_ = new QRadioButton(QStringLiteral("Inventory List"), this);
     option2_->setObjectName(QStringLiteral("Option3D2"));
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OK"));
+    auto* buttons = new ButtonBox(this);
+    ok_ = buttons->add(QStringLiteral("OK"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Cancel"));
+    cancel_ = buttons->add(QStringLiteral("Cancel"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
@@ -43,11 +43,7 @@ ChooseForm::ChooseForm(int chooseMode, QWidget* owner) : QDialog(owner), mode_(c
         w->hide();
         layout->addWidget(w, 0, Qt::AlignHCenter);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     switch (mode_) {
     case PrintWhich:

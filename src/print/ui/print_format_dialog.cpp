@@ -1,5 +1,6 @@
 #include "print/ui/print_format_dialog.h"
 
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 
 #include <QGroupBox>
@@ -32,11 +33,10 @@ PrintFormat::PrintFormat(const PrintFormatRequest& request, QWidget* owner) : QD
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(option0_);
     frameLayout->addWidget(option1_);
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    ok_ = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_ = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel_->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -45,11 +45,7 @@ PrintFormat::PrintFormat(const PrintFormatRequest& request, QWidget* owner) : QD
     titleRow->addWidget(titleBox_, 1);
     layout->addLayout(titleRow);
     layout->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(420, sizeHint().height());
 
     // Load.

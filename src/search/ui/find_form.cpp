@@ -1,6 +1,7 @@
 #include "search/ui/find_form.h"
 
 #include "app/app_state.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "db/busy_cursor.h"
@@ -73,25 +74,20 @@ FindForm::FindForm(AppState& state, SearchHost& host, int grid, QWidget* parent)
     textLayout->addWidget(searchBox_[1]);
     connect(andOrBtn_, &QPushButton::clicked, this, [this] { andOrBtn_->setText(NextFindAndOr(andOrBtn_->text())); });
 
-    auto* ok = new QPushButton(QStringLiteral("&Search"), this);
-    ok->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    auto* ok = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&Search"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    auto* cancel = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &FindForm::OK_Button_Click);
     connect(cancel, &QPushButton::clicked, this, &FindForm::Cancel_Button_Click);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* top = new QHBoxLayout;
     top->addWidget(fieldsFrame);
     top->addWidget(textFrame, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     load();

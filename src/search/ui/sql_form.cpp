@@ -1,5 +1,6 @@
 #include "search/ui/sql_form.h"
 
+#include "app/ui/button_box.h"
 #include "app/ui/window_registry.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -122,11 +123,10 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     auto* load = new QPushButton(QStringLiteral("&Load Current Query from Grid"), this);
     load->setObjectName(QStringLiteral("LoadQuery"));
     load->setAutoDefault(false);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    auto* ok = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    auto* cancel = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     connect(load, &QPushButton::clicked, this, &SQLForm::LoadQuery_Click);
     connect(ok, &QPushButton::clicked, this, &SQLForm::OK_Button_Click);
@@ -146,11 +146,7 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     right->addWidget(new QLabel(QStringLiteral("SQL SELECT String :"), this));
     right->addWidget(sqlBox_, 1);
     right->addWidget(load, 0, Qt::AlignLeft);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    right->addLayout(buttons);
+    right->addWidget(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);

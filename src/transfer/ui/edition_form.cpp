@@ -1,6 +1,7 @@
 #include "transfer/ui/edition_form.h"
 
 #include "app/app_state.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
@@ -83,11 +84,10 @@ EditionForm::EditionForm(AppState& state, EditionChooserMode mode, const QString
     lv->addWidget(allLang_);
     langFrame_->setVisible(false);
 
-    ok_ = new QPushButton(QStringLiteral("&OK"), this);
-    ok_->setObjectName(QStringLiteral("OK_Button"));
+    auto* buttons = new ButtonBox(this);
+    ok_ = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("Cancel_Button"));
+    cancel_ = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel_->setAutoDefault(false);
     connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -95,14 +95,10 @@ EditionForm::EditionForm(AppState& state, EditionChooserMode mode, const QString
     auto* lists = new QHBoxLayout;
     lists->addWidget(editionFrame_, 2);
     lists->addWidget(langFrame_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
     auto* top = new QVBoxLayout(this);
     top->addWidget(label1_);
     top->addLayout(lists);
-    top->addLayout(buttons);
+    top->addWidget(buttons);
 
     // A price merge into a deck or inventory also picks languages.
     if (mode == EditionChooserMode::MergeCloister) {

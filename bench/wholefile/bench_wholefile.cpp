@@ -698,8 +698,10 @@ BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FindEarlyCold_Raw)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(5);
-BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5);
+// The median of five runs: a side's single run of five finds moved by half
+// as the machine's other work came and went.
+BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -750,6 +752,11 @@ int main(int argc, char** argv)
         const double growth = large / small / 10.0;
         std::printf("\ntext import, wall time per row at 1,000,000 against 100,000: x%.2f (goal <= 1.3, linear)%s\n", growth,
                     growth <= 1.3 ? "" : "  OVER GOAL");
+        // SQLite alone doing the same import, for scale: its own growth.
+        const double rawSmall = reporter.wall.value(QStringLiteral("BM_Import_Raw/100000"));
+        const double rawLarge = reporter.wall.value(QStringLiteral("BM_Import_Raw/1000000"));
+        if (rawSmall > 0 && rawLarge > 0)
+            std::printf("  the same for SQLite alone: x%.2f\n", rawLarge / rawSmall / 10.0);
     }
     benchmark::Shutdown();
     return 0;

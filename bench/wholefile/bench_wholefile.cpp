@@ -625,7 +625,13 @@ void BM_FindEarlyCold_Raw(benchmark::State& state)
 
 // A find that matches nowhere on a fresh grid set (opened before the timer
 // starts; its keyset is read as the find needs it), against one scan of the
-// table.
+// table. Each side scans the table once before it is timed: the first scan
+// on a newly opened file fills the handle's page cache, whose memory the
+// system hands over page by page (about 470 page faults at 100,000 rows,
+// 50 to 100 ms on a busy virtual machine), and whether a side pays it
+// depends on what the allocator kept of the handle before it. The file's
+// first use is measured apart, by the first find on a freshly opened file
+// (FindEarlyCold).
 bool sameNowhere(benchmark::State& state, int rows)
 {
     return SameResult(
@@ -650,6 +656,7 @@ void BM_FindNowhere_Ours(benchmark::State& state)
     if (!sameNowhere(state, rows))
         return;
     DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
+    db->OpenRecordset(gridSql(), RecordsetType::Dynaset)->FindFirst(QString::fromLatin1(kNowhere));
     for (auto _ : state) {
         state.PauseTiming();
         RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
@@ -668,6 +675,9 @@ void BM_FindNowhere_Raw(benchmark::State& state)
         return;
     raw::Db db(Std(GeneratedMaster(rows)));
     raw::Stmt st(db, std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw);
+    while (st.step())
+        benchmark::DoNotOptimize(st.integer(0));
+    st.reset();
     for (auto _ : state) {
         while (st.step())
             benchmark::DoNotOptimize(st.integer(0));

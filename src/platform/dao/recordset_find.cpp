@@ -140,6 +140,24 @@ constexpr int kAheadFrom = 192;
 // A match's rows of the same first order term counted at most one by one.
 constexpr int kAheadGroup = 4096;
 
+// Keeps run, the rows from position start on, as the rows placed ahead of
+// the keyset's cursor, where they hold the row at position. Returns that
+// position, or -1 (nothing kept) when the run does not reach it.
+int keepAhead(RecordsetData& d, std::vector<qint64> run, int start, int position)
+{
+    // The tail, when read, holds the rows from its start on.
+    if (!d.tail.empty() && start + int(run.size()) > d.tailStart())
+        run.resize(size_t(std::max(0, d.tailStart() - start)));
+    if (position >= start + int(run.size()))
+        return -1;
+    d.ahead = std::move(run);
+    d.aheadStart = start;
+    if (d.posMapValid)
+        for (size_t i = 0; i < d.ahead.size(); ++i)
+            d.posMap.add(d.ahead[i], d.aheadStart + int(i));
+    return position;
+}
+
 } // namespace
 
 int RecordsetData::placeRead(qint64 rowid)
@@ -154,18 +172,8 @@ int RecordsetData::placeRead(qint64 rowid)
     if (at < 0)
         return -1;
     const int position = int(keys.size()) + int(at);
-    int start = int(keys.size()) + int(runStart);
-    // The tail, when read, holds the rows from its start on.
-    if (!tail.empty() && start + int(run.size()) > tailStart())
-        run.resize(size_t(std::max(0, tailStart() - start)));
-    if (position >= start + int(run.size()))
-        return -1;
-    ahead = std::move(run);
-    aheadStart = start;
-    if (posMapValid)
-        for (size_t i = 0; i < ahead.size(); ++i)
-            posMap.add(ahead[i], aheadStart + int(i));
-    return position;
+    const int start = int(keys.size()) + int(runStart);
+    return keepAhead(*this, std::move(run), start, position);
 }
 
 int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
@@ -308,17 +316,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
         run.erase(run.begin(), run.begin() + qptrdiff(known));
         start = int(keys.size());
     }
-    // The tail, when read, holds the rows from its start on.
-    if (!tail.empty() && start + int(run.size()) > tailStart())
-        run.resize(size_t(std::max(0, tailStart() - start)));
-    if (position >= start + int(run.size()))
-        return -1;
-    ahead = std::move(run);
-    aheadStart = start;
-    if (posMapValid)
-        for (size_t i = 0; i < ahead.size(); ++i)
-            posMap.add(ahead[i], aheadStart + int(i));
-    return position;
+    return keepAhead(*this, std::move(run), start, position);
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

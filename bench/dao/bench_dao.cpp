@@ -681,24 +681,33 @@ void sizes(benchmark::internal::Benchmark* b)
         b->Arg(1000000);
 }
 
-BENCHMARK(BM_Seek_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Seek_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open50_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open50_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond);
+// A warm figure is the median of five runs of a tenth of a second each: one
+// run of half a second per side gave ratios from 1.0 to 2.0 on a busy
+// machine, as the other work on it came and went between the two sides.
+void warm(benchmark::internal::Benchmark* b)
+{
+    sizes(b);
+    b->MinTime(0.1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Seek_Ours)->Apply(warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Seek_Raw)->Apply(warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open50_Ours)->Apply(warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open50_Raw)->Apply(warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Filter_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SmallDynaset_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SmallDynaset_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDynaset_Ours)->Apply(warm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDynaset_Raw)->Apply(warm)->Unit(benchmark::kMicrosecond);
 // The set's keyset is read on a thread of its own: the cold figures count the
 // CPU time of every thread of the process while the first use waits.
 BENCHMARK(BM_FindCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_FindCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
-BENCHMARK(BM_FindWarm_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindWarm_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindWarm_Ours)->Apply(warm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindWarm_Raw)->Apply(warm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveLastCold_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_MoveLastCold_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_Count_Ours)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Count_Raw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Count_Ours)->Apply(warm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Count_Raw)->Apply(warm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddNew_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -625,7 +625,13 @@ void BM_FindEarlyCold_Raw(benchmark::State& state)
 
 // A find that matches nowhere on a fresh grid set (opened before the timer
 // starts; its keyset is read as the find needs it), against one scan of the
-// table.
+// table. Each side scans the table once before it is timed: the first scan
+// on a newly opened file fills the handle's page cache, whose memory the
+// system hands over page by page (about 470 page faults at 100,000 rows,
+// 50 to 100 ms on a busy virtual machine), and whether a side pays it
+// depends on what the allocator kept of the handle before it. The file's
+// first use is measured apart, by the first find on a freshly opened file
+// (FindEarlyCold).
 bool sameNowhere(benchmark::State& state, int rows)
 {
     return SameResult(
@@ -650,6 +656,7 @@ void BM_FindNowhere_Ours(benchmark::State& state)
     if (!sameNowhere(state, rows))
         return;
     DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
+    db->OpenRecordset(gridSql(), RecordsetType::Dynaset)->FindFirst(QString::fromLatin1(kNowhere));
     for (auto _ : state) {
         state.PauseTiming();
         RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
@@ -668,6 +675,9 @@ void BM_FindNowhere_Raw(benchmark::State& state)
         return;
     raw::Db db(Std(GeneratedMaster(rows)));
     raw::Stmt st(db, std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw);
+    while (st.step())
+        benchmark::DoNotOptimize(st.integer(0));
+    st.reset();
     for (auto _ : state) {
         while (st.step())
             benchmark::DoNotOptimize(st.integer(0));
@@ -698,8 +708,10 @@ BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FindEarlyCold_Raw)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(5);
-BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5);
+// The median of five runs: a side's single run of five finds moved by half
+// as the machine's other work came and went.
+BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -750,6 +762,11 @@ int main(int argc, char** argv)
         const double growth = large / small / 10.0;
         std::printf("\ntext import, wall time per row at 1,000,000 against 100,000: x%.2f (goal <= 1.3, linear)%s\n", growth,
                     growth <= 1.3 ? "" : "  OVER GOAL");
+        // SQLite alone doing the same import, for scale: its own growth.
+        const double rawSmall = reporter.wall.value(QStringLiteral("BM_Import_Raw/100000"));
+        const double rawLarge = reporter.wall.value(QStringLiteral("BM_Import_Raw/1000000"));
+        if (rawSmall > 0 && rawLarge > 0)
+            std::printf("  the same for SQLite alone: x%.2f\n", rawLarge / rawSmall / 10.0);
     }
     benchmark::Shutdown();
     return 0;

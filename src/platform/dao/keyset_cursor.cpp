@@ -316,6 +316,38 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
     return false;
 }
 
+qint64 KeysetCursor::findRead(qint64 rowid, size_t before, size_t after, std::vector<qint64>& run, size_t* runStart)
+{
+    std::lock_guard lock(mutex_);
+    // The blocks not taken, from the first row not taken on.
+    size_t place = 0;  // rows not taken before the block
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t first = b == 0 ? front_ : 0;
+        const size_t i = blocks_[b].indexOf(rowid, first);
+        if (i == blocks_[b].size()) {
+            place += blocks_[b].size() - first;
+            continue;
+        }
+        const size_t at = place + (i - first);
+        const size_t from = at - std::min(at, before);
+        const size_t to = std::min(at + after, queued_);
+        run.clear();
+        run.reserve(to - from);
+        // Copies the places from..to, walking the blocks from the first.
+        size_t p = 0;
+        for (size_t c = 0; c < blocks_.size() && p < to; ++c) {
+            const size_t f = c == 0 ? front_ : 0;
+            const RowidList& block = blocks_[c];
+            for (size_t k = f; k < block.size() && p < to; ++k, ++p)
+                if (p >= from)
+                    run.push_back(block[k]);
+        }
+        *runStart = from;
+        return qint64(at);
+    }
+    return -1;
+}
+
 bool KeysetCursor::stillReading()
 {
     std::lock_guard lock(mutex_);

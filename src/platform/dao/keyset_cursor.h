@@ -79,6 +79,12 @@ public:
     bool stillReading();
     // Starts the reader thread now, before any row is asked for.
     void readAhead();
+    // Among the rows read and not taken yet: the place of rowid (0: the
+    // first row not taken), with up to `before` rows before it and `after`
+    // rows from it on copied to run, whose first row stands at place
+    // *runStart. -1 (run left alone) when the rowid is not among them. Takes
+    // nothing and never waits.
+    qint64 findRead(qint64 rowid, size_t before, size_t after, std::vector<qint64>& run, size_t* runStart);
     // Stops the reader, ends its read transaction and closes it; idempotent.
     // A cursor let go is left to its reader.
     void close();

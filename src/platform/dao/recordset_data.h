@@ -905,6 +905,10 @@ struct RecordsetData {
     // rows around it read ahead. Returns the position, or -1 (nothing
     // changed) when it cannot be placed so.
     int placeAhead(qint64 rowid, sqlite3_stmt* found);
+    // The same for a match the keyset's reader thread has read already
+    // though the set has not taken it: its position, and the rows around it,
+    // come from the rows read so far (nothing is taken or waited for).
+    int placeRead(qint64 rowid);
     bool findInBlocks(const QString& criteria, const QString& crit, const QVariantList& findParams, int from,
                       int& found);
 

@@ -140,7 +140,41 @@ constexpr int kAheadFrom = 192;
 // A match's rows of the same first order term counted at most one by one.
 constexpr int kAheadGroup = 4096;
 
+// Keeps run, the rows from position start on, as the rows placed ahead of
+// the keyset's cursor, where they hold the row at position. Returns that
+// position, or -1 (nothing kept) when the run does not reach it.
+int keepAhead(RecordsetData& d, std::vector<qint64> run, int start, int position)
+{
+    // The tail, when read, holds the rows from its start on.
+    if (!d.tail.empty() && start + int(run.size()) > d.tailStart())
+        run.resize(size_t(std::max(0, d.tailStart() - start)));
+    if (position >= start + int(run.size()))
+        return -1;
+    d.ahead = std::move(run);
+    d.aheadStart = start;
+    if (d.posMapValid)
+        for (size_t i = 0; i < d.ahead.size(); ++i)
+            d.posMap.add(d.ahead[i], d.aheadStart + int(i));
+    return position;
+}
+
 } // namespace
+
+int RecordsetData::placeRead(qint64 rowid)
+{
+    // Only while the set's rows are the reader's rows as they come (nothing
+    // added or deleted through the set).
+    if (!cursor || !added.empty() || deleted != 0)
+        return -1;
+    std::vector<qint64> run;
+    size_t runStart = 0;
+    const qint64 at = cursor->findRead(rowid, kAheadBefore, kAheadFrom, run, &runStart);
+    if (at < 0)
+        return -1;
+    const int position = int(keys.size()) + int(at);
+    const int start = int(keys.size()) + int(runStart);
+    return keepAhead(*this, std::move(run), start, position);
+}
 
 int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
 {
@@ -282,17 +316,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
         run.erase(run.begin(), run.begin() + qptrdiff(known));
         start = int(keys.size());
     }
-    // The tail, when read, holds the rows from its start on.
-    if (!tail.empty() && start + int(run.size()) > tailStart())
-        run.resize(size_t(std::max(0, tailStart() - start)));
-    if (position >= start + int(run.size()))
-        return -1;
-    ahead = std::move(run);
-    aheadStart = start;
-    if (posMapValid)
-        for (size_t i = 0; i < ahead.size(); ++i)
-            posMap.add(ahead[i], aheadStart + int(i));
-    return position;
+    return keepAhead(*this, std::move(run), start, position);
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)
@@ -388,10 +412,13 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                     if (best >= 0 && !mayTie(key, bestKey))
                         break;
                 }
-                // Matches come in the keyset's order: one not read yet is
-                // placed ahead of the cursor, or found by reading the keyset
-                // as far as it.
+                // Matches come in the keyset's order: one the set has not
+                // taken yet is found among the rows its reader has read so
+                // far, else placed ahead of the cursor, or found by reading
+                // the keyset as far as it.
                 int p = positionOf(id);
+                if (p < 0 && cursor)
+                    p = placeRead(id);
                 if (p < 0 && orderUnique && cursor)
                     p = placeAhead(id, st);
                 if (p < 0)

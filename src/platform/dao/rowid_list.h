@@ -80,6 +80,15 @@ public:
         clear();
         n_.shrink_to_fit();
     }
+    // The place of the first v from place `from` on; size() when none.
+    size_t indexOf(qint64 v, size_t from = 0) const
+    {
+        if (wide_)
+            return size_t(std::find(w_.begin() + qptrdiff(from), w_.end(), v) - w_.begin());
+        if (!fits(v) || v == Deleted)
+            return n_.size();
+        return size_t(std::find(n_.begin() + qptrdiff(from), n_.end(), toNarrow(v)) - n_.begin());
+    }
     // Drops every deleted row's place.
     void eraseDeleted() { wide_ ? std::erase(w_, Deleted) : std::erase(n_, 0u); }
     bool wide() const { return wide_; }

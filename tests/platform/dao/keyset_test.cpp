@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QThread>
 
 using daotest::errorOf;
 
@@ -432,6 +433,43 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
     rs->FindFirst("[Name] Like \"Card 150*\"");
     EXPECT_EQ(rs->AbsolutePosition(), 450);
     EXPECT_GE(rs->KeysetRowsRead(), 450);
+}
+
+TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
+{
+    // The first "Card 050" a quarter down the order: the rows after it are
+    // too many to count, so before the reader thread has read it the find
+    // reads the keyset as far as it. Once the reader (started as a grid
+    // starts it) has read it, the set places it from the rows read, and
+    // takes none of them.
+    const QList<qint64> all = order();
+    ASSERT_EQ(all.size(), kRows);
+    bool placed = false;
+    for (int attempt = 1; attempt <= 40 && !placed; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto rs = open();
+        rs->ReadKeyset(1);
+        QThread::msleep(unsigned(5 * attempt));
+        const int taken = rs->KeysetRowsRead();
+        rs->FindFirst("[Name] Like \"Card 050*\"");
+        ASSERT_FALSE(rs->NoMatch());
+        ASSERT_EQ(rs->GetBookmark(), all[150]);
+        EXPECT_EQ(rs->AbsolutePosition(), 150);
+        EXPECT_EQ(rs->PositionOf(rs->GetBookmark()), 150);
+        placed = rs->KeysetRowsRead() == taken;
+        // The rows a grid shows from the match's page on, and before it.
+        for (int p = 150 - 64; p < 150 + 40; ++p)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        rs->FindNext("[Name] Like \"Card 05*\"");
+        EXPECT_EQ(rs->AbsolutePosition(), 151);
+        // The whole keyset, taken afterwards through the rows placed, agrees.
+        while (!rs->KeysetComplete())
+            rs->ReadKeyset(7);
+        for (int p = 0; p < kRows; ++p)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        EXPECT_EQ(rs->PositionOf(all[151]), 151);
+    }
+    EXPECT_TRUE(placed) << "the match was never placed from the rows the reader had read";
 }
 
 } // namespace

@@ -53,6 +53,13 @@ QString fileKey(const QString& path)
     return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
 }
 
+// Connections opened per file (fileKey), for ConnectionsOpened.
+QHash<QString, int>& opensCounted()
+{
+    static auto* n = new QHash<QString, int>;
+    return *n;
+}
+
 QString standardText(int number)
 {
     switch (number) {
@@ -378,10 +385,17 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
     raise(3000, QStringLiteral("Database error: %1.").arg(msg));
 }
 
+int ConnectionsOpened(const QString& path)
+{
+    QMutexLocker lock(&registryMutex());
+    return opensCounted().value(fileKey(path));
+}
+
 } // namespace dao
 
-std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exclusive, bool readOnly, bool create,
-                                                   bool unpublished)
+std::shared_ptr<DaoConnection> DaoConnection::open(
+    const QString& path, bool exclusive, bool readOnly, bool create, bool unpublished,
+    const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept)
 {
     if (path.isEmpty())
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find the file ''."));
@@ -423,6 +437,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
+    {
+        QMutexLocker lock(&registryMutex());
+        ++opensCounted()[c->key_];
+    }
     auto openHandle = [&](const QByteArray& name, int openFlags) {
         int rc = sqlite3_open_v2(name.constData(), &db, openFlags, nullptr);
         if (rc != SQLITE_OK) {
@@ -508,6 +526,28 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
+    }
+    if (accept) {
+        try {
+            accept(c);
+        } catch (...) {
+            // Nothing was written: the handle goes as it came, with the empty
+            // log and shared-memory file a read made of a file in WAL mode.
+            for (sqlite3_stmt* st : std::as_const(c->stmts_))
+                sqlite3_finalize(st);
+            c->stmts_.clear();
+            c->schema_.clear();
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            bool held = false;
+            {
+                QMutexLocker lock(&registryMutex());
+                held = registry().value(c->key_).count > 0;
+            }
+            if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
+                standAlone(path);
+            throw;
+        }
     }
     const bool writable = fileWritable && notice.isEmpty();
     if (!notice.isEmpty()) {

@@ -889,7 +889,7 @@ int16_t GetStats(AppState& state)
         const StatisticsReport report = StatsOfSource(file, source, o);
 
         // The card-count label.
-        GridSlotOf(state, grid).SetCount(int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max())));
+        GridSlotOf(state, grid).RowsCounted(int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max())));
 
         StatisticsState& st = StatisticsOf(state);
         const size_t rows = std::max<size_t>(StatisticsRowCount, size_t(report.Label.size()));

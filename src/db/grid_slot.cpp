@@ -90,11 +90,10 @@ void GridSlot::workOutSideboard()
     sideboardError_.clear();
     if (Kind() != Deck || Path().isEmpty())
         return;
-    const DatabasePtr db = Database();
-    if (!db)
-        return;
     try {
-        sideboard_ = SideboardTotalOf(db);
+        // The slot's handle; a file put in the slot without one is read on its own.
+        const DatabasePtr db = Database();
+        sideboard_ = SideboardTotalOf(db ? db : OpenDatabase(Path(), false, true));
     } catch (const VbError& e) {
         sideboardError_ = DbErrorText(e.number(), e.description());
     }

@@ -391,8 +391,8 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             if (is(field, "Qty")) {
                 GridSlotOf(st, index).AddToCount(r.Applied);
                 oldQty_[at(index)] = WholeNumber(r.Stored);
-                RedrawCount(index);
             }
+            RedrawCount(index);  // a step of Sideboard changes the sideboard total
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);

@@ -507,20 +507,30 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     // before its schema is known to be the layer's own; and a file whose
     // tables may be stood in for by objects of someone else is not read at
     // all, even when it is only to be read.
+    // A handle given up before it was registered: the empty log and
+    // shared-memory file it made go with it; a log someone else left is not
+    // folded into a file refused.
+    auto giveUp = [&] {
+        for (auto* list : {&c->stmts_, &c->guardedStmts_}) {
+            for (sqlite3_stmt* st : std::as_const(*list))
+                sqlite3_finalize(st);
+            list->clear();
+        }
+        c->schema_.clear();
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        bool held = false;
+        {
+            QMutexLocker lock(&registryMutex());
+            held = registry().value(c->key_).count > 0;
+        }
+        if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
+            standAlone(path);
+    };
     if (!create) {
         const dao::SchemaReview review = dao::ReviewSchema(db);
         if (!review.readInPlace.isEmpty()) {
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            bool held = false;
-            {
-                QMutexLocker lock(&registryMutex());
-                held = registry().value(c->key_).count > 0;
-            }
-            // The empty log and shared-memory file this handle made go with
-            // it; a log someone else left is not folded into a file refused.
-            if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
-                standAlone(path);
+            giveUp();
             // The refusal is the error: whoever reports it names the cause.
             throw FileRefused(vberr::UnrecognizedFormat, dao::ReadInPlaceMessage(path, review.readInPlace));
         }
@@ -531,21 +541,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         try {
             accept(c);
         } catch (...) {
-            // Nothing was written: the handle goes as it came, with the empty
-            // log and shared-memory file a read made of a file in WAL mode.
-            for (sqlite3_stmt* st : std::as_const(c->stmts_))
-                sqlite3_finalize(st);
-            c->stmts_.clear();
-            c->schema_.clear();
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            bool held = false;
-            {
-                QMutexLocker lock(&registryMutex());
-                held = registry().value(c->key_).count > 0;
-            }
-            if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
-                standAlone(path);
+            giveUp();  // nothing was written to the file
             throw;
         }
     }

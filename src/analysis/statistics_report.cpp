@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/grid_slot.h"
 #include "db/busy_cursor.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -887,8 +888,7 @@ int16_t GetStats(AppState& state, int grid)
         const StatisticsReport report = StatsOfSource(file, source, o);
 
         // The card-count label.
-        s.GridCardCount[size_t(grid)] = int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max()));
-        SlotViewOf(state).showCardCount(grid, QString::number(GetSideboardTotal(state, file)));
+        GridSlotOf(state, grid).RowsCounted(int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max())));
 
         StatisticsState& st = StatisticsOf(state);
         const size_t rows = std::max<size_t>(StatisticsRowCount, size_t(report.Label.size()));

@@ -8,7 +8,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
+class GridSlot;
 class SlotView;
 
 // The places a card file is held: the two grids, the master list and the
@@ -43,7 +45,7 @@ struct SlotState {
     std::array<RecordsetPtr, 4> DBTable;
     // Per grid: the last record change made in this run; null for none.
     std::array<QDateTime, 3> LastUpdated;
-    // Per grid: the card total of the count label.
+    // Per grid: the card total of the count label (GridSlot::Count).
     std::array<int32_t, 3> GridCardCount{};
     // Per grid: the index of the grid column bound to Qty, -1 when none.
     std::array<int, 3> QtyColumn{-1, -1, -1};
@@ -64,4 +66,6 @@ struct SlotState {
 
     // The main window's side of the grid slots; null until a window is attached.
     SlotView* View = nullptr;
+    // The two grids' slots (GridSlotOf, db/grid_slot.h), made on first use.
+    std::array<std::shared_ptr<GridSlot>, 3> Grids;
 };

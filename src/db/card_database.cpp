@@ -194,35 +194,16 @@ bool HasGridOrderIndex(const DatabasePtr& db)
     return !gridOrderIndexOfFile(db).isEmpty();
 }
 
-CardFileKind CardFileKindOf(const QString& Path)
+namespace {
+
+// The kind told by the first two fields of a Cards table (the file's path
+// for the message on a layout of no kind).
+void classifyCards(const TableDef& cards, const QString& Path, CardFileKind& found)
 {
-    CardFileKind found;
-    if (Path.isEmpty())
-        return found;
-
-    QString field0;
-    QString field1;
-    try {
-        // Read only: the test writes nothing, not even the journal mode.
-        DatabasePtr db = OpenDatabase(Path, false, true);
-        const TableDef cards = db->TableDef(QStringLiteral("Cards"));
-        db->Close();
-        if (cards.Fields.size() < 2)
-            return found;
-        field0 = cards.Fields[0].Name;
-        field1 = cards.Fields[1].Name;
-    } catch (const FileRefused& e) {
-        found.Why = e.description();
-        found.Refused = true;
-        return found;
-    } catch (const VbError& e) {
-        if (e.number() != vberr::FileNotFound && e.number() != vberr::ItemNotFound)
-            found.Why = e.description();
-        return found;
-    } catch (...) {
-        return found;
-    }
-
+    if (cards.Fields.size() < 2)
+        return;
+    const QString field0 = cards.Fields[0].Name;
+    const QString field1 = cards.Fields[1].Name;
     auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
     if (is(field0, "Name"))
         found.Kind = is(field1, "German") ? DatabaseKind::Language : DatabaseKind::Master;
@@ -234,7 +215,63 @@ CardFileKind CardFileKindOf(const QString& Path)
         found.Why = QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database");
         found.UnknownLayout = true;
     }
+}
+
+// A file of no kind, given up before anything is written to it.
+struct NoCardFile {};
+
+// The kind test's reading of an open failure.
+void notOpened(const VbError& e, CardFileKind& found)
+{
+    found.OpenError = e.description();
+    if (e.number() != vberr::FileNotFound && e.number() != vberr::ItemNotFound)
+        found.Why = e.description();
+}
+
+} // namespace
+
+CardFileKind CardFileKindOf(const QString& Path)
+{
+    CardFileKind found;
+    if (Path.isEmpty())
+        return found;
+    try {
+        // Read only: the test writes nothing, not even the journal mode.
+        DatabasePtr db = OpenDatabase(Path, false, true);
+        const TableDef cards = db->TableDef(QStringLiteral("Cards"));
+        db->Close();
+        classifyCards(cards, Path, found);
+    } catch (const FileRefused& e) {
+        found.Why = e.description();
+        found.Refused = true;
+    } catch (const VbError& e) {
+        notOpened(e, found);
+    } catch (...) {
+        TraceCaught("testing the kind of a card file");
+    }
     return found;
+}
+
+DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found)
+{
+    found = CardFileKind{};
+    if (Path.isEmpty())
+        return nullptr;
+    try {
+        return OpenDatabaseIf(Path, [&](const Database& db) {
+            found.NoCardsTable = !db.HasTable(QStringLiteral("Cards"));
+            classifyCards(db.TableDef(QStringLiteral("Cards")), Path, found);
+            if (found.Kind == DatabaseKind::None)
+                throw NoCardFile{};
+        });
+    } catch (const NoCardFile&) {
+    } catch (const FileRefused& e) {
+        found.Why = e.description();
+        found.Refused = true;
+    } catch (const VbError& e) {
+        notOpened(e, found);
+    }
+    return nullptr;
 }
 
 DatabaseKind GetDBKind(AppState& state, const QString& Path, bool Report)

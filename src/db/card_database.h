@@ -31,8 +31,19 @@ struct CardFileKind {
     bool Refused = false;
     // Why is the message on a Cards table of no known layout.
     bool UnknownLayout = false;
+    // The engine's description when the file or its Cards table could not be
+    // opened (also for a missing file); NoCardsTable: it was the table.
+    QString OpenError;
+    bool NoCardsTable = false;
 };
 CardFileKind CardFileKindOf(const QString& Path);
+
+// The kind test on a file opened to be shown (a grid's or the master list's
+// file): the file is opened once, shared and read-write as the layer allows,
+// and tested on that handle before anything is written to it (a file of no
+// kind is left exactly as it was). The open handle, or null when the file
+// has no kind (found says why).
+DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found);
 
 // The message of a refused file: the caller's words, then why when known.
 QString RefusalMessage(const QString& words, const CardFileKind& found);

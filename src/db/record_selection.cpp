@@ -5,6 +5,7 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "app/services.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
@@ -43,12 +44,15 @@ void emptySlot(AppState& state, int slot)
     s.CardDataRecordSource[at(slot)].clear();
     s.CardDataDatabaseName[at(slot)].clear();
     try {
-        v.setCaption(slot, NoDatabaseCaption);
         v.closeAndUnbind(slot);
     } catch (...) {
         TraceCaught("unbinding the slot's grid");
     }
     CloseSlotHandles(state, slot);
+    GridSlot& g = GridSlotOf(state, slot);
+    g.SetCaption(NoDatabaseCaption);
+    g.FileReplaced();
+    g.ShowCount();
 }
 
 // The card count of a selection taken from the grid's own dynaset: when the
@@ -157,6 +161,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     if (Slot != 1 && Slot != 2)
         return false;
     SlotState& s = state.Slots;
+    GridSlot& g = GridSlotOf(state, Slot);
     s.GridCardCount[at(Slot)] = 0;
     const QString path = s.DBName[at(Slot)];
     if (path.isEmpty())
@@ -168,41 +173,42 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
 
+    // The rows of the selection changed: the sideboard total is worked out
+    // again with the count, both on the slot's open handle.
+    int32_t count = 0;
     QString error;
     const int shown = shownRowCount(state, Slot, k, path, filter, condition);
     if (shown >= 0) {
-        s.GridCardCount[at(Slot)] = shown;
+        count = shown;
     } else {
         try {
-            Workspace ws;
-            DatabasePtr db = ws.OpenDatabase(path, false, true);
+            DatabasePtr db = g.Database();
+            if (!db)
+                db = OpenDatabase(path, false, true);
             RecordsetPtr rs = db->OpenRecordset(CountCardsSql(k, filter, condition), RecordsetType::Snapshot,
                                                 RecordsetOption::Untrusted | RecordsetOption::ReadOnly);
-            qint64 count = 0;
+            qint64 n = 0;
             if (!rs->Eof()) {
                 rs->MoveLast();
                 const QVariant value = rs->Value(QStringLiteral("CardCount"));
                 if (!value.isNull())
-                    count = value.toLongLong();
+                    n = value.toLongLong();
             }
             rs->Close();
-            db->Close();
-            ws.Close();
-            s.GridCardCount[at(Slot)] = static_cast<int32_t>(
-                std::clamp<qint64>(count, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+            count = static_cast<int32_t>(
+                std::clamp<qint64>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         } catch (const VbError& e) {
-            s.GridCardCount[at(Slot)] = 0;
             error = DbErrorText(e.number(), e.description());
         }
     }
 
-    const QString sideboard = QString::number(GetSideboardTotal(state, path));
+    s.GridCardCount[at(Slot)] = count;
     if (!error.isEmpty()) {
-        SlotViewOf(state).showCardCountError(Slot, error);
+        g.CountFailed(error);
         return false;
     }
-    SlotViewOf(state).showCardCount(Slot, sideboard);
-    return true;
+    g.RowsCounted(count);
+    return g.SideboardError().isEmpty();
 }
 
 int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QString& RecordSource)
@@ -217,30 +223,6 @@ int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QStrin
     }
     rs->Close();
     return int32_t(std::clamp<qint64>(n, 0, std::numeric_limits<int32_t>::max()));
-}
-
-int32_t GetSideboardTotal(AppState& state, const QString& Path)
-{
-    if (Path.isEmpty() || GetDBKind(state, Path) != DatabaseKind::Deck)
-        return 0;
-    try {
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(Path, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT Sum(") + SideboardCopiesSql() + QStringLiteral(") AS [SideboardTotal] FROM Cards"),
-                                            RecordsetType::Snapshot, RecordsetOption::ReadOnly);
-        qint64 total = 0;
-        if (!rs->Eof()) {
-            const QVariant value = rs->Value(QStringLiteral("SideboardTotal"));
-            if (!value.isNull())
-                total = value.toLongLong();
-        }
-        rs->Close();
-        db->Close();
-        return static_cast<int32_t>(
-            std::clamp<qint64>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    } catch (...) {
-        return 0;
-    }
 }
 
 void AddRecentFile(AppState& state, const QString& Path)

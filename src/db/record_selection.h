@@ -17,8 +17,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition);
 
 // Counts the cards the selection of grid Slot holds (rows of master and
 // language files, the sum of Qty of decks and inventories) into
-// GridCardCount(Slot) and shows it with the deck's sideboard total. A count
-// that fails is shown as an error. True when the count succeeded. Right after
+// GridCardCount(Slot) and has the grid's slot show it with the deck's
+// sideboard total, worked out again on the slot's handle. A count or a
+// sideboard total that fails is shown as an error. True when both succeeded. Right after
 // SelectRecords the rows of a master or language file are not counted again:
 // the grid's dynaset counted them (unless the file changed since).
 bool CountCards(AppState& state, int Slot, const QString& Condition);
@@ -27,10 +28,6 @@ bool CountCards(AppState& state, int Slot, const QString& Condition);
 // user, run read-only under the query guard) on its open file, at least 0.
 // Throws the engine's error when the query fails.
 int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QString& RecordSource);
-
-// The sum of Sideboard over all rows of the deck file Path; 0 when Path is "",
-// not a deck, or cannot be read.
-int32_t GetSideboardTotal(AppState& state, const QString& Path);
 
 // Puts Path at the top of the recent-files list (never the master list's path).
 void AddRecentFile(AppState& state, const QString& Path);

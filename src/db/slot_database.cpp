@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
+#include "db/grid_slot.h"
 #include "db/reference_databases.h"
 #include "db/slot_view.h"
 #include "platform/text/line_ends.h"
@@ -23,8 +24,7 @@ namespace {
 
 class NullSlotView final : public SlotView {
 public:
-    void setCaption(int, const QString&) override {}
-    void setDatabaseName(int, const QString&) override {}
+    void setDatabase(int, const DatabasePtr&) override {}
     void setRecordSource(int, const QString&) override {}
     void refresh(int) override {}
     void closeAndUnbind(int) override {}
@@ -35,8 +35,6 @@ public:
     void showActiveGrid(int) override {}
     void setToolbarButtonEnabled(int, const QString&, bool) override {}
     void setToolbarButtonPressed(int, const QString&, bool) override {}
-    void showCardCount(int, const QString&) override {}
-    void showCardCountError(int, const QString&) override {}
     void saveGridLayout(int) override {}
     void recentFilesChanged() override {}
 };
@@ -87,22 +85,43 @@ struct OpenFailure {
     int style = 16;
 };
 
-// Steps 5 and 6 of opening a slot: the file and its Cards table.
-void openHandles(SlotState& s, int slot, const QString& path)
+OpenFailure openError(const QString& path, const QString& description)
 {
-    CloseSlotHandlesOf(s, slot);
-    try {
-        s.DBHandle[at(slot)] = OpenDatabase(path);
-    } catch (const VbError& e) {
-        throw OpenFailure{QStringLiteral("Error opening ") + path + CR + e.description() + CR
-                          + QStringLiteral("Database will not be loaded")};
-    }
+    return OpenFailure{QStringLiteral("Error opening ") + path + CR + description + CR
+                       + QStringLiteral("Database will not be loaded")};
+}
+
+// The slot's file and its Cards table: the handle the file was opened with.
+void adoptHandle(SlotState& s, int slot, const QString& path, DatabasePtr db)
+{
+    s.DBHandle[at(slot)] = std::move(db);
     try {
         s.DBTable[at(slot)] = s.DBHandle[at(slot)]->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
     } catch (const VbError& e) {
         throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded")};
     }
+}
+
+// The file of a slot, opened once with its kind test (OpenCardFile); a file
+// of no kind is reported here as the kind test reports it.
+DatabasePtr openCardFile(AppState& state, const QString& path, DatabaseKind& kind)
+{
+    CardFileKind found;
+    DatabasePtr db = OpenCardFile(path, found);
+    kind = found.Kind;
+    if (db)
+        return db;
+    if (found.Refused || found.UnknownLayout) {
+        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
+        throw OpenFailure{};
+    }
+    if (found.NoCardsTable)
+        throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + found.OpenError + CR
+                          + QStringLiteral("Database will not be loaded")};
+    if (!found.OpenError.isEmpty())
+        throw openError(path, found.OpenError);
+    throw OpenFailure{};  // a Cards table too short to tell a kind: nothing to say
 }
 
 void setKindControls(AppState& state, int slot, DatabaseKind kind)
@@ -126,6 +145,22 @@ void showGridRecords(AppState& state, int slot)
     SlotViewOf(state).rebindGrid(slot);
 }
 
+// The slot's side of a grid emptied: no records, no file, the caption says so.
+void emptyGrid(AppState& state, int slot)
+{
+    SlotState& s = state.Slots;
+    s.CardDataDatabaseName[at(slot)].clear();
+    s.CardDataRecordSource[at(slot)].clear();
+    GridSlot& g = GridSlotOf(state, slot);
+    g.SetCaption(NoDatabaseCaption);
+    g.FileReplaced();
+    g.ShowCount();
+}
+
+// Opens the slot's file (DBName), or takes the handle `opened` it was just
+// opened with (its kind `openedKind`).
+void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind);
+
 } // namespace
 
 static void CloseSlotHandlesOf(SlotState& s, int slot)
@@ -142,7 +177,11 @@ SlotView& SlotViewOf(AppState& state)
 
 void CloseSlotHandles(AppState& state, int Slot) { CloseSlotHandlesOf(state.Slots, Slot); }
 
-void OpenSlotDatabase(AppState& state, int Slot)
+void OpenSlotDatabase(AppState& state, int Slot) { openSlot(state, Slot, nullptr, DatabaseKind::None); }
+
+namespace {
+
+void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind)
 {
     if (Slot < TopGrid || Slot > MasterDatabase)
         return;
@@ -155,9 +194,7 @@ void OpenSlotDatabase(AppState& state, int Slot)
         if (grid) {
             v.closeAndUnbind(Slot);
             CloseSlotHandlesOf(s, Slot);
-            s.CardDataDatabaseName[at(Slot)].clear();
-            s.CardDataRecordSource[at(Slot)].clear();
-            v.setCaption(Slot, NoDatabaseCaption);
+            emptyGrid(state, Slot);
         }
         return;
     }
@@ -167,12 +204,46 @@ void OpenSlotDatabase(AppState& state, int Slot)
             // The file being replaced: keep its layout and its change time.
             v.saveGridLayout(Slot);
             SaveLastUpdated(state, Slot);
+        }
+        CloseSlotHandlesOf(s, Slot);
+
+        // The file is opened once: the kind test, the upgrade check, the
+        // grid's records and the counts use this one handle.
+        DatabaseKind kind = openedKind;
+        DatabasePtr db = opened ? std::move(opened) : openCardFile(state, path, kind);
+        if (kind == DatabaseKind::None)
+            throw OpenFailure{};
+        int16_t fieldCount = 0;
+        try {
+            fieldCount = static_cast<int16_t>(db->TableDef(QStringLiteral("Cards")).Fields.size());
+        } catch (const VbError& e) {
+            closeQuietly(db);
+            throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
+                              + QStringLiteral("Database will not be loaded")};
+        }
+        if ((kind == DatabaseKind::Deck && fieldCount < 18) || (kind == DatabaseKind::Inventory && fieldCount < 17)
+            || (kind == DatabaseKind::Master && fieldCount < 17)) {
+            // The upgrade holds the file alone; it is opened again after it.
+            closeQuietly(db);
+            if (!Update16bitPFDBFormat(state, Slot, fieldCount))
+                throw OpenFailure{QStringLiteral("Could not update database \"") + path
+                                      + QStringLiteral("\" to most recent version.") + CR
+                                      + QStringLiteral("Database not loaded"),
+                                  64};
             try {
-                v.setDatabaseName(Slot, path);
+                db = OpenDatabase(path);
+            } catch (const VbError& e) {
+                throw openError(path, e.description());
+            }
+        }
+        adoptHandle(s, Slot, path, db);
+
+        if (grid) {
+            try {
+                v.setDatabase(Slot, db);
                 s.CardDataDatabaseName[at(Slot)] = path;
             } catch (const VbError& e) {
-                throw OpenFailure{QStringLiteral("Error opening ") + path + CR + e.description() + CR
-                                  + QStringLiteral("Database will not be loaded")};
+                throw openError(path, e.description());
             }
             try {
                 v.setRecordSource(Slot, QStringLiteral("Cards"));
@@ -183,24 +254,6 @@ void OpenSlotDatabase(AppState& state, int Slot)
             }
         }
 
-        openHandles(s, Slot, path);
-        const int16_t fieldCount = static_cast<int16_t>(s.DBTable[at(Slot)]->FieldCount());
-        CloseSlotHandlesOf(s, Slot);
-
-        const DatabaseKind kind = GetDBKind(state, path);
-        if (kind == DatabaseKind::None)
-            throw OpenFailure{}; // already reported by the kind test
-
-        if ((kind == DatabaseKind::Deck && fieldCount < 18) || (kind == DatabaseKind::Inventory && fieldCount < 17)
-            || (kind == DatabaseKind::Master && fieldCount < 17)) {
-            if (!Update16bitPFDBFormat(state, Slot, fieldCount))
-                throw OpenFailure{QStringLiteral("Could not update database \"") + path
-                                      + QStringLiteral("\" to most recent version.") + CR
-                                      + QStringLiteral("Database not loaded"),
-                                  64};
-        }
-
-        openHandles(s, Slot, path);
         EnsureGridOrderIndex(s.DBHandle[at(Slot)], kind);
         RecordsetPtr& table = s.DBTable[at(Slot)];
 
@@ -243,7 +296,9 @@ void OpenSlotDatabase(AppState& state, int Slot)
                 closeQuietly(info);
             }
         }
-        v.setCaption(Slot, caption);
+        GridSlot& g = GridSlotOf(state, Slot);
+        g.SetCaption(caption);
+        g.FileReplaced();
         const int16_t rowHeight = state.Settings.RowHeight[KindIndex(kind)];
         if (rowHeight != -1)
             v.setRowHeight(Slot, rowHeight);
@@ -259,17 +314,17 @@ void OpenSlotDatabase(AppState& state, int Slot)
         CloseSlotHandlesOf(s, Slot);
         if (grid) {
             s.LastUpdated[at(Slot)] = QDateTime();
-            s.CardDataDatabaseName[at(Slot)].clear();
-            s.CardDataRecordSource[at(Slot)].clear();
             try {
                 v.closeAndUnbind(Slot);
             } catch (...) {
                 TraceCaught("unbinding the slot's grid");
             }
-            v.setCaption(Slot, NoDatabaseCaption);
+            emptyGrid(state, Slot);
         }
     }
 }
+
+} // namespace
 
 QString BackupPathFor(const AppState& state, DatabaseKind Kind)
 {
@@ -329,10 +384,12 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     if (Slot < TopGrid || Slot > MasterDatabase)
         return;
     SlotState& s = state.Slots;
-    // One message for a refused file, naming why when that is known.
-    const CardFileKind found = CardFileKindOf(Path);
+    // The file is opened once, its kind tested on that handle; one message
+    // for a refused file, naming why when that is known.
+    CardFileKind found;
+    DatabasePtr db = OpenCardFile(Path, found);
     const DatabaseKind kind = found.Kind;
-    if (kind == DatabaseKind::None) {
+    if (!db) {
         ShowMessage(state, RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
                     msgstyle::Critical);
         return;
@@ -352,7 +409,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
                             msgstyle::Exclamation);
     }
 
-    OpenSlotDatabase(state, Slot);
+    openSlot(state, Slot, std::move(db), kind);
 
     const bool grid = IsGrid(Slot);
     const bool opened = grid ? !s.CardDataDatabaseName[at(Slot)].isEmpty() : !s.DBName[at(Slot)].isEmpty();
@@ -386,9 +443,7 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
                 s.LastUpdated[at(slot)] = QDateTime();
                 CloseSlotHandlesOf(s, slot);
                 s.DBName[at(slot)].clear();
-                s.CardDataDatabaseName[at(slot)].clear();
-                s.CardDataRecordSource[at(slot)].clear();
-                v.setCaption(slot, NoDatabaseCaption);
+                emptyGrid(state, slot);
                 flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
             }
         }

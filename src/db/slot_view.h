@@ -5,20 +5,18 @@
 #include <QString>
 
 // What the slot code drives in the main window for grid slot 1 or 2: the grid
-// Grid(Slot), its data control CardData(Slot), its toolbar Toolbar(Slot) and its
-// card-count label. The main window implements it; tests use a double.
+// Grid(Slot), its data control CardData(Slot) and its toolbar Toolbar(Slot).
+// The caption and the card-count label follow the grid's slot (GridSlot's
+// signals). The main window implements it; tests use a double.
 class SlotView {
 public:
     virtual ~SlotView() = default;
 
-    // Grid caption (the text above the rows).
-    virtual void setCaption(int slot, const QString& caption) = 0;
-
-    // Data control: the file it opens for the grid ("" for none); it lets go
-    // of the file it held and opens the new one only when refreshed (the slot
-    // code may upgrade the file in between). Throws VbError when the name is
-    // refused.
-    virtual void setDatabaseName(int slot, const QString& path) = 0;
+    // Data control: the open file it shows for the grid (the slot's own
+    // handle; null for none). It lets go of the records it held and runs its
+    // record source on that handle when refreshed. Throws VbError when the
+    // file is refused.
+    virtual void setDatabase(int slot, const DatabasePtr& db) = 0;
     // Data control: the query it runs (a table name or a SELECT). Throws
     // VbError when the text cannot be taken.
     virtual void setRecordSource(int slot, const QString& recordSource) = 0;
@@ -56,11 +54,6 @@ public:
     virtual void setToolbarButtonEnabled(int slot, const QString& key, bool enabled) = 0;
     // Two-state buttons ("Lock", "Find"): pressed or raised.
     virtual void setToolbarButtonPressed(int slot, const QString& key, bool pressed) = 0;
-
-    // The card-count label: shows GridCardCount(slot) and the sideboard text.
-    virtual void showCardCount(int slot, const QString& sideboardText) = 0;
-    // The card-count label when the count failed: an error, not "No Cards".
-    virtual void showCardCountError(int slot, const QString& errorText) = 0;
 
     // Stores the grid's column layout for the kind it shows (before its file is replaced).
     virtual void saveGridLayout(int slot) = 0;

@@ -6,6 +6,7 @@ list(APPEND QV_CORE_SOURCES
   db/database_kind.cpp
   db/database_upgrade.cpp
   db/db_paths.cpp
+  db/grid_slot.cpp
   db/recent_files.cpp
   db/record_selection.cpp
   db/record_selection_sql.cpp

@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/settings_keys.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/text/caught.h"
@@ -730,7 +731,10 @@ void SetupModel::ApplyDatabaseSlots(AppState& state) const
                 if (step.Slot != 3) {
                     SlotView& view = SlotViewOf(state);
                     view.closeAndUnbind(step.Slot);
-                    view.setCaption(step.Slot, QStringLiteral("(no database)"));
+                    GridSlot& grid = GridSlotOf(state, step.Slot);
+                    grid.SetCaption(QStringLiteral("(no database)"));
+                    grid.FileReplaced();
+                    grid.ShowCount();
                 }
                 CloseSlotHandles(state, step.Slot);
             } else if (step.Action == SlotAction::Load) {

@@ -4,6 +4,7 @@
 
 #include "db/card_vocabulary.h"
 #include "platform/dao/recordset.h"
+#include "platform/text/vb_color.h"
 #include "playtest/zone_entry.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "app/version.h"
+#include "db/grid_slot.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
@@ -230,7 +231,7 @@ void Loadfrm::LoadGrids(Main& main)
     guarded([&] { SelectGridRecords(st, BottomGrid); });
     for (int i : {1, 2})
         guarded([&] {
-            if (!st.Slots.DBName[size_t(i)].isEmpty())
+            if (!GridSlotOf(st, i).Path().isEmpty())
                 main.rebindGrid(i);
         });
 
@@ -263,8 +264,8 @@ void Loadfrm::FinishStart(Main& main)
     AppState& st = state_;
     for (int i : {1, 2})
         guarded([&] {
-            if (!st.Slots.DBName[size_t(i)].isEmpty() && st.Slots.DBKind[size_t(i)] == DatabaseKind::Master
-                && !IsOn(st.Settings.AllowEdits))
+            const GridSlot& slot = GridSlotOf(st, i);
+            if (!slot.Path().isEmpty() && slot.Kind() == DatabaseKind::Master && !IsOn(st.Settings.AllowEdits))
                 main.setPermissions(i, false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });

@@ -1,5 +1,6 @@
 #include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "stats_fixture.h"
 
@@ -312,7 +313,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
                                                     : QString()));
         EXPECT_EQ(r[4].second, QStringLiteral(" %1").arg(qty));  // worth: every copy once
         EXPECT_EQ(env.View.G[1].SideboardText, QString::number(c.inSideboard));  // the count label
-        EXPECT_EQ(GetSideboardTotal(env.State, path), c.inSideboard);
+        EXPECT_EQ(SideboardTotalOf(OpenDatabase(path, false, true)), c.inSideboard);
 
         std::vector<DeckCopy> copies;
         QStringList lines;

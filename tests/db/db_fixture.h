@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/dao/file_version.h"
@@ -33,6 +34,7 @@ public:
         int CountShown = 0;
         int Rebinds = 0;
         int LayoutsSaved = 0;
+        DatabasePtr Given;  // the slot's handle (setDatabase)
         DatabasePtr Db;
         RecordsetPtr Rs;
         FileVersion OpenedAt;  // the file's state as Rs was opened
@@ -43,20 +45,22 @@ public:
     // A file the data control refuses (as a real one refuses a path it cannot use).
     QString RefuseDatabaseName;
 
-    void setCaption(int slot, const QString& caption) override { G[slot].Caption = caption; }
-    void setDatabaseName(int slot, const QString& path) override
+    void setDatabase(int slot, const DatabasePtr& db) override
     {
+        const QString path = db ? db->Name() : QString();
         if (!RefuseDatabaseName.isEmpty() && path == RefuseDatabaseName)
             throw VbError(3051, QStringLiteral("The file is already in use."));
         drop(slot);
         G[slot].DatabaseName = path;
+        G[slot].Given = db;
     }
     void setRecordSource(int slot, const QString& source) override { G[slot].RecordSource = source; }
     void refresh(int slot) override
     {
         Grid& g = G[slot];
         drop(slot);
-        g.Db = OpenDatabase(g.DatabaseName);
+        // The slot's handle, as the real data control uses it; else its own.
+        g.Db = g.Given && g.Given->IsOpen() ? g.Given : OpenDatabase(g.DatabaseName);
         g.OpenedAt = CurrentFileVersion(*g.Db);
         if (g.RecordSource.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset, RecordsetOption::Untrusted);
@@ -76,6 +80,7 @@ public:
         drop(slot);
         G[slot].Bound = false;
         G[slot].DatabaseName.clear();
+        G[slot].Given.reset();
     }
     void setBound(int slot) override { G[slot].Bound = true; }
     void rebindGrid(int slot) override { ++G[slot].Rebinds; }
@@ -88,13 +93,14 @@ public:
     void showActiveGrid(int slot) override { Active = slot; }
     void setToolbarButtonEnabled(int slot, const QString& key, bool e) override { G[slot].Enabled[key] = e; }
     void setToolbarButtonPressed(int slot, const QString& key, bool p) override { G[slot].Pressed[key] = p; }
-    void showCardCount(int slot, const QString& sideboardText) override
+    // What the grid's slot shows (GridSlot's signals, connected by ScriptedAppState).
+    void showCardCount(int slot, const QString& sideboardText)
     {
         G[slot].SideboardText = sideboardText;
         G[slot].CountError.clear();
         ++G[slot].CountShown;
     }
-    void showCardCountError(int slot, const QString& errorText) override
+    void showCardCountError(int slot, const QString& errorText)
     {
         G[slot].CountError = errorText;
         ++G[slot].CountShown;
@@ -107,7 +113,7 @@ public:
         Grid& g = G[slot];
         if (g.Rs)
             g.Rs->Close();
-        if (g.Db)
+        if (g.Db && g.Db != g.Given)
             g.Db->Close();
         g.Rs.reset();
         g.Db.reset();
@@ -127,6 +133,13 @@ struct ScriptedAppState {
         State.Ui = &Ui;
         State.Slots.View = &View;
         State.Settings.RowHeight = {0, -1, -1, 420, -1};
+        for (int i : {1, 2}) {
+            GridSlot* slot = &GridSlotOf(State, i);
+            QObject::connect(slot, &GridSlot::captionChanged, [this, i](const QString& c) { View.G[i].Caption = c; });
+            QObject::connect(slot, &GridSlot::countChanged,
+                             [this, i](int, const QString& sideboard) { View.showCardCount(i, sideboard); });
+            QObject::connect(slot, &GridSlot::countFailed, [this, i](const QString& e) { View.showCardCountError(i, e); });
+        }
     }
     ~ScriptedAppState()
     {

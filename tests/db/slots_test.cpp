@@ -1,3 +1,4 @@
+#include "db/grid_slot.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
@@ -384,9 +385,8 @@ TEST(Slots, SelectionStringsAndCounts)
     LoadDatabaseFile(env.State, 2, inv);
     EXPECT_EQ(env.State.Slots.GridCardCount[2], 8);
     EXPECT_EQ(env.View.G[2].SideboardText, "0");
-    EXPECT_EQ(GetSideboardTotal(env.State, inv), 0);
-    EXPECT_EQ(GetSideboardTotal(env.State, deck), 1);
-    EXPECT_EQ(GetSideboardTotal(env.State, ""), 0);
+    EXPECT_EQ(GridSlotOf(env.State, 2).SideboardText(), "0");
+    EXPECT_EQ(SideboardTotalOf(OpenDatabase(deck, false, true)), 1);
 
     const QString master = env.file("master.mdb");
     CreateMasterDB(env.State, master);

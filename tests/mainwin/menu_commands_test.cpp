@@ -217,6 +217,64 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     EXPECT_EQ(st.Slots.DBName[2], c);
 }
 
+// File > Open of a deck into the lower grid opens the deck's file once: the
+// kind test, the upgrade check, the grid's rows, the caption and both counts
+// share that one connection. One Qty edit typed into the grid writes through
+// it and opens the file no more.
+TEST(FileMenu, OpeningADeckAndEditingAQtyCellOpenTheFileOnce)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    const QString top = makeDeck(st, f.env.file("top.mdb"), {{"Top", "AB", 1, 0}});
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"),
+                                  {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 1}, {"Charlie", "AB", 3, 2}});
+    f.w.load(1, top);
+    const int before = dao::ConnectionsOpened(deck);
+    f.env.ui.OpenFileAnswers.push_back(deck);
+    f.w.main->MenuItem("mnuOpenDB")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(st.Slots.DBName[2], deck);
+    EXPECT_EQ(f.w.label(2), " 9 Cards + 3 SB");
+    EXPECT_EQ(dao::ConnectionsOpened(deck) - before, 1);
+
+    const int opened = dao::ConnectionsOpened(deck);
+    DataGrid* g = f.w.grid(2);
+    QTableView* v = f.w.focusCell(2, 0, "Qty");
+    QTest::keyClick(v, Qt::Key_5);
+    QApplication::processEvents();
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    QTest::keyClick(g->ActiveCellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dao::ConnectionsOpened(deck) - opened, 0);
+    EXPECT_EQ(f.w.label(2), " 12 Cards + 3 SB");
+    EXPECT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Alpha'").toInt(), 5);
+    EXPECT_TRUE(f.env.ui.Messages.empty());
+}
+
+// A deck whose sideboard total cannot be worked out (a program that ignores
+// the file's checks stored copies so many that their sum overflows) is shown with the error in its
+// count label, not with a sideboard of 0; the file stays loaded.
+TEST(FileMenu, ASideboardTotalThatCannotBeWorkedOutIsShownAsAnError)
+{
+    Fixture f;
+    AppState& st = f.env.st;
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 1, 0}, {"Charlie", "AB", 1, 0}});
+    qvtest::Plant(deck, "PRAGMA ignore_check_constraints = ON;"
+                        "UPDATE Cards SET Qty = 5000000000000000000, Sideboard = 5000000000000000000 WHERE Name <> 'Bravo';"
+                        "UPDATE Cards SET Qty = -5000000000000000000, Sideboard = 0 WHERE Name = 'Bravo'");
+    f.env.ui.OpenFileAnswers.push_back(deck);
+    f.w.main->MenuItem("mnuOpenDB")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(st.Slots.DBName[1], deck);
+    EXPECT_EQ(f.w.grid(1)->Rows(), 3);
+    const QString label = f.w.label(1);
+    EXPECT_TRUE(label.contains("The sideboard total could not be worked out: Error ")) << label.toStdString();
+    EXPECT_FALSE(label.contains(" SB")) << label.toStdString();
+    // Another row made current shows the same.
+    f.w.current(1, 2, "Name");
+    EXPECT_EQ(f.w.label(1), label);
+}
+
 // Files File > Open refuses: each is told in one message that names why
 // (the layer's reason, the kind test's, the engine's) and is left exactly as
 // it was, without a journal or log beside it.

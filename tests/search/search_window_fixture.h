@@ -5,6 +5,7 @@
 // search windows as the main window wires them.
 
 #include "app/app_state.h"
+#include "db/grid_slot.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
@@ -60,6 +61,11 @@ public:
             grids[size_t(i)]->SetDataSource(cardData[size_t(i)]);
             layout->addWidget(searchBoxes[size_t(i)]);
             layout->addWidget(grids[size_t(i)]);
+            // The caption and the counts shown follow the grid's slot.
+            GridSlot* slot = &GridSlotOf(st, i);
+            QObject::connect(slot, &GridSlot::captionChanged, this, [this, i](const QString& c) { grids[size_t(i)]->SetCaption(c); });
+            QObject::connect(slot, &GridSlot::countChanged, this, [this, i] { ++countsShown[size_t(i)]; });
+            QObject::connect(slot, &GridSlot::countFailed, this, [this, i] { ++countsShown[size_t(i)]; });
         }
         resize(700, 700);
         host.Window = this;
@@ -115,8 +121,7 @@ public:
     }
 
     // SlotView.
-    void setCaption(int slot, const QString& caption) override { grids[size_t(slot)]->SetCaption(caption); }
-    void setDatabaseName(int slot, const QString& path) override { cardData[size_t(slot)]->SetDatabaseName(path); }
+    void setDatabase(int slot, const DatabasePtr& db) override { cardData[size_t(slot)]->SetDatabase(db); }
     void setRecordSource(int slot, const QString& source) override
     {
         DataControl* c = cardData[size_t(slot)];
@@ -150,8 +155,6 @@ public:
     void showActiveGrid(int slot) override { st.ActiveGrid = slot; }
     void setToolbarButtonEnabled(int, const QString&, bool) override {}
     void setToolbarButtonPressed(int slot, const QString& key, bool p) override { pressed[size_t(slot)][key] = p; }
-    void showCardCount(int slot, const QString&) override { ++countsShown[size_t(slot)]; }
-    void showCardCountError(int slot, const QString&) override { ++countsShown[size_t(slot)]; }
     void saveGridLayout(int) override { ++layoutsSaved; }
     void recentFilesChanged() override {}
 };

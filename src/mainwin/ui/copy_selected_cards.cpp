@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "app/services.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/card_copy.h"
 #include "mainwin/ui/main_window.h"
@@ -69,8 +70,9 @@ void CopySelectedCards(Main& main, int SourceGrid)
     }
 
     StampLastUpdated(st, target);
-    s.GridCardCount[at(target)] += done.Added;
-    main.ShowCardCount(target, main.SideboardText(target));
+    GridSlot& slot = GridSlotOf(st, target);
+    slot.AddToCount(done.Added);
+    slot.RowsChanged();
     tg->Refresh();
     tg->MoveLast();
     if (done.LastHandled != NoBookmark) {

@@ -1,6 +1,7 @@
 #include "mainwin/ui/grid_events.h"
 
 #include "app/array_index.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
@@ -138,7 +139,7 @@ Recordset& GridEvents::boundRows(int index) const
     return *rs;
 }
 
-void GridEvents::RedrawCount(int index) { main_.ShowCardCount(index, main_.SideboardText(index)); }
+void GridEvents::RedrawCount(int index) { GridSlotOf(main_.State(), index).RowsChanged(); }
 
 void GridEvents::ClearSearchBox(int index)
 {
@@ -203,7 +204,7 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                         if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
                             return; // an empty row ends the steps; the character goes on
                         const QtyStep r = StepField(index, b, QStringLiteral("Qty"), step);
-                        st.Slots.GridCardCount[at(index)] += r.Applied;
+                        GridSlotOf(st, index).AddToCount(r.Applied);
                         oldQty_[at(index)] = WholeNumber(r.Stored);
                         RedrawCount(index);
                         if (!main_.DBSearch(index)->text().isEmpty())
@@ -386,10 +387,10 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
                 return;
             const QtyStep r = StepField(index, row, field, step);
             if (is(field, "Qty")) {
-                st.Slots.GridCardCount[at(index)] += r.Applied;
+                GridSlotOf(st, index).AddToCount(r.Applied);
                 oldQty_[at(index)] = WholeNumber(r.Stored);
-                RedrawCount(index);
             }
+            RedrawCount(index);  // a step of Sideboard changes the sideboard total
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);
@@ -478,7 +479,7 @@ void GridEvents::AfterColUpdate(int index, int column)
     if (!QtyKind(index) || q < 0)
         return;
     if (pendingColumn_[at(index)] == column) {
-        st.Slots.GridCardCount[at(index)] += pendingDelta_[at(index)];
+        GridSlotOf(st, index).AddToCount(pendingDelta_[at(index)]);
         oldQty_[at(index)] = pendingQty_[at(index)];
         pendingColumn_[at(index)] = -1;
     }
@@ -523,7 +524,8 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     } catch (const VbError&) {
         TraceCaught("reading the quantity of the current row");
     }
-    RedrawCount(index);
+    // Another row is current: the rows are as they were, so is the count.
+    GridSlotOf(st, index).ShowCount();
 }
 
 void GridEvents::BeforeDelete(int index, bool*, bool*)

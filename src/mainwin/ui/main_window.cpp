@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/record_selection_sql.h"
 #include "db/slot_database.h"
@@ -102,6 +103,8 @@ Main::Main(AppState& state, QWidget* parent)
     BuildMenus();
     InstallMenuCommands(*this);
     state_.Slots.View = this;
+    for (int i : {1, 2})
+        ConnectGridSlot(i);
     qApp->installEventFilter(this);
 
     // The search windows reach the grids through this.
@@ -713,10 +716,23 @@ void Main::ShowCardCount(int grid, const QString& sideboardText)
     countBox_[at(grid)]->adjustSize();
 }
 
-QString Main::SideboardText(int grid)
+QString Main::SideboardText(int grid) { return IsGrid(grid) ? GridSlotOf(state_, grid).SideboardText() : QString(); }
+
+void Main::ShowCardCountError(int grid, const QString& errorText)
 {
-    const QString path = IsGrid(grid) ? cardData_[at(grid)]->DatabaseName() : QString();
-    return QString::number(GetSideboardTotal(state_, path));
+    if (!IsGrid(grid))
+        return;
+    countBox_[at(grid)]->setText(QStringLiteral(" ") + errorText);
+    countBox_[at(grid)]->adjustSize();
+}
+
+void Main::ConnectGridSlot(int grid)
+{
+    GridSlot* slot = &GridSlotOf(state_, grid);
+    connect(slot, &GridSlot::captionChanged, this, [this, grid](const QString& caption) { grid_[at(grid)]->SetCaption(caption); });
+    connect(slot, &GridSlot::countChanged, this,
+            [this, grid](int, const QString& sideboardText) { ShowCardCount(grid, sideboardText); });
+    connect(slot, &GridSlot::countFailed, this, [this, grid](const QString& error) { ShowCardCountError(grid, error); });
 }
 
 bool Main::RecountGrid(int grid)
@@ -740,23 +756,17 @@ void Main::UpdateCardCount(int grid)
     if (!IsGrid(grid) || state_.Slots.DBName[at(grid)].isEmpty())
         return;
     if (RecountGrid(grid))
-        ShowCardCount(grid, SideboardText(grid));
+        GridSlotOf(state_, grid).RowsChanged();
     else
         CountCards(state_, grid, QString());
 }
 
 // --- SlotView ------------------------------------------------------------------------------------
 
-void Main::setCaption(int slot, const QString& caption)
+void Main::setDatabase(int slot, const DatabasePtr& db)
 {
     if (IsGrid(slot))
-        grid_[at(slot)]->SetCaption(caption);
-}
-
-void Main::setDatabaseName(int slot, const QString& path)
-{
-    if (IsGrid(slot))
-        cardData_[at(slot)]->SetDatabaseName(path);
+        cardData_[at(slot)]->SetDatabase(db);
 }
 
 void Main::setRecordSource(int slot, const QString& recordSource)
@@ -796,8 +806,9 @@ void Main::closeAndUnbind(int slot)
     cardData_[at(slot)]->Close();
     grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
     state_.Slots.QtyColumn[at(slot)] = -1;
-    state_.Slots.GridCardCount[at(slot)] = 0;
-    ShowCardCount(slot, QStringLiteral("0"));
+    GridSlot& g = GridSlotOf(state_, slot);
+    g.FileReplaced();
+    g.ShowCount();
 }
 
 void Main::setBound(int slot)
@@ -861,16 +872,6 @@ void Main::setToolbarButtonPressed(int slot, const QString& key, bool pressed)
         a->setChecked(pressed);
         dispatching_ = false;
     }
-}
-
-void Main::showCardCount(int slot, const QString& sideboardText) { ShowCardCount(slot, sideboardText); }
-
-void Main::showCardCountError(int slot, const QString& errorText)
-{
-    if (!IsGrid(slot))
-        return;
-    countBox_[at(slot)]->setText(QStringLiteral(" ") + errorText);
-    countBox_[at(slot)]->adjustSize();
 }
 
 void Main::saveGridLayout(int slot) { SaveGridLayout(slot); }

@@ -95,8 +95,10 @@ public:
     void InitGridColumns(int grid);
     void SaveGridLayout(int grid);
     void ApplyGridAppearance();
+    // The count label of grid i (what the grid's slot shows: its count and
+    // the sideboard text).
     void ShowCardCount(int grid, const QString& sideboardText);
-    // The sideboard text of grid i's file.
+    // The sideboard text the grid's slot keeps.
     QString SideboardText(int grid);
     // Counts grid i's selection again from its file into GridCardCount.
     bool RecountGrid(int grid);
@@ -140,8 +142,7 @@ public:
     bool ManaCurveShown() const { return IsManaCurveOpen && IsManaCurveOpen(); }
 
     // --- SlotView -------------------------------------------------------------------
-    void setCaption(int slot, const QString& caption) override;
-    void setDatabaseName(int slot, const QString& path) override;
+    void setDatabase(int slot, const DatabasePtr& db) override;
     void setRecordSource(int slot, const QString& recordSource) override;
     void refresh(int slot) override;
     RecordsetPtr currentRecords(int slot, const QString& path) const override;
@@ -153,8 +154,6 @@ public:
     void showActiveGrid(int slot) override;
     void setToolbarButtonEnabled(int slot, const QString& key, bool enabled) override;
     void setToolbarButtonPressed(int slot, const QString& key, bool pressed) override;
-    void showCardCount(int slot, const QString& sideboardText) override;
-    void showCardCountError(int slot, const QString& errorText) override;
     void saveGridLayout(int slot) override;
     void recentFilesChanged() override;
 
@@ -184,6 +183,9 @@ private:
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
     void SetTextColors(int active);
+    // The caption and the count label follow the grid's slot.
+    void ConnectGridSlot(int grid);
+    void ShowCardCountError(int grid, const QString& errorText);
 
     AppState& state_;
     std::array<DataGrid*, 3> grid_{};

@@ -53,6 +53,13 @@ QString fileKey(const QString& path)
     return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
 }
 
+// Connections opened per file (fileKey), for ConnectionsOpened.
+QHash<QString, int>& opensCounted()
+{
+    static auto* n = new QHash<QString, int>;
+    return *n;
+}
+
 QString standardText(int number)
 {
     switch (number) {
@@ -378,10 +385,17 @@ void raiseSqlite(sqlite3* db, int rc, const QString& path)
     raise(3000, QStringLiteral("Database error: %1.").arg(msg));
 }
 
+int ConnectionsOpened(const QString& path)
+{
+    QMutexLocker lock(&registryMutex());
+    return opensCounted().value(fileKey(path));
+}
+
 } // namespace dao
 
-std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exclusive, bool readOnly, bool create,
-                                                   bool unpublished)
+std::shared_ptr<DaoConnection> DaoConnection::open(
+    const QString& path, bool exclusive, bool readOnly, bool create, bool unpublished,
+    const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept)
 {
     if (path.isEmpty())
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find the file ''."));
@@ -423,6 +437,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
+    {
+        QMutexLocker lock(&registryMutex());
+        ++opensCounted()[c->key_];
+    }
     auto openHandle = [&](const QByteArray& name, int openFlags) {
         int rc = sqlite3_open_v2(name.constData(), &db, openFlags, nullptr);
         if (rc != SQLITE_OK) {
@@ -489,25 +507,43 @@ std::shared_ptr<DaoConnection> DaoConnection::open(const QString& path, bool exc
     // before its schema is known to be the layer's own; and a file whose
     // tables may be stood in for by objects of someone else is not read at
     // all, even when it is only to be read.
+    // A handle given up before it was registered: the empty log and
+    // shared-memory file it made go with it; a log someone else left is not
+    // folded into a file refused.
+    auto giveUp = [&] {
+        for (auto* list : {&c->stmts_, &c->guardedStmts_}) {
+            for (sqlite3_stmt* st : std::as_const(*list))
+                sqlite3_finalize(st);
+            list->clear();
+        }
+        c->schema_.clear();
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        bool held = false;
+        {
+            QMutexLocker lock(&registryMutex());
+            held = registry().value(c->key_).count > 0;
+        }
+        if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
+            standAlone(path);
+    };
     if (!create) {
         const dao::SchemaReview review = dao::ReviewSchema(db);
         if (!review.readInPlace.isEmpty()) {
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            bool held = false;
-            {
-                QMutexLocker lock(&registryMutex());
-                held = registry().value(c->key_).count > 0;
-            }
-            // The empty log and shared-memory file this handle made go with
-            // it; a log someone else left is not folded into a file refused.
-            if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
-                standAlone(path);
+            giveUp();
             // The refusal is the error: whoever reports it names the cause.
             throw FileRefused(vberr::UnrecognizedFormat, dao::ReadInPlaceMessage(path, review.readInPlace));
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
+    }
+    if (accept) {
+        try {
+            accept(c);
+        } catch (...) {
+            giveUp();  // nothing was written to the file
+            throw;
+        }
     }
     const bool writable = fileWritable && notice.isEmpty();
     if (!notice.isEmpty()) {

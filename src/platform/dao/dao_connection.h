@@ -23,8 +23,12 @@ public:
     // Opens (or, with create, creates) a file; see OpenDatabase for errors.
     // unpublished: a new file nothing else may see yet, written straight
     // into the file (see NewFile::Unpublished).
-    static std::shared_ptr<DaoConnection> open(const QString& path, bool exclusive, bool readOnly, bool create = false,
-                                               bool unpublished = false);
+    // accept, when given, looks at the handle before anything is written to
+    // the file (its journal mode); when it throws, the handle is closed,
+    // the file left as it was, and its error passed on.
+    static std::shared_ptr<DaoConnection> open(
+        const QString& path, bool exclusive, bool readOnly, bool create = false, bool unpublished = false,
+        const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept = {});
     ~DaoConnection();
 
     void close();
@@ -134,6 +138,10 @@ void ReleaseFreeMemory();
 // Called (once per file and run) when a file asked for read-write opens
 // read-only, with the message that says why; the program shows it.
 void SetOpenNotice(std::function<void(const QString&)> notice);
+// How many connections this process has opened on the file `path` (each
+// open of the file by a handle, whether it then succeeds or not). Tests read
+// it to count how often a command opens a file.
+int ConnectionsOpened(const QString& path);
 // Called once per file and run when a set reads a value longer than the
 // program uses: a stored value over GuardedValueLimit (read as its first
 // LongValuePrefix bytes), or a value a query builds over LongValuePrefix

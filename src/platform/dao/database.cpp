@@ -492,6 +492,13 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly)
     return std::make_shared<Database>(DaoConnection::open(path, exclusive, readOnly));
 }
 
+DatabasePtr OpenDatabaseIf(const QString& path, const std::function<void(const Database&)>& accept)
+{
+    return std::make_shared<Database>(DaoConnection::open(
+        path, false, false, false, false,
+        [&accept](const std::shared_ptr<DaoConnection>& c) { accept(*std::make_shared<Database>(c)); }));
+}
+
 void CompactDatabase(const QString& src, const QString& dst)
 {
     if (QFileInfo::exists(dst))

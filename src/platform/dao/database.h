@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class Recordset;
@@ -130,6 +131,12 @@ DatabasePtr CreateDatabase(const QString& path, NewFile mode = NewFile::Shared);
 // 3024, a file that is no database 3343, a file held exclusively (or held
 // at all, when asking for exclusive) 3045.
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
+
+// Opens a file shared and read-write, as OpenDatabase does, and first has
+// `accept` look at it (its tables, read through the handle given): a file
+// that `accept` refuses by throwing is closed before anything is written to
+// it, not even its journal mode, and the error is passed on.
+DatabasePtr OpenDatabaseIf(const QString& path, const std::function<void(const Database&)>& accept);
 
 // CheckReadOnlySelect (jet_sql.h) on a database's own connection: throws
 // VbError 3129 unless the SQL is one read-only SELECT; returns it translated.

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/path_helpers.h"
+#include "platform/text/vb_error.h"
 
 #include <exception>
 
@@ -99,32 +100,54 @@ QString ActiveGridPath(const AppState& state)
     return state.Slots.DBName[g];
 }
 
-QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
-                       const QString& masterPath, const QString& appFolder)
+QString FileChoice::PathOrThrow() const
 {
-    try {
-        return ui.ChooseOpenFile(BuildOpenFileRequest(title, anyFile, activeGridPath, masterPath, appFolder));
-    } catch (const std::exception&) {
-        return QString();
-    }
+    if (End.End == Outcome::Ending::Failed)
+        throw VbError(End.ErrorNumber, End.Reason);
+    return Path;
 }
 
-QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
-                       const QString& activeGridPath, const QString& masterPath, const QString& appFolder)
+namespace {
+// What a chooser call gave: "" is the user's cancel; an exception is the
+// chooser's failure, told with its description.
+template <class Call>
+FileChoice choice(Call&& call)
 {
+    FileChoice c;
     try {
-        return ui.ChooseSaveFile(
-            BuildSaveFileRequest(title, filterDesc, defaultPath, activeGridPath, masterPath, appFolder));
-    } catch (const std::exception&) {
-        return QString();
+        c.Path = call();
+    } catch (const VbError& e) {
+        c.End = Outcome::FailedWith(e.description(), e.number());
+        return c;
+    } catch (const std::exception& e) {
+        c.End = Outcome::FailedWith(QString::fromLocal8Bit(e.what()));
+        return c;
     }
+    if (c.Path.isEmpty())
+        c.End = Outcome::Stopped();
+    return c;
+}
+} // namespace
+
+FileChoice ShowFileChooser(UiServices& ui, const FileDialogRequest& request, bool save)
+{
+    return choice([&] { return save ? ui.ChooseSaveFile(request) : ui.ChooseOpenFile(request); });
 }
 
-QString BrowseForFolder(UiServices& ui, const QString& title)
+FileChoice ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
+                          const QString& masterPath, const QString& appFolder)
 {
-    try {
-        return ui.BrowseForFolder(title);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return ShowFileChooser(ui, BuildOpenFileRequest(title, anyFile, activeGridPath, masterPath, appFolder), false);
+}
+
+FileChoice ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
+                          const QString& activeGridPath, const QString& masterPath, const QString& appFolder)
+{
+    return ShowFileChooser(
+        ui, BuildSaveFileRequest(title, filterDesc, defaultPath, activeGridPath, masterPath, appFolder), true);
+}
+
+FileChoice BrowseForFolder(UiServices& ui, const QString& title)
+{
+    return choice([&] { return ui.BrowseForFolder(title); });
 }

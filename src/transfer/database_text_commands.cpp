@@ -239,7 +239,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         return;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
                                           ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                          AppFolderWithoutSlash(state.AppDir));
+                                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (source.isEmpty())
         return;
     // The suggestion: the database's own name without its extension.
@@ -250,7 +250,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     const int16_t kind = GetDBKind(state, source);
@@ -483,7 +483,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
                                             -1, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            AppFolderWithoutSlash(state.AppDir));
+                                            AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (textPath.isEmpty())
         return;
     // The header is checked before the target is asked for.
@@ -511,7 +511,7 @@ void ImportTextToDatabase(AppState& state, int Kind)
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
     const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[Kind]),
                                           QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     ImportTextFile(state, Kind, textPath, target);

@@ -298,7 +298,7 @@ void ImportApprenticeDeckCommand(AppState& state)
         return;
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a Deck to create"),
                                           QStringLiteral("Microsoft Access (*.mdb)"), decPath, ActiveGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     ImportDeckList(state, decPath, target);
@@ -356,7 +356,7 @@ void ExportApprenticeDeck(AppState& state)
         return;
     const QString deckPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a deck to export"), 0,
                                             ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            AppFolderWithoutSlash(state.AppDir));
+                                            AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (deckPath.isEmpty())
         return;
     const int16_t kind = GetDBKind(state, deckPath);
@@ -368,7 +368,7 @@ void ExportApprenticeDeck(AppState& state)
     }
     const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
                                            QStringLiteral("Apprentice Deck (*.dec)"), deckPath, ActiveGridPath(state),
-                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (decPath.isEmpty())
         return;
     // The file chosen may be the list the deck came from: it is replaced

@@ -115,7 +115,7 @@ int ExportFieldToText(AppState& state, const FieldPicker& pick)
         return -1;
     const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export a Field From"), 0,
-                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
     if (db.isEmpty())
         return -1;
     const int16_t kind = GetDBKind(state, db);
@@ -132,7 +132,7 @@ int ExportFieldToText(AppState& state, const FieldPicker& pick)
     if (dot >= 0)
         proposed.chop(fileName.size() - dot);
     QString textPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a text file to Export Field to"), QString(),
-                                      proposed, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      proposed, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
     if (textPath.isEmpty())
         return -1;
     if (!GetFileName(textPath).contains(QLatin1Char('.')))
@@ -360,11 +360,11 @@ FieldImportResult ImportFieldFromText(AppState& state, const FieldPicker& pick)
         return {};
     const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose text file to get new field from"), -1,
-                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
     if (textPath.isEmpty())
         return {};
     const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to Update"), 0,
-                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
+                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
     if (db.isEmpty())
         return {};
     const QString field = pick(state, true, db).trimmed();

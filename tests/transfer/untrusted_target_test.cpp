@@ -4,6 +4,7 @@
 // else's changes nothing of the rows the command makes.
 #include "analysis/sealed_save.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "platform/dao/dao_connection.h"
@@ -128,12 +129,19 @@ const std::vector<Command>& commands()
          [](Env& e, const QString& t) { ImportDeckList(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
         {"price merge", Inventory,
          [](Env& e, const QString& t) {
-             MergePriceListFile(e.State, GenericList, e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
-                                QStringLiteral("SELECT * FROM Cards "));
+             // The merge returns how it ended; its window tells it.
+             UiCommandQuestions questions(e.State);
+             TellOutcome(e.State, MergePriceListFile(e.State, questions, GenericList,
+                                                     e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
+                                                     QStringLiteral("SELECT * FROM Cards "))
+                                      .End);
          }},
         {"scale values", Inventory,
-         [](Env& e, const QString& t) { ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f); }},
-        {"copy prices", Inventory, [](Env& e, const QString& t) { CopyPricesInto(e.State, e.MasterPath, t); }},
+         [](Env& e, const QString& t) {
+             TellOutcome(e.State, ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f).End);
+         }},
+        {"copy prices", Inventory,
+         [](Env& e, const QString& t) { TellOutcome(e.State, CopyPricesInto(e.State, e.MasterPath, t).End); }},
         {"deck into inventory", Inventory,
          [](Env& e, const QString& t) {
              const QString deck = qvtest::CardFileBuilder(e.file("transfer.mdb"))

@@ -41,3 +41,10 @@ struct Outcome {
     // A refusal or failure, or a notice, the user must be told of.
     bool ToTell() const { return End == Ending::Refused || End == Ending::Failed || !Reason.isEmpty(); }
 };
+
+// How a command that changes or writes rows ended: the rows (-1 when nothing
+// was kept) and the outcome the window tells.
+struct RowsOutcome {
+    int Rows = -1;
+    Outcome End;
+};

@@ -14,7 +14,7 @@
 #include "platform/ui/ui_services.h"
 #include "transfer/transfer_batch.h"
 
-ValueChange ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
+RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
 {
     BusyCursor busy;
     int scaled = 0;
@@ -55,7 +55,7 @@ ValueChange ScaleValuesIn(AppState& state, const QString& path, const QString& s
     return {scaled, Outcome::Finished()};
 }
 
-ValueChange ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions)
+RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions)
 {
     if (!chooseEditions)
         return {};
@@ -84,7 +84,7 @@ ValueChange ScaleValues(AppState& state, CommandQuestions& questions, const Valu
                    msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
         return {-1, Outcome::Stopped()};
-    ValueChange scaled = ScaleValuesIn(state, path, *selection, factor);
+    RowsOutcome scaled = ScaleValuesIn(state, path, *selection, factor);
     if (scaled.End.Done())
         scaled.End = Outcome::FinishedWith(QStringLiteral("Update completed"), msgstyle::Exclamation);
     return scaled;
@@ -132,7 +132,7 @@ int copyMasterValues(AppState& state, Recordset& master, const DatabasePtr& db, 
 
 } // namespace
 
-ValueChange CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
+RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
 {
     BusyCursor busy;
     int changed = 0;
@@ -159,7 +159,7 @@ ValueChange CopyPricesInto(AppState& state, const QString& masterPath, const QSt
     return {changed, Outcome::Finished()};
 }
 
-ValueChange CopyPrices(AppState& state, CommandQuestions& questions)
+RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
 {
     const QString master = state.Slots.DBName[MasterDatabase];
     if (master.isEmpty())
@@ -183,7 +183,7 @@ ValueChange CopyPrices(AppState& state, CommandQuestions& questions)
                                      msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
         return {-1, Outcome::Stopped()};
-    ValueChange changed = CopyPricesInto(state, master, target);
+    RowsOutcome changed = CopyPricesInto(state, master, target);
     if (changed.End.Done())
         changed.End = Outcome::FinishedWith(QStringLiteral("Price Update completed"), msgstyle::Exclamation);
     return changed;

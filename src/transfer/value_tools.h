@@ -9,13 +9,6 @@
 struct AppState;
 class CommandQuestions;
 
-// How a value tool ended: the rows changed (-1 when nothing was changed) and
-// what the window tells ("Update completed", a cancel, a failure).
-struct ValueChange {
-    int Rows = -1;
-    Outcome End;
-};
-
 // Asks the user for the editions whose values are scaled; the SELECT of
 // their Value field ("SELECT Value FROM Cards ..."), or nothing on cancel.
 using ValueEditionChooser = std::function<std::optional<QString>(AppState& state)>;
@@ -26,11 +19,11 @@ using ValueEditionChooser = std::function<std::optional<QString>(AppState& state
 // are left alone. One transaction with the progress box: a failure or Cancel
 // leaves the file as it was. Grids that show the file are refreshed. The
 // file and the confirmation are asked through questions.
-ValueChange ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions);
+RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions);
 
 // Scales the Value of the rows that selectValueSql picks in the database at
 // path by factor, as ScaleValues does after its questions.
-ValueChange ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor);
+RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor);
 
 // Database > Update Values from Master DB: copies Value from the master list
 // into every row of another database with the same Name and Edition (found
@@ -38,7 +31,7 @@ ValueChange ScaleValuesIn(AppState& state, const QString& path, const QString& s
 // without a value, leave the row's value as it is. One transaction with the
 // progress box; grids that show the file are refreshed. The target and the
 // confirmation are asked through questions.
-ValueChange CopyPrices(AppState& state, CommandQuestions& questions);
+RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions);
 
 // The copy of CopyPrices into the database at target, after its questions.
-ValueChange CopyPricesInto(AppState& state, const QString& masterPath, const QString& target);
+RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target);

@@ -502,6 +502,9 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
         {"mnuimportprices3", {}, {"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}},
         {"mnuimportprices3", {list}, {"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}},
         {"mnuAddEditions2Inv", {}, {}},
+        {"mnuexportfield", {}, {}},
+        {"mnuimportfield", {list}, {}},
+        {"mnuCopyPrices", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");

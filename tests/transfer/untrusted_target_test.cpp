@@ -164,7 +164,11 @@ const std::vector<Command>& commands()
          }},
         {"field import", Inventory,
          [](Env& e, const QString& t) {
-             ImportFieldText(e.State, e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"), t, "Value");
+             UiCommandQuestions questions(e.State);
+             TellOutcome(e.State, ImportFieldText(e.State, questions,
+                                                  e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"),
+                                                  t, "Value")
+                                      .End);
          }},
         {"combine duplicates", Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, Inventory); }},
         {"copy database", Inventory,

@@ -12,7 +12,7 @@ struct ValueToolsTest : TransferEnv, ::testing::Test {
     QString inv;
     UiCommandQuestions Questions{State};
     // The rows a tool changed, its end told as the window tells it.
-    int told(const ValueChange& change)
+    int told(const RowsOutcome& change)
     {
         TellOutcome(State, change.End);
         return change.Rows;

@@ -59,6 +59,19 @@ void importPrices(AppState& state, int index, const QPointer<Main>& owner)
         ShowLogFile(state, owner, r.LogPath);
 }
 
+// Database > Import > Field(s) from Text: the import, its end told, then the
+// closing question and the log when the user asks for it.
+void importField(AppState& state, const QPointer<Main>& owner)
+{
+    UiCommandQuestions questions(state);
+    const FieldImportResult r = ImportFieldFromText(state, questions, fieldPicker(owner));
+    TellOutcome(state, r.End);
+    if (!r.End.Done() || r.Updated < 0)
+        return;
+    if (AskMessage(state, FieldImportCompleteQuestion(r), msgstyle::YesNo | msgstyle::Information) == msgresult::Yes)
+        ShowLogFile(state, owner, r.LogPath);
+}
+
 } // namespace
 
 void AddEditionsToInventory(AppState& state, QWidget* owner)
@@ -106,12 +119,11 @@ void ConnectTransferCommands(Main& main)
     for (int kind : {1, 2, 3, 4})
         main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, kind); });
     main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
-    main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
-    main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] {
-        const FieldImportResult r = ImportFieldFromText(*state, fieldPicker(owner));
-        if (r.ViewLog)
-            ShowLogFile(*state, owner, r.LogPath);
+    main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ExportFieldToText(*state, questions, fieldPicker(owner)).End);
     });
+    main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] { importField(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuValueConv"), [state, owner] {
         UiCommandQuestions questions(*state);
         TellOutcome(*state, ScaleValues(*state, questions, [owner](AppState& s) {

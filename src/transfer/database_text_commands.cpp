@@ -456,8 +456,12 @@ int ImportTextFile(AppState& state, int Kind, const QString& textPath, const QSt
     if (!file)
         return -1;
     const bool existed = FileExists(target);
-    if (existed && !TargetTakesKind(state, Kind, target))
+    const Outcome takes = existed ? TargetKindCheck(state, Kind, target) : Outcome::Finished();
+    if (!takes.Done()) {
+        if (takes.ToTell())
+            ShowMessage(state, takes.Reason, takes.Style);
         return -1;
+    }
     const int16_t flags = CloseDatabaseFile(state, target);
     // A new file is built under a name of its own, where nothing else sees
     // it until it is complete.

@@ -64,17 +64,15 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
     return end;
 }
 
-bool TargetTakesKind(AppState& state, int kind, const QString& target)
+Outcome TargetKindCheck(AppState& state, int kind, const QString& target)
 {
     const int16_t targetKind = ExistingCardFileKind(state, target);
     if (targetKind == NoKind)
-        return false;
-    if (targetKind != kind) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
-                    msgstyle::Information);
-        return false;
-    }
-    return true;
+        return Outcome::Stopped();
+    if (targetKind != kind)
+        return Outcome::RefusedBecause(QStringLiteral("The source and target database must be of the same type"),
+                                       msgstyle::Information);
+    return Outcome::Finished();
 }
 
 QString BuildingName(const QString& target, bool existed)

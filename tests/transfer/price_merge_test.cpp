@@ -505,6 +505,8 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
         {"mnuexportfield", {}, {}},
         {"mnuimportfield", {list}, {}},
         {"mnuCopyPrices", {}, {}},
+        {"mnuImportAppr", {}, {}},
+        {"mnuExportWizAppr", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");

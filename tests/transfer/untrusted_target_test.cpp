@@ -126,7 +126,7 @@ const std::vector<Command>& commands()
 {
     static const std::vector<Command> c = {
         {"deck list import", Deck,
-         [](Env& e, const QString& t) { ImportDeckList(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
+         [](Env& e, const QString& t) { ImportDeckListTold(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
         {"price merge", Inventory,
          [](Env& e, const QString& t) {
              // The merge returns how it ended; its window tells it.

@@ -109,8 +109,14 @@ void ConnectTransferCommands(Main& main)
     QPointer<Main> owner(&main);
     AppState* state = &st;
 
-    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] { ImportApprenticeDeckCommand(*state); });
-    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] { ExportApprenticeDeck(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ImportApprenticeDeckCommand(*state, questions));
+    });
+    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ExportApprenticeDeck(*state, questions));
+    });
     main.ConnectMenuItem(QStringLiteral("mnuexport"), [state, owner] {
         ExportDatabaseToText(*state, [owner](AppState& s) {
             return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);

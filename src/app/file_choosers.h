@@ -44,6 +44,12 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
                                        const QString& activeGridPath, const QString& masterPath,
                                        const QString& appFolder);
 
+// The same requests started from the state: the database of the grid
+// activated last, the master list and the application folder.
+FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile);
+FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, const QString& filterDesc,
+                                  const QString& defaultPath);
+
 // The extension a filter description names: "Microsoft Access (*.mdb)" gives
 // "mdb", "(*.db)" gives "db"; lower case.
 QString ExtensionOfFilter(const QString& filterDesc);

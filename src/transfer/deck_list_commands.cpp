@@ -294,9 +294,8 @@ Outcome ImportApprenticeDeckCommand(AppState& state, CommandQuestions& questions
     if (!dec.Chosen())
         return dec.End;
     const FileChoice target = questions.ChooseFile(
-        BuildSaveFileRequest(QStringLiteral("Choose a Deck to create"), QStringLiteral("Microsoft Access (*.mdb)"),
-                             dec.Path, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                             AppFolderWithoutSlash(state.AppDir)),
+        SaveFileRequest(state, QStringLiteral("Choose a Deck to create"), QStringLiteral("Microsoft Access (*.mdb)"),
+                        dec.Path),
         true);
     if (!target.Chosen())
         return target.End;
@@ -351,10 +350,8 @@ QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, 
 
 Outcome ExportApprenticeDeck(AppState& state, CommandQuestions& questions)
 {
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const FileChoice deck = questions.ChooseFile(
-        BuildOpenFileRequest(QStringLiteral("Choose a deck to export"), 0, ActiveGridPath(state),
-                             state.Slots.DBName[MasterDatabase], appFolder),
+        OpenFileRequest(state, QStringLiteral("Choose a deck to export"), 0),
         false);
     if (!deck.Chosen())
         return deck.End;
@@ -365,8 +362,8 @@ Outcome ExportApprenticeDeck(AppState& state, CommandQuestions& questions)
     if (kind != Deck)
         return Outcome::RefusedBecause(QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
     const FileChoice dec = questions.ChooseFile(
-        BuildSaveFileRequest(QStringLiteral("Choose new DEC file to create"), QStringLiteral("Apprentice Deck (*.dec)"),
-                             deckPath, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder),
+        SaveFileRequest(state, QStringLiteral("Choose new DEC file to create"), QStringLiteral("Apprentice Deck (*.dec)"),
+                        deckPath),
         true);
     if (!dec.Chosen())
         return dec.End;

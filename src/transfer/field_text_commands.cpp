@@ -110,10 +110,8 @@ RowsOutcome ExportFieldToText(AppState& state, CommandQuestions& questions, cons
 {
     if (!pick)
         return {};
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     const FileChoice chosen = questions.ChooseFile(
-        BuildOpenFileRequest(QStringLiteral("Choose a database to export a Field From"), 0, ActiveGridPath(state),
-                             state.Slots.DBName[MasterDatabase], appFolder),
+        OpenFileRequest(state, QStringLiteral("Choose a database to export a Field From"), 0),
         false);
     if (!chosen.Chosen())
         return {-1, chosen.End};
@@ -130,8 +128,7 @@ RowsOutcome ExportFieldToText(AppState& state, CommandQuestions& questions, cons
     if (dot >= 0)
         proposed.chop(fileName.size() - dot);
     const FileChoice text = questions.ChooseFile(
-        BuildSaveFileRequest(QStringLiteral("Choose a text file to Export Field to"), QString(), proposed,
-                             ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder),
+        SaveFileRequest(state, QStringLiteral("Choose a text file to Export Field to"), QString(), proposed),
         true);
     if (!text.Chosen())
         return {-1, text.End};
@@ -362,19 +359,16 @@ FieldImportResult ImportFieldFromText(AppState& state, CommandQuestions& questio
 {
     if (!pick)
         return {};
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
     FieldImportResult none;
     const FileChoice text = questions.ChooseFile(
-        BuildOpenFileRequest(QStringLiteral("Choose text file to get new field from"), -1, ActiveGridPath(state),
-                             state.Slots.DBName[MasterDatabase], appFolder),
+        OpenFileRequest(state, QStringLiteral("Choose text file to get new field from"), -1),
         false);
     if (!text.Chosen()) {
         none.End = text.End;
         return none;
     }
     const FileChoice db = questions.ChooseFile(
-        BuildOpenFileRequest(QStringLiteral("Choose a Database to Update"), 0, ActiveGridPath(state),
-                             state.Slots.DBName[MasterDatabase], appFolder),
+        OpenFileRequest(state, QStringLiteral("Choose a Database to Update"), 0),
         false);
     if (!db.Chosen()) {
         none.End = db.End;

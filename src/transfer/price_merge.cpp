@@ -316,16 +316,13 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
     PriceMergeResult none;
     if (!chooseEditions)
         return none;
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-    const QString active = ActiveGridPath(state);
-    const QString master = state.Slots.DBName[MasterDatabase];
     QString listPath = PriceListPath;
     if (listPath.isEmpty()) {
         questions.Ask(QStringLiteral("Card Value List must be in the format:") + CRLF +
                           QStringLiteral("CardName (2 spaces) Value"),
                       msgstyle::OkOnly);
         const FileChoice list = questions.ChooseFile(
-            BuildOpenFileRequest(QStringLiteral("Choose Generic Price List"), -1, active, master, appFolder), false);
+            OpenFileRequest(state, QStringLiteral("Choose Generic Price List"), -1), false);
         if (!list.Chosen()) {
             none.End = list.End;
             return none;
@@ -336,7 +333,7 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
     if (!none.End.Done())
         return none;
     const FileChoice db = questions.ChooseFile(
-        BuildOpenFileRequest(QStringLiteral("Choose a database to update the prices for"), 0, active, master, appFolder),
+        OpenFileRequest(state, QStringLiteral("Choose a database to update the prices for"), 0),
         false);
     if (!db.Chosen()) {
         none.End = db.End;

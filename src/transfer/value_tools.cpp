@@ -14,6 +14,25 @@
 #include "platform/ui/ui_services.h"
 #include "transfer/transfer_batch.h"
 
+namespace {
+
+// How the batch of a value tool ended: the rows changed, or its failure
+// (the error's caption, number and text, and what failed) or its cancel,
+// after which no values were changed.
+RowsOutcome valueToolEnd(const BatchEnd& end, int rows, const QString& errorCaption, const QString& failed,
+                         const QString& canceled)
+{
+    if (!end.Failure.isEmpty())
+        return {-1, Outcome::FailedWith(ErrorWithNumber(errorCaption, end.ErrorNumber) + CR + end.Failure + CR + failed,
+                                        end.ErrorNumber)};
+    if (end.Cancelled)
+        return {-1, Outcome::StoppedWith(canceled + CR + QStringLiteral("No values were changed"),
+                                         msgstyle::Exclamation)};
+    return {rows, Outcome::Finished()};
+}
+
+} // namespace
+
 RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
 {
     BusyCursor busy;
@@ -43,16 +62,11 @@ RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& s
         rs->Close();
         return true;
     });
-    if (!end.Failure.isEmpty())
-        return {-1, Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Value Update Error"), end.ErrorNumber) + CR +
-                                            end.Failure + CR + QStringLiteral("Scale Values failed"),
-                                        end.ErrorNumber)};
-    if (end.Cancelled)
-        return {-1, Outcome::StoppedWith(QStringLiteral("Conversion canceled") + CR +
-                                             QStringLiteral("No values were changed"),
-                                         msgstyle::Exclamation)};
-    RefreshGridsShowing(state, path);
-    return {scaled, Outcome::Finished()};
+    const RowsOutcome scaledEnd = valueToolEnd(end, scaled, QStringLiteral("Value Update Error"),
+                                               QStringLiteral("Scale Values failed"), QStringLiteral("Conversion canceled"));
+    if (scaledEnd.End.Done())
+        RefreshGridsShowing(state, path);
+    return scaledEnd;
 }
 
 RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions)
@@ -66,9 +80,8 @@ RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const Valu
                                        "Setup Window to scale the card Values"),
                         msgstyle::Question)};
     const FileChoice chosen = questions.ChooseFile(
-        BuildSaveFileRequest(QStringLiteral("Choose database file to scale the Value field"),
-                             QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
-                             state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)),
+        SaveFileRequest(state, QStringLiteral("Choose database file to scale the Value field"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QString()),
         true);
     if (!chosen.Chosen())
         return {-1, chosen.End};
@@ -147,16 +160,11 @@ RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QSt
         masterDb->Close();
         return !cancelled;
     });
-    if (!end.Failure.isEmpty())
-        return {-1, Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Price Update Error"), end.ErrorNumber) + CR +
-                                            end.Failure + CR + QStringLiteral("Copy Prices failed"),
-                                        end.ErrorNumber)};
-    if (end.Cancelled)
-        return {-1, Outcome::StoppedWith(QStringLiteral("Price update canceled") + CR +
-                                             QStringLiteral("No values were changed"),
-                                         msgstyle::Exclamation)};
-    RefreshGridsShowing(state, target);
-    return {changed, Outcome::Finished()};
+    const RowsOutcome copied = valueToolEnd(end, changed, QStringLiteral("Price Update Error"),
+                                            QStringLiteral("Copy Prices failed"), QStringLiteral("Price update canceled"));
+    if (copied.End.Done())
+        RefreshGridsShowing(state, target);
+    return copied;
 }
 
 RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
@@ -167,9 +175,8 @@ RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
                                                 QStringLiteral("You must load a Master Database first."),
                                             msgstyle::Information)};
     const FileChoice chosen = questions.ChooseFile(
-        BuildSaveFileRequest(QStringLiteral("Choose TARGET database file to write prices to"),
-                             QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state), master,
-                             AppFolderWithoutSlash(state.AppDir)),
+        SaveFileRequest(state, QStringLiteral("Choose TARGET database file to write prices to"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QString()),
         true);
     if (!chosen.Chosen())
         return {-1, chosen.End};

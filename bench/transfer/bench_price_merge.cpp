@@ -10,6 +10,7 @@
 // from warm ones (the same file merged again; the raw side keeps its
 // connection and statements). Prints the ratios ours / raw at the end.
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "ratio_reporter.h"
 #include "bench_data.h"
 #include "db/card_vocabulary.h"
@@ -92,8 +93,16 @@ Fixture& fixture()
     return f;
 }
 
+// A merge that asks nothing on the way: a row that refuses its price is not
+// among the generated lines.
+struct NoQuestions final : CommandQuestions {
+    int Ask(const QString&, int style) override { return ButtonsOfStyle(style).Default; }
+    FileChoice ChooseFile(const FileDialogRequest&, bool) override { return {QString(), Outcome::Stopped()}; }
+};
+
 struct Ours {
     ScriptedUiServices ui;
+    NoQuestions questions;
     AppState st;
     explicit Ours(const Fixture& f)
     {
@@ -103,7 +112,7 @@ struct Ours {
     }
     int merge(const Fixture& f, const QString& db)
     {
-        return MergePriceListFile(st, GenericList, f.list, db, QStringLiteral("SELECT * FROM Cards ")).Updated;
+        return MergePriceListFile(st, questions, GenericList, f.list, db, QStringLiteral("SELECT * FROM Cards ")).Updated;
     }
 };
 

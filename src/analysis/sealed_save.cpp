@@ -173,7 +173,7 @@ void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind
         *state.Ui, Kind == DatabaseKind::Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
         QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed"),
         state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid], state.Slots.DBName[MasterDatabase],
-        AppFolderWithoutSlash(state.AppDir));
+        AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (path.isEmpty())
         return;
     SaveSealedPoolTo(state, lines, Kind, path);

@@ -1,7 +1,9 @@
 #include "app/file_choosers.h"
 
+#include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/path_helpers.h"
+#include "platform/text/vb_error.h"
 
 #include <exception>
 
@@ -99,32 +101,67 @@ QString ActiveGridPath(const AppState& state)
     return state.Slots.DBName[g];
 }
 
-QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
-                       const QString& masterPath, const QString& appFolder)
+FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile)
 {
-    try {
-        return ui.ChooseOpenFile(BuildOpenFileRequest(title, anyFile, activeGridPath, masterPath, appFolder));
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return BuildOpenFileRequest(title, anyFile, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
+                                AppFolderWithoutSlash(state.AppDir));
 }
 
-QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
-                       const QString& activeGridPath, const QString& masterPath, const QString& appFolder)
+FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, const QString& filterDesc,
+                                  const QString& defaultPath)
 {
-    try {
-        return ui.ChooseSaveFile(
-            BuildSaveFileRequest(title, filterDesc, defaultPath, activeGridPath, masterPath, appFolder));
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return BuildSaveFileRequest(title, filterDesc, defaultPath, ActiveGridPath(state),
+                                state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
 }
 
-QString BrowseForFolder(UiServices& ui, const QString& title)
+QString FileChoice::PathOrThrow() const
 {
+    if (End.End == Outcome::Ending::Failed)
+        throw VbError(End.ErrorNumber, End.Reason);
+    return Path;
+}
+
+namespace {
+// What a chooser call gave: "" is the user's cancel; an exception is the
+// chooser's failure, told with its description.
+template <class Call>
+FileChoice choice(Call&& call)
+{
+    FileChoice c;
     try {
-        return ui.BrowseForFolder(title);
-    } catch (const std::exception&) {
-        return QString();
+        c.Path = call();
+    } catch (const VbError& e) {
+        c.End = Outcome::FailedWith(e.description(), e.number());
+        return c;
+    } catch (const std::exception& e) {
+        c.End = Outcome::FailedWith(QString::fromLocal8Bit(e.what()));
+        return c;
     }
+    if (c.Path.isEmpty())
+        c.End = Outcome::Stopped();
+    return c;
+}
+} // namespace
+
+FileChoice ShowFileChooser(UiServices& ui, const FileDialogRequest& request, bool save)
+{
+    return choice([&] { return save ? ui.ChooseSaveFile(request) : ui.ChooseOpenFile(request); });
+}
+
+FileChoice ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
+                          const QString& masterPath, const QString& appFolder)
+{
+    return ShowFileChooser(ui, BuildOpenFileRequest(title, anyFile, activeGridPath, masterPath, appFolder), false);
+}
+
+FileChoice ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc, const QString& defaultPath,
+                          const QString& activeGridPath, const QString& masterPath, const QString& appFolder)
+{
+    return ShowFileChooser(
+        ui, BuildSaveFileRequest(title, filterDesc, defaultPath, activeGridPath, masterPath, appFolder), true);
+}
+
+FileChoice BrowseForFolder(UiServices& ui, const QString& title)
+{
+    return choice([&] { return ui.BrowseForFolder(title); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "platform/ui/ui_services.h"
 
 #include <QString>
@@ -9,9 +10,21 @@ struct AppState;
 // The open-file, save-file and folder choosers. Each chooser is a request
 // builder (what the dialog starts with, worked out from the paths of the
 // database in the grid activated last and of the master card list) and a
-// call that shows the dialog through UiServices. The choosers return the
-// full path chosen, or "" on cancel or any failure; they show no message.
-// appFolder is the application folder without its trailing separator.
+// call that shows the dialog through UiServices. The choosers return a
+// FileChoice: the full path chosen, a cancel, or the chooser's failure for the
+// caller to tell; they show no message. appFolder is the application folder
+// without its trailing separator.
+
+// What a chooser gave.
+struct FileChoice {
+    QString Path; // set only when End is Done
+    Outcome End;  // Done, Cancelled, or Failed with the chooser's error
+    bool Chosen() const { return End.Done(); }
+    // The path chosen, "" on a cancel; a failure is thrown again (as a
+    // VbError with its description) for a command that reports its errors
+    // by exception.
+    QString PathOrThrow() const;
+};
 
 // The database of the grid activated last (the top grid when none was),
 // where the choosers start.
@@ -31,14 +44,23 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
                                        const QString& activeGridPath, const QString& masterPath,
                                        const QString& appFolder);
 
+// The same requests started from the state: the database of the grid
+// activated last, the master list and the application folder.
+FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile);
+FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, const QString& filterDesc,
+                                  const QString& defaultPath);
+
 // The extension a filter description names: "Microsoft Access (*.mdb)" gives
 // "mdb", "(*.db)" gives "db"; lower case.
 QString ExtensionOfFilter(const QString& filterDesc);
 
-[[nodiscard]] QString ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
+// Shows the open (save: false) or save (save: true) chooser for a request.
+[[nodiscard]] FileChoice ShowFileChooser(UiServices& ui, const FileDialogRequest& request, bool save);
+
+[[nodiscard]] FileChoice ChooseOpenFile(UiServices& ui, const QString& title, int anyFile, const QString& activeGridPath,
                                      const QString& masterPath, const QString& appFolder);
-[[nodiscard]] QString ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc,
+[[nodiscard]] FileChoice ChooseSaveFile(UiServices& ui, const QString& title, const QString& filterDesc,
                                      const QString& defaultPath, const QString& activeGridPath,
                                      const QString& masterPath, const QString& appFolder);
-// The chosen folder (no trailing separator unless it is the root), or "".
-[[nodiscard]] QString BrowseForFolder(UiServices& ui, const QString& title);
+// The chosen folder (no trailing separator unless it is the root).
+[[nodiscard]] FileChoice BrowseForFolder(UiServices& ui, const QString& title);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ui/ui_services.h"
+
 #include <QString>
 
 // How a command's work ended. Logic returns it; the window that started the
-// command tells the user (a refusal or failure with its text, nothing for
-// done or cancelled).
+// command tells the user (TellOutcome, app/ui/ui_command_questions.h): the
+// Reason in a message box of the Style, nothing when there is no Reason.
 struct Outcome {
     enum class Ending {
         Done,      // the work ran to its end
@@ -14,15 +16,35 @@ struct Outcome {
     };
 
     Ending End = Ending::Done;
+    // Refused: why; Failed: the error's description; Done or Cancelled: a
+    // notice the user is told ("Export complete", "... canceled"), or "".
     QString Reason;
     int ErrorNumber = 0; // the engine's or the file system's error number, 0 for none
+    int Style = msgstyle::OkOnly; // the message box style Reason is told in
 
     static Outcome Finished() { return {}; }
     static Outcome Stopped() { return {Ending::Cancelled, {}, 0}; }
-    static Outcome RefusedBecause(const QString& reason) { return {Ending::Refused, reason, 0}; }
-    static Outcome FailedWith(const QString& description, int number = 0) { return {Ending::Failed, description, number}; }
+    static Outcome RefusedBecause(const QString& reason, int style = msgstyle::Exclamation)
+    {
+        return {Ending::Refused, reason, 0, style};
+    }
+    static Outcome FailedWith(const QString& description, int number = 0, int style = msgstyle::Critical)
+    {
+        return {Ending::Failed, description, number, style};
+    }
+    // Done or Cancelled with a notice to tell.
+    static Outcome FinishedWith(const QString& notice, int style) { return {Ending::Done, notice, 0, style}; }
+    static Outcome StoppedWith(const QString& notice, int style) { return {Ending::Cancelled, notice, 0, style}; }
 
     bool Done() const { return End == Ending::Done; }
-    // A refusal or failure the user must be told of.
-    bool ToTell() const { return End == Ending::Refused || End == Ending::Failed; }
+    bool Cancelled() const { return End == Ending::Cancelled; }
+    // A refusal or failure, or a notice, the user must be told of.
+    bool ToTell() const { return End == Ending::Refused || End == Ending::Failed || !Reason.isEmpty(); }
+};
+
+// How a command that changes or writes rows ended: the rows (-1 when nothing
+// was kept) and the outcome the window tells.
+struct RowsOutcome {
+    int Rows = -1;
+    Outcome End;
 };

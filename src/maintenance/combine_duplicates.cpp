@@ -173,7 +173,7 @@ void CombineDuplicates(AppState& state)
         return;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString path = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to combine duplicate card rows"), 0,
-                                        state.Slots.DBName[g], state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir));
+                                        state.Slots.DBName[g], state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (path.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, path);

@@ -119,7 +119,7 @@ void UpdateRulings(AppState& state)
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose Brenvolo's complete Card Rulings text file"),
                                           -1, state.Slots.DBName[g], state.Slots.DBName[3],
-                                          AppFolderWithoutSlash(state.AppDir));
+                                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (source.isEmpty())
         return;
     QFile file(source);

@@ -90,7 +90,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
                                       QStringLiteral("cardlist.txt"), s.DBName[size_t(GridIndex)],
-                                      s.DBName[MasterDatabase], state.AppDir);
+                                      s.DBName[MasterDatabase], state.AppDir).PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

@@ -275,7 +275,7 @@ void PrintRulings(AppState& state)
         const QString appFolder = AppFolderWithoutSlash(state.AppDir);
         const QString active = state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid];
         source = ChooseOpenFile(*state.Ui, QStringLiteral("Print Rulings for which database"), 0, active,
-                                state.Slots.DBName[MasterDatabase], appFolder);
+                                state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
         if (source.isEmpty())
             return;
         PrinterDialogRequest request;
@@ -287,7 +287,7 @@ void PrintRulings(AppState& state)
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
                                       QStringLiteral("rulings.txt"), active, state.Slots.DBName[MasterDatabase],
-                                      appFolder);
+                                      appFolder).PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

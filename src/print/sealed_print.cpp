@@ -144,7 +144,7 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
                 OutputPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
                                             QStringLiteral("sealed.txt"),
                                             state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
                 if (OutputPath.isEmpty())
                     return;
             } else {

@@ -437,7 +437,7 @@ void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
                                       QStringLiteral("tradelst.txt"), state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                      state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                      state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

@@ -239,7 +239,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         return;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
                                           ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                          AppFolderWithoutSlash(state.AppDir));
+                                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (source.isEmpty())
         return;
     // The suggestion: the database's own name without its extension.
@@ -250,7 +250,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, source);
@@ -456,8 +456,12 @@ int ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, 
     if (!file)
         return -1;
     const bool existed = FileExists(target);
-    if (existed && !TargetTakesKind(state, Kind, target))
+    const Outcome takes = existed ? TargetKindCheck(state, Kind, target) : Outcome::Finished();
+    if (!takes.Done()) {
+        if (takes.ToTell())
+            ShowMessage(state, takes.Reason, takes.Style);
         return -1;
+    }
     const int16_t flags = CloseDatabaseFile(state, target);
     // A new file is built under a name of its own, where nothing else sees
     // it until it is complete.
@@ -483,7 +487,7 @@ void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
                                             -1, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            AppFolderWithoutSlash(state.AppDir));
+                                            AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (textPath.isEmpty())
         return;
     // The header is checked before the target is asked for.
@@ -511,7 +515,7 @@ void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
     const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[KindIndex(Kind)]),
                                           QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     ImportTextFile(state, Kind, textPath, target);

@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -206,36 +207,34 @@ void DeckImport::take(Recordset& cards, const DeckListLine& line)
 
 } // namespace
 
-void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
+Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
-    if (samePath(TargetPath, s.DBName[MasterDatabase])) {
-        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
-        return;
-    }
+    if (samePath(TargetPath, s.DBName[MasterDatabase]))
+        return Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
     const bool existed = FileExists(TargetPath);
-    if (existed && !TargetTakesKind(state, DatabaseKind::Deck, TargetPath))
-        return;
+    if (existed) {
+        const Outcome takes = TargetKindCheck(state, DatabaseKind::Deck, TargetPath);
+        if (!takes.Done())
+            return takes;
+    }
     RecordsetPtr master = s.DBTable[MasterDatabase];
-    if (!master) {
-        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') +
-                               QStringLiteral("There is no Master Database open to look the cards up in."),
-                    msgstyle::Critical);
-        return;
-    }
+    if (!master)
+        return Outcome::RefusedBecause(QStringLiteral("Import Error") + QLatin1Char('\r') +
+                                           QStringLiteral("There is no Master Database open to look the cards up in."),
+                                       msgstyle::Critical);
     QFile dec(DecPath);
-    if (!dec.open(QIODevice::ReadOnly)) {
-        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + dec.errorString(), msgstyle::Critical);
-        return;
-    }
+    if (!dec.open(QIODevice::ReadOnly))
+        return Outcome::FailedWith(QStringLiteral("Import Error") + QLatin1Char('\r') + dec.errorString());
     DeckListReader reader(dec.readAll());
     dec.close();
 
     const int16_t flags = CloseDatabaseFile(state, TargetPath);
     const QString building = BuildingName(TargetPath, existed);
     if (!existed && CreateDeckDB(state, building) == 0) {
+        // Its failure was told as the file was made.
         ReopenDatabases(state, flags, 0, TargetPath);
-        return;
+        return Outcome::Stopped();
     }
 
     DeckImport import(state, reader, *master, DecPath);
@@ -252,13 +251,12 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
         end.Cancelled = true;
         end.Failure.clear();
         SettleBuiltFile(end, existed, building, TargetPath);
-        ShowMessage(state, QStringLiteral("Import Error") + QLatin1Char('\r') + GetFileName(DecPath) +
-                               QStringLiteral(" is not a deck list: it holds bytes no text holds and names no "
-                                              "card of the Master Database.") +
-                               QLatin1Char('\r') + QStringLiteral("No deck was made or changed."),
-                    msgstyle::Exclamation);
         ReopenDatabases(state, flags, 0, TargetPath);
-        return;
+        return Outcome::RefusedBecause(QStringLiteral("Import Error") + QLatin1Char('\r') + GetFileName(DecPath) +
+                                           QStringLiteral(" is not a deck list: it holds bytes no text holds and "
+                                                          "names no card of the Master Database.") +
+                                           QLatin1Char('\r') + QStringLiteral("No deck was made or changed."),
+                                       msgstyle::Exclamation);
     }
     const bool unreadable = !import.Failure.isEmpty();
     if (unreadable) {
@@ -267,41 +265,41 @@ void ImportDeckList(AppState& state, const QString& DecPath, const QString& Targ
     }
     SettleBuiltFile(end, existed, building, TargetPath);
     if (!end.Failure.isEmpty()) {
-        ShowMessage(state, unreadable ? end.Failure : QStringLiteral("Import Error") + QLatin1Char('\r') + end.Failure,
-                    msgstyle::Critical);
         ReopenDatabases(state, flags, 0, TargetPath);
-        return;
+        return Outcome::FailedWith(unreadable ? end.Failure
+                                              : QStringLiteral("Import Error") + QLatin1Char('\r') + end.Failure,
+                                   end.ErrorNumber);
     }
-    if (end.Cancelled)
-        ShowMessage(state, QStringLiteral("Import canceled") + QLatin1Char('\r') +
-                               QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else if (import.NotFound.isEmpty())
-        ShowMessage(state, QStringLiteral("Import complete") + QLatin1Char('\r') + QString::number(import.Added) +
-                               QStringLiteral(" cards were added"), msgstyle::Information);
-    else
-        ShowMessage(state, DeckListIncompleteText(import.Added, import.NotFound), msgstyle::Exclamation);
     // A new deck whose import was cancelled was never made: nothing to show.
     ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, TargetPath);
+    if (end.Cancelled)
+        return Outcome::StoppedWith(QStringLiteral("Import canceled") + QLatin1Char('\r') +
+                                        QStringLiteral("No cards were added"),
+                                    msgstyle::Exclamation);
+    if (import.NotFound.isEmpty())
+        return Outcome::FinishedWith(QStringLiteral("Import complete") + QLatin1Char('\r') +
+                                         QString::number(import.Added) + QStringLiteral(" cards were added"),
+                                     msgstyle::Information);
+    return Outcome::FinishedWith(DeckListIncompleteText(import.Added, import.NotFound), msgstyle::Exclamation);
 }
 
-void ImportApprenticeDeckCommand(AppState& state)
+Outcome ImportApprenticeDeckCommand(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
     FileDialogRequest open;
     open.Title = QStringLiteral("Choose an Apprentice .DEC file to load");
     open.Filter = QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*");
     open.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
     open.InitDir = AppFolderWithoutSlash(state.AppDir);
-    const QString decPath = state.Ui->ChooseOpenFile(open);
-    if (decPath.isEmpty())
-        return;
-    const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a Deck to create"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), decPath, ActiveGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
-    if (target.isEmpty())
-        return;
-    ImportDeckList(state, decPath, target);
+    const FileChoice dec = questions.ChooseFile(open, false);
+    if (!dec.Chosen())
+        return dec.End;
+    const FileChoice target = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose a Deck to create"), QStringLiteral("Microsoft Access (*.mdb)"),
+                        dec.Path),
+        true);
+    if (!target.Chosen())
+        return target.End;
+    return ImportDeckList(state, dec.Path, target.Path);
 }
 
 QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, int* rowsRead)
@@ -350,35 +348,34 @@ QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, 
     return out;
 }
 
-void ExportApprenticeDeck(AppState& state)
+Outcome ExportApprenticeDeck(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
-    const QString deckPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a deck to export"), 0,
-                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
-                                            AppFolderWithoutSlash(state.AppDir));
-    if (deckPath.isEmpty())
-        return;
+    const FileChoice deck = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a deck to export"), 0),
+        false);
+    if (!deck.Chosen())
+        return deck.End;
+    const QString& deckPath = deck.Path;
     const DatabaseKind kind = GetDBKind(state, deckPath);
     if (kind == DatabaseKind::None)
-        return;
-    if (kind != DatabaseKind::Deck) {
-        ShowMessage(state, QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
-        return;
-    }
-    const QString decPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose new DEC file to create"),
-                                           QStringLiteral("Apprentice Deck (*.dec)"), deckPath, ActiveGridPath(state),
-                                           state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
-    if (decPath.isEmpty())
-        return;
+        return Outcome::Stopped();
+    if (kind != DatabaseKind::Deck)
+        return Outcome::RefusedBecause(QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
+    const FileChoice dec = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose new DEC file to create"), QStringLiteral("Apprentice Deck (*.dec)"),
+                        deckPath),
+        true);
+    if (!dec.Chosen())
+        return dec.End;
+    const QString& decPath = dec.Path;
     // The file chosen may be the list the deck came from: it is replaced
     // only when the user says so.
     if (FileExists(decPath)) {
-        const int answer = AskMessage(state, decPath + QStringLiteral(" already exists.") + QLatin1Char('\r') +
-                                                  QStringLiteral("Do you want to replace it?"),
-                                       msgstyle::YesNo | msgstyle::Exclamation);
+        const int answer = questions.Ask(decPath + QStringLiteral(" already exists.") + QLatin1Char('\r') +
+                                             QStringLiteral("Do you want to replace it?"),
+                                         msgstyle::YesNo | msgstyle::Exclamation);
         if (answer != msgresult::Yes)
-            return;
+            return Outcome::Stopped();
     }
     int rows = 0;
     QString error;
@@ -399,10 +396,9 @@ void ExportApprenticeDeck(AppState& state)
     } catch (const VbError& e) {
         error = e.description();
     }
-    if (!error.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + QLatin1Char('\r') + error, msgstyle::Critical);
-        return;
-    }
-    ShowMessage(state, QStringLiteral("Conversion complete") + QLatin1Char('\r') + QString::number(rows) +
-                           QStringLiteral(" records were written"), msgstyle::Information);
+    if (!error.isEmpty())
+        return Outcome::FailedWith(QStringLiteral("Export Error") + QLatin1Char('\r') + error);
+    return Outcome::FinishedWith(QStringLiteral("Conversion complete") + QLatin1Char('\r') + QString::number(rows) +
+                                     QStringLiteral(" records were written"),
+                                 msgstyle::Information);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "platform/dao/database.h"
 
 #include <QString>
 #include <QStringList>
 
 struct AppState;
+class CommandQuestions;
 
 // Imports the deck list at DecPath into the deck at TargetPath (created when
 // missing, appended to otherwise). Every card line is looked up in the open
@@ -14,8 +16,9 @@ struct AppState;
 // closing message says so and names them ("Import incomplete"). All rows and the Info row are written
 // in one transaction: an error or Cancel leaves the deck as it was. The target
 // is closed wherever it is open while the import runs and shown again after.
-// Reports every outcome by message box.
-void ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath);
+// Returns every ending with the text the window tells ("Import complete",
+// "Import incomplete", a refusal, a failure or a cancel).
+Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath);
 
 // The lines of a deck list named in the message of an import that left lines
 // out; the rest are counted.
@@ -27,8 +30,8 @@ constexpr int NotFoundLinesShown = 15;
 QString DeckListIncompleteText(int added, const QStringList& notFound);
 
 // Database > Import > Apprentice Deck: asks for the .dec file and the deck to
-// create, then runs ImportDeckList.
-void ImportApprenticeDeckCommand(AppState& state);
+// create (asked through questions), then runs ImportDeckList.
+Outcome ImportApprenticeDeckCommand(AppState& state, CommandQuestions& questions);
 
 // The lines of the deck list of an open deck file: its Info title and
 // comments as "// " lines (the deck's path when it has no Info row), then per
@@ -37,5 +40,6 @@ void ImportApprenticeDeckCommand(AppState& state);
 QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, int* rowsRead = nullptr);
 
 // Database > Export > Apprentice Deck: asks for the deck and the .dec file and
-// writes it (an existing file is replaced only when the new one is complete).
-void ExportApprenticeDeck(AppState& state);
+// writes it (an existing file is replaced only when the user says so, asked
+// through questions); "Conversion complete" or why not, for the window.
+Outcome ExportApprenticeDeck(AppState& state, CommandQuestions& questions);

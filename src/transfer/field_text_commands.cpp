@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -60,7 +61,7 @@ bool holds(const QVariant& stored, const QString& value, bool numeric)
 
 // --- Export -----------------------------------------------------------------
 
-int WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath)
+RowsOutcome WriteFieldText(AppState& state, const QString& databasePath, const QString& field, const QString& textPath)
 {
     int count = 0;
     const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting Field"), databasePath,
@@ -97,59 +98,56 @@ int WriteFieldText(AppState& state, const QString& databasePath, const QString& 
         out.WriteLine();
         return true;
     });
-    if (!end.Failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Field Error") + CR + end.Failure, msgstyle::Critical);
-        return -1;
-    }
-    if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Export canceled") + CR + QStringLiteral("No file was written"),
-                    msgstyle::Exclamation);
-        return -1;
-    }
-    return count;
+    if (!end.Failure.isEmpty())
+        return {-1, Outcome::FailedWith(QStringLiteral("Export Field Error") + CR + end.Failure, end.ErrorNumber)};
+    if (end.Cancelled)
+        return {-1, Outcome::StoppedWith(QStringLiteral("Export canceled") + CR + QStringLiteral("No file was written"),
+                                         msgstyle::Exclamation)};
+    return {count, Outcome::Finished()};
 }
 
-int ExportFieldToText(AppState& state, const FieldPicker& pick)
+RowsOutcome ExportFieldToText(AppState& state, CommandQuestions& questions, const FieldPicker& pick)
 {
-    if (!state.Ui || !pick)
-        return -1;
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-    const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export a Field From"), 0,
-                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
-    if (db.isEmpty())
-        return -1;
+    if (!pick)
+        return {};
+    const FileChoice chosen = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a database to export a Field From"), 0),
+        false);
+    if (!chosen.Chosen())
+        return {-1, chosen.End};
+    const QString& db = chosen.Path;
     const DatabaseKind kind = GetDBKind(state, db);
-    if (kind == DatabaseKind::Language) {
-        ShowMessage(state, QStringLiteral("Cannot export from Language DB"), msgstyle::Critical);
-        return -1;
-    }
+    if (kind == DatabaseKind::Language)
+        return {-1, Outcome::RefusedBecause(QStringLiteral("Cannot export from Language DB"), msgstyle::Critical)};
     if (kind == DatabaseKind::None)
-        return -1;
+        return {};
     // The database's own name without its extension, in its folder.
     QString proposed = db;
     const QString fileName = GetFileName(db);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         proposed.chop(fileName.size() - dot);
-    QString textPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose a text file to Export Field to"), QString(),
-                                      proposed, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
-    if (textPath.isEmpty())
-        return -1;
+    const FileChoice text = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose a text file to Export Field to"), QString(), proposed),
+        true);
+    if (!text.Chosen())
+        return {-1, text.End};
+    QString textPath = text.Path;
     if (!GetFileName(textPath).contains(QLatin1Char('.')))
         textPath += QStringLiteral(".txt");
     const QString field = pick(state, false, db).trimmed();
     if (field.isEmpty())
-        return -1;
+        return {};
     const int16_t flags = CloseDatabaseFile(state, db);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, db); });
-    const int count = WriteFieldText(state, db, field, textPath);
+    RowsOutcome written = WriteFieldText(state, db, field, textPath);
     reopen.dismiss();
     ReopenDatabases(state, flags, 0, db);
-    if (count >= 0)
-        ShowMessage(state, QStringLiteral("Export complete") + CR + QString::number(count) +
-                               QStringLiteral(" records were written"),
-                    msgstyle::Information);
-    return count;
+    if (written.End.Done())
+        written.End = Outcome::FinishedWith(QStringLiteral("Export complete") + CR + QString::number(written.Rows) +
+                                                QStringLiteral(" records were written"),
+                                            msgstyle::Information);
+    return written;
 }
 
 // --- Import -----------------------------------------------------------------
@@ -196,8 +194,9 @@ private:
 // every row of the named card (of the named edition, when one is given).
 class FieldUpdate {
 public:
-    FieldUpdate(AppState& state, FieldTextReader& reader, ImportLog& log, QString field, QString databasePath)
-        : state_(state), reader_(reader), log_(log), field_(std::move(field)), databasePath_(std::move(databasePath))
+    FieldUpdate(AppState& state, CommandQuestions& questions, FieldTextReader& reader, ImportLog& log, QString field,
+                QString databasePath)
+        : state_(state), questions_(questions), reader_(reader), log_(log), field_(std::move(field)), databasePath_(std::move(databasePath))
     {
     }
 
@@ -212,6 +211,7 @@ private:
     void updateRow(const FieldTextRecord& rec, const QString& value);
 
     AppState& state_;
+    CommandQuestions& questions_;
     FieldTextReader& reader_;
     ImportLog& log_;
     const QString field_;
@@ -284,22 +284,21 @@ void FieldUpdate::updateRow(const FieldTextRecord& rec, const QString& value)
         if (e.number() != vberr::TypeMismatch && e.number() != vberr::FieldTooSmall && e.number() != vberr::Overflow)
             throw;
         rs_->CancelUpdate();
-        ShowMessage(state_,
-                    QStringLiteral("Could not update this card:") + CR + rec.Name + CR +
-                        (e.number() == vberr::FieldTooSmall
-                             ? QStringLiteral("The database field is too small to hold the entire text")
-                             : e.description()),
-                    msgstyle::Exclamation);
+        questions_.Ask(QStringLiteral("Could not update this card:") + CR + rec.Name + CR +
+                           (e.number() == vberr::FieldTooSmall
+                                ? QStringLiteral("The database field is too small to hold the entire text")
+                                : e.description()),
+                       msgstyle::Exclamation);
         log_.Line(rec.Name);
     }
 }
 
-// The text of a field text file; empty (after telling why) when it cannot be read.
-std::optional<QString> readFieldText(AppState& state, const QString& textPath)
+// The text of a field text file; nothing (and why in failure) when it cannot be read.
+std::optional<QString> readFieldText(const QString& textPath, Outcome& failure)
 {
     QFile f(textPath);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShowMessage(state, QStringLiteral("Update Field Error") + CR + f.errorString(), msgstyle::Critical);
+        failure = Outcome::FailedWith(QStringLiteral("Update Field Error") + CR + f.errorString());
         return std::nullopt;
     }
     return textcodec::Decode(f.readAll());
@@ -307,17 +306,17 @@ std::optional<QString> readFieldText(AppState& state, const QString& textPath)
 
 } // namespace
 
-FieldImportResult ImportFieldText(AppState& state, const QString& textPath, const QString& databasePath,
-                                  const QString& field)
+FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, const QString& textPath,
+                                  const QString& databasePath, const QString& field)
 {
     FieldImportResult result;
     result.LogPath = state.AppDir + QStringLiteral("ImportErr.txt");
     if (sameName(field, QStringLiteral("Name")) || sameName(field, QStringLiteral("Edition"))) {
-        ShowMessage(state, QStringLiteral("The fields Name and Edition cannot be updated from a text file."),
-                    msgstyle::Exclamation);
+        result.End = Outcome::RefusedBecause(
+            QStringLiteral("The fields Name and Edition cannot be updated from a text file."), msgstyle::Exclamation);
         return result;
     }
-    std::optional<QString> text = readFieldText(state, textPath);
+    std::optional<QString> text = readFieldText(textPath, result.End);
     if (!text)
         return result;
     FieldTextReader reader(std::move(*text));
@@ -325,17 +324,18 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
     const int16_t flags = CloseDatabaseFile(state, databasePath);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath); });
     ImportLog log(result.LogPath);
-    FieldUpdate update(state, reader, log, field, databasePath);
+    FieldUpdate update(state, questions, reader, log, field, databasePath);
     const BatchEnd end = RunBatch(state, {QStringLiteral("Updating ") + field + QStringLiteral(" Field"), databasePath},
                                   [&](const DatabasePtr& db) { return update.Run(db); });
     log.Close();
     if (!end.Failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Update Field Error") + CR + end.Failure, msgstyle::Critical);
+        result.End = Outcome::FailedWith(QStringLiteral("Update Field Error") + CR + end.Failure, end.ErrorNumber);
         return result;
     }
     if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Update canceled") + CR + QStringLiteral("No cards were updated"),
-                    msgstyle::Exclamation);
+        result.End = Outcome::StoppedWith(QStringLiteral("Update canceled") + CR +
+                                              QStringLiteral("No cards were updated"),
+                                          msgstyle::Exclamation);
         return result;
     }
     result.Updated = update.Count;
@@ -346,29 +346,36 @@ FieldImportResult ImportFieldText(AppState& state, const QString& textPath, cons
     for (int slot : {1, 2})
         if (flags & (slot == 1 ? TopGridOpen : BottomGridOpen))
             StampLastUpdated(state, slot);
-    const int answer = AskMessage(state, QStringLiteral("Update Complete") + CR + QString::number(update.Count) +
-                                              QStringLiteral(" cards were updated") + CRLF + CRLF +
-                                              QStringLiteral("Do you want to view the error file?"),
-                                   msgstyle::YesNo | msgstyle::Information);
-    result.ViewLog = answer == msgresult::Yes;
     return result;
 }
 
-FieldImportResult ImportFieldFromText(AppState& state, const FieldPicker& pick)
+QString FieldImportCompleteQuestion(const FieldImportResult& r)
 {
-    if (!state.Ui || !pick)
+    return QStringLiteral("Update Complete") + CR + QString::number(r.Updated) + QStringLiteral(" cards were updated") +
+           CRLF + CRLF + QStringLiteral("Do you want to view the error file?");
+}
+
+FieldImportResult ImportFieldFromText(AppState& state, CommandQuestions& questions, const FieldPicker& pick)
+{
+    if (!pick)
         return {};
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-    const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose text file to get new field from"), -1,
-                                            ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
-    if (textPath.isEmpty())
-        return {};
-    const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to Update"), 0,
-                                      ActiveGridPath(state), state.Slots.DBName[MasterDatabase], appFolder);
-    if (db.isEmpty())
-        return {};
-    const QString field = pick(state, true, db).trimmed();
+    FieldImportResult none;
+    const FileChoice text = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose text file to get new field from"), -1),
+        false);
+    if (!text.Chosen()) {
+        none.End = text.End;
+        return none;
+    }
+    const FileChoice db = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a Database to Update"), 0),
+        false);
+    if (!db.Chosen()) {
+        none.End = db.End;
+        return none;
+    }
+    const QString field = pick(state, true, db.Path).trimmed();
     if (field.isEmpty())
-        return {};
-    return ImportFieldText(state, textPath, db, field);
+        return none;
+    return ImportFieldText(state, questions, text.Path, db.Path, field);
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -83,9 +84,9 @@ private:
 // card file's selection, each multiplied by the settings' value factor.
 class PriceMerge {
 public:
-    PriceMerge(AppState& state, int listKind, QString listPath, QString selection, PriceLog& log,
-               PriceMergeResult& result)
-        : state_(state), listKind_(listKind), listPath_(std::move(listPath)), selection_(std::move(selection)),
+    PriceMerge(AppState& state, CommandQuestions& questions, int listKind, QString listPath, QString selection,
+               PriceLog& log, PriceMergeResult& result)
+        : state_(state), questions_(questions), listKind_(listKind), listPath_(std::move(listPath)), selection_(std::move(selection)),
           log_(log), result_(result),
           printFormat_(listKind == NonFoilList ? QStringLiteral("NF")
                        : listKind == FoilList  ? QStringLiteral("F")
@@ -108,6 +109,7 @@ private:
     int updateRows(const PriceLine& line, float price);
 
     AppState& state_;
+    CommandQuestions& questions_;
     const int listKind_;
     const QString listPath_;
     const QString selection_;
@@ -234,7 +236,7 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
             if (e.number() != vberr::TypeMismatch)
                 throw;
             rs_->CancelUpdate();
-            ShowMessage(state_, QStringLiteral("Could not update this card:") + CR + line.Name, msgstyle::Exclamation);
+            questions_.Ask(QStringLiteral("Could not update this card:") + CR + line.Name, msgstyle::Exclamation);
         }
         DoEvents(state_);
     }
@@ -243,19 +245,17 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
 
 } // namespace
 
-bool RefusePriceList(AppState& state, int ListKind, const QString& listPath)
+Outcome PriceListRefusal(int ListKind, const QString& listPath)
 {
     QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(state, QStringLiteral("Price Merge Error") + CR + file.errorString(), msgstyle::Critical);
-        return true;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::FailedWith(QStringLiteral("Price Merge Error") + CR + file.errorString());
     const QByteArray bytes = file.readAll();
     file.close();
     qsizetype pos = 0;
     while (pos < bytes.size())
         if (IsPriceLine(ParsePriceLine(ListKind, ReadFileLine(bytes, pos))))
-            return false;
+            return Outcome::Finished();
     const QString form = ListKind == GenericList
                              ? QStringLiteral("a generic price list.") + CR +
                                    QStringLiteral("None of its lines holds a card name and a price in the form") +
@@ -264,21 +264,21 @@ bool RefusePriceList(AppState& state, int ListKind, const QString& listPath)
                              : QStringLiteral("a Magic Traders price list.") + CR +
                                    QStringLiteral("None of its lines holds a card name and a price among the "
                                                   "eight comma-separated fields of that list.");
-    ShowMessage(state, GetFileName(listPath) + QStringLiteral(" is not ") + form + CR +
-                           QStringLiteral("No prices were changed."),
-                msgstyle::Exclamation);
-    return true;
+    return Outcome::RefusedBecause(GetFileName(listPath) + QStringLiteral(" is not ") + form + CR +
+                                   QStringLiteral("No prices were changed."),
+                               msgstyle::Exclamation);
 }
 
-PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
-                                    const QString& databasePath, const QString& selection)
+PriceMergeResult MergePriceListFile(AppState& state, CommandQuestions& questions, int ListKind,
+                                    const QString& listPath, const QString& databasePath, const QString& selection)
 {
     PriceMergeResult result;
-    if (RefusePriceList(state, ListKind, listPath))
+    result.End = PriceListRefusal(ListKind, listPath);
+    if (!result.End.Done())
         return result;
     result.LogPath = state.AppDir + QStringLiteral("PriceErr.txt");
     PriceLog log(result.LogPath);
-    PriceMerge merge(state, ListKind, listPath, selection, log, result);
+    PriceMerge merge(state, questions, ListKind, listPath, selection, log, result);
     BatchRequest request{QStringLiteral("Updating Card List Prices..."), databasePath};
     request.OnTop = 0;
     // Its rows are changed in name order, all over the file.
@@ -286,24 +286,20 @@ PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString
     const BatchEnd end = RunBatch(state, request, [&](const DatabasePtr& db) { return merge.Run(db); });
     log.Close(result);
     if (!end.Failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Price Merge Error") + CR + end.Failure, msgstyle::Critical);
+        result.End = Outcome::FailedWith(QStringLiteral("Price Merge Error") + CR + end.Failure, end.ErrorNumber);
         return result;
     }
     if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Update prices canceled") + CR + QStringLiteral("No prices were changed"),
-                    msgstyle::Exclamation);
+        result.End = Outcome::StoppedWith(
+            QStringLiteral("Update prices canceled") + CR + QStringLiteral("No prices were changed"),
+            msgstyle::Exclamation);
         return result;
     }
     result.Updated = merge.Updated;
     return result;
 }
 
-namespace {
-
-// The closing question of a merge: "Merge complete", the rows updated, the
-// lines whose card was not found and the lines passed over (a price of 0, no
-// number, not a price line), and whether to view the log.
-QString mergeCompleteText(const PriceMergeResult& r)
+QString MergeCompleteQuestion(const PriceMergeResult& r)
 {
     const auto count = [](int n, const char* one, const char* many) {
         return QString::number(n) + QLatin1String(n == 1 ? one : many);
@@ -314,55 +310,55 @@ QString mergeCompleteText(const PriceMergeResult& r)
            QStringLiteral("Do you want to view the error file?");
 }
 
-} // namespace
-
-PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
-                                const PriceEditionChooser& chooseEditions)
+PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, int ListKind,
+                                const QString& PriceListPath, const PriceEditionChooser& chooseEditions)
 {
     PriceMergeResult none;
-    if (!state.Ui || !chooseEditions)
+    if (!chooseEditions)
         return none;
-    const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     QString listPath = PriceListPath;
     if (listPath.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Card Value List must be in the format:") + CRLF +
-                               QStringLiteral("CardName (2 spaces) Value"),
-                    msgstyle::OkOnly);
-        listPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose Generic Price List"), -1, state.Slots.DBName[g],
-                                  state.Slots.DBName[MasterDatabase], appFolder);
-        if (listPath.isEmpty())
+        questions.Ask(QStringLiteral("Card Value List must be in the format:") + CRLF +
+                          QStringLiteral("CardName (2 spaces) Value"),
+                      msgstyle::OkOnly);
+        const FileChoice list = questions.ChooseFile(
+            OpenFileRequest(state, QStringLiteral("Choose Generic Price List"), -1), false);
+        if (!list.Chosen()) {
+            none.End = list.End;
             return none;
+        }
+        listPath = list.Path;
     }
-    if (RefusePriceList(state, ListKind, listPath))
+    none.End = PriceListRefusal(ListKind, listPath);
+    if (!none.End.Done())
         return none;
-    const QString db = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to update the prices for"), 0,
-                                      state.Slots.DBName[g], state.Slots.DBName[MasterDatabase], appFolder);
-    if (db.isEmpty())
+    const FileChoice db = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a database to update the prices for"), 0),
+        false);
+    if (!db.Chosen()) {
+        none.End = db.End;
         return none;
-    const std::optional<QString> selection = chooseEditions(state, db);
+    }
+    const std::optional<QString> selection = chooseEditions(state, db.Path);
     if (!selection) {
-        ShowMessage(state, QStringLiteral("Update prices canceled"), msgstyle::Exclamation);
+        none.End = Outcome::StoppedWith(QStringLiteral("Update prices canceled"), msgstyle::Exclamation);
         return none;
     }
-    PriceMergeResult r = MergePriceListFile(state, ListKind, listPath, db, *selection);
+    PriceMergeResult r = MergePriceListFile(state, questions, ListKind, listPath, db.Path, *selection);
     if (r.Updated < 0)
         return r;
-    ReopenDatabases(state, 0, -1, db);
+    ReopenDatabases(state, 0, -1, db.Path);
     for (int slot : {1, 2})
-        if (state.Slots.DBName[slot].compare(db, Qt::CaseInsensitive) == 0)
+        if (state.Slots.DBName[slot].compare(db.Path, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);
-    const int answer = AskMessage(state, mergeCompleteText(r), msgstyle::YesNo | msgstyle::Information);
-    r.ViewLog = answer == msgresult::Yes;
     return r;
 }
 
-PriceMergeResult ImportPricesCommand(AppState& state, int index, const PriceEditionChooser& chooseEditions)
+PriceMergeResult ImportPricesCommand(AppState& state, CommandQuestions& questions, int index,
+                                     const PriceEditionChooser& chooseEditions)
 {
-    if (!state.Ui)
-        return {};
     if (index == GenericList)
-        return MergePriceList(state, GenericList, QString(), chooseEditions);
+        return MergePriceList(state, questions, GenericList, QString(), chooseEditions);
     if (index != NonFoilList && index != FoilList)
         return {};
     FileDialogRequest open;
@@ -371,8 +367,11 @@ PriceMergeResult ImportPricesCommand(AppState& state, int index, const PriceEdit
     open.Filter = QStringLiteral("PriceList (*.txt)|*.txt|All Files (*.*)|*.*");
     open.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
     open.InitDir = AppFolderWithoutSlash(state.AppDir);
-    const QString path = state.Ui->ChooseOpenFile(open);
-    if (path.isEmpty())
-        return {};
-    return MergePriceList(state, index, path, chooseEditions);
+    const FileChoice list = questions.ChooseFile(open, false);
+    if (!list.Chosen()) {
+        PriceMergeResult none;
+        none.End = list.End;
+        return none;
+    }
+    return MergePriceList(state, questions, index, list.Path, chooseEditions);
 }

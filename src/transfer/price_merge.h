@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
 
 struct AppState;
+class CommandQuestions;
 
 // Asks the user for the editions (and, for a deck or inventory, languages)
 // whose prices are merged into the database at databasePath; the SELECT on
@@ -20,14 +23,16 @@ struct PriceMergeResult {
     int NotPriceLine = 0; // lines passed over as not of the list's shape
     int Repeated = 0;     // lines naming a card that an earlier line named
     QString LogPath;      // "PriceErr.txt" in the application folder
-    bool ViewLog = false; // the user asked to see the log
+    // Done when the merge ran or the user cancelled a chooser; the
+    // refusal, failure or cancel of the merge with the text it is told in.
+    Outcome End;
     int PassedOver() const { return ZeroPrice + NoNumber + NotPriceLine; }
 };
 
-// Refuses, with a message, a price list that cannot be read or that is not
-// of the list kind: none of its lines has that kind's shape (a card name and
-// a price that is a number). True when the list was refused.
-bool RefusePriceList(AppState& state, int ListKind, const QString& listPath);
+// Refuses a price list that cannot be read (Failed) or that is not of the
+// list kind: none of its lines has that kind's shape (a card name and a price
+// that is a number). Done when the list is of its kind.
+Outcome PriceListRefusal(int ListKind, const QString& listPath);
 
 // Merges the price list at listPath (PriceListKind) into the Value field of
 // the rows that `selection` picks in the database at databasePath, each price
@@ -39,20 +44,28 @@ bool RefusePriceList(AppState& state, int ListKind, const QString& listPath);
 // shape are passed over; lines whose card is not found and lines whose price
 // is no number are logged in "PriceErr.txt", with counts of the passed-over
 // and repeated lines. A list none of whose lines is of its kind is refused
-// (RefusePriceList). All updates are one transaction in a workspace of the
+// (PriceListRefusal). All updates are one transaction in a workspace of the
 // merge's own: a failure or Cancel in the progress box leaves the database as
-// it was (reported).
-PriceMergeResult MergePriceListFile(AppState& state, int ListKind, const QString& listPath,
+// it was (the result's End). A row that does not take its price is told
+// through questions, and the merge goes on.
+PriceMergeResult MergePriceListFile(AppState& state, CommandQuestions& questions, int ListKind, const QString& listPath,
                                     const QString& databasePath, const QString& selection);
 
-// Tools > Import Card Prices: for a generic list (PriceListPath "") asks for
-// the list; refuses a list that is not of its kind; then asks for the
-// database and, through chooseEditions, the editions, merges, shows the file
-// in the active grid, tells how many rows were updated and how many lines
-// were not found or passed over, and asks whether to view the log.
-PriceMergeResult MergePriceList(AppState& state, int ListKind, const QString& PriceListPath,
-                                const PriceEditionChooser& chooseEditions);
+// Tools > Import Card Prices: for a generic list (PriceListPath "") tells the
+// list's form and asks for the list; refuses a list that is not of its kind;
+// then asks for the database and, through chooseEditions, the editions,
+// merges and shows the file in the active grid. The questions go through
+// `questions`; the window tells the result's End, and after a merge that ran
+// (Updated >= 0) asks MergeCompleteQuestion.
+PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, int ListKind,
+                                const QString& PriceListPath, const PriceEditionChooser& chooseEditions);
 
 // The menu items of "Import Card Prices" (0 non-foil, 1 foil, 3 generic):
 // for a dealer list asks for the file first, then runs MergePriceList.
-PriceMergeResult ImportPricesCommand(AppState& state, int index, const PriceEditionChooser& chooseEditions);
+PriceMergeResult ImportPricesCommand(AppState& state, CommandQuestions& questions, int index,
+                                     const PriceEditionChooser& chooseEditions);
+
+// The closing question of a merge that ran: "Merge complete", the rows
+// updated, the lines whose card was not found and the lines passed over (a
+// price of 0, no number, not a price line), and whether to view the log.
+QString MergeCompleteQuestion(const PriceMergeResult& r);

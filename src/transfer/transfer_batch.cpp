@@ -64,17 +64,15 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
     return end;
 }
 
-bool TargetTakesKind(AppState& state, DatabaseKind kind, const QString& target)
+Outcome TargetKindCheck(AppState& state, DatabaseKind kind, const QString& target)
 {
     const DatabaseKind targetKind = ExistingCardFileKind(state, target);
     if (targetKind == DatabaseKind::None)
-        return false;
-    if (targetKind != kind) {
-        ShowMessage(state, QStringLiteral("The source and target database must be of the same type"),
-                    msgstyle::Information);
-        return false;
-    }
-    return true;
+        return Outcome::Stopped();
+    if (targetKind != kind)
+        return Outcome::RefusedBecause(QStringLiteral("The source and target database must be of the same type"),
+                                       msgstyle::Information);
+    return Outcome::Finished();
 }
 
 QString BuildingName(const QString& target, bool existed)

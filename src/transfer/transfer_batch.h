@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/text_file_writer.h"
 
@@ -55,8 +56,9 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
                        const std::function<bool(const DatabasePtr&, TextFileWriter& out)>& work);
 
 // An existing target file takes the rows of a command only when it is a
-// card file of the same kind (told otherwise).
-bool TargetTakesKind(AppState& state, DatabaseKind kind, const QString& target);
+// card file of the same kind: Done then, else Refused with why (or Cancelled
+// when the file is no card file, which its check has told).
+Outcome TargetKindCheck(AppState& state, DatabaseKind kind, const QString& target);
 
 // Where a command fills its card file: the target itself when it exists,
 // else a free temporary name beside it. A new file takes the target's name

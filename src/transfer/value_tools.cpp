@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
@@ -13,7 +14,26 @@
 #include "platform/ui/ui_services.h"
 #include "transfer/transfer_batch.h"
 
-int ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
+namespace {
+
+// How the batch of a value tool ended: the rows changed, or its failure
+// (the error's caption, number and text, and what failed) or its cancel,
+// after which no values were changed.
+RowsOutcome valueToolEnd(const BatchEnd& end, int rows, const QString& errorCaption, const QString& failed,
+                         const QString& canceled)
+{
+    if (!end.Failure.isEmpty())
+        return {-1, Outcome::FailedWith(ErrorWithNumber(errorCaption, end.ErrorNumber) + CR + end.Failure + CR + failed,
+                                        end.ErrorNumber)};
+    if (end.Cancelled)
+        return {-1, Outcome::StoppedWith(canceled + CR + QStringLiteral("No values were changed"),
+                                         msgstyle::Exclamation)};
+    return {rows, Outcome::Finished()};
+}
+
+} // namespace
+
+RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
 {
     BusyCursor busy;
     int scaled = 0;
@@ -42,55 +62,44 @@ int ScaleValuesIn(AppState& state, const QString& path, const QString& selectVal
         rs->Close();
         return true;
     });
-    if (!end.Failure.isEmpty()) {
-        ShowMessage(state, ErrorWithNumber(QStringLiteral("Value Update Error"), end.ErrorNumber) + CR + end.Failure + CR +
-                               QStringLiteral("Scale Values failed"),
-                    msgstyle::Critical);
-        return -1;
-    }
-    if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Conversion canceled") + CR + QStringLiteral("No values were changed"),
-                    msgstyle::Exclamation);
-        return -1;
-    }
-    RefreshGridsShowing(state, path);
-    return scaled;
+    const RowsOutcome scaledEnd = valueToolEnd(end, scaled, QStringLiteral("Value Update Error"),
+                                               QStringLiteral("Scale Values failed"), QStringLiteral("Conversion canceled"));
+    if (scaledEnd.End.Done())
+        RefreshGridsShowing(state, path);
+    return scaledEnd;
 }
 
-int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions)
+RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions)
 {
-    if (!state.Ui || !chooseEditions)
-        return -1;
+    if (!chooseEditions)
+        return {};
     const float factor = state.Settings.CardValueFactor;
-    if (factor == 1.0f) {
-        ShowMessage(state,
-                    QStringLiteral("The Conversion factor is \"1.0\"!  First set this to something else in the Setup "
-                                   "Window to scale the card Values"),
-                    msgstyle::Question);
-        return -1;
-    }
-    const QString path = ChooseSaveFile(*state.Ui, QStringLiteral("Choose database file to scale the Value field"),
-                                        QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
-                                        state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
-    if (path.isEmpty())
-        return -1;
+    if (factor == 1.0f)
+        return {-1, Outcome::RefusedBecause(
+                        QStringLiteral("The Conversion factor is \"1.0\"!  First set this to something else in the "
+                                       "Setup Window to scale the card Values"),
+                        msgstyle::Question)};
+    const FileChoice chosen = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose database file to scale the Value field"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QString()),
+        true);
+    if (!chosen.Chosen())
+        return {-1, chosen.End};
+    const QString& path = chosen.Path;
     const std::optional<QString> selection = chooseEditions(state);
-    if (!selection) {
-        ShowMessage(state, QStringLiteral("Conversion canceled"), msgstyle::Exclamation);
-        return -1;
-    }
+    if (!selection)
+        return {-1, Outcome::StoppedWith(QStringLiteral("Conversion canceled"), msgstyle::Exclamation)};
     const int answer =
-        AskMessage(state,
-                   QStringLiteral("All of the card Values in the Editions you chose from this database") + CR +
+        questions.Ask(QStringLiteral("All of the card Values in the Editions you chose from this database") + CR +
                        QStringLiteral("will be multiplied (scaled) by the conversion factor \"") +
                        QString::number(double(factor), 'f', 1) + QStringLiteral("\"") + CR + CR +
                        QStringLiteral("Are you sure you want to do this?"),
                    msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
-        return -1;
-    const int scaled = ScaleValuesIn(state, path, *selection, factor);
-    if (scaled >= 0)
-        ShowMessage(state, QStringLiteral("Update completed"), msgstyle::Exclamation);
+        return {-1, Outcome::Stopped()};
+    RowsOutcome scaled = ScaleValuesIn(state, path, *selection, factor);
+    if (scaled.End.Done())
+        scaled.End = Outcome::FinishedWith(QStringLiteral("Update completed"), msgstyle::Exclamation);
     return scaled;
 }
 
@@ -136,7 +145,7 @@ int copyMasterValues(AppState& state, Recordset& master, const DatabasePtr& db, 
 
 } // namespace
 
-int CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
+RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
 {
     BusyCursor busy;
     int changed = 0;
@@ -151,51 +160,38 @@ int CopyPricesInto(AppState& state, const QString& masterPath, const QString& ta
         masterDb->Close();
         return !cancelled;
     });
-    if (!end.Failure.isEmpty()) {
-        ShowMessage(state, ErrorWithNumber(QStringLiteral("Price Update Error"), end.ErrorNumber) + CR + end.Failure + CR +
-                               QStringLiteral("Copy Prices failed"),
-                    msgstyle::Critical);
-        return -1;
-    }
-    if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Price update canceled") + CR + QStringLiteral("No values were changed"),
-                    msgstyle::Exclamation);
-        return -1;
-    }
-    RefreshGridsShowing(state, target);
-    return changed;
+    const RowsOutcome copied = valueToolEnd(end, changed, QStringLiteral("Price Update Error"),
+                                            QStringLiteral("Copy Prices failed"), QStringLiteral("Price update canceled"));
+    if (copied.End.Done())
+        RefreshGridsShowing(state, target);
+    return copied;
 }
 
-int CopyPrices(AppState& state)
+RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return -1;
     const QString master = state.Slots.DBName[MasterDatabase];
-    if (master.isEmpty()) {
-        ShowMessage(state, QStringLiteral("There is no Master Database defined.") + CR +
-                               QStringLiteral("You must load a Master Database first."),
-                    msgstyle::Information);
-        return -1;
-    }
-    const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to write prices to"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
-                                          master, AppFolderWithoutSlash(state.AppDir));
-    if (target.isEmpty())
-        return -1;
+    if (master.isEmpty())
+        return {-1, Outcome::RefusedBecause(QStringLiteral("There is no Master Database defined.") + CR +
+                                                QStringLiteral("You must load a Master Database first."),
+                                            msgstyle::Information)};
+    const FileChoice chosen = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose TARGET database file to write prices to"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QString()),
+        true);
+    if (!chosen.Chosen())
+        return {-1, chosen.End};
+    const QString& target = chosen.Path;
     // The paths compare as the user sees them: letter case does not make another file.
-    if (target.compare(master, Qt::CaseInsensitive) == 0 || SamePath(target, master)) {
-        ShowMessage(state, QStringLiteral("The Source and Target databases must not be the same."),
-                    msgstyle::Information);
-        return -1;
-    }
-    const int answer =
-        AskMessage(state, QStringLiteral("Update prices from ") + master + QStringLiteral(" to ") + target +
-                              QStringLiteral("?"),
-                   msgstyle::YesNo | msgstyle::Question);
+    if (target.compare(master, Qt::CaseInsensitive) == 0 || SamePath(target, master))
+        return {-1, Outcome::RefusedBecause(QStringLiteral("The Source and Target databases must not be the same."),
+                                            msgstyle::Information)};
+    const int answer = questions.Ask(QStringLiteral("Update prices from ") + master + QStringLiteral(" to ") + target +
+                                         QStringLiteral("?"),
+                                     msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
-        return -1;
-    const int changed = CopyPricesInto(state, master, target);
-    if (changed >= 0)
-        ShowMessage(state, QStringLiteral("Price Update completed"), msgstyle::Exclamation);
+        return {-1, Outcome::Stopped()};
+    RowsOutcome changed = CopyPricesInto(state, master, target);
+    if (changed.End.Done())
+        changed.End = Outcome::FinishedWith(QStringLiteral("Price Update completed"), msgstyle::Exclamation);
     return changed;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
 
 struct AppState;
+class CommandQuestions;
 
 // Asks the user for the editions whose values are scaled; the SELECT of
 // their Value field ("SELECT Value FROM Cards ..."), or nothing on cancel.
@@ -14,21 +17,21 @@ using ValueEditionChooser = std::function<std::optional<QString>(AppState& state
 // chosen editions of a database by the settings' card value factor (refused
 // while the factor is 1.0), after the user confirms. Rows without a value
 // are left alone. One transaction with the progress box: a failure or Cancel
-// leaves the file as it was. Grids that show the file are refreshed.
-// Returns the rows scaled, or -1 when nothing was changed.
-int ScaleValues(AppState& state, const ValueEditionChooser& chooseEditions);
+// leaves the file as it was. Grids that show the file are refreshed. The
+// file and the confirmation are asked through questions.
+RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions);
 
 // Scales the Value of the rows that selectValueSql picks in the database at
 // path by factor, as ScaleValues does after its questions.
-int ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor);
+RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor);
 
 // Database > Update Values from Master DB: copies Value from the master list
 // into every row of another database with the same Name and Edition (found
 // by the master list's index); rows without a master row, and master rows
 // without a value, leave the row's value as it is. One transaction with the
-// progress box; grids that show the file are refreshed. Returns the rows
-// changed, or -1 when nothing was changed.
-int CopyPrices(AppState& state);
+// progress box; grids that show the file are refreshed. The target and the
+// confirmation are asked through questions.
+RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions);
 
 // The copy of CopyPrices into the database at target, after its questions.
-int CopyPricesInto(AppState& state, const QString& masterPath, const QString& target);
+RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target);

@@ -1,5 +1,8 @@
 #include "app/file_choosers.h"
+#include "platform/text/vb_error.h"
 #include "platform/ui/scripted_ui_services.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -81,11 +84,44 @@ TEST(FileChoosers, GoThroughUiServicesAndReturnTheAnswer)
 {
     ScriptedUiServices ui;
     ui.SaveFileAnswers = {"/d/existing.txt"};
-    EXPECT_EQ(ChooseSaveFile(ui, "Save", "", "a.txt", "", "", kApp), "/d/existing.txt");
+    const FileChoice saved = ChooseSaveFile(ui, "Save", "", "a.txt", "", "", kApp);
+    EXPECT_TRUE(saved.Chosen());
+    EXPECT_EQ(saved.Path, "/d/existing.txt");
     EXPECT_EQ(ui.LastSaveRequest.FileName, "a.txt");
-    EXPECT_EQ(ChooseOpenFile(ui, "Open", 0, "", "", kApp), "") << "cancel";
+    const FileChoice cancelled = ChooseOpenFile(ui, "Open", 0, "", "", kApp);
+    EXPECT_EQ(cancelled.End.End, Outcome::Ending::Cancelled);
+    EXPECT_EQ(cancelled.Path, "");
+    EXPECT_FALSE(cancelled.End.ToTell()) << "a cancel is not told";
     EXPECT_EQ(ui.LastOpenRequest.InitDir, kApp);
     ui.FolderAnswers = {"/pics"};
-    EXPECT_EQ(BrowseForFolder(ui, "Picture folder"), "/pics");
+    EXPECT_EQ(BrowseForFolder(ui, "Picture folder").Path, "/pics");
     EXPECT_EQ(ui.LastFolderTitle, "Picture folder");
+}
+
+// A chooser whose dialog fails is a failure with its description, never a
+// cancel; a caller that reports by exception gets it thrown again.
+TEST(FileChoosers, AFailureIsNoCancel)
+{
+    ScriptedUiServices ui;
+    const QString why = "No dialog for this display";
+    const std::function<FileChoice()> choosers[] = {
+        [&] { return ChooseOpenFile(ui, "Open", 0, "", "", kApp); },
+        [&] { return ChooseSaveFile(ui, "Save", "", "a.txt", "", "", kApp); },
+        [&] { return BrowseForFolder(ui, "Pictures"); },
+    };
+    for (const auto& choose : choosers) {
+        ui.ChooserFailure = why;
+        const FileChoice c = choose();
+        EXPECT_EQ(c.End.End, Outcome::Ending::Failed);
+        EXPECT_EQ(c.End.Reason, why);
+        EXPECT_EQ(c.End.ErrorNumber, vberr::PathAccess);
+        EXPECT_TRUE(c.End.ToTell());
+        EXPECT_EQ(c.Path, "");
+        try {
+            (void)c.PathOrThrow();
+            ADD_FAILURE() << "not thrown";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.description(), why);
+        }
+    }
 }

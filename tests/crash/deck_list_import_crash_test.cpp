@@ -25,10 +25,9 @@ TEST(DeckListImportCrash, KilledImportLeavesNoDeckOrTheWholeDeck)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         OpenMasterSlot(c.State, dir + "/master.mdb");
-        ImportDeckList(c.State, dir + "/list.dec", dir + "/deck.mdb");
-        ASSERT_FALSE(c.Ui.Messages.empty());
-        ASSERT_TRUE(c.Ui.Messages.back().Prompt.startsWith(QStringLiteral("Import complete")))
-            << c.Ui.Messages.back().Prompt.toStdString();
+        const Outcome end = ImportDeckList(c.State, dir + "/list.dec", dir + "/deck.mdb");
+        ASSERT_TRUE(end.Done());
+        ASSERT_TRUE(end.Reason.startsWith(QStringLiteral("Import complete"))) << end.Reason.toStdString();
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

@@ -2,6 +2,8 @@
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 
+#include "support/scripted_questions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,8 +29,9 @@ TEST(PriceMergeCrash, KilledMergeLeavesTheValuesOldOrNew)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         c.State.Settings.CardValueFactor = 1.0f;
-        const PriceMergeResult r = MergePriceListFile(c.State, GenericList, dir + "/prices.txt", dir + "/inventory.mdb",
-                                                      QStringLiteral("SELECT * FROM Cards "));
+        ScriptedQuestions questions;
+        const PriceMergeResult r = MergePriceListFile(c.State, questions, GenericList, dir + "/prices.txt",
+                                                      dir + "/inventory.mdb", QStringLiteral("SELECT * FROM Cards "));
         ASSERT_EQ(r.Updated, kCards);
         ASSERT_EQ(r.NotFound, 10);
     };

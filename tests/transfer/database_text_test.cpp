@@ -534,7 +534,7 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
 
     const std::pair<const char*, std::function<void(const QString&)>> commands[] = {
         {"whole-database text", [&](const QString& t) { ImportTextFile(env.State, DatabaseKind::Deck, deckText, t); }},
-        {"deck list", [&](const QString& t) { ImportDeckList(env.State, dec, t); }},
+        {"deck list", [&](const QString& t) { ImportDeckListTold(env.State, dec, t); }},
         {"copy", [&](const QString& t) { EXPECT_EQ(CopyDatabaseRecords(env.State, source, t), -1); }},
     };
     for (const QString& target : {notes, truncated, other}) {
@@ -601,7 +601,7 @@ TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
          [&] {
              env.Ui.OpenFileAnswers = {deck};
              env.Ui.SaveFileAnswers = {dec};
-             ExportApprenticeDeck(env.State);
+             ExportApprenticeDeckTold(env.State);
          }},
         {text, [&] { EXPECT_EQ(WriteDatabaseText(env.State, deck, DatabaseKind::Deck, "SELECT * FROM Cards", text), -1); }},
     };

@@ -97,7 +97,7 @@ TEST_F(ShippedDeckList, RealListsComeInWithTheirMainDeckAndSideboard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
         const QString deck = env.file(QStringLiteral("deck%1.mdb").arg(n++));
-        ImportDeckList(env.State, qvtest::fixture(c.File), deck);
+        ImportDeckListTold(env.State, qvtest::fixture(c.File), deck);
         EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r%1 cards were added").arg(c.Rows));
         EXPECT_EQ(totals(deck), std::make_pair(c.Main, c.Side));
     }
@@ -164,7 +164,7 @@ TEST_F(ShippedDeckList, RealListsComeInWithTheirMainDeckAndSideboard)
 TEST_F(ShippedDeckList, LinesNotFoundAreNamedInTheClosingMessage)
 {
     const QString deck = env.file("binder.mdb");
-    ImportDeckList(env.State, qvtest::fixture("deck_lists/names_not_in_master.txt"), deck);
+    ImportDeckListTold(env.State, qvtest::fixture("deck_lists/names_not_in_master.txt"), deck);
     ASSERT_FALSE(env.Ui.Messages.empty());
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Import incomplete\r2 cards were added\r\r"
                                                    "7 lines name no card of the Master Database and were not imported:\r"
@@ -194,14 +194,14 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
     const QString list = env.file("rw burn.txt");
     ASSERT_TRUE(QFile::copy(qvtest::fixture("deck_lists/rw_burn_sideboard_heading.txt"), list));
     const QString deck = env.file("rw burn.mdb");
-    ImportDeckList(env.State, list, deck);
+    ImportDeckListTold(env.State, list, deck);
     const QByteArray original = qvtest::readFile(list);
 
     env.Ui.Messages.clear();
     env.Ui.OpenFileAnswers = {deck};
     env.Ui.SaveFileAnswers = {list};
     env.Ui.MessageAnswers.push_back(msgresult::No);
-    ExportApprenticeDeck(env.State);
+    ExportApprenticeDeckTold(env.State);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.prompts().last(), list + " already exists.\rDo you want to replace it?");
     EXPECT_EQ(env.Ui.Messages.back().Style, msgstyle::YesNo | msgstyle::Exclamation);
@@ -210,7 +210,7 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
     env.Ui.OpenFileAnswers = {deck};
     env.Ui.SaveFileAnswers = {list};
     env.Ui.MessageAnswers.push_back(msgresult::Yes);
-    ExportApprenticeDeck(env.State);
+    ExportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r22 records were written"));
     const QStringList lines = QString::fromUtf8(qvtest::readFile(list)).split("\r\n");
     for (const char* line : {"       4 Savannah Lions", "       4 Serra Angel", "       10 Mountain",
@@ -219,7 +219,7 @@ TEST_F(ShippedDeckList, ExportAsksBeforeReplacingAndKeepsTheCommonForm)
 
     // Read back, it is the same deck.
     const QString back = env.file("back.mdb");
-    ImportDeckList(env.State, list, back);
+    ImportDeckListTold(env.State, list, back);
     EXPECT_EQ(counts(back), counts(deck));
 }
 

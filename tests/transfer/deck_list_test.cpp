@@ -263,7 +263,7 @@ TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
                                  "SB:  2 Disenchant\n"
                                  "SB: 1 Fire // Ice"); // no final line end
     const QString deck = env.file("new deck.mdb");
-    ImportDeckList(env.State, dec, deck);
+    ImportDeckListTold(env.State, dec, deck);
     // The line the master list has no card for is not passed over in silence.
     ASSERT_EQ(env.prompts().last(), QStringLiteral("Import incomplete\r7 cards were added\r\r"
                                                    "1 line names no card of the Master Database and was not imported:\r"
@@ -301,8 +301,8 @@ TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
 TEST_F(DeckListImport, AppendingKeepsOneInfoRowAndItsTitle)
 {
     const QString deck = env.file("deck.mdb");
-    ImportDeckList(env.State, writeDec("// first\n4 Forest\n"), deck);
-    ImportDeckList(env.State, writeDec("// second\n2 Disenchant\n"), deck);
+    ImportDeckListTold(env.State, writeDec("// first\n4 Forest\n"), deck);
+    ImportDeckListTold(env.State, writeDec("// second\n2 Disenchant\n"), deck);
     EXPECT_EQ(TransferEnv::rows(deck).size(), 2u);
     const auto info = TransferEnv::rows(deck, "Info");
     ASSERT_EQ(info.size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(DeckListImport, LongPathTitleIsCutToItsField)
     const QString dec = folder + "/list.dec";
     qvtest::writeFile(dec, "4 Forest\n");
     const QString deck = env.file("deck.mdb");
-    ImportDeckList(env.State, dec, deck);
+    ImportDeckListTold(env.State, dec, deck);
     const auto info = TransferEnv::rows(deck, "Info");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].at("Title").toString(), dec.left(80));
@@ -324,9 +324,9 @@ TEST_F(DeckListImport, LongPathTitleIsCutToItsField)
 TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
 {
     const QString deck = env.file("deck.mdb");
-    ImportDeckList(env.State, writeDec("4 Forest\n"), deck); // now open in grid 1
+    ImportDeckListTold(env.State, writeDec("4 Forest\n"), deck); // now open in grid 1
     ASSERT_EQ(env.State.Slots.DBName[1], deck);
-    ImportDeckList(env.State, writeDec("2 Disenchant\nSB: 40000 Forest\n"), deck);
+    ImportDeckListTold(env.State, writeDec("2 Disenchant\nSB: 40000 Forest\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import Error during card '40000 Forest'\r")));
     EXPECT_EQ(env.Ui.Messages.back().Style, 16);
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
@@ -338,7 +338,7 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
 {
     const QString deck = env.file("deck.mdb");
     env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
-    ImportDeckList(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
+    ImportDeckListTold(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     // The deck did not exist: none is made, no half-built file is left, and
     // nothing is shown in the grid.
@@ -349,9 +349,9 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
 
     // An existing deck keeps its rows.
     env.Ui.OnDoEvents = nullptr;
-    ImportDeckList(env.State, writeDec("4 Forest\n"), deck);
+    ImportDeckListTold(env.State, writeDec("4 Forest\n"), deck);
     env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
-    ImportDeckList(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
+    ImportDeckListTold(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
     EXPECT_EQ(env.State.Slots.DBName[1], deck);
@@ -368,7 +368,7 @@ TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
     const QString deck = env.file("long.mdb");
     QElapsedTimer took;
     took.start();
-    ImportDeckList(env.State, dec, deck);
+    ImportDeckListTold(env.State, dec, deck);
     const qint64 ms = took.elapsed();
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r10000 cards were added"));
     const qsizetype redrawn = env.Ui.Box.Texts.filter(QStringLiteral("Importing... #")).size();
@@ -380,18 +380,18 @@ TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
         if (env.Ui.Box.Text().startsWith(QStringLiteral("Importing... #")))
             env.Ui.Box.ButtonClicked();
     };
-    ImportDeckList(env.State, dec, deck);
+    ImportDeckListTold(env.State, dec, deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Import canceled\rNo cards were added"));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 10000u);
 }
 
 TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)
 {
-    ImportDeckList(env.State, writeDec("4 Forest\n"), env.MasterPath.toUpper());
+    ImportDeckListTold(env.State, writeDec("4 Forest\n"), env.MasterPath.toUpper());
     EXPECT_EQ(env.prompts().last(), QStringLiteral("You cannot overwrite the Master Database"));
     const QString inv = env.file("inv.mdb");
     CreateInventoryDB(env.State, inv);
-    ImportDeckList(env.State, writeDec("4 Forest\n"), inv);
+    ImportDeckListTold(env.State, writeDec("4 Forest\n"), inv);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
     EXPECT_TRUE(TransferEnv::rows(inv).empty());
 }
@@ -399,7 +399,7 @@ TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)
 TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
 {
     const QString deck = env.file("deck.mdb");
-    ImportDeckList(env.State, writeDec("// My title\n4 Forest\n3 Disenchant\nSB: 2 Disenchant\n"
+    ImportDeckListTold(env.State, writeDec("// My title\n4 Forest\n3 Disenchant\nSB: 2 Disenchant\n"
                                        "1 Serra Angel\nSB: 1 Jester's Cap\n"),
                    deck);
     // A row with copies in both parts, and a row with no copies.
@@ -409,7 +409,7 @@ TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
     env.Ui.OpenFileAnswers = {deck};
     const QString dec = env.file("out.dec");
     env.Ui.SaveFileAnswers = {dec};
-    ExportApprenticeDeck(env.State);
+    ExportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r7 records were written"));
     const QByteArray text = qvtest::readFile(dec);
     // The title the import recorded (the list's path), then its comment.
@@ -420,7 +420,7 @@ TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
     EXPECT_FALSE(text.contains("Ertai"));
 
     const QString back = env.file("back.mdb");
-    ImportDeckList(env.State, dec, back);
+    ImportDeckListTold(env.State, dec, back);
     // Per card: main deck and sideboard counts as in the source.
     auto counts = [](const QString& path) {
         auto c = TransferEnv::deckCounts(path);
@@ -438,12 +438,12 @@ TEST_F(DeckListImport, ExportWritesEveryRowAndRefusesOtherKinds)
         AddRow(deck, {{"Qty", 1}, {"Name", QStringLiteral("Card %1").arg(i)}, {"PrintFormat", "NF"}});
     env.Ui.OpenFileAnswers = {deck};
     env.Ui.SaveFileAnswers = {env.file("big.dec")};
-    ExportApprenticeDeck(env.State);
+    ExportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r150 records were written"));
     EXPECT_TRUE(qvtest::readFile(env.file("big.dec")).contains("1 Card 149\r\n"));
 
     env.Ui.OpenFileAnswers = {env.MasterPath};
-    ExportApprenticeDeck(env.State);
+    ExportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("You can only convert Deck Databases"));
 }
 
@@ -453,7 +453,7 @@ TEST_F(DeckListImport, MenuCommandAsksForBothFiles)
     const QString deck = env.file("from menu.mdb");
     env.Ui.OpenFileAnswers = {dec};
     env.Ui.SaveFileAnswers = {deck};
-    ImportApprenticeDeckCommand(env.State);
+    ImportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.Ui.LastOpenRequest.Title, QStringLiteral("Choose an Apprentice .DEC file to load"));
     EXPECT_EQ(env.Ui.LastOpenRequest.Filter, QStringLiteral("Apprentice Deck (*.dec)|*.dec|All Files (*.*)|*.*"));
     EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create"));
@@ -462,6 +462,6 @@ TEST_F(DeckListImport, MenuCommandAsksForBothFiles)
 
     // A cancelled chooser ends the command without a message.
     const auto before = env.Ui.Messages.size();
-    ImportApprenticeDeckCommand(env.State);
+    ImportApprenticeDeckTold(env.State);
     EXPECT_EQ(env.Ui.Messages.size(), before);
 }

@@ -1,3 +1,4 @@
+#include "app/ui/ui_command_questions.h"
 #include "transfer/field_text.h"
 #include "transfer/field_text_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -19,6 +20,7 @@ std::vector<FieldTextRecord> readAll(const QString& text)
 }
 
 struct FieldTextTest : TransferEnv, ::testing::Test {
+    UiCommandQuestions Questions{State};
     QString master;
     FieldTextTest()
     {
@@ -100,7 +102,7 @@ TEST(FieldText, ReaderTable)
 TEST_F(FieldTextTest, ExportThenImportRoundTripsAndSkipsIdenticalRows)
 {
     const QString text = file("artist.txt");
-    ASSERT_EQ(WriteFieldText(State, master, "Artist", text), 5);
+    ASSERT_EQ(WriteFieldText(State, master, "Artist", text).Rows, 5);
     const QString written = QString::fromUtf8(qvtest::readFile(text));
     EXPECT_TRUE(written.startsWith("\"Serra Angel\",4E,\"A~ `B`\"\r\n")) << written.toStdString();
     EXPECT_TRUE(written.endsWith("\"\r\n\r\n\r\n"));
@@ -112,17 +114,18 @@ TEST_F(FieldTextTest, ExportThenImportRoundTripsAndSkipsIdenticalRows)
         db->Execute("UPDATE Cards SET Artist = Null");
         db->Close();
     }
-    const FieldImportResult r = ImportFieldText(State, text, master, "Artist");
+    const FieldImportResult r = ImportFieldText(State, Questions, text, master, "Artist");
     EXPECT_EQ(r.Updated, 5);
+    EXPECT_TRUE(r.End.Done());
     EXPECT_EQ(value("Serra Angel", "4E", "Artist"), "A, \"B\"");
     EXPECT_EQ(value("Ertai, Wizard \"Adept\"", "EX", "Artist"), "x");
-    EXPECT_EQ(prompts().back(), "Update Complete\r5 cards were updated\r\n\r\nDo you want to view the error file?");
+    EXPECT_EQ(FieldImportCompleteQuestion(r), "Update Complete\r5 cards were updated\r\n\r\nDo you want to view the error file?");
 
     // The Value of an empty row is written as 0.00 and read back as 0.
     const QString values = file("values.txt");
-    ASSERT_EQ(WriteFieldText(State, master, "Value", values), 6);
+    ASSERT_EQ(WriteFieldText(State, master, "Value", values).Rows, 6);
     EXPECT_TRUE(QString::fromUtf8(qvtest::readFile(values)).contains("\"Shock\",TE,\"0.00\""));
-    EXPECT_EQ(ImportFieldText(State, values, master, "Value").Updated, 6);
+    EXPECT_EQ(ImportFieldText(State, Questions, values, master, "Value").Updated, 6);
     EXPECT_DOUBLE_EQ(value("Shock", "TE").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
 }
@@ -137,10 +140,8 @@ TEST_F(FieldTextTest, ImportLooksUpNamesAndEditionsAndLogsTheMissing)
                             "\"Shock\",4E,\"7\"\r\n"            // not in that edition
                             "\"A Card With A Very Long Name Here\",,\"1\"\r\n"
                             "\"Shock\",TE,\"lots\"");           // last line without line end: a type mismatch
-    Ui.MessageAnswers = {msgresult::No};
-    const FieldImportResult r = ImportFieldText(State, text, master, "Value");
+    const FieldImportResult r = ImportFieldText(State, Questions, text, master, "Value");
     EXPECT_EQ(r.Updated, 5);
-    EXPECT_FALSE(r.ViewLog);
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 9);
     EXPECT_DOUBLE_EQ(value("Serra Angel (1)", "RV").toDouble(), 9);
     EXPECT_DOUBLE_EQ(value("Serra Angel's Friend", "4E").toDouble(), 3);
@@ -165,15 +166,23 @@ TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
         if (n > 3)
             Ui.Box.ButtonClicked();
     };
-    EXPECT_EQ(ImportFieldText(State, text, master, "Value").Updated, -1);
-    EXPECT_EQ(prompts().back(), "Update canceled\rNo cards were updated");
+    FieldImportResult r = ImportFieldText(State, Questions, text, master, "Value");
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_TRUE(r.End.Cancelled());
+    EXPECT_EQ(r.End.Reason, "Update canceled\rNo cards were updated");
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
     Ui.OnDoEvents = nullptr;
 
     // A field the file lacks.
-    EXPECT_EQ(ImportFieldText(State, text, master, "Qty").Updated, -1);
-    EXPECT_TRUE(prompts().back().startsWith("Update Field Error\r"));
-    EXPECT_EQ(ImportFieldText(State, text, master, "Name").Updated, -1);
+    r = ImportFieldText(State, Questions, text, master, "Qty");
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_EQ(r.End.End, Outcome::Ending::Failed);
+    EXPECT_EQ(r.End.Style, msgstyle::Critical);
+    EXPECT_TRUE(r.End.Reason.startsWith("Update Field Error\r"));
+    r = ImportFieldText(State, Questions, text, master, "Name");
+    EXPECT_EQ(r.Updated, -1);
+    EXPECT_EQ(r.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(r.End.Reason, "The fields Name and Edition cannot be updated from a text file.");
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
 }
 

@@ -1,5 +1,6 @@
 #include "app/first_start.h"
 #include "app/program_kit.h"
+#include "app/ui/ui_command_questions.h"
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 #include "transfer/transfer_fixture.h"
@@ -46,6 +47,7 @@ void checkTable(int kind, const std::vector<LineCase>& cases)
 
 struct PriceMergeTest : TransferEnv, ::testing::Test {
     QString db;
+    UiCommandQuestions Questions{State};
     PriceMergeTest()
     {
         State.Settings.CardValueFactor = 1.0f;
@@ -168,7 +170,7 @@ TEST_F(PriceMergeTest, GenericListMatchesNamesNotPatterns)
                            "Shock,0.5\n"
                            "A Card Name Of Thirty Letters!  3\n"
                            "Shock  0.75");
-    const PriceMergeResult r = MergePriceListFile(State, GenericList, l, db, "SELECT * FROM Cards ");
+    const PriceMergeResult r = MergePriceListFile(State, Questions, GenericList, l, db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, 8); // both Serra Angels, then every Shock twice
     EXPECT_EQ(values(), (std::vector<double>{2.5, 2.5, 0.1, 1.5, 1.5, 1.5, 0.1}));
     EXPECT_EQ(r.NotFound, 3);
@@ -188,7 +190,7 @@ TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
                            "Forest (76),0.05, L, Land, a, b, c, d\r\n"
                            "Forest (77),0.05, L, Land, a, b, c, d\r\n"
                            "Serra Angel,0.00, U, White, a, b, c, d\r\n");
-    PriceMergeResult r = MergePriceListFile(State, NonFoilList, l, db, "SELECT * FROM Cards ");
+    PriceMergeResult r = MergePriceListFile(State, Questions, NonFoilList, l, db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, 1);
     EXPECT_EQ(values(), (std::vector<double>{0.1, 0.1, 0.1, 0.3, 0.1, 0.1, 0.1}));
     EXPECT_EQ(r.Repeated, 1);
@@ -199,7 +201,7 @@ TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
                                   "Lines passed over for a price of 0: 1", "Lines naming a card of an earlier line: 1",
                                   "--- end of list ---"}));
     // The foil list updates the foil row only, within the chosen editions.
-    r = MergePriceListFile(State, FoilList, l, db, "SELECT * FROM Cards WHERE [Edition] IN (\"TP\")");
+    r = MergePriceListFile(State, Questions, FoilList, l, db, "SELECT * FROM Cards WHERE [Edition] IN (\"TP\")");
     EXPECT_EQ(r.Updated, 1);
     EXPECT_EQ(values(), (std::vector<double>{0.1, 0.1, 0.1, 0.3, 0.1, 0.3, 0.1}));
 }
@@ -207,9 +209,11 @@ TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
 TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
 {
     // A list with no price line in it is no price list.
-    PriceMergeResult r = MergePriceListFile(State, GenericList, list("\r\n\r\n"), db, "SELECT * FROM Cards ");
+    PriceMergeResult r = MergePriceListFile(State, Questions, GenericList, list("\r\n\r\n"), db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, -1);
-    EXPECT_EQ(prompts().back(), "list.txt is not a generic price list.\rNone of its lines holds a card name and "
+    EXPECT_EQ(r.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(r.End.Style, msgstyle::Exclamation);
+    EXPECT_EQ(r.End.Reason, "list.txt is not a generic price list.\rNone of its lines holds a card name and "
                                 "a price in the form\r\nCardName (2 spaces) Value\r\nor CardName,Value.\r"
                                 "No prices were changed.");
     EXPECT_FALSE(QFile::exists(State.AppDir + "PriceErr.txt"));
@@ -218,47 +222,53 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
         if (n > 2)
             Ui.Box.ButtonClicked();
     };
-    r = MergePriceListFile(State, GenericList, list("Forest  1\r\nShock  2\r\n"), db, "SELECT * FROM Cards ");
+    r = MergePriceListFile(State, Questions, GenericList, list("Forest  1\r\nShock  2\r\n"), db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, -1);
-    EXPECT_EQ(prompts().back(), "Update prices canceled\rNo prices were changed");
+    EXPECT_EQ(r.End.End, Outcome::Ending::Cancelled);
+    EXPECT_EQ(r.End.Reason, "Update prices canceled\rNo prices were changed");
+    EXPECT_EQ(r.End.Style, msgstyle::Exclamation);
     EXPECT_DOUBLE_EQ(values()[6], 0.1);
     Ui.OnDoEvents = nullptr;
 
-    r = MergePriceListFile(State, GenericList, list("Forest  1\r\n"), file("no such.mdb"), "SELECT * FROM Cards ");
+    r = MergePriceListFile(State, Questions, GenericList, list("Forest  1\r\n"), file("no such.mdb"), "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, -1);
-    EXPECT_TRUE(prompts().back().startsWith("Price Merge Error\r"));
+    EXPECT_EQ(r.End.End, Outcome::Ending::Failed);
+    EXPECT_EQ(r.End.Style, msgstyle::Critical);
+    EXPECT_TRUE(r.End.Reason.startsWith("Price Merge Error\r"));
+    EXPECT_TRUE(Ui.Messages.empty()) << "the window tells how the merge ended";
 }
 
 TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
 {
     const QString l = list("Forest  0.40\n");
     Ui.OpenFileAnswers = {l, db};
-    Ui.MessageAnswers = {msgresult::No};
     QString askedFor;
-    PriceMergeResult r = ImportPricesCommand(State, GenericList, [&](AppState&, const QString& path) {
+    PriceMergeResult r = ImportPricesCommand(State, Questions, GenericList, [&](AppState&, const QString& path) {
         askedFor = path;
         return std::optional<QString>("SELECT * FROM Cards ");
     });
     EXPECT_EQ(askedFor, db);
     EXPECT_EQ(r.Updated, 1);
-    EXPECT_FALSE(r.ViewLog);
-    const QStringList p = prompts();
-    EXPECT_EQ(p.first(), "Card Value List must be in the format:\r\nCardName (2 spaces) Value");
-    EXPECT_EQ(p.last(), "Merge complete\r1 cards were updated\r\n0 cards were not found\r\n0 lines were passed over"
+    EXPECT_TRUE(r.End.Done());
+    EXPECT_EQ(prompts(), QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}));
+    EXPECT_EQ(MergeCompleteQuestion(r), "Merge complete\r1 cards were updated\r\n0 cards were not found\r\n0 lines were passed over"
                         "\r\n\r\nDo you want to view the error file?");
     EXPECT_EQ(State.Slots.DBName[State.ActiveGrid], db);
 
     // A cancelled chooser changes nothing.
     Ui.OpenFileAnswers = {list("Forest (4th),0.40, L, Land, a, b, c, d\r\n"), db};
-    r = ImportPricesCommand(State, NonFoilList, [](AppState&, const QString&) { return std::optional<QString>(); });
+    r = ImportPricesCommand(State, Questions, NonFoilList,
+                            [](AppState&, const QString&) { return std::optional<QString>(); });
     EXPECT_EQ(r.Updated, -1);
-    EXPECT_EQ(prompts().back(), "Update prices canceled");
+    EXPECT_EQ(r.End.Reason, "Update prices canceled");
+    EXPECT_TRUE(r.End.Cancelled());
     EXPECT_EQ(Ui.LastOpenRequest.Title, "Choose a database to update the prices for");
 }
 
 // The sample price lists of tests/data, each merged into its own copy of the
 // master list the program ships (data/master.txt as built into the build tree).
 struct ShippedPriceLists : TransferEnv, ::testing::Test {
+    UiCommandQuestions Questions{State};
     QString copyOfMaster(const QString& name)
     {
         const QString shipped = ResolveShippedData(QString(), QString()).DatabaseFolder + "/master.mdb";
@@ -304,7 +314,7 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         SCOPED_TRACE(c.File);
         merged.push_back(copyOfMaster(QStringLiteral("master%1.mdb").arg(merged.size())));
         const PriceMergeResult r =
-            MergePriceListFile(State, c.Kind, qvtest::fixture(c.File), merged.back(), "SELECT * FROM Cards ");
+            MergePriceListFile(State, Questions, c.Kind, qvtest::fixture(c.File), merged.back(), "SELECT * FROM Cards ");
         EXPECT_EQ(r.Updated, c.Updated) << prompts().join("|").toStdString();
         EXPECT_EQ(r.NotFound, c.NotFound);
         EXPECT_EQ(r.ZeroPrice, c.ZeroPrice);
@@ -469,3 +479,52 @@ TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
 }
 
 } // namespace
+
+// A chooser that fails (its dialog cannot be shown) is told with its error,
+// from the menu through the real window; a real Cancel still ends the command
+// quietly. Each case fails the chooser the command shows at the given step.
+TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    ASSERT_FALSE(st.Slots.DBName[MasterDatabase].isEmpty());
+    const QString list = program.file("list.txt");
+    qvtest::writeFile(list, "Forest  0.40\r\n");
+    const QString why = "The file dialog could not be shown";
+    struct Case {
+        const char* Item;
+        std::deque<QString> Before; // the files chosen before the one that fails
+        QStringList Told;           // the notices told before the failure
+    };
+    const Case cases[] = {
+        {"mnuimportprices0", {}, {}},
+        {"mnuimportprices3", {}, {"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}},
+        {"mnuimportprices3", {list}, {"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}},
+        {"mnuAddEditions2Inv", {}, {}},
+        {"mnuexportfield", {}, {}},
+        {"mnuimportfield", {list}, {}},
+        {"mnuCopyPrices", {}, {}},
+        {"mnuImportAppr", {}, {}},
+        {"mnuExportWizAppr", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");
+        for (const bool fails : {true, false}) {
+            ui.Messages.clear();
+            ui.OpenFileAnswers = c.Before;
+            ui.ChooserFailure = fails ? why : QString();
+            program.window().MenuItem(c.Item)->trigger();
+            QStringList told;
+            for (const auto& m : ui.Messages)
+                told << m.Prompt;
+            const QStringList expected = fails ? c.Told + QStringList{why} : c.Told;
+            EXPECT_EQ(told.join(" | ").toStdString(), expected.join(" | ").toStdString())
+                << (fails ? "failure" : "cancel");
+            if (fails && !ui.Messages.empty()) {
+                EXPECT_EQ(ui.Messages.back().Style, msgstyle::Critical);
+            }
+            EXPECT_TRUE(ui.ChooserFailure.isEmpty()) << "the chooser was not shown";
+        }
+    }
+}

@@ -1,13 +1,32 @@
 #pragma once
 
+#include "app/ui/ui_command_questions.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 #include "db/slot_database.h"
 #include "transfer/deck_list.h"
+#include "transfer/deck_list_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+// The deck-list commands as their window runs them: questions asked of the
+// (scripted) user through UiServices, the ending told when they return.
+inline void ImportDeckListTold(AppState& state, const QString& dec, const QString& deck)
+{
+    TellOutcome(state, ImportDeckList(state, dec, deck));
+}
+inline void ImportApprenticeDeckTold(AppState& state)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, ImportApprenticeDeckCommand(state, questions));
+}
+inline void ExportApprenticeDeckTold(AppState& state)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, ExportApprenticeDeck(state, questions));
+}
 
 // The languages the transfer tests know: English (EN) and German (GE).
 inline void SetTestLanguages(AppState& state)

@@ -4,6 +4,7 @@
 // else's changes nothing of the rows the command makes.
 #include "analysis/sealed_save.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "platform/dao/dao_connection.h"
@@ -125,15 +126,22 @@ const std::vector<Command>& commands()
 {
     static const std::vector<Command> c = {
         {"deck list import", DatabaseKind::Deck,
-         [](Env& e, const QString& t) { ImportDeckList(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
+         [](Env& e, const QString& t) { ImportDeckListTold(e.State, e.text("in.dec", "4 Forest\r\n1 Serra Angel\r\n"), t); }},
         {"price merge", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
-             MergePriceListFile(e.State, GenericList, e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
-                                QStringLiteral("SELECT * FROM Cards "));
+             // The merge returns how it ended; its window tells it.
+             UiCommandQuestions questions(e.State);
+             TellOutcome(e.State, MergePriceListFile(e.State, questions, GenericList,
+                                                     e.text("prices.txt", "Forest  0.40\r\nShock  0.70\r\n"), t,
+                                                     QStringLiteral("SELECT * FROM Cards "))
+                                      .End);
          }},
         {"scale values", DatabaseKind::Inventory,
-         [](Env& e, const QString& t) { ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f); }},
-        {"copy prices", DatabaseKind::Inventory, [](Env& e, const QString& t) { CopyPricesInto(e.State, e.MasterPath, t); }},
+         [](Env& e, const QString& t) {
+             TellOutcome(e.State, ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f).End);
+         }},
+        {"copy prices", DatabaseKind::Inventory,
+         [](Env& e, const QString& t) { TellOutcome(e.State, CopyPricesInto(e.State, e.MasterPath, t).End); }},
         {"deck into inventory", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString deck = qvtest::CardFileBuilder(e.file("transfer.mdb"))
@@ -156,7 +164,11 @@ const std::vector<Command>& commands()
          }},
         {"field import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
-             ImportFieldText(e.State, e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"), t, "Value");
+             UiCommandQuestions questions(e.State);
+             TellOutcome(e.State, ImportFieldText(e.State, questions,
+                                                  e.text("values.txt", "\"Forest\",4E,\"3\"\r\n\"Shock\",TP,\"4\"\r\n"),
+                                                  t, "Value")
+                                      .End);
          }},
         {"combine duplicates", DatabaseKind::Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, DatabaseKind::Inventory); }},
         {"copy database", DatabaseKind::Inventory,

@@ -1,3 +1,4 @@
+#include "app/ui/ui_command_questions.h"
 #include "transfer/transfer_fixture.h"
 #include "transfer/value_tools.h"
 
@@ -9,6 +10,13 @@ namespace {
 
 struct ValueToolsTest : TransferEnv, ::testing::Test {
     QString inv;
+    UiCommandQuestions Questions{State};
+    // The rows a tool changed, its end told as the window tells it.
+    int told(const RowsOutcome& change)
+    {
+        TellOutcome(State, change.End);
+        return change.Rows;
+    }
     ValueToolsTest()
     {
         inv = qvtest::CardFileBuilder(file("inv.mdb"))
@@ -38,20 +46,20 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
 {
     // A factor of 1.0 is refused before anything is asked.
     State.Settings.CardValueFactor = 1.0f;
-    EXPECT_EQ(ScaleValues(State, chooser("SELECT Value FROM Cards ")), -1);
+    EXPECT_EQ(told(ScaleValues(State, Questions, chooser("SELECT Value FROM Cards "))), -1);
     EXPECT_EQ(Ui.SaveFileCount, 0);
     EXPECT_TRUE(prompts().back().startsWith("The Conversion factor is \"1.0\"!"));
 
     State.Settings.CardValueFactor = 2.0f;
     Ui.SaveFileAnswers = {inv};
-    EXPECT_EQ(ScaleValues(State, chooser(std::nullopt)), -1);
+    EXPECT_EQ(told(ScaleValues(State, Questions, chooser(std::nullopt))), -1);
     EXPECT_EQ(prompts().back(), "Conversion canceled");
 
     // Every edition, twice: values times 4; a row without a value stays empty.
     for (int i = 0; i < 2; ++i) {
         Ui.SaveFileAnswers = {inv};
         Ui.MessageAnswers = {msgresult::Yes};
-        EXPECT_EQ(ScaleValues(State, chooser("SELECT Value FROM Cards ")), 4);
+        EXPECT_EQ(told(ScaleValues(State, Questions, chooser("SELECT Value FROM Cards "))), 4);
     }
     const QStringList p = prompts();
     EXPECT_EQ(p[p.size() - 2], "All of the card Values in the Editions you chose from this database\r"
@@ -63,26 +71,26 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
     // One edition; No changes nothing.
     Ui.SaveFileAnswers = {inv};
     Ui.MessageAnswers = {msgresult::No};
-    EXPECT_EQ(ScaleValues(State, chooser("SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")")), -1);
-    EXPECT_EQ(ScaleValuesIn(State, inv, "SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")", 0.5f), 2);
+    EXPECT_EQ(told(ScaleValues(State, Questions, chooser("SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")"))), -1);
+    EXPECT_EQ(told(ScaleValuesIn(State, inv, "SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")", 0.5f)), 2);
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
 
     // Cancel leaves every row as it was.
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
-    EXPECT_EQ(ScaleValuesIn(State, inv, "SELECT Value FROM Cards ", 3.0f), -1);
+    EXPECT_EQ(told(ScaleValuesIn(State, inv, "SELECT Value FROM Cards ", 3.0f)), -1);
     EXPECT_EQ(prompts().back(), "Conversion canceled\rNo values were changed");
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
     Ui.OnDoEvents = nullptr;
 
     // A file that cannot be read.
-    EXPECT_EQ(ScaleValuesIn(State, file("none.mdb"), "SELECT Value FROM Cards ", 3.0f), -1);
+    EXPECT_EQ(told(ScaleValuesIn(State, file("none.mdb"), "SELECT Value FROM Cards ", 3.0f)), -1);
     EXPECT_TRUE(prompts().back().startsWith("Value Update Error  3024\r"));
     EXPECT_TRUE(prompts().back().endsWith("\rScale Values failed"));
 }
 
 TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
 {
-    EXPECT_EQ(CopyPrices(State), -1);
+    EXPECT_EQ(told(CopyPrices(State, Questions)), -1);
     EXPECT_EQ(prompts().back(), "There is no Master Database defined.\rYou must load a Master Database first.");
 
     addMaster("Shock", "TE", {{"Value", 0.5}});
@@ -92,12 +100,12 @@ TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
 
     // The master itself is refused, whatever the letter case of its path.
     Ui.SaveFileAnswers = {MasterPath.toUpper()};
-    EXPECT_EQ(CopyPrices(State), -1);
+    EXPECT_EQ(told(CopyPrices(State, Questions)), -1);
     EXPECT_EQ(prompts().back(), "The Source and Target databases must not be the same.");
 
     Ui.SaveFileAnswers = {inv};
     Ui.MessageAnswers = {msgresult::Yes};
-    EXPECT_EQ(CopyPrices(State), 3);
+    EXPECT_EQ(told(CopyPrices(State, Questions)), 3);
     EXPECT_EQ(prompts()[prompts().size() - 2], "Update prices from " + MasterPath + " to " + inv + "?");
     EXPECT_EQ(prompts().back(), "Price Update completed");
     // Both Shock rows (print formats and languages alike) get the master's value.
@@ -106,7 +114,7 @@ TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
     // A target without a Cards table.
     const QString other = file("other.mdb");
     CreateDatabase(other)->Close();
-    EXPECT_EQ(CopyPricesInto(State, MasterPath, other), -1);
+    EXPECT_EQ(told(CopyPricesInto(State, MasterPath, other)), -1);
     EXPECT_TRUE(prompts().back().startsWith("Price Update Error "));
     EXPECT_TRUE(prompts().back().endsWith("\rCopy Prices failed"));
 }

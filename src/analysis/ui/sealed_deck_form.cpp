@@ -237,7 +237,7 @@ void SealedDeck::SaveText_Click()
     QString path = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to save to"), QString(),
                                   QStringLiteral("sealed.txt"),
                                   state_.Slots.DBName[state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                  state_.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state_.AppDir));
+                                  state_.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!path.isEmpty())
         PrintSealedDeck(state_, Lines(), path);
 }

@@ -173,7 +173,7 @@ void PrintHTML::Path_Browse_Click()
     const int g = (state_.ActiveGrid == 1 || state_.ActiveGrid == 2) ? state_.ActiveGrid : 1;
     const QString chosen = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to print to"), QString(),
                                           toFile_->text(), state_.Slots.DBName[g], state_.Slots.DBName[3],
-                                          AppFolderWithoutSlash(state_.AppDir));
+                                          AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!chosen.isEmpty())
         toFile_->setText(chosen);
 }

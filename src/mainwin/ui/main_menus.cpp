@@ -197,7 +197,7 @@ void Main::mnuOpenDB_Click()
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
                                           state_.Slots.DBName[at(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1)],
-                                          state_.Slots.DBName[MasterDatabase], state_.AppDir);
+                                          state_.Slots.DBName[MasterDatabase], state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         LoadIntoTargetGrid(path);
 }

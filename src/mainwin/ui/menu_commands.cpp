@@ -198,7 +198,7 @@ void CreateDatabaseCommand(Main& main, int index)
     const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
                                      : QStringLiteral("Choose an Inventory List to create or append to");
     const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
-                                        s.DBName[at(g)], s.DBName[MasterDatabase], appFolder(st));
+                                        s.DBName[at(g)], s.DBName[MasterDatabase], appFolder(st)).PathOrThrow();
     if (path.isEmpty())
         return;
     int16_t flags = 0;

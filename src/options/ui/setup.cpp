@@ -684,7 +684,7 @@ void Setup::Browse_Click(int index)
         return;
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose database file to load"), 0,
                                           state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[3], state_.AppDir);
+                                          state_.Slots.DBName[3], state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         dbName_[size_t(index)]->setText(path);
 }
@@ -694,7 +694,7 @@ void Setup::PicturePath_Browse_Click()
     if (!state_.Ui)
         return;
     const QString folder =
-        ::BrowseForFolder(*state_.Ui, QStringLiteral("Choose the Path to all the Card Picture Files"));
+        ::BrowseForFolder(*state_.Ui, QStringLiteral("Choose the Path to all the Card Picture Files")).PathOrThrow();
     if (!folder.isEmpty())
         picturePath_->setText(SetupModel::PicturePathStored(folder));
 }
@@ -721,7 +721,7 @@ void Setup::pt_browse_Click(int player)
         return;
     const QString title = QStringLiteral("Choose Deck to auto-load for player %1").arg(player);
     const QString path = ::ChooseOpenFile(*state_.Ui, title, 0, state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[3], state_.AppDir);
+                                          state_.Slots.DBName[3], state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
     if (GetDBKind(state_, path) != DatabaseKind::Deck) {

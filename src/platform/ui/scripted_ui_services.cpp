@@ -1,5 +1,9 @@
 #include "platform/ui/scripted_ui_services.h"
 
+#include "platform/text/vb_error.h"
+
+#include <utility>
+
 namespace {
 template <typename T>
 T takeFront(std::deque<T>& queue, const T& fallback)
@@ -26,10 +30,20 @@ void ScriptedUiServices::Beep()
     ++BeepCount;
 }
 
+template <typename T>
+void ScriptedUiServices::failChooser(const std::deque<T>& answers)
+{
+    if (ChooserFailure.isEmpty() || !answers.empty())
+        return;
+    const QString why = std::exchange(ChooserFailure, QString());
+    throw VbError(vberr::PathAccess, why);
+}
+
 QString ScriptedUiServices::ChooseOpenFile(const FileDialogRequest& request)
 {
     ++OpenFileCount;
     LastOpenRequest = request;
+    failChooser(OpenFileAnswers);
     return takeFront(OpenFileAnswers, QString());
 }
 
@@ -37,6 +51,7 @@ QString ScriptedUiServices::ChooseSaveFile(const FileDialogRequest& request)
 {
     ++SaveFileCount;
     LastSaveRequest = request;
+    failChooser(SaveFileAnswers);
     return takeFront(SaveFileAnswers, QString());
 }
 
@@ -49,6 +64,7 @@ QString ScriptedUiServices::InputBox(const QString& prompt, const QString& title
 QString ScriptedUiServices::BrowseForFolder(const QString& title)
 {
     LastFolderTitle = title;
+    failChooser(FolderAnswers);
     return takeFront(FolderAnswers, QString());
 }
 

@@ -33,6 +33,10 @@ public:
     // tests that answer the system print dialog itself).
     std::function<std::optional<PrinterDialogAnswer>(const PrinterDialogRequest&)> PrinterChooser;
     std::deque<QString> InputAnswers;      // "" (also an empty queue) is a cancel
+    // When not empty, the first file or folder chooser whose answers are used
+    // up fails with this description (a VbError of PathAccess), as a dialog
+    // that cannot be shown; then it is cleared.
+    QString ChooserFailure;
 
     // Called on each DoEvents with the running count (1 for the first call);
     // a test presses the progress box's button here.
@@ -71,4 +75,8 @@ public:
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     void DoEvents() override;
     ProgressBox& Progress() override { return Box; }
+
+private:
+    template <typename T>
+    void failChooser(const std::deque<T>& answers);
 };

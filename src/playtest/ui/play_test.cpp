@@ -943,7 +943,7 @@ void PlayTest::mnuLoadDeck_Click(int player)
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a deck to load"), 0,
                                           state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[MasterDatabase], state_.AppDir);
+                                          state_.Slots.DBName[MasterDatabase], state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
     // LoadDeck refuses a file of another kind with its own message.

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
@@ -43,6 +44,34 @@ FieldPicker fieldPicker(QPointer<Main> owner)
     };
 }
 
+// Tools > Import Card Prices: the merge, its end told, then the closing
+// question and the log when the user asks for it.
+void importPrices(AppState& state, int index, const QPointer<Main>& owner)
+{
+    UiCommandQuestions questions(state);
+    const PriceMergeResult r = ImportPricesCommand(state, questions, index, [owner](AppState& s, const QString& path) {
+        return EditionForm::Choose(s, EditionChooserMode::MergeCloister, path, owner);
+    });
+    TellOutcome(state, r.End);
+    if (!r.End.Done() || r.Updated < 0)
+        return;
+    if (AskMessage(state, MergeCompleteQuestion(r), msgstyle::YesNo | msgstyle::Information) == msgresult::Yes)
+        ShowLogFile(state, owner, r.LogPath);
+}
+
+// Database > Import > Field(s) from Text: the import, its end told, then the
+// closing question and the log when the user asks for it.
+void importField(AppState& state, const QPointer<Main>& owner)
+{
+    UiCommandQuestions questions(state);
+    const FieldImportResult r = ImportFieldFromText(state, questions, fieldPicker(owner));
+    TellOutcome(state, r.End);
+    if (!r.End.Done() || r.Updated < 0)
+        return;
+    if (AskMessage(state, FieldImportCompleteQuestion(r), msgstyle::YesNo | msgstyle::Information) == msgresult::Yes)
+        ShowLogFile(state, owner, r.LogPath);
+}
+
 } // namespace
 
 void AddEditionsToInventory(AppState& state, QWidget* owner)
@@ -57,10 +86,13 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
     if (!state.Ui)
         return;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString path = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
-                                        0, s.DBName[g], s.DBName[MasterDatabase], appFolder(state));
-    if (path.isEmpty())
+    const FileChoice chosen = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
+                                             0, s.DBName[g], s.DBName[MasterDatabase], appFolder(state));
+    if (!chosen.Chosen()) {
+        TellOutcome(state, chosen.End);
         return;
+    }
+    const QString& path = chosen.Path;
     if (GetDBKind(state, path) != DatabaseKind::Inventory) {
         ShowMessage(state, QStringLiteral("This database is not an inventory database"), msgstyle::Information);
         return;
@@ -76,8 +108,14 @@ void ConnectTransferCommands(Main& main)
     QPointer<Main> owner(&main);
     AppState* state = &st;
 
-    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] { ImportApprenticeDeckCommand(*state); });
-    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] { ExportApprenticeDeck(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ImportApprenticeDeckCommand(*state, questions));
+    });
+    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ExportApprenticeDeck(*state, questions));
+    });
     main.ConnectMenuItem(QStringLiteral("mnuexport"), [state, owner] {
         ExportDatabaseToText(*state, [owner](AppState& s) {
             return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
@@ -86,26 +124,24 @@ void ConnectTransferCommands(Main& main)
     for (int kind : {1, 2, 3, 4})
         main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, KindFromNumber(kind)); });
     main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
-    main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] { ExportFieldToText(*state, fieldPicker(owner)); });
-    main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] {
-        const FieldImportResult r = ImportFieldFromText(*state, fieldPicker(owner));
-        if (r.ViewLog)
-            ShowLogFile(*state, owner, r.LogPath);
+    main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ExportFieldToText(*state, questions, fieldPicker(owner)).End);
     });
+    main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] { importField(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuValueConv"), [state, owner] {
-        ScaleValues(*state, [owner](AppState& s) {
-            return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
-        });
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ScaleValues(*state, questions, [owner](AppState& s) {
+                                return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
+                            }).End);
     });
-    main.ConnectMenuItem(QStringLiteral("mnuCopyPrices"), [state] { CopyPrices(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCopyPrices"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, CopyPrices(*state, questions).End);
+    });
     for (int index : {0, 1, 3})
-        main.ConnectMenuItem(QStringLiteral("mnuimportprices%1").arg(index), [state, owner, index] {
-            const PriceMergeResult r = ImportPricesCommand(*state, index, [owner](AppState& s, const QString& path) {
-                return EditionForm::Choose(s, EditionChooserMode::MergeCloister, path, owner);
-            });
-            if (r.ViewLog)
-                ShowLogFile(*state, owner, r.LogPath);
-        });
+        main.ConnectMenuItem(QStringLiteral("mnuimportprices%1").arg(index),
+                             [state, owner, index] { importPrices(*state, index, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuinv2deck"), [state, owner] {
         DeckInventoryTransferCommand(*state, TransferDirection::FromInventory, owner);
     });

@@ -1,0 +1,22 @@
+#include "app/ui/ui_command_questions.h"
+
+#include "app/app_state.h"
+#include "app/services.h"
+
+int UiCommandQuestions::Ask(const QString& prompt, int style)
+{
+    return ShowMessage(state_, prompt, style);
+}
+
+FileChoice UiCommandQuestions::ChooseFile(const FileDialogRequest& request, bool save)
+{
+    if (!state_.Ui)
+        return {QString(), Outcome::Stopped()};
+    return ShowFileChooser(*state_.Ui, request, save);
+}
+
+void TellOutcome(AppState& state, const Outcome& outcome)
+{
+    if (outcome.ToTell())
+        ShowMessage(state, outcome.Reason, outcome.Style);
+}

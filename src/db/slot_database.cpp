@@ -303,8 +303,13 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
         if (rowHeight != -1)
             v.setRowHeight(Slot, rowHeight);
         setKindControls(state, Slot, kind);
-        state.ActiveGrid = Slot;
-        v.showActiveGrid(Slot);
+        // A file opened into a grid makes it the user's active grid: the
+        // window does that (the one place ActiveGrid is set); with no window
+        // attached there is nobody else to do it.
+        if (state.Slots.View)
+            v.showActiveGrid(Slot);
+        else
+            state.ActiveGrid = Slot;
         s.LastUpdated[at(Slot)] = QDateTime();
         v.setBound(Slot);
     } catch (const OpenFailure& f) {

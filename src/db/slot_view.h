@@ -47,7 +47,8 @@ public:
     virtual void setPermissions(int slot, bool allowUpdate, bool allowDelete) = 0;
     // Grid row height in twips.
     virtual void setRowHeight(int slot, int twips) = 0;
-    // Makes the grid the active one: its text blue, the other grid's black.
+    // Makes the grid the user's active one (AppState::ActiveGrid): its text
+    // blue, the other grid's black, the keyboard focus in it.
     virtual void showActiveGrid(int slot) = 0;
 
     // Toolbar buttons by key ("Move Up", "Notes", "Lock", "Find"...).

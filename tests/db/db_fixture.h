@@ -90,7 +90,14 @@ public:
         G[slot].AllowDelete = d;
     }
     void setRowHeight(int slot, int twips) override { G[slot].RowHeight = twips; }
-    void showActiveGrid(int slot) override { Active = slot; }
+    // Like the window, the stand-in makes the grid the user's active one.
+    void showActiveGrid(int slot) override
+    {
+        Active = slot;
+        if (ActiveGrid)
+            *ActiveGrid = slot;
+    }
+    int* ActiveGrid = nullptr; // the state's, when the view belongs to one
     void setToolbarButtonEnabled(int slot, const QString& key, bool e) override { G[slot].Enabled[key] = e; }
     void setToolbarButtonPressed(int slot, const QString& key, bool p) override { G[slot].Pressed[key] = p; }
     // What the grid's slot shows (GridSlot's signals, connected by ScriptedAppState).
@@ -132,6 +139,7 @@ struct ScriptedAppState {
         State.AppDir = appDir + "/";
         State.Ui = &Ui;
         State.Slots.View = &View;
+        View.ActiveGrid = &State.ActiveGrid;
         State.Settings.RowHeight = {0, -1, -1, 420, -1};
         for (int i : {1, 2}) {
             GridSlot* slot = &GridSlotOf(State, i);

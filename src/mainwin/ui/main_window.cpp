@@ -540,12 +540,11 @@ void Main::ActivateGrid(int index)
 {
     if (!IsGrid(index))
         return;
-    SetTextColors(index);
-    if (state_.ActiveGrid == index)
+    if (state_.ActiveGrid == index) {
+        SetTextColors(index);
         return;
-    // Where the window makes a grid the user's active grid (opening a file
-    // into a slot is the other).
-    state_.ActiveGrid = index;
+    }
+    SetActiveGrid(index);
     if (CardViewShown()) {
         if (OnRefreshCardView)
             OnRefreshCardView(index);
@@ -844,11 +843,19 @@ void Main::setRowHeight(int slot, int twips)
         grid_[at(slot)]->SetRowHeight(twips);
 }
 
+// The one place the user's active grid is set: a grid activated in the
+// window (a click, the focus, a toolbar command) or a file opened into it.
+void Main::SetActiveGrid(int index)
+{
+    state_.ActiveGrid = index;
+    SetTextColors(index);
+}
+
 void Main::showActiveGrid(int slot)
 {
     if (!IsGrid(slot))
         return;
-    SetTextColors(slot);
+    SetActiveGrid(slot);
     // The keyboard focus goes with the grid a file was opened into: a focus
     // coming back later (the window activated again, a menu or a box
     // closed) to the other grid or its search box would make that grid the

@@ -183,6 +183,7 @@ private:
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
     void SetTextColors(int active);
+    void SetActiveGrid(int index);
     // The caption and the count label follow the grid's slot.
     void ConnectGridSlot(int grid);
     void ShowCardCountError(int grid, const QString& errorText);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QV_FUZZ_CHECK(pieces.ReadHeader() == header);
     const int kind = DatabaseTextKindOfHeader(header);
     QV_FUZZ_CHECK(kind >= -1 && kind <= 4);
-    const int fieldCount = kind >= 1 ? int(DatabaseTextOrder(kind).size()) : 5;
+    const int fieldCount = kind >= 1 ? int(DatabaseTextOrder(KindFromNumber(kind)).size()) : 5;
     QV_FUZZ_CHECK(fieldCount > 0);
     std::vector<QString> fields, pieceFields;
     int records = 0;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const int16_t kind = int16_t(in.ConsumeIntegralInRange(0, 5));
+    const DatabaseKind kind = KindFromNumber(in.ConsumeIntegralInRange(0, 5));
     std::array<int16_t, FindFieldCount> checks{};
     for (auto& c : checks)
         c = in.ConsumeBool() ? 1 : 0;

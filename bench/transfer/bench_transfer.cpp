@@ -131,11 +131,8 @@ struct Ours {
     ~Ours() { CloseSlotHandles(st, MasterDatabase); }
 };
 
-void checkAdded(benchmark::State& state, const ScriptedUiServices& ui)
-{
-    if (ui.Messages.empty() || !ui.Messages.back().Prompt.startsWith(QStringLiteral("Import complete")))
-        state.SkipWithError("import failed");
-}
+// The import ran to its end and says so, as the window would tell it.
+bool added(const Outcome& end) { return end.Done() && end.Reason.startsWith(QStringLiteral("Import complete")); }
 
 bool sameDeckImport(benchmark::State& state, Fixture& f);
 
@@ -147,13 +144,15 @@ void BM_DeckListImport_Ours_Warm(benchmark::State& state)
     if (!sameDeckImport(state, f))
         return;
     Ours o(f);
+    bool allAdded = true;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = o.freshDeck(f);
         state.ResumeTiming();
-        ImportDeckList(o.st, f.dec, target);
+        allAdded = added(ImportDeckList(o.st, f.dec, target)) && allAdded;
     }
-    checkAdded(state, o.ui);
+    if (!allAdded)
+        state.SkipWithError("import failed");
 }
 
 void BM_DeckListImport_Ours_Cold(benchmark::State& state)
@@ -165,6 +164,7 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
         return;
     AppState made;
     int n = 0;
+    bool allAdded = true;
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("oursc%1.mdb").arg(n++);
@@ -172,11 +172,10 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
         state.ResumeTiming();
         // The master list opened inside the timed part, as the raw side opens it.
         Ours o(f);
-        ImportDeckList(o.st, f.dec, target);
-        state.PauseTiming();
-        checkAdded(state, o.ui);
-        state.ResumeTiming();
+        allAdded = added(ImportDeckList(o.st, f.dec, target)) && allAdded;
     }
+    if (!allAdded)
+        state.SkipWithError("import failed");
 }
 
 // The rows of a deck file as one text: quantities, sideboard copies, names

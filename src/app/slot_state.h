@@ -4,7 +4,6 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
-#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,32 +29,17 @@ enum DBOpenFlag : int16_t {
     LanguageOpen = 8,
 };
 
-// The database slots behind the two grids and the master list, and the two
-// reference databases of the data folder.
+// The files the program holds open: the two grids' slots, the master list,
+// the default inventory's path and the two reference databases of the data
+// folder.
 struct SlotState {
-    // Path of each slot's file, "" when empty: 1 top grid, 2 bottom grid,
-    // 3 master list, 5 default inventory.
-    std::array<QString, 7> DBName;
-    // Kind of the file shown in grid 1 and 2 (keeps its value when the slot empties).
-    std::array<DatabaseKind, 3> DBKind{};
-    // The open database of slots 1 to 3.
-    std::array<DatabasePtr, 5> DBHandle;
-    // The table-type Cards recordset of slots 1 to 3; PrimaryKey is its
-    // current index for every kind but Deck.
-    std::array<RecordsetPtr, 4> DBTable;
-    // Per grid: the last record change made in this run; null for none.
-    std::array<QDateTime, 3> LastUpdated;
-    // Per grid: the card total of the count label (GridSlot::Count).
-    std::array<int32_t, 3> GridCardCount{};
-    // Per grid: the index of the grid column bound to Qty, -1 when none.
-    std::array<int, 3> QtyColumn{-1, -1, -1};
-
-    // Per grid: what the grid's data control was given (database name and record source).
-    std::array<QString, 3> CardDataDatabaseName;
-    std::array<QString, 3> CardDataRecordSource;
-    // Per grid: the kind's filter or sort order was refused, so the grid shows
-    // every row and the count counts every row.
-    std::array<bool, 3> SelectionUnfiltered{};
+    // The master list (slot 3): its path, open database and table-type Cards
+    // recordset (PrimaryKey its current index).
+    QString MasterPath;
+    DatabasePtr MasterDB;
+    RecordsetPtr MasterTable;
+    // The default inventory (slot 5): a path only.
+    QString DefaultInventoryPath;
 
     // The rulings database (data/Rulings.Dat) and its Rulings table.
     DatabasePtr RulingsDB;
@@ -66,6 +50,21 @@ struct SlotState {
 
     // The main window's side of the grid slots; null until a window is attached.
     SlotView* View = nullptr;
-    // The two grids' slots (GridSlotOf, db/grid_slot.h), made on first use.
-    std::array<std::shared_ptr<GridSlot>, 3> Grids;
+    // The two grids' slots (GridSlotOf, db/grid_slot.h): path, kind, handle
+    // and the rest of what each grid's open file is. Made on first use, by a
+    // reader of a const state too.
+    mutable std::array<std::shared_ptr<GridSlot>, 3> Grids;
 };
+
+// The slot of grid 1 or 2 (any other number: grid 1), made on first use.
+GridSlot& GridSlotOf(SlotState& s, int grid);
+const GridSlot& GridSlotOf(const SlotState& s, int grid);
+
+// The path held in slot 1 or 2 (the grids), 3 (the master list) or 5 (the
+// default inventory), for the code that goes over slot numbers; "" for any
+// other number.
+QString SlotPath(const SlotState& s, int slot);
+
+// The grid's path as the settings file loads and saves it (DBName(1),
+// DBName(2)); the path a grid opens at start-up.
+QString& StoredGridPath(SlotState& s, int grid);

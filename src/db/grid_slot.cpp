@@ -5,25 +5,20 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
-GridSlot::GridSlot(AppState& state, int grid) : state_(state), grid_(grid) {}
-
-QString GridSlot::Path() const { return state_.Slots.DBName[at(grid_)]; }
-
-DatabaseKind GridSlot::Kind() const { return state_.Slots.DBKind[at(grid_)]; }
+GridSlot::GridSlot(int grid) : grid_(grid) {}
 
 DatabasePtr GridSlot::Database() const
 {
-    const DatabasePtr& db = state_.Slots.DBHandle[at(grid_)];
-    return db && db->IsOpen() ? db : nullptr;
+    return file_.Handle && file_.Handle->IsOpen() ? file_.Handle : nullptr;
 }
-
-int32_t GridSlot::Count() const { return state_.Slots.GridCardCount[at(grid_)]; }
 
 void GridSlot::SetCaption(const QString& caption) { emit captionChanged(caption); }
 
@@ -32,26 +27,25 @@ void GridSlot::FileReplaced()
     sideboard_ = 0;
     sideboardError_.clear();
     countError_.clear();
-    state_.Slots.GridCardCount[at(grid_)] = 0;
+    file_.Count = 0;
     emit fileChanged(Path());
 }
 
 void GridSlot::SetCount(int32_t count)
 {
-    state_.Slots.GridCardCount[at(grid_)] = std::max<int32_t>(count, 0);
+    file_.Count = std::max<int32_t>(count, 0);
     countError_.clear();
     ShowCount();
 }
 
 void GridSlot::AddToCount(int32_t delta)
 {
-    int32_t& n = state_.Slots.GridCardCount[at(grid_)];
-    n = std::max<int32_t>(n + delta, 0);
+    file_.Count = std::max<int32_t>(file_.Count + delta, 0);
 }
 
 void GridSlot::CountFailed(const QString& error)
 {
-    state_.Slots.GridCardCount[at(grid_)] = 0;
+    file_.Count = 0;
     countError_ = error;
     ShowCount();
 }
@@ -64,7 +58,7 @@ void GridSlot::RowsChanged()
 
 void GridSlot::RowsCounted(int32_t count)
 {
-    state_.Slots.GridCardCount[at(grid_)] = std::max<int32_t>(count, 0);
+    file_.Count = std::max<int32_t>(count, 0);
     countError_.clear();
     RowsChanged();
 }
@@ -99,13 +93,40 @@ void GridSlot::workOutSideboard()
     }
 }
 
-GridSlot& GridSlotOf(AppState& state, int grid)
+GridSlot& GridSlotOf(SlotState& s, int grid)
 {
-    std::shared_ptr<GridSlot>& slot = state.Slots.Grids[at(grid == 2 ? 2 : 1)];
+    return const_cast<GridSlot&>(GridSlotOf(std::as_const(s), grid));
+}
+
+const GridSlot& GridSlotOf(const SlotState& s, int grid)
+{
+    const int g = grid == 2 ? 2 : 1;
+    std::shared_ptr<GridSlot>& slot = s.Grids[at(g)];
     if (!slot)
-        slot = std::make_shared<GridSlot>(state, grid == 2 ? 2 : 1);
+        slot = std::make_shared<GridSlot>(g);
     return *slot;
 }
+
+GridSlot& GridSlotOf(AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
+
+const GridSlot& GridSlotOf(const AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
+
+QString SlotPath(const SlotState& s, int slot)
+{
+    switch (slot) {
+    case TopGrid:
+    case BottomGrid:
+        return GridSlotOf(s, slot).Path();
+    case MasterDatabase:
+        return s.MasterPath;
+    case DefaultInventory:
+        return s.DefaultInventoryPath;
+    default:
+        return {};
+    }
+}
+
+QString& StoredGridPath(SlotState& s, int grid) { return GridFileOf(s, grid).Path; }
 
 int32_t SideboardTotalOf(const DatabasePtr& db)
 {

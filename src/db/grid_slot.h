@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/slot_state.h"
 #include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -10,9 +13,11 @@
 struct AppState;
 
 // What a grid's open file is, for the top grid (1) or the bottom grid (2):
-// its path, kind and open handle (AppState::Slots keeps them for the
-// program's readers; the slot code writes them), the card count of the rows
-// the grid shows and the deck's sideboard total. Opening a file works each
+// its path, kind, open handle and Cards table, what the grid's data control
+// was given, the card count of the rows the grid shows and the deck's
+// sideboard total. Everyone reads them through the const accessors; only the
+// code that opens, closes and refreshes a grid's file writes them
+// (GridFileOf, db/grid_slot_file.h). Opening a file works each
 // of them out once, on the one handle the slot holds; the sideboard total is
 // worked out again only when the rows change (a write, a refresh, a new
 // selection). The slot tells the window what to show by its signals, so no
@@ -21,14 +26,46 @@ struct AppState;
 class GridSlot : public QObject {
     Q_OBJECT
 public:
-    GridSlot(AppState& state, int grid);
+    // What the slot holds of its file (written through GridFileOf).
+    struct File {
+        // The file's path, "" when the grid shows none.
+        QString Path;
+        // Its kind (keeps its value when the slot empties).
+        DatabaseKind Kind{};
+        // The open database, and its table-type Cards recordset (PrimaryKey is
+        // its current index for every kind but Deck).
+        DatabasePtr Handle;
+        RecordsetPtr CardsTable;
+        // The last record change made in this run; null for none.
+        QDateTime LastUpdated;
+        // The card total of the count label.
+        int32_t Count = 0;
+        // The index of the grid column bound to Qty, -1 when none.
+        int QtyColumn = -1;
+        // What the grid's data control was given (database name and record source).
+        QString DataDatabaseName;
+        QString RecordSource;
+        // The kind's filter or sort order was refused, so the grid shows every
+        // row and the count counts every row.
+        bool SelectionUnfiltered = false;
+    };
+
+    explicit GridSlot(int grid);
 
     int Grid() const { return grid_; }
-    QString Path() const;
-    DatabaseKind Kind() const;
+    const QString& Path() const { return file_.Path; }
+    DatabaseKind Kind() const { return file_.Kind; }
+    // The handle kept, open or closed; null when none.
+    const DatabasePtr& Handle() const { return file_.Handle; }
     // The file's open handle; null when the grid shows no file.
     DatabasePtr Database() const;
-    int32_t Count() const;
+    const RecordsetPtr& CardsTable() const { return file_.CardsTable; }
+    const QDateTime& LastUpdated() const { return file_.LastUpdated; }
+    int32_t Count() const { return file_.Count; }
+    int QtyColumn() const { return file_.QtyColumn; }
+    const QString& DataDatabaseName() const { return file_.DataDatabaseName; }
+    const QString& RecordSource() const { return file_.RecordSource; }
+    bool SelectionUnfiltered() const { return file_.SelectionUnfiltered; }
 
     // The grid's caption (the text above the rows).
     void SetCaption(const QString& caption);
@@ -66,10 +103,11 @@ signals:
     void fileChanged(const QString& path);
 
 private:
+    friend struct GridSlotFiles;
     void workOutSideboard();
 
-    AppState& state_;
     const int grid_;
+    File file_;
     int32_t sideboard_ = 0;
     QString sideboardError_;
     QString countError_;
@@ -77,6 +115,7 @@ private:
 
 // The slot of grid 1 or 2 of the state (made on first use; held by the state).
 GridSlot& GridSlotOf(AppState& state, int grid);
+const GridSlot& GridSlotOf(const AppState& state, int grid);
 
 // The sum of Sideboard copies over the Cards rows of an open deck. Throws the
 // engine's error when it cannot be worked out.

@@ -98,7 +98,7 @@ struct Ours {
     {
         st.AppDir = f.appDir;
         st.Ui = &ui;
-        st.Slots.DBName[MasterDatabase] = f.master;
+        st.Slots.MasterPath = f.master;
         OpenSlotDatabase(st, MasterDatabase);
     }
     ~Ours()

@@ -119,7 +119,7 @@ struct Ours {
     {
         st.AppDir = f.appDir;
         st.Ui = &ui;
-        st.Slots.DBName[MasterDatabase] = f.master;
+        st.Slots.MasterPath = f.master;
         OpenSlotDatabase(st, MasterDatabase);
     }
     QString freshDeck(const Fixture& f)

@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/reference_databases.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -16,12 +17,12 @@ namespace {
 
 QString gridFile(const AppState& state, int g)
 {
-    return (g == 1 || g == 2) ? state.Slots.DBName[size_t(g)] : QString();
+    return (g == 1 || g == 2) ? GridSlotOf(state, g).Path() : QString();
 }
 
 bool gridIsDeck(const AppState& state, int g)
 {
-    return (g == 1 || g == 2) && state.Slots.DBKind[size_t(g)] == DatabaseKind::Deck;
+    return (g == 1 || g == 2) && GridSlotOf(state, g).Kind() == DatabaseKind::Deck;
 }
 
 // A Cards table opened read-only, in table order.
@@ -68,7 +69,7 @@ bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QSt
 QStringList CheckInventory(AppState& state, int grid)
 {
     QStringList lines{QStringLiteral("Inventory Check:")};
-    const QString inventoryPath = state.Slots.DBName[DefaultInventory];
+    const QString inventoryPath = state.Slots.DefaultInventoryPath;
     if (inventoryPath.isEmpty()) {
         lines.append(QStringLiteral("\tERROR: No Default Inventory Database defined."));
         return lines;
@@ -102,7 +103,7 @@ QStringList CheckLegality(AppState& state, int grid, int format, std::vector<Dec
         return {};
     }
     const LegalityFormatInfo& f = LegalityFormatOf(format);
-    const QString masterPath = state.Slots.DBName[MasterDatabase];
+    const QString masterPath = state.Slots.MasterPath;
     if (f.NeedsMaster && masterPath.isEmpty()) {
         ShowMessage(state, QStringLiteral("Cannot check because there is no Master DB loaded"), msgstyle::Information);
         return {};

@@ -11,6 +11,7 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/recordset.h"
@@ -57,10 +58,10 @@ struct MasterTable {
 MasterTable masterTable(AppState& st)
 {
     MasterTable m;
-    m.Table = st.Slots.DBTable[MasterDatabase];
+    m.Table = st.Slots.MasterTable;
     if (m.Table)
         return m;
-    m.Db = OpenDatabase(st.Slots.DBName[MasterDatabase], false, true);
+    m.Db = OpenDatabase(st.Slots.MasterPath, false, true);
     m.Table = m.Db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
     m.Table->SetIndex(QStringLiteral("PrimaryKey"));
     return m;
@@ -172,7 +173,7 @@ void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind
     const QString path = ChooseSaveFile(
         *state.Ui, Kind == DatabaseKind::Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
         QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed"),
-        state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid], state.Slots.DBName[MasterDatabase],
+        GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(), state.Slots.MasterPath,
         AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (path.isEmpty())
         return;
@@ -181,7 +182,7 @@ void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind
 
 int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path)
 {
-    if (SamePath(path, state.Slots.DBName[MasterDatabase])) {
+    if (SamePath(path, state.Slots.MasterPath)) {
         ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
         return -1;
     }
@@ -257,7 +258,7 @@ bool CopyInventory(AppState& state)
     const QString copy = SealedTempInventoryPath(state.AppDir);
     RemoveSealedTempInventory(state.AppDir);
     try {
-        DatabasePtr source = OpenDatabase(state.Slots.DBName[DefaultInventory], false, true);
+        DatabasePtr source = OpenDatabase(state.Slots.DefaultInventoryPath, false, true);
         RecordsetPtr from = source->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
         // Field by field by name: a column of someone else's in the middle of
         // the user's table does not move the values along.

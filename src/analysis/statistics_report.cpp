@@ -859,23 +859,23 @@ int16_t GetStats(AppState& state, int grid)
     if (grid != TopGrid && grid != BottomGrid)
         return 0;
     SlotState& s = state.Slots;
-    const QString path = s.DBName[size_t(grid)];
+    const QString path = GridSlotOf(s, grid).Path();
     if (path.isEmpty()) {
         ShowMessage(state, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
         return 0;
     }
-    const DatabaseKind kind = s.DBKind[size_t(grid)];
+    const DatabaseKind kind = GridSlotOf(s, grid).Kind();
     if (kind == DatabaseKind::Language)
         return 0;
 
     BusyCursor busy;
     try {
-        QString source = s.CardDataRecordSource[size_t(grid)].trimmed();
+        QString source = GridSlotOf(s, grid).RecordSource().trimmed();
         if (source.isEmpty())
             source = QStringLiteral("SELECT * FROM Cards");
         else if (!source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             source = QStringLiteral("SELECT * FROM [") + source + QStringLiteral("]");
-        const QString file = s.CardDataDatabaseName[size_t(grid)].isEmpty() ? path : s.CardDataDatabaseName[size_t(grid)];
+        const QString file = GridSlotOf(s, grid).DataDatabaseName().isEmpty() ? path : GridSlotOf(s, grid).DataDatabaseName();
 
         StatsOptions o;
         o.Kind = kind;

@@ -98,12 +98,12 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
 QString ActiveGridPath(const AppState& state)
 {
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    return state.Slots.DBName[g];
+    return SlotPath(state.Slots, g);
 }
 
 FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile)
 {
-    return BuildOpenFileRequest(title, anyFile, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
+    return BuildOpenFileRequest(title, anyFile, ActiveGridPath(state), state.Slots.MasterPath,
                                 AppFolderWithoutSlash(state.AppDir));
 }
 
@@ -111,7 +111,7 @@ FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, c
                                   const QString& defaultPath)
 {
     return BuildSaveFileRequest(title, filterDesc, defaultPath, ActiveGridPath(state),
-                                state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir));
+                                state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir));
 }
 
 QString FileChoice::PathOrThrow() const

@@ -130,7 +130,7 @@ std::vector<SettingKey> BuildTable()
         t.section = QString::fromLatin1(KindSectionName[kind]);
         if (kind == 3) {
             t.add("DBName(3)", "Database Name", SettingForm::Path, "master.mdb", DefaultInAppDir).State =
-                ST(st.Slots.DBName[3]);
+                ST(st.Slots.MasterPath);
             t.add("Settings.AllowEdits", "Allow Edits", SettingForm::YesNo, "False", OnOff).Record =
                 REC(s.AllowEdits);
         }
@@ -151,7 +151,7 @@ std::vector<SettingKey> BuildTable()
         }
         if (kind == 2)
             t.add("DBName(5)", "Default Inventory Database Name", SettingForm::Path, QString()).State =
-                ST(st.Slots.DBName[5]);
+                ST(st.Slots.DefaultInventoryPath);
         SettingKey& rh = t.integer(QStringLiteral("Settings.RowHeight(%1)").arg(kind), "Row Height", rowHeight[kind],
                                    REC(s.RowHeight[size_t(i)]));
         rh.Index = kind;
@@ -178,7 +178,7 @@ std::vector<SettingKey> BuildTable()
             SettingKey& k = t.add(QStringLiteral("DBName(%1)").arg(g), w + " Grid Database", SettingForm::Path,
                                   g == 2 ? QStringLiteral("master.mdb") : QString(),
                                   g == 2 ? DefaultInAppDir : None);
-            k.State = ST(st.Slots.DBName[size_t(i)]);
+            k.State = ST(SlotPath(st.Slots, i));
             withGrid(k);
         }
         {

@@ -9,6 +9,7 @@
 #include "cardview/picture_store.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
 
@@ -152,12 +153,12 @@ ViewCardData Builder::Run()
 {
     const SlotState& slotState = state_.Slots;
     // 1. Start.
-    if (slotState.DBName[MasterDatabase].isEmpty())
+    if (slotState.MasterPath.isEmpty())
         return {};
     // A grid card needs a file in the grid; a playtest or sealed-deck card
     // is looked up in the master list alone.
     const int grid = request_.FromGrid;
-    const bool gridFile = grid >= 0 && grid < int(slotState.DBName.size()) && !slotState.DBName[grid].isEmpty();
+    const bool gridFile = grid >= 0 && grid < int(slotState.DBName.size()) && !GridSlotOf(slotState, grid).Path().isEmpty();
     if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};
 
@@ -182,7 +183,7 @@ ViewCardData Builder::Run()
     } else {
         if (grid < 1 || grid > 2)
             return {};
-        kind = slotState.DBKind[grid];
+        kind = GridSlotOf(slotState, grid).Kind();
         row = state_.CardDataRecordset ? state_.CardDataRecordset(grid) : RecordsetPtr();
         if (!Step([&] { d_.Name = FieldText(Must(row), QStringLiteral("Name")); }))
             return {};
@@ -212,7 +213,7 @@ ViewCardData Builder::Run()
         d_.Edition = ViewCardEditionAlias(d_.Edition);
 
         // 5. Look-up.
-        const RecordsetPtr master = slotState.DBTable[MasterDatabase];
+        const RecordsetPtr master = slotState.MasterTable;
         if (!Step([&] { found = SeekMasterCard(Must(master), d_.Name, d_.Edition); }))
             return {};
 

@@ -64,7 +64,7 @@ void closeQuietly(DatabasePtr& db)
 bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
 {
     SlotState& s = state.Slots;
-    const QString path = s.DBName[static_cast<size_t>(Slot)];
+    const QString path = SlotPath(s, Slot);
     DatabasePtr& handle = s.DBHandle[static_cast<size_t>(Slot)];
     DatabaseKind kind = DatabaseKind::None;
     try {

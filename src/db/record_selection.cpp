@@ -7,6 +7,7 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "app/services.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
 #include "db/slot_database.h"
@@ -41,8 +42,8 @@ void emptySlot(AppState& state, int slot)
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
     s.DBName[at(slot)].clear();
-    s.CardDataRecordSource[at(slot)].clear();
-    s.CardDataDatabaseName[at(slot)].clear();
+    GridFileOf(s, slot).RecordSource.clear();
+    GridFileOf(s, slot).DataDatabaseName.clear();
     try {
         v.closeAndUnbind(slot);
     } catch (...) {
@@ -85,12 +86,12 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     if (Slot != 1 && Slot != 2)
         return false;
     SlotState& s = state.Slots;
-    const QString path = s.DBName[at(Slot)];
+    const QString path = SlotPath(s, Slot);
     if (path.isEmpty())
         return false;
     SlotView& v = SlotViewOf(state);
 
-    const DatabaseKind k = s.DBKind[at(Slot)];
+    const DatabaseKind k = GridSlotOf(s, Slot).Kind();
     const size_t ki = KindIndex(k);
     if (Condition.isEmpty())
         v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
@@ -107,9 +108,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
         checkSelection(state, Slot, sql);
         v.setRecordSource(Slot, sql);
-        s.CardDataRecordSource[at(Slot)] = sql;
+        GridFileOf(s, Slot).RecordSource = sql;
         v.refresh(Slot);
-        s.SelectionUnfiltered[at(Slot)] = false;
+        GridFileOf(s, Slot).SelectionUnfiltered = false;
         return true;
     } catch (const VbError& e) {
         refusal = e.description();
@@ -121,9 +122,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         try {
             checkSelection(state, Slot, stored);
             v.setRecordSource(Slot, stored);
-            s.CardDataRecordSource[at(Slot)] = stored;
+            GridFileOf(s, Slot).RecordSource = stored;
             v.refresh(Slot);
-            s.SelectionUnfiltered[at(Slot)] = false;
+            GridFileOf(s, Slot).SelectionUnfiltered = false;
             ShowMessage(state,
                         QStringLiteral("Error refreshing ") + path + CR + refusal + CR
                             + QStringLiteral("The search was not applied."),
@@ -143,9 +144,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     try {
         const QString plain = QStringLiteral("SELECT * FROM Cards ");
         v.setRecordSource(Slot, plain);
-        s.CardDataRecordSource[at(Slot)] = plain;
+        GridFileOf(s, Slot).RecordSource = plain;
         v.refresh(Slot);
-        s.SelectionUnfiltered[at(Slot)] = true;
+        GridFileOf(s, Slot).SelectionUnfiltered = true;
     } catch (const VbError& e) {
         ShowMessage(state,
                       QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
@@ -162,14 +163,14 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
         return false;
     SlotState& s = state.Slots;
     GridSlot& g = GridSlotOf(state, Slot);
-    s.GridCardCount[at(Slot)] = 0;
-    const QString path = s.DBName[at(Slot)];
+    GridFileOf(s, Slot).Count = 0;
+    const QString path = SlotPath(s, Slot);
     if (path.isEmpty())
         return false;
 
-    const DatabaseKind k = s.DBKind[at(Slot)];
+    const DatabaseKind k = GridSlotOf(s, Slot).Kind();
     const size_t ki = KindIndex(k);
-    const bool unfiltered = s.SelectionUnfiltered[at(Slot)];
+    const bool unfiltered = GridSlotOf(s, Slot).SelectionUnfiltered();
     const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
 
@@ -202,7 +203,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
         }
     }
 
-    s.GridCardCount[at(Slot)] = count;
+    GridFileOf(s, Slot).Count = count;
     if (!error.isEmpty()) {
         g.CountFailed(error);
         return false;
@@ -227,6 +228,6 @@ int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QStrin
 
 void AddRecentFile(AppState& state, const QString& Path)
 {
-    AddRecentFile(state.RecentFiles, Path, state.Slots.DBName[MasterDatabase]);
+    AddRecentFile(state.RecentFiles, Path, state.Slots.MasterPath);
     SlotViewOf(state).recentFilesChanged();
 }

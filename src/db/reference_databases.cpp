@@ -73,7 +73,7 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
 // Seeks the master row of a name and edition; null when there is none.
 RecordsetPtr seekMaster(AppState& state, const QString& name, const QString& edition)
 {
-    RecordsetPtr table = state.Slots.DBTable[MasterDatabase];
+    RecordsetPtr table = state.Slots.MasterTable;
     if (!table)
         return nullptr;
     table->Seek(QStringLiteral("="), name, edition);

@@ -8,6 +8,7 @@
 #include "db/database_upgrade.h"
 #include "app/services.h"
 #include "db/db_paths.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "db/grid_slot.h"
 #include "db/reference_databases.h"
@@ -149,8 +150,8 @@ void showGridRecords(AppState& state, int slot)
 void emptyGrid(AppState& state, int slot)
 {
     SlotState& s = state.Slots;
-    s.CardDataDatabaseName[at(slot)].clear();
-    s.CardDataRecordSource[at(slot)].clear();
+    GridFileOf(s, slot).DataDatabaseName.clear();
+    GridFileOf(s, slot).RecordSource.clear();
     GridSlot& g = GridSlotOf(state, slot);
     g.SetCaption(NoDatabaseCaption);
     g.FileReplaced();
@@ -188,7 +189,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
     const bool grid = IsGrid(Slot);
-    const QString path = s.DBName[at(Slot)];
+    const QString path = SlotPath(s, Slot);
 
     if (path.isEmpty()) {
         if (grid) {
@@ -241,13 +242,13 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
         if (grid) {
             try {
                 v.setDatabase(Slot, db);
-                s.CardDataDatabaseName[at(Slot)] = path;
+                GridFileOf(s, Slot).DataDatabaseName = path;
             } catch (const VbError& e) {
                 throw openError(path, e.description());
             }
             try {
                 v.setRecordSource(Slot, QStringLiteral("Cards"));
-                s.CardDataRecordSource[at(Slot)] = QStringLiteral("Cards");
+                GridFileOf(s, Slot).RecordSource = QStringLiteral("Cards");
             } catch (const VbError& e) {
                 throw OpenFailure{QStringLiteral("Error selecting records from ") + path + CR + e.description() + CR
                                   + QStringLiteral("Database will not be loaded")};
@@ -272,7 +273,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             return;
         }
 
-        s.DBKind[at(Slot)] = kind;
+        GridFileOf(s, Slot).Kind = kind;
         QString caption = KindCaptionPrefix(kind) + path;
         if (kind != DatabaseKind::Master) {
             // The caption names the file's title from its Info table.
@@ -310,7 +311,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             v.showActiveGrid(Slot);
         else
             state.ActiveGrid = Slot;
-        s.LastUpdated[at(Slot)] = QDateTime();
+        GridFileOf(s, Slot).LastUpdated = QDateTime();
         v.setBound(Slot);
     } catch (const OpenFailure& f) {
         if (!f.message.isEmpty())
@@ -318,7 +319,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
         s.DBName[at(Slot)].clear();
         CloseSlotHandlesOf(s, Slot);
         if (grid) {
-            s.LastUpdated[at(Slot)] = QDateTime();
+            GridFileOf(s, Slot).LastUpdated = QDateTime();
             try {
                 v.closeAndUnbind(Slot);
             } catch (...) {
@@ -365,18 +366,18 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
 
 void SelectGridRecords(AppState& state, int Slot)
 {
-    if (!IsGrid(Slot) || state.Slots.DBName[at(Slot)].isEmpty())
+    if (!IsGrid(Slot) || SlotPath(state.Slots, Slot).isEmpty())
         return;
     SlotView& v = SlotViewOf(state);
     v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
-    if (state.Slots.DBKind[at(Slot)] == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
+    if (GridSlotOf(state, Slot).Kind() == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
         // The deck shows all its rows, in stored order: it is counted so.
-        state.Slots.SelectionUnfiltered[at(Slot)] = true;
+        GridFileOf(state, Slot).SelectionUnfiltered = true;
         try {
             v.refresh(Slot);
         } catch (const VbError& e) {
             ShowMessage(state,
-                          QStringLiteral("Error refreshing ") + state.Slots.DBName[at(Slot)] + CR + e.description(),
+                          QStringLiteral("Error refreshing ") + SlotPath(state.Slots, Slot) + CR + e.description(),
                           msgstyle::Critical);
         }
     } else {
@@ -401,7 +402,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     }
 
     BusyCursor busy;
-    const QString oldPath = s.DBName[at(Slot)];
+    const QString oldPath = SlotPath(s, Slot);
     s.DBName[at(Slot)] = Path;
 
     if (IsOn(state.Settings.AutoBackup)) {
@@ -417,13 +418,13 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     openSlot(state, Slot, std::move(db), kind);
 
     const bool grid = IsGrid(Slot);
-    const bool opened = grid ? !s.CardDataDatabaseName[at(Slot)].isEmpty() : !s.DBName[at(Slot)].isEmpty();
+    const bool opened = grid ? !GridSlotOf(s, Slot).DataDatabaseName().isEmpty() : !SlotPath(s, Slot).isEmpty();
     if (!opened) {
         s.DBName[at(Slot)] = oldPath;
         if (!oldPath.isEmpty()) {
             OpenSlotDatabase(state, Slot);
             // The previous file comes back with its records shown and counted.
-            if (grid && !s.CardDataDatabaseName[at(Slot)].isEmpty())
+            if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
                 showGridRecords(state, Slot);
         }
         return;
@@ -441,18 +442,18 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
     int16_t flags = 0;
     try {
         for (int slot : {1, 2}) {
-            if (!s.DBName[at(slot)].isEmpty() && SamePath(s.DBName[at(slot)], Path)) {
+            if (!SlotPath(s, slot).isEmpty() && SamePath(SlotPath(s, slot), Path)) {
                 v.closeAndUnbind(slot);
                 // The file's change time is stored while its handle is open.
                 SaveLastUpdated(state, slot);
-                s.LastUpdated[at(slot)] = QDateTime();
+                GridFileOf(s, slot).LastUpdated = QDateTime();
                 CloseSlotHandlesOf(s, slot);
                 s.DBName[at(slot)].clear();
                 emptyGrid(state, slot);
                 flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
             }
         }
-        if (!s.DBName[MasterDatabase].isEmpty() && SamePath(s.DBName[MasterDatabase], Path)) {
+        if (!s.MasterPath.isEmpty() && SamePath(s.MasterPath, Path)) {
             CloseSlotHandlesOf(s, MasterDatabase);
             flags = static_cast<int16_t>(flags + MasterOpen);
         }
@@ -490,7 +491,7 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
 void StampLastUpdated(AppState& state, int Slot)
 {
     if (IsGrid(Slot))
-        state.Slots.LastUpdated[at(Slot)] = QDateTime::currentDateTime();
+        GridFileOf(state, Slot).LastUpdated = QDateTime::currentDateTime();
 }
 
 void SaveLastUpdated(AppState& state, int Slot)
@@ -498,7 +499,7 @@ void SaveLastUpdated(AppState& state, int Slot)
     if (!IsGrid(Slot))
         return;
     SlotState& s = state.Slots;
-    if (s.LastUpdated[at(Slot)].isNull() || s.DBKind[at(Slot)] == DatabaseKind::Master || !s.DBHandle[at(Slot)])
+    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master || !s.DBHandle[at(Slot)])
         return;
     try {
         RecordsetPtr info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
@@ -508,7 +509,7 @@ void SaveLastUpdated(AppState& state, int Slot)
         } else {
             info->AddNew();
         }
-        info->SetValue(QStringLiteral("DBLastUpdated"), s.LastUpdated[at(Slot)]);
+        info->SetValue(QStringLiteral("DBLastUpdated"), GridSlotOf(s, Slot).LastUpdated());
         info->Update();
         info->Close();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -173,7 +174,7 @@ void CombineDuplicates(AppState& state)
         return;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString path = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to combine duplicate card rows"), 0,
-                                        state.Slots.DBName[g], state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                        GridSlotOf(state, g).Path(), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (path.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, path);

@@ -31,7 +31,7 @@ namespace {
 
 QString chooseDatabase(AppState& state, const QString& title)
 {
-    return ChooseOpenFile(*state.Ui, title, 0, ActiveGridPath(state), state.Slots.DBName[3],
+    return ChooseOpenFile(*state.Ui, title, 0, ActiveGridPath(state), state.Slots.MasterPath,
                           AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
 }
 
@@ -200,7 +200,7 @@ void CopyDatabase(AppState& state)
         return;
     const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to copy/append to"),
                                           QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
-                                          state.Slots.DBName[3], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                          state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     if (source.compare(target, Qt::CaseInsensitive) == 0 || SamePath(source, target)) {

@@ -37,7 +37,7 @@ bool ProgressTicker::Tick(const QString& text, bool force)
 void RefreshGridsShowing(AppState& state, const QString& path)
 {
     for (int slot : {1, 2}) {
-        const QString& shown = state.Slots.DBName[slot];
+        const QString& shown = SlotPath(state.Slots, slot);
         if (!shown.isEmpty() && (SamePath(shown, path) || shown.compare(path, Qt::CaseInsensitive) == 0))
             SelectRecords(state, slot, QString());
     }

@@ -8,6 +8,7 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/reference_databases.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
@@ -53,7 +54,7 @@ QString problemsReport(const QStringList& problems)
 RulingsCardLookup MasterListLookup(AppState& state)
 {
     return [&state](const QString& name) {
-        const RecordsetPtr& table = state.Slots.DBTable[3];
+        const RecordsetPtr& table = state.Slots.MasterTable;
         if (!table)
             return false;
         table->Seek(QStringLiteral(">="), QVariant(name));
@@ -109,7 +110,7 @@ void UpdateRulings(AppState& state)
 {
     if (!state.Ui)
         return;
-    if (state.Slots.DBName[3].isEmpty()) {
+    if (state.Slots.MasterPath.isEmpty()) {
         ShowMessage(state,
                     QStringLiteral("There is no Master Database defined.") + CR +
                         QStringLiteral("You must load a Master Database first."),
@@ -118,7 +119,7 @@ void UpdateRulings(AppState& state)
     }
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose Brenvolo's complete Card Rulings text file"),
-                                          -1, state.Slots.DBName[g], state.Slots.DBName[3],
+                                          -1, GridSlotOf(state, g).Path(), state.Slots.MasterPath,
                                           AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (source.isEmpty())
         return;

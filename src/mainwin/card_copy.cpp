@@ -118,9 +118,9 @@ MasterMatch seekMaster(const CopyRun& run, const CardKey& card)
 {
     const SlotState& s = run.st.Slots;
     MasterMatch m;
-    if (s.DBName[MasterDatabase].isEmpty())
+    if (s.MasterPath.isEmpty())
         return m;
-    m.Row = s.DBTable[MasterDatabase];
+    m.Row = s.MasterTable;
     m.Missing = true;
     if (m.Row) {
         m.Row->Seek(QStringLiteral(">="), QVariant(card.Name), QVariant(card.Edition));

@@ -206,8 +206,8 @@ void SetupModel::Load(const AppState& state)
     EditionSymbols = IsOn(Record.ProxyEditionSymbols);
 
     // Database page
-    stateDBName_ = {QString(), state.Slots.DBName[1], state.Slots.DBName[2], state.Slots.DBName[3],
-                    state.Slots.DBName[5]};
+    stateDBName_ = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(), state.Slots.MasterPath,
+                    state.Slots.DefaultInventoryPath};
     SetupDBName = stateDBName_;
 
     // Statistics page
@@ -660,7 +660,7 @@ void SetupModel::Apply(AppState& state, const SetupEffects& effects)
     state.Settings.TradeListBuySell = SetupTradeListBuySell;
 
     // 9. Default inventory, without a check.
-    state.Slots.DBName[5] = SetupDBName[4];
+    state.Slots.DefaultInventoryPath = SetupDBName[4];
     if (effects.TradeListItemChanged)
         effects.TradeListItemChanged();
 
@@ -712,8 +712,8 @@ void SetupModel::ApplyUserEditions(AppState& state) const
 
 void SetupModel::ApplyDatabaseSlots(AppState& state) const
 {
-    const std::array<QString, 4> current = {QString(), state.Slots.DBName[1], state.Slots.DBName[2],
-                                            state.Slots.DBName[3]};
+    const std::array<QString, 4> current = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(),
+                                            state.Slots.MasterPath};
     const std::array<QString, 4> boxes = {QString(), SetupDBName[1], SetupDBName[2], SetupDBName[3]};
     const SlotPlan plan = PlanDatabaseSlots(current, boxes, [](const QString& p) { return FileExists(p); });
     bool loadingShown = false;

@@ -112,7 +112,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     if (tab >= 0)
         entry = entry.left(tab);
 
-    RecordsetPtr master = state_.Slots.DBTable[MasterDatabase];
+    RecordsetPtr master = state_.Slots.MasterTable;
     const PlaytestCardValues found = LookUpPlaytestCard(master.get(), entry, edition);
 
     CardObject& c = Card(slot);

@@ -5,6 +5,7 @@
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/value_text.h"
 #include "platform/dao/workspace.h"
@@ -40,12 +41,12 @@ std::optional<QString> InfoRowField(const QString& path, const QString& field)
 
 QString CardListPrintTitle(AppState& state, int grid)
 {
-    const DatabaseKind kind = state.Slots.DBKind[size_t(grid)];
+    const DatabaseKind kind = GridSlotOf(state, grid).Kind();
     if (kind == DatabaseKind::Language)
         return QStringLiteral("Quorvane Language MtG Card List");
     if (kind == DatabaseKind::Master)
         return QStringLiteral("Quorvane Master MtG Card List");
-    const QString path = state.Slots.DBName[size_t(grid)];
+    const QString path = GridSlotOf(state, grid).Path();
     const std::optional<QString> stored = InfoRowField(path, QStringLiteral("Title"));
     QString title;
     if (!stored) {
@@ -63,12 +64,12 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
     if (GridIndex != TopGrid && GridIndex != BottomGrid)
         return;
     SlotState& s = state.Slots;
-    if (s.DBName[size_t(GridIndex)].isEmpty()) {
+    if (GridSlotOf(s, GridIndex).Path().isEmpty()) {
         ShowMessage(state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     try {
-        const DatabaseKind kind = s.DBKind[size_t(GridIndex)];
+        const DatabaseKind kind = GridSlotOf(s, GridIndex).Kind();
 
         PrinterDialogRequest request;
         switch (kind) {
@@ -79,7 +80,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         default: break;
         }
         // A PDF of the list takes the card list's own name (its file's name).
-        request.DocumentName = QFileInfo(s.DBName[size_t(GridIndex)]).completeBaseName();
+        request.DocumentName = QFileInfo(GridSlotOf(s, GridIndex).Path()).completeBaseName();
         request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(GridIndex) > 1;
         const std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
         if (!answer)
@@ -89,8 +90,8 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         QString filePath;
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("cardlist.txt"), s.DBName[size_t(GridIndex)],
-                                      s.DBName[MasterDatabase], state.AppDir).PathOrThrow();
+                                      QStringLiteral("cardlist.txt"), GridSlotOf(s, GridIndex).Path(),
+                                      s.MasterPath, state.AppDir).PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

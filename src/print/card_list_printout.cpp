@@ -1,5 +1,6 @@
 #include "print/card_list_printout.h"
 
+#include "db/grid_slot.h"
 #include "platform/dao/value_text.h"
 #include "print/card_list_print_command.h"
 #include "analysis/statistics_report.h"
@@ -477,15 +478,15 @@ bool CardListPrintout::readSource()
     const SlotState& s = st_.Slots;
     if (grid_ != TopGrid && grid_ != BottomGrid)
         return false;
-    path_ = s.DBName[size_t(grid_)];
+    path_ = GridSlotOf(s, grid_).Path();
     if (path_.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return false;
     }
-    kind_ = s.DBKind[size_t(grid_)];
-    if (!s.CardDataDatabaseName[size_t(grid_)].isEmpty())
-        path_ = s.CardDataDatabaseName[size_t(grid_)];
-    source_ = s.CardDataRecordSource[size_t(grid_)].trimmed();
+    kind_ = GridSlotOf(s, grid_).Kind();
+    if (!GridSlotOf(s, grid_).DataDatabaseName().isEmpty())
+        path_ = GridSlotOf(s, grid_).DataDatabaseName();
+    source_ = GridSlotOf(s, grid_).RecordSource().trimmed();
     if (source_.isEmpty())
         source_ = QStringLiteral("SELECT * FROM Cards");
     else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))

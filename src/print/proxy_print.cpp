@@ -6,6 +6,7 @@
 #include "db/busy_cursor.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/value_text.h"
 #include "platform/print/printer.h"
@@ -198,7 +199,7 @@ void ProxyRun::printEntry(int k)
     if (entry.Name.isEmpty())
         return;
 
-    Recordset* master = st_.Slots.DBTable[MasterDatabase].get();
+    Recordset* master = st_.Slots.MasterTable.get();
     if (!master)
         throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     master->SetIndex(QStringLiteral("PrimaryKey"));
@@ -220,7 +221,7 @@ void ProxyRun::printEntry(int k)
     card.Flavor = fieldText(*master, "Flavor");
     card.Edition = entry.Edition;
     card.Rarity = entry.Rarity;
-    const DatabaseKind kind = st_.Slots.DBKind[size_t(req_.Grid == 2 ? 2 : 1)];
+    const DatabaseKind kind = GridSlotOf(st_, req_.Grid == 2 ? 2 : 1).Kind();
     if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         card.LangName = languageName(req_.GridRows.get(), card.Name, card.Edition);
     card.TypeLine = ExpandCardType(card.RawType);
@@ -269,12 +270,12 @@ bool ProxyRun::Run()
 {
     BusyCursor busy;
     trace(QStringLiteral("PrintProxy"));
-    if (st_.Slots.DBName[MasterDatabase].isEmpty()) {
+    if (st_.Slots.MasterPath.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No Master Database defined"), msgstyle::Exclamation);
         return false;
     }
     const int grid = req_.Grid == 2 ? 2 : 1;
-    if (st_.Slots.DBName[size_t(grid)].isEmpty()) {
+    if (GridSlotOf(st_, grid).Path().isEmpty()) {
         ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
         return false;
     }

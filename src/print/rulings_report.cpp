@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "app/slot_state.h"
+#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
@@ -273,9 +274,9 @@ void PrintRulings(AppState& state)
     std::optional<PrinterDialogAnswer> answer;
     try {
         const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-        const QString active = state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid];
+        const QString active = GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path();
         source = ChooseOpenFile(*state.Ui, QStringLiteral("Print Rulings for which database"), 0, active,
-                                state.Slots.DBName[MasterDatabase], appFolder).PathOrThrow();
+                                state.Slots.MasterPath, appFolder).PathOrThrow();
         if (source.isEmpty())
             return;
         PrinterDialogRequest request;
@@ -286,7 +287,7 @@ void PrintRulings(AppState& state)
             return;
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("rulings.txt"), active, state.Slots.DBName[MasterDatabase],
+                                      QStringLiteral("rulings.txt"), active, state.Slots.MasterPath,
                                       appFolder).PathOrThrow();
             if (filePath.isEmpty())
                 return;

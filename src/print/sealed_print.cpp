@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "app/slot_state.h"
+#include "db/grid_slot.h"
 #include "platform/print/printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
@@ -143,8 +144,8 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
             if (answer->PrintToFile) {
                 OutputPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
                                             QStringLiteral("sealed.txt"),
-                                            state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                            state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                            GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                            state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
                 if (OutputPath.isEmpty())
                     return;
             } else {

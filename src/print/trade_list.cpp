@@ -5,6 +5,7 @@
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/slot_state.h"
+#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
@@ -327,7 +328,7 @@ void TradeListReport::Run()
         p_->SetOrientation(Printer::PageOrientation::Portrait);
     if (device_)
         scaleColumns();
-    const QString inventory = st_.Slots.DBName[DefaultInventory];
+    const QString inventory = st_.Slots.DefaultInventoryPath;
     if (inventory.isEmpty()) {
         ShowMessage(st_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
@@ -436,8 +437,8 @@ void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
         QString filePath;
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("tradelst.txt"), state.Slots.DBName[state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                      state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                      QStringLiteral("tradelst.txt"), GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                      state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

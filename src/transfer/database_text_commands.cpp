@@ -238,7 +238,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
     if (!state.Ui)
         return;
     const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
-                                          ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
+                                          ActiveGridPath(state), state.Slots.MasterPath,
                                           AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (source.isEmpty())
         return;
@@ -250,7 +250,7 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, ActiveGridPath(state), state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                       suggestion, ActiveGridPath(state), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, source);
@@ -486,7 +486,7 @@ void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
     if (!state.Ui || Kind < DatabaseKind::Deck || Kind > DatabaseKind::Language)
         return;
     const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
-                                            -1, ActiveGridPath(state), state.Slots.DBName[MasterDatabase],
+                                            -1, ActiveGridPath(state), state.Slots.MasterPath,
                                             AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (textPath.isEmpty())
         return;
@@ -515,7 +515,7 @@ void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
     const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[KindIndex(Kind)]),
                                           QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
-                                          state.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                          state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
     if (target.isEmpty())
         return;
     ImportTextFile(state, Kind, textPath, target);

@@ -210,7 +210,7 @@ void DeckImport::take(Recordset& cards, const DeckListLine& line)
 Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
-    if (samePath(TargetPath, s.DBName[MasterDatabase]))
+    if (samePath(TargetPath, s.MasterPath))
         return Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
     const bool existed = FileExists(TargetPath);
     if (existed) {
@@ -218,7 +218,7 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
         if (!takes.Done())
             return takes;
     }
-    RecordsetPtr master = s.DBTable[MasterDatabase];
+    RecordsetPtr master = s.MasterTable;
     if (!master)
         return Outcome::RefusedBecause(QStringLiteral("Import Error") + QLatin1Char('\r') +
                                            QStringLiteral("There is no Master Database open to look the cards up in."),

@@ -134,7 +134,7 @@ QString EditionLoadLanguageName(AppState& state, const QString& cardName)
 
 int LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath)
 {
-    const QString masterPath = state.Slots.DBName[MasterDatabase];
+    const QString masterPath = state.Slots.MasterPath;
     int count = 0;
     bool cancelled = false;
     QString error;

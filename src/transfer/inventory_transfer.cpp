@@ -315,7 +315,7 @@ class FinalPass {
 public:
     FinalPass(AppState& state, bool exporting, QString deckPath, bool addMissing, TransferOutcome& out)
         : state_(state), exporting_(exporting), deckPath_(std::move(deckPath)), addMissing_(addMissing), out_(out),
-          master_(state.Slots.DBName[MasterDatabase])
+          master_(state.Slots.MasterPath)
     {
     }
 

@@ -349,7 +349,7 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
         return r;
     ReopenDatabases(state, 0, -1, db.Path);
     for (int slot : {1, 2})
-        if (state.Slots.DBName[slot].compare(db.Path, Qt::CaseInsensitive) == 0)
+        if (SlotPath(state.Slots, slot).compare(db.Path, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);
     return r;
 }

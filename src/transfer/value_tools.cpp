@@ -169,7 +169,7 @@ RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QSt
 
 RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
 {
-    const QString master = state.Slots.DBName[MasterDatabase];
+    const QString master = state.Slots.MasterPath;
     if (master.isEmpty())
         return {-1, Outcome::RefusedBecause(QStringLiteral("There is no Master Database defined.") + CR +
                                                 QStringLiteral("You must load a Master Database first."),

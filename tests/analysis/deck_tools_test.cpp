@@ -87,7 +87,7 @@ TEST(InventoryCheck, NeedsFromBuyAndUsedColumns)
         .Row({{"Name", "Odd [x]*"}, {"Edition", "AL"}, {"Qty", 1}})
         .Row({{"Name", "Odd Xx"}, {"Edition", "AL"}, {"Qty", 9}})
         .Build();
-    env.State.Slots.DBName[DefaultInventory] = inv;
+    env.State.Slots.DefaultInventoryPath = inv;
     env.load(DatabaseKind::Deck, {deckRow(2, "Shock", "R", "Instant", "R"), deckRow(1, "Shock", "R", "Instant", "R", {{"Edition", "AL"}}),
                     deckRow(3, "Bolt", "R", "Instant", "R"), deckRow(2, "Odd [x]*", "R", "Instant", "R")});
     EXPECT_EQ(CheckInventory(env.State, env.Grid),
@@ -98,7 +98,7 @@ TEST(InventoryCheck, NeedsFromBuyAndUsedColumns)
     env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant", "R")}, 1, "deck2.mdb");
     EXPECT_EQ(CheckInventory(env.State, env.Grid).last(), "\tAll cards are in your inventory");
 
-    env.State.Slots.DBName[DefaultInventory].clear();
+    env.State.Slots.DefaultInventoryPath.clear();
     EXPECT_EQ(CheckInventory(env.State, env.Grid),
               (QStringList{"Inventory Check:", "\tERROR: No Default Inventory Database defined."}));
 }

@@ -1,5 +1,6 @@
 #include "analysis/deck_checks.h"
 #include "analysis/mana_curve.h"
+#include "db/grid_slot_file.h"
 #include "stats_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(ManaCurve, CountsTheMainDeck)
                            QString(15, ' ') + "2 mana\t 0", QString(15, ' ') + "3 mana\t" + QString(14, QChar(127)) + " 7",
                            QString(15, ' ') + "4 mana\t 0", QString(15, ' ') + "5 mana\t 0", QString(15, ' ') + "6 mana\t 0",
                            QString(15, ' ') + "7+ mana\t" + bar + " 2"}));
-    env.State.Slots.DBName[1] = env.file("missing.mdb");
+    GridFileOf(env.State, 1).Path = env.file("missing.mdb");
     const QStringList failed = ManaCurveText(env.State, env.Grid);
     ASSERT_EQ(failed.size(), 2);
     EXPECT_TRUE(failed[1].startsWith("\tERROR: "));

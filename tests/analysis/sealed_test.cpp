@@ -287,7 +287,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
                                      {{"Name", "Forest (2)"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "Lnd"},
                                       {"Type", "Land"}, {"Artist", "Someone"}}},
                                     "master.mdb");
-    env.State.Slots.DBName[MasterDatabase] = master;
+    env.State.Slots.MasterPath = master;
     const QStringList pool{"R\tShock\tC\tICE", "Lnd\tForest (2)\tL\tICE", NoMoreCards, "", "R\tShock\tC\tIC",
                            "Gld\tUnknown Card\tR\tICE"};
     const QString deck = env.file("pool.mdb");
@@ -324,7 +324,7 @@ TEST(SealedSave, RefusalsAndRollback)
                                     {{{"Name", "Shock"}, {"Edition", "XX"}, {"Color", "R"}},
                                      {{"Name", "A Name Of Some Length"}, {"Edition", "XX"}, {"Color", "R"}}},
                                     "master.mdb");
-    env.State.Slots.DBName[MasterDatabase] = master;
+    env.State.Slots.MasterPath = master;
     const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
 
     // The master under another spelling of its path.
@@ -403,7 +403,7 @@ TEST(SealedSave, CopyInventory)
                                  {{{"Name", "Shock"}, {"Edition", "XX"}, {"Qty", 3}, {"Note", "kept"}},
                                   {{"Name", "Zap"}, {"Edition", "YYY"}, {"Qty", 0}}},
                                  "inv.mdb");
-    env.State.Slots.DBName[DefaultInventory] = inv;
+    env.State.Slots.DefaultInventoryPath = inv;
     const QString copy = SealedTempInventoryPath(env.State.AppDir);
     EXPECT_EQ(copy, env.State.AppDir + "__$$Temp.MDB");
     qvtest::writeFile(copy, "stale");
@@ -413,7 +413,7 @@ TEST(SealedSave, CopyInventory)
     EXPECT_EQ(env.value(copy, "SELECT Note FROM Cards WHERE Name = 'Shock'").toString(), "kept");
     EXPECT_EQ(env.value(copy, "SELECT Edition FROM Cards WHERE Name = 'Zap'").toString(), "YYY");
 
-    env.State.Slots.DBName[DefaultInventory] = env.make(DatabaseKind::Inventory, {}, "empty.mdb");
+    env.State.Slots.DefaultInventoryPath = env.make(DatabaseKind::Inventory, {}, "empty.mdb");
     ASSERT_TRUE(CopyInventory(env.State));
     EXPECT_EQ(env.value(copy, "SELECT Count(*) FROM Cards").toInt(), 0);
 
@@ -427,14 +427,14 @@ TEST(SealedSave, CopyInventory)
                          "CREATE INDEX PrimaryKey ON Cards (Name, Edition);"
                          "INSERT INTO Cards (Qty, Name, Bought, Value, Edition, Note, PrintFormat) "
                          "VALUES (2, 'Shock', '2024-05-01', 0.5, 'XX', 'traded', 'NF');");
-    env.State.Slots.DBName[DefaultInventory] = other;
+    env.State.Slots.DefaultInventoryPath = other;
     ASSERT_TRUE(CopyInventory(env.State));
     EXPECT_EQ(env.value(copy, "SELECT Name || '|' || Qty || '|' || Value || '|' || Edition || '|' || Note || '|' || "
                               "PrintFormat || '|' || coalesce(Rarity, '-') FROM Cards").toString(),
               "Shock|2|0.5|XX|traded|NF|-");
 
     // A default inventory that cannot be read: the message, no copy left.
-    env.State.Slots.DBName[DefaultInventory] = env.file("missing.mdb");
+    env.State.Slots.DefaultInventoryPath = env.file("missing.mdb");
     EXPECT_FALSE(CopyInventory(env.State));
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Copy Error "));

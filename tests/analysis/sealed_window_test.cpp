@@ -4,6 +4,7 @@
 #include "app/first_start.h"
 #include "app/random_source.h"
 #include "cardview/ui/view_card_form.h"
+#include "db/grid_slot.h"
 #include "mainwin/mainwin_fixture.h"
 
 #include <QAction>
@@ -138,7 +139,7 @@ TEST(SealedDeckWindow, GenerateViewAndSaveFromTheMenu)
               lines.mid(0, 17).filter(QRegularExpression("\t" + name + "\t")).size());
     EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
     // The saved file is shown in a grid.
-    EXPECT_TRUE(t.env.st.Slots.DBName[1] == deck || t.env.st.Slots.DBName[2] == deck);
+    EXPECT_TRUE(GridSlotOf(t.env.st, 1).Path() == deck || GridSlotOf(t.env.st, 2).Path() == deck);
     t.env.ui.SaveFileAnswers.push_back(deck);
     t.click(form, "SaveDeck0");
     EXPECT_EQ(t.rows(deck), 2 * cards);
@@ -182,7 +183,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
         {"C Card 0", "C", 1}, {"C Card 1", "C", 0}, {"R Card 0", "R", 2}};
     for (const auto& [n, rarity, q] : invRows)
         inv.Row({{"Name", n}, {"Rarity", rarity}, {"Qty", q}});
-    t.env.st.Slots.DBName[DefaultInventory] = inv.Build();
+    t.env.st.Slots.DefaultInventoryPath = inv.Build();
     form = t.open();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->InvCheck()->isEnabled());
@@ -190,7 +191,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
     EXPECT_TRUE(form->UsingInventory());
     EXPECT_TRUE(QFile::exists(copy));
     ASSERT_EQ(t.env.ui.Messages.size(), 1u) << t.env.ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Now using " + t.env.st.Slots.DBName[DefaultInventory] + " to generate packs");
+    EXPECT_EQ(t.env.ui.Messages[0].Prompt, "Now using " + t.env.st.Slots.DefaultInventoryPath + " to generate packs");
     t.click(form, "BuyCardsBtn");
     const QStringList lines = form->Lines();
     EXPECT_EQ(lines.filter("C Card 0").size(), 1);
@@ -198,7 +199,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
     EXPECT_EQ(lines.filter("R Card 0").size(), 1);
     EXPECT_EQ(mwtest::stored(copy, "SELECT Qty FROM Cards WHERE Name = 'C Card 0'").toInt(), 0);
     // The default inventory itself is untouched.
-    EXPECT_EQ(mwtest::stored(t.env.st.Slots.DBName[DefaultInventory], "SELECT Qty FROM Cards WHERE Name = 'C Card 0'")
+    EXPECT_EQ(mwtest::stored(t.env.st.Slots.DefaultInventoryPath, "SELECT Qty FROM Cards WHERE Name = 'C Card 0'")
                   .toInt(),
               1);
     // The close box removes the copy too.
@@ -208,7 +209,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
 
     // Without a master list the window does not open.
     t.env.ui.Messages.clear();
-    t.env.st.Slots.DBName[MasterDatabase].clear();
+    t.env.st.Slots.MasterPath.clear();
     EXPECT_EQ(t.open(), nullptr);
     ASSERT_EQ(t.env.ui.Messages.size(), 1u);
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");

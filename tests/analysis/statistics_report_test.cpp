@@ -1,6 +1,7 @@
 #include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
 #include "db/grid_slot.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "stats_fixture.h"
 
@@ -70,7 +71,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
     EXPECT_EQ(p.rtbedition, header + " 60 Fourth Edition \\par }");
     EXPECT_EQ(p.rtbcc, header + "\\cf0 0.44 Red \\par\\cf0 0.56 Green \\par\\cf0 1.50 Colorless \\par\\cf0 (2.50 Mana)  }");
     // The card-count label is refreshed with the deck's copies.
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 60);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 60);
     EXPECT_EQ(env.View.G[1].CountShown, 1);
 }
 
@@ -94,7 +95,7 @@ TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
     EXPECT_EQ(r[5].second, " 9 Pts.  ( 3 Pts. in Sideboard)"); // 3 x 3; 1 x 3
     EXPECT_EQ(r[6].second, " 2.00 Black,  (2.00 Mana)");
     EXPECT_EQ(r[8].second, " 5 Fourth Edition");
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 6); // every copy of every row
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6); // every copy of every row
 }
 
 TEST(GetStats, RarityFinishPointsAndCostRules)
@@ -237,17 +238,17 @@ TEST(GetStats, MasterCountsEachRowOnceAndReportsNoDeckRows)
     EXPECT_EQ(r[0].second, " 2 Cards");
     EXPECT_EQ(r[4].second, " 22.5");
     EXPECT_EQ(r[5], (std::pair<QString, QString>{"Cards by Edition", " 1 Beta\t1 Alpha"}));
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 2);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 2);
 }
 
 TEST(GetStats, CoversTheGridSelectionOnly)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
-    env.State.Slots.CardDataRecordSource[1] = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
+    GridFileOf(env.State, 1).RecordSource = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
     const int last = GetStats(env.State, env.Grid);
     EXPECT_EQ(env.rows(last)[0].second, " 16 Cards");
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 16);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 16);
 }
 
 TEST(GetStats, RefusalsAndErrors)
@@ -270,7 +271,7 @@ TEST(GetStats, RefusalsAndErrors)
     EXPECT_EQ(GetStats(env.State, env.Grid), 8);
     EXPECT_EQ(env.prompts().size(), 1);
     // A refused record source: reported once; the rows stay.
-    env.State.Slots.CardDataRecordSource[1] = QStringLiteral("DELETE FROM Cards");
+    GridFileOf(env.State, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
     EXPECT_EQ(GetStats(env.State, env.Grid), 0);
     ASSERT_EQ(env.prompts().size(), 2);
     EXPECT_TRUE(env.prompts()[1].startsWith("Get Stats Error\r"));

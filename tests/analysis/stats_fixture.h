@@ -3,6 +3,7 @@
 #include "analysis/statistics_report.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
+#include "db/grid_slot_file.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -67,10 +68,10 @@ struct StatsEnv : DbTestEnv {
         rs->Close();
         db->CommitTrans();
         db->Close();
-        State.Slots.DBName[size_t(grid)] = path;
-        State.Slots.DBKind[size_t(grid)] = kind;
-        State.Slots.CardDataDatabaseName[size_t(grid)] = path;
-        State.Slots.CardDataRecordSource[size_t(grid)] = QStringLiteral("SELECT * FROM Cards ");
+        GridFileOf(State, grid).Path = path;
+        GridFileOf(State, grid).Kind = kind;
+        GridFileOf(State, grid).DataDatabaseName = path;
+        GridFileOf(State, grid).RecordSource = QStringLiteral("SELECT * FROM Cards ");
         Grid = grid;
         return path;
     }

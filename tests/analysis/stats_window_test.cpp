@@ -4,6 +4,7 @@
 #include "analysis/ui/stats_form.h"
 #include "app/database_kinds.h"
 #include "app/random_source.h"
+#include "db/grid_slot.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
@@ -111,7 +112,7 @@ struct Sample {
         std::vector<mwtest::Row> have;
         for (int i = 0; i < 15; ++i)
             have.push_back({QStringLiteral("Card %1").arg(i), "4E", 2});
-        st.Slots.DBName[DefaultInventory] = mwtest::makeInventory(st, env.file("inv.mdb"), have);
+        st.Slots.DefaultInventoryPath = mwtest::makeInventory(st, env.file("inv.mdb"), have);
         w->load(3, env.file("master.mdb"));
         w->load(1, deck);
         st.Random = std::make_shared<ReversingRandom>(59);
@@ -363,7 +364,7 @@ TEST(StatsWindow, DrawProbabilityMenu)
 TEST(StatsWindow, InventoryToolsDisabledAndFullList)
 {
     Sample s;
-    s.w->load(2, s.env.st.Slots.DBName[DefaultInventory]);
+    s.w->load(2, s.env.st.Slots.DefaultInventoryPath);
     clickToolbarButton(*s.w->main, 2, "Statistics");
     StatsForm* inv = OpenStatsForm(*s.w->main);
     ASSERT_NE(inv, nullptr);
@@ -421,7 +422,7 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     clickToolbarButton(*w.main, 1, "Statistics");
     StatsForm* form = OpenStatsForm(*w.main);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(env.st.Slots.GridCardCount[1], rows);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), rows);
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     form->close();
     QApplication::processEvents();

@@ -36,7 +36,7 @@ TEST(EventBoundary, AFailureEscapingACommandIsShownAndTheProgramGoesOn)
     Main& m = program.window();
     AppState& st = program.state();
     st.Trace.Start(st.AppDir, true);
-    const DatabasePtr master = OpenDatabase(st.Slots.DBName[MasterDatabase]);
+    const DatabasePtr master = OpenDatabase(st.Slots.MasterPath);
     ASSERT_TRUE(master && master->IsOpen());
     const QString before = masterValue(master);
 

@@ -80,9 +80,9 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
     // The master list, through the slot code.
     EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), DatabaseKind::Master);
     EXPECT_EQ(GetDBKind(state, appDir + "data/Language.mdb"), DatabaseKind::Language);
-    state.Slots.DBName[3] = appDir + "master.mdb";
+    state.Slots.MasterPath = appDir + "master.mdb";
     OpenSlotDatabase(state, 3);
-    ASSERT_EQ(state.Slots.DBName[3], appDir + "master.mdb");
+    ASSERT_EQ(state.Slots.MasterPath, appDir + "master.mdb");
     EXPECT_EQ(GetMasterSeq(state, "Serra Angel", "A"), 37);
     EXPECT_EQ(GetMasterSeq(state, "serra angel", "RV"), 35);
     EXPECT_EQ(GetMasterTourney(state, "Balance", "A"), "T1:R T15:B E:B");

@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/ini/ini_file.h"
 #include "search/filter_dialog_state.h"
 #include "search/filter_grammar.h"
@@ -51,8 +52,8 @@ TEST(Loadfrm, FirstStartWithoutSettingsFile)
     // Top grid empty; the master list in the bottom grid, counted and locked.
     EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
     EXPECT_EQ(m.CardCountBox(1)->text(), " No Cards + 0 SB");
-    EXPECT_EQ(env.st.Slots.DBName[2], env.st.AppDir + "master.mdb");
-    EXPECT_EQ(env.st.Slots.DBName[3], env.st.AppDir + "master.mdb");
+    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
+    EXPECT_EQ(env.st.Slots.MasterPath, env.st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(DatabaseKind::Master) + env.st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(2)->Rows(), 5);
     EXPECT_EQ(m.CardCountBox(2)->text(), " 5 Cards + 0 SB");
@@ -96,7 +97,7 @@ TEST(Loadfrm, TopGridThatFailsToOpenLeavesTheRestLoading)
     Main& m = *s.main;
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
-    EXPECT_EQ(env.st.Slots.DBName[1], "");
+    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), "");
     EXPECT_EQ(m.Grid(2)->Rows(), 2);
     EXPECT_EQ(m.CardCountBox(2)->text(), " 7 Cards + 0 SB");
     EXPECT_EQ(s.steps.back(), 100);
@@ -152,14 +153,14 @@ TEST(Loadfrm, ShutdownWritesSettingsLayoutsAndTrace)
     const int qty = g->ColumnIndexOf("Qty");
     g->MoveFirst();
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
-    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
+    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull());
     m.SetLowerPaneHeight(2400);
 
     m.close();
     EXPECT_TRUE(m.IsUnloaded());
     EXPECT_FALSE(env.st.Trace.IsOpen());
-    EXPECT_FALSE(env.st.Slots.DBHandle[1]);
-    EXPECT_FALSE(env.st.Slots.DBTable[3]);
+    EXPECT_FALSE(GridSlotOf(env.st, 1).Handle());
+    EXPECT_FALSE(env.st.Slots.MasterTable);
 
     IniFile file;
     ASSERT_TRUE(file.load(env.file("quorvane.ini")));
@@ -235,7 +236,7 @@ TEST(Loadfrm, LongValuesTheProgramWroteReadBackWholeAfterARestart)
         again.st.AppDir = env.st.AppDir;
         Started s = start(again);
         ASSERT_TRUE(s.main);
-        EXPECT_EQ(again.st.Slots.DBName[1], deck) << run;
+        EXPECT_EQ(GridSlotOf(again.st, 1).Path(), deck) << run;
         EXPECT_EQ(again.st.Paths.SelectFilter[FilterDeck], filter) << run;
         EXPECT_EQ(again.st.Paths.SelectFilter[TradeList], tradeFilter) << run;
         EXPECT_EQ(again.st.QueryText[0], "SELECT *\r\nFROM Cards\r\nORDER BY Name") << run;
@@ -523,7 +524,7 @@ TEST(Loadfrm, RestoredDeckCountsTheRowsShownAsFileOpenDoes)
         env.ui.OpenFileAnswers.push_back(deck);
         m.MenuItem("mnuOpenDB")->trigger();
         QApplication::processEvents();
-        ASSERT_EQ(env.st.Slots.DBName[2], deck);
+        ASSERT_EQ(GridSlotOf(env.st, 2).Path(), deck);
         EXPECT_EQ(m.Grid(2)->Rows(), c.rows);
         EXPECT_EQ(m.CardCountBox(2)->text(), c.label);
         m.close();
@@ -542,7 +543,7 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
     Main& m = program.window();
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(program.run().steps.back(), 100);
-    EXPECT_EQ(st.Slots.DBName[2], st.AppDir + "master.mdb");
+    EXPECT_EQ(GridSlotOf(st, 2).Path(), st.AppDir + "master.mdb");
     EXPECT_GT(st.EditionCount, 0);
     for (const auto& msg : program.ui().Messages) // the configuration file was shipped
         EXPECT_FALSE(msg.Prompt.contains("QUORVANE.CFG")) << msg.Prompt.toStdString();
@@ -562,7 +563,7 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
     ASSERT_EQ(st.ActiveGrid, 1);
     m.MenuItem("mnuMaster")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(st.Slots.DBName[1], st.AppDir + "master.mdb");
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(1)->Rows(), m.Grid(2)->Rows());
     EXPECT_GE(landRow(m.Grid(1), QStringLiteral("Island (1)")), 0);
 }

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
+#include "db/grid_slot.h"
 #include "platform/ini/ini_file.h"
 #include "startup/wiring.h"
 
@@ -116,8 +117,8 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
 
     // Database sections
     EXPECT_EQ(s.AllowEdits, 0);
-    EXPECT_EQ(t.state.Slots.DBName[3], app + "master.mdb");
-    EXPECT_EQ(t.state.Slots.DBName[5], "");
+    EXPECT_EQ(t.state.Slots.MasterPath, app + "master.mdb");
+    EXPECT_EQ(t.state.Slots.DefaultInventoryPath, "");
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(t.state.Paths.SortOrder[k], BuiltInSortOrder(KindFromNumber(k))) << k;
         EXPECT_EQ(t.state.Paths.SelectFilter[k], "") << k;
@@ -137,8 +138,8 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
     // Grids
     EXPECT_EQ(s.BottomGridHeight, 3000);
     EXPECT_EQ(t.state.MainPlacement.LowerPaneHeight, 3000);
-    EXPECT_EQ(t.state.Slots.DBName[1], "");
-    EXPECT_EQ(t.state.Slots.DBName[2], app + "master.mdb");
+    EXPECT_EQ(GridSlotOf(t.state, 1).Path(), "");
+    EXPECT_EQ(GridSlotOf(t.state, 2).Path(), app + "master.mdb");
     EXPECT_EQ(s.UseCurrencyFormat, -1);
     EXPECT_EQ(s.GridMagicFont, 1);
     EXPECT_EQ(s.GridManaFont, 1);
@@ -697,7 +698,7 @@ TEST(SettingsFile, RoundTripKeepsEveryKeyAndEveryUnknownKey)
     t.writeIni(handWritten);
     t.load();
     EXPECT_EQ(t.state.Settings.Sound, 0);
-    EXPECT_EQ(t.state.Slots.DBName[1], "/d/deck.mdb");
+    EXPECT_EQ(GridSlotOf(t.state, 1).Path(), "/d/deck.mdb");
     EXPECT_EQ(t.state.Paths.SelectFilter[5], "WHERE [Buy] > 0\r\nAND [Qty] > 0");
     ASSERT_TRUE(t.save());
 

@@ -1,6 +1,7 @@
 #include "cardview/card_face_image.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
+#include "db/grid_slot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ int DarkPixels(const QImage& img, const QRect& r)
 TEST(CardFaceImage, DrawsFrameTextAndCoveringPictures)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     ViewCardData d = GetViewCardData(env.State, ViewCardRequest::PlayTest("Lightning Bolt\t|A"));
     ASSERT_TRUE(d.Show);
     const QSize size(257, 372); // the face at 96 dpi

@@ -4,6 +4,7 @@
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
+#include "db/grid_slot_file.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(CardPictures, PicturePathsAndScans)
 TEST(CardPictures, PictureStage)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     const QString pics = env.State.AppDir + "Pics/";
     QDir().mkpath(pics);
     env.State.Settings.PicturePath = env.State.AppDir + "pics\\"; // stored with "\", other case

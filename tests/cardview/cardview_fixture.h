@@ -2,6 +2,7 @@
 
 #include "db/card_database.h"
 #include "db/db_fixture.h"
+#include "db/grid_slot_file.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
 
@@ -57,8 +58,8 @@ struct CardViewEnv : DbTestEnv {
     // Shows the deck in grid 1 and puts its current record on the row of that name.
     void ShowDeck(const QString& currentName = {})
     {
-        State.Slots.DBName[1] = DeckPath;
-        State.Slots.DBKind[1] = DatabaseKind::Deck;
+        GridFileOf(State, 1).Path = DeckPath;
+        GridFileOf(State, 1).Kind = DatabaseKind::Deck;
         if (!GridDb)
             GridDb = OpenDatabase(DeckPath);
         GridRs = GridDb->OpenRecordset("Cards", RecordsetType::Dynaset);

@@ -1,6 +1,7 @@
 #include "cardview/record_editor_values.h"
 #include "cardview/ui/edit_card.h"
 #include "cardview_fixture.h"
+#include "db/grid_slot_file.h"
 #include "platform/text/vb_error.h"
 
 #include <QApplication>
@@ -229,8 +230,8 @@ TEST(EditCardWindow, Refusals)
     EXPECT_FALSE(ShowEditCard(env.State, 2, false));
     EXPECT_TRUE(env.Ui.Messages.empty());
 
-    env.State.Slots.DBName[2] = env.Master;
-    env.State.Slots.DBKind[2] = DatabaseKind::Master;
+    GridFileOf(env.State, 2).Path = env.Master;
+    GridFileOf(env.State, 2).Kind = DatabaseKind::Master;
     env.State.Settings.AllowEdits = 0;
     EXPECT_FALSE(ShowEditCard(env.State, 2, true)); // the grid's lock is down
     ASSERT_EQ(env.Ui.Messages.size(), 1u);

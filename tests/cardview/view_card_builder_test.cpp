@@ -1,5 +1,6 @@
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
+#include "db/grid_slot_file.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(ViewCardRequest, Words)
 TEST(ViewCardBuilder, MasterLookUpSequence)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath; // the grid of a grid request must hold a file
+    GridFileOf(env.State, 1).Path = env.DeckPath; // the grid of a grid request must hold a file
     struct Case {
         QString request;
         bool found;
@@ -168,13 +169,13 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
     // No database in the request's grid: nothing for a grid card; a
     // sealed-deck or playtest card comes from the master list all the same.
-    env.State.Slots.DBName[1].clear();
+    GridFileOf(env.State, 1).Path.clear();
     EXPECT_FALSE(GetViewCardData(env.State).Show);
     EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
     EXPECT_EQ(ViewPlaytest(env, "Shock\t|TE").Artist, "Tempest artist");
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     // No master list: nothing, whatever the source.
-    env.State.Slots.DBName[3].clear();
+    env.State.Slots.MasterPath.clear();
     EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
@@ -185,8 +186,8 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
     DatabasePtr db = OpenDatabase(env.Master);
     RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Dynaset);
     rs->FindFirst("[Name] = ? AND [Edition] = ?", {"Lightning Bolt", "B"});
-    env.State.Slots.DBName[2] = env.Master;
-    env.State.Slots.DBKind[2] = DatabaseKind::Master;
+    GridFileOf(env.State, 2).Path = env.Master;
+    GridFileOf(env.State, 2).Kind = DatabaseKind::Master;
     env.State.CardDataRecordset = [&](int) { return rs; };
     const ViewCardData d = GetViewCardData(env.State, ViewCardRequest::Grid(2));
     EXPECT_TRUE(d.FoundInMaster);
@@ -201,7 +202,7 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
 TEST(ViewCardBuilder, RulingsAndLanguageNames)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     env.AddReferenceDatabases();
     ASSERT_TRUE(env.State.Slots.RulingsTable);
     ASSERT_TRUE(env.State.Slots.LanguageTable);
@@ -234,7 +235,7 @@ TEST(ViewCardBuilder, RulingsAndLanguageNames)
 TEST(ViewCardBuilder, TraceLinesInBuildOrder)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     env.State.Settings.DebugLog = -1;
     env.State.SymbolFontInstalled = -1;
     env.State.EditionCount = 7;
@@ -263,7 +264,7 @@ TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
     AddRow(env.Master, {{"Name", "Erase"}, {"Edition", "UL"}, {"PrintFormat", "NF"}});
     AddRow(env.Master, {{"Name", "Erase (Not the Urza's Legacy One)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
     AddRow(env.Master, {{"Name", "Forest (2)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     env.AddReferenceDatabases();
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

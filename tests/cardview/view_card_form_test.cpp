@@ -1,5 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 #include "cardview_fixture.h"
+#include "db/grid_slot_file.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,7 +81,7 @@ TEST(ViewCardForm, ShowsTheGridCard)
 TEST(ViewCardForm, RefusedWithoutMasterList)
 {
     DbTestEnv env;
-    env.State.Slots.DBName[1] = env.file("deck.mdb");
+    GridFileOf(env.State, 1).Path = env.file("deck.mdb");
     EXPECT_EQ(ShowViewCard(env.State), nullptr);
     EXPECT_EQ(OpenViewCard(env.State), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
@@ -92,7 +93,7 @@ TEST(ViewCardForm, RefusedWithoutMasterList)
 TEST(ViewCardForm, SizeRulesAndTopmost)
 {
     CardViewEnv env;
-    env.State.Slots.DBName[1] = env.DeckPath;
+    GridFileOf(env.State, 1).Path = env.DeckPath;
     env.State.Settings.ResizePictures = 1;
     env.State.Settings.ViewCardOnTop = 1;
     viewcardform* w = ShowViewCard(env.State);

@@ -23,7 +23,7 @@ TEST(SealedSaveCrash, KilledSaveLeavesNoHalfMadeDeckOrInventory)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         c.State.Settings.DefaultLanguage = QStringLiteral("English");
-        c.State.Slots.DBName[MasterDatabase] = dir + "/master.mdb";
+        c.State.Slots.MasterPath = dir + "/master.mdb";
         QStringList lines;
         for (int i = 1; i <= kCards; ++i)
             lines << QStringLiteral("R\t%1\tC\t%2").arg(CrashCardName(i), i % 3 ? "4E" : "TE");

@@ -2,6 +2,7 @@
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
+#include "db/grid_slot.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
@@ -20,7 +21,7 @@ TEST(ReferenceDatabases, MasterLookupsIgnoreCase)
     AddRow(master, {{"Name", "Shock"}, {"Edition", "ST"}, {"Seq", 17}, {"Tourney", "Legal"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Shock"}, {"Edition", "TE"}, {"PrintFormat", "NF"}});
     LoadDatabaseFile(env.State, 3, master);
-    ASSERT_TRUE(env.State.Slots.DBTable[3]);
+    ASSERT_TRUE(env.State.Slots.MasterTable);
 
     EXPECT_EQ(GetMasterSeq(env.State, "Shock", "ST"), 17);
     EXPECT_EQ(GetMasterSeq(env.State, "sHOCK", "st"), 17);
@@ -81,7 +82,7 @@ TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
 
     // The language database can be in a grid at the same time.
     LoadDatabaseFile(env.State, 1, env.State.AppDir + "DATA/language.MDB");
-    EXPECT_EQ(env.State.Slots.DBKind[1], DatabaseKind::Language);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Kind(), DatabaseKind::Language);
 
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

@@ -3,6 +3,7 @@
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
@@ -56,7 +57,7 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     const auto& g = env.View.G[2];
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
-    EXPECT_EQ(env.State.Slots.DBKind[2], DatabaseKind::Deck);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Kind(), DatabaseKind::Deck);
     EXPECT_EQ(env.State.ActiveGrid, 2);
     EXPECT_EQ(env.View.Active, 2);
     EXPECT_TRUE(g.Bound);
@@ -65,11 +66,11 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     // Stored order: the deck is only refreshed while Sort Deck DBs is off.
     EXPECT_EQ(g.RecordSource, "Cards");
     EXPECT_EQ(g.Rows, 2);
-    EXPECT_EQ(env.State.Slots.GridCardCount[2], 6);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 6);
     EXPECT_EQ(g.SideboardText, "1");
     EXPECT_EQ(g.Rebinds, 1);
     EXPECT_FALSE(g.Pressed.at("Find"));
-    EXPECT_TRUE(env.State.Slots.LastUpdated[2].isNull());
+    EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
     EXPECT_EQ(env.State.RecentFiles[1], deck);
     EXPECT_EQ(env.View.RecentChanges, 1);
     for (const char* key : {"Move Up", "Move Down", "Notes", "Statistics", "ManaCurve", "Filter"})
@@ -135,12 +136,12 @@ TEST(Slots, RefusedFilesAndFallBack)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     LoadDatabaseFile(env.State, 1, deck);
-    ASSERT_EQ(env.State.Slots.DBName[1], deck);
+    ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
     // A file that does not exist: refused, the grid keeps its file.
     LoadDatabaseFile(env.State, 1, env.file("gone.mdb"));
     EXPECT_EQ(env.prompts(), QStringList({"Can't open Database \"" + env.file("gone.mdb") + "\""}));
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
     // An inventory without its PrimaryKey index is corrupt; the previous file comes back.
     env.Ui.Messages.clear();
@@ -148,7 +149,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     MakeEarlierLayout(broken, DatabaseKind::Inventory, false);
     LoadDatabaseFile(env.State, 1, broken);
     EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey index not defined. Database " + broken + " is corrupt."}));
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
 
@@ -158,17 +159,17 @@ TEST(Slots, RefusedFilesAndFallBack)
     env.View.RefuseDatabaseName = refused;
     LoadDatabaseFile(env.State, 1, refused);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].DatabaseName, deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_NE(env.State.RecentFiles[1], refused);
 
     // The same straight through OpenSlotDatabase empties the slot.
     env.Ui.Messages.clear();
-    env.State.Slots.DBName[2] = broken;
+    GridFileOf(env.State, 2).Path = broken;
     OpenSlotDatabase(env.State, 2);
     EXPECT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.State.Slots.DBName[2], QString());
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
     EXPECT_EQ(env.View.G[2].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[2].Bound);
 
@@ -181,8 +182,8 @@ TEST(Slots, RefusedFilesAndFallBack)
     MakeEarlierLayout(oldDeck, DatabaseKind::Deck);
     LoadDatabaseFile(env.State, 3, oldDeck);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
-    EXPECT_EQ(env.State.Slots.DBName[3], master);
-    EXPECT_TRUE(env.State.Slots.DBTable[3]);
+    EXPECT_EQ(env.State.Slots.MasterPath, master);
+    EXPECT_TRUE(env.State.Slots.MasterTable);
 
     // A language file serves as a master list.
     env.Ui.Messages.clear();
@@ -190,7 +191,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     CreateLanguageDB(env.State, lang);
     LoadDatabaseFile(env.State, 3, lang);
     EXPECT_TRUE(env.Ui.Messages.empty());
-    EXPECT_EQ(env.State.Slots.DBName[3], lang);
+    EXPECT_EQ(env.State.Slots.MasterPath, lang);
     // The master list is never a recent file.
     EXPECT_NE(env.State.RecentFiles[1], lang);
 }
@@ -213,11 +214,11 @@ TEST(Slots, CloseAndReopenEverywhere)
 
     EXPECT_EQ(CloseDatabaseFile(env.State, env.file("other.mdb")), 0);
     EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb"), 7);
-    EXPECT_EQ(env.State.Slots.DBName[1], QString());
-    EXPECT_EQ(env.State.Slots.DBName[2], QString());
-    EXPECT_EQ(env.State.Slots.DBName[3], path);
-    EXPECT_FALSE(env.State.Slots.DBTable[3]);
-    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
+    EXPECT_EQ(env.State.Slots.MasterPath, path);
+    EXPECT_FALSE(env.State.Slots.MasterTable);
+    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[2].Bound);
 
@@ -230,13 +231,13 @@ TEST(Slots, CloseAndReopenEverywhere)
     EXPECT_FALSE(env.State.Slots.LanguageTable);
 
     ReopenDatabases(env.State, 0, 0, path);
-    EXPECT_EQ(env.State.Slots.DBName[1], QString());
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
 
     ReopenDatabases(env.State, 7 + 8, 0, path);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(env.State.Slots.DBName[1], path);
-    EXPECT_EQ(env.State.Slots.DBName[2], path);
-    EXPECT_TRUE(env.State.Slots.DBTable[3]);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), path);
+    EXPECT_TRUE(env.State.Slots.MasterTable);
     EXPECT_TRUE(env.State.Slots.LanguageTable);
     EXPECT_EQ(env.View.G[2].Rows, 1);
 
@@ -244,7 +245,7 @@ TEST(Slots, CloseAndReopenEverywhere)
     const QString deck = deckWithRows(env, "deck.mdb");
     env.State.ActiveGrid = 1;
     ReopenDatabases(env.State, 0, -1, deck);
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 }
 
 // The count counts what the grid shows: a deck left in stored order shows
@@ -261,9 +262,9 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
         LoadDatabaseFile(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
-        EXPECT_EQ(env.State.Slots.GridCardCount[1], c.cards) << c.sortDecks;
+        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
         EXPECT_TRUE(CountCards(env.State, 1, QString()));
-        EXPECT_EQ(env.State.Slots.GridCardCount[1], c.cards) << c.sortDecks;
+        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
     }
 }
 
@@ -284,7 +285,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     EXPECT_EQ(env.View.G[1].Rows, 1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(CountCards(env.State, 1, QString()));
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], "WHERE [Qty] > 3");
 
     // The stored filter itself refused: every row, counted so.
@@ -292,7 +293,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     EXPECT_FALSE(SelectRecords(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_TRUE(CountCards(env.State, 1, QString()));
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 6);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
 }
 
 TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
@@ -302,7 +303,7 @@ TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
     env.State.Settings.AutoBackup = 1;
     ASSERT_TRUE(QDir().mkpath(env.State.AppDir + "DECK_BAK.MDB/held")); // a folder where the copy should go
     LoadDatabaseFile(env.State, 1, deck);
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.contains("backup copy")) << env.Ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
@@ -360,7 +361,7 @@ TEST(Slots, SelectionStringsAndCounts)
     EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
     EXPECT_EQ(env.View.G[1].Rows, 1);
     EXPECT_TRUE(CountCards(env.State, 1, "[Sideboard] > 0"));
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.View.G[1].SideboardText, "1");
 
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
@@ -374,7 +375,7 @@ TEST(Slots, SelectionStringsAndCounts)
     // A filter that selects no row counts 0, as a count and not as an error.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 100";
     EXPECT_TRUE(CountCards(env.State, 1, ""));
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 0);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 0);
     EXPECT_EQ(env.View.G[1].CountError, QString());
 
     // An inventory counts copies and has no sideboard; a master list counts rows.
@@ -383,7 +384,7 @@ TEST(Slots, SelectionStringsAndCounts)
     AddRow(inv, {{"Qty", 3}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
     AddRow(inv, {{"Qty", 5}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
     LoadDatabaseFile(env.State, 2, inv);
-    EXPECT_EQ(env.State.Slots.GridCardCount[2], 8);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 8);
     EXPECT_EQ(env.View.G[2].SideboardText, "0");
     EXPECT_EQ(GridSlotOf(env.State, 2).SideboardText(), "0");
     EXPECT_EQ(SideboardTotalOf(OpenDatabase(deck, false, true)), 1);
@@ -395,9 +396,9 @@ TEST(Slots, SelectionStringsAndCounts)
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
     LoadDatabaseFile(env.State, 2, master);
-    EXPECT_EQ(env.State.Slots.GridCardCount[2], 3);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 3);
     EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
-    EXPECT_EQ(env.State.Slots.GridCardCount[2], 2);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 2);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
 
@@ -414,11 +415,11 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
         LoadDatabaseFile(env.State, 1, deck);
         ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString() << "\n" << env.prompts().join("|").toStdString();
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
-        EXPECT_EQ(env.State.Slots.DBName[1], deck);
+        EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
         EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], filter);
         EXPECT_EQ(env.View.G[1].Rows, 2);
         // The count matches what the grid shows.
-        EXPECT_EQ(env.State.Slots.GridCardCount[1], 6);
+        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
         EXPECT_EQ(env.View.G[1].CountError, QString());
     }
     DatabasePtr db = OpenDatabase(deck);
@@ -427,10 +428,10 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
 
     // A count that cannot run is shown as an error, not as no cards.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
-    env.State.Slots.DBName[2] = env.file("vanished.mdb");
-    env.State.Slots.DBKind[2] = DatabaseKind::Deck;
+    GridFileOf(env.State, 2).Path = env.file("vanished.mdb");
+    GridFileOf(env.State, 2).Kind = DatabaseKind::Deck;
     EXPECT_FALSE(CountCards(env.State, 2, ""));
-    EXPECT_EQ(env.State.Slots.GridCardCount[2], 0);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
 }
 
@@ -442,7 +443,7 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     LoadDatabaseFile(env.State, 1, a);
     LoadDatabaseFile(env.State, 2, b); // b is the file loaded last
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    env.State.Slots.LastUpdated[1] = when;
+    GridFileOf(env.State, 1).LastUpdated = when;
     SaveLastUpdated(env.State, 1);
 
     auto stamp = [](const QString& path) {
@@ -457,10 +458,10 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     EXPECT_TRUE(stamp(b).isNull());
 
     // Replacing the file stamps the one being replaced, then starts afresh.
-    env.State.Slots.LastUpdated[2] = when.addDays(1);
+    GridFileOf(env.State, 2).LastUpdated = when.addDays(1);
     LoadDatabaseFile(env.State, 2, a);
     EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
-    EXPECT_TRUE(env.State.Slots.LastUpdated[2].isNull());
+    EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
 }
 
 // Right after the selection is made, a master list's rows are counted from
@@ -476,10 +477,10 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
     LoadDatabaseFile(env.State, 1, master);
     ASSERT_EQ(env.View.G[1].Rows, 4);
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     const auto count = [&](const QString& condition) {
         EXPECT_TRUE(CountCards(env.State, 1, condition)) << env.View.G[1].CountError.toStdString();
-        return env.State.Slots.GridCardCount[1];
+        return GridSlotOf(env.State, 1).Count();
     };
     EXPECT_EQ(count(""), 4);
 
@@ -533,9 +534,9 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     CreateMasterDB(env.State, other);
     AddRow(other, {{"Name", "Llanowar Elves"}, {"Edition", "A"}, {"Color", "G"}, {"PrintFormat", "NF"}});
     LoadDatabaseFile(env.State, 1, other);
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 1);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 1);
     EXPECT_EQ(count(""), 1);
     LoadDatabaseFile(env.State, 1, master);
-    EXPECT_EQ(env.State.Slots.GridCardCount[1], 4);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }

@@ -4,6 +4,7 @@
 #include "db/database_upgrade.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
 
@@ -50,7 +51,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
 
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
     EXPECT_EQ(fieldCount(env.State.AppDir + "DECK_BAK.MDB"), 17);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "F", "NF", "NF"}));
@@ -67,7 +68,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
 
     // Loading it again does not upgrade it again.
     LoadDatabaseFile(env.State, 2, deck);
-    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"X", "X", "X", "X"}));
     EXPECT_EQ(fieldCount(deck), 18);
 }
@@ -83,17 +84,17 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
     // kept read-only, so the upgrade writes nothing at all and says why.
     qvtest::Plant(deck, "CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
     LoadDatabaseFile(env.State, 1, deck);
-    EXPECT_EQ(env.State.Slots.DBName[1], "");
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
     EXPECT_EQ(fieldCount(deck), 17); // no field marking the foil card "NF" for good
     ASSERT_FALSE(env.Ui.Messages.empty());
     EXPECT_TRUE(env.prompts().join("|").contains("trigger \"refuse_fill\"")) << env.prompts().join("|").toStdString();
-    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
 
     qvtest::Plant(deck, "DROP TRIGGER refuse_fill");
     env.Ui.Messages.clear();
     LoadDatabaseFile(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "NF"}));
 }
@@ -126,18 +127,18 @@ TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
     const QString path = env.file("short.mdb");
     MakeCardsTable(path, {"Qty", "Name", "Rarity"});
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}});
-    env.State.Slots.DBName[1] = path;
+    GridFileOf(env.State, 1).Path = path;
     EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
     EXPECT_EQ(fieldCount(path), 3);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error")) << env.prompts().join("|").toStdString();
-    EXPECT_FALSE(env.State.Slots.DBHandle[1]);
+    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
 
     // An empty table: nothing to fill, nothing said.
     env.Ui.Messages.clear();
     const QString empty = env.file("short_empty.mdb");
     MakeCardsTable(empty, {"Qty", "Name", "Rarity"});
-    env.State.Slots.DBName[1] = empty;
+    GridFileOf(env.State, 1).Path = empty;
     EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
@@ -153,7 +154,7 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
     ShowDialogBox(env.State, "Earlier", -1, 0);
     env.Ui.Box.EscPressed();
     ASSERT_TRUE(DialogBoxCancelled(env.State));
-    env.State.Slots.DBName[1] = path;
+    GridFileOf(env.State, 1).Path = path;
     EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17));
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));
 

@@ -1,3 +1,4 @@
+#include "db/grid_slot_file.h"
 #include "maintenance/ui/maintenance_wiring.h"
 #include "maintenance/ui/print_html.h"
 #include "db/database_kind.h"
@@ -154,7 +155,7 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     // The grid shows the last row copied.
     EXPECT_EQ(grid->CurrentBookmark(), grid->RowBookmark(0));
 
-    t.env.st.Slots.DBKind[1] = DatabaseKind::Language;
+    GridFileOf(t.env.st, 1).Kind = DatabaseKind::Language;
     PrintHTML again(t.env.st, grid, t.w->main.get());
     SaveAsEnv::click(&again, "PrintType2");
     SaveAsEnv::child<QLineEdit>(&again, "ToFile")->setText(t.env.file("lang.mdb"));
@@ -179,7 +180,7 @@ TEST(PrintHTMLWindow, ANewDatabaseTakesTheFieldsByName)
                   "INSERT INTO Cards (Qty, Name, Added, Color, Sideboard, Edition, Value, Mana, PrintFormat) "
                   "VALUES (4, 'Shock', '2024-01-02', 'R', 1, 'TP', 0.25, 1, 'NF');");
     t.w->load(1, other);
-    ASSERT_EQ(t.env.st.Slots.DBName[1], other);
+    ASSERT_EQ(GridSlotOf(t.env.st, 1).Path(), other);
     t.env.ui.Messages.clear();
     PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
     form.show();

@@ -1,5 +1,6 @@
 #include "mainwin/menus_fixture.h"
 
+#include "db/grid_slot_file.h"
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include <QAction>
@@ -43,15 +44,15 @@ TEST(CopySelectedCards, RefusalsNeedBothGridsAndAnUnlockedTarget)
     f.w.load(2, makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}}));
     CopySelectedCards(*f.w.main, 2);
     f.w.main->Events().GotFocus(2);
-    st.Slots.DBName[2].clear();
+    GridFileOf(st, 2).Path.clear();
     f.w.load(1, f.master);
-    st.Slots.DBName[2] = f.env.file("deck.mdb");
-    st.Slots.DBName[1].clear();
+    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
+    GridFileOf(st, 1).Path.clear();
     CopySelectedCards(*f.w.main, 1);
-    st.Slots.DBName[1] = f.master;
-    st.Slots.DBName[2].clear();
+    GridFileOf(st, 1).Path = f.master;
+    GridFileOf(st, 2).Path.clear();
     CopySelectedCards(*f.w.main, 1);
-    st.Slots.DBName[2] = f.env.file("deck.mdb");
+    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
 
     // The master grid is locked: nothing is written, the current row stays selected.
     QAction* lock = f.w.main->ToolbarButton(1, "Lock");
@@ -78,10 +79,10 @@ TEST(CopySelectedCards, MasterToInventoryFillsFromTheSourceAndMergesTheRepeat)
     select(top, {2}); // Shock
     CopySelectedCards(*f.w.main, 1);
     EXPECT_EQ(column(inv, "Qty"), QStringList{"<null>"});
-    EXPECT_EQ(st.Slots.GridCardCount[2], 0);
+    EXPECT_EQ(GridSlotOf(st, 2).Count(), 0);
     CopySelectedCards(*f.w.main, 1); // the same card again: it merges
     EXPECT_EQ(column(inv, "Qty"), QStringList{"1"});
-    EXPECT_EQ(st.Slots.GridCardCount[2], 1);
+    EXPECT_EQ(GridSlotOf(st, 2).Count(), 1);
     EXPECT_EQ(f.w.label(2), " 1 Card + 0 SB");
     EXPECT_EQ(column(inv, "Value"), QStringList{"0.5"});
     EXPECT_EQ(column(inv, "Misc"), QStringList{"from master"}); // the source's own value
@@ -105,7 +106,7 @@ TEST(CopySelectedCards, InventoryToDeckKeepsTheSelectionOrderAndMergesOnlyExactC
     insertRows(deck, "UPDATE Cards SET Rarity = 'C'", {{}});
     f.w.load(1, inv);
     f.w.load(2, deck);
-    const int before = st.Slots.GridCardCount[2];
+    const int before = GridSlotOf(st, 2).Count();
     // Shock AB first: it merges into the deck's last row; then the Giant Growths.
     select(f.w.grid(1), {4, 0, 1, 2, 3});
     CopySelectedCards(*f.w.main, 1);
@@ -115,7 +116,7 @@ TEST(CopySelectedCards, InventoryToDeckKeepsTheSelectionOrderAndMergesOnlyExactC
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"3", "2", "1", "1"}));
     // The empty edition never merges and is completed from the master list.
     EXPECT_EQ(column(deck, "Color"), (QStringList{"<null>", "G", "G", "R"}));
-    EXPECT_EQ(st.Slots.GridCardCount[2], before + 5);
+    EXPECT_EQ(GridSlotOf(st, 2).Count(), before + 5);
     EXPECT_EQ(f.w.grid(2)->Rows(), 4);
     EXPECT_EQ(f.w.grid(2)->Row(), 3);
     EXPECT_EQ(f.w.grid(1)->CurrentBookmark(), f.w.grid(1)->RowBookmark(3));
@@ -129,7 +130,7 @@ TEST(CopySelectedCards, DuplicateIntoAMasterGridIsReportedAndTheRestCopied)
     f.w.load(1, deck);
     f.w.load(2, f.master);
     f.w.main->setToolbarButtonPressed(2, "Lock", false);
-    const int before = st.Slots.GridCardCount[2];
+    const int before = GridSlotOf(st, 2).Count();
     select(f.w.grid(1), {0, 1});
     CopySelectedCards(*f.w.main, 1);
     EXPECT_EQ(f.env.prompts(), std::vector<QString>{"Card 'Shock' already in the database"});
@@ -137,7 +138,7 @@ TEST(CopySelectedCards, DuplicateIntoAMasterGridIsReportedAndTheRestCopied)
     EXPECT_EQ(column(f.master, "Name").size(), 5);
     EXPECT_EQ(stored(f.master, "SELECT Seq FROM Cards WHERE Name = 'Brand New'"), QVariant());
     EXPECT_EQ(stored(f.master, "SELECT [Value] FROM Cards WHERE Name = 'Brand New'").toDouble(), 0.0);
-    EXPECT_EQ(st.Slots.GridCardCount[2], before + 1);
+    EXPECT_EQ(GridSlotOf(st, 2).Count(), before + 1);
 }
 
 TEST(CopySelectedCards, LanguageFieldsFollowTheDefaultLanguage)
@@ -217,12 +218,12 @@ TEST(CopySelectedCards, AFailureKeepsTheTargetAsItWas)
     insertRows(deck, "UPDATE Cards SET Rarity = 'C'", {{}});
     f.w.load(1, deck);
     f.w.load(2, inv);
-    const int before = st.Slots.GridCardCount[2];
+    const int before = GridSlotOf(st, 2).Count();
     // The first merge reaches 32767, the second overflows: the whole copy is undone.
     select(f.w.grid(1), {0, 1});
     CopySelectedCards(*f.w.main, 1);
     EXPECT_EQ(column(inv, "Qty"), QStringList{"32766"});
-    EXPECT_EQ(st.Slots.GridCardCount[2], before);
+    EXPECT_EQ(GridSlotOf(st, 2).Count(), before);
     EXPECT_EQ(f.w.grid(2)->Rows(), 1);
     ASSERT_EQ(f.env.ui.Messages.size(), 1u);
     EXPECT_TRUE(f.env.ui.Messages[0].Prompt.startsWith("Error 6: ")) << f.env.ui.Messages[0].Prompt.toStdString();

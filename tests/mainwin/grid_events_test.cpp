@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
@@ -170,7 +171,7 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     EXPECT_EQ(c, 0);
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
     EXPECT_EQ(w.label(1), " 11 Cards + 1 SB");
-    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull()); // the steps went through the data control
+    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull()); // the steps went through the data control
 }
 
 TEST(GridEvents, MinusKeepsZeroAndEmptiesAnInventoryRow)
@@ -284,7 +285,7 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     EXPECT_EQ(w.label(1), " 10 Cards + 0 SB");
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
     EXPECT_EQ(w.label(1), " 9 Cards + 0 SB");
-    EXPECT_FALSE(env.st.Slots.LastUpdated[1].isNull());
+    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull());
 
     // A cleared number is stored empty.
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("  ")));
@@ -306,7 +307,7 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     EXPECT_EQ(g->DeleteSelectedRows(), 2);
     QApplication::processEvents();
     EXPECT_EQ(w.label(1), " No Cards + 0 SB");
-    EXPECT_EQ(env.st.Slots.GridCardCount[1], 0);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 0);
 }
 
 TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
@@ -318,7 +319,7 @@ TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
     w.load(2, master);
     EXPECT_EQ(w.label(2), " 6 Cards + 0 SB");
     DataGrid* g = w.grid(2);
-    env.st.Slots.GridCardCount[2] = 1; // a total that drifted
+    GridFileOf(env.st, 2).Count = 1; // a total that drifted
     g->SelBookmarkAdd(g->RowBookmark(0));
     g->SelBookmarkAdd(g->RowBookmark(1));
     EXPECT_EQ(g->DeleteSelectedRows(), 2);

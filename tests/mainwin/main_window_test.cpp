@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "platform/ui/query_progress.h"
 
@@ -289,7 +290,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     EXPECT_GT(sideboard.Width(), 372);
     EXPECT_GE(sideboard.Width(), sideboard.CaptionWidth());
     EXPECT_EQ(std::lround(g->Column(g->ColumnIndexOf("Rarity")).Width()), 210);
-    EXPECT_EQ(env.st.Slots.QtyColumn[1], 3);
+    EXPECT_EQ(GridSlotOf(env.st, 1).QtyColumn(), 3);
     EXPECT_EQ(g->Column(3).DataField(), "Qty");
     EXPECT_EQ(g->Column(3).DataType(), ColumnType::Long);
     EXPECT_EQ(g->Column(3).Alignment(), ColumnAlignment::Left);
@@ -301,7 +302,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
 
     const QString master = makeMaster(env.st, env.file("m.mdb"), 2);
     w.load(2, master);
-    EXPECT_EQ(env.st.Slots.QtyColumn[2], -1);
+    EXPECT_EQ(GridSlotOf(env.st, 2).QtyColumn(), -1);
     const int pic = m.Grid(2)->ColumnIndexOf("Picture");
     EXPECT_EQ(m.Grid(2)->Column(pic).Style(), ColumnStyle::EditButton);
     const int seq = m.Grid(2)->ColumnIndexOf("Seq");
@@ -328,7 +329,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
 
     // An empty grid is not saved.
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
-    env.st.Slots.DBKind[1] = DatabaseKind::Inventory;
+    GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
     m.closeAndUnbind(1);
     m.SaveGridLayout(1);
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
@@ -352,7 +353,7 @@ TEST(MainWindow, RecentFilesMenuLoadsTheFile)
     m.ActivateGrid(2);
     m.MenuItem("mnuRecent2")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(env.st.Slots.DBName[2], a);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), a);
     EXPECT_TRUE(m.Grid(2)->Caption().endsWith(a));
     EXPECT_EQ(w.label(2), " 2 Cards + 0 SB");
 }
@@ -398,9 +399,9 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
     bool told = false;
     for (const auto& m : env.ui.Messages)
         told = told || m.Prompt.contains(QLatin1String("Operation canceled by user."));
-    EXPECT_TRUE(told) << env.ui.Messages.size() << " " << env.st.Slots.CardDataRecordSource[1].toStdString();
+    EXPECT_TRUE(told) << env.ui.Messages.size() << " " << GridSlotOf(env.st, 1).RecordSource().toStdString();
     // The file is shown without the filter, which stays stored.
-    EXPECT_EQ(env.st.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), deck);
     EXPECT_EQ(w.grid(1)->Rows(), 2);
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], endless);
 }
@@ -416,7 +417,7 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
     const QString master = makeMaster(env.st, env.file("master.mdb"), 30);
     w.load(2, master);
     ASSERT_EQ(w.grid(2)->Rows(), 30);
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 30);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 30);
     const QString thirty = w.label(2);
 
     // Rows deleted by another connection: the grid still shows its rows,
@@ -428,24 +429,24 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
     }
     EXPECT_TRUE(CountCards(env.st, 2, QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 30);
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 20);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
     EXPECT_NE(w.label(2), thirty);
     EXPECT_TRUE(SelectRecords(env.st, 2, QString()));
     EXPECT_TRUE(CountCards(env.st, 2, QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 20);
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 20);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
 
     // A search condition, then the count of another one.
     EXPECT_TRUE(SelectRecords(env.st, 2, "[Seq] > 25"));
     EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 25"));
     EXPECT_EQ(w.grid(2)->Rows(), 5);
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 5);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 5);
     EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 20"));
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 10);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 10);
 
     // Another master list loaded into the grid.
     w.load(2, makeMaster(env.st, env.file("other.mdb"), 7));
-    EXPECT_EQ(env.st.Slots.GridCardCount[2], 7);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 7);
     EXPECT_TRUE(env.ui.Messages.empty());
 }
 

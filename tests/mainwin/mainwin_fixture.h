@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/grid_events.h"
 #include "mainwin/ui/main_window.h"
@@ -108,8 +109,8 @@ struct Window {
     explicit Window(Env& e) : env(e)
     {
         env.defaults();
-        env.st.Slots.DBName[1].clear();
-        env.st.Slots.DBName[2].clear();
+        GridFileOf(env.st, 1).Path.clear();
+        GridFileOf(env.st, 2).Path.clear();
         main = std::make_unique<Main>(env.st);
         main->resize(900, 700);
         main->Form_Load();

@@ -1,6 +1,7 @@
 #include "mainwin/menus_fixture.h"
 
 #include "app/services.h"
+#include "db/grid_slot_file.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/schema_check.h"
 #include "support/planted_schema.h"
@@ -95,10 +96,10 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     // A Qty cell showing a number the field cannot hold makes the first write fail.
     f.w.current(2, 0, "Qty");
     g->SelBookmarksClear();
-    st.Slots.QtyColumn[2] = g->ColumnIndexOf("Name"); // the "quantity" read is then 0
+    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name"); // the "quantity" read is then 0
     insertRows(deck, "UPDATE Cards SET Name = '99999' WHERE Name = 'First'", {{}});
     g->Refresh();
-    st.Slots.QtyColumn[2] = g->ColumnIndexOf("Name");
+    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name");
     MoveRow(*f.w.main, 2, +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"99999", "Second"}));
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"1", "2"}));
@@ -106,7 +107,7 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     EXPECT_TRUE(f.env.prompts().back().startsWith("The row could not be moved"));
 
     // Empty slot and empty file.
-    st.Slots.DBName[1].clear();
+    GridFileOf(st, 1).Path.clear();
     MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.prompts().back(), "No card list defined");
     f.w.load(1, makeDeck(st, f.env.file("empty.mdb"), {}));
@@ -193,13 +194,13 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     f.w.load(2, a);
     f.env.ui.OpenFileAnswers.push_back(b);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], b);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), b);
     // Both loaded: the active grid.
     st.ActiveGrid = 2;
     f.env.ui.OpenFileAnswers.push_back(c);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
-    EXPECT_EQ(st.Slots.DBName[2], c);
-    EXPECT_EQ(st.Slots.DBName[1], b);
+    EXPECT_EQ(GridSlotOf(st, 2).Path(), c);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), b);
     // A recent file whose path has blanks, with the top grid empty: the top grid.
     CloseDatabaseCommand(*f.w.main); // active grid 2
     st.ActiveGrid = 1;
@@ -213,8 +214,8 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     ASSERT_NE(item, 0);
     st.ActiveGrid = 2;
     f.w.main->MenuItem(QStringLiteral("mnuRecent%1").arg(item))->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], a);
-    EXPECT_EQ(st.Slots.DBName[2], c);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), a);
+    EXPECT_EQ(GridSlotOf(st, 2).Path(), c);
 }
 
 // File > Open of a deck into the lower grid opens the deck's file once: the
@@ -233,7 +234,7 @@ TEST(FileMenu, OpeningADeckAndEditingAQtyCellOpenTheFileOnce)
     f.env.ui.OpenFileAnswers.push_back(deck);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(st.Slots.DBName[2], deck);
+    ASSERT_EQ(GridSlotOf(st, 2).Path(), deck);
     EXPECT_EQ(f.w.label(2), " 9 Cards + 3 SB");
     EXPECT_EQ(dao::ConnectionsOpened(deck) - before, 1);
 
@@ -265,7 +266,7 @@ TEST(FileMenu, ASideboardTotalThatCannotBeWorkedOutIsShownAsAnError)
     f.env.ui.OpenFileAnswers.push_back(deck);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(st.Slots.DBName[1], deck);
+    ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
     EXPECT_EQ(f.w.grid(1)->Rows(), 3);
     const QString label = f.w.label(1);
     EXPECT_TRUE(label.contains("The sideboard total could not be worked out: Error ")) << label.toStdString();
@@ -327,8 +328,8 @@ TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
         EXPECT_EQ(f.env.prompts(), std::vector<QString>{c.told(path)});
         EXPECT_EQ(qvtest::readFile(path), before);
         EXPECT_EQ(QDir(f.env.file("")).entryList({"refused.mdb*"}, QDir::Files | QDir::Hidden), QStringList{"refused.mdb"});
-        EXPECT_EQ(st.Slots.DBName[1], deck);
-        EXPECT_TRUE(st.Slots.DBName[2].isEmpty());
+        EXPECT_EQ(GridSlotOf(st, 1).Path(), deck);
+        EXPECT_TRUE(GridSlotOf(st, 2).Path().isEmpty());
     }
 }
 
@@ -343,13 +344,13 @@ TEST(FileMenu, CloseLeavesNoDatabase)
     f.w.main->IsManaCurveOpen = [] { return true; };
     f.w.main->OnRedrawManaCurve = [&](int, bool clear) { cleared = clear; };
     f.w.main->MenuItem("mnuCloseDB")->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], "");
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), "");
     EXPECT_EQ(f.w.grid(1)->Caption(), "(no database)");
     EXPECT_EQ(f.w.grid(1)->Rows(), 0);
     EXPECT_EQ(f.w.grid(1)->Mode(), DataGrid::DataMode::Unbound);
     EXPECT_EQ(f.w.label(1), " No Cards");
     EXPECT_TRUE(cleared);
-    EXPECT_FALSE(st.Slots.DBHandle[1]);
+    EXPECT_FALSE(GridSlotOf(st, 1).Handle());
     // Again: nothing happens.
     cleared = false;
     f.w.main->MenuItem("mnuCloseDB")->trigger();
@@ -372,7 +373,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose a Deck to create");
     EXPECT_EQ(GetDBKind(st, fresh), DatabaseKind::Deck);
-    EXPECT_EQ(st.Slots.DBName[1], fresh);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), fresh);
     EXPECT_EQ(st.RecentFiles[1], fresh);
     EXPECT_EQ(st.Paths.SortOrder[1], "");
     EXPECT_EQ(st.Paths.SelectFilter[1], "");
@@ -385,18 +386,18 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.env.ui.SaveFileAnswers.push_back(deck);
     st.ActiveGrid = 1;
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], deck);
-    EXPECT_EQ(st.Slots.DBName[2], deck);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), deck);
+    EXPECT_EQ(GridSlotOf(st, 2).Path(), deck);
     EXPECT_EQ(f.w.grid(1)->Rows(), 2);
     EXPECT_EQ(f.w.grid(2)->Rows(), 2);
-    EXPECT_EQ(st.Slots.GridCardCount[1], 5);
+    EXPECT_EQ(GridSlotOf(st, 1).Count(), 5);
 
     // Over an existing inventory: loaded as the inventory it is.
     const QString inv = makeInventory(st, f.env.file("inv.mdb"), {{"C", "AB", 4, 0}});
     f.env.ui.SaveFileAnswers.push_back(inv);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], inv);
-    EXPECT_EQ(st.Slots.DBKind[1], DatabaseKind::Inventory);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
+    EXPECT_EQ(GridSlotOf(st, 1).Kind(), DatabaseKind::Inventory);
     EXPECT_EQ(f.w.grid(1)->Rows(), 1);
     EXPECT_EQ(column(inv, "Qty"), QStringList{"4"});
 
@@ -405,7 +406,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     qvtest::writeFile(junk, "not a database");
     f.env.ui.SaveFileAnswers.push_back(junk);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(st.Slots.DBName[1], inv);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
     EXPECT_EQ(qvtest::readFile(junk), QByteArray("not a database"));
     EXPECT_TRUE(f.env.prompts().back().contains("is not a Quorvane database"));
     // A database whose Cards table is of no known layout: the message once.
@@ -420,13 +421,13 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
         f.env.ui.SaveFileAnswers.push_back(other);
         f.w.main->MenuItem(item)->trigger();
         EXPECT_EQ(f.env.prompts(), std::vector<QString>{"Database, " + other + ", is not a Quorvane database"}) << item;
-        EXPECT_EQ(st.Slots.DBName[1], inv) << item;
+        EXPECT_EQ(GridSlotOf(st, 1).Path(), inv) << item;
     }
 
     // A cancelled chooser does nothing.
     f.w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose an Inventory List to create or append to");
-    EXPECT_EQ(st.Slots.DBName[1], inv);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
 }
 
 namespace {
@@ -496,14 +497,14 @@ TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
         ASSERT_TRUE(p.run.main);
         Main& m = p.main();
         AppState& st = p.st;
-        ASSERT_EQ(st.Slots.DBName[1], p.inventory);
-        ASSERT_TRUE(st.Slots.DBName[2].isEmpty());
+        ASSERT_EQ(GridSlotOf(st, 1).Path(), p.inventory);
+        ASSERT_TRUE(GridSlotOf(st, 2).Path().isEmpty());
         // The start gives the top grid the focus: it is the active one.
         ASSERT_EQ(st.ActiveGrid, 1);
         ASSERT_EQ(m.MenuItem("mnuRecent1")->text(), "&1  " + p.deck);
 
         chooseFromMenu(m, "mnuFile", "mnuRecent1");
-        ASSERT_EQ(st.Slots.DBName[2], p.deck);
+        ASSERT_EQ(GridSlotOf(st, 2).Path(), p.deck);
         EXPECT_EQ(st.ActiveGrid, 2);
         // Another window comes to the front and goes.
         QWidget other;
@@ -579,7 +580,7 @@ TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
     table->close();
 
     CloseDatabaseCommand(m);
-    ASSERT_TRUE(st.Slots.DBName[1].isEmpty());
+    ASSERT_TRUE(GridSlotOf(st, 1).Path().isEmpty());
     for (const char* item : {"mnuPrintProxy", "mnuPrintHTML"}) {
         SCOPED_TRACE(item);
         p.ui.Messages.clear();

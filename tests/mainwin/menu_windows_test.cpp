@@ -2,6 +2,7 @@
 
 #include "app/print_format.h"
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "mainwin/menu_logic.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
@@ -326,7 +327,7 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     st.ActiveGrid = 2;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.prompts().back(), "You can only set the language for User databases");
-    st.Slots.DBName[2].clear();
+    GridFileOf(st, 2).Path.clear();
     const int beeps = f.env.ui.BeepCount;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
@@ -367,7 +368,7 @@ TEST(SetLanguage, AllSelectedRowsOrNone)
     EXPECT_EQ(column(deck, "Lang"), (QStringList{"<null>", "<null>", "<null>"}));
     ASSERT_FALSE(f.env.ui.Messages.empty());
     EXPECT_TRUE(f.env.prompts().back().startsWith("Error")) << f.env.prompts().back().toStdString();
-    EXPECT_TRUE(st.Slots.LastUpdated[1].isNull()); // nothing changed: no change time
+    EXPECT_TRUE(GridSlotOf(st, 1).LastUpdated().isNull()); // nothing changed: no change time
     EXPECT_EQ(f.w.grid(1)->Rows(), 3);
 }
 
@@ -412,14 +413,14 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
         f.w.load(2, other);
         f.w.load(1, deck);
         st.ActiveGrid = 1;
-        ASSERT_TRUE(st.Slots.LastUpdated[1].isNull()) << c.what;
+        ASSERT_TRUE(GridSlotOf(st, 1).LastUpdated().isNull()) << c.what;
         c.run(f);
-        EXPECT_FALSE(st.Slots.LastUpdated[1].isNull()) << c.what << " " << f.env.prompts().size();
+        EXPECT_FALSE(GridSlotOf(st, 1).LastUpdated().isNull()) << c.what << " " << f.env.prompts().size();
         // A tool lets the file go and takes it back: the change time is in the file.
         const int16_t flags = CloseDatabaseFile(st, deck);
         EXPECT_FALSE(stored(deck, "SELECT DBLastUpdated FROM Info").isNull()) << c.what;
         ReopenDatabases(st, flags, 0, deck);
-        EXPECT_EQ(st.Slots.DBName[1], deck) << c.what;
+        EXPECT_EQ(GridSlotOf(st, 1).Path(), deck) << c.what;
     }
 }
 
@@ -429,7 +430,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     AppState& st = f.env.st;
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     f.w.load(1, deck);
-    st.Slots.LastUpdated[1] = QDateTime();
+    GridFileOf(st, 1).LastUpdated = QDateTime();
 
     // An empty Info table gets its row at once, even when cancelled.
     insertRows(deck, "DELETE FROM Info", {{}});
@@ -470,7 +471,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     EXPECT_EQ(stored(deck, "SELECT Comments FROM Info").toString(), "one\r\n two");
 
     // A store that fails is reported and the window keeps what was typed.
-    st.Slots.LastUpdated[1] = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    GridFileOf(st, 1).LastUpdated = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
     qvtest::ModalAnswer<NotesForm> user7([&](NotesForm& form) {
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");

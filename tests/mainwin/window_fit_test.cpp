@@ -6,6 +6,7 @@
 // sight, a list whose entries are wider than it scrolls sideways, and a text
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
+#include "db/grid_slot_file.h"
 #include "mainwin/menus_fixture.h"
 #include "support/scaled_run.h"
 
@@ -322,7 +323,7 @@ struct Program {
         w->load(1, deck);
         w->load(2, inventory);
         env.st.ActiveGrid = 1;
-        env.st.Slots.LastUpdated[1] = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+        GridFileOf(env.st, 1).LastUpdated = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
         env.st.Random = std::make_shared<SeededRandom>(7);
         Main& m = *w->main;
         ConnectCardViewWindows(m);

@@ -4,6 +4,7 @@
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
+#include "db/grid_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -310,7 +311,7 @@ TEST(SetupModel, SmallPagesLoadAndApply)
     EXPECT_EQ(env.State.Settings.Playtest.Player1Name, "Ann            ");
     EXPECT_EQ(env.State.Settings.Playtest.CardSize, 0);
     EXPECT_EQ(env.State.Settings.ManaAdvice[2], 5);
-    EXPECT_EQ(env.State.Slots.DBName[5], "/d/inv.mdb");
+    EXPECT_EQ(env.State.Slots.DefaultInventoryPath, "/d/inv.mdb");
     EXPECT_EQ(tradeItem, 1);
     EXPECT_TRUE(env.Ui.Messages.empty()); // nothing changed among the slots: no message
 }
@@ -367,15 +368,15 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
     const QString deck = env.file("deck.mdb");
     CreateMasterDB(env.State, master);
     CreateDeckDB(env.State, deck);
-    env.State.Slots.DBName[3] = master;
+    env.State.Slots.MasterPath = master;
     {
         SetupModel m(env.State);
         m.SetupDBName[1] = deck;
         m.SetupDBName[2] = env.file("missing.mdb");
         m.Apply(env.State, {});
     }
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
-    EXPECT_EQ(env.State.Slots.DBName[2], "");
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), "");
     EXPECT_EQ(env.prompts(), (QStringList{"File " + env.file("missing.mdb") + " does not exist",
                                           "Loading New Database(s)"}));
     env.Ui.Messages.clear();
@@ -384,7 +385,7 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
         m.SetupDBName[1].clear();
         m.Apply(env.State, {});
     }
-    EXPECT_EQ(env.State.Slots.DBName[1], "");
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_EQ(env.prompts(), QStringList{"Closing Database: " + deck});
 }

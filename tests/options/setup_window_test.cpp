@@ -1,4 +1,5 @@
 #include "../mainwin/mainwin_fixture.h"
+#include "db/grid_slot.h"
 #include "support/modal_answer.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -60,8 +61,8 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
         ASSERT_TRUE(main);
         LoadDatabaseFile(env.st, 1, deck);
         QApplication::processEvents();
-        ASSERT_EQ(env.st.Slots.DBName[1], deck);
-        ASSERT_EQ(env.st.Slots.DBName[2], env.st.AppDir + "master.mdb");
+        ASSERT_EQ(GridSlotOf(env.st, 1).Path(), deck);
+        ASSERT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
         QAction* cmd = main->MenuItem("mnuSetup");
         ASSERT_NE(cmd, nullptr);
         ASSERT_TRUE(cmd->isEnabled());

@@ -126,7 +126,7 @@ TEST(CardObjects, MasterLookUpByBaseName)
         }
         env.T().RemoveObject(slot);
     }
-    const PlaytestCardValues v = LookUpPlaytestCard(env.State.Slots.DBTable[3].get(), "Forest", "");
+    const PlaytestCardValues v = LookUpPlaytestCard(env.State.Slots.MasterTable.get(), "Forest", "");
     EXPECT_TRUE(v.Found);
     EXPECT_EQ(v.Color, "Lnd");
 }

@@ -12,7 +12,7 @@ TEST(MasterCard, ExactNameOnlyWithTheColourCode)
     AddRow(env.Master, {{"Name", "Golden Idol"}, {"Edition", "MI"}, {"PrintFormat", "NF"}, {"Color", "gld"},
                         {"P/T", "0/4"}, {"Picture", "pics\\mi\\idol.bmp"}});
     LoadDatabaseFile(env.State, 3, env.Master);
-    RecordsetPtr master = env.State.Slots.DBTable[MasterDatabase];
+    RecordsetPtr master = env.State.Slots.MasterTable;
     ASSERT_TRUE(master);
 
     const struct {

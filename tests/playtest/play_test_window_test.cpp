@@ -1,3 +1,4 @@
+#include "db/grid_slot_file.h"
 #include "playtest_fixture.h"
 #include "support/scaled_run.h"
 
@@ -111,15 +112,15 @@ TEST(PlayTestWindow, OpenedFromTheMainWindow)
     EXPECT_TRUE(cmd->isEnabled());
     EXPECT_EQ(cmd->shortcut(), QKeySequence("Ctrl+T"));
 
-    const QString master = env.State.Slots.DBName[3];
-    env.State.Slots.DBName[3].clear();
+    const QString master = env.State.Slots.MasterPath;
+    env.State.Slots.MasterPath.clear();
     cmd->trigger();
     EXPECT_EQ(main.findChild<PlayTest*>(), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "No Master Database Defined");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
 
-    env.State.Slots.DBName[3] = master;
+    env.State.Slots.MasterPath = master;
     cmd->trigger();
     auto* w = main.findChild<PlayTest*>();
     ASSERT_NE(w, nullptr);
@@ -247,7 +248,7 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         SCOPED_TRACE(c.what);
         WindowEnv env;
         for (int g : {1, 2})
-            env.State.Slots.DBName[size_t(g)] = g == c.gridWithFile ? env.Master : QString();
+            GridFileOf(env.State, g).Path = g == c.gridWithFile ? env.Master : QString();
         env.State.ActiveGrid = c.activeGrid;
         const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
         env.RightClick(env.W->Card(slot), {5, 5}, "v");

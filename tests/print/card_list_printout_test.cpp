@@ -1,4 +1,5 @@
 #include "analysis/stats_fixture.h"
+#include "db/grid_slot_file.h"
 #include "platform/print/line_output.h"
 #include "platform/print/recording_printer.h"
 #include "print/card_list_print_command.h"
@@ -495,7 +496,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     ASSERT_EQ(env.prompts().size(), 1);
     EXPECT_TRUE(env.prompts()[0].contains("has no Info table")) << env.prompts()[0].toStdString();
     // No database in the grid.
-    env.State.Slots.DBName[2].clear();
+    GridFileOf(env.State, 2).Path.clear();
     StartCardListPrint(env.State, 2, host);
     EXPECT_EQ(env.prompts().last(), "No card list defined");
 }

@@ -251,7 +251,7 @@ struct ShippedCardsEnv : StatsEnv {
         LoadINIFile(State);
         State.Settings.PrintMargin = -1;
         State.Paths.SortOrder[5] = QStringLiteral("[Name]");
-        State.Slots.DBName[MasterDatabase] = State.AppDir + QStringLiteral("master.mdb");
+        State.Slots.MasterPath = State.AppDir + QStringLiteral("master.mdb");
         OpenSlotDatabase(State, MasterDatabase);
         Ui.PrinterChooser = [this](const PrinterDialogRequest& r) {
             std::optional<PrinterDialogAnswer> a = Real.ChoosePrinter(r);
@@ -267,7 +267,7 @@ struct ShippedCardsEnv : StatsEnv {
             }
             return a;
         };
-        DatabasePtr db = OpenDatabase(State.Slots.DBName[MasterDatabase]);
+        DatabasePtr db = OpenDatabase(State.Slots.MasterPath);
         for (const QString& name : CardNames) {
             RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE Name = ?"),
                                                 RecordsetType::Snapshot, RecordsetOption::None, {name});
@@ -283,8 +283,8 @@ struct ShippedCardsEnv : StatsEnv {
     }
     ~ShippedCardsEnv()
     {
-        State.Slots.DBTable[MasterDatabase].reset();
-        State.Slots.DBHandle[MasterDatabase].reset();
+        State.Slots.MasterTable.reset();
+        State.Slots.MasterDB.reset();
     }
 
     // A deck of the cards, four times over (long lists run over pages).
@@ -320,7 +320,7 @@ struct ShippedCardsEnv : StatsEnv {
                 r["PrintFormat"] = "NF";
                 rows.push_back(r);
             }
-        State.Slots.DBName[DefaultInventory] = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("Trades.mdb"));
+        State.Slots.DefaultInventoryPath = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("Trades.mdb"));
     }
 };
 

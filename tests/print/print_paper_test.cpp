@@ -5,6 +5,7 @@
 #include "analysis/stats_fixture.h"
 #include "app/print_format.h"
 #include "db/card_database.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/print_job.h"
@@ -148,7 +149,7 @@ struct PaperEnv : StatsEnv {
             rows.push_back({{"Qty", 2}, {"Buy", i % 2}, {"Sell", (i + 1) % 2}, {"Used", 0}, {"Value", 1.5},
                             {"Name", QStringLiteral("Inventory card with a long name %1").arg(i)}, {"Edition", "4E"},
                             {"Rarity", "U"}, {"Color", "G"}, {"PrintFormat", "NF"}});
-        State.Slots.DBName[DefaultInventory] = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("inv.mdb"));
+        State.Slots.DefaultInventoryPath = load(DatabaseKind::Inventory, rows, 2, QStringLiteral("inv.mdb"));
     }
 };
 
@@ -270,7 +271,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     for (int i = 1; i <= 5; ++i)
         b.Row({{"Name", QStringLiteral("Card %1").arg(i)}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"},
                {"Text", "Our own words."}, {"Type", "Instant"}});
-    env.State.Slots.DBName[MasterDatabase] = b.Build();
+    env.State.Slots.MasterPath = b.Build();
     OpenSlotDatabase(env.State, MasterDatabase);
     env.deck();
     env.State.Settings.ProxiesPerPage = 4;
@@ -319,8 +320,8 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty());
-    env.State.Slots.DBTable[MasterDatabase].reset();
-    env.State.Slots.DBHandle[MasterDatabase].reset();
+    env.State.Slots.MasterTable.reset();
+    env.State.Slots.MasterDB.reset();
 }
 
 // A job handed to a printer queue: the spooled pages go with the queue's
@@ -374,7 +375,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
-        env.Ui.OpenFileAnswers.push_back(env.State.Slots.DBName[1]);
+        env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
         PrintRulings(env.State);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The rulings report was not printed\r") + refusal});
@@ -385,7 +386,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         b.Create([&](const QString& p) { CreateMasterDB(env.State, p); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
         b.Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"}, {"Type", "Instant"}});
-        env.State.Slots.DBName[MasterDatabase] = b.Build();
+        env.State.Slots.MasterPath = b.Build();
         OpenSlotDatabase(env.State, MasterDatabase);
         env.State.Settings.ProxiesPerPage = 4;
         env.Ui.Messages.clear();
@@ -394,8 +395,8 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
         EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("Print Proxy Error  482\r") + refusal});
-        env.State.Slots.DBTable[MasterDatabase].reset();
-        env.State.Slots.DBHandle[MasterDatabase].reset();
+        env.State.Slots.MasterTable.reset();
+        env.State.Slots.MasterDB.reset();
     }
 }
 
@@ -418,7 +419,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             format.Orientation[KindIndex(kind)] = landscape ? "L" : "P";
             format.FontSize[KindIndex(kind)] = 10;
             // The deck's file printed with the kind's format.
-            env.State.Slots.DBKind[1] = kind;
+            GridFileOf(env.State, 1).Kind = kind;
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("list.pdf"), paper);
             DrawnTexts drawn;
             drawn.watch(*p);
@@ -430,7 +431,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             for (const char* piece : {" 26 Rare(s)", "23 Uncommon(s)", "11 Common(s)", "0 Foil(s)", "60 Non-Foil(s)"})
                 EXPECT_TRUE(drawn.has(QString::fromLatin1(piece))) << what << ": " << piece;
         }
-        env.State.Slots.DBKind[1] = DatabaseKind::Deck;
+        GridFileOf(env.State, 1).Kind = DatabaseKind::Deck;
         // Trade list (portrait by its own layout).
         {
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("trade.pdf"), paper);
@@ -452,7 +453,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            env.Ui.OpenFileAnswers.push_back(env.State.Slots.DBName[1]);
+            env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
             PrintRulings(env.State);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -508,7 +509,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     // A deck whose Info table is gone.
     env.Ui.Messages.clear();
     {
-        DatabasePtr db = OpenDatabase(env.State.Slots.DBName[1]);
+        DatabasePtr db = OpenDatabase(GridSlotOf(env.State, 1).Path());
         db->DeleteTableDef(QStringLiteral("Info"));
         db->Close();
     }
@@ -519,7 +520,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     StartCardListPrint(env.State, 1, host);
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("Info table")) << env.prompts()[0].toStdString();
-    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(env.State.Slots.DBName[1]).fileName()));
+    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(GridSlotOf(env.State, 1).Path()).fileName()));
     EXPECT_FALSE(printer->Ended());
     EXPECT_TRUE(printer->ItemsOf(RecordingPrinter::Item::Kind::Text).isEmpty());
 }
@@ -535,7 +536,7 @@ TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
     mwtest::Window w(env);
     ConnectPrinting(*w.main);
     w.load(1, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "TE", 4}}));
-    env.st.Slots.DBName[MasterDatabase].clear(); // Print > Proxy then says that none is loaded
+    env.st.Slots.MasterPath.clear(); // Print > Proxy then says that none is loaded
     QtUiServices real(std::make_unique<ScriptedProgressBox>());
     real.SetOwner(w.main.get());
     env.st.Ui = &real;

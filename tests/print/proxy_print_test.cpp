@@ -2,6 +2,7 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -57,10 +58,10 @@ struct ProxyEnv : DbTestEnv {
         for (const Card& c : cards)
             b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Color", c.Color}, {"Cost", c.Cost}, {"Text", c.Text},
                    {"Type", c.Type}, {"Picture", c.Picture}});
-        State.Slots.DBName[MasterDatabase] = b.Build();
+        State.Slots.MasterPath = b.Build();
         OpenSlotDatabase(State, MasterDatabase);
-        State.Slots.DBName[1] = file("grid.mdb");
-        State.Slots.DBKind[1] = DatabaseKind::Master;
+        GridFileOf(State, 1).Path = file("grid.mdb");
+        GridFileOf(State, 1).Kind = DatabaseKind::Master;
         State.Settings.ProxiesPerPage = 4;
         State.Settings.ProxySpacing = 1;
         State.Settings.ProxyTemplate = 0;
@@ -68,8 +69,8 @@ struct ProxyEnv : DbTestEnv {
     }
     ~ProxyEnv()
     {
-        State.Slots.DBTable[MasterDatabase].reset();
-        State.Slots.DBHandle[MasterDatabase].reset();
+        State.Slots.MasterTable.reset();
+        State.Slots.MasterDB.reset();
     }
 
     void print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
@@ -303,8 +304,8 @@ TEST(PrintProxy, NameWithADoubleQuote)
                              .Row({{"Name", name}, {"Edition", "P3"}, {"LangName", "Kongming (de)"}})
                              .Row({{"Name", "wrath"}, {"Edition", "P3"}, {"LangName", "Zorn"}})
                              .Build();
-    env.State.Slots.DBName[1] = deck;
-    env.State.Slots.DBKind[1] = DatabaseKind::Deck;
+    GridFileOf(env.State, 1).Path = deck;
+    GridFileOf(env.State, 1).Kind = DatabaseKind::Deck;
     DatabasePtr db = OpenDatabase(deck);
     RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
     env.print({name + "\tP3\tR", "Wrath\tP3\tR"}, 2, rows);
@@ -350,7 +351,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     EXPECT_EQ(env.Ui.Box.ShowCount, 0);
     EXPECT_TRUE(env.printer->Ended());
     // No master list: the message, no printer dialog.
-    env.State.Slots.DBName[MasterDatabase].clear();
+    env.State.Slots.MasterPath.clear();
     env.print(entries(1), 1);
     EXPECT_EQ(env.prompts(), QStringList{"No Master Database defined"});
     EXPECT_EQ(env.Ui.PrinterCount, 2);

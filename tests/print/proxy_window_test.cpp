@@ -2,6 +2,7 @@
 #include "app/first_start.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -204,7 +205,7 @@ TEST(ProxyWin, PrintNowPrintsTheQueue)
 TEST(ProxyWin, RefusesWithoutMasterList)
 {
     ProxyWindowEnv t;
-    t.env.st.Slots.DBName[MasterDatabase].clear();
+    t.env.st.Slots.MasterPath.clear();
     t.w->load(1, mwtest::makeDeck(t.env.st, t.env.file("deck.mdb"), {{"Shock", "TE", 4}}));
     t.select(1, {0});
     t.env.ui.Messages.clear();
@@ -239,10 +240,10 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
         {"Iron Idol", "AQ", "Art", "4", "Artf Crt"},        {"Quiet Vale", "6E", "Lnd", "", "Land"},
         {"Great Wyrm", "DK", "R", "10", "Smn Dragon"},
     };
-    env.st.Slots.DBName[MasterDatabase] = makeMaster(env.st, env.file("proxy master.mdb"), cards);
+    env.st.Slots.MasterPath = makeMaster(env.st, env.file("proxy master.mdb"), cards);
     OpenSlotDatabase(env.st, MasterDatabase);
-    env.st.Slots.DBName[1] = env.st.Slots.DBName[MasterDatabase];
-    env.st.Slots.DBKind[1] = DatabaseKind::Master;
+    GridFileOf(env.st, 1).Path = env.st.Slots.MasterPath;
+    GridFileOf(env.st, 1).Kind = DatabaseKind::Master;
     SettingsType& s = env.st.Settings;
     s.ProxiesPerPage = 9;
     s.ProxySpacing = 1;
@@ -299,8 +300,8 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     }
     // Templates and edition symbols came from the data folder: nine of each, nothing missing.
     EXPECT_EQ(recording->ItemsOf(Kind::Picture).size(), 18);
-    env.st.Slots.DBTable[MasterDatabase].reset();
-    env.st.Slots.DBHandle[MasterDatabase].reset();
+    env.st.Slots.MasterTable.reset();
+    env.st.Slots.MasterDB.reset();
 }
 
 // A printout that is cancelled or fails keeps the window and its queue for

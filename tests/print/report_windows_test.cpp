@@ -43,7 +43,7 @@ TEST(TradeListCommand, MenuItemPrintsToPdf)
     for (int i = 0; i < 200; ++i)
         b.Row({{"Name", QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0'))}, {"Edition", "4E"},
                {"Sell", i % 2}, {"Buy", (i + 1) % 2}});
-    env.st.Slots.DBName[DefaultInventory] = b.Build();
+    env.st.Slots.DefaultInventoryPath = b.Build();
     env.st.Settings.TradeListBuySell = 3;
     w.main->UpdateTradeListItem();
     ASSERT_TRUE(item->isEnabled());

@@ -37,7 +37,7 @@ struct TradeEnv : StatsEnv {
             full.push_back(r);
         }
         const QString path = load(DatabaseKind::Inventory, full, 1, QStringLiteral("inv.mdb"));
-        State.Slots.DBName[DefaultInventory] = path;
+        State.Slots.DefaultInventoryPath = path;
         return path;
     }
     // The filter dialog's OK, with the filter and sort it stores.
@@ -219,11 +219,11 @@ TEST(TradeList, CancelsAndRefusals)
     EXPECT_EQ(env.Ui.Messages[0].Style, 16);
     EXPECT_TRUE(printer->Ended());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
-    EXPECT_EQ(countRows(env.State.Slots.DBName[DefaultInventory]), 1);
+    EXPECT_EQ(countRows(env.State.Slots.DefaultInventoryPath), 1);
 
     // No default inventory.
     env.Ui.Messages.clear();
-    env.State.Slots.DBName[DefaultInventory].clear();
+    env.State.Slots.DefaultInventoryPath.clear();
     env.State.Paths.SelectFilter[5].clear();
     printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});

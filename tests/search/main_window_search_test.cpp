@@ -2,6 +2,7 @@
 // Filter, Find and FindNext toolbar buttons and the Query menu.
 #include "app/ui/dialog_box.h"
 #include "app/ui/dialog_box_progress.h"
+#include "db/grid_slot.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/ui/query_progress.h"
 #include "search/ui/filters_form.h"
@@ -120,7 +121,7 @@ TEST(MainWindowSearch, FilterButtonAndQueryMenu)
     f->findChild<QPushButton*>(QStringLiteral("OK_Button"))->click();
     QApplication::processEvents();
     EXPECT_EQ(g->Rows(), 2);
-    EXPECT_EQ(t.env.st.Slots.GridCardCount[1], 7);
+    EXPECT_EQ(GridSlotOf(t.env.st, 1).Count(), 7);
 
     t.env.st.Settings.QueryCount = 1;
     t.env.st.QueryName[0] = QStringLiteral("Iceland");
@@ -225,6 +226,6 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsIt)
     EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QLatin1String("SQL Error 3059\r"))) << ui.Messages[0].Prompt.toStdString();
     EXPECT_FALSE(ui.box.IsLoaded());
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(env.st.Slots.DBName[1], inv);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), inv);
     editor->findChild<QPushButton*>(QStringLiteral("Cancel_Button"))->click();
 }

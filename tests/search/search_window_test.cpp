@@ -1,6 +1,7 @@
 // The search windows on two real grids: search box, filter dialog, Find
 // dialog with FindNext, saved query editor and Query menu.
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "platform/text/vb.h"
 #include "search/filter_grammar.h"
@@ -164,7 +165,7 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
     env.paint();
     const QStringList shown = env.main->shownNames(1);
     EXPECT_EQ(shown, (QStringList{"Goblin Raider", "Lightning Bolt"}));
-    EXPECT_EQ(env.st.Slots.GridCardCount[1], sumQty(shown));
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), sumQty(shown));
     EXPECT_GT(env.main->countsShown[1], countsBefore);
     EXPECT_FALSE(env.main->pressed[1]["Find"]);
 
@@ -330,7 +331,7 @@ TEST(FindDialog, SelectOnFindShowsTheMatchesAndFindNextStepsThroughThem)
     });
     env.paint();
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
-    EXPECT_EQ(env.st.Slots.GridCardCount[1], 3);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 3);
     EXPECT_TRUE(env.main->pressed[1]["Find"]);
     EXPECT_FALSE(env.st.FindCriteria.isEmpty());
     EXPECT_EQ(env.st.FindState.Text1, "goblin");
@@ -593,7 +594,7 @@ TEST(QueryMenu, AppliesTheConditionAndOrderToTheActiveGridsKind)
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
     EXPECT_TRUE(env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)].startsWith("[Qty], [Name], [Buy]"));
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
-    EXPECT_EQ(env.st.Slots.GridCardCount[1], 3);
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 3);
     EXPECT_TRUE(env.ui.Messages.empty());
 
     // A query the engine refuses is reported; the file stays loaded and the
@@ -602,7 +603,7 @@ TEST(QueryMenu, AppliesTheConditionAndOrderToTheActiveGridsKind)
     env.paint();
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Style, 16);
-    EXPECT_FALSE(env.st.Slots.DBName[1].isEmpty());
+    EXPECT_FALSE(GridSlotOf(env.st, 1).Path().isEmpty());
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
 

@@ -1,3 +1,4 @@
+#include "db/grid_slot.h"
 #include "transfer/database_text.h"
 #include "transfer/database_text_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -365,7 +366,7 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
     EXPECT_EQ(r[0].at("Seq").toInt(), 3);
     EXPECT_EQ(r[0].at("PrintFormat").toString(), "NF");
     // Shown in the active grid afterwards.
-    EXPECT_EQ(env.State.Slots.DBName[1], inv);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), inv);
 }
 
 TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
@@ -399,7 +400,7 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     env.Ui.SaveFileAnswers = {deck};
     ImportTextToDatabase(env.State, DatabaseKind::Deck);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r0 cards were added"));
-    EXPECT_EQ(env.State.Slots.DBName[1], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 }
 
 TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
@@ -449,7 +450,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     AddRow(deck, {{"Qty", 1}, {"Name", "Other"}, {"Edition", "ZZ"}, {"PrintFormat", "NF"}});
     // Open in the bottom grid: closed for the export, shown there again.
     LoadDatabaseFile(env.State, 2, deck);
-    ASSERT_EQ(env.State.Slots.DBName[2], deck);
+    ASSERT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 
     const QString text = env.file("Cards.old/my deck");
     qvtest::writeFile(text, "old content");
@@ -465,7 +466,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r1 records were written"));
     EXPECT_EQ(qvtest::readFile(text),
               QByteArray(";Deck DB\r\n1,\"Other\",,,\"\",,,\"\",,ZZ,,\"\",\"\",\"\",\"\",\"\",\"\",\"NF\"\r\n"));
-    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 
     // A cancelled chooser, and a Cancel during the export: the old file stays.
     env.Ui.OpenFileAnswers = {deck};
@@ -478,7 +479,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     ExportDatabaseToText(env.State, [](AppState&) { return std::optional<QString>("SELECT * FROM Cards "); });
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
     EXPECT_TRUE(qvtest::readFile(text).contains("\"Other\""));
-    EXPECT_EQ(env.State.Slots.DBName[2], deck);
+    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 }
 
 // A damaged or random file gives one summary, however many of its lines are

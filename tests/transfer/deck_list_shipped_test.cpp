@@ -3,6 +3,7 @@
 // "Island (1)", "Island (2)"..., and many names begin with other names.
 #include "app/first_start.h"
 #include "app/program_kit.h"
+#include "db/grid_slot.h"
 #include "transfer/deck_list.h"
 #include "transfer/deck_list_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -55,7 +56,7 @@ protected:
 // with the line's text.
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
 {
-    Recordset& m = *env.State.Slots.DBTable[MasterDatabase];
+    Recordset& m = *env.State.Slots.MasterTable;
     const MasterLookupCase cases[] = {
         {"Lightning", "", "", ""},
         {"Fire", "", "", ""},
@@ -262,7 +263,7 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
         b = char(random() & 0xFF);
     const QString dec = program.file("noise.dec");
     qvtest::writeFile(dec, noise);
-    const QString shown[2] = {st.Slots.DBName[1], st.Slots.DBName[2]};
+    const QString shown[2] = {GridSlotOf(st, 1).Path(), GridSlotOf(st, 2).Path()};
     const auto infoBefore = TransferEnv::rows(red, "Info");
     for (const QString& target : {program.file("noise.mdb"), red}) {
         SCOPED_TRACE(target.toStdString());
@@ -276,8 +277,8 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
     EXPECT_EQ(QDir(program.file("")).entryList({"noise*"}, QDir::Files), QStringList{"noise.dec"});
     EXPECT_EQ(TransferEnv::deckCounts(red).size(), 15u);
     EXPECT_EQ(TransferEnv::rows(red, "Info"), infoBefore);
-    EXPECT_EQ(st.Slots.DBName[1], shown[0]);
-    EXPECT_EQ(st.Slots.DBName[2], shown[1]);
+    EXPECT_EQ(GridSlotOf(st, 1).Path(), shown[0]);
+    EXPECT_EQ(GridSlotOf(st, 2).Path(), shown[1]);
 }
 
 } // namespace

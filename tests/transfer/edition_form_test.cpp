@@ -1,3 +1,4 @@
+#include "db/grid_slot.h"
 #include "transfer/ui/edition_form.h"
 #include "transfer/ui/transfer_wiring.h"
 
@@ -130,7 +131,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     setEditions(env.st);
     env.st.Settings.DefaultLanguage = "English";
     const QString master = makeMaster(env.st, env.file("master.mdb"), 5);
-    env.st.Slots.DBName[MasterDatabase] = master;
+    env.st.Slots.MasterPath = master;
     OpenSlotDatabase(env.st, MasterDatabase);
     ConnectTransferCommands(*w.main);
     for (const char* name : {"mnuImportAppr", "mnuExportWizAppr", "mnuexport", "mnuimport1", "mnuimport2",
@@ -145,7 +146,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuAddEditions2Inv")->trigger();
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 5);
-    EXPECT_EQ(env.st.Slots.DBName[env.st.ActiveGrid], inv);
+    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv);
 
     // File > Create Inventory offers the chooser for a new inventory.
     const QString inv2 = env.file("new inv.mdb");
@@ -156,7 +157,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(stored(inv2, "SELECT Count(*) FROM Cards").toInt(), 0);
-    EXPECT_EQ(env.st.Slots.DBName[env.st.ActiveGrid], inv2);
+    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv2);
 
     // A deck is refused.
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {});
@@ -172,7 +173,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     setEditions(env.st);
     ConnectTransferCommands(*w.main);
     const QString master = makeMaster(env.st, env.file("master.mdb"), 40);
-    env.st.Slots.DBName[MasterDatabase] = master;
+    env.st.Slots.MasterPath = master;
     OpenSlotDatabase(env.st, MasterDatabase);
 
     // Database -> Text, every edition ticked.
@@ -185,7 +186,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     });
     w.main->MenuItem("mnuexport")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 records were written");
-    EXPECT_TRUE(env.st.Slots.DBTable[MasterDatabase] != nullptr); // the master slot is open again
+    EXPECT_TRUE(env.st.Slots.MasterTable != nullptr); // the master slot is open again
 
     // Text -> Master DB into a new file: shown in the active grid.
     const QString copy = env.file("copy.mdb");
@@ -194,5 +195,5 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     w.main->MenuItem("mnuimport3")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 cards were added");
     EXPECT_EQ(stored(copy, "SELECT Count(*) FROM Cards").toInt(), 40);
-    EXPECT_EQ(env.st.Slots.DBName[env.st.ActiveGrid], copy);
+    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), copy);
 }

@@ -1,6 +1,7 @@
 #include "app/first_start.h"
 #include "app/program_kit.h"
 #include "app/ui/ui_command_questions.h"
+#include "db/grid_slot.h"
 #include "transfer/price_list.h"
 #include "transfer/price_merge.h"
 #include "transfer/transfer_fixture.h"
@@ -253,7 +254,7 @@ TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
     EXPECT_EQ(prompts(), QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}));
     EXPECT_EQ(MergeCompleteQuestion(r), "Merge complete\r1 cards were updated\r\n0 cards were not found\r\n0 lines were passed over"
                         "\r\n\r\nDo you want to view the error file?");
-    EXPECT_EQ(State.Slots.DBName[State.ActiveGrid], db);
+    EXPECT_EQ(GridSlotOf(State, State.ActiveGrid).Path(), db);
 
     // A cancelled chooser changes nothing.
     Ui.OpenFileAnswers = {list("Forest (4th),0.40, L, Land, a, b, c, d\r\n"), db};
@@ -374,7 +375,7 @@ TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
     st.Settings.CardValueFactor = 1.0f;
-    const QString master = st.Slots.DBName[MasterDatabase];
+    const QString master = st.Slots.MasterPath;
     ASSERT_FALSE(master.isEmpty());
     const auto prompts = [&ui] {
         QStringList p;
@@ -488,7 +489,7 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
     qvtest::TestProgram program;
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
-    ASSERT_FALSE(st.Slots.DBName[MasterDatabase].isEmpty());
+    ASSERT_FALSE(st.Slots.MasterPath.isEmpty());
     const QString list = program.file("list.txt");
     qvtest::writeFile(list, "Forest  0.40\r\n");
     const QString why = "The file dialog could not be shown";

@@ -63,7 +63,7 @@ void ExpectMasterLookups(Recordset& master, const Cases& cases)
 // Opens the master list at path in the master slot.
 inline void OpenMasterSlot(AppState& state, const QString& path)
 {
-    state.Slots.DBName[MasterDatabase] = path;
+    state.Slots.MasterPath = path;
     OpenSlotDatabase(state, MasterDatabase);
 }
 

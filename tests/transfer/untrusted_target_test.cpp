@@ -5,6 +5,7 @@
 #include "analysis/sealed_save.h"
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
+#include "db/grid_slot.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "platform/dao/dao_connection.h"
@@ -313,7 +314,7 @@ QStringList runInWindow(const WindowCommand& c, const QString& target)
     mwtest::makeLanguageDB(st, {{"Forest", "Wald"}, {"Shock", "Schock"}});
     f.w.load(1, target);
     st.ActiveGrid = 1;
-    if (!st.Slots.DBName[1].isEmpty())
+    if (!GridSlotOf(st, 1).Path().isEmpty())
         c.run(f);
     dao::SetOpenNotice({});
     QStringList prompts;

@@ -6,6 +6,7 @@
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
 #include "db/card_database.h"
+#include "db/grid_slot.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -50,7 +51,7 @@ void frmManaCurve::Draw_Mana_Curve(int grid, bool clear)
 {
     grid_ = grid;
     const int g = grid;
-    const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
+    const QString path = (g == 1 || g == 2) ? GridSlotOf(state_, g).Path() : QString();
     if (clear || path.isEmpty()) {
         shows_ = Shows::NoDatabase;
     } else if (GetDBKind(state_, path, false) != DatabaseKind::Deck) {

@@ -6,6 +6,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
+#include "db/grid_slot.h"
 #include "platform/text/caught.h"
 #include "platform/text/number_text.h"
 #include "platform/text/vb.h"
@@ -114,7 +115,7 @@ bool ProbabilityForm::Form_Load()
 {
     CenterForm(this);
     const int g = grid_;
-    const QString path = (g == 1 || g == 2) ? state_.Slots.DBName[size_t(g)] : QString();
+    const QString path = (g == 1 || g == 2) ? GridSlotOf(state_, g).Path() : QString();
     setWindowTitle(QStringLiteral("Calculate Probabilities for ") + path);
     try {
         BusyCursor busy;

@@ -15,6 +15,7 @@
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
 #include "app/slot_state.h"
+#include "db/grid_slot.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
@@ -66,7 +67,7 @@ SealedDeck::SealedDeck(AppState& state, QWidget* owner) : QDialog(owner), state_
     build();
     SizeWindowToDesign(this, 4620, 6195);
     CenterForm(this);
-    if (state_.Slots.DBName[DefaultInventory].isEmpty())
+    if (state_.Slots.DefaultInventoryPath.isEmpty())
         invCheck_->setEnabled(false);
     try {
         packType_->clear();
@@ -200,7 +201,7 @@ void SealedDeck::BuyCardsBtn_Click()
         if (inventoryMode)
             OpenSealedPack(edition, pack->Kind, *tempInventory_, true, ProgramRandom(state_), dealLine, afterSlot);
         else
-            OpenSealedPackFromMaster(edition, pack->Kind, state_.Slots.DBName[MasterDatabase], ProgramRandom(state_),
+            OpenSealedPackFromMaster(edition, pack->Kind, state_.Slots.MasterPath, ProgramRandom(state_),
                                      dealLine, afterSlot);
         cardList_->addItem(QString());
         cardList_->scrollToItem(cardList_->item(cardList_->count() - 1), QAbstractItemView::PositionAtTop);
@@ -236,8 +237,8 @@ void SealedDeck::SaveText_Click()
     }
     QString path = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to save to"), QString(),
                                   QStringLiteral("sealed.txt"),
-                                  state_.Slots.DBName[state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid],
-                                  state_.Slots.DBName[MasterDatabase], AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
+                                  GridSlotOf(state_, state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                  state_.Slots.MasterPath, AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!path.isEmpty())
         PrintSealedDeck(state_, Lines(), path);
 }
@@ -285,7 +286,7 @@ void SealedDeck::InvCheck_Click()
         invCheck_->setChecked(false);
         return;
     }
-    ShowMessage(state_, QStringLiteral("Now using ") + state_.Slots.DBName[DefaultInventory] +
+    ShowMessage(state_, QStringLiteral("Now using ") + state_.Slots.DefaultInventoryPath +
                             QStringLiteral(" to generate packs"),
                 msgstyle::Exclamation);
 }
@@ -305,7 +306,7 @@ SealedDeck* ShowSealedDeck(AppState& state, QWidget* owner)
 {
     QPointer<SealedDeck>& open = OpenWindow<SealedDeck>(state);
     if (!open) {
-        if (state.Slots.DBName[MasterDatabase].isEmpty()) {
+        if (state.Slots.MasterPath.isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.") + CR +
                             QStringLiteral("You must load a Master Database first."),

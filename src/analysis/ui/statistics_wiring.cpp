@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/main_window.h"
 
 #include <QAction>
@@ -22,11 +23,11 @@ void ShowDrawProbability(Main& main)
 {
     AppState& st = main.State();
     const int g = st.ActiveGrid;
-    if ((g != 1 && g != 2) || st.Slots.DBName[size_t(g)].isEmpty()) {
+    if ((g != 1 && g != 2) || GridSlotOf(st, g).Path().isEmpty()) {
         SoundBeep(st, msgstyle::Exclamation);
         return;
     }
-    if (st.Slots.DBKind[size_t(g)] != DatabaseKind::Deck) {
+    if (GridSlotOf(st, g).Kind() != DatabaseKind::Deck) {
         ShowMessage(st, QStringLiteral("The active database is not a Deck"), msgstyle::Exclamation);
         return;
     }

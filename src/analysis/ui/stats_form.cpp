@@ -11,6 +11,7 @@
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/text/caught.h"
 
@@ -128,7 +129,7 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
 
 bool StatsForm::isDeck() const
 {
-    return (grid_ == 1 || grid_ == 2) && state_.Slots.DBKind[size_t(grid_)] == DatabaseKind::Deck;
+    return (grid_ == 1 || grid_ == 2) && GridSlotOf(state_, grid_).Kind() == DatabaseKind::Deck;
 }
 
 bool StatsForm::Form_Load()
@@ -137,7 +138,7 @@ bool StatsForm::Form_Load()
     BusyCursor busy;
     const int g = grid_;
     if (g == 1 || g == 2)
-        setWindowTitle(QStringLiteral("Statistics for ") + state_.Slots.DBName[size_t(g)]);
+        setWindowTitle(QStringLiteral("Statistics for ") + GridSlotOf(state_, g).Path());
     if (GetStats(state_, g) == 0)
         return false;
     Apply(StatisticsOf(state_).Panes);
@@ -149,7 +150,7 @@ bool StatsForm::Form_Load()
 
     QLocale locale;
     try {
-        const DatabasePtr db = state_.Slots.DBHandle[size_t(g)];
+        const DatabasePtr db = GridSlotOf(state_, g).Handle();
         if (db && db->IsOpen()) {
             const QDateTime created = db->TableDef(QStringLiteral("Cards")).DateCreated;
             if (created.isValid())
@@ -158,7 +159,7 @@ bool StatsForm::Form_Load()
     } catch (...) {
         TraceCaught("reading the card table's creation date");
     }
-    const QDateTime updated = state_.Slots.LastUpdated[size_t(g)];
+    const QDateTime updated = GridSlotOf(state_, g).LastUpdated();
     if (updated.isValid())
         lastUpdated_->setText(locale.toString(updated, QLocale::ShortFormat));
     FitLabel(dateCreated_);

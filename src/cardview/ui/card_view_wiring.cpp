@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "cardview/ui/edit_card.h"
 #include "cardview/ui/view_card_form.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/grid_events.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
@@ -76,7 +77,7 @@ void ConnectCardViewWindows(Main& main)
         QObject::connect(a, &QAction::triggered, &main, [&main] {
             AppState& s = main.State();
             const int g = s.ActiveGrid;
-            if (g < 1 || g > 2 || s.Slots.DBName[g].isEmpty()) {
+            if (g < 1 || g > 2 || GridSlotOf(s, g).Path().isEmpty()) {
                 SoundBeep(s, msgstyle::Question);
                 return;
             }

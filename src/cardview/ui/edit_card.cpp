@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "cardview/record_editor_values.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/text/vb_error.h"
 
 #include <QCloseEvent>
@@ -210,15 +211,15 @@ void EditCard::closeEvent(QCloseEvent* event)
 
 bool ShowEditCard(AppState& state, int grid, bool gridLocked, EditCardMode mode, QWidget* owner)
 {
-    if (grid < 1 || grid > 2 || state.Slots.DBName[grid].isEmpty()) {
+    if (grid < 1 || grid > 2 || GridSlotOf(state, grid).Path().isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return false;
     }
-    if (state.Slots.DBKind[grid] == DatabaseKind::Master && gridLocked) {
+    if (GridSlotOf(state, grid).Kind() == DatabaseKind::Master && gridLocked) {
         ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
         return false;
     }
-    const RecordsetPtr table = state.Slots.DBTable[grid];
+    const RecordsetPtr table = GridSlotOf(state, grid).CardsTable();
     const RecordsetPtr records = state.CardDataRecordset ? state.CardDataRecordset(grid) : RecordsetPtr();
     if (!table || !records) {
         SoundBeep(state, msgstyle::Question);

@@ -487,7 +487,7 @@ viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWid
 {
     viewcardform* w = OpenViewCard(state);
     if (!w) {
-        if (state.Slots.DBName[MasterDatabase].isEmpty()) {
+        if (state.Slots.MasterPath.isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/grid_slot.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/rulings_import.h"
@@ -31,7 +32,7 @@ void ConnectMaintenance(Main& main)
         if (!owner)
             return;
         const int g = state->ActiveGrid;
-        if ((g != 1 && g != 2) || state->Slots.DBName[size_t(g)].isEmpty()) {
+        if ((g != 1 && g != 2) || GridSlotOf(*state, g).Path().isEmpty()) {
             ShowMessage(*state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
             return;
         }

@@ -9,6 +9,7 @@
 #include "app/version.h"
 #include "db/busy_cursor.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "maintenance/maintenance_common.h"
 #include "maintenance/save_as.h"
 #include "platform/dao/recordset.h"
@@ -172,7 +173,7 @@ void PrintHTML::Path_Browse_Click()
         return;
     const int g = (state_.ActiveGrid == 1 || state_.ActiveGrid == 2) ? state_.ActiveGrid : 1;
     const QString chosen = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                          toFile_->text(), state_.Slots.DBName[g], state_.Slots.DBName[3],
+                                          toFile_->text(), GridSlotOf(state_, g).Path(), state_.Slots.MasterPath,
                                           AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!chosen.isEmpty())
         toFile_->setText(chosen);
@@ -267,7 +268,7 @@ void PrintHTML::exportRows(const QString& path)
 void PrintHTML::exportDatabase(const QString& path)
 {
     const int g = state_.ActiveGrid;
-    if (g < 1 || g > 2 || state_.Slots.DBName[g].isEmpty() || !grid_) {
+    if (g < 1 || g > 2 || GridSlotOf(state_, g).Path().isEmpty() || !grid_) {
         ShowMessage(state_, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
         return;
     }
@@ -280,7 +281,7 @@ void PrintHTML::exportDatabase(const QString& path)
         if (const RecordsetPtr rs = control->Recordset())
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
-    ExportToAccessDatabase(state_, state_.Slots.DBKind[g], path, fields, [grid, selected, &last](const auto& store) {
+    ExportToAccessDatabase(state_, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/fields_form.h"
@@ -41,7 +42,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
     try {
         switch (Item) {
         case 0: {
-            const DatabaseKind kind = st.Slots.DBKind[size_t(gi)];
+            const DatabaseKind kind = GridSlotOf(st, gi).Kind();
             QStringList fields;
             for (int c = 0; c < GetFieldCount(kind) && c < g->Cols(); ++c)
                 fields << g->Column(c).DataField();
@@ -84,7 +85,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
                 return;
             g->Column(col).SetPosition(0);
             g->SetSplitterPos(1);
-            const DatabaseKind kind = st.Slots.DBKind[size_t(gi)];
+            const DatabaseKind kind = GridSlotOf(st, gi).Kind();
             if (kind != DatabaseKind::None)
                 st.Settings.FixedColumns[size_t(kind)] = 1;
             break;

@@ -18,11 +18,11 @@ void CopySelectedCards(Main& main, int SourceGrid)
 {
     AppState& st = main.State();
     SlotState& s = st.Slots;
-    if (s.DBName[1].isEmpty()) {
+    if (GridSlotOf(s, 1).Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list in Top Grid defined"), msgstyle::Exclamation);
         return;
     }
-    if (s.DBName[2].isEmpty()) {
+    if (GridSlotOf(s, 2).Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list in Bottom Grid defined"), msgstyle::Exclamation);
         return;
     }
@@ -45,8 +45,8 @@ void CopySelectedCards(Main& main, int SourceGrid)
     request.TargetDatabase = main.CardData(target)->Database();
     if (!request.Source || !request.Target || !request.TargetDatabase)
         return;
-    request.SourceKind = s.DBKind[at(source)];
-    request.TargetKind = s.DBKind[at(target)];
+    request.SourceKind = GridSlotOf(s, source).Kind();
+    request.TargetKind = GridSlotOf(s, target).Kind();
     for (int i = 0; i < sg->SelBookmarkCount(); ++i)
         request.Rows.push_back(sg->SelBookmark(i));
     for (int i = 0; i < tg->Cols(); ++i)

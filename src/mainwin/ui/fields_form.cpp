@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/grid_columns.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
@@ -106,7 +107,7 @@ void FieldsForm::Form_Load()
     const int mode = request_.Mode;
     switch (mode) {
     case PickColumns:
-        chooserKind_ = state_.Slots.DBKind[at(std::clamp(request_.Grid, 0, 2))];
+        chooserKind_ = GridSlotOf(state_, std::clamp(request_.Grid, 0, 2)).Kind();
         break;
     case ArrangePrintFields:
         chooserKind_ = KindFromNumber(pfKind_);

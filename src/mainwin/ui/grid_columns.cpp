@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
+#include "db/grid_slot_file.h"
 #include "mainwin/grid_logic.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -30,7 +31,7 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
 {
     if (!grid || (index != 1 && index != 2))
         return;
-    const DatabaseKind kind = state.Slots.DBKind[at(index)];
+    const DatabaseKind kind = GridSlotOf(state, index).Kind();
     const int n = GetFieldCount(kind);
     try {
         for (int i = 0; i < n && i < grid->Cols(); ++i) {
@@ -71,9 +72,9 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
         grid->SetBackColorOdd(s.BackColorOdd[at(index)]);
         if (kind != DatabaseKind::None)
             grid->SetSplitterPos(s.FixedColumns[KindIndex(kind)]);
-        state.Slots.QtyColumn[at(index)] = -1;
+        GridFileOf(state, index).QtyColumn = -1;
         if (kind != DatabaseKind::None)
-            state.Slots.QtyColumn[at(index)] = FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n);
+            GridFileOf(state, index).QtyColumn = FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n);
     } catch (const VbError& e) {
         ShowMessage(state,
                     QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")
@@ -86,7 +87,7 @@ void SaveGridLayout(AppState& state, DataGrid* grid, int index)
 {
     if (!grid || (index != 1 && index != 2) || grid->Cols() < 3)
         return;
-    const DatabaseKind kind = state.Slots.DBKind[at(index)];
+    const DatabaseKind kind = GridSlotOf(state, index).Kind();
     if (kind == DatabaseKind::None)
         return;
     const int n = GetFieldCount(kind);

@@ -2,6 +2,7 @@
 
 #include "app/array_index.h"
 #include "db/grid_slot.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
@@ -80,14 +81,14 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 
 bool GridEvents::QtyKind(int index) const
 {
-    const DatabaseKind kind = main_.State().Slots.DBKind[at(index)];
-    return !main_.State().Slots.DBName[at(index)].isEmpty() && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
+    const DatabaseKind kind = GridSlotOf(main_.State(), index).Kind();
+    return !GridSlotOf(main_.State(), index).Path().isEmpty() && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
 }
 
 bool GridEvents::MasterLocked(int index) const
 {
     const AppState& s = main_.State();
-    return s.Slots.DBKind[at(index)] == DatabaseKind::Master && !IsOn(s.Settings.AllowEdits);
+    return GridSlotOf(s, index).Kind() == DatabaseKind::Master && !IsOn(s.Settings.AllowEdits);
 }
 
 bool GridEvents::RefusedAsReadOnly(int index)
@@ -124,7 +125,7 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
 QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
 {
     DataControl* c = main_.CardData(index);
-    const RowStep r = StepRowField(boundRows(index), row, field, main_.State().Slots.DBKind[at(index)], step,
+    const RowStep r = StepRowField(boundRows(index), row, field, GridSlotOf(main_.State(), index).Kind(), step,
                                    [c] { return c->ValidateUpdate(); });
     if (r.Stored)
         main_.Grid(index)->Model()->DropPages();
@@ -235,7 +236,7 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
         return;
     }
     if (key == KeyLeft || key == KeyRight) {
-        if (main_.State().Slots.DBKind[at(index)] == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
+        if (GridSlotOf(main_.State(), index).Kind() == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
             *keyCode = 0;
         }
@@ -427,7 +428,7 @@ void GridEvents::BtnClick(int index)
         if (!FileExists(path))
             return;
         const QString value = PictureValueFor(path, st.Settings.PicturePath);
-        const int limit = fieldSize(st.Slots.DBKind[at(index)], "Picture");
+        const int limit = fieldSize(GridSlotOf(st, index).Kind(), "Picture");
         if (limit > 0 && value.size() > limit) {
             // A shortened path would name another file: store nothing.
             ShowMessage(st,
@@ -459,7 +460,7 @@ void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue
     // The change an edit of Qty makes, taken from the edited cell itself: the
     // grid may store the edit after another row has become current.
     pendingColumn_[at(index)] = -1;
-    if (QtyKind(index) && column >= 0 && column == main_.State().Slots.QtyColumn[at(index)] && newValue) {
+    if (QtyKind(index) && column >= 0 && column == GridSlotOf(main_.State(), index).QtyColumn() && newValue) {
         pendingColumn_[at(index)] = column;
         pendingDelta_[at(index)] = WholeNumber(*newValue) - WholeNumber(oldValue);
         pendingQty_[at(index)] = WholeNumber(*newValue);
@@ -475,7 +476,7 @@ void GridEvents::AfterColUpdate(int index, int column)
         main_.UpdateCardCount(index);
         return;
     }
-    const int q = st.Slots.QtyColumn[at(index)];
+    const int q = GridSlotOf(st, index).QtyColumn();
     if (!QtyKind(index) || q < 0)
         return;
     if (pendingColumn_[at(index)] == column) {
@@ -515,8 +516,8 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     } catch (...) {
         TraceCaught("redrawing the windows that follow the grid");
     }
-    const int q = st.Slots.QtyColumn[at(index)];
-    if (st.Slots.DBKind[at(index)] == DatabaseKind::Master || q < 0 || st.Slots.DBName[at(index)].isEmpty())
+    const int q = GridSlotOf(st, index).QtyColumn();
+    if (GridSlotOf(st, index).Kind() == DatabaseKind::Master || q < 0 || GridSlotOf(st, index).Path().isEmpty())
         return;
     DataGrid* g = main_.Grid(index);
     try {
@@ -532,7 +533,7 @@ void GridEvents::BeforeDelete(int index, bool*, bool*)
 {
     AppState& st = main_.State();
     DataGrid* g = main_.Grid(index);
-    int32_t total = st.Slots.GridCardCount[at(index)];
+    int32_t total = GridSlotOf(st, index).Count();
     QList<Bookmark> rows;
     for (int n = 0; n < g->SelBookmarkCount(); ++n)
         rows.append(g->SelBookmark(n));
@@ -555,7 +556,7 @@ void GridEvents::AfterDelete(int index, bool*)
     AppState& st = main_.State();
     // Rows the engine refused stay: the file, not the estimate, has the total.
     if (!main_.RecountGrid(index))
-        st.Slots.GridCardCount[at(index)] = countAfterDelete_[at(index)];
+        GridFileOf(st, index).Count = countAfterDelete_[at(index)];
     RedrawCount(index);
 }
 

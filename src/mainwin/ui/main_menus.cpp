@@ -14,6 +14,7 @@
 #include "app/ui/menu_table.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "platform/ui/ui_services.h"
@@ -196,28 +197,28 @@ QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption,
 void Main::mnuOpenDB_Click()
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
-                                          state_.Slots.DBName[at(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1)],
-                                          state_.Slots.DBName[MasterDatabase], state_.AppDir).PathOrThrow();
+                                          GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1).Path(),
+                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         LoadIntoTargetGrid(path);
 }
 
 void Main::mnuMaster_Click()
 {
-    if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
+    if (state_.Slots.MasterPath.isEmpty()) {
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.DBName[MasterDatabase]);
+    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.MasterPath);
 }
 
 void Main::mnuInventory_Click()
 {
-    if (state_.Slots.DBName[DefaultInventory].isEmpty()) {
+    if (state_.Slots.DefaultInventoryPath.isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
     }
-    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1, state_.Slots.DBName[DefaultInventory]);
+    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1, state_.Slots.DefaultInventoryPath);
 }
 
 void Main::mnuLanguage_Click()

@@ -4,6 +4,7 @@
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
 #include "app/ui/window_metrics.h"
+#include "db/grid_slot_file.h"
 #include "platform/grid/key_codes.h"
 
 #include "app/app_state.h"
@@ -317,7 +318,7 @@ void Main::Form_Unload()
     }
     // 2. Layouts and last-change times of the grids' files.
     for (int i : {1, 2}) {
-        if (s.DBName[at(i)].isEmpty())
+        if (SlotPath(s, i).isEmpty())
             continue;
         try {
             SaveGridLayout(i);
@@ -339,7 +340,7 @@ void Main::Form_Unload()
     }
     // 4. The databases.
     for (int i : {1, 2}) {
-        if (s.DBName[at(i)].isEmpty())
+        if (SlotPath(s, i).isEmpty())
             continue;
         try {
             cardData_[at(i)]->Close();
@@ -348,7 +349,7 @@ void Main::Form_Unload()
         }
         CloseSlotHandles(state_, i);
     }
-    if (!s.DBName[MasterDatabase].isEmpty())
+    if (!s.MasterPath.isEmpty())
         CloseSlotHandles(state_, MasterDatabase);
     // 5. The card view window.
     try {
@@ -467,7 +468,7 @@ void Main::UpdateRecentMenu()
 
 void Main::UpdateTradeListItem()
 {
-    MenuItem(QStringLiteral("mnuPrintTradeList"))->setEnabled(!state_.Slots.DBName[DefaultInventory].isEmpty());
+    MenuItem(QStringLiteral("mnuPrintTradeList"))->setEnabled(!state_.Slots.DefaultInventoryPath.isEmpty());
 }
 
 void Main::ShowStartupMessages()
@@ -593,7 +594,7 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
 void Main::ShowFilters(int grid)
 {
     ActivateGrid(grid);
-    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+    if (GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
@@ -605,14 +606,14 @@ void Main::PrintGrid(int grid)
     ActivateGrid(grid);
     if (OnPrintCardList)
         OnPrintCardList(grid);
-    else if (state_.Slots.DBName[at(grid)].isEmpty())
+    else if (GridSlotOf(state_, grid).Path().isEmpty())
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
 
 void Main::ShowNotes(int grid)
 {
     ActivateGrid(grid);
-    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+    if (GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
@@ -626,7 +627,7 @@ void Main::ShowNotes(int grid)
 void Main::ShowManaCurve(int grid)
 {
     ActivateGrid(grid);
-    if (state_.Slots.DBName[at(grid)].isEmpty()) {
+    if (GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
@@ -641,7 +642,7 @@ void Main::ShowManaCurve(int grid)
 void Main::ToggleGridLock(int index)
 {
     ActivateGrid(index);
-    if (state_.Slots.DBName[at(index)].isEmpty())
+    if (GridSlotOf(state_, index).Path().isEmpty())
         return;
     const bool down = ToolbarButton(index, QStringLiteral("Lock"))->isChecked();
     state_.Settings.AllowEdits = down ? 0 : -1;
@@ -659,11 +660,11 @@ void Main::ToggleGridLock(int index)
 void Main::ShowStatistics(int index)
 {
     ActivateGrid(index);
-    if (state_.Slots.DBName[at(index)].isEmpty()) {
+    if (GridSlotOf(state_, index).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (state_.Slots.DBKind[at(index)] == DatabaseKind::Language) {
+    if (GridSlotOf(state_, index).Kind() == DatabaseKind::Language) {
         ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
@@ -678,9 +679,9 @@ void Main::ShowStatistics(int index)
 
 int Main::TargetGridForOpen() const
 {
-    if (state_.Slots.DBName[1].isEmpty())
+    if (GridSlotOf(state_, 1).Path().isEmpty())
         return 1;
-    if (state_.Slots.DBName[2].isEmpty())
+    if (GridSlotOf(state_, 2).Path().isEmpty())
         return 2;
     return IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
 }
@@ -708,7 +709,7 @@ void Main::ShowCardCount(int grid, const QString& sideboardText)
 {
     if (!IsGrid(grid))
         return;
-    int32_t& n = state_.Slots.GridCardCount[at(grid)];
+    int32_t& n = GridSlotOf(state_, grid).Count();
     if (n < 0)
         n = 0;
     countBox_[at(grid)]->setText(CardCountText(n, sideboardText));
@@ -739,11 +740,11 @@ bool Main::RecountGrid(int grid)
     if (!IsGrid(grid))
         return false;
     DataControl* c = cardData_[at(grid)];
-    const DatabaseKind kind = state_.Slots.DBKind[at(grid)];
+    const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
     if (!c->Database() || c->RecordSource().trimmed().isEmpty())
         return false;
     try {
-        state_.Slots.GridCardCount[at(grid)] = CountRecordSource(c->Database(), kind, c->RecordSource());
+        GridFileOf(state_, grid).Count = CountRecordSource(c->Database(), kind, c->RecordSource());
         return true;
     } catch (const VbError&) {
         return false;
@@ -752,7 +753,7 @@ bool Main::RecountGrid(int grid)
 
 void Main::UpdateCardCount(int grid)
 {
-    if (!IsGrid(grid) || state_.Slots.DBName[at(grid)].isEmpty())
+    if (!IsGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty())
         return;
     if (RecountGrid(grid))
         GridSlotOf(state_, grid).RowsChanged();
@@ -804,7 +805,7 @@ void Main::closeAndUnbind(int slot)
         return;
     cardData_[at(slot)]->Close();
     grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
-    state_.Slots.QtyColumn[at(slot)] = -1;
+    GridFileOf(state_, slot).QtyColumn = -1;
     GridSlot& g = GridSlotOf(state_, slot);
     g.FileReplaced();
     g.ShowCount();

@@ -9,6 +9,7 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
@@ -198,7 +199,7 @@ void CreateDatabaseCommand(Main& main, int index)
     const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
                                      : QStringLiteral("Choose an Inventory List to create or append to");
     const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
-                                        s.DBName[at(g)], s.DBName[MasterDatabase], appFolder(st)).PathOrThrow();
+                                        GridSlotOf(s, g).Path(), s.MasterPath, appFolder(st)).PathOrThrow();
     if (path.isEmpty())
         return;
     int16_t flags = 0;
@@ -225,15 +226,15 @@ void CreateDatabaseCommand(Main& main, int index)
             }
         }
         // An inventory can take whole editions of the master list before it is shown.
-        if (index == 2 && kind == DatabaseKind::Inventory && !s.DBName[MasterDatabase].isEmpty())
+        if (index == 2 && kind == DatabaseKind::Inventory && !s.MasterPath.isEmpty())
             EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
-        const QString previous = s.DBName[at(g)];
-        s.DBName[at(g)] = path;
+        const QString previous = GridSlotOf(s, g).Path();
+        GridFileOf(s, g).Path = path;
         OpenSlotDatabase(st, g);
         const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
-        if (main.CardData(g)->DatabaseName().isEmpty() || s.DBName[at(g)].isEmpty()) {
-            s.DBName[at(g)] = previous;
+        if (main.CardData(g)->DatabaseName().isEmpty() || GridSlotOf(s, g).Path().isEmpty()) {
+            GridFileOf(s, g).Path = previous;
             if (!previous.isEmpty())
                 LoadDatabaseFile(st, g, previous);
             if (others != 0 && previous != path) {
@@ -243,7 +244,7 @@ void CreateDatabaseCommand(Main& main, int index)
             }
             return;
         }
-        s.DBKind[at(g)] = kind;
+        GridFileOf(s, g).Kind = kind;
         if (index >= 1 && index <= 2) {
             st.Paths.SortOrder[at(index)].clear();
             st.Paths.SelectFilter[at(index)].clear();
@@ -276,7 +277,7 @@ void CloseDatabaseCommand(Main& main)
     } catch (...) {
         TraceCaught("keeping the file's last-change time");
     }
-    s.DBName[at(g)].clear();
+    GridFileOf(s, g).Path.clear();
     try {
         main.CardData(g)->Close();
     } catch (...) {
@@ -288,10 +289,10 @@ void CloseDatabaseCommand(Main& main)
     } catch (...) {
         TraceCaught("closing the slot's handles");
     }
-    s.CardDataDatabaseName[at(g)].clear();
-    s.CardDataRecordSource[at(g)].clear();
-    s.QtyColumn[at(g)] = -1;
-    s.GridCardCount[at(g)] = 0;
+    GridFileOf(s, g).DataDatabaseName.clear();
+    GridFileOf(s, g).RecordSource.clear();
+    GridFileOf(s, g).QtyColumn = -1;
+    GridFileOf(s, g).Count = 0;
     grid->Reset();
     grid->SetDataMode(DataGrid::DataMode::Unbound);
     main.CardCountBox(g)->setText(QStringLiteral(" No Cards"));
@@ -303,7 +304,7 @@ void CloseDatabaseCommand(Main& main)
 void HideUnhideColumns(Main& main)
 {
     AppState& st = main.State();
-    if (!IsGrid(st.ActiveGrid) || st.Slots.DBName[at(st.ActiveGrid)].isEmpty()) {
+    if (!IsGrid(st.ActiveGrid) || GridSlotOf(st, st.ActiveGrid).Path().isEmpty()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/array_index.h"
 #include "app/services.h"
 #include "db/card_database.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/row_move.h"
 #include "mainwin/ui/main_window.h"
@@ -18,8 +19,8 @@ void MoveRow(Main& main, int grid, int direction)
     AppState& st = main.State();
     grid = grid <= 1 ? 1 : 2;
     main.ActivateGrid(grid);
-    const DatabaseKind kind = st.Slots.DBKind[at(grid)];
-    if (st.Slots.DBName[at(grid)].isEmpty()) {
+    const DatabaseKind kind = GridSlotOf(st, grid).Kind();
+    if (GridSlotOf(st, grid).Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
@@ -54,7 +55,7 @@ void MoveRow(Main& main, int grid, int direction)
             return;
         // Qty of the card being moved as its cell shows it.
         std::optional<QString> qty;
-        if (const int q = st.Slots.QtyColumn[at(grid)]; q >= 0) {
+        if (const int q = GridSlotOf(st, grid).QtyColumn(); q >= 0) {
             rs->SetBookmark(kept);
             qty = QString::number(LeadingDigits(g->Column(q).Text()));
         }

@@ -4,6 +4,7 @@
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/grid_slot.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/notes.h"
 #include "platform/text/vb_error.h"
@@ -101,20 +102,20 @@ bool NotesForm::Form_Load()
     SlotState& s = state_.Slots;
     const size_t g = size_t(std::clamp(grid_, 0, 2));
     try {
-        info_ = OpenNotesTable(s.DBHandle[g]);
+        info_ = OpenNotesTable(GridSlotOf(s, g).Handle());
         const NotesText notes = LoadNotes(*info_);
         titleBox_->setText(notes.Title);
         commentsBox_->setPlainText(notes.Comments);
     } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + s.DBName[g] + QStringLiteral("\r")
+        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + GridSlotOf(s, g).Path() + QStringLiteral("\r")
                                 + e.description(),
                     msgstyle::Critical);
         return false;
     }
-    if (s.DBHandle[g])
-        if (const std::optional<QDateTime> created = CardsTableCreated(*s.DBHandle[g]))
+    if (GridSlotOf(s, g).Handle())
+        if (const std::optional<QDateTime> created = CardsTableCreated(*GridSlotOf(s, g).Handle()))
             dateCreated_->setText(GeneralDate(*created));
-    lastUpdated_->setText(GeneralDate(s.LastUpdated[g]));
+    lastUpdated_->setText(GeneralDate(GridSlotOf(s, g).LastUpdated()));
     return true;
 }
 

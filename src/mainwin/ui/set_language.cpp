@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/card_language.h"
 #include "mainwin/menu_logic.h"
@@ -17,11 +18,11 @@ void SetCardLanguage(Main& main)
 {
     AppState& st = main.State();
     const int active = st.ActiveGrid;
-    if ((active != 1 && active != 2) || st.Slots.DBName[size_t(active)].isEmpty()) {
+    if ((active != 1 && active != 2) || GridSlotOf(st, active).Path().isEmpty()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
-    const DatabaseKind kind = st.Slots.DBKind[size_t(active)];
+    const DatabaseKind kind = GridSlotOf(st, active).Kind();
     if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory) {
         ShowMessage(st, QStringLiteral("You can only set the language for User databases"), msgstyle::Exclamation);
         return;

@@ -10,6 +10,7 @@
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/card_database.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/text/caught.h"
@@ -683,8 +684,8 @@ void Setup::Browse_Click(int index)
     if (!state_.Ui || index < 1 || index > 4)
         return;
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose database file to load"), 0,
-                                          state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[3], state_.AppDir).PathOrThrow();
+                                          GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
+                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         dbName_[size_t(index)]->setText(path);
 }
@@ -720,8 +721,8 @@ void Setup::pt_browse_Click(int player)
     if (!state_.Ui)
         return;
     const QString title = QStringLiteral("Choose Deck to auto-load for player %1").arg(player);
-    const QString path = ::ChooseOpenFile(*state_.Ui, title, 0, state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[3], state_.AppDir).PathOrThrow();
+    const QString path = ::ChooseOpenFile(*state_.Ui, title, 0, GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
+                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
     if (GetDBKind(state_, path) != DatabaseKind::Deck) {
@@ -786,7 +787,7 @@ void Setup::OK_Button_Click()
             main->SaveGridLayout(2);
             main->ApplyGridAppearance();
             for (int i = 1; i <= 2; ++i) {
-                if (st.Slots.DBName[size_t(i)].isEmpty())
+                if (SlotPath(st.Slots, i).isEmpty())
                     continue;
                 main->rebindGrid(i);
                 main->InitGridColumns(i);

@@ -122,7 +122,7 @@ void CreateCardForm::Form_Load()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
+    if (state_.Slots.MasterPath.isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database"), msgstyle::Exclamation);
         return;
     }
@@ -138,7 +138,7 @@ void CreateCardForm::Form_Load()
 void CreateCardForm::CardNameCombo_Click()
 {
     const QString name = CardNameCombo->currentText().trimmed();
-    RecordsetPtr master = state_.Slots.DBTable[MasterDatabase];
+    RecordsetPtr master = state_.Slots.MasterTable;
     if (!master)
         return; // without a master list there is nothing to look in
     try {

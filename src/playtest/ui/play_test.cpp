@@ -12,6 +12,7 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "cardview/ui/view_card_form.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/main_window.h"
 #include "options/ui/setup.h"
 #include "platform/richtext/font_substitution.h"
@@ -389,7 +390,7 @@ bool PlayTest::Form_Load()
             state_.Trace.Write(QString::fromLatin1(what));
     };
     stage("Getting video parms");
-    if (state_.Slots.DBName[MasterDatabase].isEmpty()) {
+    if (state_.Slots.MasterPath.isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
@@ -407,8 +408,8 @@ bool PlayTest::Form_Load()
             LoadDeck(o.Player1Deck.trimmed(), 1);
         } else {
             const int g = state_.ActiveGrid == 2 ? 2 : 1;
-            if (!state_.Slots.DBName[size_t(g)].isEmpty() && state_.Slots.DBKind[size_t(g)] == DatabaseKind::Deck)
-                LoadDeck(state_.Slots.DBName[size_t(g)], 1);
+            if (!GridSlotOf(state_, g).Path().isEmpty() && GridSlotOf(state_, g).Kind() == DatabaseKind::Deck)
+                LoadDeck(GridSlotOf(state_, g).Path(), 1);
             else
                 ShowMessage(state_,
                             QStringLiteral("No deck to play in the active grid: load one for Player 1 from the File menu."),
@@ -942,8 +943,8 @@ void PlayTest::mnuSideboard_Click()
 void PlayTest::mnuLoadDeck_Click(int player)
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a deck to load"), 0,
-                                          state_.Slots.DBName[size_t(state_.ActiveGrid == 2 ? 2 : 1)],
-                                          state_.Slots.DBName[MasterDatabase], state_.AppDir).PathOrThrow();
+                                          GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
+                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
     // LoadDeck refuses a file of another kind with its own message.

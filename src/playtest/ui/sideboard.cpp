@@ -191,7 +191,7 @@ void Sideboard::ShowCardDetails(QListWidget* list)
         return;
     const int tab = int(text_->width() * vb::DesignTwipsPerPixel * 2 / 3);
     try {
-        const QString rtf = CardDetailsRtf(state_.Slots.DBTable[MasterDatabase].get(), item->text(), tab);
+        const QString rtf = CardDetailsRtf(state_.Slots.MasterTable.get(), item->text(), tab);
         if (rtf.isEmpty())
             return;
         // The text wraps 28 pixels short of the box's right edge.

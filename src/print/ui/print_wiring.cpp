@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "db/grid_slot.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_control.h"
@@ -78,7 +79,7 @@ void ConnectPrinting(Main& main)
         QObject::connect(item, &QAction::triggered, m, [m, selection] {
             AppState& st = m->State();
             const int grid = st.ActiveGrid == 2 ? 2 : 1;
-            if (st.Slots.DBName[size_t(grid)].isEmpty()) {
+            if (GridSlotOf(st, grid).Path().isEmpty()) {
                 ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
                 return;
             }

@@ -7,6 +7,7 @@
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/text/vb_error.h"
 #include "print/card_list_printout.h"
 #include "print/proxy_print.h"
@@ -30,7 +31,7 @@ ProxyWin* ProxyWin::Open(AppState& state, const Host& host, int grid, QWidget* o
 {
     QPointer<ProxyWin>& open = OpenWindow<ProxyWin>(state);
     if (!open) {
-        if (state.Slots.DBName[MasterDatabase].isEmpty()) {
+        if (state.Slots.MasterPath.isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);
@@ -151,7 +152,7 @@ void ProxyWin::Form_Activate()
     if (!host_.Selection || host_.Selection->SelBookmarkCount(grid) == 0)
         return;
     try {
-        const DatabaseKind kind = state_.Slots.DBKind[size_t(grid)];
+        const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
         host_.Selection->ForEachSelectedRow(grid, [&](const QStringList& names, const QVariantList& values) {
             list_->addItem(ProxyQueueEntry(names, values, kind));
             return true;

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/ui/place_form.h"
 #include "db/busy_cursor.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
@@ -251,7 +252,7 @@ void FiltersForm::load()
     if (t >= 1 && t < int16_t(state_.Paths.SortOrder.size()) && state_.Paths.SortOrder[size_t(t)].isEmpty()) {
         DataGrid* active = host_.Grid ? host_.Grid(state_.ActiveGrid) : nullptr;
         const bool hasDb = state_.ActiveGrid >= 1 && state_.ActiveGrid <= 2
-                           && !state_.Slots.DBName[size_t(state_.ActiveGrid)].isEmpty();
+                           && !GridSlotOf(state_, state_.ActiveGrid).Path().isEmpty();
         state_.Paths.SortOrder[size_t(t)] = DefaultSortOrder(t, hasDb ? columnFields(active) : QStringList());
     }
 
@@ -494,7 +495,7 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
 {
     if (host.ActivateGrid)
         host.ActivateGrid(grid);
-    const FilterRequest request{(grid == 1 || grid == 2) ? int16_t(KindNumber(state.Slots.DBKind[size_t(grid)])) : int16_t(0), grid};
+    const FilterRequest request{(grid == 1 || grid == 2) ? int16_t(KindNumber(GridSlotOf(state, grid).Kind())) : int16_t(0), grid};
     QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
     if (open) {
         open->Retarget(request.Target, request.Grid);

@@ -5,6 +5,7 @@
 #include "app/ui/place_form.h"
 #include "app/version.h"
 #include "db/busy_cursor.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
@@ -99,7 +100,7 @@ void FindForm::load()
         box->clear();
         box->addItems(FindSuggestions());
     }
-    kind_ = (grid_ == 1 || grid_ == 2) ? state_.Slots.DBKind[size_t(grid_)] : DatabaseKind::None;
+    kind_ = (grid_ == 1 || grid_ == 2) ? GridSlotOf(state_, grid_).Kind() : DatabaseKind::None;
     const std::array<FindFieldBox, FindFieldCount> boxes = FindFieldBoxes(kind_);
     const std::array<int16_t, FindFieldCount> checks = FindDialogChecks(state_.FindState, kind_);
     for (int i = 0; i < FindFieldCount; ++i) {

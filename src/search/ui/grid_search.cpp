@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
@@ -57,7 +58,7 @@ int GridSearch::gridOf(QObject* o) const
 
 void GridSearch::SearchGrid(int grid)
 {
-    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty())
+    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty())
         return;
     DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
     DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr;
@@ -255,7 +256,7 @@ void GridSearch::ToggleFind(int grid)
     findToggleBusy_ = true;
     if (host_.ActivateGrid)
         host_.ActivateGrid(grid);
-    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
+    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
     } else if (host_.FindButtonPressed && host_.FindButtonPressed(grid)) {
         FindForm form(state_, host_, grid, host_.Window);
@@ -281,14 +282,14 @@ void GridSearch::FindNextMatch(int grid)
 {
     if (host_.ActivateGrid)
         host_.ActivateGrid(grid);
-    if (!validGrid(grid) || state_.Slots.DBName[size_t(grid)].isEmpty()) {
+    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     // The last find may have been made on a grid of another kind, whose
     // fields this grid may lack: its input is applied again to this kind.
     QString criteria = state_.FindCriteria;
-    const DatabaseKind kind = state_.Slots.DBKind[size_t(grid)];
+    const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
     if (!criteria.isEmpty() && state_.FindCriteriaKind != DatabaseKind::None && state_.FindCriteriaKind != kind) {
         const FindStateType& f = state_.FindState;
         criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);

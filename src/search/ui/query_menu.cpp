@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
@@ -16,13 +17,13 @@
 void RunSavedQuery(AppState& state, SearchHost& host, int index)
 {
     const int grid = state.ActiveGrid;
-    if (grid < 1 || grid > 2 || state.Slots.DBName[size_t(grid)].isEmpty()) {
+    if (grid < 1 || grid > 2 || GridSlotOf(state, grid).Path().isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return;
     }
     if (index < 0 || index >= QuerySlots || index >= MaxQueries)
         return;
-    const DatabaseKind kind = state.Slots.DBKind[size_t(grid)];
+    const DatabaseKind kind = GridSlotOf(state, grid).Kind();
     if (kind == DatabaseKind::None)
         return;
     const size_t k = size_t(kind);
@@ -49,7 +50,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
             // had, and the grid shows them again.
             state.Paths.SelectFilter[k] = oldFilter;
             state.Paths.SortOrder[k] = oldOrder;
-            if (!state.Slots.DBName[size_t(grid)].isEmpty())
+            if (!GridSlotOf(state, grid).Path().isEmpty())
                 SelectRecords(state, grid, QString());
         }
         DoEvents(state);

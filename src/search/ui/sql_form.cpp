@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/ui/place_form.h"
 #include "db/busy_cursor.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/dao/database.h"
@@ -229,13 +230,13 @@ void SQLForm::TestBtn_Click()
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    if (grid < 1 || grid > 2 || state_.Slots.DBName[size_t(grid)].isEmpty()) {
+    if (grid < 1 || grid > 2 || GridSlotOf(state_, grid).Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     const QString sql = texts_[row];
     SlotView& view = SlotViewOf(state_);
-    const QString previous = state_.Slots.CardDataRecordSource[size_t(grid)];
+    const QString previous = GridSlotOf(state_, grid).RecordSource();
     BusyCursor busy;
     // Each step runs under the error rule: 3265 passes on to the next step,
     // any other error ends the test with a message.
@@ -251,10 +252,10 @@ void SQLForm::TestBtn_Click()
                         msgstyle::Critical);
         }
         // The grid keeps showing what it showed before.
-        if (state_.Slots.CardDataRecordSource[size_t(grid)] != previous) {
+        if (GridSlotOf(state_, grid).RecordSource() != previous) {
             try {
                 view.setRecordSource(grid, previous);
-                state_.Slots.CardDataRecordSource[size_t(grid)] = previous;
+                GridFileOf(state_, grid).RecordSource = previous;
                 view.refresh(grid);
             } catch (const VbError&) {
                 TraceCaught("showing the grid's earlier rows again");
@@ -265,7 +266,7 @@ void SQLForm::TestBtn_Click()
     // A saved query is the user's own text: it must be one read-only SELECT
     // before the grid runs it.
     if (!step([&] {
-            if (DatabasePtr db = state_.Slots.DBHandle[size_t(grid)])
+            if (DatabasePtr db = GridSlotOf(state_, grid).Handle())
                 CheckReadOnlySelect(db, sql);
             else
                 throw VbError(vberr::QueryRefused, QStringLiteral("No database is open for the grid."));
@@ -273,7 +274,7 @@ void SQLForm::TestBtn_Click()
         return;
     if (!step([&] {
             view.setRecordSource(grid, sql);
-            state_.Slots.CardDataRecordSource[size_t(grid)] = sql;
+            GridFileOf(state_, grid).RecordSource = sql;
         }))
         return;
     // The grid shows the query's rows: its count label counts them.
@@ -288,7 +289,7 @@ void SQLForm::LoadQuery_Click()
     if (DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr)
         source = c->RecordSource();
     else if (grid >= 1 && grid <= 2)
-        source = state_.Slots.CardDataRecordSource[size_t(grid)];
+        source = GridSlotOf(state_, grid).RecordSource();
     sqlBox_->setPlainText(source);
 }
 

@@ -8,6 +8,7 @@
 #include "app/ui/window_metrics.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "platform/text/line_ends.h"
 #include "transfer/ui/log_viewer.h"
 
@@ -166,7 +167,7 @@ void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, 
     deck.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
     deck.InitDir = appFolder;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString shown = state.Slots.DBName[g];
+    const QString shown = GridSlotOf(state, g).Path();
     if (!shown.isEmpty() && GetDBKind(state, shown, false) == DatabaseKind::Deck) {
         deck.FileName = GetFileName(shown);
         if (!GetDirectory(shown).isEmpty())
@@ -181,7 +182,7 @@ void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, 
     inv.Filter = QStringLiteral("Quorvane Inventory (*.mdb)|*.mdb|All Files (*.*)|*.*");
     inv.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
     inv.InitDir = appFolder;
-    const QString defaultInventory = state.Slots.DBName[DefaultInventory];
+    const QString defaultInventory = state.Slots.DefaultInventoryPath;
     if (!defaultInventory.isEmpty()) {
         inv.FileName = GetFileName(defaultInventory);
         if (!GetDirectory(defaultInventory).isEmpty())

@@ -6,6 +6,7 @@
 #include "app/ui/ui_command_questions.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/main_window.h"
 #include "transfer/database_text_commands.h"
@@ -77,7 +78,7 @@ void importField(AppState& state, const QPointer<Main>& owner)
 void AddEditionsToInventory(AppState& state, QWidget* owner)
 {
     SlotState& s = state.Slots;
-    if (s.DBName[MasterDatabase].isEmpty()) {
+    if (s.MasterPath.isEmpty()) {
         ShowMessage(state, QStringLiteral("There is no Master Database defined.") + QLatin1Char('\r') +
                                QStringLiteral("Choose one in the Setup dialog first."),
                     msgstyle::Information);
@@ -87,7 +88,7 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
         return;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const FileChoice chosen = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
-                                             0, s.DBName[g], s.DBName[MasterDatabase], appFolder(state));
+                                             0, GridSlotOf(s, g).Path(), s.MasterPath, appFolder(state));
     if (!chosen.Chosen()) {
         TellOutcome(state, chosen.End);
         return;

@@ -178,7 +178,7 @@ std::vector<SettingKey> BuildTable()
             SettingKey& k = t.add(QStringLiteral("DBName(%1)").arg(g), w + " Grid Database", SettingForm::Path,
                                   g == 2 ? QStringLiteral("master.mdb") : QString(),
                                   g == 2 ? DefaultInAppDir : None);
-            k.State = ST(SlotPath(st.Slots, i));
+            k.State = ST(StoredGridPath(st.Slots, i));
             withGrid(k);
         }
         {

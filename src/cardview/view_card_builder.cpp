@@ -158,7 +158,7 @@ ViewCardData Builder::Run()
     // A grid card needs a file in the grid; a playtest or sealed-deck card
     // is looked up in the master list alone.
     const int grid = request_.FromGrid;
-    const bool gridFile = grid >= 0 && grid < int(slotState.DBName.size()) && !GridSlotOf(slotState, grid).Path().isEmpty();
+    const bool gridFile = IsGrid(grid) && !GridSlotOf(slotState, grid).Path().isEmpty();
     if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};
 

@@ -1,5 +1,6 @@
 #include "db/database_upgrade.h"
 
+#include "db/grid_slot_file.h"
 #include "platform/dao/transaction_guard.h"
 
 #include "app/app_state.h"
@@ -65,7 +66,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
 {
     SlotState& s = state.Slots;
     const QString path = SlotPath(s, Slot);
-    DatabasePtr& handle = s.DBHandle[static_cast<size_t>(Slot)];
+    DatabasePtr& handle = SlotHandleOf(s, Slot);
     DatabaseKind kind = DatabaseKind::None;
     try {
         handle = OpenDatabase(path);

@@ -30,7 +30,7 @@ namespace {
 // only when it runs comes from the data control's refresh below.
 void checkSelection(AppState& state, int slot, const QString& sql)
 {
-    DatabasePtr db = state.Slots.DBHandle[at(slot)];
+    DatabasePtr db = GridSlotOf(state, slot).Handle();
     if (!db)
         return;
     CheckReadOnlySelect(db, sql);
@@ -41,7 +41,7 @@ void emptySlot(AppState& state, int slot)
 {
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
-    s.DBName[at(slot)].clear();
+    GridFileOf(s, slot).Path.clear();
     GridFileOf(s, slot).RecordSource.clear();
     GridFileOf(s, slot).DataDatabaseName.clear();
     try {
@@ -99,7 +99,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
     QString refusal;
     try {
         QString sort = state.Paths.SortOrder[ki];
-        if (DatabasePtr db = s.DBHandle[at(Slot)]) {
+        if (DatabasePtr db = GridSlotOf(s, Slot).Handle()) {
             QStringList fields;
             for (const FieldDef& f : db->TableDef(QStringLiteral("Cards")).Fields)
                 fields << f.Name;

@@ -95,9 +95,9 @@ OpenFailure openError(const QString& path, const QString& description)
 // The slot's file and its Cards table: the handle the file was opened with.
 void adoptHandle(SlotState& s, int slot, const QString& path, DatabasePtr db)
 {
-    s.DBHandle[at(slot)] = std::move(db);
+    SlotHandleOf(s, slot) = std::move(db);
     try {
-        s.DBTable[at(slot)] = s.DBHandle[at(slot)]->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        SlotTableOf(s, slot) = SlotHandleOf(s, slot)->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
     } catch (const VbError& e) {
         throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded")};
@@ -166,8 +166,8 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
 
 static void CloseSlotHandlesOf(SlotState& s, int slot)
 {
-    closeQuietly(s.DBTable[at(slot)]);
-    closeQuietly(s.DBHandle[at(slot)]);
+    closeQuietly(SlotTableOf(s, slot));
+    closeQuietly(SlotHandleOf(s, slot));
 }
 
 SlotView& SlotViewOf(AppState& state)
@@ -255,8 +255,8 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             }
         }
 
-        EnsureGridOrderIndex(s.DBHandle[at(Slot)], kind);
-        RecordsetPtr& table = s.DBTable[at(Slot)];
+        EnsureGridOrderIndex(SlotHandleOf(s, Slot), kind);
+        RecordsetPtr& table = SlotTableOf(s, Slot);
 
         if (kind != DatabaseKind::Deck) {
             try {
@@ -279,7 +279,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             // The caption names the file's title from its Info table.
             RecordsetPtr info;
             try {
-                info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+                info = SlotHandleOf(s, Slot)->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
             } catch (const VbError&) {
                 info.reset();
             }
@@ -316,7 +316,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
     } catch (const OpenFailure& f) {
         if (!f.message.isEmpty())
             ShowMessage(state, f.message, f.style);
-        s.DBName[at(Slot)].clear();
+        SetSlotPath(s, Slot, QString());
         CloseSlotHandlesOf(s, Slot);
         if (grid) {
             GridFileOf(s, Slot).LastUpdated = QDateTime();
@@ -403,7 +403,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
 
     BusyCursor busy;
     const QString oldPath = SlotPath(s, Slot);
-    s.DBName[at(Slot)] = Path;
+    SetSlotPath(s, Slot, Path);
 
     if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
@@ -420,7 +420,7 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
     const bool grid = IsGrid(Slot);
     const bool opened = grid ? !GridSlotOf(s, Slot).DataDatabaseName().isEmpty() : !SlotPath(s, Slot).isEmpty();
     if (!opened) {
-        s.DBName[at(Slot)] = oldPath;
+        SetSlotPath(s, Slot, oldPath);
         if (!oldPath.isEmpty()) {
             OpenSlotDatabase(state, Slot);
             // The previous file comes back with its records shown and counted.
@@ -448,7 +448,7 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
                 SaveLastUpdated(state, slot);
                 GridFileOf(s, slot).LastUpdated = QDateTime();
                 CloseSlotHandlesOf(s, slot);
-                s.DBName[at(slot)].clear();
+                SetSlotPath(s, slot, QString());
                 emptyGrid(state, slot);
                 flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
             }
@@ -499,10 +499,10 @@ void SaveLastUpdated(AppState& state, int Slot)
     if (!IsGrid(Slot))
         return;
     SlotState& s = state.Slots;
-    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master || !s.DBHandle[at(Slot)])
+    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master || !SlotHandleOf(s, Slot))
         return;
     try {
-        RecordsetPtr info = s.DBHandle[at(Slot)]->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+        RecordsetPtr info = SlotHandleOf(s, Slot)->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
         if (info->RecordCount() > 0) {
             info->MoveFirst();
             info->Edit();

@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "app/settings_keys.h"
 #include "db/grid_slot.h"
+#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 #include "db/slot_view.h"
 #include "platform/text/caught.h"
@@ -727,7 +728,7 @@ void SetupModel::ApplyDatabaseSlots(AppState& state) const
             if (!step.Message.isEmpty())
                 ShowMessage(state, step.Message, step.Style);
             if (step.Action == SlotAction::Close) {
-                state.Slots.DBName[size_t(step.Slot)].clear();
+                SetSlotPath(state.Slots, step.Slot, QString());
                 if (step.Slot != 3) {
                     SlotView& view = SlotViewOf(state);
                     view.closeAndUnbind(step.Slot);

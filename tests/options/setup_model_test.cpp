@@ -4,7 +4,7 @@
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
-#include "db/grid_slot.h"
+#include "db/grid_slot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct SetupEnv : DbTestEnv {
     SetupEnv()
     {
         LoadINIFile(State);
-        State.Slots.DBName = {};
+        for (int slot : {TopGrid, BottomGrid, MasterDatabase, DefaultInventory})
+            SetSlotPath(State.Slots, slot, QString());
     }
 };
 

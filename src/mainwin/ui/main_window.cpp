@@ -709,9 +709,7 @@ void Main::ShowCardCount(int grid, const QString& sideboardText)
 {
     if (!IsGrid(grid))
         return;
-    int32_t& n = GridSlotOf(state_, grid).Count();
-    if (n < 0)
-        n = 0;
+    const int32_t n = std::max<int32_t>(GridSlotOf(state_, grid).Count(), 0);
     countBox_[at(grid)]->setText(CardCountText(n, sideboardText));
     countBox_[at(grid)]->adjustSize();
 }

@@ -875,7 +875,8 @@ int16_t GetStats(AppState& state, int grid)
             source = QStringLiteral("SELECT * FROM Cards");
         else if (!source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             source = QStringLiteral("SELECT * FROM [") + source + QStringLiteral("]");
-        const QString file = GridSlotOf(s, grid).DataDatabaseName().isEmpty() ? path : GridSlotOf(s, grid).DataDatabaseName();
+        const QString file =
+            GridSlotOf(s, grid).DataDatabaseName().isEmpty() ? path : GridSlotOf(s, grid).DataDatabaseName();
 
         StatsOptions o;
         o.Kind = kind;

@@ -16,8 +16,8 @@ struct AppState;
 bool SelectRecords(AppState& state, int Slot, const QString& Condition);
 
 // Counts the cards the selection of grid Slot holds (rows of master and
-// language files, the sum of Qty of decks and inventories) into
-// GridCardCount(Slot) and has the grid's slot show it with the deck's
+// language files, the sum of Qty of decks and inventories) into the slot's
+// count (GridSlot::Count) and has the grid's slot show it with the deck's
 // sideboard total, worked out again on the slot's handle. A count or a
 // sideboard total that fails is shown as an error. True when both succeeded. Right after
 // SelectRecords the rows of a master or language file are not counted again:

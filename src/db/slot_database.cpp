@@ -158,7 +158,7 @@ void emptyGrid(AppState& state, int slot)
     g.ShowCount();
 }
 
-// Opens the slot's file (DBName), or takes the handle `opened` it was just
+// Opens the slot's file (SlotPath), or takes the handle `opened` it was just
 // opened with (its kind `openedKind`).
 void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind);
 
@@ -499,7 +499,8 @@ void SaveLastUpdated(AppState& state, int Slot)
     if (!IsGrid(Slot))
         return;
     SlotState& s = state.Slots;
-    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master || !SlotHandleOf(s, Slot))
+    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master
+        || !SlotHandleOf(s, Slot))
         return;
     try {
         RecordsetPtr info = SlotHandleOf(s, Slot)->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);

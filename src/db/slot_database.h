@@ -10,10 +10,11 @@ class SlotView;
 // The SlotView of the state, or one that does nothing when no window is attached.
 SlotView& SlotViewOf(AppState& state);
 
-// Opens DBName(Slot) into slot 1, 2 or 3: checks and upgrades the file, selects
-// the key index and, for a grid, sets the caption, row height, toolbar buttons,
-// permissions and the active grid. An empty DBName empties a grid slot. On
-// failure the reason is reported once and the slot is emptied (DBName "").
+// Opens the path held in slot 1, 2 or 3 (SlotPath) into it: checks and
+// upgrades the file, selects the key index and, for a grid, sets the caption,
+// row height, toolbar buttons, permissions and the active grid. An empty path
+// empties a grid slot. On failure the reason is reported once and the slot is
+// emptied (its path "").
 void OpenSlotDatabase(AppState& state, int Slot);
 
 // The rows a grid shows once its file is opened (File > Open and the

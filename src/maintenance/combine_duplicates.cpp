@@ -173,8 +173,10 @@ void CombineDuplicates(AppState& state)
     if (!state.Ui)
         return;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString path = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to combine duplicate card rows"), 0,
-                                        GridSlotOf(state, g).Path(), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+    const QString path =
+        ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to combine duplicate card rows"), 0,
+                       GridSlotOf(state, g).Path(), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
+            .PathOrThrow();
     if (path.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, path);

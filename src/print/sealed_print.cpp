@@ -142,10 +142,12 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
             if (!answer)
                 return;
             if (answer->PrintToFile) {
-                OutputPath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                            QStringLiteral("sealed.txt"),
-                                            GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
-                                            state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                OutputPath =
+                    ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
+                                   QStringLiteral("sealed.txt"),
+                                   GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                   state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
+                        .PathOrThrow();
                 if (OutputPath.isEmpty())
                     return;
             } else {

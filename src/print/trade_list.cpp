@@ -437,8 +437,10 @@ void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
         QString filePath;
         if (answer->PrintToFile) {
             filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("tradelst.txt"), GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
-                                      state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                                      QStringLiteral("tradelst.txt"),
+                                      GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                      state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
+                           .PathOrThrow();
             if (filePath.isEmpty())
                 return;
         }

@@ -250,7 +250,8 @@ void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEdi
         suggestion = source.left(source.size() - (fileName.size() - dot));
     const QString target =
         ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, ActiveGridPath(state), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+                       suggestion, ActiveGridPath(state), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
+            .PathOrThrow();
     if (target.isEmpty())
         return;
     const DatabaseKind kind = GetDBKind(state, source);

@@ -281,7 +281,8 @@ void PrintHTML::exportDatabase(const QString& path)
         if (const RecordsetPtr rs = control->Recordset())
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
-    ExportToAccessDatabase(state_, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
+    const DatabaseKind kind = GridSlotOf(state_, g).Kind();
+    ExportToAccessDatabase(state_, kind, path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

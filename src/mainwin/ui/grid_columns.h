@@ -6,7 +6,7 @@ class DataGrid;
 // Sets the columns of `grid` (grid number `index`) up from the layout of the
 // kind of file it shows: field, caption, width, visibility, order, data type,
 // alignment, cell style and style set; then its row colours, frozen columns
-// and QtyColumn(index). A failure is reported ("Column Init Error ") and ends
+// and the slot's QtyColumn. A failure is reported ("Column Init Error ") and ends
 // the set-up.
 void InitGridColumns(AppState& state, DataGrid* grid, int index);
 

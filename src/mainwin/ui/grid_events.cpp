@@ -82,7 +82,8 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 bool GridEvents::QtyKind(int index) const
 {
     const DatabaseKind kind = GridSlotOf(main_.State(), index).Kind();
-    return !GridSlotOf(main_.State(), index).Path().isEmpty() && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
+    return !GridSlotOf(main_.State(), index).Path().isEmpty()
+           && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
 }
 
 bool GridEvents::MasterLocked(int index) const

@@ -100,7 +100,7 @@ public:
     void ShowCardCount(int grid, const QString& sideboardText);
     // The sideboard text the grid's slot keeps.
     QString SideboardText(int grid);
-    // Counts grid i's selection again from its file into GridCardCount.
+    // Counts grid i's selection again from its file into its slot's count.
     bool RecountGrid(int grid);
     // Counts the cards of the rows grid i shows now (whatever query its data
     // control runs) and shows them in its count label.

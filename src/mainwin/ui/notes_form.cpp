@@ -107,8 +107,9 @@ bool NotesForm::Form_Load()
         titleBox_->setText(notes.Title);
         commentsBox_->setPlainText(notes.Comments);
     } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("Could not open Info table in ") + GridSlotOf(s, g).Path() + QStringLiteral("\r")
-                                + e.description(),
+        ShowMessage(state_,
+                    QStringLiteral("Could not open Info table in ") + GridSlotOf(s, g).Path() + QStringLiteral("\r")
+                        + e.description(),
                     msgstyle::Critical);
         return false;
     }

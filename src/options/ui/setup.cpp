@@ -721,8 +721,10 @@ void Setup::pt_browse_Click(int player)
     if (!state_.Ui)
         return;
     const QString title = QStringLiteral("Choose Deck to auto-load for player %1").arg(player);
-    const QString path = ::ChooseOpenFile(*state_.Ui, title, 0, GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+    const QString path =
+        ::ChooseOpenFile(*state_.Ui, title, 0, GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
+                         state_.Slots.MasterPath, state_.AppDir)
+            .PathOrThrow();
     if (path.isEmpty())
         return;
     if (GetDBKind(state_, path) != DatabaseKind::Deck) {

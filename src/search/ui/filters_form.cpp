@@ -495,7 +495,8 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
 {
     if (host.ActivateGrid)
         host.ActivateGrid(grid);
-    const FilterRequest request{(grid == 1 || grid == 2) ? int16_t(KindNumber(GridSlotOf(state, grid).Kind())) : int16_t(0), grid};
+    const FilterRequest request{
+        (grid == 1 || grid == 2) ? int16_t(KindNumber(GridSlotOf(state, grid).Kind())) : int16_t(0), grid};
     QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
     if (open) {
         open->Retarget(request.Target, request.Grid);

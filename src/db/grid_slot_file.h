@@ -3,10 +3,10 @@
 #include "db/grid_slot.h"
 
 // Write access to what a grid slot holds of its file. Only the code that
-// opens, closes and refreshes a grid's file includes this (db/slot_database,
+// opens, closes and refreshes a grid's file includes this: db/slot_database,
 // db/record_selection, db/database_upgrade, the File menu's open and close,
-// the grid's column binding and its edits, the SQL window's record source,
-// the settings' start-up paths), and the tests that lay out a slot.
+// the grid's column binding, its recount and delete, the SQL window's record
+// source, the setup's change of databases; and tests that lay out a slot.
 struct GridSlotFiles {
     static GridSlot::File& Of(GridSlot& slot) { return slot.file_; }
 };

@@ -2,6 +2,7 @@
 
 #include "app/database_kinds.h"
 #include "platform/dao/database.h"
+#include "platform/grid/cell_store.h"
 
 #include <QObject>
 #include <QString>
@@ -18,7 +19,7 @@ struct AppState;
 // selection). The slot tells the window what to show by its signals, so no
 // command leaves the caption or the count label stale:
 //   logic -> GridSlot -> signals -> main window;  main window -> GridSlot.
-class GridSlot : public QObject {
+class GridSlot : public QObject, public CellStore {
     Q_OBJECT
 public:
     GridSlot(AppState& state, int grid);
@@ -55,6 +56,14 @@ public:
     // deck); empty when it could not be worked out (SideboardError says why).
     QString SideboardText() const;
     QString SideboardError() const { return sideboardError_; }
+
+    // --- The cells the grid's model writes (grid_slot_write.cpp) -----------
+    // Writes one cell on the set the grid shows (its data control's dynaset
+    // on the slot's handle): a new row for the add line, else an edit of the
+    // row; the row passes the Validate step, then is stored, and the set
+    // stands on an added row. An engine error cancels the edit and is
+    // returned for the grid to raise; nothing is thrown.
+    [[nodiscard]] CellWritten Write(const CellWrite& cell) override;
 
 signals:
     void captionChanged(const QString& caption);

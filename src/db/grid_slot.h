@@ -4,6 +4,7 @@
 #include "app/slot_state.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/grid/cell_store.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -23,7 +24,7 @@ struct AppState;
 // selection). The slot tells the window what to show by its signals, so no
 // command leaves the caption or the count label stale:
 //   logic -> GridSlot -> signals -> main window;  main window -> GridSlot.
-class GridSlot : public QObject {
+class GridSlot : public QObject, public CellStore {
     Q_OBJECT
 public:
     // What the slot holds of its file (written through GridFileOf).
@@ -92,6 +93,14 @@ public:
     // deck); empty when it could not be worked out (SideboardError says why).
     QString SideboardText() const;
     QString SideboardError() const { return sideboardError_; }
+
+    // --- The cells the grid's model writes (grid_slot_write.cpp) -----------
+    // Writes one cell on the set the grid shows (its data control's dynaset
+    // on the slot's handle): a new row for the add line, else an edit of the
+    // row; the row passes the Validate step, then is stored, and the set
+    // stands on an added row. An engine error cancels the edit and is
+    // returned for the grid to raise; nothing is thrown.
+    [[nodiscard]] CellWritten Write(const CellWrite& cell) override;
 
 signals:
     void captionChanged(const QString& caption);

@@ -7,6 +7,7 @@ list(APPEND QV_CORE_SOURCES
   db/database_upgrade.cpp
   db/db_paths.cpp
   db/grid_slot.cpp
+  db/grid_slot_write.cpp
   db/recent_files.cpp
   db/record_selection.cpp
   db/record_selection_sql.cpp

@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/grid_slot_file.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -308,6 +310,55 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     QApplication::processEvents();
     EXPECT_EQ(w.label(1), " No Cards + 0 SB");
     EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 0);
+}
+
+// The lower grid's model writes cells with no key typed into the grid: each
+// is stored through the grid's slot on the file's open handle (the file is
+// not opened again) and the count label follows; a line typed into the add
+// line is a new row. A value the engine refuses reaches the grid's Error,
+// is told, and leaves the file and the count as they were.
+TEST(GridEvents, CellsWrittenThroughTheModelAreStoredByTheSlot)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}, {"Bravo", "AB", 4, 1}});
+    w.load(2, deck);
+    ASSERT_EQ(w.label(2), " 6 Cards + 1 SB");
+    DataGrid* g = w.grid(2);
+    GridModel* m = g->Model();
+    ASSERT_EQ(m->Store(), &GridSlotOf(env.st, 2));
+    const int qty = g->ColumnIndexOf("Qty");
+    const int sb = g->ColumnIndexOf("Sideboard");
+    const int name = g->ColumnIndexOf("Name");
+    const int opened = dao::ConnectionsOpened(deck);
+    QSignalSpy errors(g, &DataGrid::Error);
+
+    ASSERT_TRUE(m->setData(m->index(0, qty), QStringLiteral("5")));
+    EXPECT_EQ(w.label(2), " 9 Cards + 1 SB");
+    ASSERT_TRUE(m->setData(m->index(0, sb), QStringLiteral("2")));
+    EXPECT_EQ(w.label(2), " 9 Cards + 3 SB");
+    ASSERT_TRUE(m->setData(m->index(2, name), QStringLiteral("Charlie")));  // the add line
+    QApplication::processEvents();
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(w.label(2), " 9 Cards + 3 SB");  // no Qty yet
+    ASSERT_TRUE(m->setData(m->index(2, qty), QStringLiteral("3")));
+    EXPECT_EQ(w.label(2), " 12 Cards + 3 SB");
+    EXPECT_EQ(dao::ConnectionsOpened(deck) - opened, 0);
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 5);
+    EXPECT_EQ(qtyOf(deck, "Charlie").toInt(), 3);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(env.ui.Messages.empty());
+
+    const QStringList before = qvtest::FileRows(deck);
+    EXPECT_FALSE(m->setData(m->index(1, qty), QStringLiteral("x")));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), vberr::TypeMismatch);
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.ui.Messages[0].Prompt.startsWith("Error 13: ")) << env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(qvtest::FileRows(deck), before);
+    EXPECT_EQ(w.main->CardData(2)->Recordset()->EditMode(), EditMode::None);
+    EXPECT_EQ(w.label(2), " 12 Cards + 3 SB");
+    EXPECT_EQ(m->Text(1, qty), "4");
 }
 
 TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)

@@ -56,10 +56,10 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
     connect(grid, &DataGrid::MouseDown, this,
             [this, index](int button, int shift, double x, double y) { MouseDown(index, button, shift, x, y); });
     connect(grid, &DataGrid::BtnClick, this, [this, index] { BtnClick(index); });
-    connect(grid, &DataGrid::BeforeColUpdate, this,
-            [this, index](int column, const QVariant& oldValue, QVariant* newValue, bool* cancel) {
-                BeforeColUpdate(index, column, oldValue, newValue, cancel);
-            });
+    grid->SetCellStore(&GridSlotOf(main_.State(), index));
+    grid->SetBeforeColUpdate([this, index](int column, const QVariant& oldValue, const QVariant& newValue) {
+        return BeforeColUpdate(index, column, oldValue, newValue);
+    });
     connect(grid, &DataGrid::AfterColUpdate, this, [this, index](int column) { AfterColUpdate(index, column); });
     connect(grid, &DataGrid::HeadClick, this, [this, index](int column) { HeadClick(index, column); });
     connect(grid, &DataGrid::RowColChange, this,
@@ -452,20 +452,20 @@ void GridEvents::BtnClick(int index)
     }
 }
 
-void GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool*)
+CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue)
 {
     DataGrid* g = main_.Grid(index);
     rowsBeforeUpdate_[at(index)] = g->Rows();
-    if (IsNumericColumn(g, column) && newValue && newValue->toString().trimmed().isEmpty())
-        *newValue = QVariant();
+    const QVariant value = IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
     // The change an edit of Qty makes, taken from the edited cell itself: the
     // grid may store the edit after another row has become current.
     pendingColumn_[at(index)] = -1;
-    if (QtyKind(index) && column >= 0 && column == GridSlotOf(main_.State(), index).QtyColumn() && newValue) {
+    if (QtyKind(index) && column >= 0 && column == GridSlotOf(main_.State(), index).QtyColumn()) {
         pendingColumn_[at(index)] = column;
-        pendingDelta_[at(index)] = WholeNumber(*newValue) - WholeNumber(oldValue);
-        pendingQty_[at(index)] = WholeNumber(*newValue);
+        pendingDelta_[at(index)] = WholeNumber(value) - WholeNumber(oldValue);
+        pendingQty_[at(index)] = WholeNumber(value);
     }
+    return value;
 }
 
 void GridEvents::AfterColUpdate(int index, int column)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/recordset.h"
+#include "platform/grid/cell_store.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,8 @@ class GridEvents : public QObject {
 public:
     explicit GridEvents(Main& main);
 
-    // Connects the grid's and the data control's events to the handlers.
+    // Connects the grid's and the data control's events to the handlers; the
+    // grid writes its cells through the grid's slot.
     void Connect(int index, DataGrid* grid, DataControl* control);
 
     void InitColumnProps(int index);
@@ -35,7 +37,9 @@ public:
     void DblClick(int index);
     void MouseDown(int index, int button, int shift, double x, double y);
     void BtnClick(int index);
-    void BeforeColUpdate(int index, int column, const QVariant& oldValue, QVariant* newValue, bool* cancel);
+    // The value to store for an edited cell (a cleared number is Null); the
+    // change an edit of Qty makes is kept for AfterColUpdate.
+    CellUpdate BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue);
     void AfterColUpdate(int index, int column);
     void HeadClick(int index, int column);
     void RowColChange(int index, Bookmark lastRow, int lastColumn);

@@ -386,7 +386,11 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
 
     model_->SetRowSelectedTest([this](Bookmark b) { return selectedSet_.contains(b); });
     model_->SetStyleSetFonts(&styleSets_);
-    model_->SetWriter([this](int row, int column, const QVariant& v) { return WriteCell(row, column, v); });
+    // A cell is written by the model through its store; the grid tells what
+    // became of it.
+    model_->SetUpdateCheck([this] { return !control_ || control_->ValidateUpdate(); });
+    connect(model_, &GridModel::CellStored, this, &DataGrid::CellStored);
+    connect(model_, &GridModel::CellRefused, this, &DataGrid::RaiseError);
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::OnFocusChanged);
 
     ApplyPalette();
@@ -1072,119 +1076,29 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
         emit RowColChange(lastRow, lastCol);
 }
 
-QVariant DataGrid::ConvertInput(const QVariant& input, int dataType) const
-{
-    if (!input.isValid() || input.isNull())
-        return {};
-    if (input.typeId() != QMetaType::QString)
-        return input;
-    const QString text = input.toString();
-    if (text.trimmed().isEmpty())
-        return {};
-    switch (dataType) {
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::Currency: {
-        QString t = text.trimmed();
-        const QLocale locale;
-        if (dataType == ColumnType::Currency)
-            t.remove(locale.currencySymbol());
-        t = t.trimmed();
-        bool ok = false;
-        double v = QLocale::c().toDouble(t, &ok);
-        if (!ok)
-            v = locale.toDouble(t, &ok);
-        if (!ok)
-            return text;  // the engine reports the type mismatch
-        if ((dataType == ColumnType::Integer || dataType == ColumnType::Long) && v == std::floor(v) && std::abs(v) < 9e15)
-            return QVariant(qlonglong(v));
-        return QVariant(v);
-    }
-    default:
-        return text;
-    }
-}
-
 void DataGrid::RaiseError(int number, const QString& description)
 {
     lastError_ = number;
     emit Error(number, description);
 }
 
-bool DataGrid::WriteCell(int row, int column, const QVariant& input)
+void DataGrid::CellStored(int column, Bookmark stored, bool newRow)
 {
-    const RecordsetPtr rs = model_->Recordset();
-    if (!rs || column < 0 || column >= Cols())
-        return false;
-    const GridColumn col = model_->Columns()[column];
-    if (col.FieldIndex < 0)
-        return false;
-    const bool adding = model_->IsAddRow(row);
-    if (!adding && !AllowUpdate())
-        return false;
-    const QVariant oldValue = model_->Value(row, column);
-    QVariant newValue = ConvertInput(input, col.DataType);
-    if (adding && newValue.isNull())
-        return false;  // nothing typed into the add line
-    bool cancel = false;
-    emit BeforeColUpdate(column, oldValue, &newValue, &cancel);
-    if (cancel)
-        return false;
     lastError_ = 0;
-    Bookmark stored = NoBookmark;
-    try {
-        if (adding) {
-            rs->AddNew();
-        } else {
-            const Bookmark b = model_->BookmarkAt(row);
-            if (b == NoBookmark)
-                throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-            rs->SetBookmark(b);
-            rs->Edit();
-        }
-        rs->SetValue(col.FieldIndex, newValue);
-        if (control_ && !control_->ValidateUpdate()) {
-            rs->CancelUpdate();
-            return false;
-        }
-        rs->Update();
-        stored = rs->LastModified();
-    } catch (const VbError& e) {
-        try {
-            if (rs->EditMode() != EditMode::None)
-                rs->CancelUpdate();
-        } catch (const VbError&) {
-            TraceCaught("cancelling a refused cell edit");
-        }
-        RaiseError(e.number(), e.description());
-        return false;
-    }
-    if (adding) {
-        model_->Reload();
-        const int newRow = model_->RowOf(stored);
-        if (newRow >= 0) {
-            try {
-                rs->SetBookmark(stored);
-            } catch (const VbError&) {
-                TraceCaught("moving to the added row");
-            }
-            // The new row becomes current, unless a key or a click has
-            // moved on from the add line meanwhile (Tab to the next cell).
+    if (newRow) {
+        // The new row becomes current, unless a key or a click has moved on
+        // from the add line meanwhile (Tab to the next cell).
+        const int newPlace = model_->RowOf(stored);
+        if (newPlace >= 0)
             QMetaObject::invokeMethod(
                 this,
-                [this, newRow, column] {
+                [this, newPlace, column] {
                     if (OnAddRow())
-                        SetCurrentRow(newRow, column);
+                        SetCurrentRow(newPlace, column);
                 },
                 Qt::QueuedConnection);
-        }
-    } else {
-        model_->DropPages();
     }
     emit AfterColUpdate(column);
-    return true;
 }
 
 GridDelegate* DataGrid::EditingDelegate() const
@@ -1194,6 +1108,15 @@ GridDelegate* DataGrid::EditingDelegate() const
             return d;
     return nullptr;
 }
+
+void DataGrid::SetCellStore(CellStore* store)
+{
+    if (!store)
+        CancelEdit();
+    model_->SetCellStore(store);
+}
+
+void DataGrid::SetBeforeColUpdate(BeforeCellUpdate handler) { model_->SetBeforeUpdate(std::move(handler)); }
 
 bool DataGrid::DataChanged() const { return EditingDelegate() != nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/grid/cell_store.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/grid_column.h"
 
@@ -190,6 +191,14 @@ public:
     void SelectAllRows();
 
     // --- Editing ------------------------------------------------------------
+    // Where the grid's model writes an edited cell (the owner's store; none:
+    // no cell takes an edit). The row passes the data control's Validate
+    // before it is stored; an engine's refusal is raised as Error.
+    void SetCellStore(CellStore* store);
+    // Asked before an edited cell is stored: the handler answers the value to
+    // store (it may change it, e.g. a cleared number to Null) or none to keep
+    // the cell unstored. AfterColUpdate follows a stored cell.
+    void SetBeforeColUpdate(BeforeCellUpdate handler);
     bool DataChanged() const;                  // a cell edit is pending
     bool CommitEdit();                         // stores the pending edit; false when refused
     void CancelEdit();
@@ -245,8 +254,6 @@ signals:
     void DblClick();
     void MouseDown(int button, int shift, double xTwips, double yTwips);
     void BtnClick();
-    // *newValue may be changed (e.g. to Null); *cancel keeps the cell unstored.
-    void BeforeColUpdate(int column, const QVariant& oldValue, QVariant* newValue, bool* cancel);
     void AfterColUpdate(int column);
     void HeadClick(int column);
     void RowColChange(Bookmark lastRow, int lastColumn);
@@ -278,8 +285,7 @@ private:
     void UpdateRowColors();
     void SetCurrentRow(int row, int column = -1);
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
-    bool WriteCell(int row, int column, const QVariant& input);
-    QVariant ConvertInput(const QVariant& input, int dataType) const;
+    void CellStored(int column, Bookmark stored, bool newRow);
     void SelectionChanged();
     void OnRowSelectorPress(int row, Qt::KeyboardModifiers mods);
     bool HandleKey(QKeyEvent* event);

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <cmath>
 
 namespace {
 // The wait before looking again when the keyset's reader had nothing new.
@@ -401,14 +402,85 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& c = columns_[index.column()];
-    if (c.FieldIndex >= 0 && updatable_ && (editable_ || IsAddRow(index.row())))
+    if (store_ && c.FieldIndex >= 0 && updatable_ && (editable_ || IsAddRow(index.row())))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !writer_)
+    if (!index.isValid() || role != Qt::EditRole)
         return false;
-    return writer_(index.row(), index.column(), value);
+    return WriteCell(index.row(), index.column(), value);
+}
+
+QVariant GridModel::ConvertInput(const QVariant& input, int dataType)
+{
+    if (!input.isValid() || input.isNull())
+        return {};
+    if (input.typeId() != QMetaType::QString)
+        return input;
+    const QString text = input.toString();
+    if (text.trimmed().isEmpty())
+        return {};
+    switch (dataType) {
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::Currency: {
+        QString t = text.trimmed();
+        const QLocale locale;
+        if (dataType == ColumnType::Currency)
+            t.remove(locale.currencySymbol());
+        t = t.trimmed();
+        bool ok = false;
+        double v = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            v = locale.toDouble(t, &ok);
+        if (!ok)
+            return text;  // the engine reports the type mismatch
+        if ((dataType == ColumnType::Integer || dataType == ColumnType::Long) && v == std::floor(v) && std::abs(v) < 9e15)
+            return QVariant(qlonglong(v));
+        return QVariant(v);
+    }
+    default:
+        return text;
+    }
+}
+
+bool GridModel::WriteCell(int row, int column, const QVariant& input)
+{
+    if (!store_ || !rs_ || column < 0 || column >= int(columns_.size()))
+        return false;
+    const GridColumn col = columns_[column];
+    if (col.FieldIndex < 0)
+        return false;
+    CellWrite cell;
+    cell.NewRow = IsAddRow(row);
+    if (!cell.NewRow && !(editable_ && updatable_))
+        return false;
+    const QVariant typed = ConvertInput(input, col.DataType);
+    if (cell.NewRow && typed.isNull())
+        return false;  // nothing typed into the add line
+    const CellUpdate answer = beforeUpdate_ ? beforeUpdate_(column, Value(row, column), typed) : CellUpdate(typed);
+    if (!answer)
+        return false;
+    cell.Rows = rs_;
+    cell.Row = cell.NewRow ? NoBookmark : BookmarkAt(row);
+    cell.Field = col.FieldIndex;
+    cell.Value = *answer;
+    cell.ValidateUpdate = updateCheck_;
+    const CellWritten written = store_->Write(cell);
+    if (!written.Stored) {
+        if (written.ErrorNumber != 0)
+            emit CellRefused(written.ErrorNumber, written.Description);
+        return false;
+    }
+    if (cell.NewRow)
+        Reload();
+    else
+        DropPages();
+    emit CellStored(column, written.Row, cell.NewRow);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/grid/cell_store.h"
 #include "platform/grid/grid_column.h"
 
 #include <QAbstractTableModel>
@@ -19,7 +20,8 @@
 // A lazy table model over a dynaset: the number of rows comes from the
 // dynaset's keyset, field values are read in pages as rows are shown, and
 // only a bounded number of pages is kept. One column per GridColumn; an
-// empty "new row" line follows the rows while adding is allowed. A dynaset
+// empty "new row" line follows the rows while adding is allowed. An edited
+// cell is written through the model's CellStore (setData). A dynaset
 // reads its keyset as rows are reached; what is left of it is read in small
 // steps while the program is idle, so its reader does not hold the file's
 // old state for long.
@@ -79,8 +81,22 @@ public:
 
     // Whether a row's bookmark is in the grid's row selection.
     void SetRowSelectedTest(std::function<bool(Bookmark)> test) { rowSelected_ = std::move(test); }
-    // Stores an edited cell; returns whether it was stored.
-    void SetWriter(std::function<bool(int row, int column, const QVariant& value)> writer) { writer_ = std::move(writer); }
+
+    // Writing cells: where they are stored (none: no cell takes an edit), the
+    // handler asked before a cell is stored, and the check the row passes
+    // once its value is set (the data control's Validate).
+    void SetCellStore(CellStore* store) { store_ = store; }
+    CellStore* Store() const { return store_; }
+    void SetBeforeUpdate(BeforeCellUpdate before) { beforeUpdate_ = std::move(before); }
+    void SetUpdateCheck(std::function<bool()> check) { updateCheck_ = std::move(check); }
+    // Writes a cell as typed (text is read as the column's type): the
+    // before-update handler's answer is stored through the store; the rows
+    // are read again. Returns whether it was stored.
+    bool WriteCell(int row, int column, const QVariant& input);
+    // Typed text as a value of a column type: blank text is Null, a number
+    // column takes a number (a text that is none goes on as typed, for the
+    // engine to refuse).
+    static QVariant ConvertInput(const QVariant& input, int dataType);
 
     // Test hook: rows read from the recordset so far.
     qint64 FetchedRowCount() const { return fetched_; }
@@ -93,6 +109,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // A written cell was stored (stored: the row's bookmark, a new one for
+    // the add line).
+    void CellStored(int column, Bookmark stored, bool newRow);
+    // The engine refused a written cell: nothing was stored.
+    void CellRefused(int number, const QString& description);
 
 private:
     const QList<QVariantList>* Page(int page) const;
@@ -114,5 +137,7 @@ private:
     QColor selFore_, selBack_;
     const QMap<QString, QFont>* styleSets_ = nullptr;
     std::function<bool(Bookmark)> rowSelected_;
-    std::function<bool(int, int, const QVariant&)> writer_;
+    CellStore* store_ = nullptr;
+    BeforeCellUpdate beforeUpdate_;
+    std::function<bool()> updateCheck_;
 };

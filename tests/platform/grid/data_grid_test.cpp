@@ -214,21 +214,21 @@ TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
     EXPECT_EQ(g.rs()->EditMode(), EditMode::None);
     EXPECT_EQ(after.count(), 1);
 
-    // A BeforeColUpdate handler can change the value (a cleared number is Null).
-    QObject::connect(g.grid.get(), &DataGrid::BeforeColUpdate, [](int, const QVariant&, QVariant* v, bool*) {
-        if (v->isNull())
-            *v = QVariant();
+    // A BeforeColUpdate handler answers the value to store: here a cleared
+    // number is stored as Null, and 8 as 7.
+    g.grid->SetBeforeColUpdate([](int, const QVariant&, const QVariant& v) -> CellUpdate {
+        return v.toInt() == 8 ? QVariant(7) : v;
     });
     const int qty = g.grid->ColumnIndexOf("Qty");
     ASSERT_TRUE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("  ")));
     EXPECT_TRUE(g.stored("SELECT Qty FROM Cards WHERE Edition = 'E2'").isNull());
-    ASSERT_TRUE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("7")));
+    ASSERT_TRUE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("8")));
     EXPECT_EQ(g.stored("SELECT Qty FROM Cards WHERE Edition = 'E2'").toInt(), 7);
 
-    // A handler can cancel; a locked grid takes no edits.
-    auto cancel = QObject::connect(g.grid.get(), &DataGrid::BeforeColUpdate, [](int, const QVariant&, QVariant*, bool* c) { *c = true; });
+    // A handler can keep the cell unstored; a locked grid takes no edits.
+    g.grid->SetBeforeColUpdate([](int, const QVariant&, const QVariant&) -> CellUpdate { return std::nullopt; });
     EXPECT_FALSE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("9")));
-    QObject::disconnect(cancel);
+    g.grid->SetBeforeColUpdate({});
     g.grid->SetAllowUpdate(false);
     EXPECT_FALSE(g.model()->flags(g.model()->index(1, qty)) & Qt::ItemIsEditable);
     EXPECT_FALSE(g.model()->setData(g.model()->index(1, qty), QStringLiteral("9")));

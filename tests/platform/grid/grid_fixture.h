@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_state.h"
+#include "db/grid_slot.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/table_def.h"
@@ -37,9 +39,12 @@ inline QString makeCards(const QString& path, int n)
         .Build();
 }
 
-// A shown grid bound to a data control over a card file.
+// A shown grid bound to a data control over a card file. It writes its
+// cells through a grid slot, as the program's grids do.
 struct BoundGrid {
     qvtest::TempDir dir;
+    AppState state;
+    GridSlot slot{state, 1};
     DataControl control;
     std::unique_ptr<DataGrid> grid;
 
@@ -49,6 +54,7 @@ struct BoundGrid {
         grid = std::make_unique<DataGrid>(QStringLiteral("Grid1"));
         grid->resize(600, 400);
         grid->SetDataSource(&control);
+        grid->SetCellStore(&slot);
         control.SetDatabaseName(dir.file("cards.mdb"));
         control.SetRecordSource(source);
         control.Refresh();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/app_state.h"
 #include "db/grid_slot.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -43,8 +42,7 @@ inline QString makeCards(const QString& path, int n)
 // cells through a grid slot, as the program's grids do.
 struct BoundGrid {
     qvtest::TempDir dir;
-    AppState state;
-    GridSlot slot{state, 1};
+    GridSlot slot{1};
     DataControl control;
     std::unique_ptr<DataGrid> grid;
 

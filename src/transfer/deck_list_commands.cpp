@@ -214,7 +214,7 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
         return Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
     const bool existed = FileExists(TargetPath);
     if (existed) {
-        const Outcome takes = TargetKindCheck(state, DatabaseKind::Deck, TargetPath);
+        const Outcome takes = TargetKindCheck(DatabaseKind::Deck, TargetPath);
         if (!takes.Done())
             return takes;
     }

@@ -160,7 +160,7 @@ const std::vector<Command>& commands()
              const QString txt = e.file("cards.txt");
              if (!QFile::exists(txt))
                  WriteDatabaseText(e.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
-             ImportTextFile(e.State, DatabaseKind::Inventory, txt, t);
+             TellOutcome(e.State, ImportTextFile(e.State, DatabaseKind::Inventory, txt, t).End);
          }},
         {"field import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {

@@ -117,12 +117,16 @@ void ConnectTransferCommands(Main& main)
         TellOutcome(*state, ExportApprenticeDeck(*state, questions));
     });
     main.ConnectMenuItem(QStringLiteral("mnuexport"), [state, owner] {
-        ExportDatabaseToText(*state, [owner](AppState& s) {
-            return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
-        });
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ExportDatabaseToText(*state, questions, [owner](AppState& s) {
+                                return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
+                            }));
     });
     for (int kind : {1, 2, 3, 4})
-        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, KindFromNumber(kind)); });
+        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] {
+            UiCommandQuestions questions(*state);
+            TellOutcome(*state, ImportTextToDatabase(*state, questions, KindFromNumber(kind)));
+        });
     main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] {
         UiCommandQuestions questions(*state);

@@ -152,7 +152,7 @@ const std::vector<Command>& commands()
                                       .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Qty", 1}, {"PrintFormat", "NF"}})
                                       .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 2}, {"PrintFormat", "NF"}})
                                       .Build();
-             FinalImportAnalysis(e.State, deck, t, true);
+             TellOutcome(e.State, FinalImportAnalysis(e.State, deck, t, true).End);
          }},
         {"text import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/version.h"
 
 int UiCommandQuestions::Ask(const QString& prompt, int style)
 {
@@ -17,6 +18,10 @@ FileChoice UiCommandQuestions::ChooseFile(const FileDialogRequest& request, bool
 
 void TellOutcome(AppState& state, const Outcome& outcome)
 {
-    if (outcome.ToTell())
+    if (!outcome.ToTell())
+        return;
+    if (!outcome.Quiet)
         ShowMessage(state, outcome.Reason, outcome.Style);
+    else if (state.Ui)
+        state.Ui->MessageBox(outcome.Reason, outcome.Style, QString::fromUtf8(ProductTitle));
 }

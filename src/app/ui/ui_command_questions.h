@@ -18,5 +18,6 @@ private:
 };
 
 // Tells the user how a command ended: its Reason in a message box of its
-// Style; nothing when it has no Reason (done or cancelled without a notice).
+// Style (with the Sound setting's beep unless Quiet); nothing when it has no
+// Reason (done or cancelled without a notice).
 void TellOutcome(AppState& state, const Outcome& outcome);

@@ -507,6 +507,9 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
         {"mnuCopyPrices", {}, {}},
         {"mnuImportAppr", {}, {}},
         {"mnuExportWizAppr", {}, {}},
+        {"mnuexport", {}, {}},
+        {"mnuimport1", {}, {}},
+        {"mnuCombineDups", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");

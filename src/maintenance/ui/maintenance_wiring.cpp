@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/rulings_import.h"
@@ -18,7 +19,10 @@ void ConnectMaintenance(Main& main)
     AppState* state = &main.State();
     QPointer<Main> owner(&main);
 
-    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), [state] { CombineDuplicates(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, CombineDuplicates(*state, questions));
+    });
     main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] { CopyDatabase(*state); });
     main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] { CompactRepairDatabase(*state); });
     main.ConnectMenuItem(QStringLiteral("mnuCopyField"), [state, owner] {

@@ -510,6 +510,7 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
         {"mnuexport", {}, {}},
         {"mnuimport1", {}, {}},
         {"mnuCombineDups", {}, {}},
+        {"mnuRulings", {}, {"Update Card Rulings From Brenvolo's Card Ruling List?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");

@@ -30,7 +30,10 @@ void ConnectMaintenance(Main& main)
             return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
         });
     });
-    main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] { ImportRulingsCommand(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, ImportRulingsCommand(*state, questions));
+    });
     main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;

@@ -376,7 +376,7 @@ int oursCopy(int rows, const QString& target)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    return CopyDatabaseRecords(st, copySource(rows), target);
+    return CopyDatabaseRecords(st, copySource(rows), target).Rows;
 }
 
 bool sameCopy(benchmark::State& state, int rows)

@@ -562,7 +562,12 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
         {"whole-database text",
          [&](const QString& t) { TellOutcome(env.State, ImportTextFile(env.State, DatabaseKind::Deck, deckText, t).End); }},
         {"deck list", [&](const QString& t) { ImportDeckListTold(env.State, dec, t); }},
-        {"copy", [&](const QString& t) { EXPECT_EQ(CopyDatabaseRecords(env.State, source, t), -1); }},
+        {"copy",
+         [&](const QString& t) {
+             const RowsOutcome copied = CopyDatabaseRecords(env.State, source, t);
+             EXPECT_EQ(copied.Rows, -1);
+             TellOutcome(env.State, copied.End);
+         }},
     };
     for (const QString& target : {notes, truncated, other}) {
         const QByteArray before = qvtest::readFile(target);

@@ -172,7 +172,10 @@ const std::vector<Command>& commands()
          }},
         {"combine duplicates", DatabaseKind::Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, DatabaseKind::Inventory); }},
         {"copy database", DatabaseKind::Inventory,
-         [](Env& e, const QString& t) { CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", DatabaseKind::Inventory), t); }},
+         [](Env& e, const QString& t) {
+             TellOutcome(e.State,
+                         CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", DatabaseKind::Inventory), t).End);
+         }},
         {"copy fields", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString source = qvtest::CardFileBuilder(e.file("fields-source.mdb"))
@@ -244,7 +247,7 @@ TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
     qvtest::Plant(source, QString::fromLatin1(kPlanted[0].sql));
     const QByteArray before = qvtest::FileHash(source);
     const QString target = env.file("clean.mdb");
-    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), 3);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target).Rows, 3);
     EXPECT_EQ(qvtest::FileHash(source), before);
     DatabasePtr db = OpenDatabase(target);
     EXPECT_FALSE(db->ReadOnly());

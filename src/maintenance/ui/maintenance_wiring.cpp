@@ -23,12 +23,21 @@ void ConnectMaintenance(Main& main)
         UiCommandQuestions questions(*state);
         TellOutcome(*state, CombineDuplicates(*state, questions));
     });
-    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] { CopyDatabase(*state); });
-    main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] { CompactRepairDatabase(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, CopyDatabase(*state, questions));
+    });
+    main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] {
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, CompactRepairDatabase(*state, questions));
+    });
     main.ConnectMenuItem(QStringLiteral("mnuCopyField"), [state, owner] {
-        CopyFields(*state, [state, owner](const QString& offered) {
-            return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
-        });
+        UiCommandQuestions questions(*state);
+        TellOutcome(*state, CopyFields(*state, questions, [state, owner](const QString& offered) {
+                                return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr,
+                                                             owner)
+                                    .Text;
+                            }));
     });
     main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] {
         UiCommandQuestions questions(*state);

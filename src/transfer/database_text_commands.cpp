@@ -249,9 +249,11 @@ Outcome ExportDatabaseToText(AppState& state, CommandQuestions& questions, const
     if (!chosenTarget.Chosen())
         return chosenTarget.End;
     const QString& target = chosenTarget.Path;
-    const DatabaseKind kind = GetDBKind(state, source);
+    // A file of no kind is named as such, never passed over without a word.
+    const CardFileKind found = CardFileKindOf(source);
+    const DatabaseKind kind = found.Kind;
     if (kind == DatabaseKind::None)
-        return Outcome::Stopped(); // told as the kind was read
+        return NoKindRefusal(source, found);
     QString sql = QStringLiteral("SELECT * FROM Cards ");
     if (kind != DatabaseKind::Language) {
         const std::optional<QString> chosen = chooseEditions ? chooseEditions(state) : std::nullopt;

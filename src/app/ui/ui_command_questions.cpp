@@ -25,3 +25,15 @@ void TellOutcome(AppState& state, const Outcome& outcome)
     else if (state.Ui)
         state.Ui->MessageBox(outcome.Reason, outcome.Style, QString::fromUtf8(ProductTitle));
 }
+
+void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, command(questions));
+}
+
+std::function<void()> ToldCommand(AppState& state, Outcome (*command)(AppState&, CommandQuestions&))
+{
+    AppState* s = &state;
+    return [s, command] { RunAndTell(*s, [&](CommandQuestions& q) { return command(*s, q); }); };
+}

@@ -19,30 +19,17 @@ void ConnectMaintenance(Main& main)
     AppState* state = &main.State();
     QPointer<Main> owner(&main);
 
-    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, CombineDuplicates(*state, questions));
-    });
-    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, CopyDatabase(*state, questions));
-    });
-    main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, CompactRepairDatabase(*state, questions));
-    });
+    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), ToldCommand(*state, CombineDuplicates));
+    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), ToldCommand(*state, CopyDatabase));
+    main.ConnectMenuItem(QStringLiteral("mnuRepair"), ToldCommand(*state, CompactRepairDatabase));
     main.ConnectMenuItem(QStringLiteral("mnuCopyField"), [state, owner] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, CopyFields(*state, questions, [state, owner](const QString& offered) {
-                                return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr,
-                                                             owner)
-                                    .Text;
-                            }));
+        RunAndTell(*state, [&](CommandQuestions& questions) {
+            return CopyFields(*state, questions, [state, owner](const QString& offered) {
+                return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
+            });
+        });
     });
-    main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, ImportRulingsCommand(*state, questions));
-    });
+    main.ConnectMenuItem(QStringLiteral("mnuRulings"), ToldCommand(*state, ImportRulingsCommand));
     main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;

@@ -15,6 +15,7 @@
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
 #include "maintenance/rulings_import.h"
+#include "app/command_questions.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "raw_transfer.h"
 
@@ -91,6 +92,17 @@ Fixture& fixture()
     return f;
 }
 
+// The user's answers to Update Rulings: the rulings text as the file chosen.
+class RulingsTextChosen final : public CommandQuestions {
+public:
+    explicit RulingsTextChosen(QString path) : path_(std::move(path)) {}
+    int Ask(const QString&, int style) override { return ButtonsOfStyle(style).Default; }
+    FileChoice ChooseFile(const FileDialogRequest&, bool) override { return {path_, Outcome::Finished()}; }
+
+private:
+    QString path_;
+};
+
 struct Ours {
     ScriptedUiServices ui;
     AppState st;
@@ -108,10 +120,8 @@ struct Ours {
     }
     void run(const Fixture& f, benchmark::State& state)
     {
-        ui.Messages.clear();
-        ui.OpenFileAnswers.push_back(f.rulingsText);
-        UpdateRulings(st);
-        if (ui.Messages.empty() || !ui.Messages.back().Prompt.startsWith(QStringLiteral("Update complete")))
+        RulingsTextChosen chosen(f.rulingsText);
+        if (!UpdateRulings(st, chosen).Reason.startsWith(QStringLiteral("Update complete")))
             state.SkipWithError("import failed");
     }
 };

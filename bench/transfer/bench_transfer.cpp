@@ -94,7 +94,7 @@ struct Fixture {
         // The master list as a whole-database text file.
         masterText = appDir + QStringLiteral("master-text.txt");
         st.Ui = nullptr;
-        if (WriteDatabaseText(st, master, DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), masterText) != kRows) {
+        if (WriteDatabaseText(st, master, DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), masterText).Rows != kRows) {
             std::fprintf(stderr, "master text file not written\n");
             return;
         }
@@ -309,7 +309,7 @@ void BM_MasterTextImport_Ours(benchmark::State& state)
     st.Ui = &ui;
     int n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImportTextFile(st, DatabaseKind::Master, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)));
+        benchmark::DoNotOptimize(ImportTextFile(st, DatabaseKind::Master, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)).Rows);
 }
 
 void BM_MasterTextImport_Raw(benchmark::State& state)

@@ -100,7 +100,7 @@ QString masterTextFor(int rows)
     if (QFile::exists(path))
         return path;
     AppState st;
-    if (WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), path + QStringLiteral(".partial")) != rows)
+    if (WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), path + QStringLiteral(".partial")).Rows != rows)
         return {};
     QFile::rename(path + QStringLiteral(".partial"), path);
     return path;
@@ -302,7 +302,7 @@ int oursExport(int rows, const QString& out)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    return WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), out);
+    return WriteDatabaseText(st, GeneratedMaster(rows), DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), out).Rows;
 }
 
 bool sameExport(benchmark::State& state, int rows)
@@ -376,7 +376,7 @@ int oursCopy(int rows, const QString& target)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    return CopyDatabaseRecords(st, copySource(rows), target);
+    return CopyDatabaseRecords(st, copySource(rows), target).Rows;
 }
 
 bool sameCopy(benchmark::State& state, int rows)
@@ -441,11 +441,13 @@ int oursImport(int rows, const QString& target)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    const int added = ImportTextFile(st, DatabaseKind::Master, masterTextFor(rows), target);
-    if (added < 0)
+    const RowsOutcome added = ImportTextFile(st, DatabaseKind::Master, masterTextFor(rows), target);
+    if (added.Rows < 0) {
         for (const auto& m : ui.Messages)
             std::fprintf(stderr, "import: %s\n", qPrintable(m.Prompt));
-    return added;
+        std::fprintf(stderr, "import: %s\n", qPrintable(added.End.Reason));
+    }
+    return added.Rows;
 }
 
 std::int64_t rawImport(int rows, const QString& target)

@@ -21,6 +21,7 @@ struct Outcome {
     QString Reason;
     int ErrorNumber = 0; // the engine's or the file system's error number, 0 for none
     int Style = msgstyle::OkOnly; // the message box style Reason is told in
+    bool Quiet = false; // told without the Sound setting's beep
 
     static Outcome Finished() { return {}; }
     static Outcome Stopped() { return {Ending::Cancelled, {}, 0}; }
@@ -35,6 +36,13 @@ struct Outcome {
     // Done or Cancelled with a notice to tell.
     static Outcome FinishedWith(const QString& notice, int style) { return {Ending::Done, notice, 0, style}; }
     static Outcome StoppedWith(const QString& notice, int style) { return {Ending::Cancelled, notice, 0, style}; }
+    // The same outcome told without the beep.
+    Outcome Quietly() const
+    {
+        Outcome o = *this;
+        o.Quiet = true;
+        return o;
+    }
 
     bool Done() const { return End == Ending::Done; }
     bool Cancelled() const { return End == Ending::Cancelled; }

@@ -289,6 +289,16 @@ QString RefusalMessage(const QString& words, const CardFileKind& found)
     return found.Why.isEmpty() ? words : words + CR + found.Why;
 }
 
+Outcome NoKindRefusal(const QString& Path, const CardFileKind& found)
+{
+    if (found.Refused)
+        return Outcome::RefusedBecause(found.Why, msgstyle::Exclamation);
+    if (found.UnknownLayout)
+        return Outcome::RefusedBecause(found.Why, msgstyle::Question);
+    return Outcome::RefusedBecause(Path + QStringLiteral(" is not a card database or is damaged."),
+                                   msgstyle::Exclamation);
+}
+
 int16_t CreateDeckDB(AppState& state, const QString& Path)
 {
     if (createFile(state, Path, cardFileTables(DatabaseKind::Deck), DatabaseKind::Deck))

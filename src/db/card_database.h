@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
 #include "platform/dao/database.h"
 
 #include <QString>
@@ -47,6 +48,12 @@ DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found);
 
 // The message of a refused file: the caller's words, then why when known.
 QString RefusalMessage(const QString& words, const CardFileKind& found);
+
+// Why the file at Path has no kind (found.Kind is None), as the refusal a
+// command returns: the layer's refusal, or the message on a Cards table of
+// no known layout, in the box GetDBKind tells them in; otherwise "<Path> is
+// not a card database or is damaged.".
+Outcome NoKindRefusal(const QString& Path, const CardFileKind& found);
 
 // Create an empty card file of a kind at Path: the kind's Cards table and
 // index, and for decks and inventories an empty Info table. -1 when the file

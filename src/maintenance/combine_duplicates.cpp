@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/card_database.h"
@@ -168,40 +169,31 @@ CombineResult CombineDuplicateRows(AppState& state, const QString& path, Databas
     return result;
 }
 
-void CombineDuplicates(AppState& state)
+Outcome CombineDuplicates(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString path =
-        ChooseOpenFile(*state.Ui, QStringLiteral("Choose a Database to combine duplicate card rows"), 0,
-                       GridSlotOf(state, g).Path(), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
-            .PathOrThrow();
-    if (path.isEmpty())
-        return;
+    const FileChoice chosen = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a Database to combine duplicate card rows"), 0), false);
+    if (!chosen.Chosen())
+        return chosen.End;
+    const QString& path = chosen.Path;
     const DatabaseKind kind = GetDBKind(state, path);
-    if (kind == DatabaseKind::Master || kind == DatabaseKind::Language) {
-        ShowMessage(state, QStringLiteral("Cannot Combine Duplicates on this type of Database"), msgstyle::Exclamation);
-        return;
-    }
+    if (kind == DatabaseKind::Master || kind == DatabaseKind::Language)
+        return Outcome::RefusedBecause(QStringLiteral("Cannot Combine Duplicates on this type of Database"));
     ShowDialogBox(state, QStringLiteral("Combining Duplicates..."), -1, -1);
     CombineResult result;
     try {
         result = CombineDuplicateRows(state, path, kind);
     } catch (const VbError& e) {
         UnloadDialogBox(state);
-        ShowMessage(state,
-                    QStringLiteral("Combine Duplicates Error ") + QString::number(e.number()) + QLatin1Char('\r') +
-                        e.description(),
-                    msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(QStringLiteral("Combine Duplicates Error ") + QString::number(e.number()) +
+                                       QLatin1Char('\r') + e.description(),
+                                   e.number());
     }
     UnloadDialogBox(state);
     if (result.Cancelled)
-        return;
+        return Outcome::Stopped();
     RefreshGridsShowing(state, path);
-    ShowMessage(state,
-                QStringLiteral("Combine Duplicates completed successfully") + QLatin1Char('\r') +
-                    QString::number(result.Deleted) + QStringLiteral(" Rows were deleted and combined"),
-                msgstyle::Exclamation);
+    return Outcome::FinishedWith(QStringLiteral("Combine Duplicates completed successfully") + QLatin1Char('\r') +
+                                     QString::number(result.Deleted) + QStringLiteral(" Rows were deleted and combined"),
+                                 msgstyle::Exclamation);
 }

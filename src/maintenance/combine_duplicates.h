@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
+
 #include <QString>
 
 struct AppState;
+class CommandQuestions;
 
 // What a run of CombineDuplicateRows did.
 struct CombineResult {
@@ -21,7 +24,7 @@ struct CombineResult {
 // was. Shows the progress box while it runs. Errors are thrown as VbError.
 CombineResult CombineDuplicateRows(AppState& state, const QString& path, DatabaseKind kind);
 
-// Database > Combine Duplicates: asks for a deck or inventory file, runs
-// CombineDuplicateRows on it, refreshes the grids that show the file and
-// reports the result.
-void CombineDuplicates(AppState& state);
+// Database > Combine Duplicates: asks for a deck or inventory file (through
+// questions), runs CombineDuplicateRows on it and refreshes the grids that
+// show the file; the count combined, a refusal or the error, for the window.
+Outcome CombineDuplicates(AppState& state, CommandQuestions& questions);

@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/column_layout.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
@@ -29,10 +30,9 @@
 
 namespace {
 
-QString chooseDatabase(AppState& state, const QString& title)
+FileChoice chooseDatabase(AppState& state, CommandQuestions& questions, const QString& title)
 {
-    return ChooseOpenFile(*state.Ui, title, 0, ActiveGridPath(state), state.Slots.MasterPath,
-                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
+    return questions.ChooseFile(OpenFileRequest(state, title, 0), false);
 }
 
 // Opens a file again where it was closed when the scope ends, however it ends.
@@ -114,38 +114,36 @@ QString lookupKey(const QVariant& name, const QVariant& edition)
 
 // --- Copy database -----------------------------------------------------------------
 
-int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath)
+RowsOutcome CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath)
 {
     const CardFileKind source = CardFileKindOf(SourcePath);
     const DatabaseKind kind = source.Kind;
     if (kind == DatabaseKind::None) {
         // A file the layer refuses is told by its own message, naming why.
-        ShowMessage(state,
-                    source.Refused
-                        ? source.Why
-                        : QStringLiteral("Source database, ") + SourcePath +
-                              QStringLiteral(", is either not a Quorvane database or an old-format Quorvane database.") +
-                              CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
-                    msgstyle::Information);
-        return -1;
+        return {-1, Outcome::RefusedBecause(
+                        source.Refused
+                            ? source.Why
+                            : QStringLiteral("Source database, ") + SourcePath +
+                                  QStringLiteral(", is either not a Quorvane database or an old-format Quorvane "
+                                                 "database.") +
+                                  CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
+                        msgstyle::Information)};
     }
     const bool appending = QFileInfo::exists(TargetPath);
-    const DatabaseKind targetKind = appending ? ExistingCardFileKind(state, TargetPath) : kind;
-    if (targetKind == DatabaseKind::None)
-        return -1;
-    if (targetKind != kind) {
-        ShowMessage(state,
-                    QStringLiteral("Target database, ") + TargetPath +
-                        QStringLiteral(", is not the same type of database as the source, ") + SourcePath,
-                    msgstyle::Information);
-        return -1;
+    if (appending) {
+        const CardFileKindFound target = CheckedCardFileKind(TargetPath);
+        if (!target.End.Done())
+            return {-1, target.End};
+        if (target.Kind != kind)
+            return {-1, Outcome::RefusedBecause(QStringLiteral("Target database, ") + TargetPath +
+                                                    QStringLiteral(", is not the same type of database as the source, ") +
+                                                    SourcePath,
+                                                msgstyle::Information)};
     }
 
     // A language list is copied only onto an existing file.
-    if (!appending && kind == DatabaseKind::Language) {
-        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
-        return -1;
-    }
+    if (!appending && kind == DatabaseKind::Language)
+        return {-1, Outcome::RefusedBecause(QStringLiteral("Cannot create target database"))};
     BusyCursor busy;
     QString building; // the new target under its temporary name
     if (!appending) {
@@ -169,8 +167,7 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
             UnloadDialogBox(state);
             if (!appending)
                 RemoveDatabaseFiles(building);
-            ShowMessage(state, QStringLiteral("Database Copy canceled"), msgstyle::Exclamation);
-            return -1;
+            return {-1, Outcome::StoppedWith(QStringLiteral("Database Copy canceled"), msgstyle::Exclamation)};
         }
         if (!appending) {
             QString why;
@@ -181,46 +178,41 @@ int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QStrin
         UnloadDialogBox(state);
         if (!appending)
             RemoveDatabaseFiles(building);
-        ShowMessage(state,
-                    ErrorWithNumber(QStringLiteral("Database Copy Error"), e.number()) + CR + e.description() + CR +
-                        QStringLiteral("Database Copy failed"),
-                    msgstyle::Critical);
-        return -1;
+        return {-1, Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Database Copy Error"), e.number()) + CR +
+                                            e.description() + CR + QStringLiteral("Database Copy failed"),
+                                        e.number())};
     }
     UnloadDialogBox(state);
-    return count;
+    return {count, Outcome::Finished()};
 }
 
-void CopyDatabase(AppState& state)
+Outcome CopyDatabase(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
-    const QString source = chooseDatabase(state, QStringLiteral("Choose SOURCE database file to copy from"));
-    if (source.isEmpty())
-        return;
-    const QString target = ChooseSaveFile(*state.Ui, QStringLiteral("Choose TARGET database file to copy/append to"),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), QString(), ActiveGridPath(state),
-                                          state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (target.isEmpty())
-        return;
-    if (source.compare(target, Qt::CaseInsensitive) == 0 || SamePath(source, target)) {
-        ShowMessage(state, QStringLiteral("The Source and Target databases must not be the same."),
-                    msgstyle::Information);
-        return;
-    }
-    const int answer =
-        AskMessage(state, QStringLiteral("Copy ") + source + QStringLiteral(" to ") + target + QStringLiteral("?"),
-                   msgstyle::YesNo | msgstyle::Question);
+    const FileChoice source = chooseDatabase(state, questions, QStringLiteral("Choose SOURCE database file to copy from"));
+    if (!source.Chosen())
+        return source.End;
+    const FileChoice target = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose TARGET database file to copy/append to"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QString()),
+        true);
+    if (!target.Chosen())
+        return target.End;
+    if (source.Path.compare(target.Path, Qt::CaseInsensitive) == 0 || SamePath(source.Path, target.Path))
+        return Outcome::RefusedBecause(QStringLiteral("The Source and Target databases must not be the same."),
+                                       msgstyle::Information);
+    const int answer = questions.Ask(QStringLiteral("Copy ") + source.Path + QStringLiteral(" to ") + target.Path +
+                                         QStringLiteral("?"),
+                                     msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
-        return;
-    const int16_t flags = CloseDatabaseFile(state, target);
-    ReopenOnExit reopen(state, flags, -1, target);
-    const int count = CopyDatabaseRecords(state, source, target);
-    if (count >= 0)
-        ShowMessage(state,
-                    QStringLiteral("Database copy was successful") + CR + QLatin1Char(' ') + QString::number(count) +
-                        QStringLiteral(" records were written"),
-                    msgstyle::Exclamation);
+        return Outcome::Stopped();
+    const int16_t flags = CloseDatabaseFile(state, target.Path);
+    ReopenOnExit reopen(state, flags, -1, target.Path);
+    const RowsOutcome copied = CopyDatabaseRecords(state, source.Path, target.Path);
+    if (copied.Rows < 0)
+        return copied.End;
+    return Outcome::FinishedWith(QStringLiteral("Database copy was successful") + CR + QLatin1Char(' ') +
+                                     QString::number(copied.Rows) + QStringLiteral(" records were written"),
+                                 msgstyle::Exclamation);
 }
 
 // --- Copy fields -------------------------------------------------------------------
@@ -317,16 +309,18 @@ CopyFieldsResult CopyFieldValues(AppState& state, const QString& source, const Q
     return result;
 }
 
-void CopyFields(AppState& state, const CopyFieldsChooser& choose)
+Outcome CopyFields(AppState& state, CommandQuestions& questions, const CopyFieldsChooser& choose)
 {
-    if (!state.Ui)
-        return;
-    const QString source = chooseDatabase(state, QStringLiteral("Choose SOURCE database file to get fields from"));
-    if (source.isEmpty())
-        return;
-    const QString target = chooseDatabase(state, QStringLiteral("Choose TARGET database file to write fields to"));
-    if (target.isEmpty())
-        return;
+    const FileChoice sourceChosen =
+        chooseDatabase(state, questions, QStringLiteral("Choose SOURCE database file to get fields from"));
+    if (!sourceChosen.Chosen())
+        return sourceChosen.End;
+    const QString& source = sourceChosen.Path;
+    const FileChoice targetChosen =
+        chooseDatabase(state, questions, QStringLiteral("Choose TARGET database file to write fields to"));
+    if (!targetChosen.Chosen())
+        return targetChosen.End;
+    const QString& target = targetChosen.Path;
     const QString offered =
         CommonFieldList(state, GetDBKind(state, source), GetDBKind(state, target));
     const QString answer = choose ? choose(offered) : QString();
@@ -335,31 +329,28 @@ void CopyFields(AppState& state, const CopyFieldsChooser& choose)
         if (!f.isEmpty())
             fields << f;
     if (fields.isEmpty())
-        return;
-    const int confirm = AskMessage(state,
-                                    QStringLiteral("Copy fields: ") + answer + CR + QStringLiteral("From ") + source +
-                                        QStringLiteral(" To ") + target + QStringLiteral("?") + CR + CR +
-                                        QStringLiteral("Warning: This function is SLOW!"),
-                                    msgstyle::YesNo | msgstyle::Question);
+        return Outcome::Stopped();
+    const int confirm = questions.Ask(QStringLiteral("Copy fields: ") + answer + CR + QStringLiteral("From ") + source +
+                                          QStringLiteral(" To ") + target + QStringLiteral("?") + CR + CR +
+                                          QStringLiteral("Warning: This function is SLOW!"),
+                                      msgstyle::YesNo | msgstyle::Question);
     if (confirm == msgresult::No)
-        return;
+        return Outcome::Stopped();
     ShowDialogBox(state, QStringLiteral("Copying Fields..."), -1, -1);
     CopyFieldsResult result;
     try {
         result = CopyFieldValues(state, source, target, fields);
     } catch (const VbError& e) {
         UnloadDialogBox(state);
-        ShowMessage(state,
-                    ErrorWithNumber(QStringLiteral("Fields Update Error"), e.number()) + CR + e.description() + CR +
-                        QStringLiteral("Copy Fields failed"),
-                    msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Fields Update Error"), e.number()) + CR +
+                                       e.description() + CR + QStringLiteral("Copy Fields failed"),
+                                   e.number());
     }
     UnloadDialogBox(state);
     if (result.Cancelled)
-        return;
+        return Outcome::Stopped();
     RefreshGridsShowing(state, target);
-    ShowMessage(state, QStringLiteral("Fields Update completed"), msgstyle::Exclamation);
+    return Outcome::FinishedWith(QStringLiteral("Fields Update completed"), msgstyle::Exclamation);
 }
 
 // --- Compact and repair ------------------------------------------------------------
@@ -411,24 +402,21 @@ void CompactRepairFile(const QString& path)
     }
 }
 
-void CompactRepairDatabase(AppState& state)
+Outcome CompactRepairDatabase(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
-    const QString path = chooseDatabase(state, QStringLiteral("Choose database file to compact & repair"));
-    if (path.isEmpty())
-        return;
+    const FileChoice chosen = chooseDatabase(state, questions, QStringLiteral("Choose database file to compact & repair"));
+    if (!chosen.Chosen())
+        return chosen.End;
+    const QString& path = chosen.Path;
     const int16_t flags = CloseDatabaseFile(state, path);
     ReopenOnExit reopen(state, flags, 0, path);
     try {
         BusyCursor busy;
         CompactRepairFile(path);
     } catch (const VbError& e) {
-        ShowMessage(state,
-                    ErrorWithNumber(QStringLiteral("Database Repair Error"), e.number()) + CR + e.description() + CR +
-                        QStringLiteral("Database Repair failed!"),
-                    msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Database Repair Error"), e.number()) + CR +
+                                       e.description() + CR + QStringLiteral("Database Repair failed!"),
+                                   e.number());
     }
-    ShowMessage(state, QStringLiteral("Repair completed successfully"), msgstyle::Exclamation);
+    return Outcome::FinishedWith(QStringLiteral("Repair completed successfully"), msgstyle::Exclamation);
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 struct AppState;
+class CommandQuestions;
 
-// Database > Duplicate: asks for a source and a target file, then appends
-// the source's rows to the target (created, of the source's kind, when it
-// does not exist). The target is closed wherever it is open while the copy
-// runs and shown again afterwards.
-void CopyDatabase(AppState& state);
+// Database > Duplicate: asks for a source and a target file (through
+// questions), then appends the source's rows to the target (created, of the
+// source's kind, when it does not exist). The target is closed wherever it
+// is open while the copy runs and shown again afterwards. How it ended, for
+// the window to tell.
+Outcome CopyDatabase(AppState& state, CommandQuestions& questions);
 
 // Copies every Cards row of the file at SourcePath (each field of the kind's
 // layout into the field of the same name, wherever it stands) into
@@ -21,8 +25,8 @@ void CopyDatabase(AppState& state);
 // place only when complete. The engine copies the rows (the target's own
 // rules are in its file) while the progress box shows the count and offers
 // Cancel. Returns the rows copied, or -1 after a refusal, a failure or a
-// Cancel (each reported); each leaves the target as it was.
-int CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath);
+// Cancel (with why); each leaves the target as it was.
+RowsOutcome CopyDatabaseRecords(AppState& state, const QString& SourcePath, const QString& TargetPath);
 
 // The field chooser of Copy Fields: given the names both files share (each
 // followed by ","), the names ticked (each followed by ",").
@@ -48,9 +52,10 @@ struct CopyFieldsResult {
 CopyFieldsResult CopyFieldValues(AppState& state, const QString& source, const QString& target,
                                  const QStringList& fields);
 
-// Database > Copy Fields: asks for the two files and (through choose) the
-// fields, confirms, runs CopyFieldValues with the progress box and reports.
-void CopyFields(AppState& state, const CopyFieldsChooser& choose);
+// Database > Copy Fields: asks for the two files (through questions) and
+// (through choose) the fields, confirms, runs CopyFieldValues with the
+// progress box; how it ended, for the window to tell.
+Outcome CopyFields(AppState& state, CommandQuestions& questions, const CopyFieldsChooser& choose);
 
 // Checks and rebuilds the file's indexes, compacts it into a temporary file
 // beside it and puts that in its place in one step. The file must not be
@@ -63,5 +68,5 @@ void CompactRepairFile(const QString& path);
 
 // Database > Repair: asks for a file, closes it wherever it is open, runs
 // CompactRepairFile and opens the file again where it was open, on every
-// path (also after a failure).
-void CompactRepairDatabase(AppState& state);
+// path (also after a failure). How it ended, for the window to tell.
+Outcome CompactRepairDatabase(AppState& state, CommandQuestions& questions);

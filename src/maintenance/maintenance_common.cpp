@@ -74,13 +74,22 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
     return true;
 }
 
-DatabaseKind ExistingCardFileKind(AppState& state, const QString& path)
+CardFileKindFound CheckedCardFileKind(const QString& path)
 {
     const CardFileKind found = CardFileKindOf(path);
-    if (found.Kind == DatabaseKind::None)
-        ShowMessage(state,
-                    found.Refused ? found.Why : path + QStringLiteral(" is not a card database or is damaged."),
-                    msgstyle::Exclamation);
+    if (found.Kind != DatabaseKind::None)
+        return {found.Kind, Outcome::Finished()};
+    return {DatabaseKind::None,
+            Outcome::RefusedBecause(found.Refused ? found.Why
+                                                  : path + QStringLiteral(" is not a card database or is damaged."),
+                                    msgstyle::Exclamation)};
+}
+
+DatabaseKind ExistingCardFileKind(AppState& state, const QString& path)
+{
+    const CardFileKindFound found = CheckedCardFileKind(path);
+    if (!found.End.Done())
+        ShowMessage(state, found.End.Reason, found.End.Style);
     return found.Kind;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/database_kinds.h"
+#include "app/outcome.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
@@ -45,10 +48,20 @@ QString FreeTemporaryName(const QString& folder, const QString& base);
 // it); target's journal files go first. False (temp left) when it fails.
 bool ReplaceFileWith(const QString& temp, const QString& target, QString* error = nullptr);
 
+// The kind of an existing file, or why it has none.
+struct CardFileKindFound {
+    DatabaseKind Kind = DatabaseKind::None;
+    Outcome End; // Done with a kind; Refused otherwise
+};
+
 // The kind of the existing file at path. A file that is no card database
 // (a text file, a truncated or damaged file, another program's database)
-// gives DatabaseKind::None after the message "<path> is not a card database or is
-// damaged.", a file the layer refuses after the layer's own message.
+// gives DatabaseKind::None, refused with "<path> is not a card database or
+// is damaged."; a file the layer refuses, with the layer's own reason.
+CardFileKindFound CheckedCardFileKind(const QString& path);
+
+// The same, with the refusal told at once (for commands that tell their
+// messages as they go).
 DatabaseKind ExistingCardFileKind(AppState& state, const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a

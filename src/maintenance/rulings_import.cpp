@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
@@ -106,39 +107,27 @@ RulingsBuild BuildRulingsDatabase(AppState& state, const QByteArray& text, const
     return result;
 }
 
-void UpdateRulings(AppState& state)
+Outcome UpdateRulings(AppState& state, CommandQuestions& questions)
 {
-    if (!state.Ui)
-        return;
-    if (state.Slots.MasterPath.isEmpty()) {
-        ShowMessage(state,
-                    QStringLiteral("There is no Master Database defined.") + CR +
-                        QStringLiteral("You must load a Master Database first."),
-                    msgstyle::Information);
-        return;
-    }
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose Brenvolo's complete Card Rulings text file"),
-                                          -1, GridSlotOf(state, g).Path(), state.Slots.MasterPath,
-                                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (source.isEmpty())
-        return;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(state, QStringLiteral("Brenvolo Rulings file is unreadable") + CR + QStringLiteral("Update aborted"),
-                    msgstyle::Critical);
-        return;
-    }
+    if (state.Slots.MasterPath.isEmpty())
+        return Outcome::RefusedBecause(QStringLiteral("There is no Master Database defined.") + CR +
+                                           QStringLiteral("You must load a Master Database first."),
+                                       msgstyle::Information);
+    const FileChoice chosen = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose Brenvolo's complete Card Rulings text file"), -1), false);
+    if (!chosen.Chosen())
+        return chosen.End;
+    QFile file(chosen.Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::FailedWith(QStringLiteral("Brenvolo Rulings file is unreadable") + CR +
+                                   QStringLiteral("Update aborted"));
     const QByteArray text = file.readAll();
     file.close();
-    if (!RulingsTextReader(text).HeaderEnded()) {
-        ShowMessage(state,
-                    QStringLiteral("Brenvolo Rulings file has no line of \"=\" characters (or empty line) ending "
-                                   "its header, so it holds no rulings.") +
-                        CR + QStringLiteral("Update aborted"),
-                    msgstyle::Critical);
-        return;
-    }
+    if (!RulingsTextReader(text).HeaderEnded())
+        return Outcome::RefusedBecause(QStringLiteral("Brenvolo Rulings file has no line of \"=\" characters (or empty "
+                                                      "line) ending its header, so it holds no rulings.") +
+                                           CR + QStringLiteral("Update aborted"),
+                                       msgstyle::Critical);
 
     const QString oldPath = DataFilePath(state.AppDir, QStringLiteral("Rulings.Dat"));
     const QString folder = QFileInfo(oldPath).absolutePath();
@@ -148,7 +137,7 @@ void UpdateRulings(AppState& state)
     CloseRulingsDB(state);
     ReopenRulings reopen{state};
     if (!CreateRulingsDB(state, newPath))
-        return; // the creator has reported why
+        return Outcome::Stopped(); // the creator has told why
     ShowDialogBox(state, QStringLiteral("Updating Rulings..."), -1, -1);
     RulingsBuild result;
     try {
@@ -162,28 +151,25 @@ void UpdateRulings(AppState& state)
     } catch (const VbError& e) {
         UnloadDialogBox(state);
         RemoveDatabaseFiles(newPath);
-        ShowMessage(state,
-                    ErrorWithNumber(QStringLiteral("Update Rulings Error"), e.number()) + QStringLiteral(": ") +
-                        e.description(),
-                    msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(ErrorWithNumber(QStringLiteral("Update Rulings Error"), e.number()) +
+                                       QStringLiteral(": ") + e.description(),
+                                   e.number());
     }
     UnloadDialogBox(state);
     if (result.Cancelled) {
         RemoveDatabaseFiles(newPath);
-        return;
+        return Outcome::Stopped();
     }
-    ShowMessage(state,
-                QStringLiteral("Update complete") + CR + QString::number(result.Stored) +
-                    QStringLiteral(" cards were added or updated") + problemsReport(result.Problems),
-                msgstyle::Information);
+    return Outcome::FinishedWith(QStringLiteral("Update complete") + CR + QString::number(result.Stored) +
+                                     QStringLiteral(" cards were added or updated") + problemsReport(result.Problems),
+                                 msgstyle::Information);
 }
 
-void ImportRulingsCommand(AppState& state)
+Outcome ImportRulingsCommand(AppState& state, CommandQuestions& questions)
 {
-    const int answer = AskMessage(state, QStringLiteral("Update Card Rulings From Brenvolo's Card Ruling List?"),
-                                   msgstyle::YesNo | msgstyle::Question);
+    const int answer = questions.Ask(QStringLiteral("Update Card Rulings From Brenvolo's Card Ruling List?"),
+                                     msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
-        return;
-    UpdateRulings(state);
+        return Outcome::Stopped();
+    return UpdateRulings(state, questions);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 struct AppState;
+class CommandQuestions;
 
 // Whether a (fixed) entry name of the rulings file is a card of the master list.
 using RulingsCardLookup = std::function<bool(const QString& name)>;
@@ -32,13 +35,14 @@ RulingsBuild BuildRulingsDatabase(AppState& state, const QByteArray& text, const
                                   const RulingsCardLookup& cardFound);
 
 // Tools > Import Rulings (after its question): asks for the rulings text
-// file and rebuilds "Rulings.Dat" of the data folder from it. The new file is
+// file (through questions) and rebuilds "Rulings.Dat" of the data folder from it. The new file is
 // built under a temporary name and put in place of the old one in one step
 // only when the run completes; a Cancel or a failure leaves the old file. A
 // file whose header is never closed is refused before anything changes. The
 // rulings database is open again afterwards on every path. Entries that were
-// not stored are listed in one report with the completion message.
-void UpdateRulings(AppState& state);
+// not stored are listed in one report with the completion message, which is
+// returned for the window to tell (as is a refusal or failure).
+Outcome UpdateRulings(AppState& state, CommandQuestions& questions);
 
 // Tools > Import Rulings: asks whether to update and runs UpdateRulings.
-void ImportRulingsCommand(AppState& state);
+Outcome ImportRulingsCommand(AppState& state, CommandQuestions& questions);

@@ -78,22 +78,19 @@ QString ApplyTemplateMarkup(const QString& html)
 
 QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
 
-int ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
-                           const SaveAsRows& rows)
+RowsOutcome ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
+                                   const SaveAsRows& rows)
 {
-    if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory && kind != DatabaseKind::Master) {
-        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
-        return -1;
-    }
+    const Outcome cannotCreate = Outcome::RefusedBecause(QStringLiteral("Cannot create target database"));
+    if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory && kind != DatabaseKind::Master)
+        return {-1, cannotCreate};
     const QFileInfo info(path);
     const QString building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
     const int16_t made = kind == DatabaseKind::Deck        ? CreateDeckDB(state, building)
                          : kind == DatabaseKind::Inventory ? CreateInventoryDB(state, building)
                                              : CreateMasterDB(state, building);
-    if (!made) {
-        ShowMessage(state, QStringLiteral("Cannot create target database"), msgstyle::Exclamation);
-        return -1;
-    }
+    if (!made)
+        return {-1, cannotCreate}; // after the creator's own message
     // Each field of the layout from the rows' field of its name: a column of
     // someone else's in the middle of the grid's file moves nothing along.
     QList<std::pair<QString, qsizetype>> from;
@@ -138,8 +135,7 @@ int ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& pa
             throw VbError(vberr::PathAccess, why);
     } catch (const VbError& e) {
         RemoveDatabaseFiles(building);
-        ShowMessage(state, QStringLiteral("Export MDB Error") + CR + e.description(), msgstyle::Critical);
-        return -1;
+        return {-1, Outcome::FailedWith(QStringLiteral("Export MDB Error") + CR + e.description(), e.number())};
     }
-    return count;
+    return {count, Outcome::Finished()};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -51,6 +53,7 @@ using SaveAsRows = std::function<void(const std::function<bool(const QVariantLis
 // one empty Info row. The file is built under a temporary name
 // and put at path only when complete (the caller has asked before an
 // existing file is replaced). Returns the rows written, or -1 after a
-// refusal or failure (each reported); path is then as it was.
-int ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
-                           const SaveAsRows& rows);
+// refusal or failure (with why, for the window to tell); path is then as it
+// was.
+RowsOutcome ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
+                                   const SaveAsRows& rows);

@@ -2,6 +2,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -189,8 +190,8 @@ private:
 
 // --- Export ------------------------------------------------------------------
 
-int WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind, const QString& selectSql,
-                      const QString& target)
+RowsOutcome WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind, const QString& selectSql,
+                              const QString& target)
 {
     int count = 0;
     const BatchEnd end = RunTextExport(state, QStringLiteral("Exporting..."), source,
@@ -222,56 +223,52 @@ int WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind,
         rs->Close();
         return true;
     });
-    if (!end.Failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Export Error") + CR + end.Failure, msgstyle::Critical);
-        return -1;
-    }
-    if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
-        return -1;
-    }
-    return count;
+    if (!end.Failure.isEmpty())
+        return {-1, Outcome::FailedWith(QStringLiteral("Export Error") + CR + end.Failure, end.ErrorNumber)};
+    if (end.Cancelled)
+        return {-1, Outcome::StoppedWith(QStringLiteral("Export To Text canceled"), msgstyle::Exclamation)};
+    return {count, Outcome::Finished()};
 }
 
-void ExportDatabaseToText(AppState& state, const ExportEditionChooser& chooseEditions)
+Outcome ExportDatabaseToText(AppState& state, CommandQuestions& questions, const ExportEditionChooser& chooseEditions)
 {
-    if (!state.Ui)
-        return;
-    const QString source = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a database to export"), 0,
-                                          ActiveGridPath(state), state.Slots.MasterPath,
-                                          AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (source.isEmpty())
-        return;
+    const FileChoice chosenSource =
+        questions.ChooseFile(OpenFileRequest(state, QStringLiteral("Choose a database to export"), 0), false);
+    if (!chosenSource.Chosen())
+        return chosenSource.End;
+    const QString& source = chosenSource.Path;
     // The suggestion: the database's own name without its extension.
     QString suggestion;
     const QString fileName = GetFileName(source);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         suggestion = source.left(source.size() - (fileName.size() - dot));
-    const QString target =
-        ChooseSaveFile(*state.Ui, QStringLiteral("Choose a comma-delimited text file to save to"), QString(),
-                       suggestion, ActiveGridPath(state), state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
-            .PathOrThrow();
-    if (target.isEmpty())
-        return;
-    const DatabaseKind kind = GetDBKind(state, source);
+    const FileChoice chosenTarget = questions.ChooseFile(
+        SaveFileRequest(state, QStringLiteral("Choose a comma-delimited text file to save to"), QString(), suggestion),
+        true);
+    if (!chosenTarget.Chosen())
+        return chosenTarget.End;
+    const QString& target = chosenTarget.Path;
+    // A file of no kind is named as such, never passed over without a word.
+    const CardFileKind found = CardFileKindOf(source);
+    const DatabaseKind kind = found.Kind;
     if (kind == DatabaseKind::None)
-        return;
+        return NoKindRefusal(source, found);
     QString sql = QStringLiteral("SELECT * FROM Cards ");
     if (kind != DatabaseKind::Language) {
         const std::optional<QString> chosen = chooseEditions ? chooseEditions(state) : std::nullopt;
-        if (!chosen) {
-            ShowMessage(state, QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
-            return;
-        }
+        if (!chosen)
+            return Outcome::StoppedWith(QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
         sql = *chosen;
     }
     const int16_t flags = CloseDatabaseFile(state, source);
-    const int count = WriteDatabaseText(state, source, kind, sql, target);
+    const RowsOutcome written = WriteDatabaseText(state, source, kind, sql, target);
     ReopenDatabases(state, flags, 0, source);
-    if (count >= 0)
-        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(count) +
-                               QStringLiteral(" records were written"), msgstyle::Information);
+    if (written.Rows < 0)
+        return written.End;
+    return Outcome::FinishedWith(QStringLiteral("Conversion complete") + CR + QString::number(written.Rows) +
+                                     QStringLiteral(" records were written"),
+                                 msgstyle::Information);
 }
 
 // --- Import ------------------------------------------------------------------
@@ -286,29 +283,35 @@ constexpr int kIndexSortCacheKiB = 4096;
 
 namespace {
 
+// Whether the header line of a text file says it holds records of `kind`:
+// Done, or the refusal that names what it is not.
+Outcome headerCheck(const QString& header, DatabaseKind kind)
+{
+    const int headerKind = DatabaseTextKindOfHeader(header);
+    if (headerKind < 0)
+        return Outcome::RefusedBecause(QStringLiteral("The selected Import File is not a valid text file."));
+    if (KindFromNumber(headerKind) != kind) {
+        static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
+        return Outcome::RefusedBecause(QStringLiteral("The selected Import File is not a valid %1 text file.")
+                                           .arg(QString::fromLatin1(names[KindIndex(kind)])));
+    }
+    return Outcome::Finished();
+}
+
 // The text file of an import, opened and checked to hold records of `kind`;
-// null (after telling why) when it cannot be imported.
-std::unique_ptr<DatabaseTextReader> openImportText(AppState& state, DatabaseKind kind, const QString& textPath)
+// null, with why in `why`, when it cannot be imported.
+std::unique_ptr<DatabaseTextReader> openImportText(DatabaseKind kind, const QString& textPath, Outcome& why)
 {
     // The file is read as the records are stored, never whole.
     QString openError;
     std::unique_ptr<DatabaseTextReader> file = OpenDatabaseTextFile(textPath, &openError);
     if (!file) {
-        ShowMessage(state, QStringLiteral("Import Error") + CR + openError, msgstyle::Critical);
+        why = Outcome::FailedWith(QStringLiteral("Import Error") + CR + openError);
         return nullptr;
     }
-    const int headerKind = DatabaseTextKindOfHeader(file->ReadHeader());
-    if (headerKind < 0) {
-        ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
+    why = headerCheck(file->ReadHeader(), kind);
+    if (!why.Done())
         return nullptr;
-    }
-    if (KindFromNumber(headerKind) != kind) {
-        static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
-        ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
-                               .arg(QString::fromLatin1(names[KindIndex(kind)])),
-                    msgstyle::Exclamation);
-        return nullptr;
-    }
     return file;
 }
 
@@ -435,34 +438,33 @@ void TextImport::addFailure(int lineNumber, const QString& cardName, const VbErr
     Problems.Add(lineNumber, errorDuringCard(cardName, e.description()).replace(CR, QStringLiteral(": ")));
 }
 
-// What an import that ran tells the user.
-void reportImport(AppState& state, const BatchEnd& end, const TextImport& import)
+// How an import that ran ended, with what the user is told.
+Outcome importEnding(const BatchEnd& end, const TextImport& import)
 {
     if (end.Cancelled)
-        ShowMessage(state, QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"), msgstyle::Exclamation);
-    else if (import.Problems.Count() == 0)
-        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
-                               QStringLiteral(" cards were added"), msgstyle::Information);
-    else
-        ShowMessage(state, QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
-                               QStringLiteral(" cards were added") + CR + CR + import.Problems.Summary(),
-                    msgstyle::Exclamation);
+        return Outcome::StoppedWith(QStringLiteral("Import canceled") + CR + QStringLiteral("No cards were added"),
+                                    msgstyle::Exclamation);
+    if (import.Problems.Count() == 0)
+        return Outcome::FinishedWith(QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
+                                         QStringLiteral(" cards were added"),
+                                     msgstyle::Information);
+    return Outcome::FinishedWith(QStringLiteral("Conversion complete") + CR + QString::number(import.Count) +
+                                     QStringLiteral(" cards were added") + CR + CR + import.Problems.Summary(),
+                                 msgstyle::Exclamation);
 }
 
 } // namespace
 
-int ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target)
+RowsOutcome ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target)
 {
-    const std::unique_ptr<DatabaseTextReader> file = openImportText(state, Kind, textPath);
+    Outcome why;
+    const std::unique_ptr<DatabaseTextReader> file = openImportText(Kind, textPath, why);
     if (!file)
-        return -1;
+        return {-1, why};
     const bool existed = FileExists(target);
-    const Outcome takes = existed ? TargetKindCheck(state, Kind, target) : Outcome::Finished();
-    if (!takes.Done()) {
-        if (takes.ToTell())
-            ShowMessage(state, takes.Reason, takes.Style);
-        return -1;
-    }
+    const Outcome takes = existed ? TargetKindCheck(Kind, target) : Outcome::Finished();
+    if (!takes.Done())
+        return {-1, takes};
     const int16_t flags = CloseDatabaseFile(state, target);
     // A new file is built under a name of its own, where nothing else sees
     // it until it is complete.
@@ -472,52 +474,39 @@ int ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, 
                             [&](const DatabasePtr& db) { return import.Run(db, !existed); });
     SettleBuiltFile(end, existed, building, target);
     if (!end.Failure.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Import Error") + CR + end.Failure, msgstyle::Critical);
         ReopenDatabases(state, flags, 0, target);
-        return -1;
+        return {-1, Outcome::FailedWith(QStringLiteral("Import Error") + CR + end.Failure, end.ErrorNumber)};
     }
-    reportImport(state, end, import);
     // A new database whose import was cancelled was never made: nothing to show.
     ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, target);
-    return end.Cancelled ? -1 : import.Count;
+    return {end.Cancelled ? -1 : import.Count, importEnding(end, import)};
 }
 
-void ImportTextToDatabase(AppState& state, DatabaseKind Kind)
+Outcome ImportTextToDatabase(AppState& state, CommandQuestions& questions, DatabaseKind Kind)
 {
-    if (!state.Ui || Kind < DatabaseKind::Deck || Kind > DatabaseKind::Language)
-        return;
-    const QString textPath = ChooseOpenFile(*state.Ui, QStringLiteral("Choose a text file to load (Comma-Delimited))"),
-                                            -1, ActiveGridPath(state), state.Slots.MasterPath,
-                                            AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (textPath.isEmpty())
-        return;
+    if (Kind < DatabaseKind::Deck || Kind > DatabaseKind::Language)
+        return Outcome::Stopped();
+    const FileChoice text = questions.ChooseFile(
+        OpenFileRequest(state, QStringLiteral("Choose a text file to load (Comma-Delimited))"), -1), false);
+    if (!text.Chosen())
+        return text.End;
+    const QString& textPath = text.Path;
     // The header is checked before the target is asked for.
     {
         QFile f(textPath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            ShowMessage(state, QStringLiteral("Import Error") + CR + f.errorString(), msgstyle::Critical);
-            return;
-        }
-        const QString header = DatabaseTextReader(textcodec::Decode(f.readLine())).ReadHeader();
-        const int headerKind = DatabaseTextKindOfHeader(header);
-        if (headerKind < 0) {
-            ShowMessage(state, QStringLiteral("The selected Import File is not a valid text file."), msgstyle::Exclamation);
-            return;
-        }
-        if (KindFromNumber(headerKind) != Kind) {
-            static const char* const names[] = {"", "Deck", "Inventory", "Master", "Language"};
-            ShowMessage(state, QStringLiteral("The selected Import File is not a valid %1 text file.")
-                                   .arg(QString::fromLatin1(names[KindIndex(Kind)])),
-                        msgstyle::Exclamation);
-            return;
-        }
+        if (!f.open(QIODevice::ReadOnly))
+            return Outcome::FailedWith(QStringLiteral("Import Error") + CR + f.errorString());
+        const Outcome header = headerCheck(DatabaseTextReader(textcodec::Decode(f.readLine())).ReadHeader(), Kind);
+        if (!header.Done())
+            return header;
     }
     static const char* const titles[] = {"", "Choose a Deck to create/append", "Choose an Inventory to create/append",
                                          "Choose a Master DB to create/append", "Choose a Language DB to create/append"};
-    const QString target = ChooseSaveFile(*state.Ui, QString::fromLatin1(titles[KindIndex(Kind)]),
-                                          QStringLiteral("Microsoft Access (*.mdb)"), textPath, ActiveGridPath(state),
-                                          state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (target.isEmpty())
-        return;
-    ImportTextFile(state, Kind, textPath, target);
+    const FileChoice target = questions.ChooseFile(
+        SaveFileRequest(state, QString::fromLatin1(titles[KindIndex(Kind)]), QStringLiteral("Microsoft Access (*.mdb)"),
+                        textPath),
+        true);
+    if (!target.Chosen())
+        return target.End;
+    return ImportTextFile(state, Kind, textPath, target.Path).End;
 }

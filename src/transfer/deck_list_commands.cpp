@@ -214,7 +214,7 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
         return Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
     const bool existed = FileExists(TargetPath);
     if (existed) {
-        const Outcome takes = TargetKindCheck(state, DatabaseKind::Deck, TargetPath);
+        const Outcome takes = TargetKindCheck(DatabaseKind::Deck, TargetPath);
         if (!takes.Done())
             return takes;
     }
@@ -356,9 +356,10 @@ Outcome ExportApprenticeDeck(AppState& state, CommandQuestions& questions)
     if (!deck.Chosen())
         return deck.End;
     const QString& deckPath = deck.Path;
-    const DatabaseKind kind = GetDBKind(state, deckPath);
+    const CardFileKind found = CardFileKindOf(deckPath);
+    const DatabaseKind kind = found.Kind;
     if (kind == DatabaseKind::None)
-        return Outcome::Stopped();
+        return NoKindRefusal(deckPath, found);
     if (kind != DatabaseKind::Deck)
         return Outcome::RefusedBecause(QStringLiteral("You can only convert Deck Databases"), msgstyle::Information);
     const FileChoice dec = questions.ChooseFile(

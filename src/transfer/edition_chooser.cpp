@@ -2,7 +2,6 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
-#include "app/version.h"
 #include "db/card_vocabulary.h"
 #include "mainwin/menu_logic.h"
 #include "platform/dao/database.h"
@@ -16,13 +15,6 @@
 namespace {
 
 const QString Unknown = QStringLiteral("<unknown>");
-
-int plainBox(AppState& state, const QString& prompt, int style)
-{
-    if (!state.Ui)
-        return msgresult::Ok;
-    return state.Ui->MessageBox(prompt, style, QString::fromUtf8(ProductTitle));
-}
 
 QString joined(const std::vector<QString>& codes, const std::vector<bool>* ticked)
 {
@@ -132,7 +124,7 @@ QString EditionLoadLanguageName(AppState& state, const QString& cardName)
     return language == QLatin1String("English") ? cardName : Unknown;
 }
 
-int LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath)
+RowsOutcome LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath)
 {
     const QString masterPath = state.Slots.MasterPath;
     int count = 0;
@@ -153,9 +145,10 @@ int LoadEditionsIntoInventory(AppState& state, const QString& condition, const Q
             rs->Close();
             master->Close();
             inv->Close();
-            plainBox(state, QStringLiteral("Could not find any cards in the master database of the editions you selected"),
-                     msgstyle::Exclamation);
-            return 0;
+            return {0, Outcome::FinishedWith(QStringLiteral("Could not find any cards in the master database of the "
+                                                            "editions you selected"),
+                                             msgstyle::Exclamation)
+                           .Quietly()};
         }
         const QString lang = GetLanguageAbbr(state, state.Settings.DefaultLanguage);
         ShowDialogBox(state, QStringLiteral("Loading editions..."), -1, -1);
@@ -203,14 +196,11 @@ int LoadEditionsIntoInventory(AppState& state, const QString& condition, const Q
     }
     if (boxShown)
         UnloadDialogBox(state);
-    if (!error.isEmpty()) {
-        plainBox(state, QStringLiteral("Error loading editions") + QLatin1Char('\r') + error, msgstyle::Critical);
-        return -1;
-    }
-    if (cancelled) {
-        ShowMessage(state, QStringLiteral("Loading editions canceled") + QLatin1Char('\r') +
-                               QStringLiteral("No cards were added"), msgstyle::Exclamation);
-        return -1;
-    }
-    return count;
+    if (!error.isEmpty())
+        return {-1, Outcome::FailedWith(QStringLiteral("Error loading editions") + QLatin1Char('\r') + error).Quietly()};
+    if (cancelled)
+        return {-1, Outcome::StoppedWith(QStringLiteral("Loading editions canceled") + QLatin1Char('\r') +
+                                             QStringLiteral("No cards were added"),
+                                         msgstyle::Exclamation)};
+    return {count, Outcome::Finished()};
 }

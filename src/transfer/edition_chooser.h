@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -41,6 +43,6 @@ QString EditionLoadLanguageName(AppState& state, const QString& cardName);
 // Adds the master list's cards that the condition selects to the inventory
 // at inventoryPath (Value 0, the default language; Qty and the counts empty),
 // in one transaction with the progress box and Cancel. Returns the rows
-// added; 0 when the condition selects no card (after telling the user); -1
-// after a Cancel or an error, with the inventory as it was.
-int LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath);
+// added; 0 when the condition selects no card (with a notice to tell); -1
+// after a Cancel or an error (with why), the inventory as it was.
+RowsOutcome LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath);

@@ -116,11 +116,12 @@ RowsOutcome ExportFieldToText(AppState& state, CommandQuestions& questions, cons
     if (!chosen.Chosen())
         return {-1, chosen.End};
     const QString& db = chosen.Path;
-    const DatabaseKind kind = GetDBKind(state, db);
+    const CardFileKind found = CardFileKindOf(db);
+    const DatabaseKind kind = found.Kind;
     if (kind == DatabaseKind::Language)
         return {-1, Outcome::RefusedBecause(QStringLiteral("Cannot export from Language DB"), msgstyle::Critical)};
     if (kind == DatabaseKind::None)
-        return {};
+        return {-1, NoKindRefusal(db, found)};
     // The database's own name without its extension, in its folder.
     QString proposed = db;
     const QString fileName = GetFileName(db);

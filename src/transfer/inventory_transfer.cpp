@@ -97,44 +97,44 @@ QString cardText(const DeckRow& r) { return r.Label + QLatin1Char(' ') + r.Name 
 // A number with the sign position: a blank before one that is not negative.
 QString signed_(int n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
 
-void oldFormatMessage(AppState& state)
+Outcome oldFormatDeck()
 {
-    ShowMessage(state,
-                QStringLiteral("This Deck is an old-format. Please convert it by loading into the grid.") + CRLF +
-                    signed_(vberr::ItemNotFound) + QStringLiteral(": Item not found in this collection."),
-                msgstyle::Critical);
+    return Outcome::FailedWith(QStringLiteral("This Deck is an old-format. Please convert it by loading into the grid.") +
+                               CRLF + signed_(vberr::ItemNotFound) +
+                               QStringLiteral(": Item not found in this collection."));
 }
 
-void failureMessage(AppState& state, const QString& description)
+Outcome transferFailure(const QString& description, int number = 0)
 {
-    ShowMessage(state, QStringLiteral("Transfer Error") + CR + description, msgstyle::Critical);
+    return Outcome::FailedWith(QStringLiteral("Transfer Error") + CR + description, number);
 }
 
 // The deck must be a deck, the inventory an inventory, and the two must be
-// different files; otherwise the user is told and nothing is read or written.
-bool transferFilesFit(AppState& state, const QString& deckPath, const QString& inventoryPath)
+// different files; otherwise the refusal that says so (nothing is read or
+// written).
+Outcome transferFilesFit(const QString& deckPath, const QString& inventoryPath)
 {
-    if (deckPath.compare(inventoryPath, Qt::CaseInsensitive) == 0 || SamePath(deckPath, inventoryPath)) {
-        ShowMessage(state, QStringLiteral("The deck and the inventory must be two different files.") + CR +
-                               deckPath + QStringLiteral(" was chosen for both."),
-                    msgstyle::Exclamation);
-        return false;
-    }
+    if (deckPath.compare(inventoryPath, Qt::CaseInsensitive) == 0 || SamePath(deckPath, inventoryPath))
+        return Outcome::RefusedBecause(QStringLiteral("The deck and the inventory must be two different files.") + CR +
+                                       deckPath + QStringLiteral(" was chosen for both."));
     // Each file must be of its kind; a file that is not there is told when
     // it is opened.
-    auto ofKind = [&state](const QString& path, DatabaseKind kind, const QString& isNot, const QString& choose) {
-        const DatabaseKind found = FileExists(path) ? ExistingCardFileKind(state, path) : kind;
-        if (found != kind && found != DatabaseKind::None)
-            ShowMessage(state, path + isNot + CR + choose, msgstyle::Exclamation);
-        return found == kind;
+    auto ofKind = [](const QString& path, DatabaseKind kind, const QString& isNot, const QString& choose) {
+        if (!FileExists(path))
+            return Outcome::Finished();
+        const CardFileKindFound found = CheckedCardFileKind(path);
+        if (!found.End.Done())
+            return found.End;
+        if (found.Kind != kind)
+            return Outcome::RefusedBecause(path + isNot + CR + choose);
+        return Outcome::Finished();
     };
-    if (!ofKind(deckPath, DatabaseKind::Deck, QStringLiteral(" is not a deck."),
-                QStringLiteral("Choose a deck database as the deck of the transfer.")))
-        return false;
-    if (!ofKind(inventoryPath, DatabaseKind::Inventory, QStringLiteral(" is not an inventory."),
-                QStringLiteral("Choose an inventory database as the inventory of the transfer.")))
-        return false;
-    return true;
+    const Outcome deck = ofKind(deckPath, DatabaseKind::Deck, QStringLiteral(" is not a deck."),
+                                QStringLiteral("Choose a deck database as the deck of the transfer."));
+    if (!deck.Done())
+        return deck;
+    return ofKind(inventoryPath, DatabaseKind::Inventory, QStringLiteral(" is not an inventory."),
+                  QStringLiteral("Choose an inventory database as the inventory of the transfer."));
 }
 
 // The key under which deck rows of one card are added up: the values the
@@ -146,15 +146,16 @@ QString cardKey(const DeckRow& r)
            r.PrintFormat.toCaseFolded();
 }
 
-std::optional<TransferFindings> firstPass(AppState& state, TransferDirection direction, const QString& deckPath,
-                                          const QString& inventoryPath)
+TransferFindings firstPass(AppState& state, TransferDirection direction, const QString& deckPath,
+                           const QString& inventoryPath)
 {
     const bool exporting = direction == TransferDirection::FromInventory;
     TransferFindings found;
     found.Direction = direction;
     const QString possible = QStringLiteral("Possible missing cards. See results below.");
-    if (!transferFilesFit(state, deckPath, inventoryPath))
-        return std::nullopt;
+    found.End = transferFilesFit(deckPath, inventoryPath);
+    if (!found.End.Done())
+        return found;
     try {
         DatabasePtr deckDb = OpenDatabase(deckPath, false, true);
         RecordsetPtr deck = deckDb->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
@@ -164,13 +165,14 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
                                                           : QStringLiteral("SELECT * FROM Cards"),
                                                 RecordsetType::Snapshot, RecordsetOption::ReadOnly);
         if (deck->RecordCount() == 0) {
-            ShowMessage(state, QStringLiteral("You have selected an empty Deck DB!"), msgstyle::Information);
-            return std::nullopt;
+            found.End = Outcome::RefusedBecause(QStringLiteral("You have selected an empty Deck DB!"),
+                                                msgstyle::Information);
+            return found;
         }
         if (exporting && inv->RecordCount() == 0) {
-            ShowMessage(state, QStringLiteral("You have selected an Inventory DB containing 0 cards!"),
-                        msgstyle::Information);
-            return std::nullopt;
+            found.End = Outcome::RefusedBecause(QStringLiteral("You have selected an Inventory DB containing 0 cards!"),
+                                                msgstyle::Information);
+            return found;
         }
         found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...")
                                  : QStringLiteral("Preliminary Import Analysis...");
@@ -223,11 +225,11 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
         deckDb->Close();
     } catch (const OldFormatDeck&) {
         UnloadDialogBox(state);
-        oldFormatMessage(state);
-        return std::nullopt;
+        found.End = oldFormatDeck();
+        return found;
     } catch (const VbError& e) {
-        failureMessage(state, e.description());
-        return std::nullopt;
+        found.End = transferFailure(e.description(), e.number());
+        return found;
     }
     if (found.Lines.isEmpty())
         found.Status = exporting ? QStringLiteral("Preliminary Export Analysis...SUCCESSFUL!")
@@ -236,7 +238,8 @@ std::optional<TransferFindings> firstPass(AppState& state, TransferDirection dir
 }
 
 // The log of a final pass: five header lines, then one line per entry.
-void writeLog(AppState& state, const QString& path, const QString& deckPath, bool exporting, const QStringList& lines)
+// Done, with a notice to tell when the log could not be written.
+Outcome writeLog(const QString& path, const QString& deckPath, bool exporting, const QStringList& lines)
 {
     const QString rule(exporting ? 77 : 59, QLatin1Char('-'));
     QStringList out;
@@ -247,7 +250,9 @@ void writeLog(AppState& state, const QString& path, const QString& deckPath, boo
     out += lines;
     QString error;
     if (!WriteTextFile(path, out, &error))
-        ShowMessage(state, QStringLiteral("Could not write the log ") + path + CR + error, msgstyle::Exclamation);
+        return Outcome::FinishedWith(QStringLiteral("Could not write the log ") + path + CR + error,
+                                     msgstyle::Exclamation);
+    return Outcome::Finished();
 }
 
 // The master list row of a card the inventory lacks, or nothing.
@@ -435,7 +440,8 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
     out.LogPath = state.AppDir + (exporting ? QStringLiteral("exd2in.txt") : QStringLiteral("imd2in.txt"));
     out.Status = exporting ? QStringLiteral("Final Export Analysis...") : QStringLiteral("Final Import Analysis...");
 
-    if (!transferFilesFit(state, deckPath, inventoryPath))
+    out.End = transferFilesFit(deckPath, inventoryPath);
+    if (!out.End.Done())
         return out;
     const int16_t flags = CloseDatabaseFile(state, inventoryPath);
     auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath); });
@@ -446,20 +452,20 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
     try {
         end = RunBatch(state, request, [&](const DatabasePtr& invDb) { return pass.Run(invDb); });
     } catch (const OldFormatDeck&) {
-        oldFormatMessage(state);
+        out.End = oldFormatDeck();
         return out;
     }
     if (!end.Failure.isEmpty()) {
-        failureMessage(state, end.Failure + CR + QStringLiteral("The inventory was not changed."));
+        out.End = transferFailure(end.Failure + CR + QStringLiteral("The inventory was not changed."), end.ErrorNumber);
         return out;
     }
     if (end.Cancelled) {
-        ShowMessage(state, QStringLiteral("Transfer canceled") + CR + QStringLiteral("The inventory was not changed."),
-                    msgstyle::Exclamation);
+        out.End = Outcome::StoppedWith(QStringLiteral("Transfer canceled") + CR +
+                                           QStringLiteral("The inventory was not changed."),
+                                       msgstyle::Exclamation);
         return out;
     }
-    out.Done = true;
-    writeLog(state, out.LogPath, deckPath, exporting, out.Lines);
+    out.End = writeLog(out.LogPath, deckPath, exporting, out.Lines);
     return out;
 }
 
@@ -483,14 +489,12 @@ QString PrintFormatLabel(const QString& printFormat)
     return printFormat;
 }
 
-std::optional<TransferFindings> PrelimExportAnalysis(AppState& state, const QString& DeckPath,
-                                                      const QString& InventoryPath)
+TransferFindings PrelimExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath)
 {
     return firstPass(state, TransferDirection::FromInventory, DeckPath, InventoryPath);
 }
 
-std::optional<TransferFindings> PrelimImportAnalysis(AppState& state, const QString& DeckPath,
-                                                      const QString& InventoryPath)
+TransferFindings PrelimImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath)
 {
     return firstPass(state, TransferDirection::IntoInventory, DeckPath, InventoryPath);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 struct AppState;
 
@@ -32,23 +33,29 @@ struct TransferFindings {
     TransferDirection Direction = TransferDirection::FromInventory;
     QStringList Lines;   // one line per problem
     QString Status;      // the status text at the end of the pass
+    // Done when the pass ran to its end; otherwise why it ended with nothing
+    // for the results window (for the caller to tell).
+    Outcome End;
 };
 
 // The first pass of "Deck from Inventory": the deck's cards that the
 // inventory lacks or holds too few of (inventory rows of Qty 0 or empty do
-// not count). Nothing when the pass ended with a message instead (an empty
-// deck or inventory, an old-format deck, a file that cannot be read).
-std::optional<TransferFindings> PrelimExportAnalysis(AppState& state, const QString& DeckPath,
-                                                      const QString& InventoryPath);
+// not count). Refused or failed instead when the pass cannot run (two files
+// not a deck and an inventory, an empty deck or inventory, an old-format
+// deck, a file that cannot be read).
+TransferFindings PrelimExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath);
 
 // The first pass of "Deck into Inventory": the deck's cards that have no row
-// in the inventory. Nothing when the pass ended with a message.
-std::optional<TransferFindings> PrelimImportAnalysis(AppState& state, const QString& DeckPath,
-                                                      const QString& InventoryPath);
+// in the inventory. Refused or failed as the first pass above.
+TransferFindings PrelimImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath);
 
 // What a final pass did.
 struct TransferOutcome {
-    bool Done = false;   // written and committed; false after a failure or Cancel (reported, nothing changed)
+    // Done: written and committed (with a notice when the log could not be
+    // written); otherwise the refusal, failure or Cancel, nothing changed.
+    // The caller tells it.
+    Outcome End = Outcome::Stopped();
+    bool Done() const { return End.Done(); }
     QStringList Lines;   // the cards it could not handle
     QString Status;
     QString LogPath;     // the log it wrote ("exd2in.txt" or "imd2in.txt" in the application folder)
@@ -59,8 +66,8 @@ struct TransferOutcome {
 // the deck row's Qty (a Qty that reaches 0 is stored empty); shortfalls and
 // missing cards are listed and logged. The inventory is closed where it is
 // shown while the pass runs and shown there again afterwards. All changes are
-// one transaction: a failure is reported and Cancel in the progress box
-// stops, and either leaves the inventory as it was.
+// one transaction: a failure or Cancel in the progress box leaves the
+// inventory as it was.
 TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath);
 
 // The final pass of "Deck into Inventory": each matching inventory row gains

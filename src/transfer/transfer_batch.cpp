@@ -64,12 +64,12 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
     return end;
 }
 
-Outcome TargetKindCheck(AppState& state, DatabaseKind kind, const QString& target)
+Outcome TargetKindCheck(DatabaseKind kind, const QString& target)
 {
-    const DatabaseKind targetKind = ExistingCardFileKind(state, target);
-    if (targetKind == DatabaseKind::None)
-        return Outcome::Stopped();
-    if (targetKind != kind)
+    const CardFileKindFound found = CheckedCardFileKind(target);
+    if (!found.End.Done())
+        return found.End;
+    if (found.Kind != kind)
         return Outcome::RefusedBecause(QStringLiteral("The source and target database must be of the same type"),
                                        msgstyle::Information);
     return Outcome::Finished();

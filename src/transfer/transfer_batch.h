@@ -56,9 +56,9 @@ BatchEnd RunTextExport(AppState& state, const QString& caption, const QString& s
                        const std::function<bool(const DatabasePtr&, TextFileWriter& out)>& work);
 
 // An existing target file takes the rows of a command only when it is a
-// card file of the same kind: Done then, else Refused with why (or Cancelled
-// when the file is no card file, which its check has told).
-Outcome TargetKindCheck(AppState& state, DatabaseKind kind, const QString& target);
+// card file of the same kind: Done then, else Refused with why (a file of
+// another kind, or no card file).
+Outcome TargetKindCheck(DatabaseKind kind, const QString& target);
 
 // Where a command fills its card file: the target itself when it exists,
 // else a free temporary name beside it. A new file takes the target's name

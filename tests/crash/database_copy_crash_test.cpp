@@ -28,8 +28,8 @@ TEST(CopyDatabaseCrash, KilledCopyLeavesEachTargetAsItWasOrWhole)
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        ASSERT_EQ(CopyDatabaseRecords(c.State, dir + "/source.mdb", dir + "/copy.mdb"), kRows);
-        ASSERT_EQ(CopyDatabaseRecords(c.State, dir + "/source.mdb", dir + "/existing.mdb"), kRows);
+        ASSERT_EQ(CopyDatabaseRecords(c.State, dir + "/source.mdb", dir + "/copy.mdb").Rows, kRows);
+        ASSERT_EQ(CopyDatabaseRecords(c.State, dir + "/source.mdb", dir + "/existing.mdb").Rows, kRows);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

@@ -22,12 +22,12 @@ TEST(DatabaseTextImportCrash, KilledImportLeavesNoInventoryOrTheWholeOne)
                                           {"PrintFormat", "NF"}};
             });
             CrashState c(dir);
-            ASSERT_EQ(WriteDatabaseText(c.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), path), kRows);
+            ASSERT_EQ(WriteDatabaseText(c.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), path).Rows, kRows);
         });
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        ASSERT_EQ(ImportTextFile(c.State, DatabaseKind::Inventory, dir + "/cards.txt", dir + "/inventory.mdb"), kRows);
+        ASSERT_EQ(ImportTextFile(c.State, DatabaseKind::Inventory, dir + "/cards.txt", dir + "/inventory.mdb").Rows, kRows);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

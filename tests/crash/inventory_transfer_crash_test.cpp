@@ -30,7 +30,7 @@ TEST(InventoryTransferCrash, KilledTransferLeavesTheInventoryOldOrNew)
         CrashState c(dir);
         OpenMasterSlot(c.State, dir + "/master.mdb");
         const TransferOutcome out = FinalImportAnalysis(c.State, dir + "/deck.mdb", dir + "/inventory.mdb", true);
-        ASSERT_TRUE(out.Done) << out.Status.toStdString();
+        ASSERT_TRUE(out.Done()) << out.Status.toStdString();
         ASSERT_EQ(out.RowsChanged, kCards);
     };
     s.kills = 20;

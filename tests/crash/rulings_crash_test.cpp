@@ -1,6 +1,7 @@
 #include "crash/crash_state.h"
 #include "db/reference_databases.h"
 #include "maintenance/rulings_import.h"
+#include "support/scripted_questions.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -38,12 +39,12 @@ TEST(UpdateRulingsCrash, KilledUpdateLeavesTheOldRulingsOrAllNewOnes)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         OpenMasterSlot(c.State, dir + "/master.mdb");
-        c.Ui.OpenFileAnswers.push_back(dir + "/rulings.txt");
-        UpdateRulings(c.State);
+        ScriptedQuestions q;
+        q.Files = {FileChoice{dir + "/rulings.txt", Outcome::Finished()}};
+        const Outcome end = UpdateRulings(c.State, q);
         CloseRulingsDB(c.State);
-        ASSERT_EQ(c.Ui.Messages.size(), 1u);
-        ASSERT_TRUE(c.Ui.Messages[0].Prompt.startsWith(QStringLiteral("Update complete\r%1 cards").arg(kCards)))
-            << c.Ui.Messages[0].Prompt.toStdString();
+        ASSERT_TRUE(end.Reason.startsWith(QStringLiteral("Update complete\r%1 cards").arg(kCards)))
+            << end.Reason.toStdString();
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

@@ -1,11 +1,20 @@
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/maintenance_fixture.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 QString noteOf(const std::map<QString, QVariant>& r) { return r.at("Note").toString(); }
+
+// The command run on the file the user chooses.
+Outcome combineIn(MaintEnv& env, const QString& path)
+{
+    ScriptedQuestions q;
+    q.Files = {FileChoice{path, Outcome::Finished()}};
+    return CombineDuplicates(env.State, q);
+}
 
 } // namespace
 
@@ -25,11 +34,11 @@ TEST(CombineDuplicates, DeckRunsMergeIntoTheirFirstRow)
         {{"Name", "xxx"}, {"Edition", "LE"}, {"Qty", 3}},
         {{"Name", "Alone"}, {"Edition", "LE"}, {"Qty", QVariant()}, {"Note", "kept as it is"}},
     });
-    env.Ui.OpenFileAnswers.push_back(path);
-    CombineDuplicates(env.State);
-
-    ASSERT_EQ(env.prompts(), QStringList{"Combine Duplicates completed successfully\r1 Rows were deleted and combined"});
-    EXPECT_EQ(env.Ui.Messages[0].Style, msgstyle::Exclamation);
+    const Outcome end = combineIn(env, path);
+    EXPECT_TRUE(end.Done());
+    EXPECT_EQ(end.Reason, "Combine Duplicates completed successfully\r1 Rows were deleted and combined");
+    EXPECT_EQ(end.Style, msgstyle::Exclamation);
+    EXPECT_TRUE(env.prompts().isEmpty());
     const auto rows = TransferEnv::rows(path);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].at("Name").toString(), "Shock");
@@ -75,11 +84,10 @@ TEST(CombineDuplicates, OverflowAndCancelLeaveTheFileAsItWas)
         {{"Name", "Swamp"}, {"Edition", "TE"}, {"Qty", 1}},
         {{"Name", "Swamp"}, {"Edition", "TE"}, {"Qty", 1}},
     });
-    env.Ui.OpenFileAnswers.push_back(path);
-    CombineDuplicates(env.State);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Combine Duplicates Error 6\r")) << env.Ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(env.Ui.Messages[0].Style, msgstyle::Critical);
+    Outcome end = combineIn(env, path);
+    EXPECT_TRUE(end.End == Outcome::Ending::Failed);
+    EXPECT_TRUE(end.Reason.startsWith("Combine Duplicates Error 6\r")) << end.Reason.toStdString();
+    EXPECT_EQ(end.Style, msgstyle::Critical);
     EXPECT_EQ(TransferEnv::rows(path).size(), 4u);
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
@@ -87,8 +95,9 @@ TEST(CombineDuplicates, OverflowAndCancelLeaveTheFileAsItWas)
     env.deck("deck2.mdb", {{{"Name", "Swamp"}, {"Edition", "TE"}}, {{"Name", "Swamp"}, {"Edition", "TE"}}});
     env.Ui.Messages.clear();
     env.cancelAt(2);
-    env.Ui.OpenFileAnswers.push_back(env.file("deck2.mdb"));
-    CombineDuplicates(env.State);
+    end = combineIn(env, env.file("deck2.mdb"));
+    EXPECT_TRUE(end.Cancelled());
+    EXPECT_FALSE(end.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(TransferEnv::rows(env.file("deck2.mdb")).size(), 2u);
 }
@@ -99,15 +108,15 @@ TEST(CombineDuplicates, RefusedKindsAndTheGridShowingTheFile)
 {
     MaintEnv env;
     env.addMaster("Shock", "TE");
-    env.Ui.OpenFileAnswers.push_back(env.MasterPath);
-    CombineDuplicates(env.State);
-    EXPECT_EQ(env.prompts(), QStringList{"Cannot Combine Duplicates on this type of Database"});
+    const Outcome end = combineIn(env, env.MasterPath);
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_EQ(end.Reason, "Cannot Combine Duplicates on this type of Database");
+    EXPECT_EQ(end.Style, msgstyle::Exclamation);
 
     const QString path = env.deck("deck.mdb", {{{"Name", "Shock"}, {"Edition", "TE"}}, {{"Name", "Shock"}, {"Edition", "TE"}}});
     LoadDatabaseFile(env.State, 1, path);
     ASSERT_EQ(env.View.G[1].Rows, 2);
     env.Ui.Messages.clear();
-    env.Ui.OpenFileAnswers.push_back(path);
-    CombineDuplicates(env.State);
+    EXPECT_TRUE(combineIn(env, path).Done());
     EXPECT_EQ(env.View.G[1].Rows, 1);
 }

@@ -1,6 +1,6 @@
 #include "app/column_layout.h"
 #include "app/services.h"
-#include "db/grid_slot.h"
+#include "app/ui/ui_command_questions.h"
 #include "db/slot_database.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/maintenance_fixture.h"
@@ -17,6 +17,24 @@
 #include <unistd.h>
 
 namespace {
+
+// The commands as their menu items run them: questions asked through
+// UiServices, the ending told when they return.
+void copyDatabaseTold(AppState& state)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, CopyDatabase(state, questions));
+}
+void copyFieldsTold(AppState& state, const CopyFieldsChooser& choose)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, CopyFields(state, questions, choose));
+}
+void compactRepairTold(AppState& state)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, CompactRepairDatabase(state, questions));
+}
 
 std::vector<qvtest::CardValues> cards(int n, const QString& edition = "TE")
 {
@@ -62,7 +80,7 @@ TEST(CopyDatabase, NewTargetAndAppending)
     env.Ui.OpenFileAnswers.push_back(source);
     env.Ui.SaveFileAnswers.push_back(target);
     env.Ui.MessageAnswers.push_back(msgresult::Yes);
-    CopyDatabase(env.State);
+    copyDatabaseTold(env.State);
 
     ASSERT_EQ(env.prompts(), (QStringList{"Copy " + source + " to " + target + "?",
                                           "Database copy was successful\r 12 records were written"}));
@@ -77,7 +95,7 @@ TEST(CopyDatabase, NewTargetAndAppending)
     // Appending keeps the target's title.
     const QString other = env.deck("other.mdb", cards(3, "LE"));
     setInfo(other, "Other deck");
-    EXPECT_EQ(CopyDatabaseRecords(env.State, other, target), 3);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, other, target).Rows, 3);
     EXPECT_EQ(TransferEnv::rows(target).size(), 15u);
     EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
@@ -91,23 +109,27 @@ TEST(CopyDatabase, RefusalsLeaveTheTargetAlone)
     const QString source = env.deck("deck.mdb", cards(2));
     env.Ui.OpenFileAnswers.push_back(source);
     env.Ui.SaveFileAnswers.push_back(env.file("DECK.MDB"));
-    CopyDatabase(env.State);
+    copyDatabaseTold(env.State);
     EXPECT_EQ(env.prompts(), QStringList{"The Source and Target databases must not be the same."});
 
     const QString inv = env.inventory("inv.mdb", cards(1));
     env.Ui.Messages.clear();
-    EXPECT_EQ(CopyDatabaseRecords(env.State, source, inv), -1);
-    EXPECT_EQ(env.prompts(), QStringList{"Target database, " + inv +
-                                         ", is not the same type of database as the source, " + source});
+    RowsOutcome copied = CopyDatabaseRecords(env.State, source, inv);
+    EXPECT_EQ(copied.Rows, -1);
+    EXPECT_TRUE(copied.End.End == Outcome::Ending::Refused);
+    EXPECT_EQ(copied.End.Reason, "Target database, " + inv + ", is not the same type of database as the source, " + source);
+    EXPECT_EQ(copied.End.Style, msgstyle::Information);
     EXPECT_EQ(TransferEnv::rows(inv).size(), 1u);
 
     MakeEarlierLayout(env.file("old.mdb"), DatabaseKind::Deck);
     AddRow(env.file("old.mdb"), {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}});
-    env.Ui.Messages.clear();
-    EXPECT_EQ(CopyDatabaseRecords(env.State, env.file("old.mdb"), env.file("new.mdb")), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Copy Error  3265\r")) << env.Ui.Messages[0].Prompt.toStdString();
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Copy failed"));
+    copied = CopyDatabaseRecords(env.State, env.file("old.mdb"), env.file("new.mdb"));
+    EXPECT_EQ(copied.Rows, -1);
+    EXPECT_TRUE(copied.End.End == Outcome::Ending::Failed);
+    EXPECT_EQ(copied.End.Style, msgstyle::Critical);
+    EXPECT_TRUE(copied.End.Reason.startsWith("Database Copy Error  3265\r")) << copied.End.Reason.toStdString();
+    EXPECT_TRUE(copied.End.Reason.endsWith("\rDatabase Copy failed"));
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_FALSE(QFile::exists(env.file("new.mdb")));
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 
@@ -115,7 +137,7 @@ TEST(CopyDatabase, RefusalsLeaveTheTargetAlone)
     env.Ui.OpenFileAnswers.push_back(source);
     env.Ui.SaveFileAnswers.push_back(env.file("other.mdb"));
     env.Ui.MessageAnswers.push_back(msgresult::No);
-    CopyDatabase(env.State);
+    copyDatabaseTold(env.State);
     EXPECT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_FALSE(QFile::exists(env.file("other.mdb")));
 }
@@ -142,7 +164,7 @@ TEST(CopyFields, ChosenFieldsByNameAndEdition)
     env.Ui.OpenFileAnswers = {source, target};
     env.Ui.MessageAnswers.push_back(msgresult::Yes);
     QString offered;
-    CopyFields(env.State, [&](const QString& list) {
+    copyFieldsTold(env.State, [&](const QString& list) {
         offered = list;
         return QStringLiteral("Value,Note,");
     });
@@ -165,7 +187,7 @@ TEST(CopyFields, ChosenFieldsByNameAndEdition)
     // Nothing ticked: no question, no message.
     env.Ui.Messages.clear();
     env.Ui.OpenFileAnswers = {source, target};
-    CopyFields(env.State, [](const QString&) { return QString(); });
+    copyFieldsTold(env.State, [](const QString&) { return QString(); });
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
@@ -206,7 +228,7 @@ TEST(CompactRepair, ReplacesTheFileRemovesWhatKilledRunsLeftAndReopensIt)
     ASSERT_EQ(env.View.G[1].Rows, 10);
     env.Ui.Messages.clear();
     env.Ui.OpenFileAnswers.push_back(path);
-    CompactRepairDatabase(env.State);
+    compactRepairTold(env.State);
     EXPECT_EQ(env.prompts(), QStringList{"Repair completed successfully"});
     EXPECT_LT(QFileInfo(path).size(), before);
     EXPECT_EQ(TransferEnv::rows(path).size(), 10u);
@@ -241,7 +263,7 @@ TEST(CompactRepair, FileHeldByOtherHandles)
     RecordsetPtr held = other->OpenRecordset("Cards", RecordsetType::Table);
     env.Ui.Messages.clear();
     env.Ui.OpenFileAnswers.push_back(path);
-    CompactRepairDatabase(env.State);
+    compactRepairTold(env.State);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Repair Error  3045\r")) << env.Ui.Messages[0].Prompt.toStdString();
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Repair failed!"));
@@ -267,9 +289,11 @@ TEST(CopyDatabase, CancelLeavesEveryTargetAsItWas)
             env.Ui.Box.ButtonClicked();
     };
     for (const QString& target : {env.file("new.mdb"), existing}) {
-        env.Ui.Messages.clear();
-        EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), -1);
-        EXPECT_EQ(env.prompts(), QStringList{"Database Copy canceled"});
+        const RowsOutcome copied = CopyDatabaseRecords(env.State, source, target);
+        EXPECT_EQ(copied.Rows, -1);
+        EXPECT_TRUE(copied.End.Cancelled());
+        EXPECT_EQ(copied.End.Reason, "Database Copy canceled");
+        EXPECT_EQ(copied.End.Style, msgstyle::Exclamation);
         EXPECT_FALSE(env.Ui.Box.IsLoaded());
     }
     EXPECT_FALSE(QFile::exists(env.file("new.mdb")));
@@ -312,7 +336,7 @@ TEST(CopyDatabase, FromAReadOnlyFolder)
         env.Ui.OpenFileAnswers.push_back(source);
         env.Ui.SaveFileAnswers.push_back(target);
         env.Ui.MessageAnswers.push_back(msgresult::Yes);
-        CopyDatabase(env.State);
+        copyDatabaseTold(env.State);
         EXPECT_EQ(qvtest::FileHash(source), before);
         EXPECT_EQ(QDir(disc).entryList(QDir::Files | QDir::Hidden), discFiles);
         if (!leftLog) {
@@ -366,7 +390,7 @@ TEST(CopyDatabase, FieldsGoToTheFieldsOfTheirNames)
                               .Build();
     const QString rated = env.file("rated.mdb");
     qvtest::Plant(rated, kLanguageWithRating);
-    EXPECT_EQ(CopyDatabaseRecords(env.State, names, rated), 1);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, names, rated).Rows, 1);
     const auto lang = TransferEnv::rows(rated);
     ASSERT_EQ(lang.size(), 1u);
     EXPECT_EQ(lang[0].at("Name").toString(), "Forest");
@@ -379,7 +403,7 @@ TEST(CopyDatabase, FieldsGoToTheFieldsOfTheirNames)
     const QString added = env.file("added.mdb");
     qvtest::Plant(added, kDeckWithAdded);
     const QString copy = env.file("copy.mdb");
-    EXPECT_EQ(CopyDatabaseRecords(env.State, added, copy), 1);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, added, copy).Rows, 1);
     const auto deck = TransferEnv::rows(copy);
     ASSERT_EQ(deck.size(), 1u);
     EXPECT_EQ(deck[0].at("Qty").toInt(), 4);

@@ -1,6 +1,7 @@
 #include "db/reference_databases.h"
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/rulings_import.h"
+#include "support/scripted_questions.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,19 +94,23 @@ struct RulingsEnv : MaintEnv {
 TEST(UpdateRulings, RebuildsTheRulingsFile)
 {
     RulingsEnv env;
-    env.Ui.MessageAnswers.push_back(msgresult::Yes);
-    env.Ui.OpenFileAnswers.push_back(env.textFile(kRulings));
-    ImportRulingsCommand(env.State);
+    ScriptedQuestions q;
+    q.Answers.push_back(msgresult::Yes);
+    q.Files.push_back({env.textFile(kRulings), Outcome::Finished()});
+    const Outcome end = ImportRulingsCommand(env.State, q);
 
-    ASSERT_EQ(env.prompts().size(), 2);
-    EXPECT_EQ(env.prompts()[0], "Update Card Rulings From Brenvolo's Card Ruling List?");
-    EXPECT_EQ(env.prompts()[1], "Update complete\r3 cards were added or updated\r\r"
-                                "4 entries were not stored:\r"
-                                "Line 8: Card Not Found in Master Database: Nowhere Card\r"
-                                "Line 17: Duplicate Key Error when updating: Pain/Suffering\r"
-                                "Line 20: No rulings for: Forest\r"
-                                "Line 23: Card Not Found in Master Database: Zzzz Card");
-    EXPECT_EQ(env.Ui.Messages[1].Style, msgstyle::Information);
+    ASSERT_EQ(q.Asks.size(), 1u);
+    EXPECT_EQ(q.Asks[0].Prompt, "Update Card Rulings From Brenvolo's Card Ruling List?");
+    EXPECT_EQ(q.Asks[0].Style, msgstyle::YesNo | msgstyle::Question);
+    EXPECT_TRUE(end.Done());
+    EXPECT_EQ(end.Reason, "Update complete\r3 cards were added or updated\r\r"
+                          "4 entries were not stored:\r"
+                          "Line 8: Card Not Found in Master Database: Nowhere Card\r"
+                          "Line 17: Duplicate Key Error when updating: Pain/Suffering\r"
+                          "Line 20: No rulings for: Forest\r"
+                          "Line 23: Card Not Found in Master Database: Zzzz Card");
+    EXPECT_EQ(end.Style, msgstyle::Information);
+    EXPECT_TRUE(env.Ui.Messages.empty());
     // Open again for the card view, with the new rows.
     ASSERT_TRUE(env.State.Slots.RulingsTable);
     env.State.Slots.RulingsTable->Seek("=", QVariant("Shock"));
@@ -121,19 +126,21 @@ TEST(UpdateRulings, RebuildsTheRulingsFile)
 TEST(UpdateRulings, FileWithoutHeaderSeparatorIsRefused)
 {
     RulingsEnv env;
-    env.Ui.OpenFileAnswers.push_back(env.textFile("Shock:\n  a ruling\n  another\n"));
-    UpdateRulings(env.State);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.prompts()[0].endsWith("\rUpdate aborted"));
-    EXPECT_EQ(env.Ui.Messages[0].Style, msgstyle::Critical);
+    ScriptedQuestions q;
+    q.Files.push_back({env.textFile("Shock:\n  a ruling\n  another\n"), Outcome::Finished()});
+    Outcome end = UpdateRulings(env.State, q);
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_TRUE(end.Reason.endsWith("\rUpdate aborted"));
+    EXPECT_EQ(end.Style, msgstyle::Critical);
     EXPECT_TRUE(env.State.Slots.RulingsTable);
     EXPECT_EQ(env.names(), QStringList{"Old Card"});
     EXPECT_EQ(env.dataFiles(), QStringList{"Rulings.Dat"});
 
-    env.Ui.Messages.clear();
-    env.Ui.OpenFileAnswers.push_back(env.file("missing.txt"));
-    UpdateRulings(env.State);
-    EXPECT_EQ(env.prompts(), QStringList{"Brenvolo Rulings file is unreadable\rUpdate aborted"});
+    q.Files.push_back({env.file("missing.txt"), Outcome::Finished()});
+    end = UpdateRulings(env.State, q);
+    EXPECT_TRUE(end.End == Outcome::Ending::Failed);
+    EXPECT_EQ(end.Reason, "Brenvolo Rulings file is unreadable\rUpdate aborted");
+    EXPECT_EQ(end.Style, msgstyle::Critical);
 }
 
 // Cancel keeps the old file and leaves no temporary file; a temporary file of
@@ -143,16 +150,19 @@ TEST(UpdateRulings, CancelAndStaleTemporaryFile)
     RulingsEnv env;
     qvtest::writeFile(env.dataDir + "/Rulings.tmp", "left by an earlier run");
     env.cancelAt(2);
-    env.Ui.OpenFileAnswers.push_back(env.textFile(kRulings));
-    UpdateRulings(env.State);
+    ScriptedQuestions q;
+    q.Files.push_back({env.textFile(kRulings), Outcome::Finished()});
+    const Outcome end = UpdateRulings(env.State, q);
+    EXPECT_TRUE(end.Cancelled());
+    EXPECT_FALSE(end.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_TRUE(env.State.Slots.RulingsTable);
     EXPECT_EQ(env.names(), QStringList{"Old Card"});
     EXPECT_EQ(env.dataFiles(), (QStringList{"Rulings.Dat", "Rulings.tmp"}));
 
     env.Ui.OnDoEvents = nullptr;
-    env.Ui.OpenFileAnswers.push_back(env.textFile(kRulings));
-    UpdateRulings(env.State);
+    q.Files.push_back({env.textFile(kRulings), Outcome::Finished()});
+    EXPECT_TRUE(UpdateRulings(env.State, q).Done());
     EXPECT_EQ(env.names().size(), 3);
     EXPECT_EQ(qvtest::readFile(env.dataDir + "/Rulings.tmp"), QByteArray("left by an earlier run"));
     EXPECT_EQ(env.dataFiles(), (QStringList{"Rulings.Dat", "Rulings.tmp"}));
@@ -161,8 +171,10 @@ TEST(UpdateRulings, CancelAndStaleTemporaryFile)
 TEST(UpdateRulings, NeedsTheMasterList)
 {
     MaintEnv env;
-    UpdateRulings(env.State);
-    EXPECT_EQ(env.prompts(),
-              QStringList{"There is no Master Database defined.\rYou must load a Master Database first."});
-    EXPECT_EQ(env.Ui.OpenFileCount, 0);
+    ScriptedQuestions q;
+    const Outcome end = UpdateRulings(env.State, q);
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_EQ(end.Reason, "There is no Master Database defined.\rYou must load a Master Database first.");
+    EXPECT_EQ(end.Style, msgstyle::Information);
+    EXPECT_TRUE(q.Choosers.empty());
 }

@@ -74,7 +74,7 @@ TEST(SaveAs, ExportToAccessDatabase)
                 return;
     };
     // Deck fields by name (the rest stay empty).
-    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, source), 2);
+    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, source).Rows, 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
     const auto stored = TransferEnv::rows(target);
     ASSERT_EQ(stored.size(), 2u);
@@ -83,17 +83,23 @@ TEST(SaveAs, ExportToAccessDatabase)
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info WHERE Title = '' AND Comments = ''").toInt(), 1);
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 
-    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Language, env.file("lang.mdb"), {"Qty", "Name"}, source), -1);
-    EXPECT_EQ(env.prompts(), QStringList{"Cannot create target database"});
+    RowsOutcome refused = ExportToAccessDatabase(env.State, DatabaseKind::Language, env.file("lang.mdb"), {"Qty", "Name"}, source);
+    EXPECT_EQ(refused.Rows, -1);
+    EXPECT_TRUE(refused.End.End == Outcome::Ending::Refused);
+    EXPECT_EQ(refused.End.Reason, "Cannot create target database");
+    EXPECT_EQ(refused.End.Style, msgstyle::Exclamation);
     EXPECT_FALSE(QFile::exists(env.file("lang.mdb")));
 
     // A failing row leaves the earlier file in place.
     env.Ui.Messages.clear();
     const QList<QVariantList> bad = {{"not a number", "Shock"}};
     auto badSource = [&](const auto& store) { store(bad[0]); };
-    EXPECT_EQ(ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, badSource), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.prompts()[0].startsWith("Export MDB Error\r"));
+    const RowsOutcome failed = ExportToAccessDatabase(env.State, DatabaseKind::Deck, target, {"Qty", "Name"}, badSource);
+    EXPECT_EQ(failed.Rows, -1);
+    EXPECT_TRUE(failed.End.End == Outcome::Ending::Failed);
+    EXPECT_EQ(failed.End.Style, msgstyle::Critical);
+    EXPECT_TRUE(failed.End.Reason.startsWith("Export MDB Error\r"));
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(TransferEnv::rows(target).size(), 2u);
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 }

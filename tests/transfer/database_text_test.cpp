@@ -11,6 +11,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
 #include "support/card_file_builder.h"
+#include "support/scripted_questions.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -299,9 +300,10 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
             break;
         }
         fill(src, kind, 12);
-        ASSERT_EQ(WriteDatabaseText(env.State, src, kind, "SELECT * FROM Cards ", text), 12);
+        ASSERT_EQ(WriteDatabaseText(env.State, src, kind, "SELECT * FROM Cards ", text).Rows, 12);
         EXPECT_TRUE(qvtest::readFile(text).startsWith(DatabaseTextHeader(kind).toUtf8() + "\r\n"));
-        ASSERT_EQ(ImportTextFile(env.State, kind, text, back), 12) << env.prompts().join("|").toStdString();
+        const RowsOutcome imported = ImportTextFile(env.State, kind, text, back);
+        ASSERT_EQ(imported.Rows, 12) << imported.End.Reason.toStdString();
         // The new file's indexes, the grid-order index made after the rows
         // included, are those of a file made empty.
         auto indexes = [](const QString& path) {
@@ -349,15 +351,18 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
                                 "1,,,\"Bare End\",2,C,ab,G\r\n");
     const QString inv = env.file("inv.mdb");
     env.Ui.Messages.clear();
-    ASSERT_EQ(ImportTextFile(env.State, DatabaseKind::Inventory, text, inv), 1);
+    const RowsOutcome imported = ImportTextFile(env.State, DatabaseKind::Inventory, text, inv);
+    ASSERT_EQ(imported.Rows, 1);
     // One message at the end names every line left out. A short line ending
     // in a bare value has "--" in its missing fields: not a number for Used.
-    EXPECT_EQ(env.prompts(), QStringList({"Conversion complete\r1 cards were added\r\r"
-                                          "3 lines could not be imported:\r"
-                                          "    Line 3: 4 fields where 17 are expected\r"
-                                          "    Line 5: Could not update this card: Bad Qty\r"
-                                          "    Line 6: Could not update this card: Bare End"}));
-    EXPECT_EQ(env.Ui.Messages.back().Style, msgstyle::Exclamation);
+    EXPECT_TRUE(imported.End.Done());
+    EXPECT_EQ(imported.End.Reason, "Conversion complete\r1 cards were added\r\r"
+                                   "3 lines could not be imported:\r"
+                                   "    Line 3: 4 fields where 17 are expected\r"
+                                   "    Line 5: Could not update this card: Bad Qty\r"
+                                   "    Line 6: Could not update this card: Bare End");
+    EXPECT_EQ(imported.End.Style, msgstyle::Exclamation);
+    EXPECT_EQ(env.prompts(), QStringList());
     const auto r = TransferEnv::rows(inv);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_DOUBLE_EQ(r[0].at("Value").toDouble(), 12.75);
@@ -371,36 +376,48 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
 
 TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
 {
+    auto chosen = [](const QString& path) { return FileChoice{path, Outcome::Finished()}; };
     const QString master = env.file("m.txt");
     qvtest::writeFile(master, ";Master DB\r\n");
-    env.Ui.OpenFileAnswers = {master};
-    ImportTextToDatabase(env.State, DatabaseKind::Deck);
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid Deck text file."));
-    EXPECT_EQ(env.Ui.SaveFileCount, 0);
+    ScriptedQuestions q;
+    q.Files = {chosen(master)};
+    Outcome end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_EQ(end.Reason, QStringLiteral("The selected Import File is not a valid Deck text file."));
+    EXPECT_EQ(end.Style, msgstyle::Exclamation);
+    EXPECT_EQ(q.Choosers.size(), 1u); // the target was not asked for
 
     const QString bad = env.file("b.txt");
     qvtest::writeFile(bad, "Deck\r\n");
-    env.Ui.OpenFileAnswers = {bad};
-    ImportTextToDatabase(env.State, DatabaseKind::Deck);
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("The selected Import File is not a valid text file."));
+    q.Files = {chosen(bad)};
+    end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
+    EXPECT_EQ(end.Reason, QStringLiteral("The selected Import File is not a valid text file."));
 
     const QString deckText = env.file("d.txt");
     qvtest::writeFile(deckText, ";Deck DB\r\n");
     const QString inv = env.file("inv.mdb");
     CreateInventoryDB(env.State, inv);
-    env.Ui.OpenFileAnswers = {deckText};
-    env.Ui.SaveFileAnswers = {inv};
-    ImportTextToDatabase(env.State, DatabaseKind::Deck);
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
-    EXPECT_EQ(env.Ui.LastSaveRequest.Title, QStringLiteral("Choose a Deck to create/append"));
+    q.Files = {chosen(deckText), chosen(inv)};
+    q.Choosers.clear();
+    end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
+    EXPECT_EQ(end.Reason, QStringLiteral("The source and target database must be of the same type"));
+    ASSERT_EQ(q.Choosers.size(), 2u);
+    EXPECT_EQ(q.Choosers[1].Title, QStringLiteral("Choose a Deck to create/append"));
 
     // The header alone into a new deck: created, 0 cards, shown.
     const QString deck = env.file("new.mdb");
-    env.Ui.OpenFileAnswers = {deckText};
-    env.Ui.SaveFileAnswers = {deck};
-    ImportTextToDatabase(env.State, DatabaseKind::Deck);
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r0 cards were added"));
+    q.Files = {chosen(deckText), chosen(deck)};
+    end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
+    EXPECT_TRUE(end.Done());
+    EXPECT_EQ(end.Reason, QStringLiteral("Conversion complete\r0 cards were added"));
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(env.prompts(), QStringList()); // everything was for the window to tell
+
+    // A chooser that fails is told as a failure, not taken for a cancel.
+    q.Files = {FileChoice{QString(), Outcome::FailedWith("Path not found")}};
+    end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
+    EXPECT_TRUE(end.End == Outcome::Ending::Failed);
+    EXPECT_EQ(end.Reason, "Path not found");
 }
 
 TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
@@ -409,17 +426,18 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     CreateLanguageDB(env.State, src);
     fill(src, DatabaseKind::Language, 30);
     const QString text = env.file("lang.txt");
-    ASSERT_EQ(WriteDatabaseText(env.State, src, DatabaseKind::Language, "SELECT * FROM Cards ", text), 30);
+    ASSERT_EQ(WriteDatabaseText(env.State, src, DatabaseKind::Language, "SELECT * FROM Cards ", text).Rows, 30);
 
     // Importing into the same file: every name is a duplicate.
     env.Ui.Messages.clear();
-    ASSERT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, src), 0);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.prompts().first().startsWith(QStringLiteral("Conversion complete\r0 cards were added\r\r"
-                                                                "30 lines could not be imported:\r"
-                                                                "    Line 2: Card already in database 'Card 0 ")))
-        << env.prompts().first().toStdString();
-    EXPECT_TRUE(env.prompts().first().endsWith(QStringLiteral("\r    ... and 20 more")));
+    const RowsOutcome same = ImportTextFile(env.State, DatabaseKind::Language, text, src);
+    ASSERT_EQ(same.Rows, 0);
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(same.End.Reason.startsWith(QStringLiteral("Conversion complete\r0 cards were added\r\r"
+                                                          "30 lines could not be imported:\r"
+                                                          "    Line 2: Card already in database 'Card 0 ")))
+        << same.End.Reason.toStdString();
+    EXPECT_TRUE(same.End.Reason.endsWith(QStringLiteral("\r    ... and 20 more")));
 
     const QString target = env.file("target.mdb");
     CreateLanguageDB(env.State, target);
@@ -428,16 +446,19 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
         if (++calls == 2)
             env.Ui.Box.ButtonClicked();
     };
-    EXPECT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, target), -1);
-    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    RowsOutcome cancelled = ImportTextFile(env.State, DatabaseKind::Language, text, target);
+    EXPECT_EQ(cancelled.Rows, -1);
+    EXPECT_TRUE(cancelled.End.Cancelled());
+    EXPECT_EQ(cancelled.End.Reason, QStringLiteral("Import canceled\rNo cards were added"));
     EXPECT_TRUE(TransferEnv::rows(target).empty());
 
     // Cancelled into a file that did not exist: none is made, and no
     // half-built file is left beside it.
     calls = 0;
     const QString fresh = env.file("fresh.mdb");
-    EXPECT_EQ(ImportTextFile(env.State, DatabaseKind::Language, text, fresh), -1);
-    EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
+    cancelled = ImportTextFile(env.State, DatabaseKind::Language, text, fresh);
+    EXPECT_EQ(cancelled.Rows, -1);
+    EXPECT_EQ(cancelled.End.Reason, QStringLiteral("Import canceled\rNo cards were added"));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
 
@@ -454,30 +475,36 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
 
     const QString text = env.file("Cards.old/my deck");
     qvtest::writeFile(text, "old content");
-    env.Ui.OpenFileAnswers = {deck};
-    env.Ui.SaveFileAnswers = {text};
+    const FileChoice deckChosen{deck, Outcome::Finished()};
+    const FileChoice textChosen{text, Outcome::Finished()};
+    ScriptedQuestions q;
+    q.Files = {deckChosen, textChosen};
     QString asked;
-    ExportDatabaseToText(env.State, [&asked](AppState&) {
+    Outcome end = ExportDatabaseToText(env.State, q, [&asked](AppState&) {
         asked = QStringLiteral("yes");
         return std::optional<QString>(QStringLiteral("SELECT * FROM Cards WHERE [Edition] IN (\"ZZ\")"));
     });
     EXPECT_EQ(asked, "yes");
-    EXPECT_EQ(env.Ui.LastSaveRequest.FileName, QStringLiteral("my deck"));
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("Conversion complete\r1 records were written"));
+    ASSERT_EQ(q.Choosers.size(), 2u);
+    EXPECT_EQ(q.Choosers[1].FileName, QStringLiteral("my deck"));
+    EXPECT_TRUE(end.Done());
+    EXPECT_EQ(end.Reason, QStringLiteral("Conversion complete\r1 records were written"));
+    EXPECT_EQ(end.Style, msgstyle::Information);
     EXPECT_EQ(qvtest::readFile(text),
               QByteArray(";Deck DB\r\n1,\"Other\",,,\"\",,,\"\",,ZZ,,\"\",\"\",\"\",\"\",\"\",\"\",\"NF\"\r\n"));
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 
     // A cancelled chooser, and a Cancel during the export: the old file stays.
-    env.Ui.OpenFileAnswers = {deck};
-    env.Ui.SaveFileAnswers = {text};
-    ExportDatabaseToText(env.State, [](AppState&) { return std::optional<QString>(); });
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
-    env.Ui.OpenFileAnswers = {deck};
-    env.Ui.SaveFileAnswers = {text};
+    q.Files = {deckChosen, textChosen};
+    end = ExportDatabaseToText(env.State, q, [](AppState&) { return std::optional<QString>(); });
+    EXPECT_TRUE(end.Cancelled());
+    EXPECT_EQ(end.Reason, QStringLiteral("Export To Text canceled"));
+    EXPECT_EQ(end.Style, msgstyle::Exclamation);
+    q.Files = {deckChosen, textChosen};
     env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
-    ExportDatabaseToText(env.State, [](AppState&) { return std::optional<QString>("SELECT * FROM Cards "); });
-    EXPECT_EQ(env.prompts().last(), QStringLiteral("Export To Text canceled"));
+    end = ExportDatabaseToText(env.State, q, [](AppState&) { return std::optional<QString>("SELECT * FROM Cards "); });
+    EXPECT_TRUE(end.Cancelled());
+    EXPECT_EQ(end.Reason, QStringLiteral("Export To Text canceled"));
     EXPECT_TRUE(qvtest::readFile(text).contains("\"Other\""));
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 }
@@ -499,9 +526,8 @@ TEST_F(DatabaseTextFiles, ADamagedFileGivesOneSummary)
     const QString text = env.file("random.txt");
     qvtest::writeFile(text, bytes);
     env.Ui.Messages.clear();
-    ImportTextFile(env.State, DatabaseKind::Deck, text, env.file("random.mdb"));
-    ASSERT_EQ(env.Ui.Messages.size(), 1u) << env.prompts().mid(0, 3).join("|").toStdString();
-    const QString summary = env.prompts().first();
+    const QString summary = ImportTextFile(env.State, DatabaseKind::Deck, text, env.file("random.mdb")).End.Reason;
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().mid(0, 3).join("|").toStdString();
     EXPECT_TRUE(summary.startsWith("Conversion complete\r")) << summary.toStdString();
     EXPECT_TRUE(summary.contains(" lines could not be imported:\r    Line 2: ")) << summary.toStdString();
     EXPECT_EQ(summary.count("\r    Line "), DatabaseTextProblemsShown);
@@ -534,9 +560,15 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
     AddRow(source, {{"Qty", 1}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
 
     const std::pair<const char*, std::function<void(const QString&)>> commands[] = {
-        {"whole-database text", [&](const QString& t) { ImportTextFile(env.State, DatabaseKind::Deck, deckText, t); }},
+        {"whole-database text",
+         [&](const QString& t) { TellOutcome(env.State, ImportTextFile(env.State, DatabaseKind::Deck, deckText, t).End); }},
         {"deck list", [&](const QString& t) { ImportDeckListTold(env.State, dec, t); }},
-        {"copy", [&](const QString& t) { EXPECT_EQ(CopyDatabaseRecords(env.State, source, t), -1); }},
+        {"copy",
+         [&](const QString& t) {
+             const RowsOutcome copied = CopyDatabaseRecords(env.State, source, t);
+             EXPECT_EQ(copied.Rows, -1);
+             TellOutcome(env.State, copied.End);
+         }},
     };
     for (const QString& target : {notes, truncated, other}) {
         const QByteArray before = qvtest::readFile(target);
@@ -604,7 +636,12 @@ TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
              env.Ui.SaveFileAnswers = {dec};
              ExportApprenticeDeckTold(env.State);
          }},
-        {text, [&] { EXPECT_EQ(WriteDatabaseText(env.State, deck, DatabaseKind::Deck, "SELECT * FROM Cards", text), -1); }},
+        {text,
+         [&] {
+             const RowsOutcome written = WriteDatabaseText(env.State, deck, DatabaseKind::Deck, "SELECT * FROM Cards", text);
+             EXPECT_EQ(written.Rows, -1);
+             TellOutcome(env.State, written.End);
+         }},
     };
     for (const auto& [target, run] : commands) {
         SCOPED_TRACE(target.toStdString());
@@ -636,10 +673,10 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
         SCOPED_TRACE(c.File);
         const QString db = env.file(QStringLiteral("sample%1.mdb").arg(KindNumber(c.Kind)));
         env.Ui.Messages.clear();
-        ASSERT_EQ(ImportTextFile(env.State, c.Kind, qvtest::fixture(c.File), db), c.Rows)
-            << env.prompts().join("|").toStdString();
+        const RowsOutcome read = ImportTextFile(env.State, c.Kind, qvtest::fixture(c.File), db);
+        ASSERT_EQ(read.Rows, c.Rows) << read.End.Reason.toStdString();
         const QString back = env.file(QStringLiteral("back%1.txt").arg(KindNumber(c.Kind)));
-        ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back), c.Rows);
+        ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back).Rows, c.Rows);
         if (c.SameBytesBack) {
             EXPECT_EQ(qvtest::readFile(back), qvtest::readFile(qvtest::fixture(c.File)));
         }

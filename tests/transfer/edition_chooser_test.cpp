@@ -57,8 +57,8 @@ protected:
 
 TEST_F(LoadEditions, AddsTheEditionsRowsEachTime)
 {
-    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"4E\")", inv), 2);
-    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"4E\")", inv), 2);
+    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"4E\")", inv).Rows, 2);
+    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"4E\")", inv).Rows, 2);
     const auto r = TransferEnv::rows(inv);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].at("Name").toString(), "Forest (1)");
@@ -74,16 +74,28 @@ TEST_F(LoadEditions, AddsTheEditionsRowsEachTime)
 
 TEST_F(LoadEditions, NothingSelectedOrCancelledLeavesTheInventory)
 {
-    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"ZZ\")", inv), 0);
-    EXPECT_EQ(env.Ui.Messages.back().Prompt,
-              "Could not find any cards in the master database of the editions you selected");
+    env.State.Settings.Sound = true;
+    RowsOutcome loaded = LoadEditionsIntoInventory(env.State, "WHERE [Edition] IN (\"ZZ\")", inv);
+    EXPECT_EQ(loaded.Rows, 0);
+    EXPECT_EQ(loaded.End.Reason, "Could not find any cards in the master database of the editions you selected");
+    EXPECT_EQ(loaded.End.Style, msgstyle::Exclamation);
+    // Told as it always was: without the beep.
+    TellOutcome(env.State, loaded.End);
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, loaded.End.Reason);
     EXPECT_EQ(env.Ui.BeepCount, 0);
     env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
-    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "", inv), -1);
+    loaded = LoadEditionsIntoInventory(env.State, "", inv);
+    EXPECT_EQ(loaded.Rows, -1);
+    EXPECT_TRUE(loaded.End.Cancelled());
+    EXPECT_EQ(loaded.End.Reason, "Loading editions canceled\rNo cards were added");
     EXPECT_TRUE(TransferEnv::rows(inv).empty());
     env.Ui.OnDoEvents = nullptr;
-    EXPECT_EQ(LoadEditionsIntoInventory(env.State, "", env.file("missing.mdb")), -1);
-    EXPECT_TRUE(env.Ui.Messages.back().Prompt.startsWith("Error loading editions\r"));
+    loaded = LoadEditionsIntoInventory(env.State, "", env.file("missing.mdb"));
+    EXPECT_EQ(loaded.Rows, -1);
+    EXPECT_TRUE(loaded.End.End == Outcome::Ending::Failed);
+    EXPECT_TRUE(loaded.End.Reason.startsWith("Error loading editions\r"));
+    TellOutcome(env.State, loaded.End);
+    EXPECT_EQ(env.Ui.BeepCount, 0);
 }
 
 TEST_F(LoadEditions, DefaultLanguageNames)

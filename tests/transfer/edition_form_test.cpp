@@ -197,3 +197,33 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     EXPECT_EQ(stored(copy, "SELECT Count(*) FROM Cards").toInt(), 40);
     EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), copy);
 }
+
+// An export from a file that is no card database (a text file, or a
+// database of another program) says so; it never ends without a word.
+TEST(EditionForm, ExportsFromAFileThatIsNoCardDatabaseSaySo)
+{
+    Env env;
+    Window w(env);
+    ConnectTransferCommands(*w.main);
+    const QString notes = env.file("notes.mdb");
+    qvtest::writeFile(notes, "Shopping: 4 Shock, 2 Bolt\r\n");
+    const QString other = env.file("other program.mdb");
+    {
+        DatabasePtr db = CreateDatabase(other);
+        db->Execute("CREATE TABLE Notes (Line TEXT)");
+        db->Close();
+    }
+    for (const char* item : {"mnuexport", "mnuExportWizAppr", "mnuexportfield"}) {
+        for (const QString& source : {notes, other}) {
+            SCOPED_TRACE(std::string(item) + " from " + source.toStdString());
+            const QString text = env.file("out.txt");
+            env.ui.Messages.clear();
+            env.ui.OpenFileAnswers = {source};
+            env.ui.SaveFileAnswers = {text};
+            w.main->MenuItem(item)->trigger();
+            ASSERT_EQ(env.prompts(), std::vector<QString>{source + " is not a card database or is damaged."});
+            EXPECT_EQ(env.ui.Messages.back().Style, msgstyle::Exclamation);
+            EXPECT_FALSE(QFile::exists(text));
+        }
+    }
+}

@@ -93,36 +93,39 @@ TEST_F(TransferTest, FirstPassFromInventoryListsMissingAndShortCards)
                                  {"Jester's \"Cap\"", "4E", 1},
                                  {"Forest", "4E", 5, "L"}});
     const auto found = PrelimExportAnalysis(State, d, i);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->Lines, QStringList({"Inventory short  1 Foil Shock(s) from TE.",
+    ASSERT_TRUE(found.End.Done());
+    EXPECT_EQ(found.Lines, QStringList({"Inventory short  1 Foil Shock(s) from TE.",
                                          "Missing 4 Non-Foil Giant Growth(s) from 4E.",
                                          "Missing 2 Non-Foil Llanowar Elves(s) from 4E."}));
-    EXPECT_EQ(found->Status, "Possible missing cards. See results below.");
+    EXPECT_EQ(found.Status, "Possible missing cards. See results below.");
     // Nothing was written.
     EXPECT_EQ(column(i, "Qty"), QVariantList({4, 3, 0, 9, 1, 5}));
 
     // "Deck into Inventory" against the same inventory matches whatever the counts.
     const auto into = PrelimImportAnalysis(State, d, i);
-    ASSERT_TRUE(into);
-    EXPECT_EQ(into->Lines, QStringList({"Non-Foil Llanowar Elves from 4E not found in Inventory ."}));
+    ASSERT_TRUE(into.End.Done());
+    EXPECT_EQ(into.Lines, QStringList({"Non-Foil Llanowar Elves from 4E not found in Inventory ."}));
 }
 
 TEST_F(TransferTest, FirstPassRefusalsAndIncompleteRows)
 {
     const QString empty = deck({}, "empty.mdb");
     const QString none = inventory({{"Shock", "TE", 0}, {"Bolt", "4E", QVariant()}}, "none.mdb");
-    EXPECT_FALSE(PrelimExportAnalysis(State, empty, none));
-    EXPECT_EQ(prompts().back(), "You have selected an empty Deck DB!");
+    Outcome end = PrelimExportAnalysis(State, empty, none).End;
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_EQ(end.Reason, "You have selected an empty Deck DB!");
+    EXPECT_EQ(end.Style, msgstyle::Information);
     const QString d = deck({{"Shock", "TE", 1}, {"Forest", "4E", 1}});
-    EXPECT_FALSE(PrelimExportAnalysis(State, d, none));
-    EXPECT_EQ(prompts().back(), "You have selected an Inventory DB containing 0 cards!");
+    end = PrelimExportAnalysis(State, d, none).End;
+    EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+    EXPECT_EQ(end.Reason, "You have selected an Inventory DB containing 0 cards!");
 
     // Rows without an edition are reported, not the end of the pass.
     AddRow(d, {{"Name", "Bolt"}, {"Qty", 2}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     AddRow(d, {{"Name", "Bolt"}, {"Qty", 1}, {"Rarity", "C"}});
     const auto into = PrelimImportAnalysis(State, d, none);
-    ASSERT_TRUE(into);
-    EXPECT_EQ(into->Lines, QStringList({"Non-Foil Forest from 4E not found in Inventory .",
+    ASSERT_TRUE(into.End.Done());
+    EXPECT_EQ(into.Lines, QStringList({"Non-Foil Forest from 4E not found in Inventory .",
                                         "Deck row 3 (Bolt) has no Edition and is left out.",
                                         "Deck row 4 (Bolt) has no Edition or PrintFormat and is left out."}));
 
@@ -130,12 +133,16 @@ TEST_F(TransferTest, FirstPassRefusalsAndIncompleteRows)
     const QString old = file("old.mdb");
     MakeEarlierLayout(old, DatabaseKind::Deck);
     AddRow(old, {{"Name", "Shock"}, {"Qty", 1}, {"Edition", "TE"}, {"Rarity", "C"}});
-    EXPECT_FALSE(PrelimImportAnalysis(State, old, none));
-    EXPECT_EQ(prompts().back(), "This Deck is an old-format. Please convert it by loading into the grid.\r\n"
+    end = PrelimImportAnalysis(State, old, none).End;
+    EXPECT_TRUE(end.End == Outcome::Ending::Failed);
+    EXPECT_EQ(end.Style, msgstyle::Critical);
+    EXPECT_EQ(end.Reason, "This Deck is an old-format. Please convert it by loading into the grid.\r\n"
                                 " 3265: Item not found in this collection.");
     // A file that cannot be read is reported too.
-    EXPECT_FALSE(PrelimImportAnalysis(State, d, file("missing.mdb")));
-    EXPECT_TRUE(prompts().back().startsWith("Transfer Error\r"));
+    end = PrelimImportAnalysis(State, d, file("missing.mdb")).End;
+    EXPECT_TRUE(end.End == Outcome::Ending::Failed);
+    EXPECT_TRUE(end.Reason.startsWith("Transfer Error\r"));
+    EXPECT_TRUE(prompts().isEmpty()); // every ending is for the window to tell
 }
 
 TEST_F(TransferTest, FinalPassFromInventoryArithmetic)
@@ -168,7 +175,7 @@ TEST_F(TransferTest, FinalPassFromInventoryArithmetic)
         const QString i = inventory(invRows, QStringLiteral("i%1.mdb").arg(n));
         ++n;
         const TransferOutcome out = FinalExportAnalysis(State, d, i);
-        ASSERT_TRUE(out.Done);
+        ASSERT_TRUE(out.Done());
         QVariantList expected = c.Left;
         for (QVariant& v : expected)
             if (v.isValid() && v.toInt() == -1)
@@ -184,23 +191,24 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
     const QString d = deck({{"Shock", "TE", 1}, {"Bolt", "4E", 2}, {"Forest", "4E", -1, "L"}});
     const QString i = inventory({{"Shock", "TE", 3}, {"Forest", "4E", 32767, "L"}});
     TransferOutcome out = FinalExportAnalysis(State, d, i);
-    EXPECT_FALSE(out.Done);
-    EXPECT_TRUE(prompts().back().startsWith("Transfer Error\r"));
-    EXPECT_TRUE(prompts().back().endsWith("The inventory was not changed."));
+    EXPECT_TRUE(out.End.End == Outcome::Ending::Failed);
+    EXPECT_TRUE(out.End.Reason.startsWith("Transfer Error\r"));
+    EXPECT_TRUE(out.End.Reason.endsWith("The inventory was not changed."));
     EXPECT_EQ(column(i, "Qty"), QVariantList({3, 32767})); // the first row's change rolled back
 
     // Cancel in the progress box leaves it as it was too.
     AddRow(d, {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
     out = FinalExportAnalysis(State, d, i);
-    EXPECT_FALSE(out.Done);
-    EXPECT_EQ(prompts().back(), "Transfer canceled\rThe inventory was not changed.");
+    EXPECT_TRUE(out.End.Cancelled());
+    EXPECT_EQ(out.End.Reason, "Transfer canceled\rThe inventory was not changed.");
+    EXPECT_EQ(out.End.Style, msgstyle::Exclamation);
     EXPECT_EQ(column(i, "Qty"), QVariantList({3, 32767}));
     Ui.OnDoEvents = nullptr;
 
     const QString good = deck({{"Shock", "TE", 1}, {"Bolt", "4E", 2}}, "good.mdb");
     out = FinalExportAnalysis(State, good, i);
-    ASSERT_TRUE(out.Done);
+    ASSERT_TRUE(out.Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({2, 32767}));
     EXPECT_EQ(out.LogPath, State.AppDir + "exd2in.txt");
     EXPECT_EQ(logLines(out.LogPath),
@@ -220,7 +228,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
                             {"Lotus", "4E", 1, "R", "F"}});
     const QString i = inventory({{"Bolt", "4E", QVariant()}});
     TransferOutcome out = FinalImportAnalysis(State, d, i, true);
-    ASSERT_TRUE(out.Done);
+    ASSERT_TRUE(out.Done());
     EXPECT_EQ(out.Lines, QStringList({"Lotus not found in Master Database!"}));
     const auto r = rows(i);
     ASSERT_EQ(r.size(), 2u);
@@ -242,7 +250,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
     // Without AddMissing, missing cards are neither added nor listed.
     const QString i2 = inventory({{"Bolt", "4E", 1}}, "inv2.mdb");
     out = FinalImportAnalysis(State, d, i2, false);
-    ASSERT_TRUE(out.Done);
+    ASSERT_TRUE(out.Done());
     EXPECT_TRUE(out.Lines.isEmpty());
     const QVariantList q2 = column(i2, "Qty");
     ASSERT_EQ(q2.size(), 1) << q2.size();
@@ -254,14 +262,14 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
     const QString d = deck({{"Bolt", "4E", 1}, {"Shock", "TE", 2}});
     const QString i = inventory({{"Bolt", "4E", 32767}, {"Shock", "TE", 1}});
     const TransferOutcome out = FinalImportAnalysis(State, d, i, true);
-    ASSERT_TRUE(out.Done);
+    ASSERT_TRUE(out.Done());
     ASSERT_EQ(out.Lines.size(), 1);
     EXPECT_TRUE(out.Lines[0].startsWith("Could not transfer Bolt: ")) << out.Lines[0].toStdString();
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 
     // Cancel rolls the pass back.
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
-    EXPECT_FALSE(FinalImportAnalysis(State, d, i, true).Done);
+    EXPECT_FALSE(FinalImportAnalysis(State, d, i, true).Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 }
 
@@ -294,21 +302,21 @@ TEST_F(TransferTest, FirstPassAddsUpRepeatedDeckRows)
         const QString i = inventory(invRows, QStringLiteral("i%1.mdb").arg(n));
         ++n;
         const auto found = PrelimExportAnalysis(State, d, i);
-        ASSERT_TRUE(found);
-        EXPECT_EQ(found->Lines, c.Lines);
-        EXPECT_EQ(found->Status, c.Lines.isEmpty() ? "Preliminary Export Analysis...SUCCESSFUL!"
+        ASSERT_TRUE(found.End.Done());
+        EXPECT_EQ(found.Lines, c.Lines);
+        EXPECT_EQ(found.Status, c.Lines.isEmpty() ? "Preliminary Export Analysis...SUCCESSFUL!"
                                                    : "Possible missing cards. See results below.");
         // What the first pass promised, the final pass keeps.
         const TransferOutcome out = FinalExportAnalysis(State, d, i);
-        ASSERT_TRUE(out.Done);
+        ASSERT_TRUE(out.Done());
         EXPECT_EQ(out.Lines.isEmpty(), c.Lines.isEmpty()) << out.Lines.join('|').toStdString();
     }
 
     // "Deck into Inventory" names a card it lacks once.
     const QString d = deck({{"Plains", "4E", 1, "L"}, {"Plains", "4E", 2, "L"}}, "into.mdb");
     const auto into = PrelimImportAnalysis(State, d, inventory({{"Island", "4E", 1, "L"}}, "into inv.mdb"));
-    ASSERT_TRUE(into);
-    EXPECT_EQ(into->Lines, QStringList({"Non-Foil Plains from 4E not found in Inventory ."}));
+    ASSERT_TRUE(into.End.Done());
+    EXPECT_EQ(into.Lines, QStringList({"Non-Foil Plains from 4E not found in Inventory ."}));
 }
 
 // A transfer takes a deck and an inventory, two different files; any other
@@ -336,13 +344,15 @@ TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
         Ui.Messages.clear();
-        EXPECT_FALSE(PrelimExportAnalysis(State, c.Deck, c.Inventory));
-        EXPECT_EQ(prompts(), QStringList({c.Message}));
-        EXPECT_FALSE(PrelimImportAnalysis(State, c.Deck, c.Inventory));
-        EXPECT_EQ(prompts().last(), c.Message);
-        EXPECT_FALSE(FinalExportAnalysis(State, c.Deck, c.Inventory).Done);
-        EXPECT_FALSE(FinalImportAnalysis(State, c.Deck, c.Inventory, true).Done);
-        EXPECT_EQ(prompts().size(), 4);
+        for (const Outcome& end : {PrelimExportAnalysis(State, c.Deck, c.Inventory).End,
+                                   PrelimImportAnalysis(State, c.Deck, c.Inventory).End,
+                                   FinalExportAnalysis(State, c.Deck, c.Inventory).End,
+                                   FinalImportAnalysis(State, c.Deck, c.Inventory, true).End}) {
+            EXPECT_TRUE(end.End == Outcome::Ending::Refused);
+            EXPECT_EQ(end.Reason, c.Message);
+            EXPECT_EQ(end.Style, msgstyle::Exclamation);
+        }
+        EXPECT_EQ(prompts(), QStringList()); // told by the window, not by the passes
         EXPECT_EQ(column(i, "Qty"), QVariantList({4, 2}));
         EXPECT_EQ(column(d, "Qty"), QVariantList{QVariant(3)});
         EXPECT_EQ(qvtest::readFile(text), QByteArray("Shock, 4 copies\r\n"));

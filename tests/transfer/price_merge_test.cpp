@@ -508,6 +508,13 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
         {"mnuCopyPrices", {}, {}},
         {"mnuImportAppr", {}, {}},
         {"mnuExportWizAppr", {}, {}},
+        {"mnuexport", {}, {}},
+        {"mnuimport1", {}, {}},
+        {"mnuCombineDups", {}, {}},
+        {"mnuRulings", {}, {"Update Card Rulings From Brenvolo's Card Ruling List?"}},
+        {"mnuCopyDB", {}, {}},
+        {"mnuCopyField", {}, {}},
+        {"mnuRepair", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Item) + " after " + std::to_string(c.Before.size()) + " files");

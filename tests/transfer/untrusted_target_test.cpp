@@ -153,7 +153,7 @@ const std::vector<Command>& commands()
                                       .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Qty", 1}, {"PrintFormat", "NF"}})
                                       .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 2}, {"PrintFormat", "NF"}})
                                       .Build();
-             FinalImportAnalysis(e.State, deck, t, true);
+             TellOutcome(e.State, FinalImportAnalysis(e.State, deck, t, true).End);
          }},
         {"text import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
@@ -161,7 +161,7 @@ const std::vector<Command>& commands()
              const QString txt = e.file("cards.txt");
              if (!QFile::exists(txt))
                  WriteDatabaseText(e.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
-             ImportTextFile(e.State, DatabaseKind::Inventory, txt, t);
+             TellOutcome(e.State, ImportTextFile(e.State, DatabaseKind::Inventory, txt, t).End);
          }},
         {"field import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
@@ -173,7 +173,10 @@ const std::vector<Command>& commands()
          }},
         {"combine duplicates", DatabaseKind::Inventory, [](Env& e, const QString& t) { CombineDuplicateRows(e.State, t, DatabaseKind::Inventory); }},
         {"copy database", DatabaseKind::Inventory,
-         [](Env& e, const QString& t) { CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", DatabaseKind::Inventory), t); }},
+         [](Env& e, const QString& t) {
+             TellOutcome(e.State,
+                         CopyDatabaseRecords(e.State, e.cardFile("copy-source.mdb", DatabaseKind::Inventory), t).End);
+         }},
         {"copy fields", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString source = qvtest::CardFileBuilder(e.file("fields-source.mdb"))
@@ -245,7 +248,7 @@ TEST(UntrustedTarget, CardsOfAPlantedFileCopyToACleanOne)
     qvtest::Plant(source, QString::fromLatin1(kPlanted[0].sql));
     const QByteArray before = qvtest::FileHash(source);
     const QString target = env.file("clean.mdb");
-    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target), 3);
+    EXPECT_EQ(CopyDatabaseRecords(env.State, source, target).Rows, 3);
     EXPECT_EQ(qvtest::FileHash(source), before);
     DatabasePtr db = OpenDatabase(target);
     EXPECT_FALSE(db->ReadOnly());

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/version.h"
 
 int UiCommandQuestions::Ask(const QString& prompt, int style)
 {
@@ -17,6 +18,22 @@ FileChoice UiCommandQuestions::ChooseFile(const FileDialogRequest& request, bool
 
 void TellOutcome(AppState& state, const Outcome& outcome)
 {
-    if (outcome.ToTell())
+    if (!outcome.ToTell())
+        return;
+    if (!outcome.Quiet)
         ShowMessage(state, outcome.Reason, outcome.Style);
+    else if (state.Ui)
+        state.Ui->MessageBox(outcome.Reason, outcome.Style, QString::fromUtf8(ProductTitle));
+}
+
+void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, command(questions));
+}
+
+std::function<void()> ToldCommand(AppState& state, Outcome (*command)(AppState&, CommandQuestions&))
+{
+    AppState* s = &state;
+    return [s, command] { RunAndTell(*s, [&](CommandQuestions& q) { return command(*s, q); }); };
 }

@@ -2,6 +2,8 @@
 
 #include "app/command_questions.h"
 
+#include <functional>
+
 struct AppState;
 
 // The questions of a command asked of the user through the program's
@@ -18,5 +20,14 @@ private:
 };
 
 // Tells the user how a command ended: its Reason in a message box of its
-// Style; nothing when it has no Reason (done or cancelled without a notice).
+// Style (with the Sound setting's beep unless Quiet); nothing when it has no
+// Reason (done or cancelled without a notice).
 void TellOutcome(AppState& state, const Outcome& outcome);
+
+// Runs a command as its menu item does: its questions asked of the user
+// (UiCommandQuestions), how it ended told when it returns.
+void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command);
+
+// A menu item's handler for a command that needs nothing but the state and
+// its questions.
+std::function<void()> ToldCommand(AppState& state, Outcome (*command)(AppState&, CommandQuestions&));

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
-#include "db/grid_slot.h"
+#include "app/ui/ui_command_questions.h"
 #include "maintenance/combine_duplicates.h"
 #include "maintenance/database_copy.h"
 #include "maintenance/rulings_import.h"
@@ -19,15 +19,17 @@ void ConnectMaintenance(Main& main)
     AppState* state = &main.State();
     QPointer<Main> owner(&main);
 
-    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), [state] { CombineDuplicates(*state); });
-    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), [state] { CopyDatabase(*state); });
-    main.ConnectMenuItem(QStringLiteral("mnuRepair"), [state] { CompactRepairDatabase(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuCombineDups"), ToldCommand(*state, CombineDuplicates));
+    main.ConnectMenuItem(QStringLiteral("mnuCopyDB"), ToldCommand(*state, CopyDatabase));
+    main.ConnectMenuItem(QStringLiteral("mnuRepair"), ToldCommand(*state, CompactRepairDatabase));
     main.ConnectMenuItem(QStringLiteral("mnuCopyField"), [state, owner] {
-        CopyFields(*state, [state, owner](const QString& offered) {
-            return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
+        RunAndTell(*state, [&](CommandQuestions& questions) {
+            return CopyFields(*state, questions, [state, owner](const QString& offered) {
+                return FieldsForm::ShowModal(*state, FieldsRequest{PickCopyFields, offered}, nullptr, owner).Text;
+            });
         });
     });
-    main.ConnectMenuItem(QStringLiteral("mnuRulings"), [state] { ImportRulingsCommand(*state); });
+    main.ConnectMenuItem(QStringLiteral("mnuRulings"), ToldCommand(*state, ImportRulingsCommand));
     main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;

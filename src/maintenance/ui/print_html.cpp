@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/version.h"
 #include "db/busy_cursor.h"
 #include "db/db_paths.h"
@@ -281,13 +282,14 @@ void PrintHTML::exportDatabase(const QString& path)
         if (const RecordsetPtr rs = control->Recordset())
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
-    const DatabaseKind kind = GridSlotOf(state_, g).Kind();
-    ExportToAccessDatabase(state_, kind, path, fields, [grid, selected, &last](const auto& store) {
+    const RowsOutcome exported =
+    ExportToAccessDatabase(state_, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);
         });
     });
+    TellOutcome(state_, exported.End);
     // The grid shows the last row copied.
     if (last != NoBookmark)
         grid->SetCurrentBookmark(last);

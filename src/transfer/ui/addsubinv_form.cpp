@@ -5,6 +5,7 @@
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
@@ -118,6 +119,7 @@ void addsubinvfrm::cmdFinish_Click()
             }
         }
         outcome_ = FinalExportAnalysis(state_, deckPath_, inventoryPath_);
+        TellOutcome(state_, outcome_->End);
         completion = QStringLiteral("Export Complete");
     } else {
         bool addMissing = true;
@@ -128,12 +130,13 @@ void addsubinvfrm::cmdFinish_Click()
             addMissing = answer != msgresult::No;
         }
         outcome_ = FinalImportAnalysis(state_, deckPath_, inventoryPath_, addMissing);
+        TellOutcome(state_, outcome_->End);
         completion = QStringLiteral("Import Complete");
     }
     lstresults_->clear();
     lstresults_->addItems(outcome_->Lines);
     lblstatus_->setText(outcome_->Status);
-    if (outcome_->Done && lstresults_->count() > 0) {
+    if (outcome_->Done() && lstresults_->count() > 0) {
         const int answer =
             AskMessage(state_, completion + CR + QStringLiteral("Do you want to save/print the error log?"),
                        msgstyle::YesNo | msgstyle::Information);
@@ -146,12 +149,14 @@ void addsubinvfrm::cmdFinish_Click()
 void RunInventoryTransfer(AppState& state, TransferDirection direction, const QString& deckPath,
                           const QString& inventoryPath, QWidget* owner)
 {
-    const std::optional<TransferFindings> found = direction == TransferDirection::FromInventory
-                                                      ? PrelimExportAnalysis(state, deckPath, inventoryPath)
-                                                      : PrelimImportAnalysis(state, deckPath, inventoryPath);
-    if (!found)
+    const TransferFindings found = direction == TransferDirection::FromInventory
+                                       ? PrelimExportAnalysis(state, deckPath, inventoryPath)
+                                       : PrelimImportAnalysis(state, deckPath, inventoryPath);
+    if (!found.End.Done()) {
+        TellOutcome(state, found.End);
         return;
-    addsubinvfrm form(state, deckPath, inventoryPath, *found, owner);
+    }
+    addsubinvfrm form(state, deckPath, inventoryPath, found, owner);
     form.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -171,7 +172,9 @@ void EditionForm::okClicked()
         return;
     }
     hide();
-    loaded_ = LoadEditionsIntoInventory(state_, *condition, target_);
+    const RowsOutcome loaded = LoadEditionsIntoInventory(state_, *condition, target_);
+    TellOutcome(state_, loaded.End);
+    loaded_ = loaded.Rows;
     if (loaded_ >= 0) {
         answer_ = *condition;
         accept();

@@ -109,36 +109,33 @@ void ConnectTransferCommands(Main& main)
     QPointer<Main> owner(&main);
     AppState* state = &st;
 
-    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, ImportApprenticeDeckCommand(*state, questions));
-    });
-    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, ExportApprenticeDeck(*state, questions));
-    });
+    main.ConnectMenuItem(QStringLiteral("mnuImportAppr"), ToldCommand(st, ImportApprenticeDeckCommand));
+    main.ConnectMenuItem(QStringLiteral("mnuExportWizAppr"), ToldCommand(st, ExportApprenticeDeck));
     main.ConnectMenuItem(QStringLiteral("mnuexport"), [state, owner] {
-        ExportDatabaseToText(*state, [owner](AppState& s) {
-            return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
+        RunAndTell(*state, [&](CommandQuestions& questions) {
+            return ExportDatabaseToText(*state, questions, [owner](AppState& s) {
+                return EditionForm::Choose(s, EditionChooserMode::ExportText, QString(), owner);
+            });
         });
     });
     for (int kind : {1, 2, 3, 4})
-        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] { ImportTextToDatabase(*state, KindFromNumber(kind)); });
+        main.ConnectMenuItem(QStringLiteral("mnuimport%1").arg(kind), [state, kind] {
+            RunAndTell(*state, [&](CommandQuestions& q) { return ImportTextToDatabase(*state, q, KindFromNumber(kind)); });
+        });
     main.ConnectMenuItem(QStringLiteral("mnuAddEditions2Inv"), [state, owner] { AddEditionsToInventory(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuexportfield"), [state, owner] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, ExportFieldToText(*state, questions, fieldPicker(owner)).End);
+        RunAndTell(*state, [&](CommandQuestions& q) { return ExportFieldToText(*state, q, fieldPicker(owner)).End; });
     });
     main.ConnectMenuItem(QStringLiteral("mnuimportfield"), [state, owner] { importField(*state, owner); });
     main.ConnectMenuItem(QStringLiteral("mnuValueConv"), [state, owner] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, ScaleValues(*state, questions, [owner](AppState& s) {
-                                return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
-                            }).End);
+        RunAndTell(*state, [&](CommandQuestions& questions) {
+            return ScaleValues(*state, questions, [owner](AppState& s) {
+                       return EditionForm::Choose(s, EditionChooserMode::ValueConv, QString(), owner);
+                   }).End;
+        });
     });
     main.ConnectMenuItem(QStringLiteral("mnuCopyPrices"), [state] {
-        UiCommandQuestions questions(*state);
-        TellOutcome(*state, CopyPrices(*state, questions).End);
+        RunAndTell(*state, [&](CommandQuestions& q) { return CopyPrices(*state, q).End; });
     });
     for (int index : {0, 1, 3})
         main.ConnectMenuItem(QStringLiteral("mnuimportprices%1").arg(index),

@@ -96,22 +96,19 @@ QStringList CheckInventory(AppState& state, int grid)
     return lines;
 }
 
-QStringList CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies)
+LegalityCheck CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies)
 {
-    if (!gridIsDeck(state, grid)) {
-        ShowMessage(state, QStringLiteral("This is not a Deck"), msgstyle::Exclamation);
-        return {};
-    }
+    if (!gridIsDeck(state, grid))
+        return {{}, Outcome::RefusedBecause(QStringLiteral("This is not a Deck"))};
     const LegalityFormatInfo& f = LegalityFormatOf(format);
     const QString masterPath = state.Slots.MasterPath;
-    if (f.NeedsMaster && masterPath.isEmpty()) {
-        ShowMessage(state, QStringLiteral("Cannot check because there is no Master DB loaded"), msgstyle::Information);
-        return {};
-    }
+    if (f.NeedsMaster && masterPath.isEmpty())
+        return {{}, Outcome::RefusedBecause(QStringLiteral("Cannot check because there is no Master DB loaded"),
+                                            msgstyle::Information)};
     BusyCursor busy;
     QStringList lines{QString(), f.Heading};
     if (!LoadDeckCards(state, grid, copies, lines))
-        return lines;
+        return {lines, Outcome::Finished()};
     const QStringList codes = LegalEditionCodes(state.EditionDefs, state.EditionCount, f.EditionBit);
     Workspace ws;
     DatabasePtr master;
@@ -127,7 +124,7 @@ QStringList CheckLegality(AppState& state, int grid, int format, std::vector<Dec
     if (master)
         master->Close();
     lines.append(r.Lines);
-    return lines;
+    return {lines, Outcome::Finished()};
 }
 
 QStringList ManaCurveText(AppState& state, int grid)

@@ -2,6 +2,7 @@
 
 #include "analysis/deck_tools.h"
 #include "analysis/mana_curve.h"
+#include "app/outcome.h"
 
 #include <QStringList>
 #include <vector>
@@ -21,11 +22,17 @@ bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QSt
 // it adds to the message list, from "Inventory Check:" on.
 QStringList CheckInventory(AppState& state, int grid);
 
-// The legality check for format 1 to 4: refuses with a message (a grid that
-// does not hold a deck, Type II without a master list) and then returns no
-// lines; otherwise reloads `copies` and returns the lines it adds (an empty
-// line and the heading first).
-QStringList CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies);
+// What the legality check adds to the message list (an empty line and the
+// heading first), or, with no lines, why it was refused.
+struct LegalityCheck {
+    QStringList Lines;
+    Outcome End;
+};
+
+// The legality check for format 1 to 4: refused (a grid that does not hold a
+// deck, Type II without a master list) with no lines; otherwise reloads
+// `copies` and returns the lines it adds.
+LegalityCheck CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies);
 
 // The text curve of the deck of grid `grid`: the heading and the seven
 // bucket lines, or an error line.

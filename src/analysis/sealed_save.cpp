@@ -164,28 +164,23 @@ SealedSaveLine ReadSealedSaveLine(const QString& line)
     return r;
 }
 
-void SaveSealedPool(AppState& state, const QStringList& lines, DatabaseKind Kind)
+RowsOutcome SaveSealedPool(AppState& state, CommandQuestions& questions, const QStringList& lines, DatabaseKind Kind)
 {
-    if (lines.isEmpty()) {
-        SoundBeep(state, msgstyle::Question);
-        return;
-    }
-    const QString path = ChooseSaveFile(
-        *state.Ui, Kind == DatabaseKind::Deck ? QStringLiteral("Choose a Deck to create") : QStringLiteral("Choose an Inventory to create"),
-        QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed"),
-        GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(), state.Slots.MasterPath,
-        AppFolderWithoutSlash(state.AppDir)).PathOrThrow();
-    if (path.isEmpty())
-        return;
-    SaveSealedPoolTo(state, lines, Kind, path);
+    const FileChoice chosen = questions.ChooseFile(
+        SaveFileRequest(state,
+                        Kind == DatabaseKind::Deck ? QStringLiteral("Choose a Deck to create")
+                                                   : QStringLiteral("Choose an Inventory to create"),
+                        QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral("sealed")),
+        true);
+    if (!chosen.Chosen())
+        return {-1, chosen.End};
+    return SaveSealedPoolTo(state, lines, Kind, chosen.Path);
 }
 
-int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path)
+RowsOutcome SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path)
 {
-    if (SamePath(path, state.Slots.MasterPath)) {
-        ShowMessage(state, QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
-        return -1;
-    }
+    if (SamePath(path, state.Slots.MasterPath))
+        return {-1, Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"))};
     BusyCursor busy;
     ReopenOnExit reopen(state, CloseDatabaseFile(state, path), path);
     // A new file is built under a temporary name beside it and put in place
@@ -195,22 +190,19 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kin
     if (!creating) {
         // A file of no kind is told as what it is, once; one of another kind
         // is not the right type.
-        const DatabaseKind found = ExistingCardFileKind(state, path);
-        if (found == DatabaseKind::None)
-            return -1;
-        if (found != Kind) {
-            ShowMessage(state, QStringLiteral("Target database, ") + path + QStringLiteral(", is not the right type"),
-                        msgstyle::Information);
-            return -1;
-        }
+        const CardFileKindFound found = CheckedCardFileKind(path);
+        if (!found.End.Done())
+            return {-1, found.End};
+        if (found.Kind != Kind)
+            return {-1, Outcome::RefusedBecause(QStringLiteral("Target database, ") + path +
+                                                    QStringLiteral(", is not the right type"),
+                                                msgstyle::Information)};
     } else {
         const QFileInfo info(path);
         building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
         const int16_t made = Kind == DatabaseKind::Deck ? CreateDeckDB(state, building) : CreateInventoryDB(state, building);
-        if (made == 0) {
-            ShowMessage(state, QStringLiteral("Cannot determine destination file filetype"), msgstyle::Exclamation);
-            return -1;
-        }
+        if (made == 0)
+            return {-1, Outcome::RefusedBecause(QStringLiteral("Cannot determine destination file filetype"))};
     }
     int added = 0;
     QList<SealedSaveLine> missing;
@@ -244,16 +236,15 @@ int SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kin
     } catch (const VbError& e) {
         if (creating)
             RemoveDatabaseFiles(building);
-        ShowMessage(state, QStringLiteral("Deck Creation Error") + CR + e.description(), msgstyle::Critical);
-        return -1;
+        return {-1, Outcome::FailedWith(QStringLiteral("Deck Creation Error") + CR + e.description(), e.number())};
     }
     reopen.Saved();
     if (!missing.isEmpty())
-        ShowMessage(state, missingMessage(missing, added), msgstyle::Information);
-    return added;
+        return {added, Outcome::FinishedWith(missingMessage(missing, added), msgstyle::Information)};
+    return {added, Outcome::Finished()};
 }
 
-bool CopyInventory(AppState& state)
+Outcome CopyInventory(AppState& state)
 {
     const QString copy = SealedTempInventoryPath(state.AppDir);
     RemoveSealedTempInventory(state.AppDir);
@@ -267,7 +258,7 @@ bool CopyInventory(AppState& state)
             fields << QString::fromLatin1(f.Name);
         BusyCursor busy;
         if (CreateInventoryDB(state, copy) == 0)
-            return false;
+            return Outcome::Stopped();
         DatabasePtr target = OpenDatabase(copy);
         RecordsetPtr to = target->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         {
@@ -284,13 +275,11 @@ bool CopyInventory(AppState& state)
         target->Close();
         from->Close();
         source->Close();
-        return true;
+        return Outcome::Finished();
     } catch (const VbError& e) {
-        ShowMessage(state,
-                    QStringLiteral("Database Copy Error ") + QString::number(e.number()) + CR + e.description() + CR +
-                        QStringLiteral("Database Copy failed"),
-                    msgstyle::Critical);
+        RemoveSealedTempInventory(state.AppDir);
+        return Outcome::FailedWith(QStringLiteral("Database Copy Error ") + QString::number(e.number()) + CR +
+                                       e.description() + CR + QStringLiteral("Database Copy failed"),
+                                   e.number());
     }
-    RemoveSealedTempInventory(state.AppDir);
-    return false;
 }

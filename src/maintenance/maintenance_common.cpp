@@ -85,14 +85,6 @@ CardFileKindFound CheckedCardFileKind(const QString& path)
                                     msgstyle::Exclamation)};
 }
 
-DatabaseKind ExistingCardFileKind(AppState& state, const QString& path)
-{
-    const CardFileKindFound found = CheckedCardFileKind(path);
-    if (!found.End.Done())
-        ShowMessage(state, found.End.Reason, found.End.Style);
-    return found.Kind;
-}
-
 QString ErrorWithNumber(const QString& prefix, int number)
 {
     return prefix + (number >= 0 ? QStringLiteral("  ") : QStringLiteral(" ")) + QString::number(number);

@@ -60,10 +60,6 @@ struct CardFileKindFound {
 // is damaged."; a file the layer refuses, with the layer's own reason.
 CardFileKindFound CheckedCardFileKind(const QString& path);
 
-// The same, with the refusal told at once (for commands that tell their
-// messages as they go).
-DatabaseKind ExistingCardFileKind(AppState& state, const QString& path);
-
 // "<prefix> <number>" with the number in the runtime's form (a blank before a
 // number that is not negative): ErrorWithNumber("Database Copy Error", 3022)
 // gives "Database Copy Error  3022".

@@ -153,7 +153,7 @@ TEST(Legality, PrintingsInTheMasterList)
     db->Close();
 }
 
-// Through the state: refusals as messages, the rest as list lines.
+// Through the state: refusals as the outcome, the rest as list lines.
 TEST(Legality, CheckOnTheGridsDeck)
 {
     StatsEnv env;
@@ -162,11 +162,14 @@ TEST(Legality, CheckOnTheGridsDeck)
         rows.push_back(deckRow(4, QStringLiteral("Card %1").arg(i), "R", "Instant", "R"));
     env.load(DatabaseKind::Deck, rows);
     std::vector<DeckCopy> copies;
-    EXPECT_TRUE(CheckLegality(env.State, env.Grid, 2, copies).isEmpty());
-    EXPECT_EQ(env.prompts(), QStringList{"Cannot check because there is no Master DB loaded"});
+    const LegalityCheck noMaster = CheckLegality(env.State, env.Grid, 2, copies);
+    EXPECT_TRUE(noMaster.Lines.isEmpty());
+    EXPECT_EQ(noMaster.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(noMaster.End.Reason, "Cannot check because there is no Master DB loaded");
+    EXPECT_EQ(noMaster.End.Style, msgstyle::Information);
     env.setEditions({{"Alpha", "AL"}, {"Fourth Edition", "4E"}});
     env.State.EditionDefs[1].Flags = 1;
-    const QStringList lines = CheckLegality(env.State, env.Grid, 1, copies);
+    const QStringList lines = CheckLegality(env.State, env.Grid, 1, copies).Lines;
     EXPECT_EQ(copies.size(), 60u);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "");
@@ -182,10 +185,14 @@ TEST(Legality, CheckOnTheGridsDeck)
         .Build();
     LoadDatabaseFile(env.State, MasterDatabase, master);
     env.Grid = 1;
-    EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).mid(2),
+    EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).Lines.mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
     env.load(DatabaseKind::Inventory, {});
-    EXPECT_TRUE(CheckLegality(env.State, env.Grid, 1, copies).isEmpty());
-    EXPECT_EQ(env.prompts().last(), "This is not a Deck");
+    const auto toldBefore = env.prompts().size();
+    const LegalityCheck noDeck = CheckLegality(env.State, env.Grid, 1, copies);
+    EXPECT_TRUE(noDeck.Lines.isEmpty());
+    EXPECT_EQ(noDeck.End.Reason, "This is not a Deck");
+    EXPECT_EQ(noDeck.End.Style, msgstyle::Exclamation);
+    EXPECT_EQ(env.prompts().size(), toldBefore);
 }

@@ -291,16 +291,18 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     const QStringList pool{"R\tShock\tC\tICE", "Lnd\tForest (2)\tL\tICE", NoMoreCards, "", "R\tShock\tC\tIC",
                            "Gld\tUnknown Card\tR\tICE"};
     const QString deck = env.file("pool.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck), 2);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck), 2);
-    // Not found: the "IC" line and the unknown card, each time.
-    std::vector<QString> prompts;
-    for (const auto& m : env.Ui.Messages)
-        prompts.push_back(m.Prompt);
-    // One message per save names them all.
+    // Not found: the "IC" line and the unknown card, each time; one notice
+    // per save names them all.
     const QString missing = "Didn't find 2 cards in the Master Database; 2 cards were saved without them:\r"
                             "\"Shock\" (IC)\r\"Unknown Card\" (ICE)";
-    EXPECT_EQ(prompts, std::vector<QString>({missing, missing}));
+    for (int save = 0; save < 2; ++save) {
+        const RowsOutcome saved = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck);
+        EXPECT_EQ(saved.Rows, 2);
+        EXPECT_TRUE(saved.End.Done());
+        EXPECT_EQ(saved.End.Reason, missing);
+        EXPECT_EQ(saved.End.Style, msgstyle::Information);
+    }
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards").toInt(), 4);
     EXPECT_EQ(env.value(deck, "SELECT Count(*) FROM Cards WHERE Name = 'Shock' AND Edition = 'ICE' AND Qty = 1 "
                               "AND Rarity = 'C' AND Cost = 'R' AND Type = 'Instant' AND Mana = 1 AND Lang = 'EN'")
@@ -312,7 +314,9 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     // As an inventory: the artist, no cost.
     const QString inv = env.file("pool_inv.mdb");
     env.Ui.Messages.clear();
-    EXPECT_EQ(SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, DatabaseKind::Inventory, inv), 1);
+    const RowsOutcome one = SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, DatabaseKind::Inventory, inv);
+    EXPECT_EQ(one.Rows, 1);
+    EXPECT_FALSE(one.End.ToTell());
     EXPECT_EQ(env.value(inv, "SELECT Artist FROM Cards").toString(), "Someone");
     EXPECT_EQ(env.value(inv, "SELECT Edition FROM Cards").toString(), "ICE");
 }
@@ -328,17 +332,19 @@ TEST(SealedSave, RefusalsAndRollback)
     const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
 
     // The master under another spelling of its path.
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, env.Dir.path() + "/./master.mdb"), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "You cannot overwrite the Master Database");
+    const RowsOutcome onMaster = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, env.Dir.path() + "/./master.mdb");
+    EXPECT_EQ(onMaster.Rows, -1);
+    EXPECT_EQ(onMaster.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(onMaster.End.Reason, "You cannot overwrite the Master Database");
     EXPECT_EQ(env.value(master, "SELECT Count(*) FROM Cards").toInt(), 2);
 
     // An inventory onto a deck.
     env.Ui.Messages.clear();
     const QString deck = env.make(DatabaseKind::Deck, {}, "deck.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Inventory, deck), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Target database, " + deck + ", is not the right type");
+    const RowsOutcome onDeck = SaveSealedPoolTo(env.State, pool, DatabaseKind::Inventory, deck);
+    EXPECT_EQ(onDeck.Rows, -1);
+    EXPECT_EQ(onDeck.End.Reason, "Target database, " + deck + ", is not the right type");
+    EXPECT_EQ(onDeck.End.Style, msgstyle::Information);
 
     // A deck whose header is damaged is told as what it is, once, and left as it was.
     env.Ui.Messages.clear();
@@ -349,9 +355,10 @@ TEST(SealedSave, RefusalsAndRollback)
         f.write("not a database!!");
     }
     const QByteArray bytes = qvtest::readFile(damaged);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, damaged), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, damaged + " is not a card database or is damaged.");
+    const RowsOutcome onDamaged = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, damaged);
+    EXPECT_EQ(onDamaged.Rows, -1);
+    EXPECT_EQ(onDamaged.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(onDamaged.End.Reason, damaged + " is not a card database or is damaged.");
     EXPECT_EQ(qvtest::readFile(damaged), bytes);
 
     // A deck whose Name field is too short for the second card: the first row
@@ -379,18 +386,21 @@ TEST(SealedSave, RefusalsAndRollback)
         qvtest::CardFileBuilder(narrow).Create(t).Build();
     }
     ASSERT_EQ(GetDBKind(env.State, narrow), DatabaseKind::Deck);
-    EXPECT_EQ(SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, narrow), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
+    const RowsOutcome onNarrow = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, narrow);
+    EXPECT_EQ(onNarrow.Rows, -1);
+    EXPECT_EQ(onNarrow.End.End, Outcome::Ending::Failed);
+    EXPECT_TRUE(onNarrow.End.Reason.startsWith("Deck Creation Error\r"));
     EXPECT_EQ(env.value(narrow, "SELECT Count(*) FROM Cards").toInt(), 0);
 
     // A new file whose save fails half-way (a slot letter too long for its
     // field) is not left behind, nor is its temporary file.
     env.Ui.Messages.clear();
     const QString fresh = env.file("fresh.mdb");
-    EXPECT_EQ(SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, DatabaseKind::Deck, fresh), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Deck Creation Error\r"));
+    const RowsOutcome onFresh =
+        SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, DatabaseKind::Deck, fresh);
+    EXPECT_EQ(onFresh.Rows, -1);
+    EXPECT_TRUE(onFresh.End.Reason.startsWith("Deck Creation Error\r"));
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
 
@@ -407,14 +417,14 @@ TEST(SealedSave, CopyInventory)
     const QString copy = SealedTempInventoryPath(env.State.AppDir);
     EXPECT_EQ(copy, env.State.AppDir + "__$$Temp.MDB");
     qvtest::writeFile(copy, "stale");
-    ASSERT_TRUE(CopyInventory(env.State));
+    ASSERT_TRUE(CopyInventory(env.State).Done());
     EXPECT_EQ(GetDBKind(env.State, copy), DatabaseKind::Inventory);
     EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
     EXPECT_EQ(env.value(copy, "SELECT Note FROM Cards WHERE Name = 'Shock'").toString(), "kept");
     EXPECT_EQ(env.value(copy, "SELECT Edition FROM Cards WHERE Name = 'Zap'").toString(), "YYY");
 
     env.State.Slots.DefaultInventoryPath = env.make(DatabaseKind::Inventory, {}, "empty.mdb");
-    ASSERT_TRUE(CopyInventory(env.State));
+    ASSERT_TRUE(CopyInventory(env.State).Done());
     EXPECT_EQ(env.value(copy, "SELECT Count(*) FROM Cards").toInt(), 0);
 
     // An inventory another program wrote, with a column of its own after
@@ -428,17 +438,17 @@ TEST(SealedSave, CopyInventory)
                          "INSERT INTO Cards (Qty, Name, Bought, Value, Edition, Note, PrintFormat) "
                          "VALUES (2, 'Shock', '2024-05-01', 0.5, 'XX', 'traded', 'NF');");
     env.State.Slots.DefaultInventoryPath = other;
-    ASSERT_TRUE(CopyInventory(env.State));
+    ASSERT_TRUE(CopyInventory(env.State).Done());
     EXPECT_EQ(env.value(copy, "SELECT Name || '|' || Qty || '|' || Value || '|' || Edition || '|' || Note || '|' || "
                               "PrintFormat || '|' || coalesce(Rarity, '-') FROM Cards").toString(),
               "Shock|2|0.5|XX|traded|NF|-");
 
     // A default inventory that cannot be read: the message, no copy left.
     env.State.Slots.DefaultInventoryPath = env.file("missing.mdb");
-    EXPECT_FALSE(CopyInventory(env.State));
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Copy Error "));
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Copy failed"));
+    const Outcome failed = CopyInventory(env.State);
+    EXPECT_EQ(failed.End, Outcome::Ending::Failed);
+    EXPECT_TRUE(failed.Reason.startsWith("Database Copy Error "));
+    EXPECT_TRUE(failed.Reason.endsWith("\rDatabase Copy failed"));
     EXPECT_FALSE(QFile::exists(copy));
     RemoveSealedTempInventory(env.State.AppDir);
 }

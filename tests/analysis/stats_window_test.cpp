@@ -188,6 +188,16 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
                            "   Sideboard must have either 15 cards or 0 cards", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
     EXPECT_EQ(form->DeckCopies().size(), 60u);
+    // Type II needs the master list: without one the window says so and adds nothing.
+    const QString master = s.env.st.Slots.MasterPath;
+    s.env.st.Slots.MasterPath.clear();
+    s.env.ui.Messages.clear();
+    const int beforeTypeII = list->count();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(s.env.prompts(), std::vector<QString>{"Cannot check because there is no Master DB loaded"});
+    EXPECT_EQ(list->count(), beforeTypeII);
+    s.env.st.Slots.MasterPath = master;
 
     // The text curve: the sample rows have no cost.
     QTest::mouseClick(child<QPushButton>(form, "ManaCurve"), Qt::LeftButton);

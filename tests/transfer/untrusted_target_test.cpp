@@ -192,7 +192,7 @@ const std::vector<Command>& commands()
         {"sealed save", DatabaseKind::Deck,
          [](Env& e, const QString& t) {
              e.Ui.MessageAnswers = {msgresult::Yes, msgresult::Yes};
-             SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, DatabaseKind::Deck, t);
+             TellOutcome(e.State, SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, DatabaseKind::Deck, t).End);
          }},
     };
     return c;

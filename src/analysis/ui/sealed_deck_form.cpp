@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "app/ui/place_form.h"
 #include "app/ui/tab_stop_delegate.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "cardview/ui/view_card_form.h"
@@ -245,7 +246,13 @@ void SealedDeck::SaveText_Click()
 
 void SealedDeck::SaveDeck_Click(int Index)
 {
-    SaveSealedPool(state_, Lines(), Index == 0 ? DatabaseKind::Deck : DatabaseKind::Inventory);
+    const QStringList lines = Lines();
+    if (lines.isEmpty()) {
+        SoundBeep(state_, msgstyle::Question);
+        return;
+    }
+    UiCommandQuestions questions(state_);
+    TellOutcome(state_, SaveSealedPool(state_, questions, lines, Index == 0 ? DatabaseKind::Deck : DatabaseKind::Inventory).End);
     activateWindow();
 }
 
@@ -269,7 +276,9 @@ void SealedDeck::InvCheck_Click()
     bool copied = false;
     {
         BusyCursor busy;
-        copied = CopyInventory(state_);
+        const Outcome copy = CopyInventory(state_);
+        TellOutcome(state_, copy);
+        copied = copy.Done();
         if (copied) {
             try {
                 tempInventory_ = OpenSealedTempInventory(state_.AppDir);

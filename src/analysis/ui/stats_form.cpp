@@ -8,6 +8,7 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
@@ -282,7 +283,9 @@ void StatsForm::ManaCurve_Click()
 
 void StatsForm::TypeCombo_Click(int index)
 {
-    const QStringList lines = CheckLegality(state_, grid_, index + 1, copies_);
+    const LegalityCheck check = CheckLegality(state_, grid_, index + 1, copies_);
+    TellOutcome(state_, check.End);
+    const QStringList& lines = check.Lines;
     if (lines.isEmpty())
         return;
     loaded_ = !copies_.empty();

@@ -23,7 +23,8 @@ struct AppState;
 // worked out again only when the rows change (a write, a refresh, a new
 // selection). The slot tells the window what to show by its signals, so no
 // command leaves the caption or the count label stale:
-//   logic -> GridSlot -> signals -> main window;  main window -> GridSlot.
+//   logic -> GridSlot -> signals -> main window;  main window -> GridSlot;
+//   grid model -> GridSlot::Write (a cell edit) -> the answer as a value.
 class GridSlot : public QObject, public CellStore {
     Q_OBJECT
 public:

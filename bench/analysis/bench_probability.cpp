@@ -45,7 +45,7 @@ struct Fixture {
         ScriptedUiServices ui;
         st.Ui = &ui;
         const QString path = dir.path() + QLatin1Char('/') + name;
-        CreateDeckDB(st, path);
+        CreateDeckDB(path, NoQuestions());
         DatabasePtr db = OpenDatabase(path);
         db->BeginTrans();
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);

@@ -111,7 +111,7 @@ struct Ours {
         st.AppDir = f.appDir;
         st.Ui = &ui;
         st.Slots.MasterPath = f.master;
-        OpenSlotDatabase(st, MasterDatabase);
+        (void)OpenSlotDatabase(st, MasterDatabase, NoQuestions());
     }
     ~Ours()
     {
@@ -171,7 +171,7 @@ const std::vector<std::string>& rulingsSchema(const Fixture& f)
         ScriptedUiServices ui;
         st.Ui = &ui;
         const QString path = f.appDir + QStringLiteral("empty-rulings.dat");
-        CreateRulingsDB(st, path);
+        CreateRulingsDB(path);
         std::vector<std::string> s = raw::schemaOf(Std(path));
         QFile::remove(path);
         return s;

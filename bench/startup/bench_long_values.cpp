@@ -54,7 +54,7 @@ QString CardName(int i)
 bool MakeMaster(const QString& path, bool longText)
 {
     AppState st;
-    CreateMasterDB(st, path);
+    CreateMasterDB(path);
     {
         DatabasePtr db = OpenDatabase(path);
         db->BeginTrans();

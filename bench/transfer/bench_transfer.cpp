@@ -120,12 +120,12 @@ struct Ours {
         st.AppDir = f.appDir;
         st.Ui = &ui;
         st.Slots.MasterPath = f.master;
-        OpenSlotDatabase(st, MasterDatabase);
+        (void)OpenSlotDatabase(st, MasterDatabase, NoQuestions());
     }
     QString freshDeck(const Fixture& f)
     {
         const QString p = f.appDir + QStringLiteral("ours%1.mdb").arg(n++);
-        CreateDeckDB(st, p);
+        CreateDeckDB(p, NoQuestions());
         return p;
     }
     ~Ours() { CloseSlotHandles(st, MasterDatabase); }
@@ -149,7 +149,7 @@ void BM_DeckListImport_Ours_Warm(benchmark::State& state)
         state.PauseTiming();
         const QString target = o.freshDeck(f);
         state.ResumeTiming();
-        allAdded = added(ImportDeckList(o.st, f.dec, target)) && allAdded;
+        allAdded = added(ImportDeckList(o.st, NoQuestions(), f.dec, target)) && allAdded;
     }
     if (!allAdded)
         state.SkipWithError("import failed");
@@ -168,11 +168,11 @@ void BM_DeckListImport_Ours_Cold(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("oursc%1.mdb").arg(n++);
-        CreateDeckDB(made, target);
+        CreateDeckDB(target, NoQuestions());
         state.ResumeTiming();
         // The master list opened inside the timed part, as the raw side opens it.
         Ours o(f);
-        allAdded = added(ImportDeckList(o.st, f.dec, target)) && allAdded;
+        allAdded = added(ImportDeckList(o.st, NoQuestions(), f.dec, target)) && allAdded;
     }
     if (!allAdded)
         state.SkipWithError("import failed");
@@ -201,13 +201,13 @@ bool sameDeckImport(benchmark::State& state, Fixture& f)
         [&] {
             Ours o(f);
             const QString target = o.freshDeck(f);
-            ImportDeckList(o.st, f.dec, target);
+            ImportDeckList(o.st, NoQuestions(), f.dec, target);
             return deckRows(target);
         },
         [&] {
             AppState st;
             const QString target = f.appDir + QStringLiteral("raw-check.mdb");
-            CreateDeckDB(st, target);
+            CreateDeckDB(target, NoQuestions());
             raw::DeckListImport(Std(f.master)).run(Std(f.dec), Std(target));
             return deckRows(target);
         });
@@ -226,7 +226,7 @@ void BM_DeckListImport_Raw_Warm(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("raw%1.mdb").arg(n++);
-        CreateDeckDB(st, target);
+        CreateDeckDB(target, NoQuestions());
         state.ResumeTiming();
         benchmark::DoNotOptimize(raw.run(Std(f.dec), Std(target)));
     }
@@ -244,7 +244,7 @@ void BM_DeckListImport_Raw_Cold(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString target = f.appDir + QStringLiteral("rawc%1.mdb").arg(n++);
-        CreateDeckDB(st, target);
+        CreateDeckDB(target, NoQuestions());
         state.ResumeTiming();
         raw::DeckListImport raw(Std(f.master));
         benchmark::DoNotOptimize(raw.run(Std(f.dec), Std(target)));
@@ -259,7 +259,7 @@ std::vector<std::string> masterSchema(const Fixture& f)
     AppState st;
     const QString path = f.appDir + QStringLiteral("empty-master.mdb");
     QFile::remove(path);
-    CreateMasterDB(st, path);
+    CreateMasterDB(path);
     std::vector<std::string> s = raw::schemaOf(Std(path));
     QFile::remove(path);
     return s;
@@ -286,7 +286,7 @@ bool sameTextImport(benchmark::State& state, Fixture& f)
             st.AppDir = f.appDir;
             st.Ui = &ui;
             const QString target = f.appDir + QStringLiteral("mo-check.mdb");
-            ImportTextFile(st, DatabaseKind::Master, f.masterText, target);
+            ImportTextFile(st, NoQuestions(), DatabaseKind::Master, f.masterText, target);
             return cardsDigest(target);
         },
         [&] {
@@ -309,7 +309,7 @@ void BM_MasterTextImport_Ours(benchmark::State& state)
     st.Ui = &ui;
     int n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImportTextFile(st, DatabaseKind::Master, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)).Rows);
+        benchmark::DoNotOptimize(ImportTextFile(st, NoQuestions(), DatabaseKind::Master, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)).Rows);
 }
 
 void BM_MasterTextImport_Raw(benchmark::State& state)

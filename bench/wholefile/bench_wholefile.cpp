@@ -72,7 +72,7 @@ QString inventoryFor(int rows)
     const QString partial = path + QStringLiteral(".partial");
     removeFile(partial);
     AppState st;
-    if (CreateInventoryDB(st, partial) != -1)
+    if (!CreateInventoryDB(partial).Done())
         return {};
     try {
         raw::Db db(Std(partial), SQLITE_OPEN_READWRITE);
@@ -113,7 +113,7 @@ const std::vector<std::string>& masterSchema()
         const QString path = QStringLiteral("%1/empty-master.mdb").arg(dataDir());
         removeFile(path);
         AppState st;
-        CreateMasterDB(st, path);
+        CreateMasterDB(path);
         std::vector<std::string> s = raw::schemaOf(Std(path));
         removeFile(path);
         return s;
@@ -354,7 +354,7 @@ QString smallMaster()
     const QString partial = path + QStringLiteral(".partial");
     removeFile(partial);
     AppState st;
-    CreateMasterDB(st, partial);
+    CreateMasterDB(partial);
     {
         raw::Db db(Std(partial), SQLITE_OPEN_READWRITE);
         raw::Stmt attach(db, "ATTACH ?1 AS m");
@@ -441,7 +441,7 @@ int oursImport(int rows, const QString& target)
     ScriptedUiServices ui;
     AppState st;
     st.Ui = &ui;
-    const RowsOutcome added = ImportTextFile(st, DatabaseKind::Master, masterTextFor(rows), target);
+    const RowsOutcome added = ImportTextFile(st, NoQuestions(), DatabaseKind::Master, masterTextFor(rows), target);
     if (added.Rows < 0) {
         for (const auto& m : ui.Messages)
             std::fprintf(stderr, "import: %s\n", qPrintable(m.Prompt));

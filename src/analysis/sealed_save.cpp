@@ -30,12 +30,15 @@ namespace {
 // of scope; after a save it is shown where it was, or in the active grid.
 class ReopenOnExit {
 public:
-    ReopenOnExit(AppState& st, int16_t flags, QString path) : st_(st), flags_(flags), path_(std::move(path)) {}
+    ReopenOnExit(AppState& st, CommandQuestions& questions, int16_t flags, QString path)
+        : st_(st), questions_(questions), flags_(flags), path_(std::move(path))
+    {
+    }
     ~ReopenOnExit()
     {
         try {
             if (loadIntoActive_ || flags_ != 0)
-                ReopenDatabases(st_, flags_, loadIntoActive_ ? -1 : 0, path_);
+                ReopenDatabases(st_, flags_, loadIntoActive_ ? -1 : 0, path_, questions_);
         } catch (...) {
             TraceCaught("giving the saved sealed pool back to the grids");
         }
@@ -44,6 +47,7 @@ public:
 
 private:
     AppState& st_;
+    CommandQuestions& questions_;
     const int16_t flags_;
     const QString path_;
     bool loadIntoActive_ = false;
@@ -174,15 +178,16 @@ RowsOutcome SaveSealedPool(AppState& state, CommandQuestions& questions, const Q
         true);
     if (!chosen.Chosen())
         return {-1, chosen.End};
-    return SaveSealedPoolTo(state, lines, Kind, chosen.Path);
+    return SaveSealedPoolTo(state, questions, lines, Kind, chosen.Path);
 }
 
-RowsOutcome SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path)
+RowsOutcome SaveSealedPoolTo(AppState& state, CommandQuestions& questions, const QStringList& lines, DatabaseKind Kind,
+                             const QString& path)
 {
     if (SamePath(path, state.Slots.MasterPath))
         return {-1, Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"))};
     BusyCursor busy;
-    ReopenOnExit reopen(state, CloseDatabaseFile(state, path), path);
+    ReopenOnExit reopen(state, questions, CloseDatabaseFile(state, path, questions), path);
     // A new file is built under a temporary name beside it and put in place
     // only when every row is in, so that no half-made file is ever seen.
     const bool creating = !FileExists(path);
@@ -200,9 +205,11 @@ RowsOutcome SaveSealedPoolTo(AppState& state, const QStringList& lines, Database
     } else {
         const QFileInfo info(path);
         building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-        const int16_t made = Kind == DatabaseKind::Deck ? CreateDeckDB(state, building) : CreateInventoryDB(state, building);
-        if (made == 0)
+        const Outcome made = Kind == DatabaseKind::Deck ? CreateDeckDB(building, questions) : CreateInventoryDB(building);
+        if (!made.Done()) {
+            questions.Tell(made);
             return {-1, Outcome::RefusedBecause(QStringLiteral("Cannot determine destination file filetype"))};
+        }
     }
     int added = 0;
     QList<SealedSaveLine> missing;
@@ -257,8 +264,9 @@ Outcome CopyInventory(AppState& state)
         for (const CardFieldDef& f : CardsLayout(DatabaseKind::Inventory))
             fields << QString::fromLatin1(f.Name);
         BusyCursor busy;
-        if (CreateInventoryDB(state, copy) == 0)
-            return Outcome::Stopped();
+        const Outcome made = CreateInventoryDB(copy);
+        if (!made.Done())
+            return made;
         DatabasePtr target = OpenDatabase(copy);
         RecordsetPtr to = target->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
         {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct AppState;
+class CommandQuestions;
 
 // Saving the sealed pool, and the inventory copy packs are drawn from.
 
@@ -37,7 +38,8 @@ RowsOutcome SaveSealedPool(AppState& state, CommandQuestions& questions, const Q
 // save it is shown where it was, or in the active grid. All rows go in one
 // transaction, rolled back when the save fails. Returns the rows added (-1
 // when refused or failed) and the outcome for the window to tell.
-RowsOutcome SaveSealedPoolTo(AppState& state, const QStringList& lines, DatabaseKind Kind, const QString& path);
+RowsOutcome SaveSealedPoolTo(AppState& state, CommandQuestions& questions, const QStringList& lines, DatabaseKind Kind,
+                             const QString& path);
 
 // Makes the temporary inventory copy (SealedTempInventoryPath) of the
 // default inventory, replacing an older copy: a new inventory with the same

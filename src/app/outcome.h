@@ -46,8 +46,9 @@ struct Outcome {
 
     bool Done() const { return End == Ending::Done; }
     bool Cancelled() const { return End == Ending::Cancelled; }
-    // A refusal or failure, or a notice, the user must be told of.
-    bool ToTell() const { return End == Ending::Refused || End == Ending::Failed || !Reason.isEmpty(); }
+    // A refusal, failure or notice the user must be told of: one with a
+    // Reason (a failure already told on the way carries none).
+    bool ToTell() const { return !Reason.isEmpty(); }
 };
 
 // How a command that changes or writes rows ended: the rows (-1 when nothing

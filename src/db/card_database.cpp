@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
-#include "app/services.h"
+#include "app/command_questions.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transaction_guard.h"
@@ -56,13 +56,12 @@ IndexDef indexOf(const CardIndexDef& i)
     return def;
 }
 
-// The error report of the creators.
-void reportCreationError(AppState& state, int number, const QString& text)
+// The creators' failure.
+Outcome creationError(int number, const QString& text)
 {
     if (number > 0)
-        ShowMessage(state, DbErrorText(number, text), msgstyle::Critical);
-    else
-        ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(number), msgstyle::Critical);
+        return Outcome::FailedWith(DbErrorText(number, text), number);
+    return Outcome::FailedWith(QStringLiteral("Database Creation Error ") + QString::number(number), number);
 }
 
 // The tables made in an open file, with the grid-order index of its kind.
@@ -75,18 +74,16 @@ void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, Database
 
 // Builds a new file from table definitions. A failure is reported, whatever
 // was built is removed, and the result is false.
-bool createFile(AppState& state, const QString& path, const QList<TableDef>& tables, DatabaseKind kind = DatabaseKind::None)
+Outcome createFile(const QString& path, const QList<TableDef>& tables, DatabaseKind kind = DatabaseKind::None)
 {
     BusyCursor busy;
     DatabasePtr db;
     try {
         db = CreateDatabase(path);
     } catch (const VbError& e) {
-        reportCreationError(state, e.number(), e.description());
-        return false;
+        return creationError(e.number(), e.description());
     } catch (const std::exception& e) {
-        reportCreationError(state, 0, QString::fromUtf8(e.what()));
-        return false;
+        return creationError(0, QString::fromUtf8(e.what()));
     }
 
     int number = 0;
@@ -104,7 +101,7 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
         text = QString::fromUtf8(e.what());
     }
     if (ok)
-        return true;
+        return Outcome::Finished();
 
     // The file is ours (CreateDatabase refuses an existing one): take it away
     // rather than leave a card file without its tables.
@@ -115,8 +112,7 @@ bool createFile(AppState& state, const QString& path, const QList<TableDef>& tab
     }
     db.reset();
     RemoveDatabaseFiles(path);
-    reportCreationError(state, number, text);
-    return false;
+    return creationError(number, text);
 }
 
 QList<TableDef> cardFileTables(DatabaseKind kind)
@@ -274,13 +270,13 @@ DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found)
     return nullptr;
 }
 
-DatabaseKind GetDBKind(AppState& state, const QString& Path, bool Report)
+DatabaseKind GetDBKind(const QString& Path, CommandQuestions& questions)
 {
     const CardFileKind found = CardFileKindOf(Path);
     // The file's own layout, or the layer's refusal, is told here; a file
     // that cannot be read is worded by the caller.
-    if (Report && (found.Refused || found.UnknownLayout))
-        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
+    if (found.Refused || found.UnknownLayout)
+        questions.Ask(found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
     return found.Kind;
 }
 
@@ -299,37 +295,38 @@ Outcome NoKindRefusal(const QString& Path, const CardFileKind& found)
                                    msgstyle::Exclamation);
 }
 
-int16_t CreateDeckDB(AppState& state, const QString& Path)
+Outcome CreateDeckDB(const QString& Path, CommandQuestions& questions)
 {
-    if (createFile(state, Path, cardFileTables(DatabaseKind::Deck), DatabaseKind::Deck))
-        return -1;
-    ShowMessage(state, QStringLiteral("Could not create user deck database.\r"), msgstyle::Critical);
-    return 0;
+    const Outcome made = createFile(Path, cardFileTables(DatabaseKind::Deck), DatabaseKind::Deck);
+    if (made.Done())
+        return made;
+    questions.Tell(made);
+    return Outcome::FailedWith(QStringLiteral("Could not create user deck database.\r"), made.ErrorNumber);
 }
 
-int16_t CreateInventoryDB(AppState& state, const QString& Path)
+Outcome CreateInventoryDB(const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(DatabaseKind::Inventory), DatabaseKind::Inventory) ? -1 : 0;
+    return createFile(Path, cardFileTables(DatabaseKind::Inventory), DatabaseKind::Inventory);
 }
 
-int16_t CreateMasterDB(AppState& state, const QString& Path)
+Outcome CreateMasterDB(const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(DatabaseKind::Master), DatabaseKind::Master) ? -1 : 0;
+    return createFile(Path, cardFileTables(DatabaseKind::Master), DatabaseKind::Master);
 }
 
-int16_t CreateCardFileOfKind(AppState& state, DatabaseKind Kind, const QString& Path)
+Outcome CreateCardFileOfKind(DatabaseKind Kind, const QString& Path, CommandQuestions& questions)
 {
     switch (Kind) {
     case DatabaseKind::Deck:
-        return CreateDeckDB(state, Path);
+        return CreateDeckDB(Path, questions);
     case DatabaseKind::Inventory:
-        return CreateInventoryDB(state, Path);
+        return CreateInventoryDB(Path);
     case DatabaseKind::Master:
-        return CreateMasterDB(state, Path);
+        return CreateMasterDB(Path);
     case DatabaseKind::Language:
-        return CreateLanguageDB(state, Path);
+        return CreateLanguageDB(Path);
     default:
-        return 0;
+        return Outcome::FailedWith(QString());
     }
 }
 
@@ -338,12 +335,12 @@ void MakeCardFileTables(const DatabasePtr& db, DatabaseKind Kind)
     appendTables(db, cardFileTables(Kind), Kind);
 }
 
-int16_t CreateLanguageDB(AppState& state, const QString& Path)
+Outcome CreateLanguageDB(const QString& Path)
 {
-    return createFile(state, Path, cardFileTables(DatabaseKind::Language), DatabaseKind::Language) ? -1 : 0;
+    return createFile(Path, cardFileTables(DatabaseKind::Language), DatabaseKind::Language);
 }
 
-int16_t CreateRulingsDB(AppState& state, const QString& Path)
+Outcome CreateRulingsDB(const QString& Path)
 {
     TableDef rulings(QStringLiteral("Rulings"));
     rulings.Append(FieldDef::Text(QStringLiteral("Name"), 40, false));
@@ -353,5 +350,5 @@ int16_t CreateRulingsDB(AppState& state, const QString& Path)
     key.Fields = QStringLiteral("Name");
     key.Primary = true;
     rulings.Append(key);
-    return createFile(state, Path, {rulings}) ? -1 : 0;
+    return createFile(Path, {rulings});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/command_questions.h"
 #include "app/outcome.h"
 #include "platform/dao/database.h"
 
@@ -13,10 +14,10 @@ struct AppState;
 // 4), told by the names of the first two fields of its Cards table, case
 // ignored. 0 for "", a missing file, a file that is no database or has no
 // usable Cards table (silently), for a Cards table of no known layout (after
-// the message "Database, <path>, is not a Quorvane database") and for a file
-// the layer refuses (after its message, which names the cause); no message
-// when Report is false because the caller gives its own.
-DatabaseKind GetDBKind(AppState& state, const QString& Path, bool Report = true);
+// the message "Database, <path>, is not a Quorvane database", told through
+// questions) and for a file the layer refuses (after its message, which names
+// the cause). A caller that gives its own message reads CardFileKindOf.
+DatabaseKind GetDBKind(const QString& Path, CommandQuestions& questions);
 
 // The kind test without a message: the kind, and for a file of no kind why,
 // where that can be told. The file is opened for reading only: a file of no
@@ -56,15 +57,18 @@ QString RefusalMessage(const QString& words, const CardFileKind& found);
 Outcome NoKindRefusal(const QString& Path, const CardFileKind& found);
 
 // Create an empty card file of a kind at Path: the kind's Cards table and
-// index, and for decks and inventories an empty Info table. -1 when the file
-// was created (and is closed), 0 after the error was reported. A file that
-// exists already is left alone; a creation that fails half-way leaves no file.
-int16_t CreateDeckDB(AppState& state, const QString& Path);
-int16_t CreateInventoryDB(AppState& state, const QString& Path);
-int16_t CreateMasterDB(AppState& state, const QString& Path);
-int16_t CreateLanguageDB(AppState& state, const QString& Path);
-// The creator of a kind (Deck, Inventory, Master, Language); 0 for any other kind.
-int16_t CreateCardFileOfKind(AppState& state, DatabaseKind Kind, const QString& Path);
+// index, and for decks and inventories an empty Info table. Done when the
+// file was created (and is closed), else the creation error as the failure;
+// a deck's creation error is told through questions and the failure says the
+// deck could not be made. A file that exists already is left alone; a
+// creation that fails half-way leaves no file.
+Outcome CreateDeckDB(const QString& Path, CommandQuestions& questions);
+Outcome CreateInventoryDB(const QString& Path);
+Outcome CreateMasterDB(const QString& Path);
+Outcome CreateLanguageDB(const QString& Path);
+// The creator of a kind (Deck, Inventory, Master, Language); a failure with
+// no reason for any other kind.
+Outcome CreateCardFileOfKind(DatabaseKind Kind, const QString& Path, CommandQuestions& questions);
 // The tables of a kind (as its creator makes them) made in an empty open
 // file, inside the caller's transaction when there is one. Errors are thrown
 // as VbError.
@@ -73,7 +77,7 @@ void MakeCardFileTables(const DatabasePtr& db, DatabaseKind Kind);
 // Create an empty rulings database ("Rulings.Dat" format): table Rulings
 // (Name, Rulings) with the primary index PrimaryKey on Name. Same rules as
 // the card file creators.
-int16_t CreateRulingsDB(AppState& state, const QString& Path);
+Outcome CreateRulingsDB(const QString& Path);
 
 // Master files hold an index that serves the master's built-in grid order
 // (an index of the file's storage, not one of its documented indexes:

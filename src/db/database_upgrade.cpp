@@ -7,7 +7,7 @@
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
-#include "app/services.h"
+#include "app/command_questions.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -38,10 +38,9 @@ void fillPrintFormat(const DatabasePtr& db)
     db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = 'F' WHERE UCase([Rarity]) = 'F'"));
 }
 
-void reportFillError(AppState& state, const VbError& e)
+void reportFillError(CommandQuestions& questions, const VbError& e)
 {
-    ShowMessage(state,
-                QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
+    questions.Ask(QStringLiteral("Default Value Error") + QString::number(e.number()) + QStringLiteral("\r")
                     + e.description(),
                 msgstyle::Critical);
 }
@@ -62,7 +61,7 @@ void closeQuietly(DatabasePtr& db)
 
 } // namespace
 
-bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
+bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, CommandQuestions& questions)
 {
     SlotState& s = state.Slots;
     const QString path = SlotPath(s, Slot);
@@ -70,7 +69,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
     DatabaseKind kind = DatabaseKind::None;
     try {
         handle = OpenDatabase(path);
-        kind = GetDBKind(state, path);
+        kind = GetDBKind(path, questions);
         handle->Close();
         handle.reset();
         BusyCursor busy;
@@ -88,7 +87,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
                 } catch (const VbError& e) {
                     transaction.Rollback();
                     closeQuietly(db);
-                    reportFillError(state, e);
+                    reportFillError(questions, e);
                     throw FillFailed{}; // reported; the file stays as it was
                 }
                 transaction.Commit();
@@ -100,28 +99,27 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount)
             return true;
         }
         if (kind != DatabaseKind::None)
-            FillPrintFormatField(state, path);
+            FillPrintFormatField(path, questions);
         return true;
     } catch (const VbError& e) {
         closeQuietly(handle);
         if (e.number() > 0)
-            ShowMessage(state,
-                          DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
+            questions.Ask(DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
                           msgstyle::Critical);
         else
-            ShowMessage(state, QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
+            questions.Ask(QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
     } catch (const FillFailed&) {
     } catch (const std::exception&) {
         closeQuietly(handle);
-        ShowMessage(state, QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
+        questions.Ask(QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
     if (IsOn(state.Settings.DebugLog))
         state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
     return false;
 }
 
-void FillPrintFormatField(AppState& state, const QString& Path)
+void FillPrintFormatField(const QString& Path, CommandQuestions& questions)
 {
     if (Path.isEmpty())
         return;
@@ -135,6 +133,6 @@ void FillPrintFormatField(AppState& state, const QString& Path)
         db->Close();
     } catch (const VbError& e) {
         closeQuietly(db);
-        reportFillError(state, e);
+        reportFillError(questions, e);
     }
 }

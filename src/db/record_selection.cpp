@@ -6,7 +6,7 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "app/services.h"
+#include "app/command_questions.h"
 #include "db/grid_slot_file.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
@@ -81,7 +81,7 @@ int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& p
 
 } // namespace
 
-bool SelectRecords(AppState& state, int Slot, const QString& Condition)
+bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQuestions& questions)
 {
     if (Slot != 1 && Slot != 2)
         return false;
@@ -125,20 +125,18 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
             GridFileOf(s, Slot).RecordSource = stored;
             v.refresh(Slot);
             GridFileOf(s, Slot).SelectionUnfiltered = false;
-            ShowMessage(state,
-                        QStringLiteral("Error refreshing ") + path + CR + refusal + CR
-                            + QStringLiteral("The search was not applied."),
-                        msgstyle::Critical);
+            questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                              + QStringLiteral("The search was not applied."),
+                          msgstyle::Critical);
             return false;
         } catch (const VbError&) {
             // The stored selection fails too: every record is shown (below).
             TraceCaught("applying the stored selection after a refused search");
         }
     }
-    ShowMessage(state,
-                QStringLiteral("Error refreshing ") + path + CR + refusal + CR
-                    + QStringLiteral("The selection was not applied; all records are shown."),
-                msgstyle::Critical);
+    questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                      + QStringLiteral("The selection was not applied; all records are shown."),
+                  msgstyle::Critical);
 
     // Show the file without the refused filter, sort order and condition.
     try {
@@ -148,8 +146,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition)
         v.refresh(Slot);
         GridFileOf(s, Slot).SelectionUnfiltered = true;
     } catch (const VbError& e) {
-        ShowMessage(state,
-                      QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
+        questions.Ask(QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
                       msgstyle::Critical);
         emptySlot(state, Slot);

@@ -7,13 +7,14 @@
 #include "platform/dao/database.h"
 
 struct AppState;
+class CommandQuestions;
 
 // Sets the query of grid Slot's data control from the kind's filter and sort
 // order and Condition ("" for none) and refreshes it. A query that the engine
-// refuses is reported; the grid then shows every row of the file, which stays
-// loaded, and the stored filter and sort order are kept. True when the
-// selection was applied as asked.
-bool SelectRecords(AppState& state, int Slot, const QString& Condition);
+// refuses is told through questions; the grid then shows every row of the
+// file, which stays loaded, and the stored filter and sort order are kept.
+// True when the selection was applied as asked.
+bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQuestions& questions);
 
 // Counts the cards the selection of grid Slot holds (rows of master and
 // language files, the sum of Qty of decks and inventories) into the slot's

@@ -1,7 +1,6 @@
 #include "db/reference_databases.h"
 
 #include "app/app_state.h"
-#include "app/services.h"
 #include "db/db_paths.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb.h"
@@ -37,7 +36,7 @@ struct Names {
     bool exclusive;
 };
 
-void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const Names& n)
+Outcome openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const Names& n)
 {
     // A new opening replaces the references held before (the rulings file is
     // held exclusively, so the old handle must go first).
@@ -47,27 +46,22 @@ void openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, const 
         db = OpenDatabase(path, n.exclusive, n.exclusive);
     } catch (const VbError& e) {
         db.reset();
-        ShowMessage(state,
-                      QStringLiteral("Error opening ") + QLatin1String(n.fileCaps) + CR + e.description() + CR
-                          + QStringLiteral("Database will not be loaded"),
-                      msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(QStringLiteral("Error opening ") + QLatin1String(n.fileCaps) + CR + e.description()
+                                   + CR + QStringLiteral("Database will not be loaded"));
     }
     try {
         table = db->OpenRecordset(QString::fromLatin1(n.table), RecordsetType::Table, RecordsetOption::ReadOnly);
     } catch (const VbError& e) {
         table.reset();
-        ShowMessage(state,
-                      QLatin1String(n.tableMessage) + CR + e.description() + CR
-                          + QStringLiteral("Database will not be loaded"),
-                      msgstyle::Critical);
-        return;
+        return Outcome::FailedWith(QLatin1String(n.tableMessage) + CR + e.description() + CR
+                                   + QStringLiteral("Database will not be loaded"));
     }
     try {
         table->SetIndex(QStringLiteral("PrimaryKey"));
     } catch (const VbError&) {
-        ShowMessage(state, QString::fromLatin1(n.indexMessage), msgstyle::Critical);
+        return Outcome::FailedWith(QString::fromLatin1(n.indexMessage));
     }
+    return Outcome::Finished();
 }
 
 // Seeks the master row of a name and edition; null when there is none.
@@ -82,16 +76,16 @@ RecordsetPtr seekMaster(AppState& state, const QString& name, const QString& edi
 
 } // namespace
 
-void OpenRulingsDB(AppState& state)
+Outcome OpenRulingsDB(AppState& state)
 {
-    openReference(state, state.Slots.RulingsDB, state.Slots.RulingsTable,
+    return openReference(state, state.Slots.RulingsDB, state.Slots.RulingsTable,
                   {"Rulings.Dat", "RULINGS.DAT", "Rulings", "Could not open Card Rulings table",
                    "PrimaryKey Index of Rulings is not defined.", true});
 }
 
-void OpenLanguageDB(AppState& state)
+Outcome OpenLanguageDB(AppState& state)
 {
-    openReference(state, state.Slots.LanguageDB, state.Slots.LanguageTable,
+    return openReference(state, state.Slots.LanguageDB, state.Slots.LanguageTable,
                   {"Language.mdb", "LANGUAGE.MDB", "Cards", "Could not open Card Language table",
                    "PrimaryKey Index of Language is not defined.", false});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -7,12 +9,14 @@ struct AppState;
 
 // Opens the rulings database AppDir + "data/Rulings.Dat" (exclusive, read-only)
 // and its Rulings table with the index PrimaryKey into RulingsDB and
-// RulingsTable. Failures are reported; the references of the failed steps stay unset.
-void OpenRulingsDB(AppState& state);
+// RulingsTable. A failure is the outcome; the references of the failed steps
+// stay unset.
+[[nodiscard]] Outcome OpenRulingsDB(AppState& state);
 
 // Opens the language database AppDir + "data/Language.mdb" (shared) and its
 // Cards table (read-only, index PrimaryKey) into LanguageDB and LanguageTable.
-void OpenLanguageDB(AppState& state);
+// A failure is the outcome.
+[[nodiscard]] Outcome OpenLanguageDB(AppState& state);
 
 // Close the rulings or the language database and reset their references.
 void CloseRulingsDB(AppState& state);

@@ -2,11 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/array_index.h"
+#include "app/command_questions.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
-#include "app/services.h"
 #include "db/db_paths.h"
 #include "db/grid_slot_file.h"
 #include "db/record_selection.h"
@@ -81,9 +81,11 @@ void closeQuietly(DatabasePtr& db)
     }
 }
 
+// Why a slot's file was not opened: thrown inside openSlot, returned as its
+// outcome. An empty message was told already (or there is nothing to say).
 struct OpenFailure {
     QString message;
-    int style = 16;
+    int style = msgstyle::Critical;
 };
 
 OpenFailure openError(const QString& path, const QString& description)
@@ -105,18 +107,16 @@ void adoptHandle(SlotState& s, int slot, const QString& path, DatabasePtr db)
 }
 
 // The file of a slot, opened once with its kind test (OpenCardFile); a file
-// of no kind is reported here as the kind test reports it.
-DatabasePtr openCardFile(AppState& state, const QString& path, DatabaseKind& kind)
+// of no kind fails as the kind test words it.
+DatabasePtr openCardFile(const QString& path, DatabaseKind& kind)
 {
     CardFileKind found;
     DatabasePtr db = OpenCardFile(path, found);
     kind = found.Kind;
     if (db)
         return db;
-    if (found.Refused || found.UnknownLayout) {
-        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
-        throw OpenFailure{};
-    }
+    if (found.Refused || found.UnknownLayout)
+        throw OpenFailure{found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question};
     if (found.NoCardsTable)
         throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + found.OpenError + CR
                           + QStringLiteral("Database will not be loaded")};
@@ -139,9 +139,9 @@ void setKindControls(AppState& state, int slot, DatabaseKind kind)
 }
 
 // Selection, count and grid refresh of a grid slot whose file was just opened.
-void showGridRecords(AppState& state, int slot)
+void showGridRecords(AppState& state, int slot, CommandQuestions& questions)
 {
-    SelectGridRecords(state, slot);
+    SelectGridRecords(state, slot, questions);
     CountCards(state, slot, QString());
     SlotViewOf(state).rebindGrid(slot);
 }
@@ -160,7 +160,7 @@ void emptyGrid(AppState& state, int slot)
 
 // Opens the slot's file (SlotPath), or takes the handle `opened` it was just
 // opened with (its kind `openedKind`).
-void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind);
+Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind, CommandQuestions& questions);
 
 } // namespace
 
@@ -178,14 +178,17 @@ SlotView& SlotViewOf(AppState& state)
 
 void CloseSlotHandles(AppState& state, int Slot) { CloseSlotHandlesOf(state.Slots, Slot); }
 
-void OpenSlotDatabase(AppState& state, int Slot) { openSlot(state, Slot, nullptr, DatabaseKind::None); }
+Outcome OpenSlotDatabase(AppState& state, int Slot, CommandQuestions& questions)
+{
+    return openSlot(state, Slot, nullptr, DatabaseKind::None, questions);
+}
 
 namespace {
 
-void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind)
+Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind, CommandQuestions& questions)
 {
     if (Slot < TopGrid || Slot > MasterDatabase)
-        return;
+        return Outcome::Finished();
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
     const bool grid = IsGrid(Slot);
@@ -197,7 +200,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             CloseSlotHandlesOf(s, Slot);
             emptyGrid(state, Slot);
         }
-        return;
+        return Outcome::Finished();
     }
 
     try {
@@ -211,7 +214,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
         // The file is opened once: the kind test, the upgrade check, the
         // grid's records and the counts use this one handle.
         DatabaseKind kind = openedKind;
-        DatabasePtr db = opened ? std::move(opened) : openCardFile(state, path, kind);
+        DatabasePtr db = opened ? std::move(opened) : openCardFile(path, kind);
         if (kind == DatabaseKind::None)
             throw OpenFailure{};
         int16_t fieldCount = 0;
@@ -226,11 +229,11 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             || (kind == DatabaseKind::Master && fieldCount < 17)) {
             // The upgrade holds the file alone; it is opened again after it.
             closeQuietly(db);
-            if (!Update16bitPFDBFormat(state, Slot, fieldCount))
+            if (!Update16bitPFDBFormat(state, Slot, fieldCount, questions))
                 throw OpenFailure{QStringLiteral("Could not update database \"") + path
                                       + QStringLiteral("\" to most recent version.") + CR
                                       + QStringLiteral("Database not loaded"),
-                                  64};
+                                  msgstyle::Information};
             try {
                 db = OpenDatabase(path);
             } catch (const VbError& e) {
@@ -270,7 +273,7 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
         if (Slot == MasterDatabase) {
             if (table->FieldName(0).compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0)
                 throw OpenFailure{QStringLiteral("Error opening ") + path + QStringLiteral(" as a Master Database")};
-            return;
+            return Outcome::Finished();
         }
 
         GridFileOf(s, Slot).Kind = kind;
@@ -313,9 +316,8 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             state.ActiveGrid = Slot;
         GridFileOf(s, Slot).LastUpdated = QDateTime();
         v.setBound(Slot);
+        return Outcome::Finished();
     } catch (const OpenFailure& f) {
-        if (!f.message.isEmpty())
-            ShowMessage(state, f.message, f.style);
         SetSlotPath(s, Slot, QString());
         CloseSlotHandlesOf(s, Slot);
         if (grid) {
@@ -327,6 +329,9 @@ void openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind opened
             }
             emptyGrid(state, Slot);
         }
+        if (f.message.isEmpty())
+            return Outcome::FailedWith(QString());
+        return Outcome::FailedWith(f.message, 0, f.style);
     }
 }
 
@@ -364,7 +369,7 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
     return true;
 }
 
-void SelectGridRecords(AppState& state, int Slot)
+void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions)
 {
     if (!IsGrid(Slot) || SlotPath(state.Slots, Slot).isEmpty())
         return;
@@ -376,30 +381,28 @@ void SelectGridRecords(AppState& state, int Slot)
         try {
             v.refresh(Slot);
         } catch (const VbError& e) {
-            ShowMessage(state,
-                          QStringLiteral("Error refreshing ") + SlotPath(state.Slots, Slot) + CR + e.description(),
+            questions.Ask(QStringLiteral("Error refreshing ") + SlotPath(state.Slots, Slot) + CR + e.description(),
                           msgstyle::Critical);
         }
     } else {
-        SelectRecords(state, Slot, QString());
+        SelectRecords(state, Slot, QString(), questions);
     }
 }
 
-void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
+Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, CommandQuestions& questions)
 {
     if (Slot < TopGrid || Slot > MasterDatabase)
-        return;
+        return Outcome::Finished();
     SlotState& s = state.Slots;
     // The file is opened once, its kind tested on that handle; one message
     // for a refused file, naming why when that is known.
     CardFileKind found;
     DatabasePtr db = OpenCardFile(Path, found);
     const DatabaseKind kind = found.Kind;
-    if (!db) {
-        ShowMessage(state, RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
-                    msgstyle::Critical);
-        return;
-    }
+    if (!db)
+        return Outcome::RefusedBecause(
+            RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
+            msgstyle::Critical);
 
     BusyCursor busy;
     const QString oldPath = SlotPath(s, Slot);
@@ -409,33 +412,35 @@ void LoadDatabaseFile(AppState& state, int Slot, const QString& Path)
         const QString backup = BackupPathFor(state, kind);
         if (!backup.isEmpty() && !SamePath(backup, Path))
             if (!BackupDatabaseFile(Path, backup))
-                ShowMessage(state,
-                            QStringLiteral("The backup copy of \"") + Path + QStringLiteral("\" could not be made in \"")
-                                + backup + QStringLiteral("\"."),
-                            msgstyle::Exclamation);
+                questions.Ask(QStringLiteral("The backup copy of \"") + Path + QStringLiteral("\" could not be made in \"")
+                                  + backup + QStringLiteral("\"."),
+                              msgstyle::Exclamation);
     }
 
-    openSlot(state, Slot, std::move(db), kind);
+    const Outcome loaded = openSlot(state, Slot, std::move(db), kind, questions);
 
     const bool grid = IsGrid(Slot);
     const bool opened = grid ? !GridSlotOf(s, Slot).DataDatabaseName().isEmpty() : !SlotPath(s, Slot).isEmpty();
     if (!opened) {
         SetSlotPath(s, Slot, oldPath);
-        if (!oldPath.isEmpty()) {
-            OpenSlotDatabase(state, Slot);
-            // The previous file comes back with its records shown and counted.
-            if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
-                showGridRecords(state, Slot);
-        }
-        return;
+        if (oldPath.isEmpty())
+            return loaded;
+        // Why the file was not loaded comes first; then the previous file
+        // comes back with its records shown and counted.
+        questions.Tell(loaded);
+        const Outcome previous = OpenSlotDatabase(state, Slot, questions);
+        if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
+            showGridRecords(state, Slot, questions);
+        return previous;
     }
 
     if (grid)
-        showGridRecords(state, Slot);
+        showGridRecords(state, Slot, questions);
     AddRecentFile(state, Path);
+    return loaded;
 }
 
-int16_t CloseDatabaseFile(AppState& state, const QString& Path)
+int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions)
 {
     SlotState& s = state.Slots;
     SlotView& v = SlotViewOf(state);
@@ -462,29 +467,30 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path)
             flags = static_cast<int16_t>(flags + LanguageOpen);
         }
     } catch (const VbError& e) {
-        ShowMessage(state, DbErrorText(e.number(), e.description()), msgstyle::Critical);
+        questions.Ask(DbErrorText(e.number(), e.description()), msgstyle::Critical);
         return 0;
     }
     return flags;
 }
 
-void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path)
+void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path,
+                     CommandQuestions& questions)
 {
     try {
         if (LoadIntoActive == -1 && Flags == 0) {
-            LoadDatabaseFile(state, state.ActiveGrid, Path);
+            questions.Tell(LoadDatabaseFile(state, state.ActiveGrid, Path, questions));
             return;
         }
         if (Flags & TopGridOpen)
-            LoadDatabaseFile(state, TopGrid, Path);
+            questions.Tell(LoadDatabaseFile(state, TopGrid, Path, questions));
         if (Flags & BottomGridOpen)
-            LoadDatabaseFile(state, BottomGrid, Path);
+            questions.Tell(LoadDatabaseFile(state, BottomGrid, Path, questions));
         if (Flags & MasterOpen)
-            OpenSlotDatabase(state, MasterDatabase);
+            questions.Tell(OpenSlotDatabase(state, MasterDatabase, questions));
         if (Flags & LanguageOpen)
-            OpenLanguageDB(state);
+            questions.Tell(OpenLanguageDB(state));
     } catch (const VbError& e) {
-        ShowMessage(state, DbErrorText(e.number(), e.description()), msgstyle::Critical);
+        questions.Ask(DbErrorText(e.number(), e.description()), msgstyle::Critical);
     }
 }
 

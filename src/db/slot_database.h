@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
+
 #include <QString>
 #include <cstdint>
 
 struct AppState;
+class CommandQuestions;
 class SlotView;
 
 // The SlotView of the state, or one that does nothing when no window is attached.
@@ -13,29 +16,38 @@ SlotView& SlotViewOf(AppState& state);
 // Opens the path held in slot 1, 2 or 3 (SlotPath) into it: checks and
 // upgrades the file, selects the key index and, for a grid, sets the caption,
 // row height, toolbar buttons, permissions and the active grid. An empty path
-// empties a grid slot. On failure the reason is reported once and the slot is
-// emptied (its path "").
-void OpenSlotDatabase(AppState& state, int Slot);
+// empties a grid slot. On failure the slot is emptied (its path "") and the
+// outcome says why; what the upgrade of an earlier layout has to say on the
+// way is told through questions.
+[[nodiscard]] Outcome OpenSlotDatabase(AppState& state, int Slot, CommandQuestions& questions);
 
 // The rows a grid shows once its file is opened (File > Open and the
 // start-up alike): a deck in stored order and unfiltered while "Sort Deck DBs
 // when loaded" is off, else the kind's filter and sort order. CountCards then
-// counts the rows shown.
-void SelectGridRecords(AppState& state, int Slot);
+// counts the rows shown. A selection that cannot be applied is told through
+// questions.
+void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions);
 
 // Puts the file Path into slot 1 to 3 (backup copy when Settings.AutoBackup is
 // on); a grid's records are then selected and counted, and Path goes to the
 // top of the recent-files list. A file that cannot be opened leaves the slot
-// with its previous file.
-void LoadDatabaseFile(AppState& state, int Slot, const QString& Path);
+// with its previous file. The outcome is the file's refusal or failure; when
+// the previous file is given back, that failure is told through questions on
+// the way (as are the backup copy's failure and a selection's) and the
+// outcome is the previous file's reopening.
+[[nodiscard]] Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, CommandQuestions& questions);
 
 // Closes Path wherever it is open and returns where that was (DBOpenFlag
-// bits); the master slot keeps its path so that it can be reopened.
-int16_t CloseDatabaseFile(AppState& state, const QString& Path);
+// bits); the master slot keeps its path so that it can be reopened. An engine
+// error is told through questions and gives 0.
+int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions);
 
 // Opens Path again where Flags says it was; with Flags 0 and LoadIntoActive -1
-// it is loaded into the active grid.
-void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path);
+// it is loaded into the active grid. It ends the command that let the file
+// go, so whatever fails is told through questions before that command tells
+// its own ending.
+void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path,
+                     CommandQuestions& questions);
 
 // Records the grid's last change time in the Info row of the slot's own file
 // (decks and inventories changed in this run). Never reports an error.

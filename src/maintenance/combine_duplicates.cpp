@@ -176,7 +176,7 @@ Outcome CombineDuplicates(AppState& state, CommandQuestions& questions)
     if (!chosen.Chosen())
         return chosen.End;
     const QString& path = chosen.Path;
-    const DatabaseKind kind = GetDBKind(state, path);
+    const DatabaseKind kind = GetDBKind(path, questions);
     if (kind == DatabaseKind::Master || kind == DatabaseKind::Language)
         return Outcome::RefusedBecause(QStringLiteral("Cannot Combine Duplicates on this type of Database"));
     ShowDialogBox(state, QStringLiteral("Combining Duplicates..."), -1, -1);
@@ -192,7 +192,7 @@ Outcome CombineDuplicates(AppState& state, CommandQuestions& questions)
     UnloadDialogBox(state);
     if (result.Cancelled)
         return Outcome::Stopped();
-    RefreshGridsShowing(state, path);
+    RefreshGridsShowing(state, path, questions);
     return Outcome::FinishedWith(QStringLiteral("Combine Duplicates completed successfully") + QLatin1Char('\r') +
                                      QString::number(result.Deleted) + QStringLiteral(" Rows were deleted and combined"),
                                  msgstyle::Exclamation);

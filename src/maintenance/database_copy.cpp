@@ -38,20 +38,21 @@ FileChoice chooseDatabase(AppState& state, CommandQuestions& questions, const QS
 // Opens a file again where it was closed when the scope ends, however it ends.
 class ReopenOnExit {
 public:
-    ReopenOnExit(AppState& state, int16_t flags, int16_t loadIntoActive, QString path)
-        : state_(state), flags_(flags), load_(loadIntoActive), path_(std::move(path))
+    ReopenOnExit(AppState& state, CommandQuestions& questions, int16_t flags, int16_t loadIntoActive, QString path)
+        : state_(state), questions_(questions), flags_(flags), load_(loadIntoActive), path_(std::move(path))
     {
     }
     ~ReopenOnExit()
     {
         if (QFileInfo::exists(path_))
-            ReopenDatabases(state_, flags_, load_, path_);
+            ReopenDatabases(state_, flags_, load_, path_, questions_);
     }
     ReopenOnExit(const ReopenOnExit&) = delete;
     ReopenOnExit& operator=(const ReopenOnExit&) = delete;
 
 private:
     AppState& state_;
+    CommandQuestions& questions_;
     int16_t flags_;
     int16_t load_;
     QString path_;
@@ -205,8 +206,8 @@ Outcome CopyDatabase(AppState& state, CommandQuestions& questions)
                                      msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
         return Outcome::Stopped();
-    const int16_t flags = CloseDatabaseFile(state, target.Path);
-    ReopenOnExit reopen(state, flags, -1, target.Path);
+    const int16_t flags = CloseDatabaseFile(state, target.Path, questions);
+    ReopenOnExit reopen(state, questions, flags, -1, target.Path);
     const RowsOutcome copied = CopyDatabaseRecords(state, source.Path, target.Path);
     if (copied.Rows < 0)
         return copied.End;
@@ -322,7 +323,7 @@ Outcome CopyFields(AppState& state, CommandQuestions& questions, const CopyField
         return targetChosen.End;
     const QString& target = targetChosen.Path;
     const QString offered =
-        CommonFieldList(state, GetDBKind(state, source), GetDBKind(state, target));
+        CommonFieldList(state, GetDBKind(source, questions), GetDBKind(target, questions));
     const QString answer = choose ? choose(offered) : QString();
     QStringList fields;
     for (const QString& f : answer.split(QLatin1Char(',')))
@@ -349,7 +350,7 @@ Outcome CopyFields(AppState& state, CommandQuestions& questions, const CopyField
     UnloadDialogBox(state);
     if (result.Cancelled)
         return Outcome::Stopped();
-    RefreshGridsShowing(state, target);
+    RefreshGridsShowing(state, target, questions);
     return Outcome::FinishedWith(QStringLiteral("Fields Update completed"), msgstyle::Exclamation);
 }
 
@@ -408,8 +409,8 @@ Outcome CompactRepairDatabase(AppState& state, CommandQuestions& questions)
     if (!chosen.Chosen())
         return chosen.End;
     const QString& path = chosen.Path;
-    const int16_t flags = CloseDatabaseFile(state, path);
-    ReopenOnExit reopen(state, flags, 0, path);
+    const int16_t flags = CloseDatabaseFile(state, path, questions);
+    ReopenOnExit reopen(state, questions, flags, 0, path);
     try {
         BusyCursor busy;
         CompactRepairFile(path);

@@ -34,12 +34,12 @@ bool ProgressTicker::Tick(const QString& text, bool force)
     return cancelled();
 }
 
-void RefreshGridsShowing(AppState& state, const QString& path)
+void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions& questions)
 {
     for (int slot : {1, 2}) {
         const QString& shown = SlotPath(state.Slots, slot);
         if (!shown.isEmpty() && (SamePath(shown, path) || shown.compare(path, Qt::CaseInsensitive) == 0))
-            SelectRecords(state, slot, QString());
+            SelectRecords(state, slot, QString(), questions);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct AppState;
+class CommandQuestions;
 
 // Shared pieces of the database tools (combine, copy, compact, rulings import).
 
@@ -37,7 +38,7 @@ private:
 };
 
 // Refreshes every grid that shows the file at path (its rows and count).
-void RefreshGridsShowing(AppState& state, const QString& path);
+void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions& questions);
 
 // A name for a temporary file in folder, made from base ("xqm_db.tmp"): base
 // itself when free, else base with a number before its extension. A file

@@ -34,7 +34,8 @@ QString lineText(int line) { return QStringLiteral("Line ") + QString::number(li
 // Opens the rulings database again when the scope ends, however it ends.
 struct ReopenRulings {
     AppState& State;
-    ~ReopenRulings() { OpenRulingsDB(State); }
+    CommandQuestions& Questions;
+    ~ReopenRulings() { Questions.Tell(OpenRulingsDB(State)); }
 };
 
 QString problemsReport(const QStringList& problems)
@@ -135,9 +136,10 @@ Outcome UpdateRulings(AppState& state, CommandQuestions& questions)
     const QString newPath = FreeTemporaryName(folder, QStringLiteral("Rulings.tmp"));
 
     CloseRulingsDB(state);
-    ReopenRulings reopen{state};
-    if (!CreateRulingsDB(state, newPath))
-        return Outcome::Stopped(); // the creator has told why
+    ReopenRulings reopen{state, questions};
+    const Outcome made = CreateRulingsDB(newPath);
+    if (!made.Done())
+        return made;
     ShowDialogBox(state, QStringLiteral("Updating Rulings..."), -1, -1);
     RulingsBuild result;
     try {

@@ -78,7 +78,7 @@ QString ApplyTemplateMarkup(const QString& html)
 
 QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
 
-RowsOutcome ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QString& path, const QStringList& fields,
+RowsOutcome ExportToAccessDatabase(AppState& state, CommandQuestions& questions, DatabaseKind kind, const QString& path, const QStringList& fields,
                                    const SaveAsRows& rows)
 {
     const Outcome cannotCreate = Outcome::RefusedBecause(QStringLiteral("Cannot create target database"));
@@ -86,11 +86,11 @@ RowsOutcome ExportToAccessDatabase(AppState& state, DatabaseKind kind, const QSt
         return {-1, cannotCreate};
     const QFileInfo info(path);
     const QString building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-    const int16_t made = kind == DatabaseKind::Deck        ? CreateDeckDB(state, building)
-                         : kind == DatabaseKind::Inventory ? CreateInventoryDB(state, building)
-                                             : CreateMasterDB(state, building);
-    if (!made)
-        return {-1, cannotCreate}; // after the creator's own message
+    const Outcome made = CreateCardFileOfKind(kind, building, questions);
+    if (!made.Done()) {
+        questions.Tell(made); // the creator's own message first
+        return {-1, cannotCreate};
+    }
     // Each field of the layout from the rows' field of its name: a column of
     // someone else's in the middle of the grid's file moves nothing along.
     QList<std::pair<QString, qsizetype>> from;

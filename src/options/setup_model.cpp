@@ -602,7 +602,7 @@ void SetupModel::CopyKey(const QString& name, AppState& state) const
     CopyField(FieldOf(k, record), FieldOf(k, state));
 }
 
-void SetupModel::Apply(AppState& state, const SetupEffects& effects)
+void SetupModel::Apply(AppState& state, const SetupEffects& effects, CommandQuestions& questions)
 {
     SettingsType& rec = Record;
     // Boxes that are not check boxes go into the working record first.
@@ -690,7 +690,7 @@ void SetupModel::Apply(AppState& state, const SetupEffects& effects)
     ApplyUserEditions(state);
 
     // 13. Database slots
-    ApplyDatabaseSlots(state);
+    ApplyDatabaseSlots(state, questions);
 }
 
 void SetupModel::ApplyUserEditions(AppState& state) const
@@ -711,7 +711,7 @@ void SetupModel::ApplyUserEditions(AppState& state) const
     state.EditionCount = r;
 }
 
-void SetupModel::ApplyDatabaseSlots(AppState& state) const
+void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions) const
 {
     const std::array<QString, 4> current = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(),
                                             state.Slots.MasterPath};
@@ -739,7 +739,7 @@ void SetupModel::ApplyDatabaseSlots(AppState& state) const
                 }
                 CloseSlotHandles(state, step.Slot);
             } else if (step.Action == SlotAction::Load) {
-                LoadDatabaseFile(state, step.Slot, step.Path);
+                questions.Tell(LoadDatabaseFile(state, step.Slot, step.Path, questions));
             }
         } catch (...) {
             if (step.Action == SlotAction::Load)

@@ -541,7 +541,10 @@ bool PlaytestTable::LoadDeck(const QString& path, int player)
 {
     if (path.isEmpty())
         return false;
-    if (GetDBKind(state_, path) != DatabaseKind::Deck) {
+    const CardFileKind found = CardFileKindOf(path);
+    if (found.Refused || found.UnknownLayout)
+        ShowMessage(state_, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
+    if (found.Kind != DatabaseKind::Deck) {
         ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return false;
     }

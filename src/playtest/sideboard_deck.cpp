@@ -29,7 +29,10 @@ int Copies(const QVariant& v)
 SideboardLoad LoadSideboardDeck(AppState& state, const QString& path, SideboardDeck& out)
 {
     out = SideboardDeck{};
-    if (GetDBKind(state, path) != DatabaseKind::Deck) {
+    const CardFileKind found = CardFileKindOf(path);
+    if (found.Refused || found.UnknownLayout)
+        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
+    if (found.Kind != DatabaseKind::Deck) {
         ShowMessage(state, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return SideboardLoad::NotDeck;
     }

@@ -1,5 +1,6 @@
 #include "startup/loadfrm.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/memory_policy.h"
 
 #include "app/app_dir.h"
@@ -129,8 +130,8 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     LoadGrids(*main);
 
     Step(90, "Ending Initialization");
-    guarded([&] { OpenRulingsDB(state_); });
-    guarded([&] { OpenLanguageDB(state_); });
+    guarded([&] { TellOutcome(state_, OpenRulingsDB(state_)); });
+    guarded([&] { TellOutcome(state_, OpenLanguageDB(state_)); });
     state_.HelpFile = DataFilePath(state_.AppDir, QStringLiteral("help"));
 
     Step(95, nullptr);
@@ -216,19 +217,20 @@ std::unique_ptr<Main> Loadfrm::BuildMainWindow(SingleInstance* guard)
 void Loadfrm::LoadGrids(Main& main)
 {
     AppState& st = state_;
+    UiCommandQuestions questions(st);
     Step(20, "Loading Master Database");
-    guarded([&] { OpenSlotDatabase(st, MasterDatabase); });
+    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, MasterDatabase, questions)); });
     guarded([&] { main.ApplyGridAppearance(); });
 
     Step(30, "Loading Top Grid");
-    guarded([&] { OpenSlotDatabase(st, TopGrid); });
+    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, TopGrid, questions)); });
     Step(40, nullptr);
-    guarded([&] { SelectGridRecords(st, TopGrid); });
+    guarded([&] { SelectGridRecords(st, TopGrid, questions); });
 
     Step(50, "Loading Bottom Grid");
-    guarded([&] { OpenSlotDatabase(st, BottomGrid); });
+    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, BottomGrid, questions)); });
     Step(60, nullptr);
-    guarded([&] { SelectGridRecords(st, BottomGrid); });
+    guarded([&] { SelectGridRecords(st, BottomGrid, questions); });
     for (int i : {1, 2})
         guarded([&] {
             if (!GridSlotOf(st, i).Path().isEmpty())

@@ -261,9 +261,9 @@ Outcome ExportDatabaseToText(AppState& state, CommandQuestions& questions, const
             return Outcome::StoppedWith(QStringLiteral("Export To Text canceled"), msgstyle::Exclamation);
         sql = *chosen;
     }
-    const int16_t flags = CloseDatabaseFile(state, source);
+    const int16_t flags = CloseDatabaseFile(state, source, questions);
     const RowsOutcome written = WriteDatabaseText(state, source, kind, sql, target);
-    ReopenDatabases(state, flags, 0, source);
+    ReopenDatabases(state, flags, 0, source, questions);
     if (written.Rows < 0)
         return written.End;
     return Outcome::FinishedWith(QStringLiteral("Conversion complete") + CR + QString::number(written.Rows) +
@@ -455,7 +455,8 @@ Outcome importEnding(const BatchEnd& end, const TextImport& import)
 
 } // namespace
 
-RowsOutcome ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target)
+RowsOutcome ImportTextFile(AppState& state, CommandQuestions& questions, DatabaseKind Kind, const QString& textPath,
+                           const QString& target)
 {
     Outcome why;
     const std::unique_ptr<DatabaseTextReader> file = openImportText(Kind, textPath, why);
@@ -465,7 +466,7 @@ RowsOutcome ImportTextFile(AppState& state, DatabaseKind Kind, const QString& te
     const Outcome takes = existed ? TargetKindCheck(Kind, target) : Outcome::Finished();
     if (!takes.Done())
         return {-1, takes};
-    const int16_t flags = CloseDatabaseFile(state, target);
+    const int16_t flags = CloseDatabaseFile(state, target, questions);
     // A new file is built under a name of its own, where nothing else sees
     // it until it is complete.
     const QString building = BuildingName(target, existed);
@@ -474,11 +475,11 @@ RowsOutcome ImportTextFile(AppState& state, DatabaseKind Kind, const QString& te
                             [&](const DatabasePtr& db) { return import.Run(db, !existed); });
     SettleBuiltFile(end, existed, building, target);
     if (!end.Failure.isEmpty()) {
-        ReopenDatabases(state, flags, 0, target);
+        ReopenDatabases(state, flags, 0, target, questions);
         return {-1, Outcome::FailedWith(QStringLiteral("Import Error") + CR + end.Failure, end.ErrorNumber)};
     }
     // A new database whose import was cancelled was never made: nothing to show.
-    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, target);
+    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, target, questions);
     return {end.Cancelled ? -1 : import.Count, importEnding(end, import)};
 }
 
@@ -508,5 +509,5 @@ Outcome ImportTextToDatabase(AppState& state, CommandQuestions& questions, Datab
         true);
     if (!target.Chosen())
         return target.End;
-    return ImportTextFile(state, Kind, textPath, target.Path).End;
+    return ImportTextFile(state, questions, Kind, textPath, target.Path).End;
 }

@@ -43,7 +43,8 @@ Outcome ImportTextToDatabase(AppState& state, CommandQuestions& questions, Datab
 // shown again where it was open, or in the active grid. Returns the rows
 // added, or -1 when nothing was added because of a refusal, a Cancel or a
 // failure, with the closing message ("Conversion complete", ...) to tell.
-RowsOutcome ImportTextFile(AppState& state, DatabaseKind Kind, const QString& textPath, const QString& target);
+RowsOutcome ImportTextFile(AppState& state, CommandQuestions& questions, DatabaseKind Kind, const QString& textPath,
+                           const QString& target);
 
 // How many of the lines an import left out its closing message names.
 constexpr int DatabaseTextProblemsShown = 10;

@@ -207,7 +207,7 @@ void DeckImport::take(Recordset& cards, const DeckListLine& line)
 
 } // namespace
 
-Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath)
+Outcome ImportDeckList(AppState& state, CommandQuestions& questions, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
     if (samePath(TargetPath, s.MasterPath))
@@ -229,12 +229,14 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
     DeckListReader reader(dec.readAll());
     dec.close();
 
-    const int16_t flags = CloseDatabaseFile(state, TargetPath);
+    const int16_t flags = CloseDatabaseFile(state, TargetPath, questions);
     const QString building = BuildingName(TargetPath, existed);
-    if (!existed && CreateDeckDB(state, building) == 0) {
-        // Its failure was told as the file was made.
-        ReopenDatabases(state, flags, 0, TargetPath);
-        return Outcome::Stopped();
+    if (!existed) {
+        const Outcome made = CreateDeckDB(building, questions);
+        if (!made.Done()) {
+            ReopenDatabases(state, flags, 0, TargetPath, questions);
+            return made;
+        }
     }
 
     DeckImport import(state, reader, *master, DecPath);
@@ -251,7 +253,7 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
         end.Cancelled = true;
         end.Failure.clear();
         SettleBuiltFile(end, existed, building, TargetPath);
-        ReopenDatabases(state, flags, 0, TargetPath);
+        ReopenDatabases(state, flags, 0, TargetPath, questions);
         return Outcome::RefusedBecause(QStringLiteral("Import Error") + QLatin1Char('\r') + GetFileName(DecPath) +
                                            QStringLiteral(" is not a deck list: it holds bytes no text holds and "
                                                           "names no card of the Master Database.") +
@@ -265,13 +267,13 @@ Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& T
     }
     SettleBuiltFile(end, existed, building, TargetPath);
     if (!end.Failure.isEmpty()) {
-        ReopenDatabases(state, flags, 0, TargetPath);
+        ReopenDatabases(state, flags, 0, TargetPath, questions);
         return Outcome::FailedWith(unreadable ? end.Failure
                                               : QStringLiteral("Import Error") + QLatin1Char('\r') + end.Failure,
                                    end.ErrorNumber);
     }
     // A new deck whose import was cancelled was never made: nothing to show.
-    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, TargetPath);
+    ReopenDatabases(state, flags, existed || end.Complete() ? -1 : 0, TargetPath, questions);
     if (end.Cancelled)
         return Outcome::StoppedWith(QStringLiteral("Import canceled") + QLatin1Char('\r') +
                                         QStringLiteral("No cards were added"),
@@ -299,7 +301,7 @@ Outcome ImportApprenticeDeckCommand(AppState& state, CommandQuestions& questions
         true);
     if (!target.Chosen())
         return target.End;
-    return ImportDeckList(state, dec.Path, target.Path);
+    return ImportDeckList(state, questions, dec.Path, target.Path);
 }
 
 QStringList ApprenticeDeckLines(const DatabasePtr& db, const QString& deckPath, int* rowsRead)

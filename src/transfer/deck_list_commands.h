@@ -18,7 +18,7 @@ class CommandQuestions;
 // is closed wherever it is open while the import runs and shown again after.
 // Returns every ending with the text the window tells ("Import complete",
 // "Import incomplete", a refusal, a failure or a cancel).
-Outcome ImportDeckList(AppState& state, const QString& DecPath, const QString& TargetPath);
+Outcome ImportDeckList(AppState& state, CommandQuestions& questions, const QString& DecPath, const QString& TargetPath);
 
 // The lines of a deck list named in the message of an import that left lines
 // out; the rest are counted.

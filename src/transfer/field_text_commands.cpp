@@ -139,11 +139,11 @@ RowsOutcome ExportFieldToText(AppState& state, CommandQuestions& questions, cons
     const QString field = pick(state, false, db).trimmed();
     if (field.isEmpty())
         return {};
-    const int16_t flags = CloseDatabaseFile(state, db);
-    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, db); });
+    const int16_t flags = CloseDatabaseFile(state, db, questions);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, db, questions); });
     RowsOutcome written = WriteFieldText(state, db, field, textPath);
     reopen.dismiss();
-    ReopenDatabases(state, flags, 0, db);
+    ReopenDatabases(state, flags, 0, db, questions);
     if (written.End.Done())
         written.End = Outcome::FinishedWith(QStringLiteral("Export complete") + CR + QString::number(written.Rows) +
                                                 QStringLiteral(" records were written"),
@@ -322,8 +322,8 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
         return result;
     FieldTextReader reader(std::move(*text));
 
-    const int16_t flags = CloseDatabaseFile(state, databasePath);
-    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath); });
+    const int16_t flags = CloseDatabaseFile(state, databasePath, questions);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath, questions); });
     ImportLog log(result.LogPath);
     FieldUpdate update(state, questions, reader, log, field, databasePath);
     const BatchEnd end = RunBatch(state, {QStringLiteral("Updating ") + field + QStringLiteral(" Field"), databasePath},
@@ -341,7 +341,7 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
     }
     result.Updated = update.Count;
     reopen.dismiss();
-    ReopenDatabases(state, flags, -1, databasePath);
+    ReopenDatabases(state, flags, -1, databasePath, questions);
     // The grids that showed the file show it as changed now (after the
     // reload, which starts a file's record afresh).
     for (int slot : {1, 2})

@@ -432,7 +432,7 @@ void FinalPass::addRow(const DeckRow& row, const Recordset& deck)
     }
 }
 
-TransferOutcome finalPass(AppState& state, TransferDirection direction, const QString& deckPath,
+TransferOutcome finalPass(AppState& state, CommandQuestions& questions, TransferDirection direction, const QString& deckPath,
                           const QString& inventoryPath, bool addMissing)
 {
     const bool exporting = direction == TransferDirection::FromInventory;
@@ -443,8 +443,8 @@ TransferOutcome finalPass(AppState& state, TransferDirection direction, const QS
     out.End = transferFilesFit(deckPath, inventoryPath);
     if (!out.End.Done())
         return out;
-    const int16_t flags = CloseDatabaseFile(state, inventoryPath);
-    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath); });
+    const int16_t flags = CloseDatabaseFile(state, inventoryPath, questions);
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, inventoryPath, questions); });
     FinalPass pass(state, exporting, deckPath, addMissing, out);
     BatchRequest request{out.Status, inventoryPath};
     request.OnTop = 0;
@@ -499,15 +499,16 @@ TransferFindings PrelimImportAnalysis(AppState& state, const QString& DeckPath, 
     return firstPass(state, TransferDirection::IntoInventory, DeckPath, InventoryPath);
 }
 
-TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath)
+TransferOutcome FinalExportAnalysis(AppState& state, CommandQuestions& questions, const QString& DeckPath,
+                                    const QString& InventoryPath)
 {
-    return finalPass(state, TransferDirection::FromInventory, DeckPath, InventoryPath, false);
+    return finalPass(state, questions, TransferDirection::FromInventory, DeckPath, InventoryPath, false);
 }
 
-TransferOutcome FinalImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath,
-                                    bool AddMissing)
+TransferOutcome FinalImportAnalysis(AppState& state, CommandQuestions& questions, const QString& DeckPath,
+                                    const QString& InventoryPath, bool AddMissing)
 {
-    return finalPass(state, TransferDirection::IntoInventory, DeckPath, InventoryPath, AddMissing);
+    return finalPass(state, questions, TransferDirection::IntoInventory, DeckPath, InventoryPath, AddMissing);
 }
 
 QString TransferClipboardText(const QStringList& lines)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 struct AppState;
+class CommandQuestions;
 
 // Moving a deck's cards out of an inventory ("Deck from Inventory") or into
 // one ("Deck into Inventory"). Each runs in two passes: the first reads both
@@ -68,7 +69,8 @@ struct TransferOutcome {
 // shown while the pass runs and shown there again afterwards. All changes are
 // one transaction: a failure or Cancel in the progress box leaves the
 // inventory as it was.
-TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath);
+TransferOutcome FinalExportAnalysis(AppState& state, CommandQuestions& questions, const QString& DeckPath,
+                                    const QString& InventoryPath);
 
 // The final pass of "Deck into Inventory": each matching inventory row gains
 // the deck row's Qty; with AddMissing, a card the inventory lacks is added
@@ -76,8 +78,8 @@ TransferOutcome FinalExportAnalysis(AppState& state, const QString& DeckPath, co
 // and a card the master list lacks is listed and logged. A deck row that
 // cannot be handled is listed and the pass goes on; a failure of the whole
 // pass, or Cancel, leaves the inventory as it was.
-TransferOutcome FinalImportAnalysis(AppState& state, const QString& DeckPath, const QString& InventoryPath,
-                                    bool AddMissing);
+TransferOutcome FinalImportAnalysis(AppState& state, CommandQuestions& questions, const QString& DeckPath,
+                                    const QString& InventoryPath, bool AddMissing);
 
 // The text Copy to Clipboard puts there: every line followed by a CR.
 QString TransferClipboardText(const QStringList& lines);

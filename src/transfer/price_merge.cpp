@@ -347,7 +347,7 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
     PriceMergeResult r = MergePriceListFile(state, questions, ListKind, listPath, db.Path, *selection);
     if (r.Updated < 0)
         return r;
-    ReopenDatabases(state, 0, -1, db.Path);
+    ReopenDatabases(state, 0, -1, db.Path, questions);
     for (int slot : {1, 2})
         if (SlotPath(state.Slots, slot).compare(db.Path, Qt::CaseInsensitive) == 0)
             StampLastUpdated(state, slot);

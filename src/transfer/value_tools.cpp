@@ -33,7 +33,7 @@ RowsOutcome valueToolEnd(const BatchEnd& end, int rows, const QString& errorCapt
 
 } // namespace
 
-RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor)
+RowsOutcome ScaleValuesIn(AppState& state, CommandQuestions& questions, const QString& path, const QString& selectValueSql, float factor)
 {
     BusyCursor busy;
     int scaled = 0;
@@ -65,7 +65,7 @@ RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& s
     const RowsOutcome scaledEnd = valueToolEnd(end, scaled, QStringLiteral("Value Update Error"),
                                                QStringLiteral("Scale Values failed"), QStringLiteral("Conversion canceled"));
     if (scaledEnd.End.Done())
-        RefreshGridsShowing(state, path);
+        RefreshGridsShowing(state, path, questions);
     return scaledEnd;
 }
 
@@ -97,7 +97,7 @@ RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const Valu
                    msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
         return {-1, Outcome::Stopped()};
-    RowsOutcome scaled = ScaleValuesIn(state, path, *selection, factor);
+    RowsOutcome scaled = ScaleValuesIn(state, questions, path, *selection, factor);
     if (scaled.End.Done())
         scaled.End = Outcome::FinishedWith(QStringLiteral("Update completed"), msgstyle::Exclamation);
     return scaled;
@@ -145,7 +145,7 @@ int copyMasterValues(AppState& state, Recordset& master, const DatabasePtr& db, 
 
 } // namespace
 
-RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target)
+RowsOutcome CopyPricesInto(AppState& state, CommandQuestions& questions, const QString& masterPath, const QString& target)
 {
     BusyCursor busy;
     int changed = 0;
@@ -163,7 +163,7 @@ RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QSt
     const RowsOutcome copied = valueToolEnd(end, changed, QStringLiteral("Price Update Error"),
                                             QStringLiteral("Copy Prices failed"), QStringLiteral("Price update canceled"));
     if (copied.End.Done())
-        RefreshGridsShowing(state, target);
+        RefreshGridsShowing(state, target, questions);
     return copied;
 }
 
@@ -190,7 +190,7 @@ RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
                                      msgstyle::YesNo | msgstyle::Question);
     if (answer == msgresult::No)
         return {-1, Outcome::Stopped()};
-    RowsOutcome changed = CopyPricesInto(state, master, target);
+    RowsOutcome changed = CopyPricesInto(state, questions, master, target);
     if (changed.End.Done())
         changed.End = Outcome::FinishedWith(QStringLiteral("Price Update completed"), msgstyle::Exclamation);
     return changed;

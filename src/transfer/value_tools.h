@@ -23,7 +23,7 @@ RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const Valu
 
 // Scales the Value of the rows that selectValueSql picks in the database at
 // path by factor, as ScaleValues does after its questions.
-RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& selectValueSql, float factor);
+RowsOutcome ScaleValuesIn(AppState& state, CommandQuestions& questions, const QString& path, const QString& selectValueSql, float factor);
 
 // Database > Update Values from Master DB: copies Value from the master list
 // into every row of another database with the same Name and Edition (found
@@ -34,4 +34,4 @@ RowsOutcome ScaleValuesIn(AppState& state, const QString& path, const QString& s
 RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions);
 
 // The copy of CopyPrices into the database at target, after its questions.
-RowsOutcome CopyPricesInto(AppState& state, const QString& masterPath, const QString& target);
+RowsOutcome CopyPricesInto(AppState& state, CommandQuestions& questions, const QString& masterPath, const QString& target);

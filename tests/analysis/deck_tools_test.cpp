@@ -78,7 +78,7 @@ TEST(InventoryCheck, NeedsFromBuyAndUsedColumns)
     StatsEnv env;
     const QString inv = env.file("inv.mdb");
     qvtest::CardFileBuilder(inv)
-        .Create([&](const QString& p) { CreateInventoryDB(env.State, p); })
+        .Create([&](const QString& p) { CreateInventoryDB(p); })
         .Defaults({{"Buy", 0}, {"Sell", 0}, {"Used", 0}, {"PrintFormat", "NF"}})
         .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 3}, {"Used", 2}})
         .Row({{"Name", "Shock (1)"}, {"Edition", "AL"}, {"Qty", 1}, {"Used", 1}})

@@ -1,4 +1,5 @@
 #include "analysis/deck_checks.h"
+#include "support/told_files.h"
 #include "analysis/legality.h"
 #include "db/slot_database.h"
 #include "stats_fixture.h"
@@ -130,7 +131,7 @@ TEST(Legality, PrintingsInTheMasterList)
     StatsEnv env;
     const QString master = env.file("master.mdb");
     qvtest::CardFileBuilder(master)
-        .Create([&](const QString& p) { CreateMasterDB(env.State, p); })
+        .Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
         .Row({{"Name", "Ach! \"Hans\", Run!"}, {"Edition", "AL"}})
         .Row({{"Name", "Odd [a]*?#"}, {"Edition", "AL"}})
@@ -179,11 +180,11 @@ TEST(Legality, CheckOnTheGridsDeck)
 
     const QString master = env.file("master.mdb");
     qvtest::CardFileBuilder(master)
-        .Create([&](const QString& p) { CreateMasterDB(env.State, p); })
+        .Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
         .Rows(14, [](int i) -> qvtest::CardValues { return {{"Name", QStringLiteral("Card %1").arg(i - 1)}, {"Tourney", i == 1 ? "T1:B" : ""}}; })
         .Build();
-    LoadDatabaseFile(env.State, MasterDatabase, master);
+    LoadFileTold(env.State, MasterDatabase, master);
     env.Grid = 1;
     EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).Lines.mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",

@@ -45,11 +45,11 @@ struct SealedEnv : StatsEnv {
     {
         const QString path = file(name);
         if (kind == DatabaseKind::Master)
-            CreateMasterDB(State, path);
+            CreateMasterDB(path);
         else if (kind == DatabaseKind::Inventory)
-            CreateInventoryDB(State, path);
+            CreateInventoryDB(path);
         else
-            CreateDeckDB(State, path);
+            CreateDeckDB(path, NoQuestions());
         DatabasePtr db = OpenDatabase(path);
         db->BeginTrans();
         RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
@@ -296,7 +296,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     const QString missing = "Didn't find 2 cards in the Master Database; 2 cards were saved without them:\r"
                             "\"Shock\" (IC)\r\"Unknown Card\" (ICE)";
     for (int save = 0; save < 2; ++save) {
-        const RowsOutcome saved = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, deck);
+        const RowsOutcome saved = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Deck, deck);
         EXPECT_EQ(saved.Rows, 2);
         EXPECT_TRUE(saved.End.Done());
         EXPECT_EQ(saved.End.Reason, missing);
@@ -314,7 +314,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
     // As an inventory: the artist, no cost.
     const QString inv = env.file("pool_inv.mdb");
     env.Ui.Messages.clear();
-    const RowsOutcome one = SaveSealedPoolTo(env.State, {"Lnd\tForest (2)\tL\tICE"}, DatabaseKind::Inventory, inv);
+    const RowsOutcome one = SaveSealedPoolTo(env.State, NoQuestions(), {"Lnd\tForest (2)\tL\tICE"}, DatabaseKind::Inventory, inv);
     EXPECT_EQ(one.Rows, 1);
     EXPECT_FALSE(one.End.ToTell());
     EXPECT_EQ(env.value(inv, "SELECT Artist FROM Cards").toString(), "Someone");
@@ -332,7 +332,7 @@ TEST(SealedSave, RefusalsAndRollback)
     const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
 
     // The master under another spelling of its path.
-    const RowsOutcome onMaster = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, env.Dir.path() + "/./master.mdb");
+    const RowsOutcome onMaster = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Deck, env.Dir.path() + "/./master.mdb");
     EXPECT_EQ(onMaster.Rows, -1);
     EXPECT_EQ(onMaster.End.End, Outcome::Ending::Refused);
     EXPECT_EQ(onMaster.End.Reason, "You cannot overwrite the Master Database");
@@ -341,7 +341,7 @@ TEST(SealedSave, RefusalsAndRollback)
     // An inventory onto a deck.
     env.Ui.Messages.clear();
     const QString deck = env.make(DatabaseKind::Deck, {}, "deck.mdb");
-    const RowsOutcome onDeck = SaveSealedPoolTo(env.State, pool, DatabaseKind::Inventory, deck);
+    const RowsOutcome onDeck = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Inventory, deck);
     EXPECT_EQ(onDeck.Rows, -1);
     EXPECT_EQ(onDeck.End.Reason, "Target database, " + deck + ", is not the right type");
     EXPECT_EQ(onDeck.End.Style, msgstyle::Information);
@@ -355,7 +355,7 @@ TEST(SealedSave, RefusalsAndRollback)
         f.write("not a database!!");
     }
     const QByteArray bytes = qvtest::readFile(damaged);
-    const RowsOutcome onDamaged = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, damaged);
+    const RowsOutcome onDamaged = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Deck, damaged);
     EXPECT_EQ(onDamaged.Rows, -1);
     EXPECT_EQ(onDamaged.End.End, Outcome::Ending::Refused);
     EXPECT_EQ(onDamaged.End.Reason, damaged + " is not a card database or is damaged.");
@@ -385,8 +385,8 @@ TEST(SealedSave, RefusalsAndRollback)
         }
         qvtest::CardFileBuilder(narrow).Create(t).Build();
     }
-    ASSERT_EQ(GetDBKind(env.State, narrow), DatabaseKind::Deck);
-    const RowsOutcome onNarrow = SaveSealedPoolTo(env.State, pool, DatabaseKind::Deck, narrow);
+    ASSERT_EQ(CardFileKindOf(narrow).Kind, DatabaseKind::Deck);
+    const RowsOutcome onNarrow = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Deck, narrow);
     EXPECT_EQ(onNarrow.Rows, -1);
     EXPECT_EQ(onNarrow.End.End, Outcome::Ending::Failed);
     EXPECT_TRUE(onNarrow.End.Reason.startsWith("Deck Creation Error\r"));
@@ -397,7 +397,7 @@ TEST(SealedSave, RefusalsAndRollback)
     env.Ui.Messages.clear();
     const QString fresh = env.file("fresh.mdb");
     const RowsOutcome onFresh =
-        SaveSealedPoolTo(env.State, {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, DatabaseKind::Deck, fresh);
+        SaveSealedPoolTo(env.State, NoQuestions(), {"R\tShock\tC\tXX", "R\tShock\tSlot too long\tXX"}, DatabaseKind::Deck, fresh);
     EXPECT_EQ(onFresh.Rows, -1);
     EXPECT_TRUE(onFresh.End.Reason.startsWith("Deck Creation Error\r"));
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -418,7 +418,7 @@ TEST(SealedSave, CopyInventory)
     EXPECT_EQ(copy, env.State.AppDir + "__$$Temp.MDB");
     qvtest::writeFile(copy, "stale");
     ASSERT_TRUE(CopyInventory(env.State).Done());
-    EXPECT_EQ(GetDBKind(env.State, copy), DatabaseKind::Inventory);
+    EXPECT_EQ(CardFileKindOf(copy).Kind, DatabaseKind::Inventory);
     EXPECT_EQ(env.value(copy, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
     EXPECT_EQ(env.value(copy, "SELECT Note FROM Cards WHERE Name = 'Shock'").toString(), "kept");
     EXPECT_EQ(env.value(copy, "SELECT Edition FROM Cards WHERE Name = 'Zap'").toString(), "YYY");

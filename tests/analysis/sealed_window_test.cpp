@@ -29,7 +29,7 @@ struct SealedWindow {
         w = std::make_unique<mwtest::Window>(env);
         // A master list of one edition: 2 rares, 4 uncommons, 12 commons, the basic lands.
         qvtest::CardFileBuilder b(env.file("master.mdb"));
-        b.Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+        b.Create([&](const QString& p) { CreateMasterDB(p); })
             .Defaults({{"Edition", "TST"}, {"Value", 0}, {"Mana", 0}, {"Seq", 0}, {"PrintFormat", "NF"}});
         const std::pair<const char*, int> perRarity[] = {{"R", 2}, {"U", 4}, {"C", 12}};
         for (const auto& [rarity, n] : perRarity)
@@ -176,7 +176,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
     SealedWindow::settle();
 
     qvtest::CardFileBuilder inv(t.env.file("inv.mdb"));
-    inv.Create([&](const QString& p) { CreateInventoryDB(t.env.st, p); })
+    inv.Create([&](const QString& p) { CreateInventoryDB(p); })
         .Defaults({{"Edition", "TST"}, {"Buy", 0}, {"Sell", 0}, {"Value", 0}, {"Used", 0}, {"Seq", 0},
                    {"PrintFormat", "NF"}});
     const std::tuple<const char*, const char*, int> invRows[] = {

@@ -51,10 +51,10 @@ struct StatsEnv : DbTestEnv {
     {
         const QString path = file(name.isEmpty() ? QStringLiteral("cards%1.mdb").arg(grid) : name);
         switch (kind) {
-        case DatabaseKind::Deck: CreateDeckDB(State, path); break;
-        case DatabaseKind::Inventory: CreateInventoryDB(State, path); break;
-        case DatabaseKind::Master: CreateMasterDB(State, path); break;
-        default: CreateLanguageDB(State, path); break;
+        case DatabaseKind::Deck: CreateDeckDB(path, NoQuestions()); break;
+        case DatabaseKind::Inventory: CreateInventoryDB(path); break;
+        case DatabaseKind::Master: CreateMasterDB(path); break;
+        default: CreateLanguageDB(path); break;
         }
         DatabasePtr db = OpenDatabase(path);
         db->BeginTrans();

@@ -1,4 +1,5 @@
 #include "analysis/ui/mana_curve_form.h"
+#include "support/told_files.h"
 #include "analysis/ui/probability_form.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "analysis/ui/stats_form.h"
@@ -105,7 +106,7 @@ struct Sample {
             rows.push_back({QStringLiteral("Card %1").arg(i), "4E", 4, i == 0 ? 1 : 0});
         deck = mwtest::makeDeck(st, env.file("deck.mdb"), rows);
         qvtest::CardFileBuilder(env.file("master.mdb"))
-            .Create([&](const QString& p) { CreateMasterDB(st, p); })
+            .Create([&](const QString& p) { CreateMasterDB(p); })
             .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Cost", "1R"}})
             .Rows(14, [](int i) -> qvtest::CardValues { return {{"Name", QStringLiteral("Card %1").arg(i - 1)}}; })
             .Build();
@@ -124,7 +125,7 @@ struct Sample {
 // keyset is still being read; rs is the grid's set (null on failure).
 void loadStillReading(mwtest::Window& w, const QString& path, int rows, RecordsetPtr& rs)
 {
-    LoadDatabaseFile(w.env.st, 1, path);
+    LoadFileTold(w.env.st, 1, path);
     RecordsetPtr held = w.main->CardData(1)->Recordset();
     ASSERT_NE(held, nullptr);
     ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";
@@ -275,7 +276,7 @@ TEST(StatsWindow, ManaCurveCountsReadOnTheirBars)
     mwtest::Window w(env);
     ConnectStatistics(*w.main);
     const QString deck = qvtest::CardFileBuilder(env.file("curve.mdb"))
-                             .Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+                             .Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
                              .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
                              .Row({{"Name", "Llanowar Elves"}, {"Qty", 1}, {"Cost", "G"}})
                              .Row({{"Name", "Grizzly Bears"}, {"Qty", 40}, {"Cost", "1G"}})
@@ -410,7 +411,7 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     const int rows = 100000;
     const QString deck =
         qvtest::CardFileBuilder(env.file("large deck.mdb"))
-            .Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+            .Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
             .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Qty", 1}, {"Cost", "1G"}})
             .Rows(rows, [](int i) -> qvtest::CardValues {
                 return {{"Name", QStringLiteral("Card %1").arg(i, 6, 10, QLatin1Char('0'))}};

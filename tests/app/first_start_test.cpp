@@ -2,6 +2,7 @@
 // where the program's own code finds real cards, rulings and foreign names;
 // nothing a user has is ever replaced.
 #include "app/app_state.h"
+#include "support/told_files.h"
 #include "app/first_start.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
@@ -78,17 +79,17 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
             << name.toStdString();
 
     // The master list, through the slot code.
-    EXPECT_EQ(GetDBKind(state, appDir + "master.mdb"), DatabaseKind::Master);
-    EXPECT_EQ(GetDBKind(state, appDir + "data/Language.mdb"), DatabaseKind::Language);
+    EXPECT_EQ(CardFileKindOf(appDir + "master.mdb").Kind, DatabaseKind::Master);
+    EXPECT_EQ(CardFileKindOf(appDir + "data/Language.mdb").Kind, DatabaseKind::Language);
     state.Slots.MasterPath = appDir + "master.mdb";
-    OpenSlotDatabase(state, 3);
+    OpenSlotTold(state, 3);
     ASSERT_EQ(state.Slots.MasterPath, appDir + "master.mdb");
     EXPECT_EQ(GetMasterSeq(state, "Serra Angel", "A"), 37);
     EXPECT_EQ(GetMasterSeq(state, "serra angel", "RV"), 35);
     EXPECT_EQ(GetMasterTourney(state, "Balance", "A"), "T1:R T15:B E:B");
 
     // Rulings and foreign names, through the start-up openers.
-    OpenRulingsDB(state);
+    (void)OpenRulingsDB(state);
     ASSERT_TRUE(state.Slots.RulingsTable);
     state.Slots.RulingsTable->Seek(">=", QVariant("balance"));
     ASSERT_FALSE(state.Slots.RulingsTable->NoMatch());
@@ -96,7 +97,7 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
     EXPECT_TRUE(state.Slots.RulingsTable->Value("Rulings").toString().startsWith("Lands are evened out first"));
     EXPECT_TRUE(state.Slots.RulingsTable->Value("Rulings").toString().contains("\r\n\r\nPlayers choose"));
 
-    OpenLanguageDB(state);
+    (void)OpenLanguageDB(state);
     ASSERT_TRUE(state.Slots.LanguageTable);
     state.Slots.LanguageTable->Seek("=", QVariant("Lightning Bolt"));
     ASSERT_FALSE(state.Slots.LanguageTable->NoMatch());
@@ -144,7 +145,7 @@ TEST_F(FirstStartCopy, DatabasesAreCopiedThroughTheEngine)
 {
     const QString shipped = dir.path() + "/shipped";
     QDir().mkpath(shipped + "/data");
-    ASSERT_EQ(CreateMasterDB(state, shipped + "/master.mdb"), -1);
+    ASSERT_TRUE(CreateMasterDB(shipped + "/master.mdb").Done());
     DatabasePtr db = OpenDatabase(shipped + "/master.mdb");
     db->Execute("INSERT INTO Cards (Name, Edition, Mana, Seq, PrintFormat) VALUES ('Mox Pearl', 'A', 0, 1, 'NF')");
     ASSERT_TRUE(QFileInfo::exists(shipped + "/master.mdb-wal"));

@@ -71,8 +71,8 @@ struct FreshInstall {
         db->Close();
         w = std::make_unique<mwtest::Window>(env);
         ConnectCardViewWindows(*w->main);
-        OpenRulingsDB(env.st);
-        OpenLanguageDB(env.st);
+        (void)OpenRulingsDB(env.st);
+        (void)OpenLanguageDB(env.st);
         w->load(3, master);
         w->main->ApplyGridAppearance(); // as the start-up does once the master list is open
         w->load(1, master);

@@ -37,7 +37,7 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     ConnectCardViewWindows(*w.main);
 
     const QString master = env.file("master.mdb");
-    CreateMasterDB(env.st, master);
+    CreateMasterDB(master);
     {
         DatabasePtr db = OpenDatabase(master);
         db->Execute("INSERT INTO Cards (Name, Edition, Color, Type, Text, Artist, [Value], Mana, Seq, PrintFormat) "
@@ -101,8 +101,8 @@ TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
     ASSERT_TRUE(env.st.StartupMessages.isEmpty()) << env.st.StartupMessages.front().first.toStdString();
     mwtest::Window w(env);
     ConnectCardViewWindows(*w.main);
-    OpenRulingsDB(env.st);
-    OpenLanguageDB(env.st);
+    (void)OpenRulingsDB(env.st);
+    (void)OpenLanguageDB(env.st);
     const QString master = env.st.AppDir + "master.mdb";
     w.load(3, master);
     w.load(1, master);
@@ -150,7 +150,7 @@ struct WiredView {
         w = std::make_unique<mwtest::Window>(env);
         ConnectCardViewWindows(*w->main);
         master = env.file("master.mdb");
-        CreateMasterDB(env.st, master);
+        CreateMasterDB(master);
         DatabasePtr db = OpenDatabase(master);
         for (const char* name : {"Shock", "Erase (Not the Urza's Legacy One)", "Giant Growth"})
             db->Execute("INSERT INTO Cards (Name, Edition, Color, Type, Cost, [Value], Mana, Seq, PrintFormat) "

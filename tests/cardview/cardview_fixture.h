@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/card_database.h"
+#include "support/told_files.h"
 #include "db/db_fixture.h"
 #include "db/grid_slot_file.h"
 #include "db/reference_databases.h"
@@ -19,7 +20,7 @@ struct CardViewEnv : DbTestEnv {
 
     CardViewEnv()
     {
-        CreateMasterDB(State, Master);
+        CreateMasterDB(Master);
         auto m = [&](const QString& name, const QString& ed, const std::map<QString, QVariant>& more = {}) {
             std::map<QString, QVariant> row{{"Name", name}, {"Edition", ed}, {"PrintFormat", "NF"}};
             for (const auto& [k, v] : more)
@@ -34,9 +35,9 @@ struct CardViewEnv : DbTestEnv {
         m("Shock", "TE", {{"Color", "R"}, {"Cost", "R"}, {"Artist", "Tempest artist"}});
         m("Stone Rain", "MI", {{"Color", "R"}, {"Artist", "Rain artist"}});
         m("Wax/Wane", "IN", {{"Color", "Gld"}});
-        LoadDatabaseFile(State, 3, Master);
+        LoadFileTold(State, 3, Master);
 
-        CreateDeckDB(State, DeckPath);
+        CreateDeckDB(DeckPath, NoQuestions());
         State.CardDataRecordset = [this](int grid) { return grid == 1 ? GridRs : RecordsetPtr(); };
     }
     ~CardViewEnv()
@@ -71,7 +72,7 @@ struct CardViewEnv : DbTestEnv {
     {
         QDir().mkpath(State.AppDir + "data");
         const QString rulings = State.AppDir + "data/Rulings.Dat";
-        CreateRulingsDB(State, rulings);
+        CreateRulingsDB(rulings);
         {
             DatabasePtr db = OpenDatabase(rulings);
             db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)", {"Plains", "Plains ruling."});
@@ -80,10 +81,10 @@ struct CardViewEnv : DbTestEnv {
             db->Close();
         }
         const QString lang = State.AppDir + "data/Language.mdb";
-        CreateLanguageDB(State, lang);
+        CreateLanguageDB(lang);
         AddRow(lang, {{"Name", "Lightning Bolt"}, {"German", "Blitzschlag"}, {"French", "Foudre"},
                       {"Japanese", "Inazuma"}, {"Korean", "Beon-gae"}});
-        OpenRulingsDB(State);
-        OpenLanguageDB(State);
+        (void)OpenRulingsDB(State);
+        (void)OpenLanguageDB(State);
     }
 };

@@ -277,8 +277,8 @@ TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
         db->Close();
         AddRow(env.State.AppDir + "data/Language.mdb", {{"Name", "Erase"}, {"German", "Ausradieren"}});
     }
-    OpenRulingsDB(env.State);
-    OpenLanguageDB(env.State);
+    (void)OpenRulingsDB(env.State);
+    (void)OpenLanguageDB(env.State);
 
     struct Case { const char* text; const char* name; const char* rulings; const char* german; };
     const Case cases[] = {

@@ -21,7 +21,7 @@ TEST(CompactRepairCrash, KilledCompactionLeavesTheFileWhole)
             qvtest::CardFileBuilder(path)
                 .Create([](const QString& p) {
                     AppState st;
-                    CreateInventoryDB(st, p);
+                    CreateInventoryDB(p);
                 })
                 .Rows(kRows,
                       [](int i) {

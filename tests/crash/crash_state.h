@@ -20,7 +20,7 @@ inline void PlaceCardFile(const QString& target, const QString& key, DatabaseKin
         qvtest::CardFileBuilder(path)
             .Create([kind](const QString& p) {
                 AppState st;
-                CreateCardFileOfKind(st, kind, p);
+                CreateCardFileOfKind(kind, p, NoQuestions());
             })
             .Rows(n, make)
             .Build();

@@ -27,7 +27,7 @@ TEST(DatabaseTextImportCrash, KilledImportLeavesNoInventoryOrTheWholeOne)
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        ASSERT_EQ(ImportTextFile(c.State, DatabaseKind::Inventory, dir + "/cards.txt", dir + "/inventory.mdb").Rows, kRows);
+        ASSERT_EQ(ImportTextFile(c.State, NoQuestions(), DatabaseKind::Inventory, dir + "/cards.txt", dir + "/inventory.mdb").Rows, kRows);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

@@ -25,7 +25,7 @@ TEST(DeckListImportCrash, KilledImportLeavesNoDeckOrTheWholeDeck)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         OpenMasterSlot(c.State, dir + "/master.mdb");
-        const Outcome end = ImportDeckList(c.State, dir + "/list.dec", dir + "/deck.mdb");
+        const Outcome end = ImportDeckList(c.State, NoQuestions(), dir + "/list.dec", dir + "/deck.mdb");
         ASSERT_TRUE(end.Done());
         ASSERT_TRUE(end.Reason.startsWith(QStringLiteral("Import complete"))) << end.Reason.toStdString();
     };

@@ -29,7 +29,7 @@ TEST(InventoryTransferCrash, KilledTransferLeavesTheInventoryOldOrNew)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         OpenMasterSlot(c.State, dir + "/master.mdb");
-        const TransferOutcome out = FinalImportAnalysis(c.State, dir + "/deck.mdb", dir + "/inventory.mdb", true);
+        const TransferOutcome out = FinalImportAnalysis(c.State, NoQuestions(), dir + "/deck.mdb", dir + "/inventory.mdb", true);
         ASSERT_TRUE(out.Done()) << out.Status.toStdString();
         ASSERT_EQ(out.RowsChanged, kCards);
     };

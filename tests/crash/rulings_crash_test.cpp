@@ -23,7 +23,7 @@ TEST(UpdateRulingsCrash, KilledUpdateLeavesTheOldRulingsOrAllNewOnes)
         QDir().mkpath(dir + "/data");
         qvcrash::PlaceFile(dir + "/data/Rulings.Dat", QStringLiteral("old rulings"), [](const QString& path) {
             AppState st;
-            CreateRulingsDB(st, path);
+            CreateRulingsDB(path);
             DatabasePtr db = OpenDatabase(path);
             db->Execute(QStringLiteral("INSERT INTO Rulings (Name, Rulings) VALUES ('Old Card', 'an old ruling')"));
             db->Close();

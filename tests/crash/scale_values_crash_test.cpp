@@ -20,7 +20,7 @@ TEST(ScaleValuesCrash, KilledScalingLeavesTheValuesOldOrNew)
     };
     s.write = [](const QString& dir) {
         CrashState c(dir);
-        ASSERT_EQ(ScaleValuesIn(c.State, dir + "/inventory.mdb", QStringLiteral("SELECT Value FROM Cards "), 2.0f).Rows,
+        ASSERT_EQ(ScaleValuesIn(c.State, NoQuestions(), dir + "/inventory.mdb", QStringLiteral("SELECT Value FROM Cards "), 2.0f).Rows,
                   kCards - kCards / 10);
     };
     s.kills = 20;

@@ -27,8 +27,8 @@ TEST(SealedSaveCrash, KilledSaveLeavesNoHalfMadeDeckOrInventory)
         QStringList lines;
         for (int i = 1; i <= kCards; ++i)
             lines << QStringLiteral("R\t%1\tC\t%2").arg(CrashCardName(i), i % 3 ? "4E" : "TE");
-        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, DatabaseKind::Deck, dir + "/sealed.mdb").Rows, kCards);
-        ASSERT_EQ(SaveSealedPoolTo(c.State, lines, DatabaseKind::Inventory, dir + "/pool.mdb").Rows, kCards);
+        ASSERT_EQ(SaveSealedPoolTo(c.State, NoQuestions(), lines, DatabaseKind::Deck, dir + "/sealed.mdb").Rows, kCards);
+        ASSERT_EQ(SaveSealedPoolTo(c.State, NoQuestions(), lines, DatabaseKind::Inventory, dir + "/pool.mdb").Rows, kCards);
     };
     s.ignoredTables = {QStringLiteral("MSysObjects")}; // the new file's creation times
     s.kills = 20;

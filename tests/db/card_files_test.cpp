@@ -1,4 +1,5 @@
 #include "db/card_database.h"
+#include "support/scripted_questions.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
@@ -21,15 +22,12 @@ int errorOf(const std::function<void()>& f)
     return 0;
 }
 
-using Creator = int16_t (*)(AppState&, const QString&);
-
 struct KindCreator {
     DatabaseKind kind;
-    Creator create;
+    Outcome create(const QString& path) const { return CreateCardFileOfKind(kind, path, NoQuestions()); }
 };
 
-const KindCreator kCreators[] = {
-    {DatabaseKind::Deck, CreateDeckDB}, {DatabaseKind::Inventory, CreateInventoryDB}, {DatabaseKind::Master, CreateMasterDB}, {DatabaseKind::Language, CreateLanguageDB}};
+const KindCreator kCreators[] = {{DatabaseKind::Deck}, {DatabaseKind::Inventory}, {DatabaseKind::Master}, {DatabaseKind::Language}};
 
 } // namespace
 
@@ -58,32 +56,33 @@ TEST(CardFiles, KindFollowsTheFirstTwoFieldNames)
     for (const Case& c : cases) {
         const QString path = env.file(QStringLiteral("k%1.mdb").arg(n++));
         MakeCardsTable(path, c.fields);
-        env.Ui.Messages.clear();
-        EXPECT_EQ(GetDBKind(env.State, path), c.kind) << c.fields.join(",").toStdString();
+        ScriptedQuestions q;
+        EXPECT_EQ(GetDBKind(path, q), c.kind) << c.fields.join(",").toStdString();
+        EXPECT_EQ(CardFileKindOf(path).Kind, c.kind);
         if (c.message) {
-            ASSERT_EQ(env.Ui.Messages.size(), 1u);
-            EXPECT_EQ(env.Ui.Messages[0].Prompt, "Database, " + path + ", is not a Quorvane database");
-            EXPECT_EQ(env.Ui.Messages[0].Style, 32);
+            ASSERT_EQ(q.Asks.size(), 1u);
+            EXPECT_EQ(q.Asks[0].Prompt, "Database, " + path + ", is not a Quorvane database");
+            EXPECT_EQ(q.Asks[0].Style, 32);
         } else {
-            EXPECT_TRUE(env.Ui.Messages.empty()) << c.fields.join(",").toStdString();
+            EXPECT_TRUE(q.Asks.empty()) << c.fields.join(",").toStdString();
         }
     }
 
     // Missing file, a text file named .mdb and "" are no kind, silently.
-    env.Ui.Messages.clear();
+    ScriptedQuestions q;
     qvtest::writeFile(env.file("text.mdb"), "this is not a database\r\n");
-    EXPECT_EQ(GetDBKind(env.State, env.file("missing.mdb")), DatabaseKind::None);
+    EXPECT_EQ(GetDBKind(env.file("missing.mdb"), q), DatabaseKind::None);
     EXPECT_FALSE(QFile::exists(env.file("missing.mdb")));
-    EXPECT_EQ(GetDBKind(env.State, env.file("text.mdb")), DatabaseKind::None);
-    EXPECT_EQ(GetDBKind(env.State, QString()), DatabaseKind::None);
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_EQ(GetDBKind(env.file("text.mdb"), q), DatabaseKind::None);
+    EXPECT_EQ(GetDBKind(QString(), q), DatabaseKind::None);
+    EXPECT_TRUE(q.Asks.empty());
     EXPECT_EQ(qvtest::readFile(env.file("text.mdb")), QByteArray("this is not a database\r\n"));
 
     // Files of the earlier layout keep their kind.
     MakeEarlierLayout(env.file("old_deck.mdb"), DatabaseKind::Deck);
     MakeEarlierLayout(env.file("old_inv.mdb"), DatabaseKind::Inventory);
-    EXPECT_EQ(GetDBKind(env.State, env.file("old_deck.mdb")), DatabaseKind::Deck);
-    EXPECT_EQ(GetDBKind(env.State, env.file("old_inv.mdb")), DatabaseKind::Inventory);
+    EXPECT_EQ(CardFileKindOf(env.file("old_deck.mdb")).Kind, DatabaseKind::Deck);
+    EXPECT_EQ(CardFileKindOf(env.file("old_inv.mdb")).Kind, DatabaseKind::Inventory);
 }
 
 TEST(CardFiles, CreatorsWriteTheExactLayouts)
@@ -91,9 +90,9 @@ TEST(CardFiles, CreatorsWriteTheExactLayouts)
     DbTestEnv env;
     for (const KindCreator& c : kCreators) {
         const QString path = env.file(QStringLiteral("new%1.mdb").arg(KindNumber(c.kind)));
-        ASSERT_EQ(c.create(env.State, path), -1) << KindNumber(c.kind);
+        ASSERT_TRUE(c.create(path).Done()) << KindNumber(c.kind);
         EXPECT_TRUE(env.Ui.Messages.empty());
-        EXPECT_EQ(GetDBKind(env.State, path), c.kind);
+        EXPECT_EQ(CardFileKindOf(path).Kind, c.kind);
 
         DatabasePtr db = OpenDatabase(path);
         const bool withInfo = c.kind == DatabaseKind::Deck || c.kind == DatabaseKind::Inventory;
@@ -155,18 +154,21 @@ TEST(CardFiles, CreatorsRefuseAnExistingFile)
     for (const KindCreator& c : kCreators) {
         const QString path = env.file(QStringLiteral("taken%1.mdb").arg(KindNumber(c.kind)));
         qvtest::writeFile(path, "keep me");
-        env.Ui.Messages.clear();
-        EXPECT_EQ(c.create(env.State, path), 0);
+        ScriptedQuestions q;
+        const Outcome made = CreateCardFileOfKind(c.kind, path, q);
+        EXPECT_EQ(made.End, Outcome::Ending::Failed);
         EXPECT_EQ(qvtest::readFile(path), QByteArray("keep me"));
-        ASSERT_EQ(env.Ui.Messages.size(), c.kind == DatabaseKind::Deck ? 2u : 1u) << KindNumber(c.kind);
-        EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 3204: ")) << env.Ui.Messages[0].Prompt.toStdString();
-        EXPECT_EQ(env.Ui.Messages[0].Style, 16);
-        if (c.kind == DatabaseKind::Deck) {
-            EXPECT_EQ(env.Ui.Messages[1].Prompt, "Could not create user deck database.\r");
-        }
+        // The engine's error; a deck's is told first and its failure says
+        // the deck could not be made.
+        const QString error = c.kind == DatabaseKind::Deck ? (q.Asks.empty() ? QString() : q.Asks[0].Prompt) : made.Reason;
+        ASSERT_EQ(q.Asks.size(), c.kind == DatabaseKind::Deck ? 1u : 0u) << KindNumber(c.kind);
+        EXPECT_TRUE(error.startsWith("Error 3204: ")) << error.toStdString();
+        EXPECT_EQ(c.kind == DatabaseKind::Deck ? q.Asks[0].Style : made.Style, 16);
+        if (c.kind == DatabaseKind::Deck)
+            EXPECT_EQ(made.Reason, "Could not create user deck database.\r");
     }
     // A folder that does not exist: nothing is created.
-    EXPECT_EQ(CreateMasterDB(env.State, env.file("no/such/folder/m.mdb")), 0);
+    EXPECT_FALSE(CreateMasterDB(env.file("no/such/folder/m.mdb")).Done());
     EXPECT_FALSE(QFile::exists(env.file("no/such/folder/m.mdb")));
 }
 
@@ -176,7 +178,7 @@ TEST(CardFiles, EngineKeepsTheLayoutRules)
     const QString name41(41, QLatin1Char('x'));
     for (const KindCreator& c : kCreators) {
         const QString path = env.file(QStringLiteral("rules%1.mdb").arg(KindNumber(c.kind)));
-        ASSERT_EQ(c.create(env.State, path), -1);
+        ASSERT_TRUE(c.create(path).Done());
         DatabasePtr db = OpenDatabase(path);
         RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
 

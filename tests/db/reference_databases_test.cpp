@@ -1,4 +1,5 @@
 #include "db/card_database.h"
+#include "support/told_files.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
@@ -17,10 +18,10 @@ TEST(ReferenceDatabases, MasterLookupsIgnoreCase)
     EXPECT_EQ(GetMasterTourney(env.State, "Shock", "ST"), QString());
 
     const QString master = env.file("master.mdb");
-    CreateMasterDB(env.State, master);
+    CreateMasterDB(master);
     AddRow(master, {{"Name", "Shock"}, {"Edition", "ST"}, {"Seq", 17}, {"Tourney", "Legal"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Shock"}, {"Edition", "TE"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 3, master);
+    LoadFileTold(env.State, 3, master);
     ASSERT_TRUE(env.State.Slots.MasterTable);
 
     EXPECT_EQ(GetMasterSeq(env.State, "Shock", "ST"), 17);
@@ -37,20 +38,22 @@ TEST(ReferenceDatabases, MasterLookupsIgnoreCase)
 TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
 {
     DbTestEnv env;
-    OpenRulingsDB(env.State);
-    OpenLanguageDB(env.State);
-    ASSERT_EQ(env.Ui.Messages.size(), 2u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error opening RULINGS.DAT\r"));
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase will not be loaded"));
-    EXPECT_TRUE(env.Ui.Messages[1].Prompt.startsWith("Error opening LANGUAGE.MDB\r"));
+    const Outcome rulings = OpenRulingsDB(env.State);
+    const Outcome language = OpenLanguageDB(env.State);
+    EXPECT_EQ(rulings.End, Outcome::Ending::Failed);
+    EXPECT_EQ(rulings.Style, 16);
+    EXPECT_TRUE(rulings.Reason.startsWith("Error opening RULINGS.DAT\r"));
+    EXPECT_TRUE(rulings.Reason.endsWith("\rDatabase will not be loaded"));
+    EXPECT_TRUE(language.Reason.startsWith("Error opening LANGUAGE.MDB\r"));
+    EXPECT_TRUE(env.Ui.Messages.empty()) << "the opener tells nothing itself";
     EXPECT_FALSE(env.State.Slots.RulingsDB);
     EXPECT_FALSE(env.State.Slots.LanguageDB);
 
     // The data folder and its files are found whatever their letter case.
     env.Ui.Messages.clear();
     QDir().mkpath(env.State.AppDir + "DATA");
-    ASSERT_EQ(CreateRulingsDB(env.State, env.State.AppDir + "DATA/RULINGS.DAT"), -1);
-    ASSERT_EQ(CreateLanguageDB(env.State, env.State.AppDir + "DATA/language.MDB"), -1);
+    ASSERT_TRUE(CreateRulingsDB(env.State.AppDir + "DATA/RULINGS.DAT").Done());
+    ASSERT_TRUE(CreateLanguageDB(env.State.AppDir + "DATA/language.MDB").Done());
     {
         DatabasePtr db = OpenDatabase(env.State.AppDir + "DATA/RULINGS.DAT");
         const TableDef t = db->TableDef("Rulings");
@@ -67,21 +70,19 @@ TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
         rs->Close();
         db->Close();
     }
-    OpenRulingsDB(env.State);
-    OpenLanguageDB(env.State);
-    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_TRUE(OpenRulingsDB(env.State).Done());
+    EXPECT_TRUE(OpenLanguageDB(env.State).Done());
     ASSERT_TRUE(env.State.Slots.RulingsTable);
     ASSERT_TRUE(env.State.Slots.LanguageTable);
     env.State.Slots.RulingsTable->Seek(">=", QVariant("shock"));
     EXPECT_FALSE(env.State.Slots.RulingsTable->NoMatch());
 
     // Opened again (after a rebuild), the new references replace the old.
-    OpenRulingsDB(env.State);
-    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_TRUE(OpenRulingsDB(env.State).Done());
     EXPECT_TRUE(env.State.Slots.RulingsTable);
 
     // The language database can be in a grid at the same time.
-    LoadDatabaseFile(env.State, 1, env.State.AppDir + "DATA/language.MDB");
+    LoadFileTold(env.State, 1, env.State.AppDir + "DATA/language.MDB");
     EXPECT_EQ(GridSlotOf(env.State, 1).Kind(), DatabaseKind::Language);
 
     CloseRulingsDB(env.State);
@@ -99,8 +100,9 @@ TEST(ReferenceDatabases, RulingsWithoutItsIndexStayOpen)
     DatabasePtr db = CreateDatabase(env.State.AppDir + "data/Rulings.Dat");
     db->AppendTableDef(TableDef("Rulings").Append(FieldDef::Text("Name", 40, false)).Append(FieldDef::Memo("Rulings", false)));
     db->Close();
-    OpenRulingsDB(env.State);
-    EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey Index of Rulings is not defined."}));
+    const Outcome opened = OpenRulingsDB(env.State);
+    EXPECT_EQ(opened.Reason, "PrimaryKey Index of Rulings is not defined.");
+    EXPECT_EQ(opened.Style, 16);
     EXPECT_TRUE(env.State.Slots.RulingsDB);
     EXPECT_TRUE(env.State.Slots.RulingsTable);
     CloseRulingsDB(env.State);

@@ -1,4 +1,6 @@
 #include "db/grid_slot.h"
+#include "support/scripted_questions.h"
+#include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
@@ -17,7 +19,7 @@ namespace {
 QString deckWithRows(DbTestEnv& env, const QString& name)
 {
     const QString path = env.file(name);
-    EXPECT_EQ(CreateDeckDB(env.State, path), -1);
+    EXPECT_TRUE(CreateDeckDB(path, NoQuestions()).Done());
     AddRow(path, {{"Qty", 4}, {"Name", "Shock"}, {"Sideboard", 1}, {"PrintFormat", "NF"}});
     AddRow(path, {{"Qty", 2}, {"Name", "Bolt"}, {"PrintFormat", "NF"}});
     return path;
@@ -39,8 +41,8 @@ void setInfoTitle(const QString& path, const QVariant& title)
 TEST(Slots, EmptySlots)
 {
     DbTestEnv env;
-    OpenSlotDatabase(env.State, 3);
-    OpenSlotDatabase(env.State, 1);
+    OpenSlotTold(env.State, 3);
+    OpenSlotTold(env.State, 1);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[1].Bound);
@@ -53,7 +55,7 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     setInfoTitle(deck, "Red Burn");
     env.State.ActiveGrid = 1;
 
-    LoadDatabaseFile(env.State, 2, deck);
+    LoadFileTold(env.State, 2, deck);
     const auto& g = env.View.G[2];
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
@@ -81,7 +83,7 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     // With sorting on, the deck is selected with its kind's sort order.
     env.State.Settings.SortDeckDBs = 1;
     env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name]";
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards  ORDER BY [Name]");
 }
 
@@ -107,12 +109,12 @@ TEST(Slots, ToolbarAndPermissionsFollowTheKind)
     for (const Case& c : cases) {
         const QString path = env.file(QStringLiteral("f%1.mdb").arg(KindNumber(c.kind)));
         if (c.kind == DatabaseKind::Inventory)
-            CreateInventoryDB(env.State, path);
+            CreateInventoryDB(path);
         else if (c.kind == DatabaseKind::Master)
-            CreateMasterDB(env.State, path);
+            CreateMasterDB(path);
         else
-            CreateLanguageDB(env.State, path);
-        LoadDatabaseFile(env.State, 1, path);
+            CreateLanguageDB(path);
+        LoadFileTold(env.State, 1, path);
         const auto& g = env.View.G[1];
         EXPECT_EQ(g.Caption, QString::fromLatin1(c.prefix) + path);
         EXPECT_EQ(g.Enabled, c.enabled) << KindNumber(c.kind);
@@ -126,7 +128,7 @@ TEST(Slots, ToolbarAndPermissionsFollowTheKind)
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
     env.State.Settings.AllowEdits = -1;
-    LoadDatabaseFile(env.State, 2, env.file(QStringLiteral("f%1.mdb").arg(KindNumber(DatabaseKind::Master))));
+    LoadFileTold(env.State, 2, env.file(QStringLiteral("f%1.mdb").arg(KindNumber(DatabaseKind::Master))));
     EXPECT_FALSE(env.View.G[2].Pressed.at("Lock"));
     EXPECT_TRUE(env.View.G[2].AllowUpdate);
 }
@@ -135,11 +137,11 @@ TEST(Slots, RefusedFilesAndFallBack)
 {
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
     // A file that does not exist: refused, the grid keeps its file.
-    LoadDatabaseFile(env.State, 1, env.file("gone.mdb"));
+    LoadFileTold(env.State, 1, env.file("gone.mdb"));
     EXPECT_EQ(env.prompts(), QStringList({"Can't open Database \"" + env.file("gone.mdb") + "\""}));
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
@@ -147,7 +149,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     env.Ui.Messages.clear();
     const QString broken = env.file("broken.mdb");
     MakeEarlierLayout(broken, DatabaseKind::Inventory, false);
-    LoadDatabaseFile(env.State, 1, broken);
+    LoadFileTold(env.State, 1, broken);
     EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey index not defined. Database " + broken + " is corrupt."}));
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
@@ -157,17 +159,34 @@ TEST(Slots, RefusedFilesAndFallBack)
     env.Ui.Messages.clear();
     const QString refused = deckWithRows(env, "refused.mdb");
     env.View.RefuseDatabaseName = refused;
-    LoadDatabaseFile(env.State, 1, refused);
+    LoadFileTold(env.State, 1, refused);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].DatabaseName, deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_NE(env.State.RecentFiles[1], refused);
 
+    // Straight through the file layer nothing goes to the state's UI: a
+    // refusal is the outcome; a failed file is told on the way and the
+    // outcome is the previous file's reopening.
+    env.Ui.Messages.clear();
+    ScriptedQuestions q;
+    const Outcome gone = LoadDatabaseFile(env.State, 1, env.file("gone.mdb"), q);
+    EXPECT_EQ(gone.End, Outcome::Ending::Refused);
+    EXPECT_EQ(gone.Reason, "Can't open Database \"" + env.file("gone.mdb") + "\"");
+    EXPECT_EQ(gone.Style, 16);
+    EXPECT_TRUE(q.Asks.empty());
+    const Outcome back = LoadDatabaseFile(env.State, 1, broken, q);
+    ASSERT_EQ(q.Asks.size(), 1u);
+    EXPECT_EQ(q.Asks[0].Prompt, "PrimaryKey index not defined. Database " + broken + " is corrupt.");
+    EXPECT_TRUE(back.Done());
+    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+
     // The same straight through OpenSlotDatabase empties the slot.
     env.Ui.Messages.clear();
     GridFileOf(env.State, 2).Path = broken;
-    OpenSlotDatabase(env.State, 2);
+    OpenSlotTold(env.State, 2);
     EXPECT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
     EXPECT_EQ(env.View.G[2].Caption, "(no database)");
@@ -176,11 +195,11 @@ TEST(Slots, RefusedFilesAndFallBack)
     // A deck offered as the master list is refused (an old deck after its upgrade).
     env.Ui.Messages.clear();
     const QString master = env.file("master.mdb");
-    CreateMasterDB(env.State, master);
-    LoadDatabaseFile(env.State, 3, master);
+    CreateMasterDB(master);
+    LoadFileTold(env.State, 3, master);
     const QString oldDeck = env.file("olddeck.mdb");
     MakeEarlierLayout(oldDeck, DatabaseKind::Deck);
-    LoadDatabaseFile(env.State, 3, oldDeck);
+    LoadFileTold(env.State, 3, oldDeck);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
     EXPECT_EQ(env.State.Slots.MasterPath, master);
     EXPECT_TRUE(env.State.Slots.MasterTable);
@@ -188,8 +207,8 @@ TEST(Slots, RefusedFilesAndFallBack)
     // A language file serves as a master list.
     env.Ui.Messages.clear();
     const QString lang = env.file("lang.mdb");
-    CreateLanguageDB(env.State, lang);
-    LoadDatabaseFile(env.State, 3, lang);
+    CreateLanguageDB(lang);
+    LoadFileTold(env.State, 3, lang);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.State.Slots.MasterPath, lang);
     // The master list is never a recent file.
@@ -200,20 +219,20 @@ TEST(Slots, CloseAndReopenEverywhere)
 {
     DbTestEnv env;
     const QString path = env.file("master.mdb");
-    CreateMasterDB(env.State, path);
+    CreateMasterDB(path);
     AddRow(path, {{"Name", "Shock"}, {"Edition", "ST"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 3, path);
-    LoadDatabaseFile(env.State, 1, path);
-    LoadDatabaseFile(env.State, 2, path);
+    LoadFileTold(env.State, 3, path);
+    LoadFileTold(env.State, 1, path);
+    LoadFileTold(env.State, 2, path);
     QDir().mkpath(env.State.AppDir + "data");
     const QString langPath = env.State.AppDir + "data/Language.mdb";
-    CreateLanguageDB(env.State, langPath);
-    OpenLanguageDB(env.State);
+    CreateLanguageDB(langPath);
+    (void)OpenLanguageDB(env.State);
     ASSERT_TRUE(env.State.Slots.LanguageDB);
     ASSERT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
-    EXPECT_EQ(CloseDatabaseFile(env.State, env.file("other.mdb")), 0);
-    EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb"), 7);
+    EXPECT_EQ(CloseDatabaseFile(env.State, env.file("other.mdb"), NoQuestions()), 0);
+    EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb", NoQuestions()), 7);
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
     EXPECT_EQ(env.State.Slots.MasterPath, path);
@@ -226,14 +245,14 @@ TEST(Slots, CloseAndReopenEverywhere)
     DatabasePtr tool = OpenDatabase(path, true);
     tool->Close();
 
-    EXPECT_EQ(CloseDatabaseFile(env.State, langPath), 8);
+    EXPECT_EQ(CloseDatabaseFile(env.State, langPath, NoQuestions()), 8);
     EXPECT_FALSE(env.State.Slots.LanguageDB);
     EXPECT_FALSE(env.State.Slots.LanguageTable);
 
-    ReopenDatabases(env.State, 0, 0, path);
+    ReopenDatabases(env.State, 0, 0, path, NoQuestions());
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
 
-    ReopenDatabases(env.State, 7 + 8, 0, path);
+    ReopenDatabases(env.State, 7 + 8, 0, path, NoQuestions());
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), path);
@@ -244,7 +263,7 @@ TEST(Slots, CloseAndReopenEverywhere)
     // Flags 0 with LoadIntoActive: the file goes into the active grid.
     const QString deck = deckWithRows(env, "deck.mdb");
     env.State.ActiveGrid = 1;
-    ReopenDatabases(env.State, 0, -1, deck);
+    ReopenDatabases(env.State, 0, -1, deck, NoQuestions());
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 }
 
@@ -260,7 +279,7 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         env.State.Settings.SortDeckDBs = int16_t(c.sortDecks);
         env.State.Settings.UpdateCardCount = 1;
         env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
-        LoadDatabaseFile(env.State, 1, deck);
+        LoadFileTold(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
         EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
         EXPECT_TRUE(CountCards(env.State, 1, QString()));
@@ -277,10 +296,10 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     env.State.Settings.SortDeckDBs = 1;
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
     env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name]";
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     ASSERT_EQ(env.View.G[1].Rows, 1);
 
-    EXPECT_FALSE(SelectRecords(env.State, 1, "[NoSuchField] = 1"));
+    EXPECT_FALSE(SelectRecordsTold(env.State, 1, "[NoSuchField] = 1"));
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] > 3 ORDER BY [Name]");
     EXPECT_EQ(env.View.G[1].Rows, 1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
@@ -290,7 +309,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
 
     // The stored filter itself refused: every row, counted so.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [NoSuchField] > 3";
-    EXPECT_FALSE(SelectRecords(env.State, 1, QString()));
+    EXPECT_FALSE(SelectRecordsTold(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_TRUE(CountCards(env.State, 1, QString()));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
@@ -302,7 +321,7 @@ TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
     const QString deck = deckWithRows(env, "deck.mdb");
     env.State.Settings.AutoBackup = 1;
     ASSERT_TRUE(QDir().mkpath(env.State.AppDir + "DECK_BAK.MDB/held")); // a folder where the copy should go
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.contains("backup copy")) << env.Ui.Messages[0].Prompt.toStdString();
@@ -311,7 +330,7 @@ TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
     // A backup that works says nothing.
     env.Ui.Messages.clear();
     QDir(env.State.AppDir + "DECK_BAK.MDB").removeRecursively();
-    LoadDatabaseFile(env.State, 2, deck);
+    LoadFileTold(env.State, 2, deck);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_TRUE(QFileInfo::exists(env.State.AppDir + "DECK_BAK.MDB"));
 }
@@ -320,7 +339,7 @@ TEST(Slots, AStoredSortOrFilterThatHidesSqlIsRefusedAndAllRowsShow)
 {
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     const int all = env.View.G[1].Rows;
     ASSERT_GT(all, 0);
     const struct {
@@ -336,7 +355,7 @@ TEST(Slots, AStoredSortOrFilterThatHidesSqlIsRefusedAndAllRowsShow)
         env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = c.filter;
         env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = c.sort;
         const size_t before = env.Ui.Messages.size();
-        EXPECT_FALSE(SelectRecords(env.State, 1, "")) << c.sort;
+        EXPECT_FALSE(SelectRecordsTold(env.State, 1, "")) << c.sort;
         EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ") << c.sort;
         EXPECT_EQ(env.View.G[1].Rows, all) << c.sort;
         EXPECT_GT(env.Ui.Messages.size(), before) << c.sort;
@@ -350,12 +369,12 @@ TEST(Slots, SelectionStringsAndCounts)
 {
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
 
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 1";
     env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)] = "[Name], [Edition]";
     env.View.G[1].Pressed["Find"] = true;
-    EXPECT_TRUE(SelectRecords(env.State, 1, "[Sideboard] > 0"));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, "[Sideboard] > 0"));
     EXPECT_EQ(env.View.G[1].RecordSource,
               "SELECT * FROM Cards WHERE [Qty] > 1 AND ([Sideboard] > 0) ORDER BY [Name], [Edition]");
     EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
@@ -366,10 +385,10 @@ TEST(Slots, SelectionStringsAndCounts)
 
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
     env.State.Paths.SortOrder[KindIndex(DatabaseKind::Deck)].clear();
-    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, ""));
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards ");
     EXPECT_FALSE(env.View.G[1].Pressed["Find"]);
-    EXPECT_TRUE(SelectRecords(env.State, 1, "[Qty] = 2"));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, "[Qty] = 2"));
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] = 2");
 
     // A filter that selects no row counts 0, as a count and not as an error.
@@ -380,22 +399,22 @@ TEST(Slots, SelectionStringsAndCounts)
 
     // An inventory counts copies and has no sideboard; a master list counts rows.
     const QString inv = env.file("inv.mdb");
-    CreateInventoryDB(env.State, inv);
+    CreateInventoryDB(inv);
     AddRow(inv, {{"Qty", 3}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
     AddRow(inv, {{"Qty", 5}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 2, inv);
+    LoadFileTold(env.State, 2, inv);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 8);
     EXPECT_EQ(env.View.G[2].SideboardText, "0");
     EXPECT_EQ(GridSlotOf(env.State, 2).SideboardText(), "0");
     EXPECT_EQ(SideboardTotalOf(OpenDatabase(deck, false, true)), 1);
 
     const QString master = env.file("master.mdb");
-    CreateMasterDB(env.State, master);
+    CreateMasterDB(master);
     for (const char* ed : {"A", "B", "C"})
         AddRow(master, {{"Name", "Shock"}, {"Edition", ed}, {"Color", "R"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
-    LoadDatabaseFile(env.State, 2, master);
+    LoadFileTold(env.State, 2, master);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 3);
     EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 2);
@@ -412,7 +431,7 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
                                  QStringLiteral("WHERE [Qty] IN (SELECT load_extension('x'))")}) {
         env.Ui.Messages.clear();
         env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = filter;
-        LoadDatabaseFile(env.State, 1, deck);
+        LoadFileTold(env.State, 1, deck);
         ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString() << "\n" << env.prompts().join("|").toStdString();
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
         EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
@@ -440,8 +459,8 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     DbTestEnv env;
     const QString a = deckWithRows(env, "a.mdb");
     const QString b = deckWithRows(env, "b.mdb");
-    LoadDatabaseFile(env.State, 1, a);
-    LoadDatabaseFile(env.State, 2, b); // b is the file loaded last
+    LoadFileTold(env.State, 1, a);
+    LoadFileTold(env.State, 2, b); // b is the file loaded last
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
     GridFileOf(env.State, 1).LastUpdated = when;
     SaveLastUpdated(env.State, 1);
@@ -459,7 +478,7 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
 
     // Replacing the file stamps the one being replaced, then starts afresh.
     GridFileOf(env.State, 2).LastUpdated = when.addDays(1);
-    LoadDatabaseFile(env.State, 2, a);
+    LoadFileTold(env.State, 2, a);
     EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
     EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
 }
@@ -471,11 +490,11 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
 {
     DbTestEnv env;
     const QString master = env.file("master.mdb");
-    CreateMasterDB(env.State, master);
+    CreateMasterDB(master);
     for (const char* ed : {"A", "B", "C"})
         AddRow(master, {{"Name", "Shock"}, {"Edition", ed}, {"Color", "R"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 1, master);
+    LoadFileTold(env.State, 1, master);
     ASSERT_EQ(env.View.G[1].Rows, 4);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     const auto count = [&](const QString& condition) {
@@ -489,7 +508,7 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     AddRow(master, {{"Name", "Shock"}, {"Edition", "D"}, {"Color", "R"}, {"PrintFormat", "NF"}});
     EXPECT_EQ(env.View.G[1].Rs->RecordCount(), 4);
     EXPECT_EQ(count(""), 5);
-    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, ""));
     EXPECT_EQ(count(""), 5);
     {
         DatabasePtr other = OpenDatabase(master);
@@ -499,13 +518,13 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     EXPECT_EQ(count(""), 4);
 
     // A delete on the grid's own connection, past its set.
-    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, ""));
     env.View.G[1].Db->Execute("DELETE FROM Cards WHERE [Name] = 'Bog Imp'");
     EXPECT_EQ(env.View.G[1].Rs->RecordCount(), 4);
     EXPECT_EQ(count(""), 3);
 
     // A row added through the grid's set.
-    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, ""));
     RecordsetPtr rs = env.View.G[1].Rs;
     rs->AddNew();
     rs->SetValue("Name", "Giant Growth");
@@ -517,11 +536,11 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
 
     // A search condition and a filter: the count is the selection's, and a
     // different condition or filter than the grid's is counted from the file.
-    EXPECT_TRUE(SelectRecords(env.State, 1, "[Color] = 'R'"));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, "[Color] = 'R'"));
     EXPECT_EQ(count("[Color] = 'R'"), 3);
     EXPECT_EQ(count(""), 4);
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Edition] = 'A'";
-    EXPECT_TRUE(SelectRecords(env.State, 1, ""));
+    EXPECT_TRUE(SelectRecordsTold(env.State, 1, ""));
     EXPECT_EQ(env.View.G[1].Rows, 2);
     EXPECT_EQ(count(""), 2);
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Edition] <> 'A'";
@@ -531,12 +550,12 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
 
     // Another master list opened in the grid, and the first one again.
     const QString other = env.file("other.mdb");
-    CreateMasterDB(env.State, other);
+    CreateMasterDB(other);
     AddRow(other, {{"Name", "Llanowar Elves"}, {"Edition", "A"}, {"Color", "G"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 1, other);
+    LoadFileTold(env.State, 1, other);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 1);
     EXPECT_EQ(count(""), 1);
-    LoadDatabaseFile(env.State, 1, master);
+    LoadFileTold(env.State, 1, master);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }

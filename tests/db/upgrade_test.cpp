@@ -1,4 +1,6 @@
 #include "app/services.h"
+#include "support/scripted_questions.h"
+#include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
@@ -49,7 +51,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
     AddRow(deck, {{"Qty", 4}, {"Name", "Mox"}});
     env.State.Settings.AutoBackup = 1;
 
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
@@ -67,7 +69,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
     }
 
     // Loading it again does not upgrade it again.
-    LoadDatabaseFile(env.State, 2, deck);
+    LoadFileTold(env.State, 2, deck);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"X", "X", "X", "X"}));
     EXPECT_EQ(fieldCount(deck), 18);
@@ -83,7 +85,7 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
     // A trigger of another tool refuses the fill; the file holding it is
     // kept read-only, so the upgrade writes nothing at all and says why.
     qvtest::Plant(deck, "CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
     EXPECT_EQ(fieldCount(deck), 17); // no field marking the foil card "NF" for good
     ASSERT_FALSE(env.Ui.Messages.empty());
@@ -92,7 +94,7 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
 
     qvtest::Plant(deck, "DROP TRIGGER refuse_fill");
     env.Ui.Messages.clear();
-    LoadDatabaseFile(env.State, 1, deck);
+    LoadFileTold(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
@@ -107,7 +109,7 @@ TEST(Upgrade, OtherKindsAndLayoutsLeftAlone)
         MakeEarlierLayout(path, kind);
         AddRow(path, {{"Name", "Shock"}, {"Edition", "ST"}, {"Rarity", "F"}});
         AddRow(path, {{"Name", "Shock"}, {"Edition", "TE"}, {"Rarity", "C"}});
-        LoadDatabaseFile(env.State, kind == DatabaseKind::Master ? 3 : 1, path);
+        LoadFileTold(env.State, kind == DatabaseKind::Master ? 3 : 1, path);
         EXPECT_EQ(fieldCount(path), 17) << KindNumber(kind);
         EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"})) << KindNumber(kind);
     }
@@ -115,9 +117,9 @@ TEST(Upgrade, OtherKindsAndLayoutsLeftAlone)
 
     // A current inventory is not touched.
     const QString inv = env.file("inv.mdb");
-    ASSERT_EQ(CreateInventoryDB(env.State, inv), -1);
+    ASSERT_TRUE(CreateInventoryDB(inv).Done());
     AddRow(inv, {{"Name", "Shock"}, {"Rarity", "F"}, {"PrintFormat", "NF"}});
-    LoadDatabaseFile(env.State, 2, inv);
+    LoadFileTold(env.State, 2, inv);
     EXPECT_EQ(column(inv, "PrintFormat"), QStringList({"NF"}));
 }
 
@@ -128,19 +130,21 @@ TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
     MakeCardsTable(path, {"Qty", "Name", "Rarity"});
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}});
     GridFileOf(env.State, 1).Path = path;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
+    ScriptedQuestions q;
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
     EXPECT_EQ(fieldCount(path), 3);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error")) << env.prompts().join("|").toStdString();
+    ASSERT_EQ(q.Asks.size(), 1u);
+    EXPECT_TRUE(q.Asks[0].Prompt.startsWith("Default Value Error")) << q.Asks[0].Prompt.toStdString();
     EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
 
     // An empty table: nothing to fill, nothing said.
-    env.Ui.Messages.clear();
+    q.Asks.clear();
     const QString empty = env.file("short_empty.mdb");
     MakeCardsTable(empty, {"Qty", "Name", "Rarity"});
     GridFileOf(env.State, 1).Path = empty;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3));
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
+    EXPECT_TRUE(q.Asks.empty());
+    EXPECT_TRUE(env.Ui.Messages.empty()) << "told through the questions only";
 }
 
 TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
@@ -155,16 +159,16 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
     env.Ui.Box.EscPressed();
     ASSERT_TRUE(DialogBoxCancelled(env.State));
     GridFileOf(env.State, 1).Path = path;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17, NoQuestions()));
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));
 
     // The fill needs the file to itself: held elsewhere, it reports and changes nothing.
     DatabasePtr other = OpenDatabase(path);
     other->Execute("UPDATE Cards SET PrintFormat = Null");
-    FillPrintFormatField(env.State, path);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Default Value Error3045\r"))
-        << env.Ui.Messages[0].Prompt.toStdString();
+    ScriptedQuestions q;
+    FillPrintFormatField(path, q);
+    ASSERT_EQ(q.Asks.size(), 1u);
+    EXPECT_TRUE(q.Asks[0].Prompt.startsWith("Default Value Error3045\r")) << q.Asks[0].Prompt.toStdString();
     other->Close();
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"<null>", "<null>"}));
 }

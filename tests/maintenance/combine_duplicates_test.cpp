@@ -1,4 +1,5 @@
 #include "maintenance/combine_duplicates.h"
+#include "support/told_files.h"
 #include "maintenance/maintenance_fixture.h"
 #include "support/scripted_questions.h"
 
@@ -114,7 +115,7 @@ TEST(CombineDuplicates, RefusedKindsAndTheGridShowingTheFile)
     EXPECT_EQ(end.Style, msgstyle::Exclamation);
 
     const QString path = env.deck("deck.mdb", {{{"Name", "Shock"}, {"Edition", "TE"}}, {{"Name", "Shock"}, {"Edition", "TE"}}});
-    LoadDatabaseFile(env.State, 1, path);
+    LoadFileTold(env.State, 1, path);
     ASSERT_EQ(env.View.G[1].Rows, 2);
     env.Ui.Messages.clear();
     EXPECT_TRUE(combineIn(env, path).Done());

@@ -1,4 +1,5 @@
 #include "app/column_layout.h"
+#include "support/told_files.h"
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
 #include "db/slot_database.h"
@@ -84,13 +85,13 @@ TEST(CopyDatabase, NewTargetAndAppending)
 
     ASSERT_EQ(env.prompts(), (QStringList{"Copy " + source + " to " + target + "?",
                                           "Database copy was successful\r 12 records were written"}));
-    EXPECT_EQ(GetDBKind(env.State, target), DatabaseKind::Deck);
+    EXPECT_EQ(CardFileKindOf(target).Kind, DatabaseKind::Deck);
     EXPECT_EQ(TransferEnv::rows(target).size(), 12u);
     EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info").toInt(), 1);
     // Loaded into the active grid, as the target was open nowhere.
     EXPECT_EQ(GridSlotOf(env.State, env.State.ActiveGrid).Path(), target);
-    CloseDatabaseFile(env.State, target);
+    CloseDatabaseFile(env.State, target, NoQuestions());
 
     // Appending keeps the target's title.
     const QString other = env.deck("other.mdb", cards(3, "LE"));
@@ -160,7 +161,7 @@ TEST(CopyFields, ChosenFieldsByNameAndEdition)
         {{"Name", "Bolt"}, {"Edition", QVariant()}, {"Value", 0}, {"Note", "old"}},
         {{"Name", "Forest"}, {"Edition", "TE"}, {"Value", 0}, {"Note", "untouched"}},
     });
-    LoadDatabaseFile(env.State, 2, target);
+    LoadFileTold(env.State, 2, target);
     env.Ui.OpenFileAnswers = {source, target};
     env.Ui.MessageAnswers.push_back(msgresult::Yes);
     QString offered;
@@ -224,7 +225,7 @@ TEST(CompactRepair, ReplacesTheFileRemovesWhatKilledRunsLeftAndReopensIt)
         qvtest::writeFile(env.file(left), "left by an earlier run");
     qvtest::writeFile(env.file("notes.tmp"), "the user's own");
     leaveLockOfAKilledRun(env.file("xqm_db.tmp.lock"));
-    LoadDatabaseFile(env.State, 1, path);
+    LoadFileTold(env.State, 1, path);
     ASSERT_EQ(env.View.G[1].Rows, 10);
     env.Ui.Messages.clear();
     env.Ui.OpenFileAnswers.push_back(path);
@@ -258,7 +259,7 @@ TEST(CompactRepair, FileHeldByOtherHandles)
 {
     MaintEnv env;
     const QString path = env.deck("deck.mdb", cards(5));
-    LoadDatabaseFile(env.State, 1, path);
+    LoadFileTold(env.State, 1, path);
     DatabasePtr other = OpenDatabase(path);
     RecordsetPtr held = other->OpenRecordset("Cards", RecordsetType::Table);
     env.Ui.Messages.clear();
@@ -351,7 +352,7 @@ TEST(CopyDatabase, FromAReadOnlyFolder)
             EXPECT_FALSE(QFile::exists(target));
             EXPECT_TRUE(QDir(env.file("out")).entryList(QDir::Files).isEmpty());
         }
-        CloseDatabaseFile(env.State, target);
+        CloseDatabaseFile(env.State, target, NoQuestions());
     }
 }
 
@@ -384,7 +385,7 @@ TEST(CopyDatabase, FieldsGoToTheFieldsOfTheirNames)
 {
     MaintEnv env;
     const QString names = qvtest::CardFileBuilder(env.file("names.mdb"))
-                              .Create([&env](const QString& p) { CreateLanguageDB(env.State, p); })
+                              .Create([&env](const QString& p) { CreateLanguageDB(p); })
                               .Row({{"Name", "Forest"}, {"German", "Wald"}, {"French", "Forêt"}, {"Korean", "숲"},
                                     {"Note", "basic land"}})
                               .Build();

@@ -148,7 +148,7 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();
     SaveAsEnv::click(&form, "OK_Button");
     EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(GetDBKind(t.env.st, out), DatabaseKind::Deck);
+    EXPECT_EQ(CardFileKindOf(out).Kind, DatabaseKind::Deck);
     EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Cards"), 2);
     EXPECT_EQ(mwtest::stored(out, "SELECT Name FROM Cards ORDER BY ROWID").toString(), "Say \"hi\">");
     EXPECT_EQ(mwtest::stored(out, "SELECT Count(*) FROM Info WHERE Title = ''"), 1);

@@ -43,14 +43,14 @@ struct RulingsEnv : MaintEnv {
         dataDir = Dir.path() + "/data";
         QDir().mkpath(dataDir);
         rulingsDat = dataDir + "/Rulings.Dat";
-        CreateRulingsDB(State, rulingsDat);
+        CreateRulingsDB(rulingsDat);
         DatabasePtr db = OpenDatabase(rulingsDat);
         db->Execute("INSERT INTO Rulings (Name, Rulings) VALUES ('Old Card', 'old ruling')");
         db->Close();
         for (const char* name : {"Shock", "Radiant's Judgment", "Pain/Suffering", "Forest (2)", "Nowhere"})
             addMaster(QString::fromLatin1(name), "TE");
         openMaster();
-        OpenRulingsDB(State);
+        (void)OpenRulingsDB(State);
     }
     QString textFile(const QByteArray& bytes)
     {
@@ -65,14 +65,14 @@ struct RulingsEnv : MaintEnv {
         QStringList out;
         for (const auto& r : TransferEnv::rows(rulingsDat, "Rulings"))
             out << r.at("Name").toString();
-        OpenRulingsDB(State);
+        (void)OpenRulingsDB(State);
         return out;
     }
     QString rulingsOf(const QString& name)
     {
         CloseRulingsDB(State);
         const QString out = MaintEnv::value(rulingsDat, "SELECT Rulings FROM Rulings WHERE Name = '" + name + "'").toString();
-        OpenRulingsDB(State);
+        (void)OpenRulingsDB(State);
         return out;
     }
     // The files of the data folder, without the journal files of an open database.

@@ -97,7 +97,7 @@ TEST(CopySelectedCards, InventoryToDeckKeepsTheSelectionOrderAndMergesOnlyExactC
 {
     Fixture f;
     AppState& st = f.env.st;
-    CreateInventoryDB(st, f.env.file("inv.mdb"));
+    CreateInventoryDB(f.env.file("inv.mdb"));
     const QString inv = f.env.file("inv.mdb");
     insertRows(inv, InvInsert,
                {{4, "Giant Growth", "CD", "C"}, {2, "Giant Growth", "CD", "C"}, {1, "Giant Growth", "cd", "C"},
@@ -193,7 +193,7 @@ TEST(CopySelectedCards, ValuesATargetCannotTakeAreReported)
     AppState& st = f.env.st;
     QDir().mkpath(st.AppDir + "data");
     const QString lang = f.env.file("words.mdb");
-    CreateLanguageDB(st, lang);
+    CreateLanguageDB(lang);
     insertRows(lang, "INSERT INTO Cards (Name, Note) VALUES (?, ?)", {{"Shock", QString(70, 'n')}});
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {});
     f.w.load(1, lang);
@@ -211,7 +211,7 @@ TEST(CopySelectedCards, AFailureKeepsTheTargetAsItWas)
 {
     Fixture f;
     AppState& st = f.env.st;
-    CreateInventoryDB(st, f.env.file("inv.mdb"));
+    CreateInventoryDB(f.env.file("inv.mdb"));
     const QString inv = f.env.file("inv.mdb");
     insertRows(inv, InvInsert, {{32766, "Shock", "AB", "C"}});
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}, {"Shock", "AB", 1, 0}});

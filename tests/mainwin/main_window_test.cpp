@@ -1,4 +1,5 @@
 #include "mainwin/mainwin_fixture.h"
+#include "support/told_files.h"
 
 #include "db/database_kind.h"
 #include "db/grid_slot_file.h"
@@ -201,7 +202,7 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
 
     // Statistics on a language file, then on a deck with no rows.
     const QString lang = env.file("lang.mdb");
-    CreateLanguageDB(env.st, lang);
+    CreateLanguageDB(lang);
     w.load(2, lang);
     env.ui.Messages.clear();
     m.Toolbar_ButtonClick(2, "Statistics");
@@ -431,13 +432,13 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
     EXPECT_EQ(w.grid(2)->Rows(), 30);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
     EXPECT_NE(w.label(2), thirty);
-    EXPECT_TRUE(SelectRecords(env.st, 2, QString()));
+    EXPECT_TRUE(SelectRecordsTold(env.st, 2, QString()));
     EXPECT_TRUE(CountCards(env.st, 2, QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 20);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
 
     // A search condition, then the count of another one.
-    EXPECT_TRUE(SelectRecords(env.st, 2, "[Seq] > 25"));
+    EXPECT_TRUE(SelectRecordsTold(env.st, 2, "[Seq] > 25"));
     EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 25"));
     EXPECT_EQ(w.grid(2)->Rows(), 5);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 5);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "support/told_files.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/grid_slot_file.h"
@@ -62,7 +63,7 @@ struct Env {
 inline QString makeDeck(AppState& st, const QString& path, const std::vector<Row>& rows)
 {
     qvtest::CardFileBuilder b(path);
-    b.Create([&](const QString& p) { CreateDeckDB(st, p); })
+    b.Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
         .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}});
     for (const Row& r : rows)
         b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}, {"Sideboard", r.Sideboard}});
@@ -72,7 +73,7 @@ inline QString makeDeck(AppState& st, const QString& path, const std::vector<Row
 inline QString makeInventory(AppState& st, const QString& path, const std::vector<Row>& rows)
 {
     qvtest::CardFileBuilder b(path);
-    b.Create([&](const QString& p) { CreateInventoryDB(st, p); })
+    b.Create([&](const QString& p) { CreateInventoryDB(p); })
         .Defaults({{"Buy", 0}, {"Sell", 0}, {"Value", 0}, {"Used", 0}, {"Seq", 0}, {"PrintFormat", "NF"}});
     for (const Row& r : rows)
         b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}});
@@ -83,7 +84,7 @@ inline QString makeInventory(AppState& st, const QString& path, const std::vecto
 inline QString makeMaster(AppState& st, const QString& path, int n)
 {
     return qvtest::CardFileBuilder(path)
-        .Create([&](const QString& p) { CreateMasterDB(st, p); })
+        .Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Edition", "AB"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
         .Rows(n, [](int i) -> qvtest::CardValues {
             return {{"Name", QStringLiteral("Card %1").arg(i, 5, 10, QLatin1Char('0'))}, {"Seq", i % 30000}};
@@ -121,7 +122,7 @@ struct Window {
     QString label(int i) const { return main->CardCountBox(i)->text(); }
     void load(int slot, const QString& path)
     {
-        LoadDatabaseFile(env.st, slot, path);
+        LoadFileTold(env.st, slot, path);
         QApplication::processEvents();
     }
     // The position of a cell, in twips from the grid's top-left corner.

@@ -372,7 +372,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.env.ui.SaveFileAnswers.push_back(fresh);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose a Deck to create");
-    EXPECT_EQ(GetDBKind(st, fresh), DatabaseKind::Deck);
+    EXPECT_EQ(CardFileKindOf(fresh).Kind, DatabaseKind::Deck);
     EXPECT_EQ(GridSlotOf(st, 1).Path(), fresh);
     EXPECT_EQ(st.RecentFiles[1], fresh);
     EXPECT_EQ(st.Paths.SortOrder[1], "");

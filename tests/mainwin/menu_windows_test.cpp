@@ -417,9 +417,9 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
         c.run(f);
         EXPECT_FALSE(GridSlotOf(st, 1).LastUpdated().isNull()) << c.what << " " << f.env.prompts().size();
         // A tool lets the file go and takes it back: the change time is in the file.
-        const int16_t flags = CloseDatabaseFile(st, deck);
+        const int16_t flags = CloseDatabaseFile(st, deck, NoQuestions());
         EXPECT_FALSE(stored(deck, "SELECT DBLastUpdated FROM Info").isNull()) << c.what;
-        ReopenDatabases(st, flags, 0, deck);
+        ReopenDatabases(st, flags, 0, deck, NoQuestions());
         EXPECT_EQ(GridSlotOf(st, 1).Path(), deck) << c.what;
     }
 }

@@ -25,7 +25,7 @@ struct MasterRow {
 inline QString makeMasterRows(AppState& st, const QString& path, const std::vector<MasterRow>& rows)
 {
     qvtest::CardFileBuilder b(path);
-    b.Create([&](const QString& p) { CreateMasterDB(st, p); })
+    b.Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Type", "Instant"}, {"Mana", 1}, {"PrintFormat", "NF"}});
     for (const MasterRow& r : rows)
         b.Row({{"Name", r.Name},
@@ -78,12 +78,12 @@ inline void makeLanguageDB(AppState& st, const std::vector<std::pair<QString, QV
 {
     QDir().mkpath(st.AppDir + QStringLiteral("data"));
     const QString path = st.AppDir + QStringLiteral("data/Language.mdb");
-    CreateLanguageDB(st, path);
+    CreateLanguageDB(path);
     DatabasePtr db = OpenDatabase(path);
     for (const auto& r : rows)
         db->Execute(QStringLiteral("INSERT INTO Cards (Name, German) VALUES (?, ?)"), {r.first, r.second});
     db->Close();
-    OpenLanguageDB(st);
+    (void)OpenLanguageDB(st);
 }
 
 // A main window whose grids keep their files' stored order (no sort orders).

@@ -615,7 +615,7 @@ TEST(WindowsFit, ListFieldsStayInTheirColumns)
     // A deck of the shipped master's cards: long names, long costs.
     const QString deck =
         qvtest::CardFileBuilder(p.folder + "sideboard.mdb")
-            .Create([&](const QString& path) { CreateDeckDB(p.env.st, path); })
+            .Create([&](const QString& path) { CreateDeckDB(path, NoQuestions()); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 1}, {"Qty", 2}})
             .Row({{"Name", "Circle of Protection: Black"}, {"Edition", "4E"}, {"Cost", "1W"}})
             .Row({{"Name", "Air Elemental"}, {"Edition", "4E"}, {"Cost", "3UU"}})
@@ -645,7 +645,7 @@ TEST(WindowsFit, CardViewFitsALongTypeLine)
     Program p;
     const QString type = QStringLiteral("Legendary Creature \u2014 Angel // Legendary Creature");
     const QString master = qvtest::CardFileBuilder(p.folder + "split master.mdb")
-                               .Create([&](const QString& path) { CreateMasterDB(p.env.st, path); })
+                               .Create([&](const QString& path) { CreateMasterDB(path); })
                                .Defaults({{"Mana", 5}, {"PrintFormat", "NF"}, {"Value", 0}})
                                .Row({{"Name", "Archangel"}, {"Edition", "4E"}, {"Color", "W"}, {"Cost", "3WW"},
                                      {"Rarity", "R"}, {"Type", type}, {"P/T", "4/4"}})

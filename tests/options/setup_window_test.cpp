@@ -1,4 +1,5 @@
 #include "../mainwin/mainwin_fixture.h"
+#include "support/told_files.h"
 #include "db/grid_slot.h"
 #include "support/modal_answer.h"
 
@@ -59,7 +60,7 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
     {
         std::unique_ptr<Main> main = Start(env.st);
         ASSERT_TRUE(main);
-        LoadDatabaseFile(env.st, 1, deck);
+        LoadFileTold(env.st, 1, deck);
         QApplication::processEvents();
         ASSERT_EQ(GridSlotOf(env.st, 1).Path(), deck);
         ASSERT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
@@ -302,7 +303,7 @@ TEST(SetupWindow, RebuiltGridsLeaveTheChartOnTheActiveGrid)
     makeMaster(env.st, env.file("master.mdb"), 5);
     auto deck = [&](const QString& name, const std::vector<qvtest::CardValues>& rows) {
         qvtest::CardFileBuilder b(env.file(name));
-        b.Create([&](const QString& p) { CreateDeckDB(env.st, p); })
+        b.Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 0}, {"Edition", "AB"}});
         for (const qvtest::CardValues& r : rows)
             b.Row(r);
@@ -314,8 +315,8 @@ TEST(SetupWindow, RebuiltGridsLeaveTheChartOnTheActiveGrid)
     const QString bottom = deck("bottom.mdb", {{{"Qty", 3}, {"Name", "Ant"}, {"Cost", "3GG"}}});
     std::unique_ptr<Main> main = Start(env.st);
     ASSERT_TRUE(main);
-    LoadDatabaseFile(env.st, 2, bottom);
-    LoadDatabaseFile(env.st, 1, top);
+    LoadFileTold(env.st, 2, bottom);
+    LoadFileTold(env.st, 1, top);
     QApplication::processEvents();
     ASSERT_EQ(env.st.ActiveGrid, 1);
 

@@ -18,7 +18,7 @@ struct DeckRow {
 QString MakeDeck(PlaytestEnv& env, const QString& name, const std::vector<DeckRow>& rows)
 {
     const QString path = env.file(name);
-    EXPECT_EQ(CreateDeckDB(env.State, path), -1);
+    EXPECT_TRUE(CreateDeckDB(path, NoQuestions()).Done());
     for (const DeckRow& r : rows) {
         std::map<QString, QVariant> row{{"Qty", r.Qty}, {"Name", r.Name}, {"PrintFormat", "NF"}};
         if (!r.Sideboard.isNull())

@@ -1,4 +1,5 @@
 #include "playtest_fixture.h"
+#include "support/told_files.h"
 
 #include "playtest/master_card.h"
 
@@ -11,7 +12,7 @@ TEST(MasterCard, ExactNameOnlyWithTheColourCode)
     PlaytestEnv env;
     AddRow(env.Master, {{"Name", "Golden Idol"}, {"Edition", "MI"}, {"PrintFormat", "NF"}, {"Color", "gld"},
                         {"P/T", "0/4"}, {"Picture", "pics\\mi\\idol.bmp"}});
-    LoadDatabaseFile(env.State, 3, env.Master);
+    LoadFileTold(env.State, 3, env.Master);
     RecordsetPtr master = env.State.Slots.MasterTable;
     ASSERT_TRUE(master);
 

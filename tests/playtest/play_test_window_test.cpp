@@ -353,7 +353,7 @@ namespace {
 QString MakeWindowDeck(PlaytestEnv& env, const QString& name, const QStringList& cards)
 {
     const QString path = env.file(name);
-    EXPECT_EQ(CreateDeckDB(env.State, path), -1);
+    EXPECT_TRUE(CreateDeckDB(path, NoQuestions()).Done());
     for (const QString& c : cards)
         AddRow(path, {{"Qty", 4}, {"Name", c}, {"Edition", "4E"}, {"Cost", "G"}, {"Sideboard", 0}, {"PrintFormat", "NF"}});
     return path;
@@ -831,7 +831,7 @@ struct RealUiTable {
         env.State.Settings.Playtest.CardSize = 1;
         // A deck for player 1 (with none the table says so as it opens).
         const QString deck = env.file("deck.mdb");
-        CreateDeckDB(env.State, deck);
+        CreateDeckDB(deck, NoQuestions());
         AddRow(deck, {{"Qty", 4}, {"Name", "Grizzly Bears"}, {"Edition", "B"}, {"PrintFormat", "NF"}});
         env.State.Settings.Playtest.Player1Deck = deck;
         main = std::make_unique<Main>(env.State);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/random_source.h"
+#include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 #include "db/reference_databases.h"
@@ -44,7 +45,7 @@ struct PlaytestEnv : DbTestEnv {
 
     PlaytestEnv()
     {
-        CreateMasterDB(State, Master);
+        CreateMasterDB(Master);
         auto m = [&](const QString& name, const QString& ed, const std::map<QString, QVariant>& more = {}) {
             std::map<QString, QVariant> row{{"Name", name}, {"Edition", ed}, {"PrintFormat", "NF"}};
             for (const auto& [k, v] : more)
@@ -58,7 +59,7 @@ struct PlaytestEnv : DbTestEnv {
         m("Llanowar Elves", "4E", {{"Color", "G"}, {"Cost", "G"}, {"P/T", "1/1"}, {"Text", "Adds mana."}});
         m("Shock", "STH", {{"Color", "R"}, {"Cost", "R"}, {"Text", "Deals 2 damage."}});
         m("Tapped Land", "MI", {{"Color", "Lnd"}, {"Text", "Tapped Land comes into play tapped."}});
-        LoadDatabaseFile(State, 3, Master);
+        LoadFileTold(State, 3, Master);
 
         ColorScheme& row = State.ColorSchemes[1];
         row.Red = 0x0000C0;

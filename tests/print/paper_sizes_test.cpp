@@ -5,6 +5,7 @@
 // as the real printer draws them. The cards are the shipped master's.
 
 #include "analysis/stats_fixture.h"
+#include "support/told_files.h"
 #include "app/first_start.h"
 #include "app/print_format.h"
 #include "app/settings_file.h"
@@ -252,7 +253,7 @@ struct ShippedCardsEnv : StatsEnv {
         State.Settings.PrintMargin = -1;
         State.Paths.SortOrder[5] = QStringLiteral("[Name]");
         State.Slots.MasterPath = State.AppDir + QStringLiteral("master.mdb");
-        OpenSlotDatabase(State, MasterDatabase);
+        OpenSlotTold(State, MasterDatabase);
         Ui.PrinterChooser = [this](const PrinterDialogRequest& r) {
             std::optional<PrinterDialogAnswer> a = Real.ChoosePrinter(r);
             auto* p = a && a->Device ? dynamic_cast<QtPrinter*>(a->Device.get()) : nullptr;

@@ -3,6 +3,7 @@
 // width, one message per failure, proxy pictures held once per PDF.
 
 #include "analysis/stats_fixture.h"
+#include "support/told_files.h"
 #include "app/print_format.h"
 #include "db/card_database.h"
 #include "db/grid_slot_file.h"
@@ -266,13 +267,13 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
 
     // Proxies: a master list and a deck in the top grid.
     qvtest::CardFileBuilder b(env.file("master.mdb"));
-    b.Create([&](const QString& p) { CreateMasterDB(env.State, p); })
+    b.Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
     for (int i = 1; i <= 5; ++i)
         b.Row({{"Name", QStringLiteral("Card %1").arg(i)}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"},
                {"Text", "Our own words."}, {"Type", "Instant"}});
     env.State.Slots.MasterPath = b.Build();
-    OpenSlotDatabase(env.State, MasterDatabase);
+    OpenSlotTold(env.State, MasterDatabase);
     env.deck();
     env.State.Settings.ProxiesPerPage = 4;
     env.State.Settings.ProxyTemplate = 0;
@@ -383,11 +384,11 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
     // Proxies: the error of the proxy printout, and no success.
     {
         qvtest::CardFileBuilder b(env.file("master.mdb"));
-        b.Create([&](const QString& p) { CreateMasterDB(env.State, p); })
+        b.Create([&](const QString& p) { CreateMasterDB(p); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
         b.Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"}, {"Type", "Instant"}});
         env.State.Slots.MasterPath = b.Build();
-        OpenSlotDatabase(env.State, MasterDatabase);
+        OpenSlotTold(env.State, MasterDatabase);
         env.State.Settings.ProxiesPerPage = 4;
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();

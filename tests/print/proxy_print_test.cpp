@@ -1,4 +1,5 @@
 #include "app/services.h"
+#include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
@@ -53,13 +54,13 @@ struct ProxyEnv : DbTestEnv {
     explicit ProxyEnv(const std::vector<Card>& cards)
     {
         qvtest::CardFileBuilder b(file("master.mdb"));
-        b.Create([&](const QString& p) { CreateMasterDB(State, p); })
+        b.Create([&](const QString& p) { CreateMasterDB(p); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
         for (const Card& c : cards)
             b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Color", c.Color}, {"Cost", c.Cost}, {"Text", c.Text},
                    {"Type", c.Type}, {"Picture", c.Picture}});
         State.Slots.MasterPath = b.Build();
-        OpenSlotDatabase(State, MasterDatabase);
+        OpenSlotTold(State, MasterDatabase);
         GridFileOf(State, 1).Path = file("grid.mdb");
         GridFileOf(State, 1).Kind = DatabaseKind::Master;
         State.Settings.ProxiesPerPage = 4;
@@ -299,7 +300,7 @@ TEST(PrintProxy, NameWithADoubleQuote)
     const QString name = "Kongming, \"Sleeping Dragon\"";
     ProxyEnv env({{name, "P3", "W", "2WWW"}, {"Wrath", "P3"}});
     const QString deck = qvtest::CardFileBuilder(env.file("deck.mdb"))
-                             .Create([&](const QString& p) { CreateDeckDB(env.State, p); })
+                             .Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
                              .Defaults({{"Qty", 1}, {"PrintFormat", "NF"}})
                              .Row({{"Name", name}, {"Edition", "P3"}, {"LangName", "Kongming (de)"}})
                              .Row({{"Name", "wrath"}, {"Edition", "P3"}, {"LangName", "Zorn"}})

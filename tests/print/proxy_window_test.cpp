@@ -1,4 +1,5 @@
 #include "app/config_file.h"
+#include "support/told_files.h"
 #include "app/first_start.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
@@ -31,7 +32,7 @@ using Kind = RecordingPrinter::Item::Kind;
 QString makeMaster(AppState& st, const QString& path, const std::vector<std::array<QString, 5>>& cards)
 {
     qvtest::CardFileBuilder b(path);
-    b.Create([&](const QString& p) { CreateMasterDB(st, p); })
+    b.Create([&](const QString& p) { CreateMasterDB(p); })
         .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Artist", "Ann Artist"}});
     // name, edition, colour, cost, type
     for (const auto& c : cards)
@@ -104,7 +105,7 @@ TEST(ProxyWin, QueuesTheSelectedRows)
     EXPECT_EQ(ProxyWin::Loaded(t.env.st), win);
     // A language grid below: its rows give the name and two tabs.
     qvtest::CardFileBuilder lang(t.env.file("lang.mdb"));
-    lang.Create([&](const QString& p) { CreateLanguageDB(t.env.st, p); }).Row({{"Name", "Shock"}, {"German", "Schock"}});
+    lang.Create([&](const QString& p) { CreateLanguageDB(p); }).Row({{"Name", "Shock"}, {"German", "Schock"}});
     t.w->load(2, lang.Build());
     t.select(2, {0});
     EXPECT_EQ(t.command(2), win);
@@ -241,7 +242,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
         {"Great Wyrm", "DK", "R", "10", "Smn Dragon"},
     };
     env.st.Slots.MasterPath = makeMaster(env.st, env.file("proxy master.mdb"), cards);
-    OpenSlotDatabase(env.st, MasterDatabase);
+    OpenSlotTold(env.st, MasterDatabase);
     GridFileOf(env.st, 1).Path = env.st.Slots.MasterPath;
     GridFileOf(env.st, 1).Kind = DatabaseKind::Master;
     SettingsType& s = env.st.Settings;

@@ -38,7 +38,7 @@ TEST(TradeListCommand, MenuItemPrintsToPdf)
     EXPECT_FALSE(item->isEnabled());
 
     qvtest::CardFileBuilder b(env.file("inv.mdb"));
-    b.Create([&](const QString& p) { CreateInventoryDB(env.st, p); })
+    b.Create([&](const QString& p) { CreateInventoryDB(p); })
         .Defaults({{"Qty", 1}, {"Buy", 0}, {"Sell", 0}, {"Value", 0}, {"Used", 0}, {"Seq", 0}, {"PrintFormat", "NF"}});
     for (int i = 0; i < 200; ++i)
         b.Row({{"Name", QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0'))}, {"Edition", "4E"},

@@ -23,12 +23,12 @@ struct RulingsEnv : StatsEnv {
     {
         QDir(State.AppDir).mkpath(QStringLiteral("data"));
         const QString path = State.AppDir + QStringLiteral("data/Rulings.Dat");
-        CreateRulingsDB(State, path);
+        CreateRulingsDB(path);
         DatabasePtr db = OpenDatabase(path);
         for (const auto& [name, text] : rows)
             db->Execute(QStringLiteral("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)"), {name, text});
         db->Close();
-        OpenRulingsDB(State);
+        (void)OpenRulingsDB(State);
         ASSERT_TRUE(State.Slots.RulingsTable);
     }
     QString deck(const QStringList& names)

@@ -31,8 +31,8 @@ TEST(BuiltInQueries, SelectTheRowsTheirNamesPromise)
     AppState st;
     const QString master = dir.file("master.mdb");
     const QString inventory = dir.file("inv.mdb");
-    ASSERT_TRUE(CreateMasterDB(st, master));
-    ASSERT_TRUE(CreateInventoryDB(st, inventory));
+    ASSERT_TRUE(CreateMasterDB(master).Done());
+    ASSERT_TRUE(CreateInventoryDB(inventory).Done());
 
     DatabasePtr m = OpenDatabase(master);
     struct M { const char* name; const char* edition; const char* rarity; const char* misc; const char* tourney; };

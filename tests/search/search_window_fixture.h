@@ -5,6 +5,7 @@
 // search windows as the main window wires them.
 
 #include "app/app_state.h"
+#include "support/told_files.h"
 #include "db/grid_slot.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
@@ -220,9 +221,9 @@ struct WindowEnv {
         qvtest::CardFileBuilder b(path);
         b.Create([&](const QString& p) {
              if (kind == DatabaseKind::Deck)
-                 CreateDeckDB(st, p);
+                 CreateDeckDB(p, NoQuestions());
              else
-                 CreateInventoryDB(st, p);
+                 CreateInventoryDB(p);
          }).Defaults({{"PrintFormat", "NF"}});
         for (const Card& c : fixtureCards())
             b.Row({{"Name", QString::fromUtf8(c.name)},
@@ -234,7 +235,7 @@ struct WindowEnv {
         b.Build();
         if (st.Paths.SortOrder[size_t(kind)].isEmpty())
             st.Paths.SortOrder[size_t(kind)] = QStringLiteral("[Name]");
-        LoadDatabaseFile(st, grid, path);
+        LoadFileTold(st, grid, path);
         paint();
         return path;
     }

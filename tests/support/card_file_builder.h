@@ -19,7 +19,7 @@ using CardValues = std::map<QString, QVariant>;
 // over a set of defaults, all rows in one transaction.
 //
 //     CardFileBuilder(path)
-//         .Create([&](const QString& p) { CreateDeckDB(st, p); })
+//         .Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
 //         .Defaults({{"Qty", 1}, {"PrintFormat", "NF"}})
 //         .Row({{"Name", "Shock"}, {"Edition", "TE"}})
 //         .Build();

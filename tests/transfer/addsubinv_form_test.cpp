@@ -1,4 +1,5 @@
 #include "db/grid_slot.h"
+#include "support/told_files.h"
 #include "transfer/ui/addsubinv_form.h"
 #include "transfer/ui/transfer_wiring.h"
 
@@ -36,9 +37,9 @@ QString cardFile(AppState& st, const QString& path, DatabaseKind kind, const std
     qvtest::CardFileBuilder b(path);
     b.Create([&](const QString& p) {
         if (kind == DatabaseKind::Deck)
-            CreateDeckDB(st, p);
+            CreateDeckDB(p, NoQuestions());
         else
-            CreateInventoryDB(st, p);
+            CreateInventoryDB(p);
     });
     for (const Card& c : cards)
         b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Qty", c.Qty}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
@@ -78,12 +79,12 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
     ASSERT_TRUE(w.main->MenuItem("mnuinv2deck")->isEnabled());
 
     const QString master = qvtest::CardFileBuilder(env.file("master.mdb"))
-                               .Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+                               .Create([&](const QString& p) { CreateMasterDB(p); })
                                .Row({{"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"},
                                      {"PrintFormat", "NF"}, {"Value", 1.5}})
                                .Build();
     env.st.Slots.MasterPath = master;
-    OpenSlotDatabase(env.st, MasterDatabase);
+    OpenSlotTold(env.st, MasterDatabase);
     const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
     const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory, {{"Shock", "TE", 1}});
     w.load(1, inv); // shown in the top grid while the transfer runs
@@ -188,7 +189,7 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     Window w(env);
     ConnectTransferCommands(*w.main);
     const QString master = qvtest::CardFileBuilder(env.file("master.mdb"))
-                               .Create([&](const QString& p) { CreateMasterDB(env.st, p); })
+                               .Create([&](const QString& p) { CreateMasterDB(p); })
                                .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                                .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Artist", "Painter, \"Q\""}})
                                .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Artist", "Other"}})

@@ -46,7 +46,7 @@ TEST_F(BuildData, GoodMasterListKeepsNullsAndValues)
 {
     const QString target = dir.file(QStringLiteral("m.mdb"));
     ASSERT_EQ(build("; comment\n" + kMasterHeader + kGoodRow + "\n", target), QString());
-    EXPECT_EQ(GetDBKind(state, target), DatabaseKind::Master);
+    EXPECT_EQ(CardFileKindOf(target).Kind, DatabaseKind::Master);
     DatabasePtr db = OpenDatabase(target);
     RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"));
     ASSERT_EQ(rs->RecordCount(), 1);
@@ -204,7 +204,7 @@ TEST_F(BuildData, GeneratedListsBecomeDatabases)
         tool.start(QStringLiteral(QV_BUILD_DATA_EXE), {QStringLiteral("--table"), dir.file(QLatin1String(list.text)), target});
         ASSERT_TRUE(tool.waitForFinished(60000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        EXPECT_EQ(GetDBKind(state, target), list.kind) << list.text;
+        EXPECT_EQ(CardFileKindOf(target).Kind, list.kind) << list.text;
     }
     DatabasePtr db = OpenDatabase(dir.file(QStringLiteral("master.txt.mdb")));
     EXPECT_EQ(db->OpenRecordset(QStringLiteral("Cards"))->RecordCount(), 300);

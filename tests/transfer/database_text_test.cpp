@@ -1,4 +1,5 @@
 #include "db/grid_slot.h"
+#include "support/told_files.h"
 #include "transfer/database_text.h"
 #include "transfer/database_text_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -53,7 +54,7 @@ TEST(DatabaseText, DeckLinesAndHeaders)
 {
     TransferEnv env;
     const QString deck = qvtest::CardFileBuilder(env.file(QStringLiteral("lines.mdb")))
-                             .Create([&](const QString& p) { CreateDeckDB(env.State, p); })
+                             .Create([&](const QString& p) { CreateDeckDB(p, NoQuestions()); })
                              .Row({{"Qty", 4}, {"Name", "Serra Angel"}, {"Color", "W"}, {"Cost", "3WW"},
                                    {"Type", "Creature - Angel"}, {"P/T", "4/4"}, {"Sideboard", QVariant()},
                                    {"Note", "say \"hi\", twice"}, {"Rarity", "U"}, {"Edition", "4E"}, {"Value", 0.5},
@@ -287,22 +288,22 @@ TEST_F(DatabaseTextFiles, EveryKindRoundTripsWhole)
         const QString text = env.file(QStringLiteral("k%1.txt").arg(KindNumber(kind)));
         switch (kind) {
         case DatabaseKind::Deck:
-            CreateDeckDB(env.State, src);
+            CreateDeckDB(src, NoQuestions());
             break;
         case DatabaseKind::Inventory:
-            CreateInventoryDB(env.State, src);
+            CreateInventoryDB(src);
             break;
         case DatabaseKind::Master:
-            CreateMasterDB(env.State, src);
+            CreateMasterDB(src);
             break;
         default:
-            CreateLanguageDB(env.State, src);
+            CreateLanguageDB(src);
             break;
         }
         fill(src, kind, 12);
         ASSERT_EQ(WriteDatabaseText(env.State, src, kind, "SELECT * FROM Cards ", text).Rows, 12);
         EXPECT_TRUE(qvtest::readFile(text).startsWith(DatabaseTextHeader(kind).toUtf8() + "\r\n"));
-        const RowsOutcome imported = ImportTextFile(env.State, kind, text, back);
+        const RowsOutcome imported = ImportTextFile(env.State, NoQuestions(), kind, text, back);
         ASSERT_EQ(imported.Rows, 12) << imported.End.Reason.toStdString();
         // The new file's indexes, the grid-order index made after the rows
         // included, are those of a file made empty.
@@ -351,7 +352,7 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
                                 "1,,,\"Bare End\",2,C,ab,G\r\n");
     const QString inv = env.file("inv.mdb");
     env.Ui.Messages.clear();
-    const RowsOutcome imported = ImportTextFile(env.State, DatabaseKind::Inventory, text, inv);
+    const RowsOutcome imported = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Inventory, text, inv);
     ASSERT_EQ(imported.Rows, 1);
     // One message at the end names every line left out. A short line ending
     // in a bare value has "--" in its missing fields: not a number for Used.
@@ -396,7 +397,7 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     const QString deckText = env.file("d.txt");
     qvtest::writeFile(deckText, ";Deck DB\r\n");
     const QString inv = env.file("inv.mdb");
-    CreateInventoryDB(env.State, inv);
+    CreateInventoryDB(inv);
     q.Files = {chosen(deckText), chosen(inv)};
     q.Choosers.clear();
     end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
@@ -423,14 +424,14 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
 TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
 {
     const QString src = env.file("lang.mdb");
-    CreateLanguageDB(env.State, src);
+    CreateLanguageDB(src);
     fill(src, DatabaseKind::Language, 30);
     const QString text = env.file("lang.txt");
     ASSERT_EQ(WriteDatabaseText(env.State, src, DatabaseKind::Language, "SELECT * FROM Cards ", text).Rows, 30);
 
     // Importing into the same file: every name is a duplicate.
     env.Ui.Messages.clear();
-    const RowsOutcome same = ImportTextFile(env.State, DatabaseKind::Language, text, src);
+    const RowsOutcome same = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Language, text, src);
     ASSERT_EQ(same.Rows, 0);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_TRUE(same.End.Reason.startsWith(QStringLiteral("Conversion complete\r0 cards were added\r\r"
@@ -440,13 +441,13 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     EXPECT_TRUE(same.End.Reason.endsWith(QStringLiteral("\r    ... and 20 more")));
 
     const QString target = env.file("target.mdb");
-    CreateLanguageDB(env.State, target);
+    CreateLanguageDB(target);
     int calls = 0;
     env.Ui.OnDoEvents = [this, &calls](int) {
         if (++calls == 2)
             env.Ui.Box.ButtonClicked();
     };
-    RowsOutcome cancelled = ImportTextFile(env.State, DatabaseKind::Language, text, target);
+    RowsOutcome cancelled = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Language, text, target);
     EXPECT_EQ(cancelled.Rows, -1);
     EXPECT_TRUE(cancelled.End.Cancelled());
     EXPECT_EQ(cancelled.End.Reason, QStringLiteral("Import canceled\rNo cards were added"));
@@ -456,7 +457,7 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     // half-built file is left beside it.
     calls = 0;
     const QString fresh = env.file("fresh.mdb");
-    cancelled = ImportTextFile(env.State, DatabaseKind::Language, text, fresh);
+    cancelled = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Language, text, fresh);
     EXPECT_EQ(cancelled.Rows, -1);
     EXPECT_EQ(cancelled.End.Reason, QStringLiteral("Import canceled\rNo cards were added"));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
@@ -466,11 +467,11 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
 {
     const QString deck = env.file("Cards.old/my deck.mdb");
     QDir().mkpath(env.file("Cards.old"));
-    CreateDeckDB(env.State, deck);
+    CreateDeckDB(deck, NoQuestions());
     fill(deck, DatabaseKind::Deck, 3);
     AddRow(deck, {{"Qty", 1}, {"Name", "Other"}, {"Edition", "ZZ"}, {"PrintFormat", "NF"}});
     // Open in the bottom grid: closed for the export, shown there again.
-    LoadDatabaseFile(env.State, 2, deck);
+    LoadFileTold(env.State, 2, deck);
     ASSERT_EQ(GridSlotOf(env.State, 2).Path(), deck);
 
     const QString text = env.file("Cards.old/my deck");
@@ -526,7 +527,7 @@ TEST_F(DatabaseTextFiles, ADamagedFileGivesOneSummary)
     const QString text = env.file("random.txt");
     qvtest::writeFile(text, bytes);
     env.Ui.Messages.clear();
-    const QString summary = ImportTextFile(env.State, DatabaseKind::Deck, text, env.file("random.mdb")).End.Reason;
+    const QString summary = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Deck, text, env.file("random.mdb")).End.Reason;
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().mid(0, 3).join("|").toStdString();
     EXPECT_TRUE(summary.startsWith("Conversion complete\r")) << summary.toStdString();
     EXPECT_TRUE(summary.contains(" lines could not be imported:\r    Line 2: ")) << summary.toStdString();
@@ -542,7 +543,7 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
     const QString truncated = env.file("truncated.mdb");
     {
         const QString whole = env.file("whole.mdb");
-        CreateDeckDB(env.State, whole);
+        CreateDeckDB(whole, NoQuestions());
         qvtest::writeFile(truncated, qvtest::readFile(whole).left(1000));
     }
     const QString other = env.file("other program.mdb");
@@ -556,12 +557,12 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
     const QString dec = env.file("d.dec");
     qvtest::writeFile(dec, "4 Shock\n");
     const QString source = env.file("source.mdb");
-    CreateDeckDB(env.State, source);
+    CreateDeckDB(source, NoQuestions());
     AddRow(source, {{"Qty", 1}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
 
     const std::pair<const char*, std::function<void(const QString&)>> commands[] = {
         {"whole-database text",
-         [&](const QString& t) { TellOutcome(env.State, ImportTextFile(env.State, DatabaseKind::Deck, deckText, t).End); }},
+         [&](const QString& t) { TellOutcome(env.State, ImportTextFile(env.State, NoQuestions(), DatabaseKind::Deck, deckText, t).End); }},
         {"deck list", [&](const QString& t) { ImportDeckListTold(env.State, dec, t); }},
         {"copy",
          [&](const QString& t) {
@@ -623,7 +624,7 @@ TEST_F(DatabaseTextFiles, AFullDiskIsNamedAsSuch)
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a small file system is not allowed here";
     const QString deck = env.file("deck.mdb");
-    CreateDeckDB(env.State, deck);
+    CreateDeckDB(deck, NoQuestions());
     for (int i = 0; i < 100; ++i)
         AddRow(deck, {{"Qty", 1}, {"Name", QStringLiteral("Card number %1 with a longer name").arg(i)},
                       {"PrintFormat", "NF"}});
@@ -673,7 +674,7 @@ TEST_F(DatabaseTextFiles, SampleFilesImportAndExportAsTheyStand)
         SCOPED_TRACE(c.File);
         const QString db = env.file(QStringLiteral("sample%1.mdb").arg(KindNumber(c.Kind)));
         env.Ui.Messages.clear();
-        const RowsOutcome read = ImportTextFile(env.State, c.Kind, qvtest::fixture(c.File), db);
+        const RowsOutcome read = ImportTextFile(env.State, NoQuestions(), c.Kind, qvtest::fixture(c.File), db);
         ASSERT_EQ(read.Rows, c.Rows) << read.End.Reason.toStdString();
         const QString back = env.file(QStringLiteral("back%1.txt").arg(KindNumber(c.Kind)));
         ASSERT_EQ(WriteDatabaseText(env.State, db, c.Kind, "SELECT * FROM Cards ", back).Rows, c.Rows);

@@ -391,7 +391,7 @@ TEST_F(DeckListImport, RefusesTheMasterListAndOtherKinds)
     ImportDeckListTold(env.State, writeDec("4 Forest\n"), env.MasterPath.toUpper());
     EXPECT_EQ(env.prompts().last(), QStringLiteral("You cannot overwrite the Master Database"));
     const QString inv = env.file("inv.mdb");
-    CreateInventoryDB(env.State, inv);
+    CreateInventoryDB(inv);
     ImportDeckListTold(env.State, writeDec("4 Forest\n"), inv);
     EXPECT_EQ(env.prompts().last(), QStringLiteral("The source and target database must be of the same type"));
     EXPECT_TRUE(TransferEnv::rows(inv).empty());
@@ -434,7 +434,7 @@ TEST_F(DeckListImport, RoundTripThroughADeckListKeepsEveryCount)
 TEST_F(DeckListImport, ExportWritesEveryRowAndRefusesOtherKinds)
 {
     const QString deck = env.file("big.mdb");
-    CreateDeckDB(env.State, deck);
+    CreateDeckDB(deck, NoQuestions());
     for (int i = 0; i < 150; ++i)
         AddRow(deck, {{"Qty", 1}, {"Name", QStringLiteral("Card %1").arg(i)}, {"PrintFormat", "NF"}});
     env.Ui.OpenFileAnswers = {deck};

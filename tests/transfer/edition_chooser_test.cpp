@@ -51,7 +51,7 @@ protected:
         env.openMaster();
         env.State.Settings.DefaultLanguage = "English";
         inv = env.file("inv.mdb");
-        CreateInventoryDB(env.State, inv);
+        CreateInventoryDB(inv);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "db/grid_slot.h"
+#include "support/told_files.h"
 #include "transfer/ui/edition_form.h"
 #include "transfer/ui/transfer_wiring.h"
 
@@ -132,7 +133,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     env.st.Settings.DefaultLanguage = "English";
     const QString master = makeMaster(env.st, env.file("master.mdb"), 5);
     env.st.Slots.MasterPath = master;
-    OpenSlotDatabase(env.st, MasterDatabase);
+    OpenSlotTold(env.st, MasterDatabase);
     ConnectTransferCommands(*w.main);
     for (const char* name : {"mnuImportAppr", "mnuExportWizAppr", "mnuexport", "mnuimport1", "mnuimport2",
                              "mnuimport3", "mnuimport4", "mnuAddEditions2Inv"})
@@ -174,7 +175,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     ConnectTransferCommands(*w.main);
     const QString master = makeMaster(env.st, env.file("master.mdb"), 40);
     env.st.Slots.MasterPath = master;
-    OpenSlotDatabase(env.st, MasterDatabase);
+    OpenSlotTold(env.st, MasterDatabase);
 
     // Database -> Text, every edition ticked.
     const QString text = env.file("master.txt");

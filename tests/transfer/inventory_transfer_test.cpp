@@ -22,7 +22,7 @@ struct TransferTest : TransferEnv, ::testing::Test {
     QString deck(const std::vector<Card>& cards, const QString& name = "deck.mdb")
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateDeckDB(State, p); });
+        b.Create([this](const QString& p) { CreateDeckDB(p, NoQuestions()); });
         for (const Card& c : cards) {
             CardValues v = c.Extra;
             v["Name"] = c.Name;
@@ -37,7 +37,7 @@ struct TransferTest : TransferEnv, ::testing::Test {
     QString inventory(const std::vector<Card>& cards, const QString& name = "inv.mdb")
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateInventoryDB(State, p); }).Defaults({{"Buy", 2}});
+        b.Create([this](const QString& p) { CreateInventoryDB(p); }).Defaults({{"Buy", 2}});
         for (const Card& c : cards) {
             CardValues v = c.Extra;
             v["Name"] = c.Name;
@@ -174,7 +174,7 @@ TEST_F(TransferTest, FinalPassFromInventoryArithmetic)
         const QString d = deck(deckRows, QStringLiteral("d%1.mdb").arg(n));
         const QString i = inventory(invRows, QStringLiteral("i%1.mdb").arg(n));
         ++n;
-        const TransferOutcome out = FinalExportAnalysis(State, d, i);
+        const TransferOutcome out = FinalExportAnalysis(State, NoQuestions(), d, i);
         ASSERT_TRUE(out.Done());
         QVariantList expected = c.Left;
         for (QVariant& v : expected)
@@ -190,7 +190,7 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
 {
     const QString d = deck({{"Shock", "TE", 1}, {"Bolt", "4E", 2}, {"Forest", "4E", -1, "L"}});
     const QString i = inventory({{"Shock", "TE", 3}, {"Forest", "4E", 32767, "L"}});
-    TransferOutcome out = FinalExportAnalysis(State, d, i);
+    TransferOutcome out = FinalExportAnalysis(State, NoQuestions(), d, i);
     EXPECT_TRUE(out.End.End == Outcome::Ending::Failed);
     EXPECT_TRUE(out.End.Reason.startsWith("Transfer Error\r"));
     EXPECT_TRUE(out.End.Reason.endsWith("The inventory was not changed."));
@@ -199,7 +199,7 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
     // Cancel in the progress box leaves it as it was too.
     AddRow(d, {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
-    out = FinalExportAnalysis(State, d, i);
+    out = FinalExportAnalysis(State, NoQuestions(), d, i);
     EXPECT_TRUE(out.End.Cancelled());
     EXPECT_EQ(out.End.Reason, "Transfer canceled\rThe inventory was not changed.");
     EXPECT_EQ(out.End.Style, msgstyle::Exclamation);
@@ -207,7 +207,7 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
     Ui.OnDoEvents = nullptr;
 
     const QString good = deck({{"Shock", "TE", 1}, {"Bolt", "4E", 2}}, "good.mdb");
-    out = FinalExportAnalysis(State, good, i);
+    out = FinalExportAnalysis(State, NoQuestions(), good, i);
     ASSERT_TRUE(out.Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({2, 32767}));
     EXPECT_EQ(out.LogPath, State.AppDir + "exd2in.txt");
@@ -227,7 +227,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
                             {"Shock", "TE", 2},
                             {"Lotus", "4E", 1, "R", "F"}});
     const QString i = inventory({{"Bolt", "4E", QVariant()}});
-    TransferOutcome out = FinalImportAnalysis(State, d, i, true);
+    TransferOutcome out = FinalImportAnalysis(State, NoQuestions(), d, i, true);
     ASSERT_TRUE(out.Done());
     EXPECT_EQ(out.Lines, QStringList({"Lotus not found in Master Database!"}));
     const auto r = rows(i);
@@ -249,7 +249,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
 
     // Without AddMissing, missing cards are neither added nor listed.
     const QString i2 = inventory({{"Bolt", "4E", 1}}, "inv2.mdb");
-    out = FinalImportAnalysis(State, d, i2, false);
+    out = FinalImportAnalysis(State, NoQuestions(), d, i2, false);
     ASSERT_TRUE(out.Done());
     EXPECT_TRUE(out.Lines.isEmpty());
     const QVariantList q2 = column(i2, "Qty");
@@ -261,7 +261,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
 {
     const QString d = deck({{"Bolt", "4E", 1}, {"Shock", "TE", 2}});
     const QString i = inventory({{"Bolt", "4E", 32767}, {"Shock", "TE", 1}});
-    const TransferOutcome out = FinalImportAnalysis(State, d, i, true);
+    const TransferOutcome out = FinalImportAnalysis(State, NoQuestions(), d, i, true);
     ASSERT_TRUE(out.Done());
     ASSERT_EQ(out.Lines.size(), 1);
     EXPECT_TRUE(out.Lines[0].startsWith("Could not transfer Bolt: ")) << out.Lines[0].toStdString();
@@ -269,7 +269,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
 
     // Cancel rolls the pass back.
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
-    EXPECT_FALSE(FinalImportAnalysis(State, d, i, true).Done());
+    EXPECT_FALSE(FinalImportAnalysis(State, NoQuestions(), d, i, true).Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 }
 
@@ -307,7 +307,7 @@ TEST_F(TransferTest, FirstPassAddsUpRepeatedDeckRows)
         EXPECT_EQ(found.Status, c.Lines.isEmpty() ? "Preliminary Export Analysis...SUCCESSFUL!"
                                                    : "Possible missing cards. See results below.");
         // What the first pass promised, the final pass keeps.
-        const TransferOutcome out = FinalExportAnalysis(State, d, i);
+        const TransferOutcome out = FinalExportAnalysis(State, NoQuestions(), d, i);
         ASSERT_TRUE(out.Done());
         EXPECT_EQ(out.Lines.isEmpty(), c.Lines.isEmpty()) << out.Lines.join('|').toStdString();
     }
@@ -346,8 +346,8 @@ TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
         Ui.Messages.clear();
         for (const Outcome& end : {PrelimExportAnalysis(State, c.Deck, c.Inventory).End,
                                    PrelimImportAnalysis(State, c.Deck, c.Inventory).End,
-                                   FinalExportAnalysis(State, c.Deck, c.Inventory).End,
-                                   FinalImportAnalysis(State, c.Deck, c.Inventory, true).End}) {
+                                   FinalExportAnalysis(State, NoQuestions(), c.Deck, c.Inventory).End,
+                                   FinalImportAnalysis(State, NoQuestions(), c.Deck, c.Inventory, true).End}) {
             EXPECT_TRUE(end.End == Outcome::Ending::Refused);
             EXPECT_EQ(end.Reason, c.Message);
             EXPECT_EQ(end.Style, msgstyle::Exclamation);

@@ -15,7 +15,7 @@ struct TransferBatchTest : TransferEnv, ::testing::Test {
     TransferBatchTest()
     {
         inv = qvtest::CardFileBuilder(file("inv.mdb"))
-                  .Create([this](const QString& p) { CreateInventoryDB(State, p); })
+                  .Create([this](const QString& p) { CreateInventoryDB(p); })
                   .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}})
                   .Build();
@@ -102,7 +102,7 @@ TEST_F(TransferBatchTest, ANewFileTakesTheTargetsNameOnlyWhenComplete)
         SCOPED_TRACE(complete);
         const QString building = BuildingName(target, false);
         EXPECT_NE(building, target);
-        CreateInventoryDB(State, building);
+        CreateInventoryDB(building);
         BatchEnd end;
         end.Cancelled = !complete;
         SettleBuiltFile(end, false, building, target);

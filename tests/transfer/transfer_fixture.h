@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/ui_command_questions.h"
+#include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 #include "db/slot_database.h"
@@ -15,7 +16,7 @@
 // (scripted) user through UiServices, the ending told when they return.
 inline void ImportDeckListTold(AppState& state, const QString& dec, const QString& deck)
 {
-    TellOutcome(state, ImportDeckList(state, dec, deck));
+    TellOutcome(state, ImportDeckList(state, NoQuestions(), dec, deck));
 }
 inline void ImportApprenticeDeckTold(AppState& state)
 {
@@ -64,7 +65,7 @@ void ExpectMasterLookups(Recordset& master, const Cases& cases)
 inline void OpenMasterSlot(AppState& state, const QString& path)
 {
     state.Slots.MasterPath = path;
-    OpenSlotDatabase(state, MasterDatabase);
+    OpenSlotTold(state, MasterDatabase);
 }
 
 // A state with a small master list open in the master slot, and helpers to
@@ -75,7 +76,7 @@ struct TransferEnv : DbTestEnv {
     TransferEnv()
     {
         MasterPath = file("master.mdb");
-        CreateMasterDB(State, MasterPath);
+        CreateMasterDB(MasterPath);
         SetTestLanguages(State);
     }
 

@@ -102,7 +102,7 @@ struct Env : TransferEnv {
         return qvtest::CardFileBuilder(file(name))
             .Create([kind](const QString& p) {
                 AppState st;
-                CreateCardFileOfKind(st, kind, p);
+                CreateCardFileOfKind(kind, p, NoQuestions());
             })
             .Row({{"Name", "Forest"}, {"Edition", "4E"}, {"Qty", 2}, {"Value", 0.01}, {"PrintFormat", "NF"}})
             .Row({{"Name", "Forest"}, {"Edition", "4E"}, {"Qty", 1}, {"Value", 0.01}, {"PrintFormat", "NF"}})
@@ -139,21 +139,21 @@ const std::vector<Command>& commands()
          }},
         {"scale values", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
-             TellOutcome(e.State, ScaleValuesIn(e.State, t, QStringLiteral("SELECT Value FROM Cards "), 2.0f).End);
+             TellOutcome(e.State, ScaleValuesIn(e.State, NoQuestions(), t, QStringLiteral("SELECT Value FROM Cards "), 2.0f).End);
          }},
         {"copy prices", DatabaseKind::Inventory,
-         [](Env& e, const QString& t) { TellOutcome(e.State, CopyPricesInto(e.State, e.MasterPath, t).End); }},
+         [](Env& e, const QString& t) { TellOutcome(e.State, CopyPricesInto(e.State, NoQuestions(), e.MasterPath, t).End); }},
         {"deck into inventory", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
              const QString deck = qvtest::CardFileBuilder(e.file("transfer.mdb"))
                                       .Create([](const QString& p) {
                                           AppState st;
-                                          CreateCardFileOfKind(st, DatabaseKind::Deck, p);
+                                          CreateCardFileOfKind(DatabaseKind::Deck, p, NoQuestions());
                                       })
                                       .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Qty", 1}, {"PrintFormat", "NF"}})
                                       .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Qty", 2}, {"PrintFormat", "NF"}})
                                       .Build();
-             TellOutcome(e.State, FinalImportAnalysis(e.State, deck, t, true).End);
+             TellOutcome(e.State, FinalImportAnalysis(e.State, NoQuestions(), deck, t, true).End);
          }},
         {"text import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
@@ -161,7 +161,7 @@ const std::vector<Command>& commands()
              const QString txt = e.file("cards.txt");
              if (!QFile::exists(txt))
                  WriteDatabaseText(e.State, source, DatabaseKind::Inventory, QStringLiteral("SELECT * FROM Cards "), txt);
-             TellOutcome(e.State, ImportTextFile(e.State, DatabaseKind::Inventory, txt, t).End);
+             TellOutcome(e.State, ImportTextFile(e.State, NoQuestions(), DatabaseKind::Inventory, txt, t).End);
          }},
         {"field import", DatabaseKind::Inventory,
          [](Env& e, const QString& t) {
@@ -182,7 +182,7 @@ const std::vector<Command>& commands()
              const QString source = qvtest::CardFileBuilder(e.file("fields-source.mdb"))
                                         .Create([](const QString& p) {
                                             AppState st;
-                                            CreateCardFileOfKind(st, DatabaseKind::Inventory, p);
+                                            CreateCardFileOfKind(DatabaseKind::Inventory, p, NoQuestions());
                                         })
                                         .Row({{"Name", "Shock"}, {"Edition", "TP"}, {"Value", 5}, {"PrintFormat", "NF"}})
                                         .Build();
@@ -192,7 +192,7 @@ const std::vector<Command>& commands()
         {"sealed save", DatabaseKind::Deck,
          [](Env& e, const QString& t) {
              e.Ui.MessageAnswers = {msgresult::Yes, msgresult::Yes};
-             TellOutcome(e.State, SaveSealedPoolTo(e.State, {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, DatabaseKind::Deck, t).End);
+             TellOutcome(e.State, SaveSealedPoolTo(e.State, NoQuestions(), {"R\tShock\tC\tTP", "G\tForest\tC\t4E"}, DatabaseKind::Deck, t).End);
          }},
     };
     return c;

@@ -20,7 +20,7 @@ struct ValueToolsTest : TransferEnv, ::testing::Test {
     ValueToolsTest()
     {
         inv = qvtest::CardFileBuilder(file("inv.mdb"))
-                  .Create([this](const QString& p) { CreateInventoryDB(State, p); })
+                  .Create([this](const QString& p) { CreateInventoryDB(p); })
                   .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 1.25}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 2}, {"PrintFormat", "F"}, {"Lang", "GE"}})
@@ -72,18 +72,18 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
     Ui.SaveFileAnswers = {inv};
     Ui.MessageAnswers = {msgresult::No};
     EXPECT_EQ(told(ScaleValues(State, Questions, chooser("SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")"))), -1);
-    EXPECT_EQ(told(ScaleValuesIn(State, inv, "SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")", 0.5f)), 2);
+    EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), inv, "SELECT Value FROM Cards WHERE [Edition] IN (\"TE\")", 0.5f)), 2);
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
 
     // Cancel leaves every row as it was.
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
-    EXPECT_EQ(told(ScaleValuesIn(State, inv, "SELECT Value FROM Cards ", 3.0f)), -1);
+    EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), inv, "SELECT Value FROM Cards ", 3.0f)), -1);
     EXPECT_EQ(prompts().back(), "Conversion canceled\rNo values were changed");
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
     Ui.OnDoEvents = nullptr;
 
     // A file that cannot be read.
-    EXPECT_EQ(told(ScaleValuesIn(State, file("none.mdb"), "SELECT Value FROM Cards ", 3.0f)), -1);
+    EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), file("none.mdb"), "SELECT Value FROM Cards ", 3.0f)), -1);
     EXPECT_TRUE(prompts().back().startsWith("Value Update Error  3024\r"));
     EXPECT_TRUE(prompts().back().endsWith("\rScale Values failed"));
 }
@@ -114,7 +114,7 @@ TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
     // A target without a Cards table.
     const QString other = file("other.mdb");
     CreateDatabase(other)->Close();
-    EXPECT_EQ(told(CopyPricesInto(State, MasterPath, other)), -1);
+    EXPECT_EQ(told(CopyPricesInto(State, NoQuestions(), MasterPath, other)), -1);
     EXPECT_TRUE(prompts().back().startsWith("Price Update Error "));
     EXPECT_TRUE(prompts().back().endsWith("\rCopy Prices failed"));
 }

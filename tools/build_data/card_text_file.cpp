@@ -9,7 +9,6 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/vb_error.h"
-#include "platform/ui/scripted_ui_services.h"
 #include "transfer/rulings_text.h"
 
 #include <QFile>
@@ -43,22 +42,17 @@ DatabaseKind kindOfHeader(const QStringList& names)
     return DatabaseKind::None;
 }
 
-// The last message the database code showed, when the messages are recorded.
-QString lastMessage(AppState& state)
-{
-    if (auto* ui = dynamic_cast<ScriptedUiServices*>(state.Ui); ui && !ui->Messages.empty())
-        return ui->Messages.back().Prompt.trimmed();
-    return QString();
-}
-
-bool createEmpty(AppState& state, DatabaseKind kind, const QString& target, QString* error)
+bool createEmpty(DatabaseKind kind, const QString& target, QString* error)
 {
     if (QFileInfo::exists(target))
         return fail(error, target + QStringLiteral(": the file exists already"));
-    const int16_t ok = kind == DatabaseKind::None ? CreateRulingsDB(state, target) : CreateCardFileOfKind(state, kind, target);
-    if (ok)
+    UnattendedQuestions questions;
+    const Outcome made =
+        kind == DatabaseKind::None ? CreateRulingsDB(target) : CreateCardFileOfKind(kind, target, questions);
+    if (made.Done())
         return true;
-    const QString why = lastMessage(state);
+    // The creation error itself (a deck's is told before its failure).
+    const QString why = questions.FirstTold.isEmpty() ? made.Reason.trimmed() : questions.FirstTold;
     return fail(error, QStringLiteral("cannot create ") + target + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
 }
 
@@ -126,7 +120,7 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
 
 bool WriteCardDatabase(AppState& state, const CardTextFile& file, const QString& Target, QString* Error)
 {
-    if (!createEmpty(state, file.Kind, Target, Error))
+    if (!createEmpty(file.Kind, Target, Error))
         return false;
     const int nameField = int(file.Fields.indexOf(QStringLiteral("Name")));
     DatabasePtr db;
@@ -202,7 +196,7 @@ bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QSt
         seen.insert(e.Name.toCaseFolded());
     }
 
-    if (!createEmpty(state, DatabaseKind::None, Target, Error))
+    if (!createEmpty(DatabaseKind::None, Target, Error))
         return false;
     DatabasePtr db;
     RecordsetPtr rs;

@@ -54,7 +54,7 @@ void frmManaCurve::Draw_Mana_Curve(int grid, bool clear)
     const QString path = (g == 1 || g == 2) ? GridSlotOf(state_, g).Path() : QString();
     if (clear || path.isEmpty()) {
         shows_ = Shows::NoDatabase;
-    } else if (GetDBKind(state_, path, false) != DatabaseKind::Deck) {
+    } else if (CardFileKindOf(path).Kind != DatabaseKind::Deck) {
         shows_ = Shows::NotADeck;
     } else {
         // A file that cannot be read shows an empty chart.

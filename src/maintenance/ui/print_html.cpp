@@ -275,6 +275,7 @@ void PrintHTML::exportDatabase(const QString& path)
     }
     const bool selected = selectedRows();
     DataGrid* grid = grid_;
+    UiCommandQuestions questions(state_);
     Bookmark last = NoBookmark;
     // The names of the fields of the grid's rows, which go by name.
     QStringList fields;
@@ -283,7 +284,7 @@ void PrintHTML::exportDatabase(const QString& path)
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
     const RowsOutcome exported =
-    ExportToAccessDatabase(state_, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
+    ExportToAccessDatabase(state_, questions, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

@@ -1,5 +1,6 @@
 #include "mainwin/ui/column_popup.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/database_kind.h"
@@ -54,7 +55,8 @@ void ColumnPopupAction(Main& main, int grid, int Item)
                 return;
             order = *next;
             main.SaveGridLayout(gi);
-            SelectRecords(st, gi, QString());
+            UiCommandQuestions questions(st);
+            SelectRecords(st, gi, QString(), questions);
             break;
         }
         case 1:

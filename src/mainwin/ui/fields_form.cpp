@@ -1,5 +1,6 @@
 #include "mainwin/ui/fields_form.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
 #include "app/ui/button_box.h"
 #include "app/ui/window_metrics.h"
@@ -113,9 +114,11 @@ void FieldsForm::Form_Load()
         chooserKind_ = KindFromNumber(pfKind_);
         break;
     case PickImportField:
-    case PickExportField:
-        chooserKind_ = GetDBKind(state_, request_.Text);
+    case PickExportField: {
+        UiCommandQuestions questions(state_);
+        chooserKind_ = GetDBKind(request_.Text, questions);
         break;
+    }
     case PickLanguage:
         chooserKind_ = DatabaseKind::Language;
         break;

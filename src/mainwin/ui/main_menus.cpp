@@ -5,6 +5,7 @@
 
 #include "mainwin/ui/main_window.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "app/file_choosers.h"
@@ -209,7 +210,7 @@ void Main::mnuMaster_Click()
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.MasterPath);
+    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.MasterPath);
 }
 
 void Main::mnuInventory_Click()
@@ -218,13 +219,12 @@ void Main::mnuInventory_Click()
         ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
     }
-    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1, state_.Slots.DefaultInventoryPath);
+    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1, state_.Slots.DefaultInventoryPath);
 }
 
 void Main::mnuLanguage_Click()
 {
-    LoadDatabaseFile(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2,
-                     DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
+    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
 }
 
 void Main::mnuExit_Click() { close(); }
@@ -241,7 +241,8 @@ void Main::mnuRefresh_Click()
 {
     // The rows are read again, and counted again with them.
     if (IsGrid(state_.ActiveGrid)) {
-        SelectRecords(state_, state_.ActiveGrid, QString());
+        UiCommandQuestions questions(state_);
+        SelectRecords(state_, state_.ActiveGrid, QString(), questions);
         CountCards(state_, state_.ActiveGrid, QString());
     }
 }

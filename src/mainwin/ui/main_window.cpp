@@ -1,5 +1,6 @@
 #include "mainwin/ui/main_window.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
@@ -686,7 +687,12 @@ int Main::TargetGridForOpen() const
     return IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
 }
 
-void Main::LoadIntoTargetGrid(const QString& path) { LoadDatabaseFile(state_, TargetGridForOpen(), path); }
+void Main::LoadIntoGrid(int grid, const QString& path)
+{
+    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, grid, path, questions); });
+}
+
+void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(TargetGridForOpen(), path); }
 
 // --- Grid procedures -------------------------------------------------------------------------
 

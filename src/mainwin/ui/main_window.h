@@ -113,6 +113,8 @@ public:
     void PrintGrid(int grid);
     void ShowNotes(int grid);
     void ShowManaCurve(int grid);
+    // Loads a file into the grid and tells the user what failed.
+    void LoadIntoGrid(int grid, const QString& path);
     // Loads a file into the grid a newly opened file goes to.
     void LoadIntoTargetGrid(const QString& path);
     int TargetGridForOpen() const;

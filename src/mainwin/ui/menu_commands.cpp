@@ -1,5 +1,6 @@
 #include "mainwin/ui/menu_commands.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
@@ -202,9 +203,10 @@ void CreateDatabaseCommand(Main& main, int index)
                                         GridSlotOf(s, g).Path(), s.MasterPath, appFolder(st)).PathOrThrow();
     if (path.isEmpty())
         return;
+    UiCommandQuestions questions(st);
     int16_t flags = 0;
     try {
-        flags = CloseDatabaseFile(st, path);
+        flags = CloseDatabaseFile(st, path, questions);
         DatabaseKind kind = requested;
         if (QFileInfo::exists(path)) {
             const CardFileKind found = CardFileKindOf(path); // the message below is the only one
@@ -215,13 +217,14 @@ void CreateDatabaseCommand(Main& main, int index)
                             found.Refused ? found.Why
                                           : QStringLiteral("Database, ") + path + QStringLiteral(", is not a Quorvane database"),
                             msgstyle::Exclamation);
-                ReopenDatabases(st, flags, 0, path);
+                ReopenDatabases(st, flags, 0, path, questions);
                 return;
             }
         } else {
-            const int16_t made = requested == DatabaseKind::Deck ? CreateDeckDB(st, path) : CreateInventoryDB(st, path);
-            if (made == 0) {
-                ReopenDatabases(st, flags, 0, path);
+            const Outcome made = CreateCardFileOfKind(requested, path, questions);
+            if (!made.Done()) {
+                questions.Tell(made);
+                ReopenDatabases(st, flags, 0, path, questions);
                 return;
             }
         }
@@ -231,14 +234,14 @@ void CreateDatabaseCommand(Main& main, int index)
         AddRecentFile(st, path);
         const QString previous = GridSlotOf(s, g).Path();
         GridFileOf(s, g).Path = path;
-        OpenSlotDatabase(st, g);
+        questions.Tell(OpenSlotDatabase(st, g, questions));
         const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
         if (main.CardData(g)->DatabaseName().isEmpty() || GridSlotOf(s, g).Path().isEmpty()) {
             GridFileOf(s, g).Path = previous;
             if (!previous.isEmpty())
-                LoadDatabaseFile(st, g, previous);
+                questions.Tell(LoadDatabaseFile(st, g, previous, questions));
             if (others != 0 && previous != path) {
-                ReopenDatabases(st, others, 0, path);
+                ReopenDatabases(st, others, 0, path, questions);
                 main.ActivateGrid(g);
                 main.showActiveGrid(g);
             }
@@ -254,7 +257,7 @@ void CreateDatabaseCommand(Main& main, int index)
         // The other slots that held the file show it again; the grid the
         // file was created for stays the active one.
         if (others != 0) {
-            ReopenDatabases(st, others, 0, path);
+            ReopenDatabases(st, others, 0, path, questions);
             main.ActivateGrid(g);
             main.showActiveGrid(g);
         }

@@ -1,6 +1,7 @@
 #include "options/ui/setup.h"
 
 #include "analysis/ui/mana_curve_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
@@ -727,7 +728,8 @@ void Setup::pt_browse_Click(int player)
             .PathOrThrow();
     if (path.isEmpty())
         return;
-    if (GetDBKind(state_, path) != DatabaseKind::Deck) {
+    UiCommandQuestions questions(state_);
+    if (GetDBKind(path, questions) != DatabaseKind::Deck) {
         ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
         return;
     }
@@ -806,7 +808,8 @@ void Setup::OK_Button_Click()
             w->SetOnTop(onTop);
     };
     try {
-        model_.Apply(state_, effects);
+        UiCommandQuestions questions(state_);
+        model_.Apply(state_, effects, questions);
     } catch (...) {
         ShowMessage(state_, QStringLiteral("Setup Error \r") + CaughtText(), msgstyle::Critical);
     }

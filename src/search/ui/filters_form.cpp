@@ -1,5 +1,6 @@
 #include "search/ui/filters_form.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
@@ -366,7 +367,8 @@ void FiltersForm::OK_Button_Click()
         StoreFilter(state_, target_, CollectState());
         if (grid_ == 1 || grid_ == 2) {
             SlotViewOf(state_).saveGridLayout(grid_);
-            SelectRecords(state_, grid_, QString());
+            UiCommandQuestions questions(state_);
+            SelectRecords(state_, grid_, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
                 CountCards(state_, grid_, QString());
         }

@@ -1,5 +1,6 @@
 #include "search/ui/find_form.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
@@ -136,11 +137,12 @@ void FindForm::OK_Button_Click()
     const QString andOr = andOrBtn_->text();
     const QString criteria = BuildFindCriteria(kind_, checks, text1, text2, andOr);
     const int grid = grid_;
+    UiCommandQuestions questions(state_);
 
     bool noMatch = false;
     try {
         // Every search runs over the kind's whole filtered view.
-        SelectRecords(state_, grid, QString());
+        SelectRecords(state_, grid, QString(), questions);
         std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
         DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
         RecordsetPtr rs = control ? control->Recordset() : nullptr;
@@ -154,7 +156,7 @@ void FindForm::OK_Button_Click()
             plainMessage(state_, QStringLiteral("No matching records"), msgstyle::Information);
         } else if (IsOn(state_.Settings.SelectOnFind)) {
             SlotViewOf(state_).saveGridLayout(grid);
-            if (SelectRecords(state_, grid, criteria)) {
+            if (SelectRecords(state_, grid, criteria, questions)) {
                 kept = criteria;
                 if (IsOn(state_.Settings.UpdateCardCount))
                     CountCards(state_, grid, criteria);

@@ -1,5 +1,6 @@
 #include "search/ui/grid_search.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
@@ -265,7 +266,8 @@ void GridSearch::ToggleFind(int grid)
         {
             BusyCursor busy;
             SlotViewOf(state_).saveGridLayout(grid);
-            SelectRecords(state_, grid, QString());
+            UiCommandQuestions questions(state_);
+            SelectRecords(state_, grid, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
                 CountCards(state_, grid, QString());
         }

@@ -1,5 +1,6 @@
 #include "search/ui/query_menu.h"
 
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
@@ -27,6 +28,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
     if (kind == DatabaseKind::None)
         return;
     const size_t k = size_t(kind);
+    UiCommandQuestions questions(state);
     BusyCursor busy;
     try {
         // The fields of the grid's columns, by column index, as far as the
@@ -45,13 +47,13 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         state.Paths.SortOrder[k] = split.SortOrder;
 
         SlotViewOf(state).saveGridLayout(grid);
-        if (!SelectRecords(state, grid, QString())) {
+        if (!SelectRecords(state, grid, QString(), questions)) {
             // Refused (and reported): the kind keeps the filter and order it
             // had, and the grid shows them again.
             state.Paths.SelectFilter[k] = oldFilter;
             state.Paths.SortOrder[k] = oldOrder;
             if (!GridSlotOf(state, grid).Path().isEmpty())
-                SelectRecords(state, grid, QString());
+                SelectRecords(state, grid, QString(), questions);
         }
         DoEvents(state);
         if (host.GetStats)

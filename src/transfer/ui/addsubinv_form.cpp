@@ -118,7 +118,8 @@ void addsubinvfrm::cmdFinish_Click()
                 return;
             }
         }
-        outcome_ = FinalExportAnalysis(state_, deckPath_, inventoryPath_);
+        UiCommandQuestions questions(state_);
+        outcome_ = FinalExportAnalysis(state_, questions, deckPath_, inventoryPath_);
         TellOutcome(state_, outcome_->End);
         completion = QStringLiteral("Export Complete");
     } else {
@@ -129,7 +130,8 @@ void addsubinvfrm::cmdFinish_Click()
                            msgstyle::YesNo);
             addMissing = answer != msgresult::No;
         }
-        outcome_ = FinalImportAnalysis(state_, deckPath_, inventoryPath_, addMissing);
+        UiCommandQuestions questions(state_);
+        outcome_ = FinalImportAnalysis(state_, questions, deckPath_, inventoryPath_, addMissing);
         TellOutcome(state_, outcome_->End);
         completion = QStringLiteral("Import Complete");
     }
@@ -173,7 +175,7 @@ void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, 
     deck.InitDir = appFolder;
     const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const QString shown = GridSlotOf(state, g).Path();
-    if (!shown.isEmpty() && GetDBKind(state, shown, false) == DatabaseKind::Deck) {
+    if (!shown.isEmpty() && CardFileKindOf(shown).Kind == DatabaseKind::Deck) {
         deck.FileName = GetFileName(shown);
         if (!GetDirectory(shown).isEmpty())
             deck.InitDir = GetDirectory(shown);

@@ -103,7 +103,8 @@ EditionForm::EditionForm(AppState& state, EditionChooserMode mode, const QString
 
     // A price merge into a deck or inventory also picks languages.
     if (mode == EditionChooserMode::MergeCloister) {
-        const DatabaseKind kind = GetDBKind(state, targetPath);
+        UiCommandQuestions questions(state);
+        const DatabaseKind kind = GetDBKind(targetPath, questions);
         if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory) {
             for (int k = 0; k < state.LanguageCount && k < int(state.LanguageDefs.size()); ++k) {
                 auto* item = new QListWidgetItem(state.LanguageDefs[k].Name, langList_);

@@ -94,13 +94,14 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
         return;
     }
     const QString& path = chosen.Path;
-    if (GetDBKind(state, path) != DatabaseKind::Inventory) {
+    UiCommandQuestions questions(state);
+    if (GetDBKind(path, questions) != DatabaseKind::Inventory) {
         ShowMessage(state, QStringLiteral("This database is not an inventory database"), msgstyle::Information);
         return;
     }
-    const int16_t flags = CloseDatabaseFile(state, path);
+    const int16_t flags = CloseDatabaseFile(state, path, questions);
     EditionForm::Choose(state, EditionChooserMode::AddEditions, path, owner);
-    ReopenDatabases(state, flags, -1, path);
+    ReopenDatabases(state, flags, -1, path, questions);
 }
 
 void ConnectTransferCommands(Main& main)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/app_state.h"
+#include "app/ui/ui_command_questions.h"
+#include "db/record_selection.h"
+#include "db/slot_database.h"
+
+// The file layer called as the windows call it: what it asks on the way and
+// how it ended are told through the state's UiServices (the scripted one of
+// the test), where the tests read them.
+inline void LoadFileTold(AppState& state, int slot, const QString& path)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, LoadDatabaseFile(state, slot, path, questions));
+}
+
+inline void OpenSlotTold(AppState& state, int slot)
+{
+    UiCommandQuestions questions(state);
+    TellOutcome(state, OpenSlotDatabase(state, slot, questions));
+}
+
+inline bool SelectRecordsTold(AppState& state, int slot, const QString& condition)
+{
+    UiCommandQuestions questions(state);
+    return SelectRecords(state, slot, condition, questions);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/dao/recordset.h"
 #include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
 
 void CancelPendingEdit(Recordset& rs, const char* doing) noexcept
 {
@@ -12,23 +13,15 @@ void CancelPendingEdit(Recordset& rs, const char* doing) noexcept
     }
 }
 
-bool StoreRowField(Recordset& rs, Bookmark row, const QString& field, const QVariant& value,
+bool StoreRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, const QVariant& value,
                    const RowValidator& validate)
 {
-    rs.SetBookmark(row);
-    rs.Edit();
-    try {
-        rs.SetValue(field, value);
-        if (validate && !validate()) {
-            rs.CancelUpdate();
-            return false;
-        }
-        rs.Update();
-    } catch (...) {
-        CancelPendingEdit(rs, "cancelling a refused row edit");
-        throw;
-    }
-    return true;
+    if (!rs)
+        throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
+    const CellWritten written = store.Write({rs, row, false, rs->FieldIndex(field), value, validate});
+    if (written.ErrorNumber != 0)
+        throw VbError(written.ErrorNumber, written.Description);
+    return written.Stored;
 }
 
 bool RowIsEmpty(Recordset& rs, Bookmark row, const QString& field)
@@ -37,13 +30,15 @@ bool RowIsEmpty(Recordset& rs, Bookmark row, const QString& field)
     return rs.Value(QStringLiteral("Name")).isNull() && rs.Value(field).isNull();
 }
 
-RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, DatabaseKind kind, int step,
-                     const RowValidator& validate)
+RowStep StepRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, DatabaseKind kind,
+                     int step, const RowValidator& validate)
 {
-    rs.SetBookmark(row);
+    if (!rs)
+        throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
+    rs->SetBookmark(row);
     RowStep r;
-    r.Step = StepQuantity(kind, rs.Value(field), step);
-    r.Stored = StoreRowField(rs, row, field, r.Step.Stored, validate);
+    r.Step = StepQuantity(kind, rs->Value(field), step);
+    r.Stored = StoreRowField(store, rs, row, field, r.Step.Stored, validate);
     return r;
 }
 

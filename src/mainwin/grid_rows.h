@@ -3,6 +3,7 @@
 #include "app/database_kinds.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_types.h"
+#include "platform/grid/cell_store.h"
 
 #include <QList>
 #include <QString>
@@ -23,10 +24,11 @@ void CancelPendingEdit(Recordset& rs, const char* doing) noexcept;
 // stored (the grid's data control raises its Validate event here).
 using RowValidator = std::function<bool()>;
 
-// Writes one field of the row at `row`. Returns false when `validate`
-// refused the write (nothing stored). Any failure cancels the edit, so the
-// set is left with no edit pending, and is thrown.
-bool StoreRowField(Recordset& rs, Bookmark row, const QString& field, const QVariant& value,
+// Writes one field of the row at `row` of `rs` through the grid's store (its
+// grid slot, which writes every cell of the grid). Returns false when
+// `validate` refused the write (nothing stored). An engine error cancels the
+// edit, so the set is left with no edit pending, and is thrown.
+bool StoreRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, const QVariant& value,
                    const RowValidator& validate);
 
 // Whether the row at `row` is an empty one: no Name and no value in `field`.
@@ -38,8 +40,8 @@ struct RowStep {
     QtyStep Step;
     bool Stored = false; // false: the validator refused it
 };
-RowStep StepRowField(Recordset& rs, Bookmark row, const QString& field, DatabaseKind kind, int step,
-                     const RowValidator& validate);
+RowStep StepRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, DatabaseKind kind,
+                     int step, const RowValidator& validate);
 
 // The sum of the Qty of the rows (their whole numbers).
 int32_t QtyOfRows(Recordset& rs, const QList<Bookmark>& rows);

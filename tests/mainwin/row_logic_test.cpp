@@ -1,6 +1,7 @@
 #include "mainwin/menus_fixture.h"
 
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "mainwin/card_language.h"
 #include "mainwin/grid_rows.h"
 #include "mainwin/notes.h"
@@ -46,6 +47,7 @@ TEST(GridRows, StoreValidatesAndLeavesNoEditPending)
     Env env;
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "AB", 2, 0}, {"Bolt", "AB", 3, 0}});
     OpenCards cards(deck);
+    GridSlot slot{1}; // the grid's store, as the grid's events write through it
     const struct {
         const char* what;
         QVariant value;
@@ -67,7 +69,7 @@ TEST(GridRows, StoreValidatesAndLeavesNoEditPending)
         bool result = false;
         bool thrown = false;
         try {
-            result = StoreRowField(*cards.rs, cards.rows[1], QStringLiteral("Qty"), c.value, validate);
+            result = StoreRowField(slot, cards.rs, cards.rows[1], QStringLiteral("Qty"), c.value, validate);
         } catch (const VbError&) {
             thrown = true;
         }
@@ -94,16 +96,17 @@ TEST(GridRows, StepsEmptyRowsAndQtySums)
     OpenCards cards(inv);
     ASSERT_EQ(cards.rows.size(), 4u);
     const auto always = [] { return true; };
+    GridSlot slot{1};
 
     // An inventory keeps no 0: the step down from 1 stores Null.
-    const RowStep down = StepRowField(*cards.rs, cards.rows[0], QStringLiteral("Qty"), DatabaseKind::Inventory, -1, always);
+    const RowStep down = StepRowField(slot, cards.rs, cards.rows[0], QStringLiteral("Qty"), DatabaseKind::Inventory, -1, always);
     EXPECT_TRUE(down.Stored);
     EXPECT_EQ(down.Step.Applied, -1);
     EXPECT_TRUE(cards.value(0, "Qty").isNull());
-    const RowStep up = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, always);
+    const RowStep up = StepRowField(slot, cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, always);
     EXPECT_EQ(up.Step.Applied, 1);
     EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
-    const RowStep refused = StepRowField(*cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, [] { return false; });
+    const RowStep refused = StepRowField(slot, cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, [] { return false; });
     EXPECT_FALSE(refused.Stored);
     EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
 

@@ -119,15 +119,16 @@ bool GridEvents::IsNumericColumn(DataGrid* grid, int column) const
 void GridEvents::StoreField(int index, Bookmark row, const QString& field, const QVariant& value)
 {
     DataControl* c = main_.CardData(index);
-    if (StoreRowField(boundRows(index), row, field, value, [c] { return c->ValidateUpdate(); }))
+    if (StoreRowField(GridSlotOf(main_.State(), index), c->Recordset(), row, field, value,
+                      [c] { return c->ValidateUpdate(); }))
         main_.Grid(index)->Model()->DropPages();
 }
 
 QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
 {
     DataControl* c = main_.CardData(index);
-    const RowStep r = StepRowField(boundRows(index), row, field, GridSlotOf(main_.State(), index).Kind(), step,
-                                   [c] { return c->ValidateUpdate(); });
+    GridSlot& slot = GridSlotOf(main_.State(), index);
+    const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
     if (r.Stored)
         main_.Grid(index)->Model()->DropPages();
     return r.Step;

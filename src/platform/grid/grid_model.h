@@ -93,10 +93,6 @@ public:
     // before-update handler's answer is stored through the store; the rows
     // are read again. Returns whether it was stored.
     bool WriteCell(int row, int column, const QVariant& input);
-    // Typed text as a value of a column type: blank text is Null, a number
-    // column takes a number (a text that is none goes on as typed, for the
-    // engine to refuse).
-    static QVariant ConvertInput(const QVariant& input, int dataType);
 
     // Test hook: rows read from the recordset so far.
     qint64 FetchedRowCount() const { return fetched_; }
@@ -118,6 +114,10 @@ signals:
     void CellRefused(int number, const QString& description);
 
 private:
+    // Typed text as a value of a column type: blank text is Null, a number
+    // column takes a number (a text that is none goes on as typed, for the
+    // engine to refuse).
+    static QVariant ConvertInput(const QVariant& input, int dataType);
     const QList<QVariantList>* Page(int page) const;
     void ReadKeysetWhenIdle();
     static std::vector<GridColumn> ColumnsOf(const ::Recordset& rs);

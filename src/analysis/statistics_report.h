@@ -2,6 +2,7 @@
 
 #include "app/database_kinds.h"
 #include "app/config_file.h"
+#include "app/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -80,8 +81,16 @@ const StatisticsState& StatisticsOf(const AppState& state);
 // grid's file, the grid's record source). Writes rows 0..n of
 // StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
-// database (after the message "There is no database defined"), a language
-// database, or after an error ("Get Stats Error" and the description).
+// database (refused: "There is no database defined"), a language database,
+// or after an error (failed: "Get Stats Error" and the description); the
+// caller tells the outcome.
+struct StatsRows {
+    int16_t Rows = 0;
+    Outcome End;
+};
+StatsRows MakeStats(AppState& state, int grid);
+
+// MakeStats with its refusal or failure told to the user; returns n.
 int16_t GetStats(AppState& state, int grid);
 
 // Number texts of the report.

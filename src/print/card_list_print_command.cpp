@@ -1,9 +1,9 @@
 #include "print/card_list_print_command.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
-#include "app/services.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
@@ -59,41 +59,53 @@ QString CardListPrintTitle(AppState& state, int grid)
     return title + GetFileName(path);
 }
 
-void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& host)
+namespace {
+
+// The printer dialog of the card-list print command for grid `grid` of this kind.
+PrinterDialogRequest cardListPrinterRequest(const AppState& state, int grid, DatabaseKind kind,
+                                            const CardListPrintHost& host)
+{
+    PrinterDialogRequest request;
+    switch (kind) {
+    case DatabaseKind::Deck: request.Title = QStringLiteral("Print User Deck"); break;
+    case DatabaseKind::Inventory: request.Title = QStringLiteral("Print Inventory List"); break;
+    case DatabaseKind::Master: request.Title = QStringLiteral("Print Master Card List"); break;
+    case DatabaseKind::Language: request.Title = QStringLiteral("Print Language"); break;
+    default: break;
+    }
+    // A PDF of the list takes the card list's own name (its file's name).
+    request.DocumentName = QFileInfo(GridSlotOf(state, grid).Path()).completeBaseName();
+    request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(grid) > 1;
+    return request;
+}
+
+} // namespace
+
+Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t GridIndex, CardListPrintHost& host)
 {
     if (GridIndex != TopGrid && GridIndex != BottomGrid)
-        return;
+        return Outcome::Stopped();
     SlotState& s = state.Slots;
-    if (GridSlotOf(s, GridIndex).Path().isEmpty()) {
-        ShowMessage(state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
-        return;
-    }
+    if (GridSlotOf(s, GridIndex).Path().isEmpty())
+        return Outcome::RefusedBecause(QStringLiteral("No card list defined"));
     try {
         const DatabaseKind kind = GridSlotOf(s, GridIndex).Kind();
-
-        PrinterDialogRequest request;
-        switch (kind) {
-        case DatabaseKind::Deck: request.Title = QStringLiteral("Print User Deck"); break;
-        case DatabaseKind::Inventory: request.Title = QStringLiteral("Print Inventory List"); break;
-        case DatabaseKind::Master: request.Title = QStringLiteral("Print Master Card List"); break;
-        case DatabaseKind::Language: request.Title = QStringLiteral("Print Language"); break;
-        default: break;
-        }
-        // A PDF of the list takes the card list's own name (its file's name).
-        request.DocumentName = QFileInfo(GridSlotOf(s, GridIndex).Path()).completeBaseName();
-        request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(GridIndex) > 1;
-        const std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
+        const std::optional<PrinterDialogAnswer> answer =
+            state.Ui->ChoosePrinter(cardListPrinterRequest(state, GridIndex, kind, host));
         if (!answer)
-            return;
+            return Outcome::Stopped();
         const int16_t selectedOnly = answer->Selection ? 1 : 0;
 
         QString filePath;
         if (answer->PrintToFile) {
-            filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("cardlist.txt"), GridSlotOf(s, GridIndex).Path(),
-                                      s.MasterPath, state.AppDir).PathOrThrow();
+            filePath = questions
+                           .ChooseFile(BuildSaveFileRequest(QStringLiteral("Choose file to print to"), QString(),
+                                                            QStringLiteral("cardlist.txt"),
+                                                            GridSlotOf(s, GridIndex).Path(), s.MasterPath, state.AppDir),
+                                       true)
+                           .PathOrThrow();
             if (filePath.isEmpty())
-                return;
+                return Outcome::Stopped();
         }
 
         QString title;
@@ -105,8 +117,7 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
             // A file without its Info table: named, and nothing goes to the printer.
             if (answer->Device)
                 answer->Device->KillDoc();
-            ShowMessage(state, e.description(), msgstyle::Exclamation);
-            return;
+            return Outcome::RefusedBecause(e.description());
         }
         // The kind's UseFormat is both the remembered choice and the answer:
         // 0 after a cancelled dialog, which the next dialog reads as built-in.
@@ -125,14 +136,17 @@ void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& h
         if (use == 1) {
             PrintFormatType builtIn;
             SetDefaultPrintFormat(kind, builtIn);
-            PrintCardList(state, GridIndex, title, filePath, selectedOnly, builtIn, device, host.Selection);
-        } else if (use == 2) {
-            PrintCardList(state, GridIndex, title, filePath, selectedOnly, state.PrintFormats, device, host.Selection);
-        } else if (device) {
-            // Cancelled: the printer gets no document.
-            device->KillDoc();
+            return PrintCardList(state, questions, GridIndex, title, filePath, selectedOnly, builtIn, device,
+                                 host.Selection);
         }
+        if (use == 2)
+            return PrintCardList(state, questions, GridIndex, title, filePath, selectedOnly, state.PrintFormats, device,
+                                 host.Selection);
+        // Cancelled: the printer gets no document.
+        if (device)
+            device->KillDoc();
+        return Outcome::Stopped();
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Print Error\r") + e.description(), msgstyle::Critical);
+        return Outcome::FailedWith(QStringLiteral("Print Error\r") + e.description(), e.number());
     }
 }

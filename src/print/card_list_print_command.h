@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 struct AppState;
+class CommandQuestions;
 class GridSelection;
 
 // What the PrintFormat dialog shows, and its answer on OK.
@@ -42,7 +45,9 @@ QString MissingInfoTableText(const QString& path);
 std::optional<QString> InfoRowField(const QString& path, const QString& field);
 
 // The card-list print command for grid GridIndex (1 or 2): asks for the
-// printer (or a text file), the title and the format, then prints the list
-// with PrintCardList. Cancel in any of its dialogs ends it quietly; a failure
-// is reported.
-void StartCardListPrint(AppState& state, int16_t GridIndex, CardListPrintHost& host);
+// printer (or a text file, through `questions`), the title and the format,
+// then prints the list with PrintCardList and returns how it ended. Refused
+// when the grid holds no list or the file has no Info table; cancelled
+// quietly in any of its dialogs; failed with "Print Error" and the
+// description.
+Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t GridIndex, CardListPrintHost& host);

@@ -5,6 +5,7 @@
 #include "print/card_list_print_command.h"
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
@@ -83,14 +84,14 @@ private:
 
 class CardListPrintout {
 public:
-    CardListPrintout(AppState& st, int grid, const QString& title, const QString& filePath, int16_t selectedOnly,
-                     const PrintFormatType& format, Printer* device, GridSelection* selection)
-        : st_(st), grid_(grid), title_(title), selectedOnly_(selectedOnly != 0), format_(format), out_(device, filePath),
-          selection_(selection)
+    CardListPrintout(AppState& st, CommandQuestions& questions, int grid, const QString& title, const QString& filePath,
+                     int16_t selectedOnly, const PrintFormatType& format, Printer* device, GridSelection* selection)
+        : st_(st), questions_(questions), grid_(grid), title_(title), selectedOnly_(selectedOnly != 0), format_(format),
+          out_(device, filePath), selection_(selection)
     {
     }
 
-    void Run();
+    Outcome Run();
 
 private:
     void trace(const QString& line) { st_.Trace.Write(line); }
@@ -98,8 +99,11 @@ private:
     // print; the print format's fields (their sum of widths); the left
     // margin; the printer's scale; the title (and, on paper, the first
     // page's headings); the rows (false when cancelled); the deck's notes.
-    bool readSource();
-    bool hasRows();
+    // The checks end the printout unless they are done.
+    Outcome readSource();
+    Outcome hasRows();
+    // The sum of the fields' widths; nothing when the format cannot be
+    // printed (refusal_ says why).
     std::optional<int> readFormat();
     int leftMargin(int sum);
     void scalePrinter(int left);
@@ -125,11 +129,14 @@ private:
     // Draws a row of these values at the current top; returns its height.
     int drawRow(const std::vector<QString>& values, bool underlines);
     void textRecord(const RecordValues& r);
-    void finish();
+    Outcome finish();
+    // The statistics report's last row for the printed grid (0: none).
+    int statsRows();
     void statistics();
     void forEachRecord(const std::function<bool(const RecordValues&)>& fn);
 
     AppState& st_;
+    CommandQuestions& questions_;
     const int grid_;
     const QString title_;
     const bool selectedOnly_;
@@ -158,6 +165,7 @@ private:
     int page_ = 1;
     QString source_;
     QString path_;
+    Outcome refusal_;
 };
 
 void CardListPrintout::forEachRecord(const std::function<bool(const RecordValues&)>& fn)
@@ -415,13 +423,22 @@ void CardListPrintout::textRecord(const RecordValues& r)
     file_.EndLine();
 }
 
+int CardListPrintout::statsRows()
+{
+    const StatsRows made = MakeStats(st_, grid_);
+    // A report that failed (or was refused) says so and the list is sent
+    // without it; old rows are not printed.
+    if (made.End.ToTell())
+        questions_.Ask(made.End.Reason, made.End.Style);
+    return made.Rows;
+}
+
 void CardListPrintout::statistics()
 {
     if (kind_ == DatabaseKind::Language || !IsOn(st_.Settings.PrintStats))
         return;
     trace(QStringLiteral("print stats"));
-    const int n = GetStats(st_, grid_);
-    // A report that failed (or was refused) has said so; old rows are not printed.
+    const int n = statsRows();
     if (n <= 0)
         return;
     const StatisticsState& s = StatisticsOf(st_);
@@ -473,16 +490,14 @@ void CardListPrintout::statistics()
     }
 }
 
-bool CardListPrintout::readSource()
+Outcome CardListPrintout::readSource()
 {
     const SlotState& s = st_.Slots;
     if (grid_ != TopGrid && grid_ != BottomGrid)
-        return false;
+        return Outcome::Stopped();
     path_ = GridSlotOf(s, grid_).Path();
-    if (path_.isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
-        return false;
-    }
+    if (path_.isEmpty())
+        return Outcome::RefusedBecause(QStringLiteral("No card list defined"));
     kind_ = GridSlotOf(s, grid_).Kind();
     if (!GridSlotOf(s, grid_).DataDatabaseName().isEmpty())
         path_ = GridSlotOf(s, grid_).DataDatabaseName();
@@ -491,10 +506,10 @@ bool CardListPrintout::readSource()
         source_ = QStringLiteral("SELECT * FROM Cards");
     else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
         source_ = QStringLiteral("SELECT * FROM [") + source_ + QStringLiteral("]");
-    return true;
+    return Outcome::Finished();
 }
 
-bool CardListPrintout::hasRows()
+Outcome CardListPrintout::hasRows()
 {
     bool empty = true;
     if (selectedOnly_) {
@@ -509,15 +524,11 @@ bool CardListPrintout::hasRows()
         rs->Close();
         db->Close();
     }
-    if (empty && !selectedOnly_) {
-        ShowMessage(st_, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
-        return false;
-    }
-    if (empty) {
-        ShowMessage(st_, QStringLiteral("No rows selected"), msgstyle::Exclamation);
-        return false;
-    }
-    return true;
+    if (empty && !selectedOnly_)
+        return Outcome::RefusedBecause(QStringLiteral("Database contains no records"));
+    if (empty)
+        return Outcome::RefusedBecause(QStringLiteral("No rows selected"));
+    return Outcome::Finished();
 }
 
 std::optional<int> CardListPrintout::readFormat()
@@ -540,11 +551,11 @@ std::optional<int> CardListPrintout::readFormat()
         fields_.push_back(f);
     }
     if (fields_.empty() || (!toFile_ && widest_ < 0)) {
-        ShowMessage(st_, QStringLiteral("The print format has no field to print"), msgstyle::Exclamation);
+        refusal_ = Outcome::RefusedBecause(QStringLiteral("The print format has no field to print"));
         return std::nullopt;
     }
     if (!toFile_ && !p_) {
-        ShowMessage(st_, QStringLiteral("No printer was chosen"), msgstyle::Exclamation);
+        refusal_ = Outcome::RefusedBecause(QStringLiteral("No printer was chosen"));
         return std::nullopt;
     }
     fontName_ = format_.FontName[k].trimmed();
@@ -660,28 +671,26 @@ void CardListPrintout::endList(const QString& comments)
     }
 }
 
-void CardListPrintout::Run()
+Outcome CardListPrintout::Run()
 {
     trace(QStringLiteral("PrintCardList"));
-    if (!readSource())
-        return;
+    if (const Outcome source = readSource(); !source.Done())
+        return source;
     BusyCursor busy;
     bool begun = false;
     try {
-        if (!hasRows())
-            return;
+        if (const Outcome rows = hasRows(); !rows.Done())
+            return rows;
         const std::optional<int> sum = readFormat();
         if (!sum)
-            return;
+            return refusal_;
         trace(QStringLiteral("ShowDialogBox"));
         ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
         const int left = leftMargin(*sum);
         if (!toFile_)
             scalePrinter(left);
-        if (cancelled()) {
-            finish();
-            return;
-        }
+        if (cancelled())
+            return finish();
         trace(QStringLiteral("deck comments"));
         QString comments;
         if (kind_ == DatabaseKind::Deck || kind_ == DatabaseKind::Inventory)
@@ -692,34 +701,35 @@ void CardListPrintout::Run()
             endList(comments);
             statistics();
         }
-        finish();
+        return finish();
     } catch (const VbError& e) {
-        if (e.number() != NoObject)
-            ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                        msgstyle::Critical);
         if (IsOn(st_.Settings.DebugLog))
             st_.Trace.WriteError(e.number(), e.description());
         // The document begun is dropped, not left open.
         out_.Abandon(begun);
         UnloadDialogBox(st_);
+        // One error ends the printout without a word.
+        if (e.number() == NoObject)
+            return Outcome::Stopped();
+        return ReportFailure(e);
     }
 }
 
-void CardListPrintout::finish()
+Outcome CardListPrintout::finish()
 {
     trace(QStringLiteral("done printing"));
     const bool ok = out_.Finish();
     UnloadDialogBox(st_);
-    if (!ok)
-        out_.ShowNotPrinted(st_, QStringLiteral("card list"));
+    return ok ? Outcome::Finished() : out_.NotPrinted(QStringLiteral("card list"));
 }
 
 } // namespace
 
-void PrintCardList(AppState& state, int GridIndex, const QString& Title, const QString& FilePath, int16_t SelectedOnly,
-                   const PrintFormatType& Format, Printer* device, GridSelection* selection)
+Outcome PrintCardList(AppState& state, CommandQuestions& questions, int GridIndex, const QString& Title,
+                      const QString& FilePath, int16_t SelectedOnly, const PrintFormatType& Format, Printer* device,
+                      GridSelection* selection)
 {
-    CardListPrintout(state, GridIndex, Title, FilePath, SelectedOnly, Format, device, selection).Run();
+    return CardListPrintout(state, questions, GridIndex, Title, FilePath, SelectedOnly, Format, device, selection).Run();
 }
 
 void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "app/print_format.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 
 struct AppState;
+class CommandQuestions;
 class LineOutput;
 class Printer;
 
@@ -32,11 +34,15 @@ public:
 // `selection`), 0 every record of the grid's current selection (filter and
 // sort order), read from its file. Title (the print-format dialog's), column
 // headings, rows, several list columns a page, then the file's comments and
-// the statistics report. Shows the progress box with Cancel; a cancelled
-// printout sends what was printed so far. An error is reported ("Error n:
-// text") and the printer document is dropped.
-void PrintCardList(AppState& state, int GridIndex, const QString& Title, const QString& FilePath, int16_t SelectedOnly,
-                   const PrintFormatType& Format, Printer* device, GridSelection* selection);
+// the statistics report (a report that fails is told through `questions`
+// and the list is sent without it). Shows the progress box with Cancel; a
+// cancelled printout sends what was printed so far. Refused with the reason
+// when there is no list, no row, no field or no printer; after an error it
+// fails ("Error n: text", or "The card list was not printed" when the
+// document could not be sent) and the printer document is dropped.
+Outcome PrintCardList(AppState& state, CommandQuestions& questions, int GridIndex, const QString& Title,
+                      const QString& FilePath, int16_t SelectedOnly, const PrintFormatType& Format, Printer* device,
+                      GridSelection* selection);
 
 // Writes Content word-wrapped at Width characters, each line starting at
 // column Indent (0 counts as 1), to `out`. On the printer (ToTextFile false)

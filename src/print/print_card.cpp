@@ -1,6 +1,7 @@
 #include "print/print_card.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "app/symbol_fonts.h"
@@ -105,8 +106,8 @@ QString ProxyEditionSymbolFile(const QString& edition, const QString& rarity)
     return QString();
 }
 
-ProxyCardFace::ProxyCardFace(AppState& state, Printer& printer, double sx, double sy)
-    : state_(state), printer_(printer), sx_(sx), sy_(sy)
+ProxyCardFace::ProxyCardFace(AppState& state, CommandQuestions& questions, Printer& printer, double sx, double sy)
+    : state_(state), questions_(questions), printer_(printer), sx_(sx), sy_(sy)
 {
 }
 
@@ -191,8 +192,8 @@ void ProxyCardFace::drawFrame(const ProxyCard& card)
         if (FileExists(templatePath))
             drawPictureFile(templatePath, 36, 36, 683, 973);
         else
-            ShowMessage(state_, QStringLiteral("Can't load the template graphic: '") + templatePath + u'\'',
-                        msgstyle::Exclamation);
+            questions_.Ask(QStringLiteral("Can't load the template graphic: '") + templatePath + u'\'',
+                           msgstyle::Exclamation);
     } else {
         fill(5, 5, 745, 1035, uint32_t(vb::RGB(220, 220, 220)));
         outline(5, 5, 745, 1035);

@@ -7,6 +7,7 @@
 #include <map>
 
 struct AppState;
+class CommandQuestions;
 class Printer;
 
 // The values of one proxy card: gathered from the master list and the grid
@@ -50,10 +51,10 @@ QString ProxyEditionSymbolFile(const QString& edition, const QString& rarity);
 // (printer pixels per design unit), with the proxy options of the settings. Pictures are read
 // from files (templates and edition symbols from the data folder, card
 // pictures from the picture folder); one that is missing or unreadable is
-// left out.
+// left out (a missing frame template is told through `questions`).
 class ProxyCardFace {
 public:
-    ProxyCardFace(AppState& state, Printer& printer, double sx, double sy);
+    ProxyCardFace(AppState& state, CommandQuestions& questions, Printer& printer, double sx, double sy);
 
     // Draws one card with its slot's top left corner at (x, y) design units.
     void PrintCard(int x, int y, const ProxyCard& card);
@@ -84,6 +85,7 @@ private:
     bool drawPictureFile(const QString& path, double left, double top, double width, double height);
 
     AppState& state_;
+    CommandQuestions& questions_;
     Printer& printer_;
     double sx_;
     double sy_;

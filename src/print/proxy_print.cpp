@@ -1,6 +1,7 @@
 #include "print/proxy_print.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/services.h"
 #include "cardview/view_card_builder.h"
 #include "db/busy_cursor.h"
@@ -110,10 +111,12 @@ namespace {
 // One run of the proxy printout.
 class ProxyRun {
 public:
-    ProxyRun(AppState& state, const ProxyPrintRequest& request) : st_(state), req_(request) {}
+    ProxyRun(AppState& state, CommandQuestions& questions, const ProxyPrintRequest& request)
+        : st_(state), questions_(questions), req_(request)
+    {
+    }
 
-    // True when the cards went to the printer.
-    bool Run();
+    ProxyPrinted Run();
 
 private:
     void trace(const QString& line) { st_.Trace.Write(line); }
@@ -122,14 +125,18 @@ private:
         if (IsOn(st_.Settings.DebugLog) && st_.Ui)
             st_.Ui->MessageBox(QStringLiteral("Press OK to continue"), msgstyle::OkOnly, QStringLiteral("Quorvane"));
     }
-    // False when the run ends here.
-    bool handle(int number, const QString& description);
+    // Done when the run goes on; otherwise how it ends.
+    Outcome handle(int number, const QString& description);
     void printEntry(int k);
-    // Ends the document; a printer that cannot send it is reported.
+    // Ends the document: failed when the printer cannot send it; done, with
+    // the cards whose text was cut named, when it was sent. Kept in ended_.
     void endDoc();
     void finish();
+    // The run ends here (cancelled or failed): what was drawn is dropped.
+    ProxyPrinted stop(const Outcome& outcome);
 
     AppState& st_;
+    CommandQuestions& questions_;
     const ProxyPrintRequest& req_;
     std::shared_ptr<Printer> printer_;
     std::unique_ptr<ProxyCardFace> face_;
@@ -141,28 +148,39 @@ private:
     bool docOpen_ = false; // a document is open (ended or dropped: false)
     bool progress_ = false;
     bool sent_ = false;    // the document was handed to the printer
+    Outcome ended_;        // how the document ended (endDoc)
 };
 
-bool ProxyRun::handle(int number, const QString& description)
+Outcome proxyError(int number, const QString& description)
+{
+    return Outcome::FailedWith(QStringLiteral("Print Proxy Error  ") + QString::number(number) + u'\r' + description,
+                               number);
+}
+
+Outcome ProxyRun::handle(int number, const QString& description)
 {
     switch (ClassifyProxyError(number)) {
     case ProxyErrorAction::SkipStep:
-        return true;
+        return Outcome::Finished();
     case ProxyErrorAction::EndQuietly:
-        return false;
+        return Outcome::Stopped();
     case ProxyErrorAction::EndDocAndContinue:
         endDoc();
-        return true;
+        // Printing goes on: how the document ended is told now.
+        if (ended_.ToTell())
+            questions_.Ask(ended_.Reason, ended_.Style);
+        ended_ = Outcome::Finished();
+        return Outcome::Finished();
     case ProxyErrorAction::Report:
         break;
     }
-    ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(number) + u'\r' + description,
-                msgstyle::Critical);
-    if (IsOn(st_.Settings.DebugLog)) {
-        st_.Trace.WriteError(number, description);
-        return true;
-    }
-    return false;
+    const Outcome failed = proxyError(number, description);
+    if (!IsOn(st_.Settings.DebugLog))
+        return failed;
+    // With the trace on, the error is told and printing goes on.
+    questions_.Ask(failed.Reason, failed.Style);
+    st_.Trace.WriteError(number, description);
+    return Outcome::Finished();
 }
 
 void ProxyRun::endDoc()
@@ -176,18 +194,16 @@ void ProxyRun::endDoc()
         return;
     }
     if (!printer_->EndDoc()) {
-        ShowMessage(st_, QStringLiteral("Print Proxy Error  ") + QString::number(vberr::PrinterError) + u'\r'
-                             + printer_->ErrorString(),
-                    msgstyle::Critical);
+        ended_ = proxyError(vberr::PrinterError, printer_->ErrorString());
         return;
     }
     sent_ = true;
-    // Cards whose text was cut: one message for the run.
+    // Cards whose text was cut: one notice for the run.
     if (face_ && !face_->CutCards().isEmpty())
-        ShowMessage(st_,
-                    QStringLiteral("The rules text did not fit on these cards even at the smallest size and was cut:\r")
-                        + face_->CutCards().join(QStringLiteral(", ")),
-                    msgstyle::Exclamation);
+        ended_ = Outcome::FinishedWith(
+            QStringLiteral("The rules text did not fit on these cards even at the smallest size and was cut:\r")
+                + face_->CutCards().join(QStringLiteral(", ")),
+            msgstyle::Exclamation);
 }
 
 void ProxyRun::printEntry(int k)
@@ -204,8 +220,8 @@ void ProxyRun::printEntry(int k)
         throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     master->SetIndex(QStringLiteral("PrimaryKey"));
     if (!SeekMasterCard(*master, entry.Name, entry.Edition)) {
-        ShowMessage(st_, QStringLiteral("Card '") + entry.Name + QStringLiteral("' not found in Master Database"),
-                    msgstyle::Exclamation);
+        questions_.Ask(QStringLiteral("Card '") + entry.Name + QStringLiteral("' not found in Master Database"),
+                       msgstyle::Exclamation);
         return;
     }
 
@@ -266,19 +282,25 @@ void ProxyRun::finish()
         UnloadDialogBox(st_);
 }
 
-bool ProxyRun::Run()
+ProxyPrinted ProxyRun::stop(const Outcome& outcome)
+{
+    if (docOpen_)
+        printer_->KillDoc();
+    docOpen_ = false;
+    finish();
+    // A document sent before the run stopped is told as it ended.
+    return {false, ended_.ToTell() ? ended_ : outcome};
+}
+
+ProxyPrinted ProxyRun::Run()
 {
     BusyCursor busy;
     trace(QStringLiteral("PrintProxy"));
-    if (st_.Slots.MasterPath.isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No Master Database defined"), msgstyle::Exclamation);
-        return false;
-    }
+    if (st_.Slots.MasterPath.isEmpty())
+        return {false, Outcome::RefusedBecause(QStringLiteral("No Master Database defined"))};
     const int grid = req_.Grid == 2 ? 2 : 1;
-    if (GridSlotOf(st_, grid).Path().isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No User Database defined"), msgstyle::Exclamation);
-        return false;
-    }
+    if (GridSlotOf(st_, grid).Path().isEmpty())
+        return {false, Outcome::RefusedBecause(QStringLiteral("No User Database defined"))};
 
     PrinterDialogRequest dialog;
     dialog.Title = QStringLiteral("Print a Proxy");
@@ -287,7 +309,7 @@ bool ProxyRun::Run()
     dialog.NoPrintToFile = true;
     std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;
     if (!answer || !answer->Device)
-        return false; // Cancel: nothing printed, nothing said.
+        return {false, Outcome::Stopped()}; // Cancel: nothing printed, nothing said.
     printer_ = answer->Device;
 
     n_ = st_.Settings.ProxiesPerPage;
@@ -307,7 +329,7 @@ bool ProxyRun::Run()
     trace(QStringLiteral("MyScaleWidth=") + QString::number(sx) + QStringLiteral(" MyScaleHeight=")
           + QString::number(sy));
     pause();
-    face_ = std::make_unique<ProxyCardFace>(st_, *printer_, sx, sy);
+    face_ = std::make_unique<ProxyCardFace>(st_, questions_, *printer_, sx, sy);
     face_->ResetProxyFont();
 
     if (req_.SelectedRows > 1) {
@@ -318,41 +340,30 @@ bool ProxyRun::Run()
 
     const qsizetype count = req_.Entries.size();
     for (int k = 0; k < count; ++k) {
-        bool goOn = true;
+        Outcome step = Outcome::Finished();
         try {
             printEntry(k);
         } catch (const VbError& e) {
-            goOn = handle(e.number(), e.description());
+            step = handle(e.number(), e.description());
         } catch (const std::exception& e) {
-            goOn = handle(vberr::InvalidCall, QString::fromLocal8Bit(e.what()));
+            step = handle(vberr::InvalidCall, QString::fromLocal8Bit(e.what()));
         }
-        if (!goOn) {
-            // The printout ends: what was drawn is dropped.
-            if (docOpen_)
-                printer_->KillDoc();
-            docOpen_ = false;
-            finish();
-            return false;
-        }
+        if (!step.Done())
+            return stop(step);
         DoEvents(st_);
         // Only the box this printout showed can cancel it.
-        if (progress_ && DialogBoxCancelled(st_)) {
-            if (docOpen_)
-                printer_->KillDoc();
-            docOpen_ = false;
-            finish();
-            return false;
-        }
+        if (progress_ && DialogBoxCancelled(st_))
+            return stop(Outcome::Stopped());
     }
     finish();
     endDoc();
-    return sent_;
+    return {sent_, ended_};
 }
 
 } // namespace
 
-bool PrintProxy(AppState& state, const ProxyPrintRequest& request)
+ProxyPrinted PrintProxy(AppState& state, CommandQuestions& questions, const ProxyPrintRequest& request)
 {
-    ProxyRun run(state, request);
+    ProxyRun run(state, questions, request);
     return run.Run();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
 #include "platform/dao/database.h"
 
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include <optional>
 
 struct AppState;
+class CommandQuestions;
 
 // One entry of the proxy queue, split: the text before the first TAB, the
 // edition code between the first and the second TAB (whole, never cut), and
@@ -55,13 +57,23 @@ struct ProxyPrintRequest {
     int Grid = 1;
 };
 
+// How the proxy printout ended: Sent when the cards went to the printer (the
+// document was taken); not after a refusal, a cancel, a failure, or when no
+// card was printed.
+struct ProxyPrinted {
+    bool Sent = false;
+    Outcome End;
+};
+
 // Prints the queued cards as proxies, four or nine a page (the proxy options
-// of the settings), on the printer the user chooses. Each entry's card is
-// looked up in the master list by name and edition (then name + " (1)", then
-// the nearest key, which counts only when its base name is the card's); a
-// card not found is reported and takes no slot. Cancel in the progress box
-// drops the whole document. Failures are handled by ClassifyProxyError.
-// Cards whose rules text was cut to fit are named in one message at the end.
-// True when the cards went to the printer (the document was taken); false
-// after a cancel, a failure, or when no card was printed.
-bool PrintProxy(AppState& state, const ProxyPrintRequest& request);
+// of the settings), on the printer the user chooses. Refused without a
+// master list or a card list in the grid. Each entry's card is looked up in
+// the master list by name and edition (then name + " (1)", then the nearest
+// key, which counts only when its base name is the card's); a card not
+// found is told through `questions` and takes no slot. Cancel in the
+// progress box drops the whole document. Failures are handled by
+// ClassifyProxyError: one reported with the trace on is told through
+// `questions` and printing goes on; without it, the printout fails with
+// "Print Proxy Error". Cards whose rules text was cut to fit are named in
+// one notice at the end.
+ProxyPrinted PrintProxy(AppState& state, CommandQuestions& questions, const ProxyPrintRequest& request);

@@ -1,9 +1,7 @@
 #include "print/report_output.h"
 
-#include "app/services.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
-#include "platform/ui/ui_services.h"
 
 ReportOutput::ReportOutput(Printer* printer, const QString& filePath)
     : printer_(filePath.isEmpty() ? printer : nullptr), filePath_(filePath), toFile_(!filePath.isEmpty())
@@ -37,9 +35,15 @@ bool ReportOutput::Finish()
     return ok;
 }
 
-void ReportOutput::ShowNotPrinted(AppState& state, const QString& what) const
+Outcome ReportOutput::NotPrinted(const QString& what) const
 {
-    ShowMessage(state, QStringLiteral("The ") + what + QStringLiteral(" was not printed\r") + error_, msgstyle::Critical);
+    return Outcome::FailedWith(QStringLiteral("The ") + what + QStringLiteral(" was not printed\r") + error_);
+}
+
+Outcome ReportFailure(const VbError& e)
+{
+    return Outcome::FailedWith(QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                               e.number());
 }
 
 void ReportOutput::Abandon(bool documentBegun)

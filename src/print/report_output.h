@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "platform/print/printer.h"
 #include "platform/print/text_file_printer.h"
 #include "platform/text/vb.h"
 
 #include <QString>
 
-struct AppState;
+class VbError;
 
 // Where a report goes: a plain text file when a path is given, else the
 // printer. The report opens it, writes through File() or Device(), and ends
@@ -29,8 +30,8 @@ public:
     [[nodiscard]] bool Finish();
     QString ErrorString() const { return error_; }
 
-    // "The <what> was not printed" and why, after Finish failed.
-    void ShowNotPrinted(AppState& state, const QString& what) const;
+    // After Finish failed: failed with "The <what> was not printed" and why.
+    [[nodiscard]] Outcome NotPrinted(const QString& what) const;
 
     // After a failure: a document begun on the printer is dropped, never
     // sent; the file is closed.
@@ -43,6 +44,9 @@ private:
     TextFilePrinter file_;
     QString error_;
 };
+
+// A report that failed part-way: "Error <number>: <description>".
+Outcome ReportFailure(const VbError& e);
 
 // The layout of the printed reports: a page is drawn in design units
 // (ReportUnits wide, PageUnits high) scaled to the printer.

@@ -1,12 +1,11 @@
 #include "print/rulings_report.h"
 
-#include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "app/slot_state.h"
-#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
@@ -37,7 +36,7 @@ public:
     {
     }
 
-    void Run();
+    Outcome Run();
 
 private:
     void headings();
@@ -49,8 +48,8 @@ private:
     void printerEntry(const QString& name, const QString& rulings);
     void drawRow(const QString& name, const QString& rulings, bool last);
     void fileEntry(const QString& name, const QString& rulings);
-    // Ends the output; a failure to end it is reported unless `report` is false.
-    void finish(bool report = true);
+    // Ends the output: failed when it could not be ended.
+    Outcome finish();
 
     AppState& st_;
     const QString source_;
@@ -162,7 +161,7 @@ void RulingsReport::fileEntry(const QString& name, const QString& rulings)
     file_.EndLine();
 }
 
-void RulingsReport::Run()
+Outcome RulingsReport::Run()
 {
     bool begun = false;
     try {
@@ -221,18 +220,17 @@ void RulingsReport::Run()
             }
             rs_->MoveNext();
         }
-        finish();
+        return finish();
     } catch (const VbError& e) {
         UnloadDialogBox(st_);
-        ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    msgstyle::Critical);
         // One message for one failure: the finish adds none of its own.
         if (begun)
-            finish(false);
+            (void)finish();
+        return ReportFailure(e);
     }
 }
 
-void RulingsReport::finish(bool report)
+Outcome RulingsReport::finish()
 {
     bool ok = true;
     try {
@@ -247,8 +245,7 @@ void RulingsReport::finish(bool report)
     rs_.reset();
     db_.reset();
     UnloadDialogBox(st_);
-    if (!ok && report)
-        out_.ShowNotPrinted(st_, QStringLiteral("rulings report"));
+    return ok ? Outcome::Finished() : out_.NotPrinted(QStringLiteral("rulings report"));
 }
 
 } // namespace
@@ -268,33 +265,33 @@ QString RulingsOfCard(AppState& state, const QString& baseName)
     return rulings.isNull() ? QStringLiteral("(none)") : rulings.toString();
 }
 
-void PrintRulings(AppState& state)
+Outcome PrintRulings(AppState& state, CommandQuestions& questions)
 {
     QString source, filePath;
     std::optional<PrinterDialogAnswer> answer;
     try {
-        const QString appFolder = AppFolderWithoutSlash(state.AppDir);
-        const QString active = GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path();
-        source = ChooseOpenFile(*state.Ui, QStringLiteral("Print Rulings for which database"), 0, active,
-                                state.Slots.MasterPath, appFolder).PathOrThrow();
+        source = questions.ChooseFile(OpenFileRequest(state, QStringLiteral("Print Rulings for which database"), 0), false)
+                     .PathOrThrow();
         if (source.isEmpty())
-            return;
+            return Outcome::Stopped();
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Rulings");
         request.DocumentName = QStringLiteral("Card Rulings");
         answer = state.Ui->ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
-            return;
+            return Outcome::Stopped();
         if (answer->PrintToFile) {
-            filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("rulings.txt"), active, state.Slots.MasterPath,
-                                      appFolder).PathOrThrow();
+            filePath = questions
+                           .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
+                                                       QStringLiteral("rulings.txt")),
+                                       true)
+                           .PathOrThrow();
             if (filePath.isEmpty())
-                return;
+                return Outcome::Stopped();
         }
     } catch (const VbError&) {
         TraceCaught("asking for the rulings report's database and printer");
-        return;
+        return Outcome::Stopped();
     }
-    RulingsReport(state, source, answer->Device, filePath).Run();
+    return RulingsReport(state, source, answer->Device, filePath).Run();
 }

@@ -1,12 +1,11 @@
 #include "print/sealed_print.h"
 
-#include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "app/slot_state.h"
-#include "db/grid_slot.h"
 #include "platform/print/printer.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb.h"
@@ -126,11 +125,11 @@ SealedPrintRow SealedPrintRowOf(const QString& line)
     return r;
 }
 
-void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputPath)
+Outcome PrintSealedDeck(AppState& state, CommandQuestions& questions, const QStringList& lines, QString& OutputPath)
 {
     if (lines.isEmpty()) {
         SoundBeep(state, msgstyle::Question);
-        return;
+        return Outcome::Stopped();
     }
     std::shared_ptr<Printer> device;
     try {
@@ -140,30 +139,29 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
             request.DocumentName = QStringLiteral("Practice Sealed Deck");
             std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
             if (!answer)
-                return;
+                return Outcome::Stopped();
             if (answer->PrintToFile) {
-                OutputPath =
-                    ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                   QStringLiteral("sealed.txt"),
-                                   GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
-                                   state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
-                        .PathOrThrow();
+                OutputPath = questions
+                                 .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
+                                                             QStringLiteral("sealed.txt")),
+                                             true)
+                                 .PathOrThrow();
                 if (OutputPath.isEmpty())
-                    return;
+                    return Outcome::Stopped();
             } else {
                 device = answer->Device;
                 if (!device)
-                    return;
+                    return Outcome::Stopped();
             }
         }
     } catch (const VbError&) {
         TraceCaught("asking for the sealed-deck report's printer");
-        return;
+        return Outcome::Stopped();
     }
 
     BusyCursor busy;
     ReportOutput out(device.get(), OutputPath);
-    bool reported = false;
+    Outcome failed;
     try {
         if (device) {
             printRows(lines, *device);
@@ -172,11 +170,11 @@ void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputP
             writeFile(lines, out.File());
         }
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    msgstyle::Critical);
-        reported = true;
+        failed = ReportFailure(e);
     }
-    // One message for one failure.
-    if (!out.Finish() && !reported)
-        out.ShowNotPrinted(state, QStringLiteral("sealed deck"));
+    // One message for one failure: the pages done so far are sent.
+    const bool ended = out.Finish();
+    if (failed.ToTell())
+        return failed;
+    return ended ? Outcome::Finished() : out.NotPrinted(QStringLiteral("sealed deck"));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
 struct AppState;
+class CommandQuestions;
 
 // The card text and slot letter of one line of the sealed-deck list (colour
 // code TAB name TAB slot letter TAB edition code), split at its TABs. A
@@ -23,6 +26,6 @@ SealedPrintRow SealedPrintRowOf(const QString& line);
 // the same rows appended to a text file. With OutputPath "" it asks for the
 // printer, whose dialog may turn the output into a text file (the chosen
 // path is written back into OutputPath); with a path it writes that file.
-// An empty list only beeps. A failure is reported ("Error n: text") and the
-// pages done so far are sent.
-void PrintSealedDeck(AppState& state, const QStringList& lines, QString& OutputPath);
+// An empty list only beeps. After a failure ("Error n: text", or "The sealed
+// deck was not printed") the pages done so far are sent.
+Outcome PrintSealedDeck(AppState& state, CommandQuestions& questions, const QStringList& lines, QString& OutputPath);

@@ -1,11 +1,10 @@
 #include "print/trade_list.h"
 
-#include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/slot_state.h"
-#include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
 #include "platform/print/printer.h"
@@ -61,7 +60,7 @@ public:
     {
     }
 
-    void Run();
+    Outcome Run();
 
 private:
     bool cancelled()
@@ -88,8 +87,8 @@ private:
     std::array<QString, 6> rowValues(const QString& countField, const Recordset& rs) const;
     // Draws (or with drawtext::CalcRect measures) a row of values at y; returns its height.
     int printerRow(const QString& countField, const std::array<QString, 6>& values, int flags);
-    // Ends the output; a failure to end it is reported unless `report` is false.
-    void finish(bool report = true);
+    // Ends the output: failed when it could not be ended.
+    Outcome finish();
 
     AppState& st_;
     std::shared_ptr<Printer> device_;
@@ -321,7 +320,7 @@ bool TradeListReport::section(const QString& title, const QString& countField)
     return true;
 }
 
-void TradeListReport::Run()
+Outcome TradeListReport::Run()
 {
     // Preparation.
     if (p_)
@@ -329,20 +328,16 @@ void TradeListReport::Run()
     if (device_)
         scaleColumns();
     const QString inventory = st_.Slots.DefaultInventoryPath;
-    if (inventory.isEmpty()) {
-        ShowMessage(st_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
-        return;
-    }
+    if (inventory.isEmpty())
+        return Outcome::RefusedBecause(QStringLiteral("No Inventory Card List defined"));
     bool begun = false;
     try {
         Workspace ws;
         db_ = ws.OpenDatabase(inventory, false, false);
         ShowDialogBox(st_, QStringLiteral("Printing..."), -1, -1);
         begun = true;
-        if (cancelled()) {
-            finish();
-            return;
-        }
+        if (cancelled())
+            return finish();
         // Title.
         if (toFile_) {
             out_.Open(QStringLiteral("MtG Trade List"));
@@ -360,10 +355,8 @@ void TradeListReport::Run()
         }
         const int16_t flags = st_.Settings.TradeListBuySell;
         if (flags & 2) {
-            if (!section(QStringLiteral("I Have"), QStringLiteral("Sell"))) {
-                finish();
-                return;
-            }
+            if (!section(QStringLiteral("I Have"), QStringLiteral("Sell")))
+                return finish();
             if (toFile_) {
                 file_.EndLine();
                 file_.EndLine();
@@ -375,25 +368,20 @@ void TradeListReport::Run()
                 y_ = RoundInt(p_->CurrentY());
             }
         }
-        if (flags & 1) {
-            if (!section(QStringLiteral("I Want"), QStringLiteral("Buy"))) {
-                finish();
-                return;
-            }
-        }
-        finish();
+        if (flags & 1)
+            section(QStringLiteral("I Want"), QStringLiteral("Buy"));
+        return finish();
     } catch (const VbError& e) {
-        ShowMessage(st_, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    msgstyle::Critical);
         // One message for one failure: the finish adds none of its own.
         if (begun)
-            finish(false);
+            (void)finish();
         else if (db_)
             db_->Close();
+        return ReportFailure(e);
     }
 }
 
-void TradeListReport::finish(bool report)
+Outcome TradeListReport::finish()
 {
     const bool ok = out_.Finish();
     UnloadDialogBox(st_);
@@ -403,8 +391,7 @@ void TradeListReport::finish(bool report)
     if (db_)
         db_->Close();
     db_.reset();
-    if (!ok && report)
-        out_.ShowNotPrinted(st_, QStringLiteral("trade list"));
+    return ok ? Outcome::Finished() : out_.NotPrinted(QStringLiteral("trade list"));
 }
 
 } // namespace
@@ -425,31 +412,33 @@ QString TradeListSql(const QString& Filter, const QString& Sort, const QString& 
     return sql;
 }
 
-void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter)
+Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::function<bool()>& chooseFilter)
 {
+    std::optional<PrinterDialogAnswer> answer;
+    QString filePath;
     try {
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Trade List");
         request.DocumentName = QStringLiteral("MtG Trade List");
-        std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
+        answer = state.Ui->ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
-            return;
-        QString filePath;
+            return Outcome::Stopped();
         if (answer->PrintToFile) {
-            filePath = ChooseSaveFile(*state.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                      QStringLiteral("tradelst.txt"),
-                                      GridSlotOf(state, state.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
-                                      state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir))
+            filePath = questions
+                           .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
+                                                       QStringLiteral("tradelst.txt")),
+                                       true)
                            .PathOrThrow();
             if (filePath.isEmpty())
-                return;
+                return Outcome::Stopped();
         }
         // The filter dialog in trade-list mode: a cancel ends the report.
         if (!chooseFilter || !chooseFilter())
-            return;
-        TradeListReport(state, answer->Device, filePath).Run();
+            return Outcome::Stopped();
     } catch (const VbError&) {
         // A failing dialog ends the report without output, as a cancel does.
         TraceCaught("asking for the trade list's printer and filter");
+        return Outcome::Stopped();
     }
+    return TradeListReport(state, answer->Device, filePath).Run();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 #include <functional>
 
 struct AppState;
+class CommandQuestions;
 
 // The query of one trade-list section: the inventory's rows with a positive
 // count in CountField ("Sell" for "I Have", "Buy" for "I Want"), under the
@@ -12,9 +15,11 @@ struct AppState;
 QString TradeListSql(const QString& Filter, const QString& Sort, const QString& CountField);
 
 // The trade list of the default inventory: asks for the printer (or a text
-// file), then for the trade list's editions, sort order and sections through
-// chooseFilter (the filter dialog in trade-list mode: true after OK), and
-// prints the "I Have" and "I Want" sections. A cancel in any dialog ends it
-// quietly; a failure is reported ("Error n: text") and what was printed so
-// far is sent. The stored filter runs under the read-only SQL guard.
-void PrintTradeList(AppState& state, const std::function<bool()>& chooseFilter);
+// file, through `questions`), then for the trade list's editions, sort order
+// and sections through chooseFilter (the filter dialog in trade-list mode:
+// true after OK), and prints the "I Have" and "I Want" sections. A cancel in
+// any dialog ends it quietly; refused without a default inventory; after a
+// failure ("Error n: text", or "The trade list was not printed") what was
+// printed so far is sent. The stored filter runs under the read-only SQL
+// guard.
+Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::function<bool()>& chooseFilter);

@@ -150,6 +150,18 @@ TEST(SealedDeckWindow, GenerateViewAndSaveFromTheMenu)
     ASSERT_FALSE(t.env.ui.Messages.empty());
     EXPECT_EQ(t.env.ui.Messages.back().Prompt, "You cannot overwrite the Master Database");
 
+    // Save as Text into a folder that is not there: the window says so, once.
+    t.env.ui.Messages.clear();
+    const QString missing = t.env.file("gone/sealed.txt");
+    t.env.ui.SaveFileAnswers.push_back(missing);
+    t.click(form, "SaveText");
+    ASSERT_EQ(t.env.ui.Messages.size(), 1u);
+    EXPECT_TRUE(t.env.ui.Messages[0].Prompt.startsWith("Error 75: Path/File access error: "))
+        << t.env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_TRUE(t.env.ui.Messages[0].Prompt.contains("sealed.txt"));
+    EXPECT_EQ(t.env.ui.Messages[0].Style, msgstyle::Critical);
+    EXPECT_FALSE(QFile::exists(missing));
+
     // Sort by colour drops the separator line; Clear empties the list.
     t.click(form, "SortByColor");
     EXPECT_EQ(form->Lines().size(), 17);

@@ -4,6 +4,7 @@
 #include "platform/print/recording_printer.h"
 #include "print/card_list_print_command.h"
 #include "print/card_list_printout.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ public:
 struct PrintEnv : StatsEnv {
     // The title the print-format dialog would have answered.
     const QString Title = QStringLiteral("Test Deck - deck.mdb");
+    ScriptedQuestions Questions;
 
     PrintEnv()
     {
@@ -141,8 +143,12 @@ TEST(PrintCardList, DeckAsATextFile)
     env.setComments(deck, "Fast green deck");
     const QString out = env.file("cardlist.txt");
     qvtest::writeFile(out, "earlier list\r\n");
-    PrintCardList(env.State, 1, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
+    const Outcome printed =
+        PrintCardList(env.State, env.Questions, 1, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
+    EXPECT_TRUE(printed.Done());
+    EXPECT_FALSE(printed.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
     const QStringList lines = env.fileLines(out);
@@ -197,7 +203,9 @@ TEST(PrintCardList, StatisticsAreThoseOfThePrintedGrid)
              "bottom.mdb");
     env.State.ActiveGrid = 1;
     const QString out = env.file("bottom.txt");
-    PrintCardList(env.State, 2, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
+    EXPECT_FALSE(
+        PrintCardList(env.State, env.Questions, 2, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr)
+            .ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
     const QStringList lines = env.fileLines(out);
     const int stats = int(lines.indexOf("Statistics:"));
@@ -215,7 +223,7 @@ TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
     sel.Names = QStringList{"Name", "German", "French", "Italian", "Spanish", "Portuguese", "Chinese", "Japanese", "Korean", "Note"};
     sel.Rows = {{"Shock", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
     const QString out = env.file("lang.txt");
-    PrintCardList(env.State, 1, env.Title, out, 1, env.builtIn(DatabaseKind::Language), nullptr, &sel);
+    PrintCardList(env.State, env.Questions, 1, env.Title, out, 1, env.builtIn(DatabaseKind::Language), nullptr, &sel);
     const QStringList lines = env.fileLines(out);
     EXPECT_EQ(lines, (QStringList{"", "Test Deck - deck.mdb", "", "Shock", ""}));
 }
@@ -224,13 +232,24 @@ TEST(PrintCardList, ChecksBeforePrinting)
 {
     PrintEnv env;
     RecordingPrinter p;
-    PrintCardList(env.State, 2, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    QStringList refusals;
+    auto print = [&](int grid, int16_t selectedOnly, GridSelection* selection, Printer* device) {
+        const Outcome o = PrintCardList(env.State, env.Questions, grid, env.Title, QString(), selectedOnly,
+                                        env.builtIn(DatabaseKind::Deck), device, selection);
+        EXPECT_EQ(o.End, Outcome::Ending::Refused);
+        EXPECT_EQ(o.Style, msgstyle::Exclamation);
+        refusals << o.Reason;
+    };
+    print(2, 0, nullptr, &p);
     env.load(DatabaseKind::Deck, {}, 1, "empty.mdb");
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    print(1, 0, nullptr, &p);
     env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant")}, 1, "one.mdb");
     ListSelection none;
-    PrintCardList(env.State, 1, env.Title, QString(), 1, env.builtIn(DatabaseKind::Deck), &p, &none);
-    EXPECT_EQ(env.prompts(), (QStringList{"No card list defined", "Database contains no records", "No rows selected"}));
+    print(1, 1, &none, &p);
+    print(1, 0, nullptr, nullptr);
+    EXPECT_EQ(refusals, (QStringList{"No card list defined", "Database contains no records", "No rows selected",
+                                     "No printer was chosen"}));
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_TRUE(p.Items.isEmpty());
 }
 
@@ -246,7 +265,9 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
                         {"Edition", "4E"}, {"Value", 1}, {"Color", "R"}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     env.load(DatabaseKind::Inventory, rows);
     RecordingPrinter p;
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Inventory), &p, nullptr);
+    EXPECT_FALSE(PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0,
+                               env.builtIn(DatabaseKind::Inventory), &p, nullptr)
+                     .ToTell());
     ASSERT_TRUE(p.Ended());
     EXPECT_TRUE(env.Ui.Messages.empty());
 
@@ -326,7 +347,7 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
     env.load(DatabaseKind::Deck, rows);
     RecordingPrinter p;
     p.CharWidth = 20; // about a 10-point font at 300 dots an inch
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
     ASSERT_GE(p.Page(), 3);
     std::map<int, int> qtyLeft; // page -> left of the Qty cells
     int textWidth = 0;
@@ -365,7 +386,9 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
             env.Ui.Box.ButtonClicked();
     };
     RecordingPrinter p;
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    EXPECT_FALSE(
+        PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr)
+            .ToTell());
     EXPECT_TRUE(p.Ended());
     EXPECT_FALSE(p.Killed());
     int names = 0;
@@ -385,18 +408,23 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     PrintFormatType f = env.builtIn(DatabaseKind::Deck);
     f.FieldName[KindIndex(DatabaseKind::Deck)][2] = FixedText("Colour", PrintFormatType::FieldNameWidth);
     RecordingPrinter p;
-    PrintCardList(env.State, 1, env.Title, QString(), 0, f, &p, nullptr);
+    const Outcome failed = PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, f, &p, nullptr);
     EXPECT_TRUE(p.Killed());
     EXPECT_FALSE(p.Ended());
-    ASSERT_EQ(env.prompts().size(), 1);
-    EXPECT_TRUE(env.prompts()[0].startsWith("Error 3265: "));
-    EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+    EXPECT_EQ(failed.End, Outcome::Ending::Failed);
+    EXPECT_TRUE(failed.Reason.startsWith("Error 3265: "));
+    EXPECT_EQ(failed.ErrorNumber, 3265);
+    EXPECT_EQ(failed.Style, 16);
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
     // A printer that cannot send the document is reported too.
     RecordingPrinter broken;
     broken.FailEndDoc = "printer offline";
-    PrintCardList(env.State, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &broken, nullptr);
-    EXPECT_EQ(env.prompts().last(), "The card list was not printed\rprinter offline");
+    const Outcome unsent = PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0,
+                                         env.builtIn(DatabaseKind::Deck), &broken, nullptr);
+    EXPECT_EQ(unsent.End, Outcome::Ending::Failed);
+    EXPECT_EQ(unsent.Reason, "The card list was not printed\rprinter offline");
+    EXPECT_EQ(unsent.Style, msgstyle::Critical);
+    EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
 TEST(StartCardListPrint, TitlesDialogsAndFormats)
@@ -429,8 +457,10 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     db->Close();
     EXPECT_EQ(CardListPrintTitle(env.State, 1), "deck.mdb");
 
+    ScriptedQuestions& q = env.Questions;
+    auto start = [&](int16_t grid) { return StartCardListPrint(env.State, q, grid, host); };
     // Printer dialog cancelled: nothing more.
-    StartCardListPrint(env.State, 1, host);
+    EXPECT_TRUE(start(1).Cancelled());
     EXPECT_EQ(env.Ui.PrinterCount, 1);
     EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print User Deck");
     EXPECT_TRUE(env.Ui.LastPrinterRequest.SelectionChosen); // two rows selected
@@ -438,10 +468,10 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
 
     // Print to a text file whose name is then cancelled: nothing more.
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
-    StartCardListPrint(env.State, 1, host);
-    EXPECT_EQ(env.Ui.SaveFileCount, 1);
-    EXPECT_EQ(env.Ui.LastSaveRequest.Title, "Choose file to print to");
-    EXPECT_EQ(env.Ui.LastSaveRequest.FileName, "cardlist.txt");
+    EXPECT_TRUE(start(1).Cancelled());
+    ASSERT_EQ(q.Choosers.size(), 1u);
+    EXPECT_EQ(q.Choosers[0].Title, "Choose file to print to");
+    EXPECT_EQ(q.Choosers[0].FileName, "cardlist.txt");
     EXPECT_EQ(formatShown, 0);
 
     // The built-in format even when a custom one is stored.
@@ -449,7 +479,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     env.State.PrintFormats.Visible[KindIndex(DatabaseKind::Deck)][1] = 0; // the custom format hides Name
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    StartCardListPrint(env.State, 1, host);
+    EXPECT_TRUE(start(1).Done());
     EXPECT_EQ(formatShown, 1);
     EXPECT_EQ(answerTitle, "deck.mdb");
     EXPECT_TRUE(printer->Ended());
@@ -465,7 +495,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     answerFormat = 2;
     printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    StartCardListPrint(env.State, 1, host);
+    EXPECT_TRUE(start(1).Done());
     nameShown = false;
     for (const auto& it : printer->ItemsOf(Kind::DrawText))
         nameShown = nameShown || it.Text == "Shock";
@@ -475,13 +505,13 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     answerFormat = 0;
     printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    StartCardListPrint(env.State, 1, host);
+    EXPECT_TRUE(start(1).Cancelled());
     EXPECT_TRUE(printer->ItemsOf(Kind::DrawText).isEmpty());
     EXPECT_FALSE(printer->Ended());
     EXPECT_EQ(env.State.PrintFormats.UseFormat[KindIndex(DatabaseKind::Deck)], 0);
     // The next dialog then preselects the built-in format.
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
-    StartCardListPrint(env.State, 1, host);
+    EXPECT_TRUE(start(1).Cancelled());
     EXPECT_EQ(requestedFormat, 0);
     EXPECT_TRUE(env.Ui.Messages.empty());
 
@@ -492,11 +522,13 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     db->DeleteTableDef("Info");
     db->Close();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
-    StartCardListPrint(env.State, 1, host);
-    ASSERT_EQ(env.prompts().size(), 1);
-    EXPECT_TRUE(env.prompts()[0].contains("has no Info table")) << env.prompts()[0].toStdString();
+    const Outcome noInfo = start(1);
+    EXPECT_EQ(noInfo.End, Outcome::Ending::Refused);
+    EXPECT_TRUE(noInfo.Reason.contains("has no Info table")) << noInfo.Reason.toStdString();
     // No database in the grid.
     GridFileOf(env.State, 2).Path.clear();
-    StartCardListPrint(env.State, 2, host);
-    EXPECT_EQ(env.prompts().last(), "No card list defined");
+    const Outcome none = start(2);
+    EXPECT_EQ(none.End, Outcome::Ending::Refused);
+    EXPECT_EQ(none.Reason, "No card list defined");
+    EXPECT_TRUE(env.Ui.Messages.empty());
 }

@@ -18,6 +18,7 @@
 #include "print/proxy_print.h"
 #include "print/trade_list.h"
 #include "support/card_file_builder.h"
+#include "print/told_print.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -381,7 +382,7 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                     CardListPrintHost host;
                     host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 2}; };
                     env.Ui.Messages.clear();
-                    StartCardListPrint(env.State, 1, host);
+                    toldprint::StartCardList(env.State, 1, host);
                     ASSERT_TRUE(user.Done());
                 }
                 EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -396,7 +397,7 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                 if (size == 8) {
                     PrintDialogUser user(env.file(QStringLiteral("trade%1.pdf").arg(++run)), paper.Paper, orientation);
                     env.Ui.Messages.clear();
-                    PrintTradeList(env.State, [] { return true; });
+                    toldprint::TradeList(env.State, [] { return true; });
                     ASSERT_TRUE(user.Done());
                     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
                     EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "trade list" << listed(outsideThePaper(env.Drawn));
@@ -414,7 +415,7 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
                                      + c.at("Rarity").toString();
                     PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
                     env.Ui.Messages.clear();
-                    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+                    EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
                     ASSERT_TRUE(user.Done());
                     // The rules lines of each card, in the order drawn: which pass the box.
                     const double unit = env.Drawn.Dpi / 300;
@@ -484,7 +485,7 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
         env.State.Settings.ProxyColor = symbols ? 1 : 0;
         PrintDialogUser user(env.file(symbols ? "symbols.pdf" : "plain.pdf"), QPageSize::Letter, QPageLayout::Portrait);
         env.Ui.Messages.clear();
-        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
         ASSERT_TRUE(user.Done());
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         const double unit = env.Drawn.Dpi / 300;
@@ -549,7 +550,7 @@ TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         PrintDialogUser user(folder + QStringLiteral("/trade.pdf"), QPageSize::A4, QPageLayout::Portrait);
-        PrintTradeList(env.State, [] { return true; });
+        toldprint::TradeList(env.State, [] { return true; });
         ASSERT_TRUE(user.Done());
         EXPECT_EQ(QFileInfo(user.Offered).fileName(), "MtG Trade List.pdf");
     }
@@ -557,7 +558,7 @@ TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
         PrintDialogUser user(folder + QStringLiteral("/list.pdf"), QPageSize::A4, QPageLayout::Portrait);
         CardListPrintHost host;
         host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 1}; };
-        StartCardListPrint(env.State, 1, host);
+        toldprint::StartCardList(env.State, 1, host);
         ASSERT_TRUE(user.Done());
         EXPECT_EQ(user.Offered, folder + QStringLiteral("/Burn Deck.pdf"));
     }

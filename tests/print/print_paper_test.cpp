@@ -23,6 +23,7 @@
 #include "support/card_file_builder.h"
 #include "support/modal_answer.h"
 #include "support/pdf_pages.h"
+#include "print/told_print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -287,7 +288,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
         QStringList queue;
         for (int i = 1; i <= 5; ++i)
             queue << QStringLiteral("Card %1\tTE\tC").arg(i);
-        EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -307,7 +308,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
             EXPECT_EQ(QFileInfo(name->text()).absolutePath(), QFileInfo(proxies).absolutePath());
             answerWithPdf(d, trade);
         });
-        PrintTradeList(env.State, [] { return true; });
+        toldprint::TradeList(env.State, [] { return true; });
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -317,7 +318,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     // Cancel in the dialog: nothing printed, the proxy run says it printed nothing.
     {
         qvtest::ModalAnswer<QPrintDialog> answer([](QPrintDialog& d) { d.reject(); });
-        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, 1}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty());
@@ -339,7 +340,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        PrintTradeList(env.State, [] { return true; });
+        toldprint::TradeList(env.State, [] { return true; });
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         ASSERT_EQ(queue->Jobs.size(), 1u);
         EXPECT_EQ(queue->FirstBytes, "%PDF-");
@@ -355,7 +356,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        PrintTradeList(env.State, [] { return true; });
+        toldprint::TradeList(env.State, [] { return true; });
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The trade list was not printed\r") + refusal});
         ASSERT_EQ(queue->Jobs.size(), 1u);
         EXPECT_FALSE(QFile::exists(queue->Jobs[0].File));
@@ -368,7 +369,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         std::shared_ptr<QtPrinter> p = queuePrinter(queue);
         PrintFormatType format;
         SetDefaultPrintFormat(DatabaseKind::Deck, format);
-        PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
+        toldprint::CardList(env.State, 1, format, p.get());
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The card list was not printed\r") + refusal});
     }
     // Rulings report.
@@ -378,7 +379,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         queue->Refusal = refusal;
         env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        PrintRulings(env.State);
+        toldprint::Rulings(env.State);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The rulings report was not printed\r") + refusal});
     }
     // Proxies: the error of the proxy printout, and no success.
@@ -394,7 +395,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        EXPECT_FALSE(PrintProxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("Print Proxy Error  482\r") + refusal});
         env.State.Slots.MasterTable.reset();
         env.State.Slots.MasterDB.reset();
@@ -425,7 +426,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            PrintCardList(env.State, 1, QString(), QString(), 0, format, p.get(), nullptr);
+            toldprint::CardList(env.State, 1, format, p.get());
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             const std::string what = std::string("card list ") + (kind == DatabaseKind::Deck ? "deck " : "master ") + paper.Name;
             expectInsideWidth(drawn, *p, what);
@@ -440,7 +441,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             drawn.watch(*p);
             env.Ui.Messages.clear();
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-            PrintTradeList(env.State, [] { return true; });
+            toldprint::TradeList(env.State, [] { return true; });
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             expectInsideWidth(drawn, *p, std::string("trade list ") + paper.Name);
             for (const char* heading : {"Qty", "Name", "Value", "Rar", "Edi", "Col"})
@@ -456,7 +457,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             env.Ui.Messages.clear();
             env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-            PrintRulings(env.State);
+            toldprint::Rulings(env.State);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
             expectInsideWidth(drawn, *p, std::string("rulings ") + paper.Name);
         }
@@ -503,7 +504,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     // The trade list into a file of a folder that is not there.
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
     env.Ui.SaveFileAnswers.push_back(env.file("missing/trade.txt"));
-    PrintTradeList(env.State, [] { return true; });
+    toldprint::TradeList(env.State, [] { return true; });
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("trade.txt")) << env.prompts()[0].toStdString();
 
@@ -518,7 +519,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
     CardListPrintHost host;
     host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 1}; };
-    StartCardListPrint(env.State, 1, host);
+    toldprint::StartCardList(env.State, 1, host);
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("Info table")) << env.prompts()[0].toStdString();
     EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(GridSlotOf(env.State, 1).Path()).fileName()));

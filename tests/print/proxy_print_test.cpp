@@ -13,6 +13,7 @@
 #include "print/proxy_print.h"
 #include "support/card_file_builder.h"
 #include "support/pdf_pages.h"
+#include "support/scripted_questions.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,10 @@ struct Card {
 // A master list of cards, opened into the master slot; a deck in the top grid.
 struct ProxyEnv : DbTestEnv {
     std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
+    ScriptedQuestions Questions;
+    // What the user was told, in order: the messages of the runs (asked
+    // through the questions, then each run's outcome).
+    QStringList Told;
 
     explicit ProxyEnv(const std::vector<Card>& cards)
     {
@@ -74,10 +79,20 @@ struct ProxyEnv : DbTestEnv {
         State.Slots.MasterDB.reset();
     }
 
-    void print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
+    ProxyPrinted print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
     {
         Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-        PrintProxy(State, ProxyPrintRequest{entries, selected, rows, 1});
+        return run(ProxyPrintRequest{entries, selected, rows, 1});
+    }
+    ProxyPrinted run(const ProxyPrintRequest& request)
+    {
+        const size_t asked = Questions.Asks.size();
+        const ProxyPrinted printed = PrintProxy(State, Questions, request);
+        for (size_t i = asked; i < Questions.Asks.size(); ++i)
+            Told << Questions.Asks[i].Prompt;
+        if (printed.End.ToTell())
+            Told << printed.End.Reason;
+        return printed;
     }
     // The artist line, drawn once per card: the card's slot on the page.
     QList<Item> cards(int page = 0) const
@@ -260,8 +275,8 @@ TEST(PrintProxy, PageFlow)
 {
     for (int count : {3, 4, 5}) {
         ProxyEnv env(numbered(5));
-        env.print(entries(count));
-        EXPECT_TRUE(env.prompts().isEmpty()) << count;
+        EXPECT_TRUE(env.print(entries(count)).Sent) << count;
+        EXPECT_TRUE(env.Told.isEmpty()) << count;
         const auto& p = *env.printer;
         EXPECT_EQ(p.ItemsOf(Kind::EndDoc).size(), 1) << count;
         EXPECT_EQ(p.Items.last().What, Kind::EndDoc) << count;
@@ -281,11 +296,15 @@ TEST(PrintProxy, PageFlow)
 TEST(PrintProxy, MissingCardsAndLookUps)
 {
     ProxyEnv env({{"Bog Imp", "TE"}, {"Forest (1)", "TE", "Lnd", ""}, {"Giant Growth", "AB"}, {"Plains", "RV", "Lnd", ""}});
-    env.print({"Zebra\tTE\tC", "Forest\tTE\tL", "Forrest\tTE\tC", "Plains\tAA\tL", "Bog Imp\tTE\tC"});
-    EXPECT_EQ(env.prompts(), (QStringList{"Card 'Zebra' not found in Master Database",
-                                          "Card 'Forrest' not found in Master Database"}));
-    for (const auto& m : env.Ui.Messages)
+    const ProxyPrinted printed =
+        env.print({"Zebra\tTE\tC", "Forest\tTE\tL", "Forrest\tTE\tC", "Plains\tAA\tL", "Bog Imp\tTE\tC"});
+    EXPECT_TRUE(printed.Sent);
+    EXPECT_FALSE(printed.End.ToTell());
+    EXPECT_EQ(env.Told, (QStringList{"Card 'Zebra' not found in Master Database",
+                                     "Card 'Forrest' not found in Master Database"}));
+    for (const auto& m : env.Questions.Asks)
         EXPECT_EQ(m.Style, 48);
+    EXPECT_TRUE(env.Ui.Messages.empty());
     // Forest under its base name, the nearest Plains, then Bog Imp: three slots in a row.
     EXPECT_EQ(env.names(), (QStringList{"Forest", "Plains", "Bog Imp"}));
     const auto cards = env.cards();
@@ -310,7 +329,7 @@ TEST(PrintProxy, NameWithADoubleQuote)
     DatabasePtr db = OpenDatabase(deck);
     RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
     env.print({name + "\tP3\tR", "Wrath\tP3\tR"}, 2, rows);
-    EXPECT_TRUE(env.prompts().isEmpty());
+    EXPECT_TRUE(env.Told.isEmpty());
     // The deck row whose name differs in letter case gives no language name.
     EXPECT_EQ(env.names(), (QStringList{"Kongming (de)", "Wrath"}));
     rows->Close();
@@ -328,7 +347,10 @@ TEST(PrintProxy, CancelDropsTheDocument)
         if (env.cards().size() == 2)
             env.Ui.Box.ButtonClicked();
     };
-    env.print(entries(5), 5);
+    const ProxyPrinted printed = env.print(entries(5), 5);
+    EXPECT_FALSE(printed.Sent);
+    EXPECT_TRUE(printed.End.Cancelled());
+    EXPECT_TRUE(env.Told.isEmpty());
     EXPECT_EQ(env.cards().size(), 2);
     EXPECT_TRUE(env.printer->Killed());
     EXPECT_FALSE(env.printer->Ended());
@@ -340,22 +362,33 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
 {
     ProxyEnv env(numbered(3));
     // Cancel in the printer dialog: nothing printed, nothing said.
-    PrintProxy(env.State, ProxyPrintRequest{entries(3), 3, {}, 1});
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, 1}).End.Cancelled());
     EXPECT_EQ(env.Ui.PrinterCount, 1);
     EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print a Proxy");
     EXPECT_TRUE(env.Ui.LastPrinterRequest.NoPrintToFile);
     EXPECT_TRUE(env.Ui.LastPrinterRequest.NoSelection);
     EXPECT_TRUE(env.printer->Items.isEmpty());
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Told.isEmpty());
     // One selected row: no progress box, however many entries.
     env.print(entries(3), 1);
     EXPECT_EQ(env.Ui.Box.ShowCount, 0);
     EXPECT_TRUE(env.printer->Ended());
     // No master list: the message, no printer dialog.
     env.State.Slots.MasterPath.clear();
-    env.print(entries(1), 1);
-    EXPECT_EQ(env.prompts(), QStringList{"No Master Database defined"});
+    const ProxyPrinted refused = env.print(entries(1), 1);
+    EXPECT_FALSE(refused.Sent);
+    EXPECT_EQ(refused.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(refused.End.Style, msgstyle::Exclamation);
+    EXPECT_EQ(env.Told, QStringList{"No Master Database defined"});
     EXPECT_EQ(env.Ui.PrinterCount, 2);
+    // No card list in the grid: the same, no printer dialog.
+    env.State.Slots.MasterPath = env.file("master.mdb");
+    GridFileOf(env.State, 1).Path.clear();
+    env.Told.clear();
+    EXPECT_EQ(env.print(entries(1), 1).End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(env.Told, QStringList{"No User Database defined"});
+    EXPECT_EQ(env.Ui.PrinterCount, 2);
+    EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
 // The card face: what each option draws.
@@ -364,7 +397,8 @@ TEST(PrintCard, OptionsAndParts)
     DbTestEnv env;
     env.State.ColorSchemes[5].Red = vb::RGB(200, 10, 10);
     RecordingPrinter p;
-    ProxyCardFace face(env.State, p, 1.0, 1.0);
+    ScriptedQuestions questions;
+    ProxyCardFace face(env.State, questions, p, 1.0, 1.0);
     ProxyCard card;
     card.Name = "Bog Imp";
     card.Cost = "1RR";
@@ -439,6 +473,20 @@ TEST(PrintCard, OptionsAndParts)
     card.LangName = "<UNKNOWN>";
     face.PrintCard(0, 0, card);
     EXPECT_EQ(drawn("Bog Imp").size(), 1);
+
+    // A frame template that is not in the data folder: said, and the card is
+    // drawn on without it.
+    EXPECT_TRUE(questions.Asks.empty());
+    p.Items.clear();
+    s.ProxyTemplate = 1;
+    face.PrintCard(0, 0, card);
+    ASSERT_EQ(questions.Asks.size(), 1u);
+    EXPECT_EQ(questions.Asks[0].Prompt,
+              "Can't load the template graphic: '" + env.State.AppDir + "data/template_red.jpg'");
+    EXPECT_EQ(questions.Asks[0].Style, msgstyle::Exclamation);
+    EXPECT_TRUE(p.ItemsOf(Kind::Picture).isEmpty());
+    EXPECT_EQ(drawn("Bog Imp").size(), 1);
+    EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
 // A scan of the whole card (".FULL." in any case): outline and scan only.
@@ -452,7 +500,8 @@ TEST(PrintCard, FullCardScan)
     env.State.Settings.PicturePath = env.file("pics") + "/";
     env.State.Settings.ProxyTemplate = 1;
     RecordingPrinter p;
-    ProxyCardFace face(env.State, p, 1.0, 1.0);
+    ScriptedQuestions questions;
+    ProxyCardFace face(env.State, questions, p, 1.0, 1.0);
     ProxyCard card;
     card.Name = "Bog Imp";
     card.Picture = "imp.FULL.jpg";
@@ -462,6 +511,7 @@ TEST(PrintCard, FullCardScan)
     EXPECT_EQ(p.ItemsOf(Kind::Line).size(), 4);
     ASSERT_EQ(p.ItemsOf(Kind::Picture).size(), 1);
     EXPECT_EQ(p.ItemsOf(Kind::Picture)[0].Rect, QRect(776, 36, 683, 973));
+    EXPECT_TRUE(questions.Asks.empty());
     EXPECT_TRUE(env.prompts().isEmpty());
 }
 
@@ -478,14 +528,17 @@ TEST(PrintProxy, CutTextIsReportedOncePerRun)
     ProxyEnv env(cards);
     QStringList queue = entries(3);
     queue << queue[0]; // the first card twice
-    env.print(queue);
+    const ProxyPrinted printed = env.print(queue);
     EXPECT_TRUE(env.printer->Ended());
-    ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
-    EXPECT_TRUE(env.prompts()[0].endsWith("\rCard 1, Card 3")) << env.prompts()[0].toStdString();
+    EXPECT_TRUE(printed.Sent);
+    EXPECT_TRUE(printed.End.Done());
+    EXPECT_EQ(printed.End.Style, msgstyle::Exclamation);
+    ASSERT_EQ(env.Told.size(), 1) << env.Told.join("|").toStdString();
+    EXPECT_TRUE(env.Told[0].endsWith("\rCard 1, Card 3")) << env.Told[0].toStdString();
     // Text that fits says nothing.
-    env.Ui.Messages.clear();
+    env.Told.clear();
     env.print(QStringList{entries(3)[1]});
-    EXPECT_TRUE(env.prompts().isEmpty());
+    EXPECT_TRUE(env.Told.isEmpty());
 }
 
 // A template used on every card is one picture in the PDF: 60 proxies of one
@@ -502,8 +555,8 @@ TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
     const QString pdf = env.file("proxies.pdf");
     std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    EXPECT_TRUE(PrintProxy(env.State, ProxyPrintRequest{entries(60), 0, {}, 1}));
-    EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, 1}).Sent);
+    EXPECT_TRUE(env.Told.isEmpty()) << env.Told.join("|").toStdString();
     const qint64 size = QFileInfo(pdf).size();
     std::cout << "60 proxies of one template: " << size << " bytes (template file " << QFileInfo(source).size()
               << " bytes)\n";

@@ -12,6 +12,7 @@
 #include "print/ui/print_wiring.h"
 #include "print/ui/proxy_win.h"
 #include "support/pdf_pages.h"
+#include "print/told_print.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -267,7 +268,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     for (const std::shared_ptr<Printer>& p : {std::shared_ptr<Printer>(toPdf), std::shared_ptr<Printer>(toPng),
                                              std::shared_ptr<Printer>(recording)}) {
         env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        PrintProxy(env.st, ProxyPrintRequest{queue, 9, {}, 1});
+        toldprint::Proxy(env.st, ProxyPrintRequest{queue, 9, {}, 1});
     }
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), 1);

@@ -83,9 +83,10 @@ TEST(ReportOutput, APrinterSendsOrDropsItsDocument)
         EXPECT_EQ(itemsOf(printer, ItemKind::EndDoc), c.EndDocs);
         EXPECT_EQ(itemsOf(printer, ItemKind::KillDoc), c.KillDocs);
         if (!ok) {
-            out.ShowNotPrinted(env.State, QStringLiteral("trade list"));
-            ASSERT_EQ(env.Ui.Messages.size(), 1u);
-            EXPECT_EQ(env.Ui.Messages[0].Prompt, QStringLiteral("The trade list was not printed\r") + c.Refusal);
+            const Outcome notPrinted = out.NotPrinted(QStringLiteral("trade list"));
+            EXPECT_EQ(notPrinted.End, Outcome::Ending::Failed);
+            EXPECT_EQ(notPrinted.Reason, QStringLiteral("The trade list was not printed\r") + c.Refusal);
+            EXPECT_EQ(notPrinted.Style, msgstyle::Critical);
         }
     }
 }

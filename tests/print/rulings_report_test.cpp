@@ -3,6 +3,7 @@
 #include "db/reference_databases.h"
 #include "platform/print/recording_printer.h"
 #include "print/rulings_report.h"
+#include "support/scripted_questions.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ using Kind = RecordingPrinter::Item::Kind;
 namespace {
 
 struct RulingsEnv : StatsEnv {
+    ScriptedQuestions Questions;
+
     RulingsEnv()
     {
         State.Settings.PrintHeader = -1;
@@ -42,6 +45,9 @@ struct RulingsEnv : StatsEnv {
     {
         return QString::fromUtf8(qvtest::readFile(path)).split(QStringLiteral("\r\n"));
     }
+    // The next chooser's answer.
+    void choose(const QString& path) { Questions.Files.push_back(FileChoice{path, Outcome::Finished()}); }
+    Outcome print() { return PrintRulings(State, Questions); }
 };
 
 } // namespace
@@ -58,14 +64,16 @@ TEST(RulingsReport, TextFileLayout)
     const QString source = env.deck({"Shock", "Plains (1)", "Plains", "Plains (2)", "B.F.M. (Big Furry Monster)", "Zap"});
     const QString out = env.file("rulings.txt");
     qvtest::writeFile(out, "before\r\n");
-    env.Ui.OpenFileAnswers.push_back(source);
+    env.choose(source);
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
-    env.Ui.SaveFileAnswers.push_back(out);
-    PrintRulings(env.State);
-    EXPECT_TRUE(env.Ui.Messages.empty()) << env.Ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(env.Ui.LastOpenRequest.Title, "Print Rulings for which database");
+    env.choose(out);
+    const Outcome printed = env.print();
+    EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
+    EXPECT_TRUE(env.Ui.Messages.empty());
+    ASSERT_EQ(env.Questions.Choosers.size(), 2u);
+    EXPECT_EQ(env.Questions.Choosers[0].Title, "Print Rulings for which database");
     EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Rulings");
-    EXPECT_EQ(env.Ui.LastSaveRequest.FileName, "rulings.txt");
+    EXPECT_EQ(env.Questions.Choosers[1].FileName, "rulings.txt");
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
     const QString pad(9, QLatin1Char(' '));
     const QStringList expected{
@@ -100,10 +108,10 @@ TEST(RulingsReport, EmptyTablePrintsAnEmptyReport)
     env.rulings({});
     const QString source = env.deck({});
     auto printer = std::make_shared<RecordingPrinter>();
-    env.Ui.OpenFileAnswers.push_back(source);
+    env.choose(source);
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintRulings(env.State);
-    EXPECT_TRUE(env.Ui.Messages.empty()) << env.Ui.Messages[0].Prompt.toStdString();
+    const Outcome printed = env.print();
+    EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
     EXPECT_EQ(printer->TextLines(1).value(0).trimmed(), "Card Rulings");
     const auto cells = printer->ItemsOf(Kind::DrawText);
@@ -132,10 +140,10 @@ TEST(RulingsReport, PageFlowOnThePrinter)
     env.rulings({{"Alpha", "Short."}, {"Beta", mids.join("\r\n")}, {"Gamma", huge}, {"Delta", "After."}});
     const QString source = env.deck({"Alpha", "Beta", "Delta", "Gamma", "Omega"});
     auto printer = std::make_shared<RecordingPrinter>();
-    env.Ui.OpenFileAnswers.push_back(source);
+    env.choose(source);
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintRulings(env.State);
-    ASSERT_TRUE(env.Ui.Messages.empty()) << env.Ui.Messages[0].Prompt.toStdString();
+    const Outcome printed = env.print();
+    ASSERT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
 
     const int margin = 119;      // round(120 * 2400 / 2415)
@@ -188,10 +196,10 @@ TEST(RulingsReport, CancelledDialogsDoNothing)
 {
     RulingsEnv env;
     env.rulings({});
-    PrintRulings(env.State); // no database chosen
+    EXPECT_TRUE(env.print().Cancelled()); // no database chosen
     EXPECT_EQ(env.Ui.PrinterCount, 0);
-    env.Ui.OpenFileAnswers.push_back(env.deck({"Shock"}));
-    PrintRulings(env.State); // printer dialog cancelled
+    env.choose(env.deck({"Shock"}));
+    EXPECT_TRUE(env.print().Cancelled()); // printer dialog cancelled
     EXPECT_EQ(env.Ui.PrinterCount, 1);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());

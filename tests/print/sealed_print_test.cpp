@@ -1,6 +1,7 @@
 #include "db/db_fixture.h"
 #include "platform/print/recording_printer.h"
 #include "print/sealed_print.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,14 @@ TEST(SealedPrint, TextFileColumns)
     const QString out = env.file("sealed.txt");
     qvtest::writeFile(out, "earlier\r\n");
     QString path = out;
-    PrintSealedDeck(env.State,
-                    {"R\tLightning Bolt\tC\tAL", "Gld\tA Rather Long Card Name Going On\tR\tICE", "(no more cards!)", "",
-                     "\tNo Colour\tU\tXX", "B\tExactly Thirty Characters Long\tC\tAL"},
-                    path);
+    ScriptedQuestions questions;
+    const Outcome printed = PrintSealedDeck(
+        env.State, questions,
+        {"R\tLightning Bolt\tC\tAL", "Gld\tA Rather Long Card Name Going On\tR\tICE", "(no more cards!)", "",
+         "\tNo Colour\tU\tXX", "B\tExactly Thirty Characters Long\tC\tAL"},
+        path);
+    EXPECT_TRUE(printed.Done());
+    EXPECT_FALSE(printed.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.Ui.PrinterCount, 0);
     const QString blanks34(34, QLatin1Char(' '));
@@ -45,7 +50,7 @@ TEST(SealedPrint, TextFileColumns)
     // An empty list only beeps.
     env.State.Settings.Sound = -1;
     QString none;
-    PrintSealedDeck(env.State, {}, none);
+    EXPECT_FALSE(PrintSealedDeck(env.State, questions, {}, none).ToTell());
     EXPECT_EQ(env.Ui.BeepCount, 1);
     EXPECT_EQ(env.Ui.PrinterCount, 0);
 }
@@ -66,7 +71,8 @@ TEST(SealedPrint, PrinterColumnsAndPages)
         printer->PageHeight *= scale;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
         QString path;
-        PrintSealedDeck(env.State, lines, path);
+        ScriptedQuestions questions;
+        EXPECT_FALSE(PrintSealedDeck(env.State, questions, lines, path).ToTell());
         EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Practiced Sealed Deck");
         ASSERT_TRUE(printer->Ended());
         const int left = scale == 1 ? 119 : 239; // round(120 * width / 2415)

@@ -1,6 +1,7 @@
 #include "analysis/stats_fixture.h"
 #include "platform/print/recording_printer.h"
 #include "print/trade_list.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ QString at(const std::vector<std::pair<int, QString>>& pieces)
 }
 
 struct TradeEnv : StatsEnv {
+    ScriptedQuestions Questions;
+
     TradeEnv()
     {
         State.Settings.PrintHeader = -1;
@@ -44,6 +47,13 @@ struct TradeEnv : StatsEnv {
     std::function<bool()> filterOk()
     {
         return [] { return true; };
+    }
+    Outcome print(const std::function<bool()>& chooseFilter) { return PrintTradeList(State, Questions, chooseFilter); }
+    // The printer dialog's "print to file" and the file chosen.
+    void answerFile(const QString& path)
+    {
+        Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
+        Questions.Files.push_back(FileChoice{path, Outcome::Finished()});
     }
     QStringList fileLines(const QString& path) const
     {
@@ -93,12 +103,13 @@ TEST(TradeList, TextFileLayout)
                     {"Color", "U"}}});
     const QString out = env.file("tradelst.txt");
     qvtest::writeFile(out, "old\r\n");
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
-    env.Ui.SaveFileAnswers.push_back(out);
-    PrintTradeList(env.State, env.filterOk());
-    EXPECT_TRUE(env.Ui.Messages.empty()) << env.Ui.Messages[0].Prompt.toStdString();
+    env.answerFile(out);
+    const Outcome printed = env.print(env.filterOk());
+    EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Trade List");
-    EXPECT_EQ(env.Ui.LastSaveRequest.FileName, "tradelst.txt");
+    ASSERT_EQ(env.Questions.Choosers.size(), 1u);
+    EXPECT_EQ(env.Questions.Choosers[0].FileName, "tradelst.txt");
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
     const QString heads = at({{1, "Qty"}, {5, "Name"}, {34, "Value"}, {42, "Rar."}, {47, "Edit."}, {54, "Color"}});
@@ -132,9 +143,8 @@ TEST(TradeList, TextFileLayout)
     env.State.Settings.PrintHeader = 0;
     env.State.Paths.SelectFilter[5] = QStringLiteral("WHERE Edition = 'XX'");
     QFile::remove(out);
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
-    env.Ui.SaveFileAnswers.push_back(out);
-    PrintTradeList(env.State, env.filterOk());
+    env.answerFile(out);
+    EXPECT_TRUE(env.print(env.filterOk()).Done());
     EXPECT_EQ(env.fileLines(out), QStringList({"", "MtG Trade List", "", "I Have", "------", "", "(none)", "", "", "", "", ""}));
 }
 
@@ -152,8 +162,8 @@ TEST(TradeList, PageFlowOnThePrinter)
     env.inventory(rows);
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintTradeList(env.State, env.filterOk());
-    ASSERT_TRUE(env.Ui.Messages.empty()) << env.Ui.Messages[0].Prompt.toStdString();
+    const Outcome printed = env.print(env.filterOk());
+    ASSERT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
     EXPECT_EQ(printer->TextLines(1).value(0).trimmed(), "MtG Trade List");
 
@@ -203,7 +213,7 @@ TEST(TradeList, CancelsAndRefusals)
     env.State.ActiveGrid = 2;
     auto printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintTradeList(env.State, [] { return false; });
+    EXPECT_TRUE(env.print([] { return false; }).Cancelled());
     EXPECT_TRUE(printer->Items.isEmpty());
     EXPECT_EQ(env.State.ActiveGrid, 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -213,23 +223,23 @@ TEST(TradeList, CancelsAndRefusals)
     env.State.Paths.SelectFilter[5] = QStringLiteral("WHERE 1=1); DELETE FROM Cards; SELECT * FROM Cards WHERE (1=1");
     printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintTradeList(env.State, env.filterOk());
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error ")) << env.Ui.Messages[0].Prompt.toStdString();
-    EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+    const Outcome refused = env.print(env.filterOk());
+    EXPECT_EQ(refused.End, Outcome::Ending::Failed);
+    EXPECT_TRUE(refused.Reason.startsWith("Error ")) << refused.Reason.toStdString();
+    EXPECT_EQ(refused.Style, 16);
     EXPECT_TRUE(printer->Ended());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
     EXPECT_EQ(countRows(env.State.Slots.DefaultInventoryPath), 1);
 
     // No default inventory.
-    env.Ui.Messages.clear();
     env.State.Slots.DefaultInventoryPath.clear();
     env.State.Paths.SelectFilter[5].clear();
     printer = std::make_shared<RecordingPrinter>();
     env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
-    PrintTradeList(env.State, env.filterOk());
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "No Inventory Card List defined");
-    EXPECT_EQ(env.Ui.Messages[0].Style, 48);
+    const Outcome none = env.print(env.filterOk());
+    EXPECT_EQ(none.End, Outcome::Ending::Refused);
+    EXPECT_EQ(none.Reason, "No Inventory Card List defined");
+    EXPECT_EQ(none.Style, 48);
     EXPECT_TRUE(printer->Items.isEmpty());
+    EXPECT_TRUE(env.Ui.Messages.empty());
 }

@@ -227,7 +227,7 @@ void SealedDeck::SortByColor_Click()
 void SealedDeck::Print_Click()
 {
     QString path;
-    PrintSealedDeck(state_, Lines(), path);
+    RunAndTell(state_, [&](CommandQuestions& questions) { return PrintSealedDeck(state_, questions, Lines(), path); });
 }
 
 void SealedDeck::SaveText_Click()
@@ -241,7 +241,7 @@ void SealedDeck::SaveText_Click()
                                   GridSlotOf(state_, state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
                                   state_.Slots.MasterPath, AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!path.isEmpty())
-        PrintSealedDeck(state_, Lines(), path);
+        RunAndTell(state_, [&](CommandQuestions& questions) { return PrintSealedDeck(state_, questions, Lines(), path); });
 }
 
 void SealedDeck::SaveDeck_Click(int Index)

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/recordset.h"
@@ -63,7 +64,8 @@ void ConnectPrinting(Main& main)
         CardListPrintHost host;
         host.Selection = selection.get();
         host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
-        StartCardListPrint(m->State(), int16_t(grid), host);
+        RunAndTell(m->State(),
+                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(grid), host); });
     };
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {
         QObject::connect(item, &QAction::triggered, m, [m] {

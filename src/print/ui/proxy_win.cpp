@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "app/ui/place_form.h"
 #include "app/ui/tab_stop_delegate.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
@@ -209,10 +210,12 @@ void ProxyWin::OK_Button_Click()
             request.GridRows = host_.GridRows(grid);
         // The queue stays as it is while the printout runs.
         setEnabled(false);
-        const bool printed = PrintProxy(state_, request);
+        UiCommandQuestions questions(state_);
+        const ProxyPrinted printed = PrintProxy(state_, questions, request);
         setEnabled(true);
+        TellOutcome(state_, printed.End);
         // A printout that was cancelled or failed keeps the queue for another try.
-        if (!printed)
+        if (!printed.Sent)
             return;
     }
     unload();

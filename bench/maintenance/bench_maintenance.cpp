@@ -98,6 +98,7 @@ public:
     explicit RulingsTextChosen(QString path) : path_(std::move(path)) {}
     int Ask(const QString&, int style) override { return ButtonsOfStyle(style).Default; }
     FileChoice ChooseFile(const FileDialogRequest&, bool) override { return {path_, Outcome::Finished()}; }
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest&) override { return std::nullopt; }
 
 private:
     QString path_;

@@ -98,6 +98,7 @@ Fixture& fixture()
 struct NoQuestions final : CommandQuestions {
     int Ask(const QString&, int style) override { return ButtonsOfStyle(style).Default; }
     FileChoice ChooseFile(const FileDialogRequest&, bool) override { return {QString(), Outcome::Stopped()}; }
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest&) override { return std::nullopt; }
 };
 
 struct Ours {

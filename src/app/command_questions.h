@@ -3,6 +3,7 @@
 #include "app/file_choosers.h"
 
 #include <QString>
+#include <optional>
 
 // What a command asks the user while it runs: a message box whose answer it
 // acts on (or a notice it goes on after), and the file choosers. The window
@@ -20,6 +21,10 @@ public:
     // The open (save: false) or save (save: true) chooser for the request:
     // the path, the user's cancel, or the chooser's failure.
     [[nodiscard]] virtual FileChoice ChooseFile(const FileDialogRequest& request, bool save) = 0;
+
+    // The printer dialog for the request: the printer (or the file) chosen,
+    // or none when the user cancelled.
+    [[nodiscard]] virtual std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) = 0;
 
     // Tells the outcome of a step the command goes on after (the reopening
     // of a file it gave back, ...): its Reason in its Style; nothing when
@@ -44,6 +49,7 @@ public:
         return ButtonsOfStyle(style).Default;
     }
     FileChoice ChooseFile(const FileDialogRequest&, bool) override { return {QString(), Outcome::Stopped()}; }
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest&) override { return std::nullopt; }
 };
 
 // Unattended questions shared by work that keeps nothing of what is told.

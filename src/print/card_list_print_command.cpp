@@ -91,7 +91,7 @@ Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t
     try {
         const DatabaseKind kind = GridSlotOf(s, GridIndex).Kind();
         const std::optional<PrinterDialogAnswer> answer =
-            state.Ui->ChoosePrinter(cardListPrinterRequest(state, GridIndex, kind, host));
+            questions.ChoosePrinter(cardListPrinterRequest(state, GridIndex, kind, host));
         if (!answer)
             return Outcome::Stopped();
         const int16_t selectedOnly = answer->Selection ? 1 : 0;

@@ -307,7 +307,7 @@ ProxyPrinted ProxyRun::Run()
     dialog.DocumentName = QStringLiteral("Proxy cards");
     dialog.NoSelection = true;
     dialog.NoPrintToFile = true;
-    std::optional<PrinterDialogAnswer> answer = st_.Ui ? st_.Ui->ChoosePrinter(dialog) : std::nullopt;
+    std::optional<PrinterDialogAnswer> answer = questions_.ChoosePrinter(dialog);
     if (!answer || !answer->Device)
         return {false, Outcome::Stopped()}; // Cancel: nothing printed, nothing said.
     printer_ = answer->Device;

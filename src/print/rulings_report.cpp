@@ -277,7 +277,7 @@ Outcome PrintRulings(AppState& state, CommandQuestions& questions)
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Rulings");
         request.DocumentName = QStringLiteral("Card Rulings");
-        answer = state.Ui->ChoosePrinter(request);
+        answer = questions.ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
             return Outcome::Stopped();
         if (answer->PrintToFile) {

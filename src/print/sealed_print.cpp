@@ -137,7 +137,7 @@ Outcome PrintSealedDeck(AppState& state, CommandQuestions& questions, const QStr
             PrinterDialogRequest request;
             request.Title = QStringLiteral("Print Practiced Sealed Deck");
             request.DocumentName = QStringLiteral("Practice Sealed Deck");
-            std::optional<PrinterDialogAnswer> answer = state.Ui->ChoosePrinter(request);
+            std::optional<PrinterDialogAnswer> answer = questions.ChoosePrinter(request);
             if (!answer)
                 return Outcome::Stopped();
             if (answer->PrintToFile) {

@@ -420,7 +420,7 @@ Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::
         PrinterDialogRequest request;
         request.Title = QStringLiteral("Print Trade List");
         request.DocumentName = QStringLiteral("MtG Trade List");
-        answer = state.Ui->ChoosePrinter(request);
+        answer = questions.ChoosePrinter(request);
         if (!answer || (!answer->PrintToFile && !answer->Device))
             return Outcome::Stopped();
         if (answer->PrintToFile) {

@@ -461,13 +461,13 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     auto start = [&](int16_t grid) { return StartCardListPrint(env.State, q, grid, host); };
     // Printer dialog cancelled: nothing more.
     EXPECT_TRUE(start(1).Cancelled());
-    EXPECT_EQ(env.Ui.PrinterCount, 1);
-    EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print User Deck");
-    EXPECT_TRUE(env.Ui.LastPrinterRequest.SelectionChosen); // two rows selected
+    ASSERT_EQ(q.PrinterRequests.size(), 1u);
+    EXPECT_EQ(q.PrinterRequests[0].Title, "Print User Deck");
+    EXPECT_TRUE(q.PrinterRequests[0].SelectionChosen); // two rows selected
     EXPECT_EQ(formatShown, 0);
 
     // Print to a text file whose name is then cancelled: nothing more.
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
+    q.Printers.push_back(PrinterDialogAnswer{false, true, nullptr});
     EXPECT_TRUE(start(1).Cancelled());
     ASSERT_EQ(q.Choosers.size(), 1u);
     EXPECT_EQ(q.Choosers[0].Title, "Choose file to print to");
@@ -478,7 +478,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     env.State.PrintFormats = env.builtIn(DatabaseKind::Deck);
     env.State.PrintFormats.Visible[KindIndex(DatabaseKind::Deck)][1] = 0; // the custom format hides Name
     auto printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    q.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(start(1).Done());
     EXPECT_EQ(formatShown, 1);
     EXPECT_EQ(answerTitle, "deck.mdb");
@@ -494,7 +494,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     // The custom format.
     answerFormat = 2;
     printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    q.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(start(1).Done());
     nameShown = false;
     for (const auto& it : printer->ItemsOf(Kind::DrawText))
@@ -504,13 +504,13 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     // Cancelled format dialog: the printer gets no document.
     answerFormat = 0;
     printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    q.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(start(1).Cancelled());
     EXPECT_TRUE(printer->ItemsOf(Kind::DrawText).isEmpty());
     EXPECT_FALSE(printer->Ended());
     EXPECT_EQ(env.State.PrintFormats.UseFormat[KindIndex(DatabaseKind::Deck)], 0);
     // The next dialog then preselects the built-in format.
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
+    q.Printers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
     EXPECT_TRUE(start(1).Cancelled());
     EXPECT_EQ(requestedFormat, 0);
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -521,7 +521,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     db = OpenDatabase(deck);
     db->DeleteTableDef("Info");
     db->Close();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
+    q.Printers.push_back(PrinterDialogAnswer{false, false, std::make_shared<RecordingPrinter>()});
     const Outcome noInfo = start(1);
     EXPECT_EQ(noInfo.End, Outcome::Ending::Refused);
     EXPECT_TRUE(noInfo.Reason.contains("has no Info table")) << noInfo.Reason.toStdString();

@@ -81,7 +81,7 @@ struct ProxyEnv : DbTestEnv {
 
     ProxyPrinted print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
     {
-        Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+        Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
         return run(ProxyPrintRequest{entries, selected, rows, 1});
     }
     ProxyPrinted run(const ProxyPrintRequest& request)
@@ -363,10 +363,10 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     ProxyEnv env(numbered(3));
     // Cancel in the printer dialog: nothing printed, nothing said.
     EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, 1}).End.Cancelled());
-    EXPECT_EQ(env.Ui.PrinterCount, 1);
-    EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print a Proxy");
-    EXPECT_TRUE(env.Ui.LastPrinterRequest.NoPrintToFile);
-    EXPECT_TRUE(env.Ui.LastPrinterRequest.NoSelection);
+    ASSERT_EQ(env.Questions.PrinterRequests.size(), 1u);
+    EXPECT_EQ(env.Questions.PrinterRequests[0].Title, "Print a Proxy");
+    EXPECT_TRUE(env.Questions.PrinterRequests[0].NoPrintToFile);
+    EXPECT_TRUE(env.Questions.PrinterRequests[0].NoSelection);
     EXPECT_TRUE(env.printer->Items.isEmpty());
     EXPECT_TRUE(env.Told.isEmpty());
     // One selected row: no progress box, however many entries.
@@ -380,14 +380,14 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     EXPECT_EQ(refused.End.End, Outcome::Ending::Refused);
     EXPECT_EQ(refused.End.Style, msgstyle::Exclamation);
     EXPECT_EQ(env.Told, QStringList{"No Master Database defined"});
-    EXPECT_EQ(env.Ui.PrinterCount, 2);
+    EXPECT_EQ(env.Questions.PrinterRequests.size(), 2u);
     // No card list in the grid: the same, no printer dialog.
     env.State.Slots.MasterPath = env.file("master.mdb");
     GridFileOf(env.State, 1).Path.clear();
     env.Told.clear();
     EXPECT_EQ(env.print(entries(1), 1).End.End, Outcome::Ending::Refused);
     EXPECT_EQ(env.Told, QStringList{"No User Database defined"});
-    EXPECT_EQ(env.Ui.PrinterCount, 2);
+    EXPECT_EQ(env.Questions.PrinterRequests.size(), 2u);
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
@@ -554,7 +554,7 @@ TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
     env.State.Settings.ProxiesPerPage = 9;
     const QString pdf = env.file("proxies.pdf");
     std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, 1}).Sent);
     EXPECT_TRUE(env.Told.isEmpty()) << env.Told.join("|").toStdString();
     const qint64 size = QFileInfo(pdf).size();

@@ -65,14 +65,15 @@ TEST(RulingsReport, TextFileLayout)
     const QString out = env.file("rulings.txt");
     qvtest::writeFile(out, "before\r\n");
     env.choose(source);
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, true, nullptr});
     env.choose(out);
     const Outcome printed = env.print();
     EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(env.Ui.Messages.empty());
     ASSERT_EQ(env.Questions.Choosers.size(), 2u);
     EXPECT_EQ(env.Questions.Choosers[0].Title, "Print Rulings for which database");
-    EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Rulings");
+    ASSERT_FALSE(env.Questions.PrinterRequests.empty());
+    EXPECT_EQ(env.Questions.PrinterRequests.back().Title, "Print Rulings");
     EXPECT_EQ(env.Questions.Choosers[1].FileName, "rulings.txt");
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
     const QString pad(9, QLatin1Char(' '));
@@ -109,7 +110,7 @@ TEST(RulingsReport, EmptyTablePrintsAnEmptyReport)
     const QString source = env.deck({});
     auto printer = std::make_shared<RecordingPrinter>();
     env.choose(source);
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     const Outcome printed = env.print();
     EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
@@ -141,7 +142,7 @@ TEST(RulingsReport, PageFlowOnThePrinter)
     const QString source = env.deck({"Alpha", "Beta", "Delta", "Gamma", "Omega"});
     auto printer = std::make_shared<RecordingPrinter>();
     env.choose(source);
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     const Outcome printed = env.print();
     ASSERT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
@@ -197,10 +198,10 @@ TEST(RulingsReport, CancelledDialogsDoNothing)
     RulingsEnv env;
     env.rulings({});
     EXPECT_TRUE(env.print().Cancelled()); // no database chosen
-    EXPECT_EQ(env.Ui.PrinterCount, 0);
+    EXPECT_TRUE(env.Questions.PrinterRequests.empty());
     env.choose(env.deck({"Shock"}));
     EXPECT_TRUE(env.print().Cancelled()); // printer dialog cancelled
-    EXPECT_EQ(env.Ui.PrinterCount, 1);
+    EXPECT_EQ(env.Questions.PrinterRequests.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 }

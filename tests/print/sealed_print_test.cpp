@@ -27,7 +27,7 @@ TEST(SealedPrint, TextFileColumns)
     EXPECT_TRUE(printed.Done());
     EXPECT_FALSE(printed.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
-    EXPECT_EQ(env.Ui.PrinterCount, 0);
+    EXPECT_TRUE(questions.PrinterRequests.empty());
     const QString blanks34(34, QLatin1Char(' '));
     auto row = [](const QString& card, const QString& letter) {
         return card + QString(34 - card.size(), QLatin1Char(' ')) + letter;
@@ -52,7 +52,7 @@ TEST(SealedPrint, TextFileColumns)
     QString none;
     EXPECT_FALSE(PrintSealedDeck(env.State, questions, {}, none).ToTell());
     EXPECT_EQ(env.Ui.BeepCount, 1);
-    EXPECT_EQ(env.Ui.PrinterCount, 0);
+    EXPECT_TRUE(questions.PrinterRequests.empty());
 }
 
 // The printer: two columns of rows a page, the offsets scaled with the page
@@ -69,11 +69,12 @@ TEST(SealedPrint, PrinterColumnsAndPages)
         auto printer = std::make_shared<RecordingPrinter>();
         printer->PageWidth *= scale;
         printer->PageHeight *= scale;
-        env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
         QString path;
         ScriptedQuestions questions;
+        questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
         EXPECT_FALSE(PrintSealedDeck(env.State, questions, lines, path).ToTell());
-        EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Practiced Sealed Deck");
+        ASSERT_EQ(questions.PrinterRequests.size(), 1u);
+        EXPECT_EQ(questions.PrinterRequests[0].Title, "Print Practiced Sealed Deck");
         ASSERT_TRUE(printer->Ended());
         const int left = scale == 1 ? 119 : 239; // round(120 * width / 2415)
         const auto title = printer->ItemsOf(Kind::Text).value(0);

@@ -52,7 +52,7 @@ struct TradeEnv : StatsEnv {
     // The printer dialog's "print to file" and the file chosen.
     void answerFile(const QString& path)
     {
-        Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, true, nullptr});
+        Questions.Printers.push_back(PrinterDialogAnswer{false, true, nullptr});
         Questions.Files.push_back(FileChoice{path, Outcome::Finished()});
     }
     QStringList fileLines(const QString& path) const
@@ -107,7 +107,8 @@ TEST(TradeList, TextFileLayout)
     const Outcome printed = env.print(env.filterOk());
     EXPECT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(env.Ui.Messages.empty());
-    EXPECT_EQ(env.Ui.LastPrinterRequest.Title, "Print Trade List");
+    ASSERT_FALSE(env.Questions.PrinterRequests.empty());
+    EXPECT_EQ(env.Questions.PrinterRequests.back().Title, "Print Trade List");
     ASSERT_EQ(env.Questions.Choosers.size(), 1u);
     EXPECT_EQ(env.Questions.Choosers[0].FileName, "tradelst.txt");
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
@@ -161,7 +162,7 @@ TEST(TradeList, PageFlowOnThePrinter)
         rows.push_back({{"Name", QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0'))}, {"Edition", "TE"}, {"Sell", 1}});
     env.inventory(rows);
     auto printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     const Outcome printed = env.print(env.filterOk());
     ASSERT_FALSE(printed.ToTell()) << printed.Reason.toStdString();
     EXPECT_TRUE(printer->Ended());
@@ -212,7 +213,7 @@ TEST(TradeList, CancelsAndRefusals)
     // The filter dialog cancelled: no document, the active grid as it was.
     env.State.ActiveGrid = 2;
     auto printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(env.print([] { return false; }).Cancelled());
     EXPECT_TRUE(printer->Items.isEmpty());
     EXPECT_EQ(env.State.ActiveGrid, 2);
@@ -222,7 +223,7 @@ TEST(TradeList, CancelsAndRefusals)
     // the message, the rows untouched, the pages so far sent.
     env.State.Paths.SelectFilter[5] = QStringLiteral("WHERE 1=1); DELETE FROM Cards; SELECT * FROM Cards WHERE (1=1");
     printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     const Outcome refused = env.print(env.filterOk());
     EXPECT_EQ(refused.End, Outcome::Ending::Failed);
     EXPECT_TRUE(refused.Reason.startsWith("Error ")) << refused.Reason.toStdString();
@@ -235,7 +236,7 @@ TEST(TradeList, CancelsAndRefusals)
     env.State.Slots.DefaultInventoryPath.clear();
     env.State.Paths.SelectFilter[5].clear();
     printer = std::make_shared<RecordingPrinter>();
-    env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, printer});
+    env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     const Outcome none = env.print(env.filterOk());
     EXPECT_EQ(none.End, Outcome::Ending::Refused);
     EXPECT_EQ(none.Reason, "No Inventory Card List defined");

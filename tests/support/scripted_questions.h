@@ -19,6 +19,9 @@ public:
     std::deque<FileChoice> Files;
     std::vector<Asked> Asks;
     std::vector<FileDialogRequest> Choosers;
+    // Printer dialog answers (an empty queue: Cancel) and the requests asked.
+    std::deque<std::optional<PrinterDialogAnswer>> Printers;
+    std::vector<PrinterDialogRequest> PrinterRequests;
 
     int Ask(const QString& prompt, int style) override
     {
@@ -37,5 +40,14 @@ public:
         FileChoice c = Files.front();
         Files.pop_front();
         return c;
+    }
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override
+    {
+        PrinterRequests.push_back(request);
+        if (Printers.empty())
+            return std::nullopt;
+        std::optional<PrinterDialogAnswer> a = Printers.front();
+        Printers.pop_front();
+        return a;
     }
 };

@@ -16,6 +16,13 @@ FileChoice UiCommandQuestions::ChooseFile(const FileDialogRequest& request, bool
     return ShowFileChooser(*state_.Ui, request, save);
 }
 
+std::optional<PrinterDialogAnswer> UiCommandQuestions::ChoosePrinter(const PrinterDialogRequest& request)
+{
+    if (!state_.Ui)
+        return std::nullopt;
+    return state_.Ui->ChoosePrinter(request);
+}
+
 void TellOutcome(AppState& state, const Outcome& outcome)
 {
     if (!outcome.ToTell())

@@ -14,6 +14,7 @@ public:
     explicit UiCommandQuestions(AppState& state) : state_(state) {}
     int Ask(const QString& prompt, int style) override;
     FileChoice ChooseFile(const FileDialogRequest& request, bool save) override;
+    std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
 
 private:
     AppState& state_;

@@ -854,19 +854,17 @@ const StatisticsState& StatisticsOf(const AppState& state)
     return state.Statistics ? *state.Statistics : none;
 }
 
-int16_t GetStats(AppState& state, int grid)
+GridStats StatsOfGrid(AppState& state, int grid)
 {
     if (grid != TopGrid && grid != BottomGrid)
-        return 0;
+        return {};
     SlotState& s = state.Slots;
     const QString path = GridSlotOf(s, grid).Path();
-    if (path.isEmpty()) {
-        ShowMessage(state, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
-        return 0;
-    }
+    if (path.isEmpty())
+        return {0, Outcome::RefusedBecause(QStringLiteral("There is no database defined"))};
     const DatabaseKind kind = GridSlotOf(s, grid).Kind();
     if (kind == DatabaseKind::Language)
-        return 0;
+        return {};
 
     BusyCursor busy;
     try {
@@ -900,9 +898,16 @@ int16_t GetStats(AppState& state, int grid)
             st.StatisticsValue[size_t(i)] = report.Value[i];
         }
         st.Panes = report.Panes;
-        return int16_t(std::min(report.LastRow(), int(std::numeric_limits<int16_t>::max())));
+        return {int16_t(std::min(report.LastRow(), int(std::numeric_limits<int16_t>::max()))), Outcome::Finished()};
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("Get Stats Error\r") + e.description(), msgstyle::Critical);
-        return 0;
+        return {0, Outcome::FailedWith(QStringLiteral("Get Stats Error\r") + e.description(), e.number())};
     }
+}
+
+int16_t GetStats(AppState& state, int grid)
+{
+    const GridStats stats = StatsOfGrid(state, grid);
+    if (stats.End.ToTell())
+        ShowMessage(state, stats.End.Reason, stats.End.Style);
+    return stats.LastRow;
 }

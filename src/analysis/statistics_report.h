@@ -2,6 +2,7 @@
 
 #include "app/database_kinds.h"
 #include "app/config_file.h"
+#include "app/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,12 +77,25 @@ struct StatisticsState {
 StatisticsState& StatisticsOf(AppState& state);
 const StatisticsState& StatisticsOf(const AppState& state);
 
+// How the report of a grid ended: the last row it wrote (0 when none) and the
+// outcome the window tells.
+struct GridStats {
+    int16_t LastRow = 0;
+    Outcome End;
+};
+
 // The report of grid `grid`'s current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
 // StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
-// database (after the message "There is no database defined"), a language
-// database, or after an error ("Get Stats Error" and the description).
+// database (refused: "There is no database defined"), a language database
+// (nothing to tell), or after an error (failed: "Get Stats Error" and the
+// description).
+GridStats StatsOfGrid(AppState& state, int grid);
+
+// StatsOfGrid for a command that tells as it goes (the card-list printout,
+// which prints on after a report that failed): a refusal or failure is
+// told at once; the last row.
 int16_t GetStats(AppState& state, int grid);
 
 // Number texts of the report.

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct AppState;
+class CommandQuestions;
 struct SettingKey;
 
 // The pages of the Options dialog, in the order of its tab strip.
@@ -195,8 +196,10 @@ public:
     // Every page is checked before anything is applied.
     std::optional<SetupProblem> Validate() const;
     // Applies the pages in their fixed order (the caller has validated), then
-    // the database slots. Throws on a failure of a step before the slots.
-    void Apply(AppState& state, const SetupEffects& effects);
+    // the database slots. Throws on a failure of a step before the slots. The
+    // slots' notices ("Loading New Database(s)", "Closing Database: ...") and
+    // a load that fails (the next slot goes on) are told through questions.
+    void Apply(AppState& state, CommandQuestions& questions, const SetupEffects& effects);
 
     // The row in EditionDefs where the user editions begin.
     static int FirstUserEditionRow(const AppState& state);
@@ -205,7 +208,7 @@ private:
     void Load(const AppState& state);
     void CopyKey(const QString& name, AppState& state) const;
     void ApplyUserEditions(AppState& state) const;
-    void ApplyDatabaseSlots(AppState& state) const;
+    void ApplyDatabaseSlots(AppState& state, CommandQuestions& questions) const;
     QString editionName_;
     QString editionAbbr_;
     std::array<QString, 5> stateDBName_;

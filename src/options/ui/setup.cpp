@@ -7,6 +7,7 @@
 #include "app/settings_keys.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/card_database.h"
@@ -806,7 +807,8 @@ void Setup::OK_Button_Click()
             w->SetOnTop(onTop);
     };
     try {
-        model_.Apply(state_, effects);
+        UiCommandQuestions questions(state_);
+        model_.Apply(state_, questions, effects);
     } catch (...) {
         ShowMessage(state_, QStringLiteral("Setup Error \r") + CaughtText(), msgstyle::Critical);
     }

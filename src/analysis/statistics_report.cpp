@@ -854,15 +854,7 @@ const StatisticsState& StatisticsOf(const AppState& state)
     return state.Statistics ? *state.Statistics : none;
 }
 
-int16_t GetStats(AppState& state, int grid)
-{
-    const StatsRows made = MakeStats(state, grid);
-    if (made.End.ToTell())
-        ShowMessage(state, made.End.Reason, made.End.Style);
-    return made.Rows;
-}
-
-StatsRows MakeStats(AppState& state, int grid)
+GridStats StatsOfGrid(AppState& state, int grid)
 {
     if (grid != TopGrid && grid != BottomGrid)
         return {};

@@ -77,21 +77,21 @@ struct StatisticsState {
 StatisticsState& StatisticsOf(AppState& state);
 const StatisticsState& StatisticsOf(const AppState& state);
 
+// How the report of a grid ended: the last row it wrote (0 when none) and the
+// outcome the window tells.
+struct GridStats {
+    int16_t LastRow = 0;
+    Outcome End;
+};
+
 // The report of grid `grid`'s current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
 // StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
-// database (refused: "There is no database defined"), a language database,
-// or after an error (failed: "Get Stats Error" and the description); the
-// caller tells the outcome.
-struct StatsRows {
-    int16_t Rows = 0;
-    Outcome End;
-};
-StatsRows MakeStats(AppState& state, int grid);
-
-// MakeStats with its refusal or failure told to the user; returns n.
-int16_t GetStats(AppState& state, int grid);
+// database (refused: "There is no database defined"), a language database
+// (nothing to tell), or after an error (failed: "Get Stats Error" and the
+// description); the caller tells the outcome.
+GridStats StatsOfGrid(AppState& state, int grid);
 
 // Number texts of the report.
 namespace statstext {

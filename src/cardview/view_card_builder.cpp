@@ -1,8 +1,8 @@
 #include "cardview/view_card_builder.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/path_helpers.h"
-#include "app/services.h"
 #include "cardview/card_pictures.h"
 #include "cardview/card_text_rtf.h"
 #include "cardview/cost_symbols.h"
@@ -12,6 +12,7 @@
 #include "db/grid_slot.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
 
 #include <QImageReader>
 #include <QVariant>
@@ -62,7 +63,10 @@ QImage LoadPictureFile(const QString& path)
 // One build: the card values, the stage word and the error rule.
 class Builder {
 public:
-    Builder(AppState& state, const ViewCardRequest& request) : state_(state), request_(request) {}
+    Builder(AppState& state, CommandQuestions& questions, const ViewCardRequest& request)
+        : state_(state), questions_(questions), request_(request)
+    {
+    }
 
     ViewCardData Run();
 
@@ -91,10 +95,9 @@ private:
             ended_ = true;
             return;
         }
-        ShowMessage(state_,
-                    QStringLiteral("Database lookup error ") + QString::number(number) + QStringLiteral("\r") + text
-                        + QStringLiteral("\rDuring \"") + stage_ + QStringLiteral("\""),
-                    msgstyle::Critical);
+        questions_.Ask(QStringLiteral("Database lookup error ") + QString::number(number) + QStringLiteral("\r") + text
+                           + QStringLiteral("\rDuring \"") + stage_ + QStringLiteral("\""),
+                       msgstyle::Critical);
         Trace(QStringLiteral("GetViewCardData Error"));
     }
 
@@ -114,6 +117,7 @@ private:
     void LanguageStage();
 
     AppState& state_;
+    CommandQuestions& questions_;
     ViewCardRequest request_;
     ViewCardData d_;
     QString stage_ = QStringLiteral("Start");
@@ -321,7 +325,7 @@ void Builder::CardFace()
         if (IsOn(state_.SymbolFontInstalled)) {
             Trace(QStringLiteral("color=") + d_.Color);
             int16_t row = 5;
-            d_.CostColor = GetCardRGBColor(state_, row, d_.Color);
+            d_.CostColor = GetCardRGBColor(state_, questions_, row, d_.Color);
             if (d_.Cost == QLatin1String("10")) {
                 d_.CostCircles = QStringLiteral("O");
                 d_.CostSymbols = QString(QChar(186));
@@ -540,7 +544,7 @@ QString ViewCardCaption(const QString& name, const QString& langName)
     return QStringLiteral("View Card - ") + (IsLanguageNameShown(langName) ? langName : name);
 }
 
-ViewCardData GetViewCardData(AppState& state, const ViewCardRequest& request)
+ViewCardData GetViewCardData(AppState& state, CommandQuestions& questions, const ViewCardRequest& request)
 {
-    return Builder(state, request).Run();
+    return Builder(state, questions, request).Run();
 }

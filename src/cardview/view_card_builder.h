@@ -5,6 +5,7 @@
 #include <QString>
 
 struct AppState;
+class CommandQuestions;
 class Recordset;
 
 // Building what the card view shows for a request: a playtest card, a line
@@ -66,6 +67,7 @@ QString ViewCardFoilWord(const QString& printFormat); // " Foil " or " Non-Foil 
 // name is "" or "<unknown>".
 QString ViewCardCaption(const QString& name, const QString& langName);
 
-// Builds the card view's content for a request. Errors are reported through
-// ShowMessage ("Database lookup error " ...) with the stage word.
-ViewCardData GetViewCardData(AppState& state, const ViewCardRequest& request = {});
+// Builds the card view's content for a request. An error of a step is told
+// through questions ("Database lookup error " ... with the stage word) and
+// the build goes on with its next step.
+ViewCardData GetViewCardData(AppState& state, CommandQuestions& questions, const ViewCardRequest& request = {});

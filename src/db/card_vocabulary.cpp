@@ -1,6 +1,7 @@
 #include "db/card_vocabulary.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/services.h"
 
 #include <QGuiApplication>
@@ -239,12 +240,11 @@ int ScreenBitsPerPixel()
     return 32;
 }
 
-int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode)
-{
-    return GetCardRGBColor(state, Row, ColorCode, ScreenBitsPerPixel(), 1);
-}
+namespace {
 
-int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode, int bitsPerPixel, int planes)
+// Row Row of ColorSchemes for the screen's colours: rows 1 and 3 give way to
+// 6 and 7 below 256 colours. False when Row is not a row (1 to 8).
+bool ColorSchemeRow(AppState& state, int16_t& Row, int bitsPerPixel, int planes)
 {
     long long colours = 256;
     if (bitsPerPixel <= 8)
@@ -255,15 +255,21 @@ int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode,
         else if (Row == 3)
             Row = 7;
     }
-    if (Row < 1 || Row > 8) {
-        if (IsOn(state.Settings.DebugLog))
-            state.Trace.WriteError(9, QStringLiteral("Subscript out of range"));
-        ShowMessage(state,
-                      QStringLiteral("Get Card RGB Color error 9\rSubscript out of range"),
-                      msgstyle::Critical);
-        return 0;
-    }
-    const ColorScheme& s = state.ColorSchemes[Row];
+    if (Row >= 1 && Row <= 8)
+        return true;
+    if (IsOn(state.Settings.DebugLog))
+        state.Trace.WriteError(9, QStringLiteral("Subscript out of range"));
+    return false;
+}
+
+QString RowOutOfRange()
+{
+    return QStringLiteral("Get Card RGB Color error 9\rSubscript out of range");
+}
+
+int32_t RowColor(const AppState& state, int16_t Row, const QString& ColorCode)
+{
+    const ColorScheme& s = state.ColorSchemes[size_t(Row)];
     const QString code = trimBlanks(ColorCode).toUpper();
     if (code == QLatin1String("LND"))
         return s.Land;
@@ -280,6 +286,23 @@ int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode,
     if (code == QLatin1String("W"))
         return s.White;
     return s.Artifact;
+}
+
+} // namespace
+
+int32_t GetCardRGBColor(AppState& state, CommandQuestions& questions, int16_t& Row, const QString& ColorCode)
+{
+    return GetCardRGBColor(state, questions, Row, ColorCode, ScreenBitsPerPixel(), 1);
+}
+
+int32_t GetCardRGBColor(AppState& state, CommandQuestions& questions, int16_t& Row, const QString& ColorCode,
+                        int bitsPerPixel, int planes)
+{
+    if (!ColorSchemeRow(state, Row, bitsPerPixel, planes)) {
+        questions.Ask(RowOutOfRange(), msgstyle::Critical);
+        return 0;
+    }
+    return RowColor(state, Row, ColorCode);
 }
 
 QString GetLanguageAbbr(const AppState& state, const QString& LanguageName)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct AppState;
+class CommandQuestions;
 
 // Translation between the compact codes stored in card files and what a user
 // types or sees. Plain functions on strings and the shared tables; none opens
@@ -46,9 +47,11 @@ int ScreenBitsPerPixel();
 
 // The colour of row Row (1 to 8) of ColorSchemes for a colour code. On screens
 // of fewer than 256 colours row 1 reads row 6 and row 3 row 7, and the caller's
-// Row is changed accordingly. A row outside 1 to 8 is reported and gives 0.
-int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode);
-int32_t GetCardRGBColor(AppState& state, int16_t& Row, const QString& ColorCode, int bitsPerPixel, int planes);
+// Row is changed accordingly. A row outside 1 to 8 is told through questions
+// (the caller's work goes on) and gives 0.
+int32_t GetCardRGBColor(AppState& state, CommandQuestions& questions, int16_t& Row, const QString& ColorCode);
+int32_t GetCardRGBColor(AppState& state, CommandQuestions& questions, int16_t& Row, const QString& ColorCode,
+                        int bitsPerPixel, int planes);
 
 // The abbreviation of the language of that name (case ignored), "" when none.
 QString GetLanguageAbbr(const AppState& state, const QString& LanguageName);

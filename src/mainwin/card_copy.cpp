@@ -1,7 +1,7 @@
 #include "mainwin/card_copy.h"
 
 #include "app/app_state.h"
-#include "app/services.h"
+#include "app/command_questions.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/reference_databases.h"
@@ -11,6 +11,7 @@
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/ui_services.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct CardKey {
 // One copy run: the request, what the source offers and what was done.
 struct CopyRun {
     AppState& st;
+    CommandQuestions& questions;
     const CardCopyRequest& request;
     const RecordsetPtr& src;
     const RecordsetPtr& dst;
@@ -230,7 +232,7 @@ int addNewRow(CopyRun& run, const CardKey& card)
 }
 
 // Stores the pending row. A card already in a master or language file is
-// reported and not counted; any other refusal is thrown.
+// told and not counted; any other refusal is thrown.
 void storeRow(CopyRun& run, const QString& name, int added)
 {
     run.result.Added += added;
@@ -240,8 +242,8 @@ void storeRow(CopyRun& run, const QString& name, int added)
         if (e.number() != vberr::DuplicateKey)
             throw;
         run.dst->CancelUpdate();
-        ShowMessage(run.st, QStringLiteral("Card '") + name + QStringLiteral("' already in the database"),
-                    msgstyle::Critical);
+        run.questions.Ask(QStringLiteral("Card '") + name + QStringLiteral("' already in the database"),
+                          msgstyle::Critical);
         run.result.Added -= added;
     }
 }
@@ -267,9 +269,9 @@ bool copyRow(CopyRun& run, Bookmark bm)
 
 } // namespace
 
-CardCopyResult CopyCards(AppState& st, const CardCopyRequest& request)
+CardCopyResult CopyCards(AppState& st, CommandQuestions& questions, const CardCopyRequest& request)
 {
-    CopyRun run{st, request, request.Source, request.Target, hasField(request.Source, QStringLiteral("LangName")),
+    CopyRun run{st, questions, request, request.Source, request.Target, hasField(request.Source, QStringLiteral("LangName")),
                 CardCopyResult{}};
     TransactionGuard tx(request.TargetDatabase);
     try {

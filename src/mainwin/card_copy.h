@@ -10,6 +10,7 @@
 #include <vector>
 
 struct AppState;
+class CommandQuestions;
 
 // What to copy: rows of a source set, by bookmark in the order chosen, into
 // a target set on its open file.
@@ -38,10 +39,10 @@ struct CardCopyResult {
 // a new row filled from the source row, completed from the master list
 // (Value "0" when empty, Seq from the master list) and set up by the target's
 // kind (Qty, the default language's name). A card already in a master or
-// language file (duplicate key) is reported and left out. All rows are
-// written in one transaction: any other failure rolls the copy back and is
-// thrown.
-CardCopyResult CopyCards(AppState& state, const CardCopyRequest& request);
+// language file (duplicate key) is told through questions and left out; the
+// copy goes on with the next row. All rows are written in one transaction:
+// any other failure rolls the copy back and is thrown.
+CardCopyResult CopyCards(AppState& state, CommandQuestions& questions, const CardCopyRequest& request);
 
 // The message listing values left out, "" when none.
 QString RefusedValuesText(const CardCopyResult& result);

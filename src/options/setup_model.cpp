@@ -1,6 +1,7 @@
 #include "options/setup_model.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/parse_number.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -602,7 +603,7 @@ void SetupModel::CopyKey(const QString& name, AppState& state) const
     CopyField(FieldOf(k, record), FieldOf(k, state));
 }
 
-void SetupModel::Apply(AppState& state, const SetupEffects& effects, CommandQuestions& questions)
+void SetupModel::Apply(AppState& state, CommandQuestions& questions, const SetupEffects& effects)
 {
     SettingsType& rec = Record;
     // Boxes that are not check boxes go into the working record first.
@@ -723,10 +724,10 @@ void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions
         try {
             if (step.Action == SlotAction::Load && !loadingShown) {
                 loadingShown = true;
-                ShowMessage(state, QStringLiteral("Loading New Database(s)"), msgstyle::Information);
+                questions.Ask(QStringLiteral("Loading New Database(s)"), msgstyle::Information);
             }
             if (!step.Message.isEmpty())
-                ShowMessage(state, step.Message, step.Style);
+                questions.Ask(step.Message, step.Style);
             if (step.Action == SlotAction::Close) {
                 SetSlotPath(state.Slots, step.Slot, QString());
                 if (step.Slot != 3) {
@@ -743,7 +744,7 @@ void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions
             }
         } catch (...) {
             if (step.Action == SlotAction::Load)
-                ShowMessage(state, CaughtText(), msgstyle::Critical);
+                questions.Ask(CaughtText(), msgstyle::Critical);
             else
                 TraceCaught("closing a database for the Options dialog");
         }

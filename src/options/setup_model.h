@@ -196,9 +196,10 @@ public:
     // Every page is checked before anything is applied.
     std::optional<SetupProblem> Validate() const;
     // Applies the pages in their fixed order (the caller has validated), then
-    // the database slots, whose loads tell what fails through questions.
-    // Throws on a failure of a step before the slots.
-    void Apply(AppState& state, const SetupEffects& effects, CommandQuestions& questions);
+    // the database slots. Throws on a failure of a step before the slots. The
+    // slots' notices ("Loading New Database(s)", "Closing Database: ...") and
+    // a load that fails (the next slot goes on) are told through questions.
+    void Apply(AppState& state, CommandQuestions& questions, const SetupEffects& effects);
 
     // The row in EditionDefs where the user editions begin.
     static int FirstUserEditionRow(const AppState& state);

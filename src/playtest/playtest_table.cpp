@@ -1,6 +1,7 @@
 #include "playtest/playtest_table.h"
 
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/random_source.h"
 #include "app/services.h"
 #include "db/card_database.h"
@@ -74,7 +75,8 @@ void ZoneList::InsertRow(int i, const QString& entry)
 
 // --- PlaytestTable ----------------------------------------------------------------
 
-PlaytestTable::PlaytestTable(AppState& state, RandomSource& random) : state_(state), random_(random)
+PlaytestTable::PlaytestTable(AppState& state, RandomSource& random, CommandQuestions& questions)
+    : state_(state), random_(random), questions_(questions)
 {
     Backs = LoadCardBacks(state.AppDir);
 }
@@ -95,16 +97,14 @@ void PlaytestTable::MarkAllFree()
     }
 }
 
-int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
+PlacedObject PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
 {
     const int slot = GetCardNumber();
-    if (slot == -1) {
-        ShowMessage(state_, QStringLiteral("Too Many Cards in Play"), msgstyle::Information);
-        return -1;
-    }
+    if (slot == -1)
+        return {-1, Outcome::RefusedBecause(QStringLiteral("Too Many Cards in Play"), msgstyle::Information)};
     if (entry.isEmpty()) {
         Card(slot).InUse = 0; // nothing is made: the slot stays free
-        return -1;
+        return {};
     }
     entry = zone::FaceUp(entry);
     const QString edition = zone::EntryEdition(entry);
@@ -132,7 +132,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     b.Loaded = true;
     b.Outer = CardTemplate;
     int16_t row = 1;
-    c.CardColor = GetCardRGBColor(state_, row, found.Color);
+    c.CardColor = GetCardRGBColor(state_, questions_, row, found.Color);
     c.TextColor = ReadableTextColor(c.CardColor);
     b.Background = vb::ToQColor(c.CardColor);
     b.Clear();
@@ -140,7 +140,7 @@ int PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint center)
     b.ToolTip = found.Text;
     BringToFront(slot);
     Box(slot).Visible = true;
-    return slot;
+    return {slot, Outcome::Finished()};
 }
 
 void PlaytestTable::RedrawCard(int slot)
@@ -255,30 +255,19 @@ void PlaytestTable::AddRemoveCounter(int slot)
     PlaceCounter(slot);
 }
 
-void PlaytestTable::RenameCard(int slot)
+void PlaytestTable::RenameCard(int slot, const QString& answer)
 {
-    if (!ValidSlot(slot) || !Box(slot).Loaded)
+    if (!ValidSlot(slot) || !Box(slot).Loaded || answer.isEmpty())
         return;
-    CardObject& c = Card(slot);
-    const QString answer = state_.Ui->InputBox(QStringLiteral("What is the new Card Name?"),
-                                               QStringLiteral("Rename Card"), c.Name.trimmed());
-    if (answer.isEmpty())
-        return;
-    c.Name = CutToWidth(answer, CardObjectWidths::Name);
+    Card(slot).Name = CutToWidth(answer, CardObjectWidths::Name);
     RedrawCard(slot);
 }
 
-void PlaytestTable::ChangePT(int slot)
+void PlaytestTable::ChangePT(int slot, const QString& answer)
 {
-    if (!ValidSlot(slot) || !Box(slot).Loaded)
+    if (!ValidSlot(slot) || !Box(slot).Loaded || answer.isEmpty())
         return;
-    CardObject& c = Card(slot);
-    const QString answer = state_.Ui->InputBox(QStringLiteral("What is the new Power/Toughness?"),
-                                               QStringLiteral("Change P/T"), c.PT.trimmed())
-                               .left(10);
-    if (answer.isEmpty())
-        return;
-    c.PT = answer;
+    Card(slot).PT = answer.left(10);
     RedrawCard(slot);
 }
 
@@ -289,7 +278,7 @@ void PlaytestTable::SwapControl(int slot)
     CardObject& c = Card(slot);
     c.Owner = c.Owner == 1 ? 2 : 1;
     const QString player = c.Owner == 1 ? state_.Settings.Playtest.Player1Name : state_.Settings.Playtest.Player2Name;
-    ShowMessage(state_, c.Name.trimmed() + QStringLiteral(" now belongs to ") + player.trimmed(), msgstyle::Information);
+    questions_.Ask(c.Name.trimmed() + QStringLiteral(" now belongs to ") + player.trimmed(), msgstyle::Information);
 }
 
 void PlaytestTable::ToggleAutoUntap(int slot)
@@ -300,22 +289,23 @@ void PlaytestTable::ToggleAutoUntap(int slot)
     c.AutoUntap = c.AutoUntap == -1 ? 0 : -1;
 }
 
-int PlaytestTable::DuplicateCard(int slot)
+PlacedObject PlaytestTable::DuplicateCard(int slot)
 {
     if (!ValidSlot(slot) || !Box(slot).Loaded)
-        return -1;
+        return {};
     const CardBox& src = Box(slot);
     const QPoint center(src.Pos.x() + src.Outer.width() / 2 + int(std::lrint(100 / TwipsPerPixelX)),
                         src.Pos.y() + src.Outer.height() / 2 + int(std::lrint(100 / TwipsPerPixelY)));
     QString name = StoredName(Card(slot));
-    const int copy = CreateCard(Card(slot).Owner, name, center);
+    const PlacedObject made = CreateCard(Card(slot).Owner, name, center);
+    const int copy = made.Slot;
     if (copy == -1)
-        return -1;
+        return made;
     Card(copy) = Card(slot);
     Card(copy).HasCounter = 0;
     Box(copy).ToolTip = src.ToolTip;
     RedrawCard(copy);
-    return copy;
+    return made;
 }
 
 void PlaytestTable::UntapPlayer(int player)
@@ -428,7 +418,7 @@ void PlaytestTable::DiscardRandomCard(int player)
         return;
     const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
     if (tab >= 0)
-        ShowMessage(state_, QStringLiteral("Discarding ") + entry.left(tab), msgstyle::Information);
+        questions_.Ask(QStringLiteral("Discarding ") + entry.left(tab), msgstyle::Information);
     hand.Selected = k;
     hand.RemoveRow(k);
     List(player, Zone::Graveyard).InsertRow(0, entry);
@@ -491,7 +481,7 @@ void PlaytestTable::ShuffleLibrary(int player)
         library.Rows.append(row.mid(4));
 }
 
-void PlaytestTable::ListMenuAction(int item, const QString& entry, QPoint tableCenter)
+Outcome PlaytestTable::ListMenuAction(int item, const QString& entry, QPoint tableCenter)
 {
     const int player = PlayerOfZone(ActiveZone);
     Zone zone{};
@@ -500,54 +490,49 @@ void PlaytestTable::ListMenuAction(int item, const QString& entry, QPoint tableC
     case 10:
     case 20: {
         if (entry.isEmpty() || !known)
-            return;
+            return Outcome::Finished();
         ZoneList& source = List(player, zone);
         if (SelectedSlot < 0 || SelectedSlot >= source.Count())
-            return;
+            return Outcome::Finished();
         source.RemoveRow(SelectedSlot);
         ZoneList& library = List(player, Zone::Library);
         if (item == 10)
             library.InsertRow(0, zone::FaceDown(entry));
         else
             library.Rows.append(zone::FaceDown(entry));
-        return;
+        return Outcome::Finished();
     }
     case 30: {
         if (!known)
-            return;
+            return Outcome::Finished();
         ZoneList& source = List(player, zone);
         QString name = entry;
-        const int slot = CreateCard(int16_t(player), name, tableCenter);
-        if (slot == -1)
-            return;
-        DrawCardBack(Box(slot), 0, Backs);
-        Card(slot).FaceDown = -1;
+        const PlacedObject made = CreateCard(int16_t(player), name, tableCenter);
+        if (made.Slot == -1)
+            return made.End;
+        DrawCardBack(Box(made.Slot), 0, Backs);
+        Card(made.Slot).FaceDown = -1;
         source.RemoveRow(SelectedSlot);
-        return;
+        return Outcome::Finished();
     }
     case 40:
         // Discard at random from the hand the menu was opened on.
         if (known && zone == Zone::Hand)
             DiscardRandomCard(player);
-        return;
+        return Outcome::Finished();
     default:
-        return;
+        return Outcome::Finished();
     }
 }
 
 // --- Decks and game flow ----------------------------------------------------------
 
-bool PlaytestTable::LoadDeck(const QString& path, int player)
+Outcome PlaytestTable::LoadDeck(const QString& path, int player)
 {
     if (path.isEmpty())
-        return false;
-    const CardFileKind found = CardFileKindOf(path);
-    if (found.Refused || found.UnknownLayout)
-        ShowMessage(state_, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
-    if (found.Kind != DatabaseKind::Deck) {
-        ShowMessage(state_, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
-        return false;
-    }
+        return Outcome::Stopped();
+    if (GetDBKind(path, questions_) != DatabaseKind::Deck)
+        return Outcome::RefusedBecause(QStringLiteral("You can only load Deck database types."), msgstyle::Information);
     try {
         DatabasePtr db = OpenDatabase(path, false, true);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
@@ -569,20 +554,19 @@ bool PlaytestTable::LoadDeck(const QString& path, int player)
                 if (++count > MaxDeckCopies) {
                     // The extra copy is not kept.
                     library.Rows.removeLast();
-                    ShowMessage(state_, QStringLiteral("Error: Deck too large (>300 cards)"), msgstyle::Information);
-                    return false;
+                    return Outcome::FailedWith(QStringLiteral("Error: Deck too large (>300 cards)"), 0,
+                                               msgstyle::Information);
                 }
             }
         }
         cards->Close();
         db->Close();
     } catch (const std::exception& e) {
-        ShowMessage(state_, QStringLiteral("Deck Load Error\r") + Describe(e), msgstyle::Critical);
-        return false;
+        return Outcome::FailedWith(QStringLiteral("Deck Load Error\r") + Describe(e));
     }
     if (OnDeckLoaded)
         OnDeckLoaded();
-    return true;
+    return Outcome::Finished();
 }
 
 void PlaytestTable::ClearPlayer(int player)
@@ -608,7 +592,9 @@ void PlaytestTable::NewGame(const std::array<std::optional<QStringList>, 3>& dec
             for (const QString& line : *deckLists[size_t(p)])
                 library.Rows.append(QStringLiteral("(face down)\t") + line);
         } else {
-            LoadDeck(PlayerDeckPath[size_t(p)], p);
+            const Outcome loaded = LoadDeck(PlayerDeckPath[size_t(p)], p);
+            if (loaded.ToTell())
+                questions_.Ask(loaded.Reason, loaded.Style);
         }
     }
     ClearPlayer(1);
@@ -705,42 +691,44 @@ void PlaytestTable::DropCardOnList(int slot, int dstPlayer, Zone dstZone, int ro
     RemoveObject(slot);
 }
 
-int PlaytestTable::DropListOnTable(int player, Zone zone, QPoint at)
+PlacedObject PlaytestTable::DropListOnTable(int player, Zone zone, QPoint at)
 {
     ZoneList& source = List(player, zone);
     const int from = SelectedSlot;
     QString entry = source.Row(from);
     if (entry.isEmpty())
-        return -1;
+        return {};
     if (IsOn(state_.Settings.DebugLog))
         state_.Trace.Write(QStringLiteral("CreateCard ") + QString::number(player) + entry + QLatin1Char(' ') +
                            QString::number(at.x()) + QLatin1Char(' ') + QString::number(at.y()));
-    const int slot = CreateCard(int16_t(player), entry, at);
+    const PlacedObject made = CreateCard(int16_t(player), entry, at);
+    const int slot = made.Slot;
     if (slot == -1)
-        return -1;
+        return made;
     RedrawCard(slot);
     if (Card(slot).TappedOnEntry == -1)
         TapUntap(slot);
     source.RemoveRow(from);
-    return slot;
+    return made;
 }
 
 // --- Tokens and generic counters ------------------------------------------------------
 
-int PlaytestTable::CreateCardFromAnswer(int player, const QString& answer, QPoint center)
+PlacedObject PlaytestTable::CreateCardFromAnswer(int player, const QString& answer, QPoint center)
 {
     if (answer.isEmpty() || !answer.contains(QLatin1Char('|')))
-        return -1;
+        return {};
     QString rest = answer;
     qsizetype bar = rest.indexOf(QLatin1Char('|'));
     QString name = rest.left(bar);
     rest = rest.mid(bar + 1);
     if (name.isEmpty())
-        return -1;
+        return {};
     const QString typed = name;
-    const int slot = CreateCard(int16_t(player), name, center);
+    const PlacedObject made = CreateCard(int16_t(player), name, center);
+    const int slot = made.Slot;
     if (slot == -1)
-        return -1;
+        return made;
     CardObject& c = Card(slot);
     c.Name = CutToWidth(typed, CardObjectWidths::Name);
     bar = rest.indexOf(QLatin1Char('|'));
@@ -752,23 +740,21 @@ int PlaytestTable::CreateCardFromAnswer(int player, const QString& answer, QPoin
     if (bar >= 0) {
         const QString code = rest.left(bar);
         int16_t row = 1;
-        c.CardColor = GetCardRGBColor(state_, row, code);
+        c.CardColor = GetCardRGBColor(state_, questions_, row, code);
         c.TextColor = ReadableTextColor(c.CardColor);
         c.ColorCode = code.trimmed();
         rest = rest.mid(bar + 1);
     }
     c.Picture = CutToWidth(rest, CardObjectWidths::Picture);
     RedrawCard(slot);
-    return slot;
+    return made;
 }
 
-int PlaytestTable::CreateCounter(const QString& name, QPoint topLeft)
+PlacedObject PlaytestTable::CreateCounter(const QString& name, QPoint topLeft)
 {
     const int slot = GetCardNumber();
-    if (slot == -1) {
-        ShowMessage(state_, QStringLiteral("Too Many Objects in Play"), msgstyle::Information);
-        return -1;
-    }
+    if (slot == -1)
+        return {-1, Outcome::RefusedBecause(QStringLiteral("Too Many Objects in Play"), msgstyle::Information)};
     try {
         CardObject& c = Card(slot);
         c.Name = QStringLiteral("COUNTER");
@@ -801,5 +787,5 @@ int PlaytestTable::CreateCounter(const QString& name, QPoint topLeft)
     }
     BringToFront(slot);
     Box(slot).Visible = true;
-    return slot;
+    return {slot, Outcome::Finished()};
 }

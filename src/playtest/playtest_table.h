@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "playtest/card_bitmaps.h"
 #include "playtest/card_box.h"
 #include "playtest/card_object.h"
@@ -13,6 +14,7 @@
 #include <optional>
 
 struct AppState;
+class CommandQuestions;
 class RandomSource;
 
 // The four zones each player owns.
@@ -32,13 +34,22 @@ struct ZoneList {
     void InsertRow(int i, const QString& entry);
 };
 
+// An object put on the table: its slot, or -1 when none was made; with the
+// table full, End is the refusal the window tells.
+struct PlacedObject {
+    int Slot = -1;
+    Outcome End;
+};
+
 // The state of the playtest table, without widgets: the card objects with
 // their boxes, each player's eight zone lists, and what the pop-up menus act
-// on. The window turns mouse and keys into calls on it and shows what it
-// holds. Positions and sizes are pixels of the window.
+// on. The window turns mouse and keys into calls on it, shows what it holds
+// and tells the outcomes its calls return; the notices an action goes on
+// after ("Discarding ...") go through the window's questions. Positions and
+// sizes are pixels of the window.
 class PlaytestTable {
 public:
-    PlaytestTable(AppState& state, RandomSource& random);
+    PlaytestTable(AppState& state, RandomSource& random, CommandQuestions& questions);
 
     AppState& State() { return state_; }
     RandomSource& Random() { return random_; }
@@ -71,10 +82,10 @@ public:
     int GetCardNumber() { return ::GetCardNumber(CardInfo); }
     // Takes a slot and fills it from the master list, places its box centred on
     // center and makes it visible, without drawing it. Entry (a zone entry or a
-    // bare name) comes back as the bare name. -1 when no card was made: the
-    // table is full ("Too Many Cards in Play") or the entry is empty (the slot
-    // is given back).
-    int CreateCard(int16_t owner, QString& entry, QPoint center);
+    // bare name) comes back as the bare name. No card is made when the table
+    // is full (refused: "Too Many Cards in Play") or the entry is empty (the
+    // slot is given back).
+    PlacedObject CreateCard(int16_t owner, QString& entry, QPoint center);
     // Upright, face up, drawn: colour, name, P/T, picture.
     void RedrawCard(int slot);
     // A quarter turn (tap or untap); a face-down card stays face down.
@@ -82,12 +93,18 @@ public:
     // Face up -> face down in the same orientation; face down -> face up, tapped.
     void FlipCard(int slot);
     void AddRemoveCounter(int slot);
-    void RenameCard(int slot);
-    void ChangePT(int slot);
+    // The window's input box answer as the card's name (cut to 32
+    // characters) or P/T (the first 10); an empty answer (cancelled) changes
+    // nothing; the card is redrawn upright and face up.
+    void RenameCard(int slot, const QString& answer);
+    void ChangePT(int slot, const QString& answer);
+    // The other player takes the card; the notice "<name> now belongs to
+    // <player>" goes through the questions.
     void SwapControl(int slot);
     void ToggleAutoUntap(int slot);
-    // A copy, 100 twips right of and below the card's centre, upright and face up.
-    int DuplicateCard(int slot);
+    // A copy, 100 twips right of and below the card's centre, upright and face
+    // up; refused as CreateCard when the table is full.
+    PlacedObject DuplicateCard(int slot);
     // The player's "UnTap" button.
     void UntapPlayer(int player);
     // Takes an object off the table and frees its slot.
@@ -108,6 +125,8 @@ public:
     static bool ZoneOfName(const QString& zoneName, Zone& zone);
 
     void Draw(int player);
+    // A random card of the hand to the top of the graveyard, after the notice
+    // "Discarding <name>" through the questions.
     void DiscardRandomCard(int player);
     void MulliganHand(int player);
     void RevealLibrary(int player);
@@ -123,16 +142,20 @@ public:
     std::function<void()> OnDeckLoaded;
     // Loads a deck file into the player's library, face down, in stored order:
     // each row's main-deck copies (Qty less Sideboard, never below 0). Refuses
-    // a file that is no deck; stops after the 301st copy. True when the whole
-    // deck was loaded.
-    bool LoadDeck(const QString& path, int player);
+    // a file that is no deck; fails after the 301st copy ("Error: Deck too
+    // large (>300 cards)", the library keeping the first 300) and on an
+    // error of the file ("Deck Load Error"). Done when the whole deck was
+    // loaded; an empty path loads nothing (cancelled).
+    Outcome LoadDeck(const QString& path, int player);
     // Empties the player's hand, graveyard and removed lists, removes the
     // player's objects in play and sets the mulligan count to 6. The library
     // and generic counters stay.
     void ClearPlayer(int player);
     // New Game without the life totals: each library from the deck file (or
     // from deckLists[p] when it holds one, the sideboard editor's list),
-    // shuffled, seven cards dealt to player 1, then seven to player 2.
+    // shuffled, seven cards dealt to player 1, then seven to player 2. A deck
+    // file that does not load is told through the questions and the game
+    // goes on.
     void NewGame(const std::array<std::optional<QStringList>, 3>& deckLists = {});
     // -1 while the sideboard editor holds a complete split of the decks.
     int16_t SideboardLoaded = 0;
@@ -143,13 +166,13 @@ public:
 
     // --- Tokens and generic counters ---------------------------------------------
     // Puts the create-card dialog's answer (name "|" P/T "|" colour code "|"
-    // picture) into play for a player, centred on center. -1 when nothing was
-    // made (an empty answer or name, or a full table).
-    int CreateCardFromAnswer(int player, const QString& answer, QPoint center);
+    // picture) into play for a player, centred on center. Nothing is made for
+    // an empty answer or name, nor (refused as CreateCard) on a full table.
+    PlacedObject CreateCardFromAnswer(int player, const QString& answer, QPoint center);
     // A generic counter named name (drawn on its box, not stored) with its top
-    // left corner at topLeft; -1 with "Too Many Objects in Play" when the
+    // left corner at topLeft; refused with "Too Many Objects in Play" when the
     // table is full (no slot is kept).
-    int CreateCounter(const QString& name, QPoint topLeft);
+    PlacedObject CreateCounter(const QString& name, QPoint topLeft);
 
     // --- Drag and drop ------------------------------------------------------------
     // The row a drop lands on: the drop point and the row height, each rounded
@@ -164,13 +187,15 @@ public:
     void DropCardOnList(int slot, int dstPlayer, Zone dstZone, int row);
     // The selected entry of a list dropped on the table: a card of that
     // player made at the point, tapped when it enters tapped, and the entry
-    // removed. The slot, or -1 when nothing was made.
-    int DropListOnTable(int player, Zone zone, QPoint at);
+    // removed. Nothing is made for an empty row, nor (refused as CreateCard)
+    // on a full table.
+    PlacedObject DropListOnTable(int player, Zone zone, QPoint at);
 
     // The list menu's actions (item numbers 10, 20, 30, 40) on `entry`, row
     // SelectedSlot of the list ActiveZone names (the row the menu was opened on).
-    // tableCenter: where "&Put into play face down" places the card.
-    void ListMenuAction(int item, const QString& entry, QPoint tableCenter);
+    // tableCenter: where "&Put into play face down" places the card (refused
+    // as CreateCard on a full table, the row staying).
+    Outcome ListMenuAction(int item, const QString& entry, QPoint tableCenter);
 
 private:
     CardObject& Card(int slot) { return CardInfo[size_t(slot)]; }
@@ -182,6 +207,7 @@ private:
 
     AppState& state_;
     RandomSource& random_;
+    CommandQuestions& questions_;
     std::array<std::array<ZoneList, 4>, 3> zones_{};
     int nextZ_ = 1;
     RotateTrace trace_;

@@ -1,7 +1,5 @@
 #include "playtest/sideboard_deck.h"
 
-#include "app/app_state.h"
-#include "app/services.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "platform/dao/database.h"
@@ -26,16 +24,11 @@ int Copies(const QVariant& v)
 
 } // namespace
 
-SideboardLoad LoadSideboardDeck(AppState& state, const QString& path, SideboardDeck& out)
+Outcome LoadSideboardDeck(CommandQuestions& questions, const QString& path, SideboardDeck& out)
 {
     out = SideboardDeck{};
-    const CardFileKind found = CardFileKindOf(path);
-    if (found.Refused || found.UnknownLayout)
-        ShowMessage(state, found.Why, found.Refused ? msgstyle::Exclamation : msgstyle::Question);
-    if (found.Kind != DatabaseKind::Deck) {
-        ShowMessage(state, QStringLiteral("You can only load Deck database types."), msgstyle::Information);
-        return SideboardLoad::NotDeck;
-    }
+    if (GetDBKind(path, questions) != DatabaseKind::Deck)
+        return Outcome::RefusedBecause(QStringLiteral("You can only load Deck database types."), msgstyle::Information);
     try {
         DatabasePtr db = OpenDatabase(path, false, true);
         RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
@@ -51,20 +44,18 @@ SideboardLoad LoadSideboardDeck(AppState& state, const QString& path, SideboardD
                 out.Sideboard.append(entry);
             out.DeckCount += main;
             out.SideboardCount += side;
-            if (out.DeckCount > MaxDeckLines || out.SideboardCount > MaxDeckLines) {
-                ShowMessage(state, QStringLiteral("Error: Deck too large (>300 cards)"), msgstyle::Information);
-                return SideboardLoad::TooLarge;
-            }
+            if (out.DeckCount > MaxDeckLines || out.SideboardCount > MaxDeckLines)
+                return Outcome::FailedWith(QStringLiteral("Error: Deck too large (>300 cards)"), 0,
+                                           msgstyle::Information);
         }
         cards->Close();
         db->Close();
     } catch (const std::exception& e) {
         const auto* vb = dynamic_cast<const VbError*>(&e);
-        ShowMessage(state, QStringLiteral("Deck Load Error\r") + (vb ? vb->description() : QString::fromUtf8(e.what())),
-                    msgstyle::Critical);
-        return SideboardLoad::Failed;
+        return Outcome::FailedWith(QStringLiteral("Deck Load Error\r") +
+                                   (vb ? vb->description() : QString::fromUtf8(e.what())));
     }
-    return SideboardLoad::Loaded;
+    return Outcome::Finished();
 }
 
 void MoveSelectedLines(QStringList& from, const QList<int>& selectedRows, QStringList& to)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-struct AppState;
+class CommandQuestions;
 class Recordset;
 
 // One player's deck as the sideboard editor splits it: a line per card copy
@@ -17,14 +19,14 @@ struct SideboardDeck {
     int SideboardCount = 0;
 };
 
-enum class SideboardLoad { Loaded, NotDeck, TooLarge, Failed };
-
 // Reads a deck file's rows in stored order: max(0, Qty - Sideboard) deck
-// lines and max(0, Sideboard) sideboard lines per row. NotDeck (with "You can
-// only load Deck database types."), TooLarge after the row that took either
-// count past 300 ("Error: Deck too large (>300 cards)"), Failed after "Deck
-// Load Error" and the description. The lists keep what was read.
-SideboardLoad LoadSideboardDeck(AppState& state, const QString& path, SideboardDeck& out);
+// lines and max(0, Sideboard) sideboard lines per row. Refused for a file that
+// is no deck ("You can only load Deck database types."); failed after the row
+// that took either count past 300 ("Error: Deck too large (>300 cards)",
+// information style) or with "Deck Load Error" and the description. The
+// lists keep what was read. A file the kind test refuses is told through
+// questions first.
+Outcome LoadSideboardDeck(CommandQuestions& questions, const QString& path, SideboardDeck& out);
 
 // Moves the selected rows of from (visited last to first) to the end of to,
 // so several selected lines arrive in reverse order.

@@ -425,12 +425,11 @@ void CardListPrintout::textRecord(const RecordValues& r)
 
 int CardListPrintout::statsRows()
 {
-    const StatsRows made = MakeStats(st_, grid_);
+    const GridStats made = StatsOfGrid(st_, grid_);
     // A report that failed (or was refused) says so and the list is sent
     // without it; old rows are not printed.
-    if (made.End.ToTell())
-        questions_.Ask(made.End.Reason, made.End.Style);
-    return made.Rows;
+    questions_.Tell(made.End);
+    return made.LastRow;
 }
 
 void CardListPrintout::statistics()

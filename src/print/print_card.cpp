@@ -219,7 +219,7 @@ void ProxyCardFace::drawCost(const ProxyCard& card)
         overlay_ = false;
         if (!card.Cost.isEmpty() && IsOn(s.ProxyColor)) {
             int16_t row = 5;
-            printer_.SetTextColor(vb::ToQColor(GetCardRGBColor(state_, row, card.Color)));
+            printer_.SetTextColor(vb::ToQColor(GetCardRGBColor(state_, questions_, row, card.Color)));
             const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O")
                                                                      : QString(card.Cost.size(), u'O');
             keepColor_ = true;

@@ -247,8 +247,8 @@ void ProxyRun::printEntry(int k)
     if (IsOn(st_.Settings.ProxyColor)) {
         int16_t border = 2;
         int16_t box = 4;
-        card.BorderColor = GetCardRGBColor(st_, border, card.Color);
-        card.TextBoxColor = GetCardRGBColor(st_, box, card.Color);
+        card.BorderColor = GetCardRGBColor(st_, questions_, border, card.Color);
+        card.TextBoxColor = GetCardRGBColor(st_, questions_, box, card.Color);
         trace(QStringLiteral("bordercolor=") + QString::number(card.BorderColor));
         trace(QStringLiteral("textcolor=") + QString::number(card.TextBoxColor));
     } else {

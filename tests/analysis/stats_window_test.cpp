@@ -6,6 +6,7 @@
 #include "app/database_kinds.h"
 #include "app/random_source.h"
 #include "db/grid_slot.h"
+#include "db/grid_slot_file.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
@@ -232,6 +233,15 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
     QTest::mouseClick(child<QPushButton>(form, "OK_Button"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
+
+    // A report that fails is told, and no window opens.
+    GridFileOf(s.env.st, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
+    s.env.ui.Messages.clear();
+    clickToolbarButton(*s.w->main, 1, "Statistics");
+    EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
+    ASSERT_EQ(s.env.prompts().size(), 1u);
+    EXPECT_TRUE(s.env.prompts()[0].startsWith("Get Stats Error\r"));
+    EXPECT_EQ(s.env.ui.Messages[0].Style, 16);
 }
 
 // The Mana Curve button opens the chart; it follows the grid and shows the

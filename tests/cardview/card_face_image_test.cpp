@@ -24,7 +24,7 @@ TEST(CardFaceImage, DrawsFrameTextAndCoveringPictures)
 {
     CardViewEnv env;
     GridFileOf(env.State, 1).Path = env.DeckPath;
-    ViewCardData d = GetViewCardData(env.State, ViewCardRequest::PlayTest("Lightning Bolt\t|A"));
+    ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::PlayTest("Lightning Bolt\t|A"));
     ASSERT_TRUE(d.Show);
     const QSize size(257, 372); // the face at 96 dpi
     const QImage face = DrawCardFace(d, size, false);

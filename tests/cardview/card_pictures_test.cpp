@@ -112,7 +112,7 @@ TEST(CardPictures, PictureStage)
     set("Shock", "TE", "broken.jpg");
     set("Wax/Wane", "IN", "Bolt.jpg");
     auto view = [&](const QString& req) {
-        return GetViewCardData(env.State, ViewCardRequest::PlayTest(req));
+        return GetViewCardData(env.State, env.Questions, ViewCardRequest::PlayTest(req));
     };
 
     ViewCardData d = view("Lightning Bolt\t|A");
@@ -136,14 +136,15 @@ TEST(CardPictures, PictureStage)
     EXPECT_TRUE(d.ArtImage.isNull());
     EXPECT_FALSE(d.FullImageVisible);
     EXPECT_TRUE(d.FullImage.isNull());
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Questions.Asks.empty());
 
-    // A file that is no picture is reported with the stage; the rest is still built.
+    // A file that is no picture is told with the stage; the rest is still built.
     d = view("Shock\t|TE");
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database lookup error 481\r"));
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("During \"Loading Picture Tab\""));
-    EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+    ASSERT_EQ(env.Questions.Asks.size(), 1u);
+    EXPECT_TRUE(env.Questions.Asks[0].Prompt.startsWith("Database lookup error 481\r"));
+    EXPECT_TRUE(env.Questions.Asks[0].Prompt.endsWith("During \"Loading Picture Tab\""));
+    EXPECT_EQ(env.Questions.Asks[0].Style, 16);
+    EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(d.EditionSymbolName, "imgte");
     EXPECT_TRUE(d.ArtImage.isNull());
 }

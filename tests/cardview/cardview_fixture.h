@@ -6,6 +6,7 @@
 #include "db/grid_slot_file.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
+#include "support/scripted_questions.h"
 
 #include <QDir>
 
@@ -17,6 +18,8 @@ struct CardViewEnv : DbTestEnv {
     QString DeckPath = file("deck.mdb");
     RecordsetPtr GridRs;
     DatabasePtr GridDb;
+    // What building a card view tells on the way.
+    ScriptedQuestions Questions;
 
     CardViewEnv()
     {

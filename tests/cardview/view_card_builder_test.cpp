@@ -9,7 +9,7 @@ namespace {
 
 ViewCardData ViewPlaytest(CardViewEnv& env, const QString& text)
 {
-    return GetViewCardData(env.State, ViewCardRequest::PlayTest(text));
+    return GetViewCardData(env.State, env.Questions, ViewCardRequest::PlayTest(text));
 }
 
 } // namespace
@@ -112,6 +112,7 @@ TEST(ViewCardBuilder, MasterLookUpSequence)
     const ViewCardData bolt = ViewPlaytest(env, "Lightning Bolt\t|BE");
     EXPECT_EQ(bolt.Edition, "B");
     EXPECT_TRUE(bolt.CardTextRTF.contains("Edition: B"));
+    EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
@@ -123,7 +124,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
     env.AddDeckRow({{"Name", "Shock"}, {"Edition", "TP"}, {"LangName", "<unknown>"}});
     env.ShowDeck("Homebrew Dragon");
 
-    ViewCardData d = GetViewCardData(env.State);
+    ViewCardData d = GetViewCardData(env.State, env.Questions);
     ASSERT_TRUE(d.Show);
     EXPECT_FALSE(d.FoundInMaster);
     EXPECT_FALSE(d.Note.isEmpty());
@@ -139,7 +140,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
 
     // A found deck row shows the master's data; the alias applies to a deck's code.
     env.GridRs->FindFirst("[Name] = ?", {"Shock"});
-    d = GetViewCardData(env.State);
+    d = GetViewCardData(env.State, env.Questions);
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "TE");
     EXPECT_EQ(d.Caption, "View Card - Shock");
@@ -153,6 +154,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
     EXPECT_EQ(d.FrameName, "");
     // No colour: the neutral frame keeps the white labels readable.
     EXPECT_FALSE(d.Frame.isNull());
+    EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
@@ -161,22 +163,23 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     CardViewEnv env;
     // No current record (an empty deck): no message, nothing to show.
     env.ShowDeck();
-    EXPECT_FALSE(GetViewCardData(env.State).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
     // An empty playtest text, a sealed-deck line without TAB.
     EXPECT_FALSE(ViewPlaytest(env, "  ").Show);
-    EXPECT_FALSE(GetViewCardData(env.State, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
     const ViewCardRequest sealed = ViewCardRequest::SealedDeck("R\tShock\tC\tTE");
-    EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
+    EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     // No database in the request's grid: nothing for a grid card; a
     // sealed-deck or playtest card comes from the master list all the same.
     GridFileOf(env.State, 1).Path.clear();
-    EXPECT_FALSE(GetViewCardData(env.State).Show);
-    EXPECT_EQ(GetViewCardData(env.State, sealed).Artist, "Tempest artist");
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
+    EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     EXPECT_EQ(ViewPlaytest(env, "Shock\t|TE").Artist, "Tempest artist");
     GridFileOf(env.State, 1).Path = env.DeckPath;
     // No master list: nothing, whatever the source.
     env.State.Slots.MasterPath.clear();
-    EXPECT_FALSE(GetViewCardData(env.State, sealed).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, sealed).Show);
+    EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
@@ -189,7 +192,7 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
     GridFileOf(env.State, 2).Path = env.Master;
     GridFileOf(env.State, 2).Kind = DatabaseKind::Master;
     env.State.CardDataRecordset = [&](int) { return rs; };
-    const ViewCardData d = GetViewCardData(env.State, ViewCardRequest::Grid(2));
+    const ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::Grid(2));
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "B");
     EXPECT_EQ(d.Rarity, "C"); // upper-cased
@@ -229,6 +232,7 @@ TEST(ViewCardBuilder, RulingsAndLanguageNames)
     d = ViewPlaytest(env, "Lightning Bolt\t|A");
     EXPECT_EQ(d.Rulings, "");
     EXPECT_EQ(d.LangText[1], "");
+    EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 

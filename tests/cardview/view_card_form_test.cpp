@@ -3,6 +3,7 @@
 #include "db/grid_slot_file.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -67,6 +68,24 @@ TEST(ViewCardForm, ShowsTheGridCard)
     // An empty request leaves the window as it is.
     RefreshViewCard(env.State, ViewCardRequest::PlayTest(""));
     EXPECT_EQ(LabelText(w, "namelabel"), "Homebrew Dragon");
+
+    // A picture file that is no picture is told with the stage; the rest is shown.
+    const QString pics = env.State.AppDir + "pics/";
+    QDir().mkpath(pics);
+    env.State.Settings.PicturePath = pics;
+    qvtest::writeFile(pics + "broken.jpg", "not a picture");
+    {
+        DatabasePtr db = OpenDatabase(env.Master);
+        db->Execute("UPDATE Cards SET Picture = ? WHERE Name = ? AND Edition = ?", {"broken.jpg", "Shock", "TE"});
+        db->Close();
+    }
+    RefreshViewCard(env.State, ViewCardRequest::PlayTest("Shock\t|TE"));
+    ASSERT_EQ(env.Ui.Messages.size(), 1u);
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database lookup error 481\r"));
+    EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("During \"Loading Picture Tab\""));
+    EXPECT_EQ(env.Ui.Messages[0].Style, 16);
+    EXPECT_EQ(LabelText(w, "namelabel"), "Shock");
+    env.Ui.Messages.clear();
 
     // Closing remembers the tab and clears the flag.
     w->findChild<QTabWidget*>("vsIndexTab1")->setCurrentIndex(3);

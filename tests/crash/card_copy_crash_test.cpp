@@ -1,5 +1,6 @@
 #include "crash/crash_state.h"
 #include "mainwin/card_copy.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ TEST(CopyCardsCrash, KilledCopyLeavesTheTargetAsItWasOrWithEveryCard)
         request.TargetKind = DatabaseKind::Inventory;
         for (request.Source->MoveFirst(); !request.Source->Eof(); request.Source->MoveNext())
             request.Rows.push_back(request.Source->GetBookmark());
-        const CardCopyResult done = CopyCards(c.State, request);
+        ScriptedQuestions questions;
+        const CardCopyResult done = CopyCards(c.State, questions, request);
         ASSERT_EQ(done.LastHandled, request.Rows.back());
         ASSERT_EQ(done.RefusedCount, 0);
         request.Target->Close();

@@ -2,6 +2,7 @@
 #include "db/card_vocabulary.h"
 #include "db/db_test_util.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,7 @@ TEST(CardVocabulary, CardColourRowsAndLowColourScreens)
     AppState state;
     ScriptedUiServices ui;
     state.Ui = &ui;
+    ScriptedQuestions questions;
     for (int row = 1; row <= 8; ++row) {
         ColorScheme& s = state.ColorSchemes[row];
         s.Red = row * 100 + 1;
@@ -192,28 +194,30 @@ TEST(CardVocabulary, CardColourRowsAndLowColourScreens)
                           {"W", 507},   {"gld", 508}, {"", 505}, {"--", 505}};
     for (const Case& c : cases) {
         int16_t row = 5;
-        EXPECT_EQ(GetCardRGBColor(state, row, q(c.code), 32, 1), c.want) << c.code;
+        EXPECT_EQ(GetCardRGBColor(state, questions, row, q(c.code), 32, 1), c.want) << c.code;
         EXPECT_EQ(row, 5);
     }
 
     int16_t row = 1;
-    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 8, 1), 101);
+    EXPECT_EQ(GetCardRGBColor(state, questions, row, QStringLiteral("R"), 8, 1), 101);
     EXPECT_EQ(row, 1);
-    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 601);
+    EXPECT_EQ(GetCardRGBColor(state, questions, row, QStringLiteral("R"), 4, 1), 601);
     EXPECT_EQ(row, 6);
     row = 3;
-    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 701);
+    EXPECT_EQ(GetCardRGBColor(state, questions, row, QStringLiteral("R"), 4, 1), 701);
     EXPECT_EQ(row, 7);
     row = 2;
-    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 4, 1), 201);
+    EXPECT_EQ(GetCardRGBColor(state, questions, row, QStringLiteral("R"), 4, 1), 201);
     EXPECT_EQ(row, 2);
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_TRUE(questions.Asks.empty());
 
+    // A row that is none is told on the way and gives black.
     row = 9;
-    EXPECT_EQ(GetCardRGBColor(state, row, QStringLiteral("R"), 32, 1), 0);
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QStringLiteral("Get Card RGB Color error 9\r")));
-    EXPECT_EQ(ui.Messages[0].Style, 16);
+    EXPECT_EQ(GetCardRGBColor(state, questions, row, QStringLiteral("R"), 32, 1), 0);
+    ASSERT_EQ(questions.Asks.size(), 1u);
+    EXPECT_TRUE(questions.Asks[0].Prompt.startsWith(QStringLiteral("Get Card RGB Color error 9\r")));
+    EXPECT_EQ(questions.Asks[0].Style, 16);
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST(CardVocabulary, LanguageLookupsIgnoreCase)

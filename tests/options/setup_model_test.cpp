@@ -5,6 +5,7 @@
 #include "db/card_database.h"
 #include "db/db_fixture.h"
 #include "db/grid_slot_file.h"
+#include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,15 @@ namespace {
 
 // A state loaded as at start-up (defaults, no settings file) with a scripted UI.
 struct SetupEnv : DbTestEnv {
+    // What applying the database slots tells on the way.
+    ScriptedQuestions Questions;
+    QStringList asked() const
+    {
+        QStringList out;
+        for (const auto& a : Questions.Asks)
+            out << a.Prompt;
+        return out;
+    }
     SetupEnv()
     {
         LoadINIFile(State);
@@ -176,7 +186,7 @@ TEST(SetupModel, UserEditions)
         EXPECT_EQ(m.EditionSelected, 2);
         m.DeleteEdition(); // the last entry: the new last one is selected
         EXPECT_EQ(m.EditionSelected, 1);
-        m.Apply(env.State, {}, NoQuestions());
+        m.Apply(env.State, env.Questions, {});
     }
     ASSERT_EQ(env.State.EditionCount, 3);
     EXPECT_EQ(env.State.EditionDefs[0].Abbr, "A");
@@ -191,7 +201,7 @@ TEST(SetupModel, UserEditions)
         m.DeleteEdition();
         m.DeleteEdition();
         EXPECT_EQ(m.EditionsList, QStringList{"\t"});
-        m.Apply(env.State, {}, NoQuestions());
+        m.Apply(env.State, env.Questions, {});
     }
     EXPECT_EQ(env.State.EditionCount, 1);
 
@@ -210,7 +220,7 @@ TEST(SetupModel, UserEditions)
         m.SetEditionName(QString("U%1").arg(i));
         m.SetEditionAbbr(QString("U%1").arg(i));
     }
-    m.Apply(env.State, {}, NoQuestions());
+    m.Apply(env.State, env.Questions, {});
     EXPECT_EQ(env.State.EditionCount, 1000);
     EXPECT_EQ(env.State.EditionDefs[999].Abbr, "U4");
 }
@@ -240,7 +250,7 @@ TEST(SetupModel, TradeListSortRoundTripWithCancel)
     SetupModel again(env.State);
     EXPECT_EQ(again.SetupTradeListSortOrder, "[Name]");
     // OK stores the sort.
-    m.Apply(env.State, {}, NoQuestions());
+    m.Apply(env.State, env.Questions, {});
     EXPECT_EQ(env.State.Paths.SortOrder[5], "[Value], [Name]");
     EXPECT_EQ(env.State.Paths.SelectFilter[5], "WHERE [Edition] = '4E'");
     EXPECT_EQ(env.State.Settings.TradeListBuySell, 2);
@@ -259,7 +269,7 @@ TEST(SetupModel, StoredValuesOutOfRangeAreCorrectedOnOpening)
     EXPECT_EQ(m.PriceConvBox, "0.1");
     EXPECT_TRUE(m.Checked("SoundBox"));
     EXPECT_TRUE(m.Corrected.contains("Settings.Playtest.CardSize"));
-    m.Apply(env.State, {}, NoQuestions());
+    m.Apply(env.State, env.Questions, {});
     EXPECT_EQ(env.State.Settings.Sound, 1);
     EXPECT_EQ(env.State.Settings.Playtest.CardSize, 2);
 }
@@ -305,7 +315,7 @@ TEST(SetupModel, SmallPagesLoadAndApply)
     m.SetupDBName[4] = "/d/inv.mdb";
     int tradeItem = 0;
     bool grids = false;
-    m.Apply(env.State, {[&] { grids = true; }, {}, {}, [&] { ++tradeItem; }}, NoQuestions());
+    m.Apply(env.State, env.Questions, {[&] { grids = true; }, {}, {}, [&] { ++tradeItem; }});
     EXPECT_FALSE(grids); // no Grids page change: the grids are left alone
     EXPECT_FLOAT_EQ(env.State.Settings.CardValueFactor, 1.27f);
     EXPECT_EQ(env.State.Settings.PrintNotes, 0);
@@ -350,7 +360,7 @@ TEST(SetupModel, GridsPage)
     m.SetGridFont(2, "Arial", 10.5); // halves go to the even neighbour
     EXPECT_EQ(m.GridFontCaption(2), "Bottom Grid Font: \rArial  10 pt.");
     bool reapplied = false;
-    m.Apply(env.State, {[&] { reapplied = true; }, {}, {}, {}}, NoQuestions());
+    m.Apply(env.State, env.Questions, {[&] { reapplied = true; }, {}, {}, {}});
     EXPECT_TRUE(reapplied);
     EXPECT_EQ(env.State.Settings.BackColorOdd[2], 0x123456);
     EXPECT_EQ(env.State.Settings.GridFontName[2], "Arial");
@@ -374,19 +384,20 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
         SetupModel m(env.State);
         m.SetupDBName[1] = deck;
         m.SetupDBName[2] = env.file("missing.mdb");
-        m.Apply(env.State, {}, NoQuestions());
+        m.Apply(env.State, env.Questions, {});
     }
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), "");
-    EXPECT_EQ(env.prompts(), (QStringList{"File " + env.file("missing.mdb") + " does not exist",
-                                          "Loading New Database(s)"}));
-    env.Ui.Messages.clear();
+    EXPECT_EQ(env.asked(), (QStringList{"File " + env.file("missing.mdb") + " does not exist",
+                                        "Loading New Database(s)"}));
+    EXPECT_TRUE(env.prompts().isEmpty());
+    env.Questions.Asks.clear();
     {
         SetupModel m(env.State);
         m.SetupDBName[1].clear();
-        m.Apply(env.State, {}, NoQuestions());
+        m.Apply(env.State, env.Questions, {});
     }
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
-    EXPECT_EQ(env.prompts(), QStringList{"Closing Database: " + deck});
+    EXPECT_EQ(env.asked(), QStringList{"Closing Database: " + deck});
 }

@@ -143,6 +143,41 @@ TEST(SetupWindow, CancelDropsEditsAndAnUnchangedOkChangesNothing)
     EXPECT_EQ(env.st.Settings.PicturePath, before.PicturePath);
 }
 
+// The Database page: OK names a box's missing file, says "Loading New
+// Database(s)" and loads the top grid's new file; emptying the box closes it
+// after its notice.
+TEST(SetupWindow, ChangedDatabaseBoxesAreToldAndLoaded)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 2, 0}});
+    const QString missing = env.file("missing.mdb");
+    auto setBoxes = [&](const QString& top, const QString& bottom) {
+        return qvtest::ModalAnswer<::Setup>([top, bottom](::Setup& s) {
+            s.Tabs()->setCurrentIndex(DatabasePage);
+            Control<QLineEdit>(s, "SetupDBName1")->setText(top);
+            Control<QLineEdit>(s, "SetupDBName2")->setText(bottom);
+            Click(s, "OK_Button");
+        });
+    };
+    {
+        auto answer = setBoxes(deck, missing);
+        ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), deck);
+    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), "");
+    EXPECT_EQ(env.prompts(), (std::vector<QString>{"File " + missing + " does not exist", "Loading New Database(s)"}));
+    env.ui.Messages.clear();
+    {
+        auto answer = setBoxes(QString(), QString());
+        ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
+        ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), "");
+    EXPECT_EQ(env.prompts(), std::vector<QString>{"Closing Database: " + deck});
+}
+
 // A casting-cost box that holds no number keeps the dialog open on its page
 // and applies nothing; the Print Format page shows a refused width again.
 TEST(SetupWindow, PagesAreCheckedBeforeAnythingIsApplied)

@@ -23,23 +23,25 @@ Shown StateOf(PlaytestTable& t, int slot)
 
 } // namespace
 
-// Slots are taken lowest first; the 61st object is refused with a message and
-// changes nothing; a freed slot is the next one taken; an empty entry gives
+// Slots are taken lowest first; the 61st object is refused and changes
+// nothing; a freed slot is the next one taken; an empty entry gives
 // its slot back.
 TEST(CardObjects, SixtySlotsAndReuse)
 {
     PlaytestEnv env;
     for (int i = 1; i <= 60; ++i)
         ASSERT_EQ(env.Play(1, "Grizzly Bears\t{1G}\t|B"), i);
-    env.Ui.Messages.clear();
 
     QString entry = "Shock\t{R}\t|STH";
-    EXPECT_EQ(env.T().CreateCard(1, entry, {10, 10}), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Too Many Cards in Play");
-    EXPECT_EQ(env.Ui.Messages[0].Style, 64);
-    EXPECT_EQ(env.T().DuplicateCard(5), -1);
-    EXPECT_EQ(env.Ui.Messages.size(), 2u);
+    const PlacedObject full = env.T().CreateCard(1, entry, {10, 10});
+    EXPECT_EQ(full.Slot, -1);
+    EXPECT_EQ(full.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(full.End.Reason, "Too Many Cards in Play");
+    EXPECT_EQ(full.End.Style, 64);
+    const PlacedObject copy = env.T().DuplicateCard(5);
+    EXPECT_EQ(copy.Slot, -1);
+    EXPECT_EQ(copy.End.Reason, "Too Many Cards in Play");
+    EXPECT_TRUE(env.Ui.Messages.empty());
 
     env.T().RemoveObject(7);
     env.T().RemoveObject(3);
@@ -48,7 +50,9 @@ TEST(CardObjects, SixtySlotsAndReuse)
     EXPECT_EQ(env.T().CardInfo[3].Name, "Shock");
 
     QString empty;
-    EXPECT_EQ(env.T().CreateCard(1, empty, {10, 10}), -1);
+    const PlacedObject none = env.T().CreateCard(1, empty, {10, 10});
+    EXPECT_EQ(none.Slot, -1);
+    EXPECT_FALSE(none.End.ToTell());
     EXPECT_EQ(env.T().CardInfo[7].InUse, 0); // the slot is free again
     EXPECT_EQ(env.Play(1, "Shock"), 7);
 }
@@ -60,7 +64,7 @@ TEST(CardObjects, CreateCardFromAFaceDownEntry)
     PlaytestEnv env;
     env.T().CardTemplate = QSize(74, 95);
     QString entry = "(face down)\tLlanowar Elves\t{G}\t|4E";
-    const int slot = env.T().CreateCard(2, entry, {300, 200});
+    const int slot = env.T().CreateCard(2, entry, {300, 200}).Slot;
     ASSERT_EQ(slot, 1);
     EXPECT_EQ(entry, "Llanowar Elves");
     const CardObject& c = env.T().CardInfo[1];
@@ -82,14 +86,14 @@ TEST(CardObjects, CreateCardFromAFaceDownEntry)
 
     // Edition codes stay whole; long names keep 32 characters; enters-tapped text.
     QString shock = "Shock\t{R}\t|STH";
-    const int s2 = env.T().CreateCard(1, shock, {0, 0});
+    const int s2 = env.T().CreateCard(1, shock, {0, 0}).Slot;
     EXPECT_EQ(env.T().CardInfo[size_t(s2)].Edition, "STH");
     EXPECT_EQ(env.T().CardInfo[size_t(s2)].PT, "");
     QString tapped = "Tapped Land\t\t|MI";
-    EXPECT_EQ(env.T().CardInfo[size_t(env.T().CreateCard(1, tapped, {0, 0}))].TappedOnEntry, -1);
+    EXPECT_EQ(env.T().CardInfo[size_t(env.T().CreateCard(1, tapped, {0, 0}).Slot)].TappedOnEntry, -1);
     EXPECT_EQ(env.T().CardInfo[size_t(s2)].TappedOnEntry, 0);
     QString longName = QString(40, QLatin1Char('x'));
-    const int s4 = env.T().CreateCard(1, longName, {0, 0});
+    const int s4 = env.T().CreateCard(1, longName, {0, 0}).Slot;
     EXPECT_EQ(env.T().CardInfo[size_t(s4)].Name, QString(32, QLatin1Char('x')));
 }
 
@@ -115,7 +119,7 @@ TEST(CardObjects, MasterLookUpByBaseName)
     };
     for (const Case& c : cases) {
         QString e = c.entry;
-        const int slot = env.T().CreateCard(1, e, {50, 50});
+        const int slot = env.T().CreateCard(1, e, {50, 50}).Slot;
         ASSERT_GT(slot, 0);
         const CardObject& o = env.T().CardInfo[size_t(slot)];
         EXPECT_EQ(o.PT, c.pt) << c.entry.toStdString();
@@ -137,7 +141,6 @@ TEST(CardObjects, MasterLookUpByBaseName)
 TEST(CardObjects, DisplayStateTransitions)
 {
     PlaytestEnv env;
-    env.Ui.InputAnswers = {"Elf Lord", "", "12345678901234"};
     const int s = env.Play(1, "Llanowar Elves\t{G}\t|4E");
     PlaytestTable& t = env.T();
     const Shown upUp{false, false}, sideUp{true, false}, upDown{false, true}, sideDown{true, true};
@@ -163,17 +166,13 @@ TEST(CardObjects, DisplayStateTransitions)
     EXPECT_EQ(StateOf(t, s), sideUp); // face-down to face-up always ends tapped
 
     // Rename on a sideways card: upright and face up; a blank answer changes nothing.
-    t.RenameCard(s);
+    t.RenameCard(s, "Elf Lord");
     EXPECT_EQ(StateOf(t, s), upUp);
     EXPECT_EQ(t.CardInfo[size_t(s)].Name, "Elf Lord");
-    ASSERT_EQ(env.Ui.Inputs.size(), 1u);
-    EXPECT_EQ(env.Ui.Inputs[0].Prompt, "What is the new Card Name?");
-    EXPECT_EQ(env.Ui.Inputs[0].Title, "Rename Card");
-    EXPECT_EQ(env.Ui.Inputs[0].Default, "Llanowar Elves");
     t.FlipCard(s);
-    t.ChangePT(s); // cancelled
+    t.ChangePT(s, ""); // cancelled
     EXPECT_EQ(StateOf(t, s), upDown);
-    t.ChangePT(s);
+    t.ChangePT(s, "12345678901234");
     EXPECT_EQ(t.CardInfo[size_t(s)].PT, "1234567890");
     EXPECT_EQ(StateOf(t, s), upUp);
 
@@ -200,7 +199,7 @@ TEST(CardObjects, DuplicateOfATappedFaceDownCard)
     t.TapUntap(s);
     t.FlipCard(s);
     const QPoint srcCentre = t.Boxes[size_t(s)].Pos + QPoint(95 / 2, 74 / 2);
-    const int copy = t.DuplicateCard(s);
+    const int copy = t.DuplicateCard(s).Slot;
     ASSERT_GT(copy, 0);
     EXPECT_EQ(StateOf(t, copy), (Shown{false, false}));
     EXPECT_EQ(t.CardInfo[size_t(copy)].HasCounter, 0);
@@ -239,10 +238,10 @@ TEST(CardObjects, UntapButtonAndSwapControl)
     t.SwapControl(mine);
     t.SwapControl(mine);
     EXPECT_EQ(t.CardInfo[size_t(mine)].Owner, 1);
-    ASSERT_EQ(env.Ui.Messages.size(), 2u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Shock now belongs to Bob");
-    EXPECT_EQ(env.Ui.Messages[1].Prompt, "Shock now belongs to Alice");
-    EXPECT_EQ(env.Ui.Messages[1].Style, 64);
+    ASSERT_EQ(env.Questions.Asks.size(), 2u);
+    EXPECT_EQ(env.Questions.Asks[0].Prompt, "Shock now belongs to Bob");
+    EXPECT_EQ(env.Questions.Asks[1].Prompt, "Shock now belongs to Alice");
+    EXPECT_EQ(env.Questions.Asks[1].Style, 64);
 }
 
 namespace {
@@ -279,7 +278,7 @@ TEST(CardObjects, NameAndPTReadableOnEveryCardColour)
         env.State.ColorSchemes[1] = shipped[size_t(row)];
         for (const char* code : {"B", "U", "G", "R", "W", "Gld", "Lnd", "Art"}) {
             const int slot = env.T().CreateCardFromAnswer(1, QStringLiteral("Token|2/2|%1|").arg(QLatin1String(code)),
-                                                          QPoint(100, 100));
+                                                          QPoint(100, 100)).Slot;
             ASSERT_GT(slot, 0);
             const CardObject& c = env.T().CardInfo[size_t(slot)];
             EXPECT_GE(contrast(c.TextColor, c.CardColor), 4.5)
@@ -300,7 +299,7 @@ TEST(CardObjects, NameAndPTReadableOnEveryCardColour)
         const CardObject& c = env.T().CardInfo[size_t(slot)];
         EXPECT_GE(contrast(c.TextColor, c.CardColor), 4.5) << entry;
     }
-    const int counter = env.T().CreateCounter("Turns", QPoint(10, 10));
+    const int counter = env.T().CreateCounter("Turns", QPoint(10, 10)).Slot;
     ASSERT_GT(counter, 0);
     EXPECT_GE(contrast(env.T().CardInfo[size_t(counter)].TextColor, env.T().CardInfo[size_t(counter)].CardColor), 4.5);
 }

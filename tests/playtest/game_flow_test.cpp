@@ -55,7 +55,7 @@ TEST(PlaytestDecks, LoadDeckTakesMainDeckCopies)
                                    {-2, "Negative", {}, "", "4E"},
                                    {1, "All Sided", 3, "G", "4E"}});
     env.T().List(1, Zone::Hand).Rows << Up("Old");
-    ASSERT_TRUE(env.T().LoadDeck(deck, 1));
+    ASSERT_TRUE(env.T().LoadDeck(deck, 1).Done());
     EXPECT_EQ(env.Rows(1, Zone::Library),
               QStringList({Down("Shock", "R", "STH"), Down("Shock", "R", "STH"), Down("Forest"), Down("Forest")}));
     EXPECT_TRUE(env.Rows(1, Zone::Library).at(2).contains("\t\t|4E"));
@@ -64,20 +64,28 @@ TEST(PlaytestDecks, LoadDeckTakesMainDeckCopies)
     EXPECT_TRUE(env.Ui.Messages.empty());
 }
 
-// A file that is no deck (or is missing) gets its own message and changes nothing.
+// A file that is no deck (or is missing) is refused and changes nothing; at
+// New Game the refusal is told on the way and the game goes on.
 TEST(PlaytestDecks, RefusesFilesOfOtherKinds)
 {
     PlaytestEnv env;
     env.Rows(1, Zone::Library) << Down("Kept");
     for (const QString& path : {env.Master, env.file("missing.mdb")}) {
-        env.Ui.Messages.clear();
-        EXPECT_FALSE(env.T().LoadDeck(path, 1));
-        ASSERT_EQ(env.Ui.Messages.size(), 1u);
-        EXPECT_EQ(env.Ui.Messages[0].Prompt, "You can only load Deck database types.");
-        EXPECT_EQ(env.Ui.Messages[0].Style, 64);
+        const Outcome refused = env.T().LoadDeck(path, 1);
+        EXPECT_EQ(refused.End, Outcome::Ending::Refused);
+        EXPECT_EQ(refused.Reason, "You can only load Deck database types.");
+        EXPECT_EQ(refused.Style, 64);
     }
     EXPECT_EQ(env.Rows(1, Zone::Library), QStringList({Down("Kept")}));
     EXPECT_TRUE(env.T().PlayerDeckPath[1].isEmpty());
+    EXPECT_TRUE(env.Ui.Messages.empty());
+
+    env.T().PlayerDeckPath[2] = env.file("missing.mdb");
+    env.T().NewGame();
+    ASSERT_EQ(env.Questions.Asks.size(), 1u);
+    EXPECT_EQ(env.Questions.Asks[0].Prompt, "You can only load Deck database types.");
+    EXPECT_EQ(env.Questions.Asks[0].Style, 64);
+    EXPECT_EQ(env.Rows(1, Zone::Hand), QStringList({Up("Kept")}));
 }
 
 // 300 copies load whole; the 301st is refused and not kept.
@@ -89,16 +97,17 @@ TEST(PlaytestDecks, ThreeHundredCardLimit)
                                                     {5, "Never Read", {}, "", "4E"}});
     int loaded = 0;
     env.T().OnDeckLoaded = [&] { ++loaded; };
-    EXPECT_TRUE(env.T().LoadDeck(full, 1));
+    EXPECT_TRUE(env.T().LoadDeck(full, 1).Done());
     EXPECT_EQ(env.Rows(1, Zone::Library).size(), 300);
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(loaded, 1);
 
-    EXPECT_FALSE(env.T().LoadDeck(over, 2));
+    const Outcome tooLarge = env.T().LoadDeck(over, 2);
     EXPECT_EQ(env.Rows(2, Zone::Library).size(), 300);
     EXPECT_FALSE(env.Rows(2, Zone::Library).join(' ').contains("Never Read"));
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Error: Deck too large (>300 cards)");
+    EXPECT_EQ(tooLarge.End, Outcome::Ending::Failed);
+    EXPECT_EQ(tooLarge.Reason, "Error: Deck too large (>300 cards)");
+    EXPECT_EQ(tooLarge.Style, 64);
     EXPECT_EQ(loaded, 1); // the caption is not changed
 }
 
@@ -111,12 +120,12 @@ TEST(PlaytestDecks, NewGameDealsSevenFromShuffledDecks)
     auto deal = [](uint64_t seed, int games) {
         PlaytestEnv env;
         SeededRandom random(seed);
-        PlaytestTable table(env.State, random);
+        PlaytestTable table(env.State, random, env.Questions);
         table.MarkAllFree();
-        EXPECT_TRUE(table.LoadDeck(SixtyCardDeck(env, "a.mdb", "Alpha"), 1));
-        EXPECT_TRUE(table.LoadDeck(SixtyCardDeck(env, "b.mdb", "Beta"), 2));
+        EXPECT_TRUE(table.LoadDeck(SixtyCardDeck(env, "a.mdb", "Alpha"), 1).Done());
+        EXPECT_TRUE(table.LoadDeck(SixtyCardDeck(env, "b.mdb", "Beta"), 2).Done());
         QString e = Up("Shock", "R", "STH");
-        const int card = table.CreateCard(1, e, QPoint(100, 100));
+        const int card = table.CreateCard(1, e, QPoint(100, 100)).Slot;
         const int counter = table.GetCardNumber();
         table.CardInfo[size_t(counter)].Name = "COUNTER";
         table.Boxes[size_t(counter)].Loaded = true;
@@ -163,7 +172,7 @@ TEST(PlaytestDecks, NewGameFromDeckListsAndWithoutDecks)
     env.T().NewGame(lists);
     EXPECT_EQ(env.Rows(1, Zone::Hand).size(), 2);
     EXPECT_TRUE(env.Rows(2, Zone::Hand).isEmpty());
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Questions.Asks.empty());
 
     PlaytestEnv other;
     other.Rows(2, Zone::Library) << Down("A") << Down("B") << Down("C");
@@ -265,7 +274,7 @@ TEST(PlaytestDrops, CardToListAndToTable)
     // A hand entry onto the table: a card of that player, tapped when it enters tapped.
     env.Rows(2, Zone::Hand) << Up("Tapped Land", "", "MI") << Up("Shock", "R", "STH");
     env.T().SelectedSlot = 0;
-    const int land = env.T().DropListOnTable(2, Zone::Hand, QPoint(300, 300));
+    const int land = env.T().DropListOnTable(2, Zone::Hand, QPoint(300, 300)).Slot;
     ASSERT_GT(land, 0);
     EXPECT_EQ(env.T().CardInfo[size_t(land)].Owner, 2);
     EXPECT_TRUE(env.T().Boxes[size_t(land)].Sideways());
@@ -275,11 +284,10 @@ TEST(PlaytestDrops, CardToListAndToTable)
     while (env.T().GetCardNumber() != -1) {
     }
     env.T().SelectedSlot = 0;
-    env.Ui.Messages.clear();
-    EXPECT_EQ(env.T().DropListOnTable(2, Zone::Hand, QPoint(300, 300)), -1);
+    const PlacedObject full = env.T().DropListOnTable(2, Zone::Hand, QPoint(300, 300));
+    EXPECT_EQ(full.Slot, -1);
     EXPECT_EQ(env.Rows(2, Zone::Hand).size(), 1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Too Many Cards in Play");
+    EXPECT_EQ(full.End.Reason, "Too Many Cards in Play");
 }
 
 // --- Tokens and generic counters ---------------------------------------------------
@@ -298,7 +306,7 @@ TEST(PlaytestTokens, CardFromTheDialogAnswer)
                           {"Gld", 0x00C0C0, 0},        {"--", 0x808080, 0}, {"R", 0x0000C0, 0xFFFFFF}};
     for (const Case& c : cases) {
         const int slot = env.T().CreateCardFromAnswer(
-            2, QStringLiteral("Soldier|2/3|%1|pics/to/soldier.bmp").arg(QLatin1String(c.Code)), QPoint(300, 300));
+            2, QStringLiteral("Soldier|2/3|%1|pics/to/soldier.bmp").arg(QLatin1String(c.Code)), QPoint(300, 300)).Slot;
         ASSERT_GT(slot, 0) << c.Code;
         const CardObject& o = env.T().CardInfo[size_t(slot)];
         EXPECT_EQ(o.Name, "Soldier");
@@ -310,22 +318,25 @@ TEST(PlaytestTokens, CardFromTheDialogAnswer)
         EXPECT_EQ(env.T().Boxes[size_t(slot)].PTText, "2/3");
     }
     // A name found in the master list keeps its cost; long texts are cut.
-    const int elves = env.T().CreateCardFromAnswer(1, "Llanowar Elves|1/1|G|", QPoint(10, 10));
+    const int elves = env.T().CreateCardFromAnswer(1, "Llanowar Elves|1/1|G|", QPoint(10, 10)).Slot;
     EXPECT_EQ(env.T().CardInfo[size_t(elves)].Cost, "G");
     const int longOne = env.T().CreateCardFromAnswer(
-        1, QString(40, 'N') + "|" + QString(20, '9') + "|G|", QPoint(10, 10));
+        1, QString(40, 'N') + "|" + QString(20, '9') + "|G|", QPoint(10, 10)).Slot;
     EXPECT_EQ(env.T().CardInfo[size_t(longOne)].Name.size(), 32);
     EXPECT_EQ(env.T().CardInfo[size_t(longOne)].PT.size(), 16);
 
     // Cancelled, empty name, no bar: nothing made.
-    for (const char* answer : {"", "|1/1|B|", "Token Creature"})
-        EXPECT_EQ(env.T().CreateCardFromAnswer(1, answer, QPoint(10, 10)), -1) << answer;
+    for (const char* answer : {"", "|1/1|B|", "Token Creature"}) {
+        const PlacedObject none = env.T().CreateCardFromAnswer(1, answer, QPoint(10, 10));
+        EXPECT_EQ(none.Slot, -1) << answer;
+        EXPECT_FALSE(none.End.ToTell()) << answer;
+    }
     while (env.T().GetCardNumber() != -1) {
     }
-    env.Ui.Messages.clear();
-    EXPECT_EQ(env.T().CreateCardFromAnswer(1, "Token|1/1|B|", QPoint(10, 10)), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Too Many Cards in Play");
+    const PlacedObject full = env.T().CreateCardFromAnswer(1, "Token|1/1|B|", QPoint(10, 10));
+    EXPECT_EQ(full.Slot, -1);
+    EXPECT_EQ(full.End.Reason, "Too Many Cards in Play");
+    EXPECT_EQ(full.End.Style, 64);
 }
 
 // A generic counter: owned by nobody, survives New Game, is not counted,
@@ -333,7 +344,7 @@ TEST(PlaytestTokens, CardFromTheDialogAnswer)
 TEST(PlaytestTokens, GenericCounters)
 {
     PlaytestEnv env;
-    const int slot = env.T().CreateCounter("Turns", QPoint(50, 60));
+    const int slot = env.T().CreateCounter("Turns", QPoint(50, 60)).Slot;
     ASSERT_GT(slot, 0);
     const CardObject& c = env.T().CardInfo[size_t(slot)];
     const CardBox& b = env.T().Boxes[size_t(slot)];
@@ -359,12 +370,13 @@ TEST(PlaytestTokens, GenericCounters)
     }
     env.T().RemoveObject(5);
     env.T().RemoveObject(6);
-    env.Ui.Messages.clear();
-    EXPECT_GT(env.T().CreateCounter("A", QPoint()), 0);
-    EXPECT_GT(env.T().CreateCounter("B", QPoint()), 0);
-    EXPECT_EQ(env.T().CreateCounter("C", QPoint()), -1);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Too Many Objects in Play");
+    EXPECT_GT(env.T().CreateCounter("A", QPoint()).Slot, 0);
+    EXPECT_GT(env.T().CreateCounter("B", QPoint()).Slot, 0);
+    const PlacedObject full = env.T().CreateCounter("C", QPoint());
+    EXPECT_EQ(full.Slot, -1);
+    EXPECT_EQ(full.End.End, Outcome::Ending::Refused);
+    EXPECT_EQ(full.End.Reason, "Too Many Objects in Play");
+    EXPECT_EQ(full.End.Style, 64);
 }
 
 // --- Sideboard editor logic ------------------------------------------------------------
@@ -378,19 +390,22 @@ TEST(PlaytestSideboard, DeckAndSideboardLines)
                                    {1, "Forest (1)", 3, "", "4E"},
                                    {2, "Grizzly Bears", -1, "1G", "B"}});
     SideboardDeck d;
-    ASSERT_EQ(LoadSideboardDeck(env.State, deck, d), SideboardLoad::Loaded);
+    ASSERT_TRUE(LoadSideboardDeck(NoQuestions(), deck, d).Done());
     const QString shock = Up("Shock", "R", "STH"), forest = Up("Forest"), bears = Up("Grizzly Bears", "1G", "B");
     EXPECT_EQ(d.Deck, QStringList({shock, shock, shock, bears, bears}));
     EXPECT_EQ(d.Sideboard, QStringList({shock, forest, forest, forest}));
     EXPECT_EQ(d.DeckCount, 5);
     EXPECT_EQ(d.SideboardCount, 4);
 
-    EXPECT_EQ(LoadSideboardDeck(env.State, env.Master, d), SideboardLoad::NotDeck);
+    const Outcome notDeck = LoadSideboardDeck(NoQuestions(), env.Master, d);
+    EXPECT_EQ(notDeck.End, Outcome::Ending::Refused);
+    EXPECT_EQ(notDeck.Reason, "You can only load Deck database types.");
     const QString big = MakeDeck(env, "big.mdb", {{300, "Forest", 0, "", "4E"}, {2, "Shock", 0, "R", "STH"}});
-    env.Ui.Messages.clear();
-    EXPECT_EQ(LoadSideboardDeck(env.State, big, d), SideboardLoad::TooLarge);
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Error: Deck too large (>300 cards)");
+    const Outcome tooLarge = LoadSideboardDeck(NoQuestions(), big, d);
+    EXPECT_EQ(tooLarge.End, Outcome::Ending::Failed);
+    EXPECT_EQ(tooLarge.Reason, "Error: Deck too large (>300 cards)");
+    EXPECT_EQ(tooLarge.Style, 64);
+    EXPECT_TRUE(env.Ui.Messages.empty());
 
     // Several selected lines move last to first, so they arrive reversed.
     QStringList from({"a", "b", "c", "d"}), to({"x"});

@@ -79,7 +79,7 @@ struct WindowEnv : PlaytestEnv {
     int PlayAt(int owner, const QString& entry, QPoint at)
     {
         QString e = entry;
-        const int slot = T().CreateCard(int16_t(owner), e, at);
+        const int slot = T().CreateCard(int16_t(owner), e, at).Slot;
         T().RedrawCard(slot);
         W->SyncCards();
         return slot;
@@ -226,6 +226,32 @@ TEST(PlayTestWindow, CardsAndListsWithMouseAndKeys)
     env.RightClick(card, {10, 10}, "r");
     EXPECT_EQ(env.T().CardInfo[1].Name, "Elf Lord");
     EXPECT_EQ(card->size(), QSize(74, 95));
+    ASSERT_EQ(env.Ui.Inputs.size(), 1u);
+    EXPECT_EQ(env.Ui.Inputs[0].Prompt, "What is the new Card Name?");
+    EXPECT_EQ(env.Ui.Inputs[0].Title, "Rename Card");
+    EXPECT_EQ(env.Ui.Inputs[0].Default, "Llanowar Elves");
+    // Change P/T asks with the card's P/T; a cancelled box changes nothing.
+    env.Ui.InputAnswers = {""};
+    env.RightClick(card, {10, 10}, "c");
+    EXPECT_EQ(env.T().CardInfo[1].PT, "1/1");
+    ASSERT_EQ(env.Ui.Inputs.size(), 2u);
+    EXPECT_EQ(env.Ui.Inputs[1].Prompt, "What is the new Power/Toughness?");
+    EXPECT_EQ(env.Ui.Inputs[1].Title, "Change P/T");
+    EXPECT_EQ(env.Ui.Inputs[1].Default, "1/1");
+
+    // Swap Control names the new owner; on a full table Duplicate says so and makes nothing.
+    env.RightClick(card, {10, 10}, "s");
+    ASSERT_FALSE(env.Ui.Messages.empty());
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "Elf Lord now belongs to Bob");
+    EXPECT_EQ(env.Ui.Messages.back().Style, 64);
+    EXPECT_EQ(env.T().CardInfo[1].Owner, 2);
+    while (env.T().GetCardNumber() != -1) {
+    }
+    const auto told = env.Ui.Messages.size();
+    env.RightClick(card, {10, 10}, "d");
+    ASSERT_EQ(env.Ui.Messages.size(), told + 1);
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "Too Many Cards in Play");
+    EXPECT_EQ(env.Ui.Messages.back().Style, 64);
 }
 
 // The card menu's View Card shows the card of the master list in the card
@@ -511,6 +537,17 @@ TEST(PlayTestWindow, DecksNewGameAndDragToTheTable)
     EXPECT_EQ(w.ZoneListWidget(2, Zone::Library)->count(), 12);
     EXPECT_EQ(w.ZoneListWidget(1, Zone::Hand)->count(), 6);
     EXPECT_EQ(w.windowTitle(), "Playtest - Alice (green.mdb) vs. Bob (green.mdb)");
+
+    // A deck of more than 300 copies says so; the library keeps 300 and the caption stays.
+    const QString big = env.file("big.mdb");
+    ASSERT_TRUE(CreateDeckDB(big, NoQuestions()).Done());
+    AddRow(big, {{"Qty", 301}, {"Name", "Forest"}, {"Edition", "4E"}, {"Sideboard", 0}, {"PrintFormat", "NF"}});
+    env.Ui.OpenFileAnswers = {big};
+    w.MenuItem("mnuLoadDeck2")->trigger();
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "Error: Deck too large (>300 cards)");
+    EXPECT_EQ(env.Ui.Messages.back().Style, 64);
+    EXPECT_EQ(w.ZoneListWidget(2, Zone::Library)->count(), 300);
+    EXPECT_EQ(w.windowTitle(), "Playtest - Alice (green.mdb) vs. Bob (green.mdb)");
 }
 
 // The sideboard editor: lines moved to the sideboard and back with the
@@ -737,6 +774,15 @@ TEST(PlayTestWindow, CreateCardDialog)
     QTest::mouseClick(env.W->Card(counter)->Counter(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
     QApplication::processEvents();
     EXPECT_EQ(env.T().CardInfo[size_t(counter)].InUse, 0);
+
+    // On a full table a counter is refused after its name is asked.
+    while (env.T().GetCardNumber() != -1) {
+    }
+    env.Ui.InputAnswers.push_back("Turns");
+    env.W->MenuItem("mnuCreateCounter")->trigger();
+    ASSERT_FALSE(env.Ui.Messages.empty());
+    EXPECT_EQ(env.Ui.Messages.back().Prompt, "Too Many Objects in Play");
+    EXPECT_EQ(env.Ui.Messages.back().Style, 64);
 }
 
 // Geometry is kept in 32-bit twips: a normal window far right on a large
@@ -881,7 +927,7 @@ TEST(PlayTestWindow, BoxesBelongToTheTableThatAsks)
 
     // Rename Card (an input box) from the card's own pop-up menu.
     QString entry = "Grizzly Bears\t{1G}\t|B";
-    const int slot = t.table->Table().CreateCard(1, entry, QPoint(300, 300));
+    const int slot = t.table->Table().CreateCard(1, entry, QPoint(300, 300)).Slot;
     ASSERT_GT(slot, 0);
     t.table->Table().RedrawCard(slot);
     t.table->SyncCards();

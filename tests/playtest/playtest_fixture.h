@@ -8,6 +8,7 @@
 #include "db/slot_database.h"
 #include "playtest/playtest_table.h"
 #include "playtest/zone_entry.h"
+#include "support/scripted_questions.h"
 
 #include <deque>
 
@@ -41,6 +42,8 @@ public:
 struct PlaytestEnv : DbTestEnv {
     QString Master = file("master.mdb");
     SequenceRandom Random;
+    // What the table's actions ask on the way (refusals come back as outcomes).
+    ScriptedQuestions Questions;
     std::unique_ptr<PlaytestTable> Table;
 
     PlaytestEnv()
@@ -73,7 +76,7 @@ struct PlaytestEnv : DbTestEnv {
         State.Settings.Playtest.Player1Name = QStringLiteral("Alice");
         State.Settings.Playtest.Player2Name = QStringLiteral("Bob");
         State.Settings.PicturePath = Dir.path() + "/pics/";
-        Table = std::make_unique<PlaytestTable>(State, Random);
+        Table = std::make_unique<PlaytestTable>(State, Random, Questions);
         Table->MarkAllFree();
     }
 
@@ -83,7 +86,7 @@ struct PlaytestEnv : DbTestEnv {
     int Play(int owner, const QString& entry, QPoint at = QPoint(200, 200))
     {
         QString e = entry;
-        const int slot = T().CreateCard(int16_t(owner), e, at);
+        const int slot = T().CreateCard(int16_t(owner), e, at).Slot;
         if (slot > 0)
             T().RedrawCard(slot);
         return slot;

@@ -58,7 +58,7 @@ TEST(ZoneActions, ShuffleWithAFixedSeed)
     auto shuffled = [](uint64_t seed) {
         PlaytestEnv env;
         SeededRandom random(seed);
-        PlaytestTable t(env.State, random);
+        PlaytestTable t(env.State, random, env.Questions);
         for (int i = 0; i < 40; ++i)
             t.List(1, Zone::Library).Rows << Up(QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')));
         t.ShuffleLibrary(1);
@@ -142,7 +142,7 @@ TEST(ZoneActions, DiscardAtRandom)
     PlaytestEnv env;
     PlaytestTable& t = env.T();
     t.DiscardRandomCard(1); // empty hand: nothing, no message
-    EXPECT_TRUE(env.Ui.Messages.empty());
+    EXPECT_TRUE(env.Questions.Asks.empty());
 
     env.Rows(1, Zone::Hand) = {Up("Shock", "R", "STH"), Up("Forest"), Up("Llanowar Elves", "G")};
     env.Rows(1, Zone::Graveyard) = {Up("Old")};
@@ -150,9 +150,9 @@ TEST(ZoneActions, DiscardAtRandom)
     t.DiscardRandomCard(1);
     EXPECT_EQ(env.Rows(1, Zone::Hand), QStringList({Up("Shock", "R", "STH"), Up("Llanowar Elves", "G")}));
     EXPECT_EQ(env.Rows(1, Zone::Graveyard), QStringList({Up("Forest"), Up("Old")}));
-    ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(env.Ui.Messages[0].Prompt, "Discarding Forest");
-    EXPECT_EQ(env.Ui.Messages[0].Style, 64);
+    ASSERT_EQ(env.Questions.Asks.size(), 1u);
+    EXPECT_EQ(env.Questions.Asks[0].Prompt, "Discarding Forest");
+    EXPECT_EQ(env.Questions.Asks[0].Style, 64);
 
     env.Random.Values = {0.99999999999};
     t.DiscardRandomCard(1);
@@ -173,10 +173,10 @@ TEST(ZoneActions, ListMenu)
     const QPoint centre(300, 250);
     auto menu = [&](const QString& zoneName, int row, int item) {
         Zone z{};
-        ASSERT_TRUE(PlaytestTable::ZoneOfName(zoneName, z));
+        EXPECT_TRUE(PlaytestTable::ZoneOfName(zoneName, z));
         t.ActiveZone = zoneName;
         t.SelectedSlot = int16_t(row);
-        t.ListMenuAction(item, t.List(PlaytestTable::PlayerOfZone(zoneName), z).Row(row), centre);
+        return t.ListMenuAction(item, t.List(PlaytestTable::PlayerOfZone(zoneName), z).Row(row), centre);
     };
 
     env.Rows(2, Zone::Library) = {Down("A"), Down("B"), Down("C")};
@@ -216,13 +216,14 @@ TEST(ZoneActions, ListMenu)
     // With the table full the row stays.
     for (int i = 2; i <= 60; ++i)
         env.Play(1, "Shock");
-    menu("Graveyard(1)", 0, 30);
+    const Outcome full = menu("Graveyard(1)", 0, 30);
     EXPECT_EQ(env.Rows(1, Zone::Graveyard), QStringList({Up("Forest")}));
-    EXPECT_EQ(env.Ui.Messages.back().Prompt, "Too Many Cards in Play");
+    EXPECT_EQ(full.End, Outcome::Ending::Refused);
+    EXPECT_EQ(full.Reason, "Too Many Cards in Play");
 
     // Item 40 discards at random from that hand; from another list it does nothing.
     env.Rows(1, Zone::Hand) = {Up("Shock", "R", "STH")};
-    menu("Library(2)", 0, 40);
+    EXPECT_FALSE(menu("Library(2)", 0, 40).ToTell());
     EXPECT_EQ(env.Rows(1, Zone::Hand).size(), 1);
     menu("Hand(1)", 0, 40);
     EXPECT_TRUE(env.Rows(1, Zone::Hand).isEmpty());

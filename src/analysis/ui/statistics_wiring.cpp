@@ -6,6 +6,7 @@
 #include "analysis/ui/stats_form.h"
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
@@ -68,7 +69,7 @@ void ConnectStatistics(Main& main)
     };
     main.OnGetStats = [m](int grid) {
         AppState& st = m->State();
-        GetStats(st, grid);
+        TellOutcome(st, StatsOfGrid(st, grid).End);
         if (StatsForm* form = OpenStatsForm(*m))
             form->Apply(StatisticsOf(st).Panes);
     };

@@ -140,7 +140,9 @@ bool StatsForm::Form_Load()
     const int g = grid_;
     if (g == 1 || g == 2)
         setWindowTitle(QStringLiteral("Statistics for ") + GridSlotOf(state_, g).Path());
-    if (GetStats(state_, g) == 0)
+    const GridStats stats = StatsOfGrid(state_, g);
+    TellOutcome(state_, stats.End);
+    if (stats.LastRow == 0)
         return false;
     Apply(StatisticsOf(state_).Panes);
     const bool deck = isDeck();

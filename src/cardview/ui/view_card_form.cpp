@@ -2,6 +2,7 @@
 
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "cardview/cost_symbols.h"
@@ -239,7 +240,8 @@ void viewcardform::FitTabCaptions()
 
 void viewcardform::Refresh()
 {
-    Apply(GetViewCardData(state_, request_));
+    UiCommandQuestions questions(state_);
+    Apply(GetViewCardData(state_, questions, request_));
 }
 
 void viewcardform::Refresh(const ViewCardRequest& request)

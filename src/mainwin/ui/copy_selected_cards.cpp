@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/card_copy.h"
@@ -54,7 +55,8 @@ void CopySelectedCards(Main& main, int SourceGrid)
 
     CardCopyResult done;
     try {
-        done = CopyCards(st, request);
+        UiCommandQuestions questions(st);
+        done = CopyCards(st, questions, request);
     } catch (const VbError& e) {
         // The rows added in the run are gone again: read the target's rows anew.
         try {

@@ -8,6 +8,7 @@
 #include "app/settings_keys.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/card_database.h"
@@ -809,7 +810,7 @@ void Setup::OK_Button_Click()
     };
     try {
         UiCommandQuestions questions(state_);
-        model_.Apply(state_, effects, questions);
+        model_.Apply(state_, questions, effects);
     } catch (...) {
         ShowMessage(state_, QStringLiteral("Setup Error \r") + CaughtText(), msgstyle::Critical);
     }

@@ -98,7 +98,7 @@ private:
 } // namespace
 
 PlayTest::PlayTest(AppState& state, RandomSource& random, QWidget* owner)
-    : QMainWindow(owner, Qt::Window), state_(state), table_(state, random)
+    : QMainWindow(owner, Qt::Window), state_(state), questions_(state), table_(state, random, questions_)
 {
     setObjectName(QStringLiteral("PlayTest"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -710,11 +710,19 @@ void PlayTest::mnuCardItem_Click(int index)
     case 10: table_.TapUntap(slot); break;
     case 20: table_.FlipCard(slot); break;
     case 30: table_.AddRemoveCounter(slot); break;
-    case 40: table_.RenameCard(slot); break;
-    case 50: table_.ChangePT(slot); break;
+    case 40:
+        table_.RenameCard(slot, state_.Ui->InputBox(QStringLiteral("What is the new Card Name?"),
+                                                    QStringLiteral("Rename Card"),
+                                                    table_.CardInfo[size_t(slot)].Name.trimmed()));
+        break;
+    case 50:
+        table_.ChangePT(slot, state_.Ui->InputBox(QStringLiteral("What is the new Power/Toughness?"),
+                                                  QStringLiteral("Change P/T"),
+                                                  table_.CardInfo[size_t(slot)].PT.trimmed()));
+        break;
     case 60: table_.SwapControl(slot); break;
     case 70: table_.ToggleAutoUntap(slot); break;
-    case 80: table_.DuplicateCard(slot); break;
+    case 80: TellOutcome(state_, table_.DuplicateCard(slot).End); break;
     default: return;
     }
     SyncCards();
@@ -755,7 +763,7 @@ void PlayTest::mnuListItem_Click(int index)
         ShowViewForRequest(listEntry_);
         return;
     }
-    table_.ListMenuAction(index, listEntry_, TableCenter());
+    TellOutcome(state_, table_.ListMenuAction(index, listEntry_, TableCenter()));
     SyncCards();
     SyncLists();
 }
@@ -888,7 +896,7 @@ void PlayTest::ShowNotice(const QString& caption, const QString& text, bool draw
 void PlayTest::LoadDeck(const QString& path, int player)
 {
     BusyCursor busy;
-    table_.LoadDeck(path, player);
+    TellOutcome(state_, table_.LoadDeck(path, player));
     SyncCards();
     SyncLists();
 }
@@ -947,7 +955,7 @@ void PlayTest::mnuLoadDeck_Click(int player)
                                           state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
-    // LoadDeck refuses a file of another kind with its own message.
+    // LoadDeck refuses a file of another kind; the refusal is told.
     LoadDeck(path, player);
 }
 
@@ -971,7 +979,7 @@ void PlayTest::mnuRandom_Click(int index)
 void PlayTest::CreateCardFromDialog(int player)
 {
     if (const std::optional<QString> answer = RunCreateCardForm(state_, this))
-        table_.CreateCardFromAnswer(player, *answer, TableCenter());
+        TellOutcome(state_, table_.CreateCardFromAnswer(player, *answer, TableCenter()).End);
     SyncCards();
 }
 
@@ -982,7 +990,7 @@ void PlayTest::mnuCreateCounter_Click()
     if (name.isEmpty())
         return;
     try {
-        table_.CreateCounter(name, TableCenter());
+        TellOutcome(state_, table_.CreateCounter(name, TableCenter()).End);
     } catch (const std::exception& e) {
         ShowMessage(state_, QString::fromUtf8(e.what()), msgstyle::Critical);
     }
@@ -1186,7 +1194,7 @@ void PlayTest::DropAt(QPoint globalPos)
 void PlayTest::Form_DragDrop(QPoint tablePos)
 {
     // A list entry dropped on the table (or on a card there) becomes a card of the list's player.
-    table_.DropListOnTable(dragPlayer_, dragZone_, tablePos);
+    TellOutcome(state_, table_.DropListOnTable(dragPlayer_, dragZone_, tablePos).End);
 }
 
 void PlayTest::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/ui_command_questions.h"
 #include "playtest/playtest_table.h"
 #include "playtest/ui/sideboard.h"
 
@@ -155,6 +156,8 @@ private:
     bool dragMoved_ = false;
 
     AppState& state_;
+    // What the table's actions ask and tell on the way; before table_, which holds it.
+    UiCommandQuestions questions_;
     PlaytestTable table_;
     QWidget* tableArea_ = nullptr;
     std::array<QGroupBox*, 3> player_{};

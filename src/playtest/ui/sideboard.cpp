@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/ui/place_form.h"
 #include "app/ui/tab_stop_delegate.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/ui/elastic_pane.h"
 #include "db/busy_cursor.h"
@@ -116,8 +117,10 @@ void Sideboard::Form_Load(const QString& deckPair)
         if (paths[p].isEmpty())
             break; // a player 1 without a deck leaves both players' lists empty
         SideboardDeck d;
-        const SideboardLoad r = LoadSideboardDeck(state_, paths[p], d);
-        if (r == SideboardLoad::NotDeck) {
+        UiCommandQuestions questions(state_);
+        const Outcome r = LoadSideboardDeck(questions, paths[p], d);
+        TellOutcome(state_, r);
+        if (r.End == Outcome::Ending::Refused) {
             ok = false;
             break;
         }
@@ -125,7 +128,7 @@ void Sideboard::Form_Load(const QString& deckPair)
         side_[size_t(p)]->clear();
         deck_[size_t(p)]->addItems(d.Deck);
         side_[size_t(p)]->addItems(d.Sideboard);
-        if (r != SideboardLoad::Loaded) {
+        if (!r.Done()) {
             ok = false;
             break;
         }

@@ -1,7 +1,30 @@
 #include "print/report_output.h"
 
+#include "app/command_questions.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
+
+std::optional<ReportTarget> ChooseReportTarget(AppState& state, CommandQuestions& questions, const QString& title,
+                                               const QString& document, const QString& defaultFile)
+{
+    PrinterDialogRequest request;
+    request.Title = title;
+    request.DocumentName = document;
+    const std::optional<PrinterDialogAnswer> answer = questions.ChoosePrinter(request);
+    if (!answer)
+        return std::nullopt;
+    if (!answer->PrintToFile) {
+        if (!answer->Device)
+            return std::nullopt;
+        return ReportTarget{answer->Device, QString()};
+    }
+    const QString path =
+        questions.ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(), defaultFile), true)
+            .PathOrThrow();
+    if (path.isEmpty())
+        return std::nullopt;
+    return ReportTarget{nullptr, path};
+}
 
 ReportOutput::ReportOutput(Printer* printer, const QString& filePath)
     : printer_(filePath.isEmpty() ? printer : nullptr), filePath_(filePath), toFile_(!filePath.isEmpty())

@@ -6,8 +6,24 @@
 #include "platform/text/vb.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
+struct AppState;
+class CommandQuestions;
 class VbError;
+
+// Where the user sends a report: the printer chosen, or the text file chosen
+// when the printer dialog's "Print to file" was ticked.
+struct ReportTarget {
+    std::shared_ptr<Printer> Device; // null for a file
+    QString FilePath;                // "" for the printer
+};
+// Asks the printer dialog (title, document name) and, for a file, the file
+// chooser with defaultFile; none when the user cancelled either. A chooser's
+// failure is thrown.
+std::optional<ReportTarget> ChooseReportTarget(AppState& state, CommandQuestions& questions, const QString& title,
+                                               const QString& document, const QString& defaultFile);
 
 // Where a report goes: a plain text file when a path is given, else the
 // printer. The report opens it, writes through File() or Device(), and ends

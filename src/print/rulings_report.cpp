@@ -267,31 +267,20 @@ QString RulingsOfCard(AppState& state, const QString& baseName)
 
 Outcome PrintRulings(AppState& state, CommandQuestions& questions)
 {
-    QString source, filePath;
-    std::optional<PrinterDialogAnswer> answer;
+    QString source;
+    std::optional<ReportTarget> target;
     try {
         source = questions.ChooseFile(OpenFileRequest(state, QStringLiteral("Print Rulings for which database"), 0), false)
                      .PathOrThrow();
         if (source.isEmpty())
             return Outcome::Stopped();
-        PrinterDialogRequest request;
-        request.Title = QStringLiteral("Print Rulings");
-        request.DocumentName = QStringLiteral("Card Rulings");
-        answer = questions.ChoosePrinter(request);
-        if (!answer || (!answer->PrintToFile && !answer->Device))
+        target = ChooseReportTarget(state, questions, QStringLiteral("Print Rulings"), QStringLiteral("Card Rulings"),
+                                    QStringLiteral("rulings.txt"));
+        if (!target)
             return Outcome::Stopped();
-        if (answer->PrintToFile) {
-            filePath = questions
-                           .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
-                                                       QStringLiteral("rulings.txt")),
-                                       true)
-                           .PathOrThrow();
-            if (filePath.isEmpty())
-                return Outcome::Stopped();
-        }
     } catch (const VbError&) {
         TraceCaught("asking for the rulings report's database and printer");
         return Outcome::Stopped();
     }
-    return RulingsReport(state, source, answer->Device, filePath).Run();
+    return RulingsReport(state, source, target->Device, target->FilePath).Run();
 }

@@ -134,25 +134,13 @@ Outcome PrintSealedDeck(AppState& state, CommandQuestions& questions, const QStr
     std::shared_ptr<Printer> device;
     try {
         if (OutputPath.isEmpty()) {
-            PrinterDialogRequest request;
-            request.Title = QStringLiteral("Print Practiced Sealed Deck");
-            request.DocumentName = QStringLiteral("Practice Sealed Deck");
-            std::optional<PrinterDialogAnswer> answer = questions.ChoosePrinter(request);
-            if (!answer)
+            const std::optional<ReportTarget> target =
+                ChooseReportTarget(state, questions, QStringLiteral("Print Practiced Sealed Deck"),
+                                   QStringLiteral("Practice Sealed Deck"), QStringLiteral("sealed.txt"));
+            if (!target)
                 return Outcome::Stopped();
-            if (answer->PrintToFile) {
-                OutputPath = questions
-                                 .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
-                                                             QStringLiteral("sealed.txt")),
-                                             true)
-                                 .PathOrThrow();
-                if (OutputPath.isEmpty())
-                    return Outcome::Stopped();
-            } else {
-                device = answer->Device;
-                if (!device)
-                    return Outcome::Stopped();
-            }
+            OutputPath = target->FilePath;
+            device = target->Device;
         }
     } catch (const VbError&) {
         TraceCaught("asking for the sealed-deck report's printer");

@@ -414,24 +414,12 @@ QString TradeListSql(const QString& Filter, const QString& Sort, const QString& 
 
 Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::function<bool()>& chooseFilter)
 {
-    std::optional<PrinterDialogAnswer> answer;
-    QString filePath;
+    std::optional<ReportTarget> target;
     try {
-        PrinterDialogRequest request;
-        request.Title = QStringLiteral("Print Trade List");
-        request.DocumentName = QStringLiteral("MtG Trade List");
-        answer = questions.ChoosePrinter(request);
-        if (!answer || (!answer->PrintToFile && !answer->Device))
+        target = ChooseReportTarget(state, questions, QStringLiteral("Print Trade List"), QStringLiteral("MtG Trade List"),
+                                    QStringLiteral("tradelst.txt"));
+        if (!target)
             return Outcome::Stopped();
-        if (answer->PrintToFile) {
-            filePath = questions
-                           .ChooseFile(SaveFileRequest(state, QStringLiteral("Choose file to print to"), QString(),
-                                                       QStringLiteral("tradelst.txt")),
-                                       true)
-                           .PathOrThrow();
-            if (filePath.isEmpty())
-                return Outcome::Stopped();
-        }
         // The filter dialog in trade-list mode: a cancel ends the report.
         if (!chooseFilter || !chooseFilter())
             return Outcome::Stopped();
@@ -440,5 +428,5 @@ Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::
         TraceCaught("asking for the trade list's printer and filter");
         return Outcome::Stopped();
     }
-    return TradeListReport(state, answer->Device, filePath).Run();
+    return TradeListReport(state, target->Device, target->FilePath).Run();
 }

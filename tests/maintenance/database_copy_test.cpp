@@ -385,7 +385,7 @@ TEST(CopyDatabase, FieldsGoToTheFieldsOfTheirNames)
 {
     MaintEnv env;
     const QString names = qvtest::CardFileBuilder(env.file("names.mdb"))
-                              .Create([&env](const QString& p) { CreateLanguageDB(p); })
+                              .Create([](const QString& p) { CreateLanguageDB(p); })
                               .Row({{"Name", "Forest"}, {"German", "Wald"}, {"French", "Forêt"}, {"Korean", "숲"},
                                     {"Note", "basic land"}})
                               .Build();

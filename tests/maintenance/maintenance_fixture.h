@@ -12,7 +12,7 @@ struct MaintEnv : TransferEnv {
     QString deck(const QString& name, const std::vector<qvtest::CardValues>& rows)
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateDeckDB(p, NoQuestions()); })
+        b.Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
             .Defaults({{"Qty", 1}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}});
         for (const auto& r : rows)
             b.Row(r);
@@ -21,7 +21,7 @@ struct MaintEnv : TransferEnv {
     QString inventory(const QString& name, const std::vector<qvtest::CardValues>& rows)
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateInventoryDB(p); })
+        b.Create([](const QString& p) { CreateInventoryDB(p); })
             .Defaults({{"Qty", 1}, {"Value", 0}, {"PrintFormat", "NF"}});
         for (const auto& r : rows)
             b.Row(r);

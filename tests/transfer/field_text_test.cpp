@@ -25,7 +25,7 @@ struct FieldTextTest : TransferEnv, ::testing::Test {
     FieldTextTest()
     {
         master = qvtest::CardFileBuilder(file("cards.mdb"))
-                     .Create([this](const QString& p) { CreateMasterDB(p); })
+                     .Create([](const QString& p) { CreateMasterDB(p); })
                      .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                      .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}, {"Value", 2.5}, {"Artist", "A, \"B\""}})
                      .Row({{"Name", "Serra Angel (1)"}, {"Edition", "RV"}, {"Value", 1}})

@@ -22,7 +22,7 @@ struct TransferTest : TransferEnv, ::testing::Test {
     QString deck(const std::vector<Card>& cards, const QString& name = "deck.mdb")
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateDeckDB(p, NoQuestions()); });
+        b.Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); });
         for (const Card& c : cards) {
             CardValues v = c.Extra;
             v["Name"] = c.Name;
@@ -37,7 +37,7 @@ struct TransferTest : TransferEnv, ::testing::Test {
     QString inventory(const std::vector<Card>& cards, const QString& name = "inv.mdb")
     {
         qvtest::CardFileBuilder b(file(name));
-        b.Create([this](const QString& p) { CreateInventoryDB(p); }).Defaults({{"Buy", 2}});
+        b.Create([](const QString& p) { CreateInventoryDB(p); }).Defaults({{"Buy", 2}});
         for (const Card& c : cards) {
             CardValues v = c.Extra;
             v["Name"] = c.Name;

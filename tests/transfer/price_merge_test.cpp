@@ -53,7 +53,7 @@ struct PriceMergeTest : TransferEnv, ::testing::Test {
     {
         State.Settings.CardValueFactor = 1.0f;
         db = qvtest::CardFileBuilder(file("prices.mdb"))
-                 .Create([this](const QString& p) { CreateInventoryDB(p); })
+                 .Create([](const QString& p) { CreateInventoryDB(p); })
                  .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}, {"Value", 0.1}})
                  .Row({{"Name", "Serra Angel"}, {"Edition", "4E"}})
                  .Row({{"Name", "Serra Angel (1)"}, {"Edition", "RV"}})

@@ -15,7 +15,7 @@ struct TransferBatchTest : TransferEnv, ::testing::Test {
     TransferBatchTest()
     {
         inv = qvtest::CardFileBuilder(file("inv.mdb"))
-                  .Create([this](const QString& p) { CreateInventoryDB(p); })
+                  .Create([](const QString& p) { CreateInventoryDB(p); })
                   .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}})
                   .Build();

@@ -20,7 +20,7 @@ struct ValueToolsTest : TransferEnv, ::testing::Test {
     ValueToolsTest()
     {
         inv = qvtest::CardFileBuilder(file("inv.mdb"))
-                  .Create([this](const QString& p) { CreateInventoryDB(p); })
+                  .Create([](const QString& p) { CreateInventoryDB(p); })
                   .Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 1.25}})
                   .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Value", 2}, {"PrintFormat", "F"}, {"Lang", "GE"}})

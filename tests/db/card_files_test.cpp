@@ -164,8 +164,9 @@ TEST(CardFiles, CreatorsRefuseAnExistingFile)
         ASSERT_EQ(q.Asks.size(), c.kind == DatabaseKind::Deck ? 1u : 0u) << KindNumber(c.kind);
         EXPECT_TRUE(error.startsWith("Error 3204: ")) << error.toStdString();
         EXPECT_EQ(c.kind == DatabaseKind::Deck ? q.Asks[0].Style : made.Style, 16);
-        if (c.kind == DatabaseKind::Deck)
+        if (c.kind == DatabaseKind::Deck) {
             EXPECT_EQ(made.Reason, "Could not create user deck database.\r");
+        }
     }
     // A folder that does not exist: nothing is created.
     EXPECT_FALSE(CreateMasterDB(env.file("no/such/folder/m.mdb")).Done());

@@ -10,14 +10,12 @@
 // the test), where the tests read them.
 inline void LoadFileTold(AppState& state, int slot, const QString& path)
 {
-    UiCommandQuestions questions(state);
-    TellOutcome(state, LoadDatabaseFile(state, slot, path, questions));
+    RunAndTell(state, [&](CommandQuestions& q) { return LoadDatabaseFile(state, slot, path, q); });
 }
 
 inline void OpenSlotTold(AppState& state, int slot)
 {
-    UiCommandQuestions questions(state);
-    TellOutcome(state, OpenSlotDatabase(state, slot, questions));
+    RunAndTell(state, [&](CommandQuestions& q) { return OpenSlotDatabase(state, slot, q); });
 }
 
 inline bool SelectRecordsTold(AppState& state, int slot, const QString& condition)

@@ -4,6 +4,8 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/temp_room.h"
 
+#include <QScopeGuard>
+#include <QThread>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,6 +24,39 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
     return true;
 }
 
+// Whether a statement sorts all its rows before giving the first (or its
+// plan cannot be read).
+bool sortsFirst(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* plan = nullptr;
+    if (!prepare(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
+        return true;
+    bool sorts = false;
+    while (!sorts && sqlite3_step(plan) == SQLITE_ROW)
+        sorts = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "USE TEMP B-TREE", 15) == 0;
+    sqlite3_finalize(plan);
+    return sorts;
+}
+
+// A read-only handle of the file for a reader: one the file's connection
+// kept, its page cache warm, else a new one. One thread at a time uses it,
+// so it takes no locks of its own.
+sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, bool fromEnd)
+{
+    sqlite3* db = conn.takeReader(untrusted, fromEnd);
+    if (db)
+        return db;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+    dao::ConfigureUntrusted(db);
+    RegisterJetFunctions(db);
+    return db;
+}
+
 // Rows per block handed over by the reader: the first small, so the set's
 // first rows come at once, then larger.
 // (Below the allocator's threshold for mapping blocks of their own; rowids
@@ -34,8 +69,12 @@ constexpr int kReaderWatchSteps = 10000;
 constexpr int kRowLimitError = -1;
 // Rows after which closing the cursor returns the freed blocks to the system.
 constexpr qint64 kTrimAfterRows = 1'000'000;
+// Rows past the first ones below which a set is not read from its end too.
+constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 } // namespace
+
+void (*KeysetCursor::betweenStarts)() = nullptr;
 
 bool KeysetCursor::possible(DaoConnection& conn)
 {
@@ -45,7 +84,8 @@ bool KeysetCursor::possible(DaoConnection& conn)
 }
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
-                                                  const QVariantList& params, bool untrusted, int firstRows)
+                                                  const QVariantList& params, bool untrusted, int firstRows,
+                                                  const QString& backSql)
 {
     if (!possible(conn))
         return nullptr;
@@ -57,23 +97,33 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
     c->owner_ = &conn;
-    // A handle an earlier reader of the file left, its page cache warm; else
-    // a new one. One thread at a time uses it (the caller's, then only the
-    // reader's until it has ended), so it takes no locks of its own.
-    c->db_ = conn.takeReader(untrusted);
-    if (!c->db_) {
-        if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            return nullptr;
-        }
-        sqlite3_extended_result_codes(c->db_, 1);
-        sqlite3_busy_timeout(c->db_, 5000);
-        dao::ConfigureUntrusted(c->db_);
-        RegisterJetFunctions(c->db_);
-    }
+    // Used by the caller's thread, then only by the reader's until it has
+    // ended.
+    c->db_ = readerHandle(conn, file, untrusted, false);
+    if (!c->db_)
+        return nullptr;
     sqlite3* db = c->db_;
     c->connected_ = true;
+
+    // A large set of the program's own is read from its end as well, where
+    // a second thread can run beside the first. Both readings must see the
+    // same rows: while this connection holds the write lock no other handle
+    // commits, so the two read transactions begun under it see the same
+    // state of the file. Without the lock at once, only the front is read.
+    bool locked = false;
+    if (!backSql.isEmpty() && !untrusted && firstRows > 0 && QThread::idealThreadCount() >= 2) {
+        sqlite3_busy_timeout(conn.db(), 0);
+        locked = sqlite3_exec(conn.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(conn.db(), DaoConnection::kBusyTimeoutMs);
+        if (!locked && !sqlite3_get_autocommit(conn.db()))
+            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    auto unlock = [&] {
+        if (locked)
+            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        locked = false;
+    };
+    const auto unlockOnReturn = qScopeGuard(unlock);
 
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
@@ -108,11 +158,15 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(c->st_, params);
+    if (locked && c->count_ > firstRows + kBackAfterRows) {
+        if (betweenStarts)
+            betweenStarts();
+        c->startBack(conn, backSql, params);
+    }
+    unlock();
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
-    bool more = true;
-    while (int(first.size()) < firstRows && (more = c->step(first))) {
-    }
+    const bool more = c->readFront(first, size_t(std::max(firstRows, 0)));
     c->queued_ = first.size();
     if (!first.empty())
         c->blocks_.push_back(std::move(first));
@@ -136,9 +190,16 @@ bool KeysetCursor::step(RowidList& block)
             endError_ = kRowLimitError;
             return false;
         }
-        block.push_back(sqlite3_column_int64(st_, 0));
+        lastFront_ = sqlite3_column_int64(st_, 0);
+        block.push_back(lastFront_);
         ++rowsRead_;
         return true;
+    }
+    {
+        // The front came to its end on its own (or failed): it reports as it
+        // would alone.
+        std::lock_guard lock(mutex_);
+        dropBack();
     }
     // The end is published with the rows read before it (see ended), so a
     // taker never sees the query done while its last rows are still held here.
@@ -153,6 +214,166 @@ bool KeysetCursor::step(RowidList& block)
     return false;
 }
 
+bool KeysetCursor::readFront(RowidList& block, size_t n)
+{
+    while (block.size() < n) {
+        size_t k = 0;
+        {
+            std::lock_guard lock(mutex_);
+            k = claimFront(n - block.size());
+        }
+        if (k == 0) {
+            // Every row is claimed: the rows from the end follow.
+            if (meet(block))
+                return false;
+            continue;  // dropped: the front reads on alone
+        }
+        for (; k > 0; --k)
+            if (!step(block))
+                return false;
+    }
+    return true;
+}
+
+size_t KeysetCursor::claimFront(size_t n)
+{
+    if (!backOn_)
+        return n;
+    const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
+    const size_t claimed = frontClaim_ + backClaim_;
+    const size_t k = claimed >= all ? 0 : std::min(n, all - claimed);
+    frontClaim_ += k;
+    return k;
+}
+
+bool KeysetCursor::meet(RowidList& block)
+{
+    std::unique_lock lock(mutex_);
+    backMoved_.wait(lock, [this] { return !backOn_ || back_.size() == backClaim_; });
+    if (!backOn_)
+        return false;
+    // The front's last row stands where the rows from the end begin: both
+    // must have read the same row there.
+    if (rowsRead_ != qint64(frontClaim_) || rowsRead_ == 0 || back_.empty() || back_[back_.size() - 1] != lastFront_) {
+        dropBack();
+        return false;
+    }
+    RowidList rows = std::move(back_);
+    back_ = {};
+    backOn_ = false;
+    lock.unlock();
+    rows.reverse();
+    block.append(rows, 1, rows.size() - 1);
+    // Whole: end the read transaction, as the end of the front would.
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    endError_ = 0;
+    return true;
+}
+
+bool KeysetCursor::startBack(DaoConnection& conn, const QString& backSql, const QVariantList& params)
+{
+    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), false, true);
+    if (!backDb_)
+        return false;
+    // Only where its rows come as they are read (a sort would keep this
+    // lock until every row is sorted).
+    int rc = SQLITE_ERROR;
+    if (!sortsFirst(backDb_, backSql) && sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+        && prepare(backDb_, backSql, &backSt_)) {
+        DaoConnection::bindValues(backSt_, params);
+        rc = sqlite3_step(backSt_);  // begins the read transaction
+    }
+    if (rc != SQLITE_ROW) {
+        endBack();
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        back_.push_back(sqlite3_column_int64(backSt_, 0));
+        backClaim_ = 1;
+        backRead_ = 1;
+        backOn_ = true;
+    }
+    backReader_ = std::thread([this] { runBack(); });
+    return true;
+}
+
+void KeysetCursor::runBack()
+{
+    RowidList rows;
+    size_t limit = kReaderFirstBlock;
+    for (;;) {
+        size_t k = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!backOn_ || backStop_)
+                break;
+            const size_t all = size_t(count_) + 1;
+            const size_t claimed = frontClaim_ + backClaim_;
+            k = claimed >= all ? 0 : std::min(limit, all - claimed);
+            backClaim_ += k;
+        }
+        if (k == 0)
+            break;  // met the front
+        rows.clear();
+        rows.reserve(k);
+        int rc = SQLITE_ROW;
+        while (rows.size() < k && (rc = sqlite3_step(backSt_)) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(backSt_, 0));
+        std::lock_guard lock(mutex_);
+        if (!backOn_)
+            break;
+        if (rc != SQLITE_ROW) {
+            // Ended short of its rows, failed or stopped: the front reads on
+            // alone.
+            dropBack();
+            break;
+        }
+        back_.append(rows, 0, rows.size());
+        backRead_ += qint64(rows.size());
+        backMoved_.notify_all();
+        limit = kReaderBlock;
+    }
+    // Ends its read transaction now, so the log can be folded back in.
+    sqlite3_finalize(backSt_);
+    backSt_ = nullptr;
+    if (!sqlite3_get_autocommit(backDb_))
+        sqlite3_exec(backDb_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void KeysetCursor::dropBack()
+{
+    backOn_ = false;
+    back_.release();
+    backMoved_.notify_all();
+}
+
+void KeysetCursor::endBack()
+{
+    {
+        std::lock_guard lock(mutex_);
+        backStop_ = true;
+        dropBack();
+    }
+    if (!backDb_)
+        return;
+    if (backReader_.joinable()) {
+        sqlite3_interrupt(backDb_);
+        backReader_.join();
+    }
+    sqlite3_finalize(backSt_);
+    backSt_ = nullptr;
+    if (!sqlite3_get_autocommit(backDb_))
+        sqlite3_exec(backDb_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (owner_ && sqlite3_get_autocommit(backDb_))
+        owner_->keepReader(backDb_, false, true);
+    else
+        sqlite3_close_v2(backDb_);
+    backDb_ = nullptr;
+}
+
 void KeysetCursor::ended()
 {
     done_ = true;
@@ -161,25 +382,21 @@ void KeysetCursor::ended()
 
 void KeysetCursor::run()
 {
-    RowidList block;
     size_t limit = kReaderFirstBlock;
-    block.reserve(limit);
     for (;;) {
-        const bool more = step(block);
-        if (!more || block.size() >= limit) {
-            std::lock_guard lock(mutex_);
-            queued_ += block.size();
-            if (!block.empty())
-                blocks_.push_back(std::move(block));
-            if (!more)
-                ended();
-            more_.notify_all();
-            if (!more || stop_)
-                break;
-            limit = kReaderBlock;
-            block = {};
-            block.reserve(limit);
-        }
+        RowidList block;
+        block.reserve(limit);
+        const bool more = readFront(block, limit);
+        std::lock_guard lock(mutex_);
+        queued_ += block.size();
+        if (!block.empty())
+            blocks_.push_back(std::move(block));
+        if (!more)
+            ended();
+        more_.notify_all();
+        if (!more || stop_)
+            break;
+        limit = kReaderBlock;
     }
 }
 
@@ -296,9 +513,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             lock.unlock();
             RowidList rows;
             rows.reserve(want);
-            bool more = true;
-            while (rows.size() < want && (more = step(rows))) {
-            }
+            const bool more = readFront(rows, want);
             lock.lock();
             queued_ += rows.size();
             if (!rows.empty())
@@ -345,7 +560,54 @@ qint64 KeysetCursor::findRead(qint64 rowid, size_t before, size_t after, std::ve
         *runStart = from;
         return qint64(at);
     }
-    return -1;
+    // The rows read from the end stand at the end of the rows not taken
+    // (places counted from the first row of the set): the first of them
+    // (possibly the front's last row too, where the two meet) at
+    // count_ - back_.size().
+    const size_t j = back_.indexOf(rowid);
+    if (j == back_.size())
+        return -1;
+    const qint64 rowPlace = count_ - 1 - qint64(j);
+    const qint64 firstBack = count_ - qint64(back_.size());
+    if (rowPlace < qint64(given_))
+        return -1;
+    const size_t at = size_t(rowPlace - qint64(given_));
+    const size_t from = at - std::min(at, before);
+    if (qint64(from + given_) < firstBack)
+        return -1;  // the rows before it are not read yet
+    const size_t to = std::min(at + after, size_t(count_ - qint64(given_)));
+    run.clear();
+    run.reserve(to - from);
+    for (size_t p = from; p < to; ++p)
+        run.push_back(back_[size_t(count_ - 1 - qint64(p + given_))]);
+    *runStart = from;
+    return qint64(at);
+}
+
+bool KeysetCursor::frontFrontier(qint64* rowid, qint64* notTaken)
+{
+    std::lock_guard lock(mutex_);
+    if (queued_ == 0)
+        return false;
+    *rowid = blocks_.back()[blocks_.back().size() - 1];
+    *notTaken = qint64(queued_);
+    return true;
+}
+
+bool KeysetCursor::backFrontier(qint64* rowid, qint64* toEnd)
+{
+    std::lock_guard lock(mutex_);
+    if (!backOn_ || back_.empty())
+        return false;
+    *rowid = back_[back_.size() - 1];
+    *toEnd = qint64(back_.size());
+    return true;
+}
+
+qint64 KeysetCursor::rowsReadFromEnd()
+{
+    std::lock_guard lock(mutex_);
+    return backOn_ ? qint64(back_.size()) : 0;
 }
 
 bool KeysetCursor::stillReading()
@@ -378,6 +640,7 @@ void KeysetCursor::finish()
 void KeysetCursor::abandon()
 {
     stopping_ = true;
+    endBack();
     std::unique_lock lock(mutex_);
     if (abandoned_ || !reader_.joinable()) {
         lock.unlock();
@@ -410,6 +673,9 @@ void KeysetCursor::close()
         if (abandoned_)
             return;  // the reader closes it
     }
+    // The reading from the end first: a front waiting where they meet then
+    // reads on (and stops).
+    endBack();
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -450,6 +716,6 @@ void KeysetCursor::closeConnection()
     more_.notify_all();
     // The blocks of a long read were small allocations: hand the room they
     // took back to the system, not only to the allocator.
-    if (rowsRead_ >= kTrimAfterRows)
+    if (rowsRead_ + backRead_ >= kTrimAfterRows)
         dao::ReleaseFreeMemory();
 }

@@ -669,7 +669,7 @@ bool DaoConnection::walMode()
 
 sqlite3* DaoConnection::takeReader(bool untrusted, bool fromEnd)
 {
-    sqlite3*& kept = readers_[fromEnd ? 2 : untrusted ? 1 : 0];
+    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
     sqlite3* db = kept;
     kept = nullptr;
     return db;
@@ -677,7 +677,7 @@ sqlite3* DaoConnection::takeReader(bool untrusted, bool fromEnd)
 
 void DaoConnection::keepReader(sqlite3* db, bool untrusted, bool fromEnd)
 {
-    sqlite3*& kept = readers_[fromEnd ? 2 : untrusted ? 1 : 0];
+    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
     if (!db_ || kept) {
         sqlite3_close_v2(db);
         return;

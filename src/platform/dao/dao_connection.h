@@ -120,9 +120,9 @@ private:
     int wal_ = -1;  // -1 not asked yet
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
     // Read-only handles of the file kept for the next keyset reader: one
-    // for the program's own queries, one for users', one for the reading
-    // from the end (see keepReader).
-    sqlite3* readers_[3] = {nullptr, nullptr, nullptr};
+    // for the program's own queries, one for users', and for the reading
+    // from the end, of each (see keepReader).
+    sqlite3* readers_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // Errors of the layer, with the engine's numbers.

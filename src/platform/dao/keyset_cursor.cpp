@@ -69,6 +69,9 @@ constexpr int kReaderWatchSteps = 10000;
 constexpr int kRowLimitError = -1;
 // Rows after which closing the cursor returns the freed blocks to the system.
 constexpr qint64 kTrimAfterRows = 1'000'000;
+// How long the holder's thread waits unwatched for the reading from the end
+// to hand over its last rows (see meet).
+constexpr std::chrono::milliseconds kMeetWait{50};
 // Rows past the first ones below which a set is not read from its end too.
 constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
@@ -105,13 +108,16 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     sqlite3* db = c->db_;
     c->connected_ = true;
 
-    // A large set of the program's own is read from its end as well, where
-    // a second thread can run beside the first. Both readings must see the
+    // A large set is read from its end as well, where a second thread can
+    // run beside the first (and its rows come as they are read: see
+    // startBack). Both readings must see the
     // same rows: while this connection holds the write lock no other handle
     // commits, so the two read transactions begun under it see the same
     // state of the file. Without the lock at once, only the front is read.
     bool locked = false;
-    if (!backSql.isEmpty() && !untrusted && firstRows > 0 && QThread::idealThreadCount() >= 2) {
+    if (!backSql.isEmpty() && firstRows > 0 && QThread::idealThreadCount() >= 2) {
+        // The layer's own statements, outside any user query's guard.
+        const dao::LayerStatementScope own(conn.db());
         sqlite3_busy_timeout(conn.db(), 0);
         locked = sqlite3_exec(conn.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_busy_timeout(conn.db(), DaoConnection::kBusyTimeoutMs);
@@ -119,8 +125,10 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
             sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     auto unlock = [&] {
-        if (locked)
+        if (locked) {
+            const dao::LayerStatementScope own(conn.db());
             sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         locked = false;
     };
     const auto unlockOnReturn = qScopeGuard(unlock);
@@ -166,7 +174,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     unlock();
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
-    const bool more = c->readFront(first, size_t(std::max(firstRows, 0)));
+    const bool more = c->readFront(first, size_t(std::max(firstRows, 0)), true);
     c->queued_ = first.size();
     if (!first.empty())
         c->blocks_.push_back(std::move(first));
@@ -214,7 +222,7 @@ bool KeysetCursor::step(RowidList& block)
     return false;
 }
 
-bool KeysetCursor::readFront(RowidList& block, size_t n)
+bool KeysetCursor::readFront(RowidList& block, size_t n, bool onHolder)
 {
     while (block.size() < n) {
         size_t k = 0;
@@ -224,7 +232,7 @@ bool KeysetCursor::readFront(RowidList& block, size_t n)
         }
         if (k == 0) {
             // Every row is claimed: the rows from the end follow.
-            if (meet(block))
+            if (meet(block, onHolder))
                 return false;
             continue;  // dropped: the front reads on alone
         }
@@ -246,10 +254,19 @@ size_t KeysetCursor::claimFront(size_t n)
     return k;
 }
 
-bool KeysetCursor::meet(RowidList& block)
+bool KeysetCursor::meet(RowidList& block, bool onHolder)
 {
     std::unique_lock lock(mutex_);
-    backMoved_.wait(lock, [this] { return !backOn_ || back_.size() == backClaim_; });
+    const auto handedOver = [this] { return !backOn_ || back_.size() == backClaim_; };
+    if (onHolder && untrusted_) {
+        // The holder's thread waits here unwatched: a user's query whose
+        // rows from the end come slowly is left to the front (whose steps
+        // on this thread are watched).
+        if (!backMoved_.wait_for(lock, kMeetWait, handedOver))
+            dropBack();
+    } else {
+        backMoved_.wait(lock, handedOver);
+    }
     if (!backOn_)
         return false;
     // The front's last row stands where the rows from the end begin: both
@@ -274,16 +291,19 @@ bool KeysetCursor::meet(RowidList& block)
 
 bool KeysetCursor::startBack(DaoConnection& conn, const QString& backSql, const QVariantList& params)
 {
-    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), false, true);
+    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true);
     if (!backDb_)
         return false;
     // Only where its rows come as they are read (a sort would keep this
     // lock until every row is sorted).
     int rc = SQLITE_ERROR;
-    if (!sortsFirst(backDb_, backSql) && sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
-        && prepare(backDb_, backSql, &backSt_)) {
-        DaoConnection::bindValues(backSt_, params);
-        rc = sqlite3_step(backSt_);  // begins the read transaction
+    if (!sortsFirst(backDb_, backSql) && sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (untrusted_)
+            dao::GuardConnection(backDb_);  // as the front's (see start)
+        if (prepare(backDb_, backSql, &backSt_)) {
+            DaoConnection::bindValues(backSt_, params);
+            rc = sqlite3_step(backSt_);  // begins the read transaction
+        }
     }
     if (rc != SQLITE_ROW) {
         endBack();
@@ -296,7 +316,17 @@ bool KeysetCursor::startBack(DaoConnection& conn, const QString& backSql, const 
         backRead_ = 1;
         backOn_ = true;
     }
-    backReader_ = std::thread([this] { runBack(); });
+    // Watched by the stop flag on its thread, as the front's reader thread.
+    if (untrusted_)
+        sqlite3_progress_handler(backDb_, kReaderWatchSteps, [](void* self) {
+            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
+        }, this);
+    backReader_ = std::thread([this] {
+        dao::SetThreadStopFlag(&stopping_);
+        if (untrusted_)
+            dao::MarkUserQueryThread();
+        runBack();
+    });
     return true;
 }
 
@@ -365,10 +395,12 @@ void KeysetCursor::endBack()
     }
     sqlite3_finalize(backSt_);
     backSt_ = nullptr;
+    sqlite3_set_authorizer(backDb_, nullptr, nullptr);
+    sqlite3_progress_handler(backDb_, 0, nullptr, nullptr);
     if (!sqlite3_get_autocommit(backDb_))
         sqlite3_exec(backDb_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (owner_ && sqlite3_get_autocommit(backDb_))
-        owner_->keepReader(backDb_, false, true);
+        owner_->keepReader(backDb_, untrusted_, true);
     else
         sqlite3_close_v2(backDb_);
     backDb_ = nullptr;
@@ -386,7 +418,7 @@ void KeysetCursor::run()
     for (;;) {
         RowidList block;
         block.reserve(limit);
-        const bool more = readFront(block, limit);
+        const bool more = readFront(block, limit, false);
         std::lock_guard lock(mutex_);
         queued_ += block.size();
         if (!block.empty())
@@ -513,7 +545,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             lock.unlock();
             RowidList rows;
             rows.reserve(want);
-            const bool more = readFront(rows, want);
+            const bool more = readFront(rows, want, true);
             lock.lock();
             queued_ += rows.size();
             if (!rows.empty())

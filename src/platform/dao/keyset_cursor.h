@@ -40,9 +40,9 @@ struct sqlite3_stmt;
 // The owning connection closes its cursors when it closes (and waits for
 // readers let go).
 // Given the same rows in the reverse order (an order where no two rows tie,
-// so the reverse is exactly the rows backwards), a large set of the
-// program's own is read from the end as well, by a second reader with a
-// connection and a thread of its own, so the rows not read yet shrink from
+// so the reverse is exactly the rows backwards), a large set whose rows
+// come as they are read is read from the end as well, by a second reader
+// with a connection and a thread of its own, so the rows not read yet shrink from
 // both sides: a far row is read about as soon as a near one. Both readers
 // see the same state of the file: their read transactions begin while the
 // caller's connection holds the write lock, so no other handle can commit
@@ -50,7 +50,8 @@ struct sqlite3_stmt;
 // readers take the rows between them in turns, and one row (where they
 // meet) is read by both: the front's last row must be the end's last, and
 // then the rows from the end follow, turned round, and the keyset is whole.
-// Should they not meet so, or the reading from the end fail or stop, its
+// Should they not meet so, or the reading from the end fail or stop (or,
+// for a user's query, keep the holder's thread waiting where they meet), its
 // rows are dropped and the front reads on to the end alone, as it would
 // have without it.
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
@@ -137,14 +138,15 @@ private:
     // the rows claimed by the reading from the end; false at the front's
     // end (see step), or once the rows from the end joined it (appended to
     // block, the keyset then done).
-    bool readFront(RowidList& block, size_t n);
+    // onHolder: on the holder's thread, not the reader's.
+    bool readFront(RowidList& block, size_t n, bool onHolder);
     // Claims up to n of the rows between the two readings for the front
     // (mutex_ held).
     size_t claimFront(size_t n);
     // The front has read all the rows it may: waits for the reading from
     // the end to hand over what it claimed, and joins its rows to block
     // (true), or drops them (false).
-    bool meet(RowidList& block);
+    bool meet(RowidList& block, bool onHolder);
     // Starts the reading from the end (inside start, the write lock held).
     bool startBack(DaoConnection& conn, const QString& backSql, const QVariantList& params);
     void runBack();

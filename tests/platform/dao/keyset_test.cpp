@@ -509,9 +509,9 @@ struct BothEnds : ::testing::Test {
     {
         return daotest::sqliteRowids(dir.file("ends.mdb"), QStringLiteral("SELECT rowid FROM Cards %1ORDER BY %2").arg(where, terms));
     }
-    RecordsetPtr open(const QString& where, const QString& terms)
+    RecordsetPtr open(const QString& where, const QString& terms, int options = RecordsetOption::None)
     {
-        return db->OpenRecordset(QStringLiteral("SELECT * FROM Cards %1ORDER BY %2").arg(where, terms), RecordsetType::Dynaset);
+        return db->OpenRecordset(QStringLiteral("SELECT * FROM Cards %1ORDER BY %2").arg(where, terms), RecordsetType::Dynaset, options);
     }
     // Waits (at most 5 s) until the set has read at least n rows from the end.
     static bool readFromEnd(Recordset& rs, int n)
@@ -527,21 +527,24 @@ TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
     const struct {
         const char* terms;
         bool fromEnd;  // no two rows tie: read from the end as well
+        int options;
     } orders[] = {
-        {"[Name], [Edition]", true},
-        {"[Name] DESC, [Edition] DESC", true},
-        {"[Color]", false},
-        {"[Color], [Name]", false},  // Null colours: may tie for all the order knows
+        {"[Name], [Edition]", true, RecordsetOption::None},
+        {"[Name], [Edition]", true, RecordsetOption::Untrusted},  // a user's query (as a grid's)
+        {"[Name] DESC, [Edition] DESC", true, RecordsetOption::None},
+        {"[Color]", false, RecordsetOption::None},
+        {"[Color], [Name]", false, RecordsetOption::None},  // Null colours: may tie for all the order knows
     };
     for (const auto& o : orders) {
         SCOPED_TRACE(o.terms);
+        SCOPED_TRACE(o.options);
         const QList<qint64> all = order({}, QLatin1String(o.terms));
         ASSERT_EQ(all.size(), kRows);
         // Taken as a grid takes them (the front on a thread of its own), and
         // as a walk reads them (the front on the set's thread).
         for (const bool grid : {true, false}) {
             SCOPED_TRACE(grid);
-            auto rs = open({}, QLatin1String(o.terms));
+            auto rs = open({}, QLatin1String(o.terms), o.options);
             ASSERT_FALSE(rs->KeysetComplete());
             if (o.fromEnd && twoCores()) {
                 EXPECT_TRUE(readFromEnd(*rs, 1000));

@@ -52,6 +52,9 @@ sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, boo
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+    // The reading from the end passes each page once: a small cache serves.
+    if (fromEnd)
+        sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     dao::ConfigureUntrusted(db);
     RegisterJetFunctions(db);
     return db;
@@ -69,6 +72,8 @@ constexpr int kReaderWatchSteps = 10000;
 constexpr int kRowLimitError = -1;
 // Rows after which closing the cursor returns the freed blocks to the system.
 constexpr qint64 kTrimAfterRows = 1'000'000;
+// Begins a read transaction (reads the first page of the schema).
+constexpr const char* kBeginRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
 // How long the holder's thread waits unwatched for the reading from the end
 // to hand over its last rows (see meet).
 constexpr std::chrono::milliseconds kMeetWait{50};
@@ -110,10 +115,12 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
 
     // A large set is read from its end as well, where a second thread can
     // run beside the first (and its rows come as they are read: see
-    // startBack). Both readings must see the
-    // same rows: while this connection holds the write lock no other handle
-    // commits, so the two read transactions begun under it see the same
-    // state of the file. Without the lock at once, only the front is read.
+    // startBack). Both readings must see the same rows: while this
+    // connection holds the write lock no other handle commits, so the two
+    // read transactions begun under it see the same state of the file.
+    // Without the lock at once, only the front is read. The lock is held
+    // only while the two transactions begin (each reads the schema's first
+    // page): nothing of the query runs under it.
     bool locked = false;
     if (!backSql.isEmpty() && firstRows > 0 && QThread::idealThreadCount() >= 2) {
         // The layer's own statements, outside any user query's guard.
@@ -138,6 +145,14 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         c->close();
         return nullptr;
+    }
+    if (locked) {
+        if (sqlite3_exec(db, kBeginRead, nullptr, nullptr, nullptr) == SQLITE_OK) {
+            if (betweenStarts)
+                betweenStarts();
+            c->beginBack(conn);
+        }
+        unlock();
     }
     // From here on the connection runs only statements made from the query.
     if (untrusted) {
@@ -166,20 +181,22 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(c->st_, params);
-    if (locked && c->count_ > firstRows + kBackAfterRows) {
-        if (betweenStarts)
-            betweenStarts();
-        c->startBack(conn, backSql, params);
-    }
-    unlock();
+    // The reading from the end starts with the front's reader thread (a
+    // holder that takes rows as they come, see startReader): a set read
+    // only as far as it is asked for has no use for it.
+    if (c->backDb_ && c->count_ <= firstRows + kBackAfterRows)
+        c->endBack();
+    c->backSql_ = backSql;
+    c->params_ = params;
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
     const bool more = c->readFront(first, size_t(std::max(firstRows, 0)), true);
-    c->queued_ = first.size();
-    if (!first.empty())
-        c->blocks_.push_back(std::move(first));
-    if (!more)
-        c->ended();
+    {
+        std::lock_guard lock(c->mutex_);
+        c->publish(first);
+        if (!more)
+            c->ended();
+    }
     conn.addCursor(c);
     return c;
 }
@@ -245,8 +262,10 @@ bool KeysetCursor::readFront(RowidList& block, size_t n, bool onHolder)
 
 size_t KeysetCursor::claimFront(size_t n)
 {
-    if (!backOn_)
+    if (!backOn_) {
+        frontClaim_ += n;
         return n;
+    }
     const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
     const size_t claimed = frontClaim_ + backClaim_;
     const size_t k = claimed >= all ? 0 : std::min(n, all - claimed);
@@ -279,8 +298,10 @@ bool KeysetCursor::meet(RowidList& block, bool onHolder)
     back_ = {};
     backOn_ = false;
     lock.unlock();
+    // They follow the block, turned round, without the row where they met.
+    rows.truncate(rows.size() - 1);
     rows.reverse();
-    block.append(rows, 1, rows.size() - 1);
+    joined_ = std::move(rows);
     // Whole: end the read transaction, as the end of the front would.
     sqlite3_finalize(st_);
     st_ = nullptr;
@@ -289,28 +310,32 @@ bool KeysetCursor::meet(RowidList& block, bool onHolder)
     return true;
 }
 
-bool KeysetCursor::startBack(DaoConnection& conn, const QString& backSql, const QVariantList& params)
+void KeysetCursor::beginBack(DaoConnection& conn)
 {
     backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true);
-    if (!backDb_)
-        return false;
-    // Only where its rows come as they are read (a sort would keep this
-    // lock until every row is sorted).
-    int rc = SQLITE_ERROR;
-    if (!sortsFirst(backDb_, backSql) && sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        if (untrusted_)
-            dao::GuardConnection(backDb_);  // as the front's (see start)
-        if (prepare(backDb_, backSql, &backSt_)) {
-            DaoConnection::bindValues(backSt_, params);
-            rc = sqlite3_step(backSt_);  // begins the read transaction
-        }
-    }
-    if (rc != SQLITE_ROW) {
+    if (backDb_
+        && (sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_exec(backDb_, kBeginRead, nullptr, nullptr, nullptr) != SQLITE_OK))
         endBack();
+}
+
+bool KeysetCursor::startBack(const QString& backSql, const QVariantList& params)
+{
+    // Only where its rows come as they are read (a sort would keep the
+    // reader from its first row until every row is sorted).
+    if (sortsFirst(backDb_, backSql))
         return false;
-    }
+    if (untrusted_)
+        dao::GuardConnection(backDb_);  // as the front's (see start)
+    if (!prepare(backDb_, backSql, &backSt_))
+        return false;
+    DaoConnection::bindValues(backSt_, params);
+    if (sqlite3_step(backSt_) != SQLITE_ROW)
+        return false;
     {
         std::lock_guard lock(mutex_);
+        // Room for every row it may read (only the pages written take memory).
+        back_.reserve(size_t(count_));
         back_.push_back(sqlite3_column_int64(backSt_, 0));
         backClaim_ = 1;
         backRead_ = 1;
@@ -406,6 +431,17 @@ void KeysetCursor::endBack()
     backDb_ = nullptr;
 }
 
+void KeysetCursor::publish(RowidList& block)
+{
+    queued_ += block.size();
+    if (!block.empty())
+        blocks_.push_back(std::move(block));
+    queued_ += joined_.size();
+    if (!joined_.empty())
+        blocks_.push_back(std::move(joined_));
+    joined_ = {};
+}
+
 void KeysetCursor::ended()
 {
     done_ = true;
@@ -420,9 +456,7 @@ void KeysetCursor::run()
         block.reserve(limit);
         const bool more = readFront(block, limit, false);
         std::lock_guard lock(mutex_);
-        queued_ += block.size();
-        if (!block.empty())
-            blocks_.push_back(std::move(block));
+        publish(block);
         if (!more)
             ended();
         more_.notify_all();
@@ -440,6 +474,15 @@ void KeysetCursor::readAhead()
 
 void KeysetCursor::startReader()
 {
+    if (backDb_) {
+        size_t claimed = 0;
+        {
+            std::lock_guard lock(mutex_);
+            claimed = frontClaim_;
+        }
+        if (done_ || qint64(claimed) + kBackAfterRows >= count_ || !startBack(backSql_, params_))
+            endBack();
+    }
     // The reader thread must not call the program's watch (it belongs to the
     // holder's thread); it is watched by its own flag instead, which close()
     // sets, so a query that runs long between two rows stops as soon as the
@@ -547,9 +590,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             rows.reserve(want);
             const bool more = readFront(rows, want, true);
             lock.lock();
-            queued_ += rows.size();
-            if (!rows.empty())
-                blocks_.push_back(std::move(rows));
+            publish(rows);
             if (!more)
                 ended();
             continue;
@@ -639,7 +680,7 @@ bool KeysetCursor::backFrontier(qint64* rowid, qint64* toEnd)
 qint64 KeysetCursor::rowsReadFromEnd()
 {
     std::lock_guard lock(mutex_);
-    return backOn_ ? qint64(back_.size()) : 0;
+    return backRead_;
 }
 
 bool KeysetCursor::stillReading()

@@ -110,8 +110,7 @@ public:
     // to the end (false when none are read).
     bool frontFrontier(qint64* rowid, qint64* notTaken);
     bool backFrontier(qint64* rowid, qint64* toEnd);
-    // Rows read from the end so far (0 once they joined the rest, or were
-    // dropped, or none are read so).
+    // Rows read from the end so far (0 when none are read so).
     qint64 rowsReadFromEnd();
     // Run (when set) between the start of the front reader's transaction and
     // the end reader's, on the starting thread: lets a test write to the
@@ -147,14 +146,21 @@ private:
     // the end to hand over what it claimed, and joins its rows to block
     // (true), or drops them (false).
     bool meet(RowidList& block, bool onHolder);
-    // Starts the reading from the end (inside start, the write lock held).
-    bool startBack(DaoConnection& conn, const QString& backSql, const QVariantList& params);
+    // Opens the reading from the end and begins its read transaction
+    // (inside start, the write lock held); backDb_ stays null when it cannot.
+    void beginBack(DaoConnection& conn);
+    // Starts it with the front's reader thread (its first row read, then
+    // its own thread); false when it cannot (the caller then ends it).
+    bool startBack(const QString& backSql, const QVariantList& params);
     void runBack();
     // Drops the rows read from the end; the front reads on alone (mutex_
     // held).
     void dropBack();
     // Stops the reading from the end and closes its connection.
     void endBack();
+    // Hands over a block of rows read from the front, and the rows from the
+    // end joined after it (mutex_ held).
+    void publish(RowidList& block);
     void ended();
     bool give(int n, RowidList& out, bool wait, size_t* taken);
     void finish();
@@ -176,6 +182,12 @@ private:
     // Set by close: the reader thread's progress handler interrupts it.
     std::atomic<bool> stopping_{false};
     qint64 lastFront_ = 0;  // the last row read from the front
+    // The query from the end and the parameters, for its start.
+    QString backSql_;
+    QVariantList params_;
+    // The rows from the end where the front met them, in order, to follow
+    // the front's last block (the stepping thread's until handed over).
+    RowidList joined_;
 
     // The reading from the end: its connection, statement and thread. The
     // statement is stepped on that thread only, once started.

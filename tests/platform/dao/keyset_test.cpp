@@ -477,10 +477,14 @@ TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
 // A set read from both ends: 8,700 rows, named in the order of their place
 // ("Card 00000" ...), the first 3,000 with no colour (so the colour ties
 // rows). Under the condition kSlow (a long text built from Qty) the rows from
-// place 8,300 to 8,302 are slow to read: the reading from the end, having
-// handed over its first block (the last 257 rows), stalls there a while.
+// place 330 to 332 and from 8,300 to 8,302 are slow to read: once a holder
+// takes rows as they come (which starts both readers' threads), the front,
+// having handed over its first block (to place 319), and the reading from
+// the end, having handed over its first (the last 257 rows), stall there a
+// while.
 struct BothEnds : ::testing::Test {
     static constexpr int kRows = 8700;
+    static constexpr int kFrontSlowFrom = 330;
     static constexpr int kSlowFrom = 8300;
     static constexpr int kSlowRows = 3;
     static constexpr int kEndBlock = 257;
@@ -497,7 +501,8 @@ struct BothEnds : ::testing::Test {
         for (int i = 0; i < kRows; ++i) {
             const int n = int((qint64(i) * 7919) % kRows);  // stored out of the set's order
             const QVariant color = n < 3000 ? QVariant() : QVariant(QStringLiteral("U"));
-            const int qty = n >= kSlowFrom && n < kSlowFrom + kSlowRows ? 30000 : 1;
+            const bool slow = (n >= kFrontSlowFrom && n < kFrontSlowFrom + kSlowRows) || (n >= kSlowFrom && n < kSlowFrom + kSlowRows);
+            const int qty = slow ? 30000 : 1;
             db->Execute("INSERT INTO Cards (Name, Color, Edition, Qty, PrintFormat) VALUES (?, ?, 'E1', ?, 'NF')",
                         {name(n), color, qty});
         }
@@ -540,14 +545,17 @@ TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
         SCOPED_TRACE(o.options);
         const QList<qint64> all = order({}, QLatin1String(o.terms));
         ASSERT_EQ(all.size(), kRows);
-        // Taken as a grid takes them (the front on a thread of its own), and
-        // as a walk reads them (the front on the set's thread).
+        // Taken as a grid takes them (both readers on threads of their own),
+        // and as a walk reads them (the front alone, on the set's thread).
         for (const bool grid : {true, false}) {
             SCOPED_TRACE(grid);
             auto rs = open({}, QLatin1String(o.terms), o.options);
             ASSERT_FALSE(rs->KeysetComplete());
-            if (o.fromEnd && twoCores()) {
-                EXPECT_TRUE(readFromEnd(*rs, 1000));
+            if (grid)
+                rs->ReadKeyset(1);
+            // Read from the end only beside a reader thread of the front.
+            if (o.fromEnd && twoCores() && grid) {
+                EXPECT_GE(rs->KeysetRowsReadFromEnd(), 1);
             } else {
                 EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
             }
@@ -558,7 +566,6 @@ TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
                 ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
             EXPECT_TRUE(rs->KeysetComplete());
             EXPECT_EQ(rs->KeysetRowsRead(), kRows);
-            EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
             for (int p : {0, 4000, kRows - 1})
                 EXPECT_EQ(rs->PositionOf(all[p]), p);
         }
@@ -640,6 +647,7 @@ TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
         const QList<qint64> all = order(where, QLatin1String(c.terms));
         ASSERT_EQ(all.size(), kRows);
         auto rs = open(where, QLatin1String(c.terms));
+        rs->ReadKeyset(1);
         // The end reader has handed over its first block.
         ASSERT_TRUE(readFromEnd(*rs, kEndBlock));
         const int taken = rs->KeysetRowsRead();
@@ -687,6 +695,7 @@ TEST_F(BothEnds, ClosingWhileBothRead)
     sqlite3_close(h);
     // The file closed while both read.
     auto rs = open(where, terms);
+    rs->ReadKeyset(1);
     if (twoCores()) {
         EXPECT_TRUE(readFromEnd(*rs, 100));
     }

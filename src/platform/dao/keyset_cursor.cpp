@@ -266,11 +266,18 @@ size_t KeysetCursor::claimFront(size_t n)
         frontClaim_ += n;
         return n;
     }
-    const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
-    const size_t claimed = frontClaim_ + backClaim_;
-    const size_t k = claimed >= all ? 0 : std::min(n, all - claimed);
+    const size_t k = std::min(n, unclaimedShare());
     frontClaim_ += k;
     return k;
+}
+
+size_t KeysetCursor::unclaimedShare() const
+{
+    // At most half of what is left, so that neither reading leaves the
+    // other idle while it reads a large block.
+    const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
+    const size_t claimed = frontClaim_ + backClaim_;
+    return claimed >= all ? 0 : std::max<size_t>(1, (all - claimed) / 2);
 }
 
 bool KeysetCursor::meet(RowidList& block, bool onHolder)
@@ -342,14 +349,9 @@ bool KeysetCursor::startBack(const QString& backSql, const QVariantList& params)
         backOn_ = true;
     }
     // Watched by the stop flag on its thread, as the front's reader thread.
-    if (untrusted_)
-        sqlite3_progress_handler(backDb_, kReaderWatchSteps, [](void* self) {
-            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
-        }, this);
+    watchByStopFlag(backDb_);
     backReader_ = std::thread([this] {
-        dao::SetThreadStopFlag(&stopping_);
-        if (untrusted_)
-            dao::MarkUserQueryThread();
+        enterReaderThread();
         runBack();
     });
     return true;
@@ -365,9 +367,7 @@ void KeysetCursor::runBack()
             std::lock_guard lock(mutex_);
             if (!backOn_ || backStop_)
                 break;
-            const size_t all = size_t(count_) + 1;
-            const size_t claimed = frontClaim_ + backClaim_;
-            k = claimed >= all ? 0 : std::min(limit, all - claimed);
+            k = std::min(limit, unclaimedShare());
             backClaim_ += k;
         }
         if (k == 0)
@@ -472,6 +472,21 @@ void KeysetCursor::readAhead()
         startReader();
 }
 
+void KeysetCursor::watchByStopFlag(sqlite3* db)
+{
+    if (untrusted_)
+        sqlite3_progress_handler(db, kReaderWatchSteps, [](void* self) {
+            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
+        }, this);
+}
+
+void KeysetCursor::enterReaderThread()
+{
+    dao::SetThreadStopFlag(&stopping_);
+    if (untrusted_)
+        dao::MarkUserQueryThread();  // its sorts take room of the user's query
+}
+
 void KeysetCursor::startReader()
 {
     if (backDb_) {
@@ -487,14 +502,9 @@ void KeysetCursor::startReader()
     // holder's thread); it is watched by its own flag instead, which close()
     // sets, so a query that runs long between two rows stops as soon as the
     // holder lets the set go or cancels a wait.
-    if (untrusted_)
-        sqlite3_progress_handler(db_, kReaderWatchSteps, [](void* self) {
-            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
-        }, this);
+    watchByStopFlag(db_);
     reader_ = std::thread([this] {
-        dao::SetThreadStopFlag(&stopping_);
-        if (untrusted_)
-            dao::MarkUserQueryThread();  // its sorts take room of the user's query
+        enterReaderThread();
         run();
         // A cursor let go is held by itself until here.
         std::shared_ptr<KeysetCursor> keep;

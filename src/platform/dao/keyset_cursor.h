@@ -128,6 +128,10 @@ public:
 private:
     KeysetCursor() = default;
     void startReader();
+    // A user's query on a reader's thread: the connection's steps stop
+    // once stopping_ is set, and the thread's own work looks at it too.
+    void watchByStopFlag(sqlite3* db);
+    void enterReaderThread();
     void run();
     // Steps the query once; false at its end (endError_ set; the caller
     // then calls ended, under mutex_ and together with handing over the
@@ -142,6 +146,8 @@ private:
     // Claims up to n of the rows between the two readings for the front
     // (mutex_ held).
     size_t claimFront(size_t n);
+    // The most rows one reading may claim now (mutex_ held).
+    size_t unclaimedShare() const;
     // The front has read all the rows it may: waits for the reading from
     // the end to hand over what it claimed, and joins its rows to block
     // (true), or drops them (false).

@@ -477,7 +477,7 @@ TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
 // A set read from both ends: 8,700 rows, named in the order of their place
 // ("Card 00000" ...), the first 3,000 with no colour (so the colour ties
 // rows). Under the condition kSlow (a long text built from Qty) the rows from
-// place 330 to 332 and from 8,300 to 8,302 are slow to read: once a holder
+// place 330 to 331 and from 8,300 to 8,301 are slow to read: once a holder
 // takes rows as they come (which starts both readers' threads), the front,
 // having handed over its first block (to place 319), and the reading from
 // the end, having handed over its first (the last 257 rows), stall there a
@@ -486,7 +486,7 @@ struct BothEnds : ::testing::Test {
     static constexpr int kRows = 8700;
     static constexpr int kFrontSlowFrom = 330;
     static constexpr int kSlowFrom = 8300;
-    static constexpr int kSlowRows = 3;
+    static constexpr int kSlowRows = 2;
     static constexpr int kEndBlock = 257;
     static constexpr const char* kSlow = "WHERE Length(Hex(ZeroBlob([Qty] * 30))) > 0 ";
     qvtest::TempDir dir;

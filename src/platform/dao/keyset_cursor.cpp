@@ -60,6 +60,18 @@ sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, boo
     return db;
 }
 
+// Ends a reader's statement and read transaction, and takes its guard and
+// watch off, so the handle can be kept for the next reader.
+void endReading(sqlite3* db, sqlite3_stmt*& st)
+{
+    sqlite3_finalize(st);
+    st = nullptr;
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // Rows per block handed over by the reader: the first small, so the set's
 // first rows come at once, then larger.
 // (Below the allocator's threshold for mapping blocks of their own; rowids
@@ -418,12 +430,7 @@ void KeysetCursor::endBack()
         sqlite3_interrupt(backDb_);
         backReader_.join();
     }
-    sqlite3_finalize(backSt_);
-    backSt_ = nullptr;
-    sqlite3_set_authorizer(backDb_, nullptr, nullptr);
-    sqlite3_progress_handler(backDb_, 0, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(backDb_))
-        sqlite3_exec(backDb_, "ROLLBACK", nullptr, nullptr, nullptr);
+    endReading(backDb_, backSt_);
     if (owner_ && sqlite3_get_autocommit(backDb_))
         owner_->keepReader(backDb_, untrusted_, true);
     else
@@ -775,12 +782,7 @@ void KeysetCursor::closeConnection()
 {
     if (!db_)
         return;
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    endReading(db_, st_);
     // The file's connection keeps a clean handle for its next reader; a
     // reader let go closes its own on its thread, as the connection may be
     // going meanwhile.

@@ -450,7 +450,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         }
         c->db_ = db;
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         dao::ConfigureUntrusted(db);
         RegisterJetFunctions(db);
     };
@@ -667,16 +667,17 @@ bool DaoConnection::walMode()
     return wal_ == 1;
 }
 
-sqlite3* DaoConnection::takeReader(bool untrusted)
+sqlite3* DaoConnection::takeReader(bool untrusted, bool fromEnd)
 {
-    sqlite3* db = readers_[untrusted ? 1 : 0];
-    readers_[untrusted ? 1 : 0] = nullptr;
+    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
+    sqlite3* db = kept;
+    kept = nullptr;
     return db;
 }
 
-void DaoConnection::keepReader(sqlite3* db, bool untrusted)
+void DaoConnection::keepReader(sqlite3* db, bool untrusted, bool fromEnd)
 {
-    sqlite3*& kept = readers_[untrusted ? 1 : 0];
+    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
     if (!db_ || kept) {
         sqlite3_close_v2(db);
         return;

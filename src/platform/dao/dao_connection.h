@@ -58,8 +58,11 @@ public:
     // a file reads its pages from the disk, the next from memory): taken by
     // the next reader of the same trust (users' handles keep their guard);
     // nullptr when none is kept. A handle given while one is kept is closed.
-    sqlite3* takeReader(bool untrusted);
-    void keepReader(sqlite3* db, bool untrusted);
+    // The reader of a keyset from its end keeps a handle of its own.
+    sqlite3* takeReader(bool untrusted, bool fromEnd = false);
+    void keepReader(sqlite3* db, bool untrusted, bool fromEnd = false);
+    // How long a handle of the file waits for another's lock.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared. Throws the mapped error when it does not
@@ -117,8 +120,9 @@ private:
     int wal_ = -1;  // -1 not asked yet
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
     // Read-only handles of the file kept for the next keyset reader: one
-    // for the program's own queries, one for users' (see keepReader).
-    sqlite3* readers_[2] = {nullptr, nullptr};
+    // for the program's own queries, one for users', and for the reading
+    // from the end, of each (see keepReader).
+    sqlite3* readers_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // Errors of the layer, with the engine's numbers.

@@ -4,6 +4,8 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/temp_room.h"
 
+#include <QScopeGuard>
+#include <QThread>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,6 +24,54 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
     return true;
 }
 
+// Whether a statement sorts all its rows before giving the first (or its
+// plan cannot be read).
+bool sortsFirst(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* plan = nullptr;
+    if (!prepare(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
+        return true;
+    bool sorts = false;
+    while (!sorts && sqlite3_step(plan) == SQLITE_ROW)
+        sorts = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "USE TEMP B-TREE", 15) == 0;
+    sqlite3_finalize(plan);
+    return sorts;
+}
+
+// A read-only handle of the file for a reader: one the file's connection
+// kept, its page cache warm, else a new one. One thread at a time uses it,
+// so it takes no locks of its own.
+sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, bool fromEnd)
+{
+    sqlite3* db = conn.takeReader(untrusted, fromEnd);
+    if (db)
+        return db;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+    // The reading from the end passes each page once: a small cache serves.
+    if (fromEnd)
+        sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    dao::ConfigureUntrusted(db);
+    RegisterJetFunctions(db);
+    return db;
+}
+
+// Ends a reader's statement and read transaction, and takes its guard and
+// watch off, so the handle can be kept for the next reader.
+void endReading(sqlite3* db, sqlite3_stmt*& st)
+{
+    sqlite3_finalize(st);
+    st = nullptr;
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // Rows per block handed over by the reader: the first small, so the set's
 // first rows come at once, then larger.
 // (Below the allocator's threshold for mapping blocks of their own; rowids
@@ -34,8 +84,17 @@ constexpr int kReaderWatchSteps = 10000;
 constexpr int kRowLimitError = -1;
 // Rows after which closing the cursor returns the freed blocks to the system.
 constexpr qint64 kTrimAfterRows = 1'000'000;
+// Begins a read transaction (reads the first page of the schema).
+constexpr const char* kBeginRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
+// How long the holder's thread waits unwatched for the reading from the end
+// to hand over its last rows (see meet).
+constexpr std::chrono::milliseconds kMeetWait{50};
+// Rows past the first ones below which a set is not read from its end too.
+constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 } // namespace
+
+void (*KeysetCursor::betweenStarts)() = nullptr;
 
 bool KeysetCursor::possible(DaoConnection& conn)
 {
@@ -45,7 +104,8 @@ bool KeysetCursor::possible(DaoConnection& conn)
 }
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
-                                                  const QVariantList& params, bool untrusted, int firstRows)
+                                                  const QVariantList& params, bool untrusted, int firstRows,
+                                                  const QString& backSql)
 {
     if (!possible(conn))
         return nullptr;
@@ -57,29 +117,54 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     c->path_ = conn.path();
     c->untrusted_ = untrusted;
     c->owner_ = &conn;
-    // A handle an earlier reader of the file left, its page cache warm; else
-    // a new one. One thread at a time uses it (the caller's, then only the
-    // reader's until it has ended), so it takes no locks of its own.
-    c->db_ = conn.takeReader(untrusted);
-    if (!c->db_) {
-        if (sqlite3_open_v2(file, &c->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            return nullptr;
-        }
-        sqlite3_extended_result_codes(c->db_, 1);
-        sqlite3_busy_timeout(c->db_, 5000);
-        dao::ConfigureUntrusted(c->db_);
-        RegisterJetFunctions(c->db_);
-    }
+    // Used by the caller's thread, then only by the reader's until it has
+    // ended.
+    c->db_ = readerHandle(conn, file, untrusted, false);
+    if (!c->db_)
+        return nullptr;
     sqlite3* db = c->db_;
     c->connected_ = true;
+
+    // A large set is read from its end as well, where a second thread can
+    // run beside the first (and its rows come as they are read: see
+    // startBack). Both readings must see the same rows: while this
+    // connection holds the write lock no other handle commits, so the two
+    // read transactions begun under it see the same state of the file.
+    // Without the lock at once, only the front is read. The lock is held
+    // only while the two transactions begin (each reads the schema's first
+    // page): nothing of the query runs under it.
+    bool locked = false;
+    if (!backSql.isEmpty() && firstRows > 0 && QThread::idealThreadCount() >= 2) {
+        // The layer's own statements, outside any user query's guard.
+        const dao::LayerStatementScope own(conn.db());
+        sqlite3_busy_timeout(conn.db(), 0);
+        locked = sqlite3_exec(conn.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(conn.db(), DaoConnection::kBusyTimeoutMs);
+        if (!locked && !sqlite3_get_autocommit(conn.db()))
+            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    auto unlock = [&] {
+        if (locked) {
+            const dao::LayerStatementScope own(conn.db());
+            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        locked = false;
+    };
+    const auto unlockOnReturn = qScopeGuard(unlock);
 
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         c->close();
         return nullptr;
+    }
+    if (locked) {
+        if (sqlite3_exec(db, kBeginRead, nullptr, nullptr, nullptr) == SQLITE_OK) {
+            if (betweenStarts)
+                betweenStarts();
+            c->beginBack(conn);
+        }
+        unlock();
     }
     // From here on the connection runs only statements made from the query.
     if (untrusted) {
@@ -108,16 +193,22 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(c->st_, params);
+    // The reading from the end starts with the front's reader thread (a
+    // holder that takes rows as they come, see startReader): a set read
+    // only as far as it is asked for has no use for it.
+    if (c->backDb_ && c->count_ <= firstRows + kBackAfterRows)
+        c->endBack();
+    c->backSql_ = backSql;
+    c->params_ = params;
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
-    bool more = true;
-    while (int(first.size()) < firstRows && (more = c->step(first))) {
+    const bool more = c->readFront(first, size_t(std::max(firstRows, 0)), true);
+    {
+        std::lock_guard lock(c->mutex_);
+        c->publish(first);
+        if (!more)
+            c->ended();
     }
-    c->queued_ = first.size();
-    if (!first.empty())
-        c->blocks_.push_back(std::move(first));
-    if (!more)
-        c->ended();
     conn.addCursor(c);
     return c;
 }
@@ -136,9 +227,16 @@ bool KeysetCursor::step(RowidList& block)
             endError_ = kRowLimitError;
             return false;
         }
-        block.push_back(sqlite3_column_int64(st_, 0));
+        lastFront_ = sqlite3_column_int64(st_, 0);
+        block.push_back(lastFront_);
         ++rowsRead_;
         return true;
+    }
+    {
+        // The front came to its end on its own (or failed): it reports as it
+        // would alone.
+        std::lock_guard lock(mutex_);
+        dropBack();
     }
     // The end is published with the rows read before it (see ended), so a
     // taker never sees the query done while its last rows are still held here.
@@ -153,6 +251,204 @@ bool KeysetCursor::step(RowidList& block)
     return false;
 }
 
+bool KeysetCursor::readFront(RowidList& block, size_t n, bool onHolder)
+{
+    while (block.size() < n) {
+        size_t k = 0;
+        {
+            std::lock_guard lock(mutex_);
+            k = claimFront(n - block.size());
+        }
+        if (k == 0) {
+            // Every row is claimed: the rows from the end follow.
+            if (meet(block, onHolder))
+                return false;
+            continue;  // dropped: the front reads on alone
+        }
+        for (; k > 0; --k)
+            if (!step(block))
+                return false;
+    }
+    return true;
+}
+
+size_t KeysetCursor::claimFront(size_t n)
+{
+    if (!backOn_) {
+        frontClaim_ += n;
+        return n;
+    }
+    const size_t k = std::min(n, unclaimedShare());
+    frontClaim_ += k;
+    return k;
+}
+
+size_t KeysetCursor::unclaimedShare() const
+{
+    // At most half of what is left, so that neither reading leaves the
+    // other idle while it reads a large block.
+    const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
+    const size_t claimed = frontClaim_ + backClaim_;
+    return claimed >= all ? 0 : std::max<size_t>(1, (all - claimed) / 2);
+}
+
+bool KeysetCursor::meet(RowidList& block, bool onHolder)
+{
+    std::unique_lock lock(mutex_);
+    const auto handedOver = [this] { return !backOn_ || back_.size() == backClaim_; };
+    if (onHolder && untrusted_) {
+        // The holder's thread waits here unwatched: a user's query whose
+        // rows from the end come slowly is left to the front (whose steps
+        // on this thread are watched).
+        if (!backMoved_.wait_for(lock, kMeetWait, handedOver))
+            dropBack();
+    } else {
+        backMoved_.wait(lock, handedOver);
+    }
+    if (!backOn_)
+        return false;
+    // The front's last row stands where the rows from the end begin: both
+    // must have read the same row there.
+    if (rowsRead_ != qint64(frontClaim_) || rowsRead_ == 0 || back_.empty() || back_[back_.size() - 1] != lastFront_) {
+        dropBack();
+        return false;
+    }
+    RowidList rows = std::move(back_);
+    back_ = {};
+    backOn_ = false;
+    lock.unlock();
+    // They follow the block, turned round, without the row where they met.
+    rows.truncate(rows.size() - 1);
+    rows.reverse();
+    joined_ = std::move(rows);
+    // Whole: end the read transaction, as the end of the front would.
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    endError_ = 0;
+    return true;
+}
+
+void KeysetCursor::beginBack(DaoConnection& conn)
+{
+    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true);
+    if (backDb_
+        && (sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_exec(backDb_, kBeginRead, nullptr, nullptr, nullptr) != SQLITE_OK))
+        endBack();
+}
+
+bool KeysetCursor::startBack(const QString& backSql, const QVariantList& params)
+{
+    // Only where its rows come as they are read (a sort would keep the
+    // reader from its first row until every row is sorted).
+    if (sortsFirst(backDb_, backSql))
+        return false;
+    if (untrusted_)
+        dao::GuardConnection(backDb_);  // as the front's (see start)
+    if (!prepare(backDb_, backSql, &backSt_))
+        return false;
+    DaoConnection::bindValues(backSt_, params);
+    if (sqlite3_step(backSt_) != SQLITE_ROW)
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        // Room for every row it may read (only the pages written take memory).
+        back_.reserve(size_t(count_));
+        back_.push_back(sqlite3_column_int64(backSt_, 0));
+        backClaim_ = 1;
+        backRead_ = 1;
+        backOn_ = true;
+    }
+    // Watched by the stop flag on its thread, as the front's reader thread.
+    watchByStopFlag(backDb_);
+    backReader_ = std::thread([this] {
+        enterReaderThread();
+        runBack();
+    });
+    return true;
+}
+
+void KeysetCursor::runBack()
+{
+    RowidList rows;
+    size_t limit = kReaderFirstBlock;
+    for (;;) {
+        size_t k = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!backOn_ || backStop_)
+                break;
+            k = std::min(limit, unclaimedShare());
+            backClaim_ += k;
+        }
+        if (k == 0)
+            break;  // met the front
+        rows.clear();
+        rows.reserve(k);
+        int rc = SQLITE_ROW;
+        while (rows.size() < k && (rc = sqlite3_step(backSt_)) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(backSt_, 0));
+        std::lock_guard lock(mutex_);
+        if (!backOn_)
+            break;
+        if (rc != SQLITE_ROW) {
+            // Ended short of its rows, failed or stopped: the front reads on
+            // alone.
+            dropBack();
+            break;
+        }
+        back_.append(rows, 0, rows.size());
+        backRead_ += qint64(rows.size());
+        backMoved_.notify_all();
+        limit = kReaderBlock;
+    }
+    // Ends its read transaction now, so the log can be folded back in.
+    sqlite3_finalize(backSt_);
+    backSt_ = nullptr;
+    if (!sqlite3_get_autocommit(backDb_))
+        sqlite3_exec(backDb_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void KeysetCursor::dropBack()
+{
+    backOn_ = false;
+    back_.release();
+    backMoved_.notify_all();
+}
+
+void KeysetCursor::endBack()
+{
+    {
+        std::lock_guard lock(mutex_);
+        backStop_ = true;
+        dropBack();
+    }
+    if (!backDb_)
+        return;
+    if (backReader_.joinable()) {
+        sqlite3_interrupt(backDb_);
+        backReader_.join();
+    }
+    endReading(backDb_, backSt_);
+    if (owner_ && sqlite3_get_autocommit(backDb_))
+        owner_->keepReader(backDb_, untrusted_, true);
+    else
+        sqlite3_close_v2(backDb_);
+    backDb_ = nullptr;
+}
+
+void KeysetCursor::publish(RowidList& block)
+{
+    queued_ += block.size();
+    if (!block.empty())
+        blocks_.push_back(std::move(block));
+    queued_ += joined_.size();
+    if (!joined_.empty())
+        blocks_.push_back(std::move(joined_));
+    joined_ = {};
+}
+
 void KeysetCursor::ended()
 {
     done_ = true;
@@ -161,25 +457,19 @@ void KeysetCursor::ended()
 
 void KeysetCursor::run()
 {
-    RowidList block;
     size_t limit = kReaderFirstBlock;
-    block.reserve(limit);
     for (;;) {
-        const bool more = step(block);
-        if (!more || block.size() >= limit) {
-            std::lock_guard lock(mutex_);
-            queued_ += block.size();
-            if (!block.empty())
-                blocks_.push_back(std::move(block));
-            if (!more)
-                ended();
-            more_.notify_all();
-            if (!more || stop_)
-                break;
-            limit = kReaderBlock;
-            block = {};
-            block.reserve(limit);
-        }
+        RowidList block;
+        block.reserve(limit);
+        const bool more = readFront(block, limit, false);
+        std::lock_guard lock(mutex_);
+        publish(block);
+        if (!more)
+            ended();
+        more_.notify_all();
+        if (!more || stop_)
+            break;
+        limit = kReaderBlock;
     }
 }
 
@@ -189,20 +479,39 @@ void KeysetCursor::readAhead()
         startReader();
 }
 
+void KeysetCursor::watchByStopFlag(sqlite3* db)
+{
+    if (untrusted_)
+        sqlite3_progress_handler(db, kReaderWatchSteps, [](void* self) {
+            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
+        }, this);
+}
+
+void KeysetCursor::enterReaderThread()
+{
+    dao::SetThreadStopFlag(&stopping_);
+    if (untrusted_)
+        dao::MarkUserQueryThread();  // its sorts take room of the user's query
+}
+
 void KeysetCursor::startReader()
 {
+    if (backDb_) {
+        size_t claimed = 0;
+        {
+            std::lock_guard lock(mutex_);
+            claimed = frontClaim_;
+        }
+        if (done_ || qint64(claimed) + kBackAfterRows >= count_ || !startBack(backSql_, params_))
+            endBack();
+    }
     // The reader thread must not call the program's watch (it belongs to the
     // holder's thread); it is watched by its own flag instead, which close()
     // sets, so a query that runs long between two rows stops as soon as the
     // holder lets the set go or cancels a wait.
-    if (untrusted_)
-        sqlite3_progress_handler(db_, kReaderWatchSteps, [](void* self) {
-            return static_cast<KeysetCursor*>(self)->stopping_.load() ? 1 : 0;
-        }, this);
+    watchByStopFlag(db_);
     reader_ = std::thread([this] {
-        dao::SetThreadStopFlag(&stopping_);
-        if (untrusted_)
-            dao::MarkUserQueryThread();  // its sorts take room of the user's query
+        enterReaderThread();
         run();
         // A cursor let go is held by itself until here.
         std::shared_ptr<KeysetCursor> keep;
@@ -296,13 +605,9 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             lock.unlock();
             RowidList rows;
             rows.reserve(want);
-            bool more = true;
-            while (rows.size() < want && (more = step(rows))) {
-            }
+            const bool more = readFront(rows, want, true);
             lock.lock();
-            queued_ += rows.size();
-            if (!rows.empty())
-                blocks_.push_back(std::move(rows));
+            publish(rows);
             if (!more)
                 ended();
             continue;
@@ -345,7 +650,54 @@ qint64 KeysetCursor::findRead(qint64 rowid, size_t before, size_t after, std::ve
         *runStart = from;
         return qint64(at);
     }
-    return -1;
+    // The rows read from the end stand at the end of the rows not taken
+    // (places counted from the first row of the set): the first of them
+    // (possibly the front's last row too, where the two meet) at
+    // count_ - back_.size().
+    const size_t j = back_.indexOf(rowid);
+    if (j == back_.size())
+        return -1;
+    const qint64 rowPlace = count_ - 1 - qint64(j);
+    const qint64 firstBack = count_ - qint64(back_.size());
+    if (rowPlace < qint64(given_))
+        return -1;
+    const size_t at = size_t(rowPlace - qint64(given_));
+    const size_t from = at - std::min(at, before);
+    if (qint64(from + given_) < firstBack)
+        return -1;  // the rows before it are not read yet
+    const size_t to = std::min(at + after, size_t(count_ - qint64(given_)));
+    run.clear();
+    run.reserve(to - from);
+    for (size_t p = from; p < to; ++p)
+        run.push_back(back_[size_t(count_ - 1 - qint64(p + given_))]);
+    *runStart = from;
+    return qint64(at);
+}
+
+bool KeysetCursor::frontFrontier(qint64* rowid, qint64* notTaken)
+{
+    std::lock_guard lock(mutex_);
+    if (queued_ == 0)
+        return false;
+    *rowid = blocks_.back()[blocks_.back().size() - 1];
+    *notTaken = qint64(queued_);
+    return true;
+}
+
+bool KeysetCursor::backFrontier(qint64* rowid, qint64* toEnd)
+{
+    std::lock_guard lock(mutex_);
+    if (!backOn_ || back_.empty())
+        return false;
+    *rowid = back_[back_.size() - 1];
+    *toEnd = qint64(back_.size());
+    return true;
+}
+
+qint64 KeysetCursor::rowsReadFromEnd()
+{
+    std::lock_guard lock(mutex_);
+    return backRead_;
 }
 
 bool KeysetCursor::stillReading()
@@ -378,6 +730,7 @@ void KeysetCursor::finish()
 void KeysetCursor::abandon()
 {
     stopping_ = true;
+    endBack();
     std::unique_lock lock(mutex_);
     if (abandoned_ || !reader_.joinable()) {
         lock.unlock();
@@ -410,6 +763,9 @@ void KeysetCursor::close()
         if (abandoned_)
             return;  // the reader closes it
     }
+    // The reading from the end first: a front waiting where they meet then
+    // reads on (and stops).
+    endBack();
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -426,12 +782,7 @@ void KeysetCursor::closeConnection()
 {
     if (!db_)
         return;
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-    sqlite3_set_authorizer(db_, nullptr, nullptr);
-    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    endReading(db_, st_);
     // The file's connection keeps a clean handle for its next reader; a
     // reader let go closes its own on its thread, as the connection may be
     // going meanwhile.
@@ -450,6 +801,6 @@ void KeysetCursor::closeConnection()
     more_.notify_all();
     // The blocks of a long read were small allocations: hand the room they
     // took back to the system, not only to the allocator.
-    if (rowsRead_ >= kTrimAfterRows)
+    if (rowsRead_ + backRead_ >= kTrimAfterRows)
         dao::ReleaseFreeMemory();
 }

@@ -733,6 +733,11 @@ bool Recordset::KeysetComplete() const
     return d->keysComplete();
 }
 
+int Recordset::KeysetRowsReadFromEnd() const
+{
+    return d->cursor ? int(d->cursor->rowsReadFromEnd()) : 0;
+}
+
 // The first call starts the keyset's reader thread; every call takes only
 // rows it has read already, so an idle holder never waits for the query.
 void Recordset::ReadKeyset(int rows)

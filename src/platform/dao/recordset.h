@@ -143,6 +143,9 @@ public:
     int KeysetRowsRead() const;
     // Whether the whole keyset is read (always, for tables and computed sets).
     bool KeysetComplete() const;
+    // Rows of the keyset read from its end so far by its reader from the
+    // end, while the keyset is read (0 when it is not read so).
+    int KeysetRowsReadFromEnd() const;
     // For a holder with idle time (a grid): takes up to `rows` more of the
     // keyset from what has been read already, never waiting for the query,
     // and maps where they stand (so a later find or bookmark need not map

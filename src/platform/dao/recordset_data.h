@@ -356,7 +356,7 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql);
         if (!cursor) {
             loadKeys();
             return;

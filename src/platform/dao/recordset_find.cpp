@@ -140,6 +140,45 @@ constexpr int kAheadFrom = 192;
 // A match's rows of the same first order term counted at most one by one.
 constexpr int kAheadGroup = 4096;
 
+// A first term as a number that follows its order closely enough to
+// guess which of two rows lies nearer a third: a number as it is, a text
+// by its first letters (ASCII case folded). False for other values.
+bool termAsNumber(const sqlite3_value* v, double* out)
+{
+    sqlite3_value* value = const_cast<sqlite3_value*>(v);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        *out = sqlite3_value_double(value);
+        return true;
+    case SQLITE_TEXT: {
+        const unsigned char* t = sqlite3_value_text(value);
+        const int n = sqlite3_value_bytes(value);
+        double x = 0;
+        double scale = 1;
+        for (int i = 0; i < 6; ++i) {
+            scale /= 256;
+            const unsigned char c = i < n ? t[i] : 0;
+            x += scale * double(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        *out = x;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether the match's first term puts it nearer the row before it (first)
+// than the row after it (last); false when the terms cannot tell.
+bool nearerFront(const sqlite3_value* first, const sqlite3_value* match, const sqlite3_value* last)
+{
+    double a = 0, m = 0, b = 0;
+    if (!termAsNumber(first, &a) || !termAsNumber(match, &m) || !termAsNumber(last, &b) || a == b)
+        return false;
+    return (m - a) / (b - a) < 0.5;
+}
+
 // Keeps run, the rows from position start on, as the rows placed ahead of
 // the keyset's cursor, where they hold the row at position. Returns that
 // position, or -1 (nothing kept) when the run does not reach it.
@@ -237,11 +276,14 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
         aheadFinds.insert(k, st);
         return st;
     };
-    // The rows after the match's first term, counted up to a bound: past
-    // half the rows not read yet, the keyset's cursor reaches the match
-    // sooner than the count would.
-    sqlite3_stmt* count = statement(
-        "count", QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE qv_k0 %2 :qvkey LIMIT :qvlimit)").arg(set, after));
+    // Counts of the rows between two first terms (from :qvfrom on, before
+    // :qvto), after one, and before one, counting no further than :qvlimit.
+    const QString countOf = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT :qvlimit)");
+    sqlite3_stmt* between = statement("between", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before)));
+    sqlite3_stmt* toEnd = statement("toEnd", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after)));
+    sqlite3_stmt* fromStart = statement("fromStart", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before)));
+    // A row's first term, and whether it comes after the match's.
+    sqlite3_stmt* keyOf = statement("key", QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set));
     sqlite3_stmt* group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
     sqlite3_stmt* from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
                                                .arg(set, after, ascending.join(QStringLiteral(", ")))
@@ -249,42 +291,132 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     sqlite3_stmt* back = statement("back", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
                                                .arg(set, before, descending.join(QStringLiteral(", ")))
                                                .arg(kAheadBefore));
-    if (!count || !group || !from || !back)
+    if (!between || !toEnd || !fromStart || !keyOf || !group || !from || !back)
         return -1;
-    auto bindKey = [found](sqlite3_stmt* st) {
-        sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), sqlite3_column_value(found, 1));
-    };
-    const int total = int(keys.size()) + unread;
-    const int bound = unread / 2;
-    qint64 later = 0;
-    {
-        StatementScope scope(conn->db(), count, conn->path());
-        bindKey(count);
-        sqlite3_bind_int64(count, sqlite3_bind_parameter_index(count, ":qvlimit"), bound);
-        if (!scope.Step())
-            return -1;
-        later = sqlite3_column_int64(count, 0);
-    }
-    if (later >= bound)
-        return -1;
-    // The match's own group (the rows of its first term), in order.
-    std::vector<qint64> run;
-    int inGroup = -1;  // the match's place in its group
-    {
+    const sqlite3_value* matchKey = sqlite3_column_value(found, 1);
+    auto bindKey = [matchKey](sqlite3_stmt* st) { sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), matchKey); };
+    // The rows of a first term's group, in order: the place of id among
+    // them, or -1 (not there, or too many rows).
+    auto listGroup = [&](const sqlite3_value* key, qint64 id, std::vector<qint64>& ids) {
+        int at = -1;
         StatementScope scope(conn->db(), group, conn->path());
-        bindKey(group);
+        sqlite3_bind_value(group, sqlite3_bind_parameter_index(group, ":qvkey"), key);
         while (scope.Step()) {
-            const qint64 id = sqlite3_column_int64(group, 0);
-            if (id == rowid)
-                inGroup = int(run.size());
-            run.push_back(id);
-            if (int(run.size()) > kAheadGroup)
+            const qint64 g = sqlite3_column_int64(group, 0);
+            if (g == id)
+                at = int(ids.size());
+            ids.push_back(g);
+            if (int(ids.size()) > kAheadGroup)
                 return -1;
         }
-    }
+        return at;
+    };
+    // The match's own group (the rows of its first term), in order.
+    std::vector<qint64> run;
+    const int inGroup = listGroup(matchKey, rowid, run);
     if (inGroup < 0)
         return -1;
-    const int groupStart = total - int(later) - int(run.size());
+    const int total = int(keys.size()) + unread;
+
+    // The rows read nearest to the match on either side, whose places are
+    // known: the last read from the front, and the first read from the end
+    // (or the tail read ahead); else the start and the end of the set.
+    struct Anchor {
+        qint64 id = 0;
+        int at = 0;  // its place
+        bool known = false;
+        std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
+        bool afterMatch = false;
+        std::vector<qint64> group;  // the rows of its first term
+        int inGroup = -1;
+    };
+    Anchor front, end;
+    front.at = -1;
+    end.at = total;
+    qint64 notTaken = 0;
+    if (cursor->frontFrontier(&front.id, &notTaken)) {
+        front.at = int(keys.size()) + int(notTaken) - 1;
+        front.known = true;
+    } else if (!keys.empty()) {
+        front.id = keys[keys.size() - 1];
+        front.at = int(keys.size()) - 1;
+        front.known = true;
+    }
+    qint64 fromEnd = 0;
+    if (cursor->backFrontier(&end.id, &fromEnd)) {
+        end.at = total - int(fromEnd);
+        end.known = true;
+    } else if (!tail.empty()) {
+        end.id = tail.front();
+        end.at = tailStart();
+        end.known = true;
+    }
+    int groupStart = -1;
+    for (Anchor* a : {&front, &end}) {
+        // An anchor of the match's own group places it at once.
+        const auto in = a->known ? std::find(run.begin(), run.end(), a->id) : run.end();
+        if (in != run.end())
+            groupStart = a->at - int(in - run.begin());
+    }
+    // Reads an anchor's first term and its group; false when it cannot
+    // serve (its group too large, or on the wrong side of the match: the
+    // readers went past the match, which is then found among their rows).
+    auto readAnchor = [&](Anchor& a, bool mustBeAfter) {
+        if (!a.known)
+            return true;
+        {
+            StatementScope scope(conn->db(), keyOf, conn->path());
+            bindKey(keyOf);
+            sqlite3_bind_int64(keyOf, sqlite3_bind_parameter_index(keyOf, ":qvid"), a.id);
+            if (!scope.Step())
+                return false;
+            a.key.reset(sqlite3_value_dup(sqlite3_column_value(keyOf, 0)));
+            a.afterMatch = sqlite3_column_int(keyOf, 1) != 0;
+        }
+        if (!a.key || a.afterMatch != mustBeAfter)
+            return false;
+        a.inGroup = listGroup(a.key.get(), a.id, a.group);
+        return a.inGroup >= 0;
+    };
+    // Counts the rows between the anchor and the match's group, no further
+    // than bound; the group's first place, -1 past the bound or on failure.
+    auto countFrom = [&](const Anchor& a, bool isFront, int bound) -> int {
+        sqlite3_stmt* st = a.known ? between : isFront ? fromStart : toEnd;
+        StatementScope scope(conn->db(), st, conn->path());
+        const int fromAt = sqlite3_bind_parameter_index(st, ":qvfrom");
+        const int toAt = sqlite3_bind_parameter_index(st, ":qvto");
+        if (isFront) {
+            if (a.known)
+                sqlite3_bind_value(st, fromAt, a.key.get());
+            sqlite3_bind_value(st, toAt, matchKey);
+        } else {
+            sqlite3_bind_value(st, fromAt, matchKey);
+            if (a.known)
+                sqlite3_bind_value(st, toAt, a.key.get());
+        }
+        sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":qvlimit"), bound);
+        if (!scope.Step())
+            return -1;
+        const int mid = int(sqlite3_column_int64(st, 0));
+        if (mid >= bound)
+            return -1;
+        if (isFront)
+            return a.known ? a.at + int(a.group.size()) - a.inGroup + mid : mid;
+        return a.known ? a.at - a.inGroup - mid - int(run.size()) : total - mid - int(run.size());
+    };
+    if (groupStart < 0) {
+        if (!readAnchor(front, false) || !readAnchor(end, true))
+            return -1;
+        // Counted from the nearer side: the one the first terms put nearer,
+        // else the end. Past half the rows between, the other side is nearer.
+        const int gap = end.at - front.at - 1;
+        const bool frontFirst = front.known && end.known && nearerFront(front.key.get(), matchKey, end.key.get());
+        groupStart = countFrom(frontFirst ? front : end, frontFirst, gap / 2 + 1);
+        if (groupStart < 0)
+            groupStart = countFrom(frontFirst ? end : front, !frontFirst, gap + 1);
+        if (groupStart < 0)
+            return -1;
+    }
     std::vector<qint64> earlier;
     {
         StatementScope scope(conn->db(), back, conn->path());
@@ -421,6 +553,8 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
                     p = placeRead(id);
                 if (p < 0 && orderUnique && cursor)
                     p = placeAhead(id, st);
+                if (p < 0 && cursor)
+                    p = placeRead(id);  // the readers may have reached it meanwhile
                 if (p < 0)
                     p = positionReading(id);
                 if (p >= from && (best < 0 || p < best)) {

@@ -89,6 +89,8 @@ public:
             return n_.size();
         return size_t(std::find(n_.begin() + qptrdiff(from), n_.end(), toNarrow(v)) - n_.begin());
     }
+    // Turns the order round.
+    void reverse() { wide_ ? std::reverse(w_.begin(), w_.end()) : std::reverse(n_.begin(), n_.end()); }
     // Drops every deleted row's place.
     void eraseDeleted() { wide_ ? std::erase(w_, Deleted) : std::erase(n_, 0u); }
     bool wide() const { return wide_; }

@@ -1,11 +1,13 @@
 #include "dao_test_util.h"
 
+#include "platform/dao/keyset_cursor.h"
 #include "platform/dao/rowid_list.h"
 #include "platform/dao/workspace.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QThread>
+#include <sqlite3.h>
 
 using daotest::errorOf;
 
@@ -470,6 +472,238 @@ TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
         EXPECT_EQ(rs->PositionOf(all[151]), 151);
     }
     EXPECT_TRUE(placed) << "the match was never placed from the rows the reader had read";
+}
+
+// A set read from both ends: 8,700 rows, named in the order of their place
+// ("Card 00000" ...), the first 3,000 with no colour (so the colour ties
+// rows). Under the condition kSlow (a long text built from Qty) the rows from
+// place 330 to 331 and from 8,300 to 8,301 are slow to read: once a holder
+// takes rows as they come (which starts both readers' threads), the front,
+// having handed over its first block (to place 319), and the reading from
+// the end, having handed over its first (the last 257 rows), stall there a
+// while.
+struct BothEnds : ::testing::Test {
+    static constexpr int kRows = 8700;
+    static constexpr int kFrontSlowFrom = 330;
+    static constexpr int kSlowFrom = 8300;
+    static constexpr int kSlowRows = 2;
+    static constexpr int kEndBlock = 257;
+    static constexpr const char* kSlow = "WHERE Length(Hex(ZeroBlob([Qty] * 30))) > 0 ";
+    qvtest::TempDir dir;
+    DatabasePtr db;
+
+    void SetUp() override
+    {
+        db = CreateDatabase(dir.file("ends.mdb"));
+        db->AppendTableDef(daotest::cardsDef(true));
+        db->AppendIndex("Cards", {"ColorNameEdition", "Color;Name;Edition", false, false});
+        db->BeginTrans();
+        for (int i = 0; i < kRows; ++i) {
+            const int n = int((qint64(i) * 7919) % kRows);  // stored out of the set's order
+            const QVariant color = n < 3000 ? QVariant() : QVariant(QStringLiteral("U"));
+            const bool slow = (n >= kFrontSlowFrom && n < kFrontSlowFrom + kSlowRows) || (n >= kSlowFrom && n < kSlowFrom + kSlowRows);
+            const int qty = slow ? 30000 : 1;
+            db->Execute("INSERT INTO Cards (Name, Color, Edition, Qty, PrintFormat) VALUES (?, ?, 'E1', ?, 'NF')",
+                        {name(n), color, qty});
+        }
+        db->CommitTrans();
+    }
+    static QString name(int n) { return QStringLiteral("Card %1").arg(n, 5, 10, QLatin1Char('0')); }
+    static bool twoCores() { return QThread::idealThreadCount() >= 2; }
+    QList<qint64> order(const QString& where, const QString& terms) const
+    {
+        return daotest::sqliteRowids(dir.file("ends.mdb"), QStringLiteral("SELECT rowid FROM Cards %1ORDER BY %2").arg(where, terms));
+    }
+    RecordsetPtr open(const QString& where, const QString& terms, int options = RecordsetOption::None)
+    {
+        return db->OpenRecordset(QStringLiteral("SELECT * FROM Cards %1ORDER BY %2").arg(where, terms), RecordsetType::Dynaset, options);
+    }
+    // Waits (at most 5 s) until the set has read at least n rows from the end.
+    static bool readFromEnd(Recordset& rs, int n)
+    {
+        for (int i = 0; i < 5000 && rs.KeysetRowsReadFromEnd() < n; ++i)
+            QThread::msleep(1);
+        return rs.KeysetRowsReadFromEnd() >= n;
+    }
+};
+
+TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
+{
+    const struct {
+        const char* terms;
+        bool fromEnd;  // no two rows tie: read from the end as well
+        int options;
+    } orders[] = {
+        {"[Name], [Edition]", true, RecordsetOption::None},
+        {"[Name], [Edition]", true, RecordsetOption::Untrusted},  // a user's query (as a grid's)
+        {"[Name] DESC, [Edition] DESC", true, RecordsetOption::None},
+        {"[Color]", false, RecordsetOption::None},
+        {"[Color], [Name]", false, RecordsetOption::None},  // Null colours: may tie for all the order knows
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.terms);
+        SCOPED_TRACE(o.options);
+        const QList<qint64> all = order({}, QLatin1String(o.terms));
+        ASSERT_EQ(all.size(), kRows);
+        // Taken as a grid takes them (both readers on threads of their own),
+        // and as a walk reads them (the front alone, on the set's thread).
+        for (const bool grid : {true, false}) {
+            SCOPED_TRACE(grid);
+            auto rs = open({}, QLatin1String(o.terms), o.options);
+            ASSERT_FALSE(rs->KeysetComplete());
+            if (grid)
+                rs->ReadKeyset(1);
+            // Read from the end only beside a reader thread of the front.
+            if (o.fromEnd && twoCores() && grid) {
+                EXPECT_GE(rs->KeysetRowsReadFromEnd(), 1);
+            } else {
+                EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
+            }
+            if (grid)
+                while (!rs->KeysetComplete())
+                    rs->ReadKeyset(100);
+            for (int p = 0; p < kRows; ++p)
+                ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+            EXPECT_TRUE(rs->KeysetComplete());
+            EXPECT_EQ(rs->KeysetRowsRead(), kRows);
+            for (int p : {0, 4000, kRows - 1})
+                EXPECT_EQ(rs->PositionOf(all[p]), p);
+        }
+    }
+}
+
+// Run between the two readers' starts: another handle deletes a row near the
+// end and adds one there. Holding the write lock, the set's own connection
+// keeps it from committing, so both readers read the file as it was.
+int betweenStartsWrite = -1;
+QString betweenStartsPath;
+void writeBetweenStarts()
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(qPrintable(betweenStartsPath), &h, SQLITE_OPEN_READWRITE, nullptr);
+    betweenStartsWrite = sqlite3_exec(h,
+                                      "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'; "
+                                      "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 08600a', 'E1', 'NF'); COMMIT",
+                                      nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
+{
+    const QString terms = QStringLiteral("[Name], [Edition]");
+    const QList<qint64> all = order({}, terms);
+    // A commit tried between the two starts.
+    betweenStartsPath = dir.file("ends.mdb");
+    betweenStartsWrite = -1;
+    KeysetCursor::betweenStarts = writeBetweenStarts;
+    auto rs = open({}, terms);
+    KeysetCursor::betweenStarts = nullptr;
+    if (twoCores()) {
+        EXPECT_EQ(betweenStartsWrite, SQLITE_BUSY);
+    }
+    while (!rs->KeysetComplete())
+        rs->ReadKeyset(100);
+    ASSERT_EQ(rs->RecordCount(), kRows);
+    for (int p = 0; p < kRows; ++p)
+        ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+    rs.reset();
+
+    // Another handle holds the write lock: only the front is read.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(qPrintable(dir.file("ends.mdb")), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'", nullptr, nullptr, nullptr), SQLITE_OK);
+    rs = open({}, terms);
+    QThread::msleep(20);
+    EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int p = 0; p < kRows; ++p)
+        ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+}
+
+TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
+{
+    if (!twoCores())
+        GTEST_SKIP() << "one core: the set is read from the front only";
+    const QString where = QLatin1String(kSlow);
+    const struct {
+        const char* terms;
+        int at;
+    } cases[] = {
+        // Among the rows read from the end (no count could place it: the
+        // order's first term may be Null).
+        {"[Color], [Name], [Edition]", 8600},
+        {"[Name], [Edition]", 8600},
+        // Short of them: counted from the first of them (nearer than the
+        // front's last row), or from the front's last row (nearer).
+        {"[Name], [Edition]", 6000},
+        {"[Name], [Edition]", 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        SCOPED_TRACE(c.terms);
+        const QList<qint64> all = order(where, QLatin1String(c.terms));
+        ASSERT_EQ(all.size(), kRows);
+        auto rs = open(where, QLatin1String(c.terms));
+        rs->ReadKeyset(1);
+        // The end reader has handed over its first block.
+        ASSERT_TRUE(readFromEnd(*rs, kEndBlock));
+        const int taken = rs->KeysetRowsRead();
+        ASSERT_LT(taken, c.at);
+        rs->FindFirst(QStringLiteral("[Name] = \"%1\"").arg(name(c.at)));
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_EQ(rs->Value("Name").toString(), name(c.at));
+        ASSERT_EQ(rs->GetBookmark(), all[c.at]);
+        EXPECT_EQ(rs->AbsolutePosition(), c.at);
+        EXPECT_EQ(rs->PositionOf(all[c.at]), c.at);
+        // Placed, not read up to.
+        EXPECT_EQ(rs->KeysetRowsRead(), taken);
+        // The rows a grid shows from the match's page on.
+        for (int p = c.at / 64 * 64; p < c.at + 40; ++p)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        rs->FindNext(QStringLiteral("[Name] >= \"%1\"").arg(name(c.at)));
+        EXPECT_EQ(rs->AbsolutePosition(), c.at + 1);
+        // The whole keyset, read afterwards through the rows placed, agrees.
+        for (int p = 0; p < kRows; ++p)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        EXPECT_EQ(rs->PositionOf(all[c.at]), c.at);
+        EXPECT_TRUE(rs->KeysetComplete());
+    }
+}
+
+TEST_F(BothEnds, ClosingWhileBothRead)
+{
+    const QString path = dir.file("ends.mdb");
+    const QString where = QLatin1String(kSlow);
+    const QString terms = QStringLiteral("[Name], [Edition]");
+    // Dropped while the end reader is in the slow rows and the front reads
+    // on its thread: nothing holds the file's state afterwards (the log can
+    // be folded back in whole).
+    {
+        auto rs = open(where, terms);
+        rs->ReadKeyset(1);
+        if (twoCores()) {
+            EXPECT_TRUE(readFromEnd(*rs, 100));
+        }
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    int logged = -1, folded = -1;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &folded), SQLITE_OK);
+    sqlite3_close(h);
+    // The file closed while both read.
+    auto rs = open(where, terms);
+    rs->ReadKeyset(1);
+    if (twoCores()) {
+        EXPECT_TRUE(readFromEnd(*rs, 100));
+    }
+    db->Close();
+    EXPECT_EQ(errorOf([&] { rs->MoveLast(); }), vberr::ObjectInvalid);
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    DatabasePtr again = OpenDatabase(path, true);
+    EXPECT_EQ(again->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Edition]", RecordsetType::Dynaset)->RecordCount(), kRows);
 }
 
 } // namespace

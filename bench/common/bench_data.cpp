@@ -1,6 +1,5 @@
 #include "bench_data.h"
 
-#include "app/app_state.h"
 #include "card_text_file.h"
 #include "master_generator.h"
 
@@ -29,11 +28,9 @@ QString GeneratedMaster(int rows)
         QFile::remove(partial + QLatin1String(end));
     QString error;
     CardTextFile file;
-    AppState st;
-    st.AppDir = folder + QLatin1Char('/');
     const bool ok = GenerateMasterFiles(20261214, rows, text, &error)
                     && ReadCardTextFile(text + QStringLiteral("/master.txt"), &file, &error)
-                    && WriteCardDatabase(st, file, partial, &error);
+                    && WriteCardDatabase(file, partial, &error);
     QDir(text).removeRecursively();
     if (!ok || !QFile::rename(partial, path)) {
         std::fprintf(stderr, "master list of %d rows: %s\n", rows, qPrintable(error));

@@ -64,7 +64,7 @@ struct Fixture {
         AppState st;
         st.AppDir = appDir;
         if (!ReadCardTextFile(textDir + QStringLiteral("/master.txt"), &file, &error) ||
-            !WriteCardDatabase(st, file, master, &error)) {
+            !WriteCardDatabase(file, master, &error)) {
             std::fprintf(stderr, "master list: %s\n", qPrintable(error));
             return;
         }

@@ -78,7 +78,7 @@ QString ApplyTemplateMarkup(const QString& html)
 
 QString TemplateText(const QByteArray& bytes) { return textcodec::Decode(bytes); }
 
-RowsOutcome ExportToAccessDatabase(AppState& state, CommandQuestions& questions, DatabaseKind kind, const QString& path, const QStringList& fields,
+RowsOutcome ExportToAccessDatabase(CommandQuestions& questions, DatabaseKind kind, const QString& path, const QStringList& fields,
                                    const SaveAsRows& rows)
 {
     const Outcome cannotCreate = Outcome::RefusedBecause(QStringLiteral("Cannot create target database"));

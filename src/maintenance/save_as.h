@@ -56,5 +56,5 @@ using SaveAsRows = std::function<void(const std::function<bool(const QVariantLis
 // existing file is replaced). Returns the rows written, or -1 after a
 // refusal or failure (with why, for the window to tell); path is then as it
 // was.
-RowsOutcome ExportToAccessDatabase(AppState& state, CommandQuestions& questions, DatabaseKind kind, const QString& path, const QStringList& fields,
+RowsOutcome ExportToAccessDatabase(CommandQuestions& questions, DatabaseKind kind, const QString& path, const QStringList& fields,
                                    const SaveAsRows& rows);

@@ -2,7 +2,6 @@
 // after its unique (Name, Edition), lists the rows exactly as the full order
 // does, and an index serves the master's order (also for files made without
 // it, once opened read-write); the inventory's PrimaryKey serves its order.
-#include "app/app_state.h"
 #include "app/column_layout.h"
 #include "card_text_file.h"
 #include "db/card_database.h"
@@ -30,11 +29,9 @@ struct GeneratedFiles : ::testing::Test {
             generated = GenerateMasterFiles(20261214, 6000, dir.path(), &error);
         EXPECT_TRUE(generated) << error.toStdString();
         CardTextFile file;
-        AppState st;
-        st.AppDir = dir.path() + QLatin1Char('/');
         const QString target = dir.file(QString(text).replace(QStringLiteral(".txt"), QStringLiteral(".mdb")));
         EXPECT_TRUE(ReadCardTextFile(dir.file(text), &file, &error)) << error.toStdString();
-        EXPECT_TRUE(WriteCardDatabase(st, file, target, &error)) << error.toStdString();
+        EXPECT_TRUE(WriteCardDatabase(file, target, &error)) << error.toStdString();
         return target;
     }
 
@@ -322,10 +319,8 @@ TEST_F(GeneratedFiles, AnOldInventoryOrderIndexGoesOnReadWriteOpenAndTheGridOrde
         }
     }
     ASSERT_GT(inventory.Rows.size(), 1500);
-    AppState st;
-    st.AppDir = dir.path() + QLatin1Char('/');
     const QString path = dir.file(QStringLiteral("old-inventory.mdb"));
-    ASSERT_TRUE(WriteCardDatabase(st, inventory, path, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteCardDatabase(inventory, path, &error)) << error.toStdString();
     EXPECT_FALSE(hasOrderIndex(path));  // a new file has none
     const QString order = BuiltInSortOrder(DatabaseKind::Inventory);
     {

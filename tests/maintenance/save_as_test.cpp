@@ -74,7 +74,7 @@ TEST(SaveAs, ExportToAccessDatabase)
                 return;
     };
     // Deck fields by name (the rest stay empty).
-    EXPECT_EQ(ExportToAccessDatabase(env.State, NoQuestions(), DatabaseKind::Deck, target, {"Qty", "Name"}, source).Rows, 2);
+    EXPECT_EQ(ExportToAccessDatabase(NoQuestions(), DatabaseKind::Deck, target, {"Qty", "Name"}, source).Rows, 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
     const auto stored = TransferEnv::rows(target);
     ASSERT_EQ(stored.size(), 2u);
@@ -83,7 +83,7 @@ TEST(SaveAs, ExportToAccessDatabase)
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info WHERE Title = '' AND Comments = ''").toInt(), 1);
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 
-    RowsOutcome refused = ExportToAccessDatabase(env.State, NoQuestions(), DatabaseKind::Language, env.file("lang.mdb"), {"Qty", "Name"}, source);
+    RowsOutcome refused = ExportToAccessDatabase(NoQuestions(), DatabaseKind::Language, env.file("lang.mdb"), {"Qty", "Name"}, source);
     EXPECT_EQ(refused.Rows, -1);
     EXPECT_TRUE(refused.End.End == Outcome::Ending::Refused);
     EXPECT_EQ(refused.End.Reason, "Cannot create target database");
@@ -94,7 +94,7 @@ TEST(SaveAs, ExportToAccessDatabase)
     env.Ui.Messages.clear();
     const QList<QVariantList> bad = {{"not a number", "Shock"}};
     auto badSource = [&](const auto& store) { store(bad[0]); };
-    const RowsOutcome failed = ExportToAccessDatabase(env.State, NoQuestions(), DatabaseKind::Deck, target, {"Qty", "Name"}, badSource);
+    const RowsOutcome failed = ExportToAccessDatabase(NoQuestions(), DatabaseKind::Deck, target, {"Qty", "Name"}, badSource);
     EXPECT_EQ(failed.Rows, -1);
     EXPECT_TRUE(failed.End.End == Outcome::Ending::Failed);
     EXPECT_EQ(failed.End.Style, msgstyle::Critical);

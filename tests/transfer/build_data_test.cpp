@@ -2,12 +2,10 @@
 // right kind, and every bad row stops it with a message naming the line.
 #include "card_text_file.h"
 
-#include "app/app_state.h"
 #include "db/card_database.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/ui/scripted_ui_services.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -23,9 +21,6 @@ const QByteArray kGoodRow = "Serra Angel\tW\tU\tA\t4/4\t\tSmn Angel\t3WW\tDougla
 class BuildData : public ::testing::Test {
 protected:
     qvtest::TempDir dir;
-    ScriptedUiServices ui;
-    AppState state;
-    void SetUp() override { state.Ui = &ui; }
 
     // Reads and writes a card list; the error text, "" on success.
     QString build(const QByteArray& text, const QString& target)
@@ -36,7 +31,7 @@ protected:
         QString error;
         if (!ReadCardTextFile(source, &file, &error))
             return error;
-        if (!WriteCardDatabase(state, file, target, &error))
+        if (!WriteCardDatabase(file, target, &error))
             return error;
         return QString();
     }
@@ -102,7 +97,7 @@ TEST_F(BuildData, RulingsMustMatchTheMasterList)
         const QString target = dir.file(QStringLiteral("Rulings.Dat"));
         qvtest::writeFile(source, c.text);
         QString error;
-        const bool ok = WriteRulingsDatabase(state, source, cards, target, &error);
+        const bool ok = WriteRulingsDatabase(source, cards, target, &error);
         if (!*c.message) {
             ASSERT_TRUE(ok) << error.toStdString();
             DatabasePtr db = OpenDatabase(target, true, true);
@@ -135,7 +130,7 @@ TEST_F(BuildData, RulingsOfNamesWithParenthesesAndOfFortyCharacters)
                               "Hazmat Suit (Used):\n  Used.\n\nForest:\n  A land.\n\n" +
                                   forty.toLatin1() + ":\n  Long name.\n");
     QString error;
-    ASSERT_TRUE(WriteRulingsDatabase(state, source, cards, target, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteRulingsDatabase(source, cards, target, &error)) << error.toStdString();
     DatabasePtr db = OpenDatabase(target, true, true);
     RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Rulings"), RecordsetType::Table);
     rs->SetIndex(QStringLiteral("PrimaryKey"));

@@ -1,6 +1,5 @@
 #include "card_text_file.h"
 
-#include "app/app_state.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
@@ -118,7 +117,7 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
     return true;
 }
 
-bool WriteCardDatabase(AppState& state, const CardTextFile& file, const QString& Target, QString* Error)
+bool WriteCardDatabase(const CardTextFile& file, const QString& Target, QString* Error)
 {
     if (!createEmpty(file.Kind, Target, Error))
         return false;
@@ -165,7 +164,7 @@ bool WriteCardDatabase(AppState& state, const CardTextFile& file, const QString&
     return true;
 }
 
-bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QStringList& CardNames,
+bool WriteRulingsDatabase(const QString& rulingsPath, const QStringList& CardNames,
                           const QString& Target, QString* Error)
 {
     QFile f(rulingsPath);

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-struct AppState;
 
 // The card lists of the source tree and of the benchmark generator as text:
 // UTF-8, one row a line, fields separated by TAB. Lines starting with ";"
@@ -31,13 +30,13 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error);
 // first bad row stops the run: nothing is kept, Target does not exist
 // afterwards and Error names the file, line, field and fault. Target must
 // not exist yet.
-bool WriteCardDatabase(AppState& state, const CardTextFile& file, const QString& Target, QString* Error);
+bool WriteCardDatabase(const CardTextFile& file, const QString& Target, QString* Error);
 
 // Builds the rulings database Target from a rulings text file. Every entry
 // must name a card of the master list (CardNames, base names, case ignored),
 // have a ruling text and appear once; otherwise nothing is kept and Error
 // says which entry is at fault.
-bool WriteRulingsDatabase(AppState& state, const QString& rulingsPath, const QStringList& CardNames,
+bool WriteRulingsDatabase(const QString& rulingsPath, const QStringList& CardNames,
                           const QString& Target, QString* Error);
 
 // Replaces Target by a compacted, standalone copy of Built (no log file

@@ -12,9 +12,7 @@
 // are then left as they were.
 #include "card_text_file.h"
 
-#include "app/app_state.h"
 #include "db/db_paths.h"
-#include "platform/ui/scripted_ui_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,9 +45,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
 
-    ScriptedUiServices ui;
-    AppState state;
-    state.Ui = &ui;
     QString error;
 
     if (args.size() == 4 && args.at(1) == QLatin1String("--table")) {
@@ -58,7 +53,7 @@ int main(int argc, char** argv)
         if (!ReadCardTextFile(args.at(2), &file, &error))
             return failed(error);
         RemoveDatabaseFiles(buildName(target));
-        if (!WriteCardDatabase(state, file, buildName(target), &error))
+        if (!WriteCardDatabase(file, buildName(target), &error))
             return failed(error);
         if (!PublishDatabase(buildName(target), target, &error))
             return failed(error);
@@ -97,9 +92,9 @@ int main(int argc, char** argv)
     for (const QStringList& row : masterText.Rows)
         cardNames << row.at(0);
 
-    if (!WriteCardDatabase(state, masterText, buildName(master), &error) ||
-        !WriteCardDatabase(state, languageText, buildName(language), &error) ||
-        !WriteRulingsDatabase(state, source.absoluteFilePath(QStringLiteral("rulings.txt")), cardNames,
+    if (!WriteCardDatabase(masterText, buildName(master), &error) ||
+        !WriteCardDatabase(languageText, buildName(language), &error) ||
+        !WriteRulingsDatabase(source.absoluteFilePath(QStringLiteral("rulings.txt")), cardNames,
                               buildName(rulings), &error)) {
         cleanUp();
         return failed(error);

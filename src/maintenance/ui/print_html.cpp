@@ -284,7 +284,7 @@ void PrintHTML::exportDatabase(const QString& path)
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
     const RowsOutcome exported =
-    ExportToAccessDatabase(state_, questions, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
+    ExportToAccessDatabase(questions, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

@@ -215,46 +215,62 @@ int RecordsetData::placeRead(qint64 rowid)
     return keepAhead(*this, std::move(run), start, position);
 }
 
-int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
+namespace {
+
+// The statements that place a match ahead of the keyset's cursor, made once
+// per set (which owns them). They read the set's rows (its own WHERE,
+// without its order) with their order terms as qv_k0, qv_k1, ...
+struct AheadStatements {
+    // Counts of the rows between two first terms (from :qvfrom on, before
+    // :qvto), after one, and before one, counting no further than :qvlimit.
+    sqlite3_stmt* between = nullptr;
+    sqlite3_stmt* toEnd = nullptr;
+    sqlite3_stmt* fromStart = nullptr;
+    // A row's (:qvid) first term, and whether it comes after :qvkey.
+    sqlite3_stmt* keyOf = nullptr;
+    // The rows of the first term :qvkey in order; the rows after it in
+    // order, and before it from the nearest on (a page's worth each).
+    sqlite3_stmt* group = nullptr;
+    sqlite3_stmt* from = nullptr;
+    sqlite3_stmt* back = nullptr;
+};
+
+// Finds or makes the set's statements; false when its order is not made of
+// columns of its table (or its rowid) with a first one that holds no Null,
+// or its rows cannot be read so.
+bool aheadStatements(RecordsetData& d, AheadStatements& s)
 {
-    // Only while the keyset is still read, holds every row as it was at the
-    // open (nothing added or deleted through the set, nothing changed), and
-    // its order ties no two rows.
-    if (!cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty()
-        || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
-        return -1;
-    const QString qt = dao::quoteIdent(table);
+    const QString qt = dao::quoteIdent(d.table);
     // The set's rows without their order, as its count reads them.
     const QString countHead = QStringLiteral("SELECT count(*) FROM %1 ").arg(qt);
-    if (!countSql.startsWith(countHead))
-        return -1;
-    const QString rows = countSql.mid(countHead.size());
-    // The order: columns of the table (or its rowid), the first one never Null.
+    if (!d.countSql.startsWith(countHead))
+        return false;
+    const QString rows = d.countSql.mid(countHead.size());
     static const QLatin1String orderBy("ORDER BY");
-    const QString clause = orderClause.trimmed();
+    const QString clause = d.orderClause.trimmed();
     if (!clause.startsWith(orderBy, Qt::CaseInsensitive))
-        return -1;
+        return false;
     QStringList columns, ascending, descending;
     bool firstDesc = false;
     for (const QString& term : splitOrderList(clause.mid(orderBy.size()))) {
         const QString bare = withoutDirection(term);
         const bool desc = bare != term.trimmed() && term.trimmed().endsWith(QLatin1String("DESC"), Qt::CaseInsensitive);
         const QString col = plainColumn(bare);
-        const int b = col.isEmpty() ? -1 : def.FieldIndex(col);
+        const int b = col.isEmpty() ? -1 : d.def.FieldIndex(col);
         const bool isRowid = col.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
         if (b < 0 && !isRowid)
-            return -1;
+            return false;
         if (columns.isEmpty()) {
             // (A field of the primary key holds no Null either.)
-            bool noNull = isRowid || def.Fields[b].Required;
-            for (const IndexDef& index : std::as_const(def.Indexes))
-                noNull = noNull || (index.Primary && index.FieldList().contains(def.Fields[b].Name, Qt::CaseInsensitive));
+            bool noNull = isRowid || d.def.Fields[b].Required;
+            for (const IndexDef& index : std::as_const(d.def.Indexes))
+                noNull = noNull || (index.Primary && index.FieldList().contains(d.def.Fields[b].Name, Qt::CaseInsensitive));
             if (!noNull)
-                return -1;
+                return false;
             firstDesc = desc;
         }
         const QString name = QStringLiteral("qv_k%1").arg(columns.size());
-        columns << (isRowid ? qt + QStringLiteral(".rowid") : qt + QLatin1Char('.') + dao::quoteIdent(def.Fields[b].Name))
+        columns << (isRowid ? qt + QStringLiteral(".rowid") : qt + QLatin1Char('.') + dao::quoteIdent(d.def.Fields[b].Name))
                        + QStringLiteral(" AS ") + name;
         ascending << name + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
         descending << name + (desc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
@@ -262,47 +278,140 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     const QString set = QStringLiteral("(SELECT %1.rowid AS qv_id, %2 FROM %1 %3)").arg(qt, columns.join(QStringLiteral(", ")), rows);
     const QString after = firstDesc ? QStringLiteral("<") : QStringLiteral(">");
     const QString before = firstDesc ? QStringLiteral(">") : QStringLiteral("<");
-    // The statements, made once per set (which owns them).
     auto statement = [&](const char* key, const QString& sql) -> sqlite3_stmt* {
         const QString k = QLatin1String(key);
-        if (sqlite3_stmt* st = aheadFinds.value(k))
+        if (sqlite3_stmt* st = d.aheadFinds.value(k))
             return st;
         const QByteArray q = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(d.conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return nullptr;
         }
-        aheadFinds.insert(k, st);
+        d.aheadFinds.insert(k, st);
         return st;
     };
-    // Counts of the rows between two first terms (from :qvfrom on, before
-    // :qvto), after one, and before one, counting no further than :qvlimit.
     const QString countOf = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT :qvlimit)");
-    sqlite3_stmt* between = statement("between", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before)));
-    sqlite3_stmt* toEnd = statement("toEnd", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after)));
-    sqlite3_stmt* fromStart = statement("fromStart", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before)));
-    // A row's first term, and whether it comes after the match's.
-    sqlite3_stmt* keyOf = statement("key", QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set));
-    sqlite3_stmt* group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
-    sqlite3_stmt* from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
-                                               .arg(set, after, ascending.join(QStringLiteral(", ")))
-                                               .arg(kAheadFrom));
-    sqlite3_stmt* back = statement("back", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
-                                               .arg(set, before, descending.join(QStringLiteral(", ")))
-                                               .arg(kAheadBefore));
-    if (!between || !toEnd || !fromStart || !keyOf || !group || !from || !back)
-        return -1;
-    const sqlite3_value* matchKey = sqlite3_column_value(found, 1);
-    auto bindKey = [matchKey](sqlite3_stmt* st) { sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), matchKey); };
+    s.between = statement("between", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before)));
+    s.toEnd = statement("toEnd", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after)));
+    s.fromStart = statement("fromStart", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before)));
+    s.keyOf = statement("key", QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set));
+    s.group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
+    s.from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
+                                   .arg(set, after, ascending.join(QStringLiteral(", ")))
+                                   .arg(kAheadFrom));
+    s.back = statement("back", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
+                                   .arg(set, before, descending.join(QStringLiteral(", ")))
+                                   .arg(kAheadBefore));
+    return s.between && s.toEnd && s.fromStart && s.keyOf && s.group && s.from && s.back;
+}
+
+// A row read nearest to the match on one side, whose place is known: the
+// last read from the front, or the first read from the end (or the tail
+// read ahead); when none is, the start or the end of the set.
+struct Anchor {
+    qint64 id = 0;
+    int at = 0;  // its place
+    bool known = false;
+    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
+    bool afterMatch = false;
+    std::vector<qint64> group;  // the rows of its first term
+    int inGroup = -1;
+};
+
+// Places a match the keyset's cursor has not read: the rows of its first
+// term (its group), the group's place counted from the nearer anchor, and
+// the rows around the match read ahead.
+class AheadPlacement {
+public:
+    AheadPlacement(RecordsetData& d, const AheadStatements& s, const sqlite3_value* matchKey)
+        : d_(d), s_(s), matchKey_(matchKey), total_(int(d.keys.size()) + d.unread)
+    {
+    }
+
+    // Reads the match's group; false when the match is not there or the
+    // group is too large.
+    bool readGroup(qint64 rowid)
+    {
+        inGroup_ = listGroup(matchKey_, rowid, run_);
+        return inGroup_ >= 0;
+    }
+
+    // The place of the group's first row, -1 when it cannot be told.
+    int groupStart()
+    {
+        Anchor front, end;
+        anchors(front, end);
+        int placed = -1;
+        for (const Anchor* a : {&front, &end}) {
+            // An anchor of the match's own group places it at once.
+            const auto in = a->known ? std::find(run_.begin(), run_.end(), a->id) : run_.end();
+            if (in != run_.end())
+                placed = a->at - int(in - run_.begin());
+        }
+        if (placed >= 0)
+            return placed;
+        if (!readAnchor(front, false) || !readAnchor(end, true))
+            return -1;
+        // Counted from the nearer side: the one the first terms put nearer,
+        // else the end. Past half the rows between, the other side is nearer.
+        const int gap = end.at - front.at - 1;
+        const bool frontFirst = front.known && end.known && nearerFront(front.key.get(), matchKey_, end.key.get());
+        const int start = countFrom(frontFirst ? front : end, frontFirst, gap / 2 + 1);
+        return start >= 0 ? start : countFrom(frontFirst ? end : front, !frontFirst, gap + 1);
+    }
+
+    // Reads the rows around the match (its group at groupStart) and keeps
+    // them ahead of the cursor: the match's position, or -1.
+    int keepAround(int groupStart)
+    {
+        std::vector<qint64> earlier;
+        {
+            StatementScope scope(d_.conn->db(), s_.back, d_.conn->path());
+            bindKey(s_.back);
+            while (scope.Step())
+                earlier.push_back(sqlite3_column_int64(s_.back, 0));
+        }
+        {
+            StatementScope scope(d_.conn->db(), s_.from, d_.conn->path());
+            bindKey(s_.from);
+            while (scope.Step())
+                run_.push_back(sqlite3_column_int64(s_.from, 0));
+            // Read as the keyset was: nothing changed the file since its open.
+            if (!d_.keysetInOrder())
+                return -1;
+        }
+        std::reverse(earlier.begin(), earlier.end());
+        run_.insert(run_.begin(), earlier.begin(), earlier.end());
+        int start = groupStart - int(earlier.size());
+        const int position = groupStart + inGroup_;
+        const RowidList& keys = d_.keys;
+        if (start < 0 || position < int(keys.size()) || start + int(run_.size()) > total_)
+            return -1;
+        // The part the cursor has read already is known: it must agree.
+        if (start < int(keys.size())) {
+            const size_t known = size_t(int(keys.size()) - start);
+            for (size_t i = 0; i < known; ++i)
+                if (keys[size_t(start) + i] != run_[i])
+                    return -1;
+            run_.erase(run_.begin(), run_.begin() + qptrdiff(known));
+            start = int(keys.size());
+        }
+        return keepAhead(d_, std::move(run_), start, position);
+    }
+
+private:
+    void bindKey(sqlite3_stmt* st) const { sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), matchKey_); }
+
     // The rows of a first term's group, in order: the place of id among
     // them, or -1 (not there, or too many rows).
-    auto listGroup = [&](const sqlite3_value* key, qint64 id, std::vector<qint64>& ids) {
+    int listGroup(const sqlite3_value* key, qint64 id, std::vector<qint64>& ids) const
+    {
         int at = -1;
-        StatementScope scope(conn->db(), group, conn->path());
-        sqlite3_bind_value(group, sqlite3_bind_parameter_index(group, ":qvkey"), key);
+        StatementScope scope(d_.conn->db(), s_.group, d_.conn->path());
+        sqlite3_bind_value(s_.group, sqlite3_bind_parameter_index(s_.group, ":qvkey"), key);
         while (scope.Step()) {
-            const qint64 g = sqlite3_column_int64(group, 0);
+            const qint64 g = sqlite3_column_int64(s_.group, 0);
             if (g == id)
                 at = int(ids.size());
             ids.push_back(g);
@@ -310,87 +419,68 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
                 return -1;
         }
         return at;
-    };
-    // The match's own group (the rows of its first term), in order.
-    std::vector<qint64> run;
-    const int inGroup = listGroup(matchKey, rowid, run);
-    if (inGroup < 0)
-        return -1;
-    const int total = int(keys.size()) + unread;
+    }
 
-    // The rows read nearest to the match on either side, whose places are
-    // known: the last read from the front, and the first read from the end
-    // (or the tail read ahead); else the start and the end of the set.
-    struct Anchor {
-        qint64 id = 0;
-        int at = 0;  // its place
-        bool known = false;
-        std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
-        bool afterMatch = false;
-        std::vector<qint64> group;  // the rows of its first term
-        int inGroup = -1;
-    };
-    Anchor front, end;
-    front.at = -1;
-    end.at = total;
-    qint64 notTaken = 0;
-    if (cursor->frontFrontier(&front.id, &notTaken)) {
-        front.at = int(keys.size()) + int(notTaken) - 1;
-        front.known = true;
-    } else if (!keys.empty()) {
-        front.id = keys[keys.size() - 1];
-        front.at = int(keys.size()) - 1;
-        front.known = true;
+    void anchors(Anchor& front, Anchor& end) const
+    {
+        front.at = -1;
+        end.at = total_;
+        qint64 notTaken = 0;
+        if (d_.cursor->frontFrontier(&front.id, &notTaken)) {
+            front.at = int(d_.keys.size()) + int(notTaken) - 1;
+            front.known = true;
+        } else if (!d_.keys.empty()) {
+            front.id = d_.keys[d_.keys.size() - 1];
+            front.at = int(d_.keys.size()) - 1;
+            front.known = true;
+        }
+        qint64 fromEnd = 0;
+        if (d_.cursor->backFrontier(&end.id, &fromEnd)) {
+            end.at = total_ - int(fromEnd);
+            end.known = true;
+        } else if (!d_.tail.empty()) {
+            end.id = d_.tail.front();
+            end.at = d_.tailStart();
+            end.known = true;
+        }
     }
-    qint64 fromEnd = 0;
-    if (cursor->backFrontier(&end.id, &fromEnd)) {
-        end.at = total - int(fromEnd);
-        end.known = true;
-    } else if (!tail.empty()) {
-        end.id = tail.front();
-        end.at = tailStart();
-        end.known = true;
-    }
-    int groupStart = -1;
-    for (Anchor* a : {&front, &end}) {
-        // An anchor of the match's own group places it at once.
-        const auto in = a->known ? std::find(run.begin(), run.end(), a->id) : run.end();
-        if (in != run.end())
-            groupStart = a->at - int(in - run.begin());
-    }
+
     // Reads an anchor's first term and its group; false when it cannot
     // serve (its group too large, or on the wrong side of the match: the
     // readers went past the match, which is then found among their rows).
-    auto readAnchor = [&](Anchor& a, bool mustBeAfter) {
+    bool readAnchor(Anchor& a, bool mustBeAfter) const
+    {
         if (!a.known)
             return true;
         {
-            StatementScope scope(conn->db(), keyOf, conn->path());
-            bindKey(keyOf);
-            sqlite3_bind_int64(keyOf, sqlite3_bind_parameter_index(keyOf, ":qvid"), a.id);
+            StatementScope scope(d_.conn->db(), s_.keyOf, d_.conn->path());
+            bindKey(s_.keyOf);
+            sqlite3_bind_int64(s_.keyOf, sqlite3_bind_parameter_index(s_.keyOf, ":qvid"), a.id);
             if (!scope.Step())
                 return false;
-            a.key.reset(sqlite3_value_dup(sqlite3_column_value(keyOf, 0)));
-            a.afterMatch = sqlite3_column_int(keyOf, 1) != 0;
+            a.key.reset(sqlite3_value_dup(sqlite3_column_value(s_.keyOf, 0)));
+            a.afterMatch = sqlite3_column_int(s_.keyOf, 1) != 0;
         }
         if (!a.key || a.afterMatch != mustBeAfter)
             return false;
         a.inGroup = listGroup(a.key.get(), a.id, a.group);
         return a.inGroup >= 0;
-    };
+    }
+
     // Counts the rows between the anchor and the match's group, no further
     // than bound; the group's first place, -1 past the bound or on failure.
-    auto countFrom = [&](const Anchor& a, bool isFront, int bound) -> int {
-        sqlite3_stmt* st = a.known ? between : isFront ? fromStart : toEnd;
-        StatementScope scope(conn->db(), st, conn->path());
+    int countFrom(const Anchor& a, bool isFront, int bound) const
+    {
+        sqlite3_stmt* st = a.known ? s_.between : isFront ? s_.fromStart : s_.toEnd;
+        StatementScope scope(d_.conn->db(), st, d_.conn->path());
         const int fromAt = sqlite3_bind_parameter_index(st, ":qvfrom");
         const int toAt = sqlite3_bind_parameter_index(st, ":qvto");
         if (isFront) {
             if (a.known)
                 sqlite3_bind_value(st, fromAt, a.key.get());
-            sqlite3_bind_value(st, toAt, matchKey);
+            sqlite3_bind_value(st, toAt, matchKey_);
         } else {
-            sqlite3_bind_value(st, fromAt, matchKey);
+            sqlite3_bind_value(st, fromAt, matchKey_);
             if (a.known)
                 sqlite3_bind_value(st, toAt, a.key.get());
         }
@@ -402,53 +492,35 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
             return -1;
         if (isFront)
             return a.known ? a.at + int(a.group.size()) - a.inGroup + mid : mid;
-        return a.known ? a.at - a.inGroup - mid - int(run.size()) : total - mid - int(run.size());
-    };
-    if (groupStart < 0) {
-        if (!readAnchor(front, false) || !readAnchor(end, true))
-            return -1;
-        // Counted from the nearer side: the one the first terms put nearer,
-        // else the end. Past half the rows between, the other side is nearer.
-        const int gap = end.at - front.at - 1;
-        const bool frontFirst = front.known && end.known && nearerFront(front.key.get(), matchKey, end.key.get());
-        groupStart = countFrom(frontFirst ? front : end, frontFirst, gap / 2 + 1);
-        if (groupStart < 0)
-            groupStart = countFrom(frontFirst ? end : front, !frontFirst, gap + 1);
-        if (groupStart < 0)
-            return -1;
+        return a.known ? a.at - a.inGroup - mid - int(run_.size()) : total_ - mid - int(run_.size());
     }
-    std::vector<qint64> earlier;
-    {
-        StatementScope scope(conn->db(), back, conn->path());
-        bindKey(back);
-        while (scope.Step())
-            earlier.push_back(sqlite3_column_int64(back, 0));
-    }
-    {
-        StatementScope scope(conn->db(), from, conn->path());
-        bindKey(from);
-        while (scope.Step())
-            run.push_back(sqlite3_column_int64(from, 0));
-        // Read as the keyset was: nothing changed the file since its open.
-        if (!keysetInOrder())
-            return -1;
-    }
-    std::reverse(earlier.begin(), earlier.end());
-    run.insert(run.begin(), earlier.begin(), earlier.end());
-    int start = groupStart - int(earlier.size());
-    const int position = groupStart + inGroup;
-    if (start < 0 || position < int(keys.size()) || start + int(run.size()) > total)
+
+    RecordsetData& d_;
+    const AheadStatements& s_;
+    const sqlite3_value* matchKey_;
+    const int total_;
+    std::vector<qint64> run_;  // the match's group, then the rows around it
+    int inGroup_ = -1;         // the match's place in its group
+};
+
+} // namespace
+
+int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
+{
+    // Only while the keyset is still read, holds every row as it was at the
+    // open (nothing added or deleted through the set, nothing changed), and
+    // its order ties no two rows.
+    if (!cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty()
+        || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
         return -1;
-    // The part the cursor has read already is known: it must agree.
-    if (start < int(keys.size())) {
-        const size_t known = size_t(int(keys.size()) - start);
-        for (size_t i = 0; i < known; ++i)
-            if (keys[size_t(start) + i] != run[i])
-                return -1;
-        run.erase(run.begin(), run.begin() + qptrdiff(known));
-        start = int(keys.size());
-    }
-    return keepAhead(*this, std::move(run), start, position);
+    AheadStatements s;
+    if (!aheadStatements(*this, s))
+        return -1;
+    AheadPlacement placement(*this, s, sqlite3_column_value(found, 1));
+    if (!placement.readGroup(rowid))
+        return -1;
+    const int groupStart = placement.groupStart();
+    return groupStart < 0 ? -1 : placement.keepAround(groupStart);
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

@@ -5,7 +5,9 @@
 #include "platform/text/text_codec.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -239,16 +241,16 @@ void DatabaseTextReader::fill(qsizetype ahead)
     if (done_)
         return;
     if (pos_ >= kLetGoAt) {
-        text_.remove(0, pos_);
+        // The text before the read position is let go in place: the buffer
+        // keeps its room, so the pieces that follow need no new memory.
+        const qsizetype keep = text_.size() - pos_;
+        QChar* d = text_.data();
+        std::memmove(d, d + pos_, size_t(keep) * sizeof(QChar));
+        text_.truncate(keep);
         pos_ = 0;
     }
-    while (!done_ && text_.size() - pos_ < ahead) {
-        const QString piece = more_();
-        if (piece.isEmpty())
-            done_ = true;
-        else
-            text_ += piece;
-    }
+    while (!done_ && text_.size() - pos_ < ahead)
+        done_ = !more_(text_);
 }
 
 QString DatabaseTextReader::ReadHeader()
@@ -419,7 +421,7 @@ namespace {
 // The length of the bytes up to the last place where a character may begin
 // (a byte that is not a UTF-8 continuation byte, looked for among the last
 // four), so a piece never ends inside a character.
-qsizetype wholeCharacters(const QByteArray& bytes)
+qsizetype wholeCharacters(QByteArrayView bytes)
 {
     for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i)
         if ((uchar(bytes.at(i)) & 0xC0) != 0x80)
@@ -427,60 +429,71 @@ qsizetype wholeCharacters(const QByteArray& bytes)
     return bytes.size();
 }
 
+// A text file read a piece at a time into one buffer, kept for the whole
+// file: the memory of every piece is the memory of the first.
+struct FilePieces {
+    QFile file;
+    QByteArray buffer;
+    // Reads the next piece after the `kept` bytes at the buffer's start;
+    // the bytes now in the buffer, 0 at the end or on an error.
+    qsizetype read(qsizetype kept)
+    {
+        if (buffer.size() < kPieceBytes + kept)
+            buffer.resize(kPieceBytes + kept);
+        const qint64 n = file.read(buffer.data() + kept, kPieceBytes);
+        return n <= 0 ? 0 : kept + qsizetype(n);
+    }
+};
+
+// Whether the whole file is UTF-8: one pass over its bytes.
+bool wholeFileIsUtf8(FilePieces& f)
+{
+    qsizetype kept = 0;
+    while (const qsizetype have = f.read(kept)) {
+        const QByteArrayView bytes(f.buffer.constData(), have);
+        const qsizetype whole = wholeCharacters(bytes);
+        if (!textcodec::IsValidUtf8(bytes.first(whole)))
+            return false;
+        // (at most three bytes of a character the next piece ends)
+        kept = have - whole;
+        std::memmove(f.buffer.data(), f.buffer.constData() + whole, size_t(kept));
+    }
+    return textcodec::IsValidUtf8(QByteArrayView(f.buffer.constData(), kept)) && f.file.error() == QFileDevice::NoError;
+}
+
 } // namespace
 
 std::unique_ptr<DatabaseTextReader> OpenDatabaseTextFile(const QString& path, QString* error)
 {
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    auto f = std::make_shared<FilePieces>();
+    f->file.setFileName(path);
+    if (!f->file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = file->errorString();
+            *error = f->file.errorString();
         return nullptr;
     }
-    // The encoding: one pass over the bytes, a piece at a time.
-    bool utf8 = true;
-    QByteArray carry;
-    while (utf8) {
-        const QByteArray piece = file->read(kPieceBytes);
-        if (piece.isEmpty())
-            break;
-        carry += piece;
-        const qsizetype whole = wholeCharacters(carry);
-        utf8 = textcodec::IsValidUtf8(carry.left(whole));
-        carry.remove(0, whole);
-    }
-    utf8 = utf8 && textcodec::IsValidUtf8(carry) && file->error() == QFileDevice::NoError;
-    if (file->error() != QFileDevice::NoError || !file->seek(0)) {
+    const bool utf8 = wholeFileIsUtf8(*f);
+    if (f->file.error() != QFileDevice::NoError || !f->file.seek(0)) {
         if (error)
-            *error = file->errorString();
+            *error = f->file.errorString();
         return nullptr;
     }
-    auto pending = std::make_shared<QByteArray>();
-    auto first = std::make_shared<bool>(true);
-    return std::make_unique<DatabaseTextReader>([file, utf8, pending, first]() -> QString {
-        while (true) {
-            const QByteArray piece = file->read(kPieceBytes);
-            if (piece.isEmpty() && pending->isEmpty())
-                return QString();
-            if (!utf8)
-                return textcodec::FromWindows1252(piece);
-            *pending += piece;
-            const qsizetype whole = piece.isEmpty() ? pending->size() : wholeCharacters(*pending);
-            qsizetype from = 0;
-            if (*first && pending->startsWith("\xEF\xBB\xBF"))
-                from = 3;
-            if (whole <= from) {
-                if (piece.isEmpty()) {
-                    pending->clear();
-                    return QString();
-                }
-                continue;  // not one whole character yet
-            }
-            *first = false;
-            QString text = QString::fromUtf8(pending->constData() + from, whole - from);
-            pending->remove(0, whole);
-            if (!text.isEmpty())
-                return text;
+    // The decoder keeps a character a piece ends inside for the next one,
+    // and drops a leading byte-order mark.
+    auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+    return std::make_unique<DatabaseTextReader>(std::function<bool(QString&)>([f, utf8, decoder](QString& text) {
+        const qsizetype n = f->read(0);
+        if (n == 0)
+            return false;
+        const QByteArrayView piece(f->buffer.constData(), n);
+        if (!utf8) {
+            textcodec::AppendWindows1252(text, piece);
+            return true;
         }
-    });
+        const qsizetype at = text.size();
+        text.resize(at + decoder->requiredSpace(n));
+        const QChar* end = decoder->appendToBuffer(text.data() + at, piece);
+        text.resize(end - text.constData());
+        return true;
+    }));
 }

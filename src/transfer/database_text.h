@@ -69,7 +69,18 @@ public:
     // Text that comes in pieces as it is read: more() gives the next piece,
     // "" at the end. Only the text of the record being read (and one piece
     // ahead) is held.
-    explicit DatabaseTextReader(std::function<QString()> more) : more_(std::move(more)), done_(false) {}
+    explicit DatabaseTextReader(std::function<QString()> more)
+        : more_([more = std::move(more)](QString& text) {
+              const QString piece = more();
+              text += piece;
+              return !piece.isEmpty();
+          }),
+          done_(false)
+    {
+    }
+    // The same, each piece appended to the text by more(text), which
+    // returns false at the end.
+    explicit DatabaseTextReader(std::function<bool(QString&)> more) : more_(std::move(more)), done_(false) {}
 
     // The header line (the first line), read once before the records.
     QString ReadHeader();
@@ -104,7 +115,7 @@ private:
     qsizetype pos_ = 0;
     int line_ = 1;         // physical line at pos_
     int recordLine_ = 0;
-    std::function<QString()> more_;
+    std::function<bool(QString&)> more_;
     bool done_ = true;      // no more pieces to come
     bool unclosed_ = false; // the last record ended in a quoted value never closed
 };

@@ -1,13 +1,25 @@
 #include "platform/text/text_codec.h"
 
+#include <cstring>
+
 namespace textcodec {
 
-bool IsValidUtf8(const QByteArray& bytes)
+bool IsValidUtf8(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;
@@ -44,7 +56,7 @@ bool IsValidUtf8(const QByteArray& bytes)
     return true;
 }
 
-QString FromWindows1252(const QByteArray& bytes)
+void AppendWindows1252(QString& text, QByteArrayView bytes)
 {
     static const char16_t high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
@@ -52,13 +64,19 @@ QString FromWindows1252(const QByteArray& bytes)
         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
     };
-    QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
+    const qsizetype at = text.size();
+    text.resize(at + bytes.size());
+    QChar* d = text.data() + at;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         d[i] = (c >= 0x80 && c <= 0x9F) ? QChar(high[c - 0x80]) : QChar(char16_t(c));
     }
+}
+
+QString FromWindows1252(QByteArrayView bytes)
+{
+    QString out;
+    AppendWindows1252(out, bytes);
     return out;
 }
 

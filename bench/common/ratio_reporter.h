@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -37,12 +39,40 @@ public:
                 errors[name] = QString::fromStdString(r.error_message);
                 continue;
             }
+            if (filePair(name, r))
+                continue;
             const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
             cpu[name] = r.GetAdjustedCPUTime() / unit * 1e3;
             wall[name] = r.GetAdjustedRealTime() / unit * 1e3;
             for (const auto& [key, c] : r.counters)
                 counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
         }
+    }
+
+    // A pair timed in turns in one run ("BM_<name>_Pair/<rows>", see
+    // TimeInTurns) is filed as its two sides, "BM_<name>_Ours/<rows>" and
+    // "BM_<name>_Raw/<rows>"; false for any other run.
+    bool filePair(const QString& name, const Run& r)
+    {
+        const qsizetype slash = name.indexOf(QLatin1Char('/'));
+        const QString head = name.left(slash < 0 ? name.size() : slash);
+        if (!head.endsWith(QLatin1String("_Pair")))
+            return false;
+        const QString base = head.chopped(4), rest = slash < 0 ? QString() : name.mid(slash);
+        for (const char* side : {"ours", "raw"}) {
+            const QString run = base + (qstrcmp(side, "ours") == 0 ? QStringLiteral("Ours") : QStringLiteral("Raw")) + rest;
+            if (r.error_occurred) {
+                errors[run] = QString::fromStdString(r.error_message);
+                continue;
+            }
+            const auto value = [&](const char* what) {
+                const auto c = r.counters.find(std::string(side) + what);
+                return c == r.counters.end() ? 0.0 : double(c->second.value);
+            };
+            wall[run] = value("_wall_ms");
+            cpu[run] = value("_cpu_ms");
+        }
+        return true;
     }
 
     // One line of an ours-against-raw summary: wall and CPU of both runs and
@@ -165,6 +195,52 @@ inline bool SameResult(benchmark::State& state, const std::string& key, const st
         return false;
     }
     return true;
+}
+
+// Both sides of a pair timed in turns, in one run of a benchmark named
+// "BM_<name>_Pair" (one iteration): `rounds` rounds, each running both sides
+// once, ours first in every other round and raw first in the rest, so that
+// neither side always follows the other's work (a file just written, pages
+// left to the system) or always meets the machine's other work first. Each
+// side's median wall and CPU time (of every thread) is kept in the run's
+// counters; the reporter files them as "BM_<name>_Ours" and "BM_<name>_Raw".
+// run(ours) does one timed run of a side; after(ours), when given, follows
+// each run untimed (a scratch file removed).
+inline void TimeInTurns(benchmark::State& state, int rounds, const std::function<void(bool ours)>& run,
+                        const std::function<void(bool ours)>& after = {})
+{
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> wall[2], cpu[2];  // [0] ours, [1] raw
+    double total = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
+                const auto start = std::chrono::steady_clock::now();
+                const double cpu0 = cpuMs();
+                run(ours);
+                const double c = cpuMs() - cpu0;
+                const double w = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                wall[ours ? 0 : 1].push_back(w);
+                cpu[ours ? 0 : 1].push_back(c);
+                total += w;
+                if (after)
+                    after(ours);
+            }
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["ours_wall_ms"] = median(wall[0]);
+    state.counters["ours_cpu_ms"] = median(cpu[0]);
+    state.counters["raw_wall_ms"] = median(wall[1]);
+    state.counters["raw_cpu_ms"] = median(cpu[1]);
 }
 
 // Runs the benchmarks the command line names, reported through reporter

@@ -12,7 +12,9 @@
 //    order (100 finds, and the first on a fresh set) and matched nowhere (on
 //    a fresh set, against one scan of the table).
 // Before a pair is timed both sides run once and their results are
-// compared. Every timed part opens its files itself on both sides. The
+// compared. The statistics, export, copy and import pairs are timed in
+// turns, three rounds, each side's median kept (see TimeInTurns). Every
+// timed part opens its files itself on both sides. The
 // summary prints ours / raw, wall and CPU (of every thread), with OVER GOAL
 // for any goal missed.
 #include "analysis/statistics_report.h"
@@ -43,6 +45,9 @@
 #include <cstdio>
 
 namespace {
+
+// Rounds of a pair timed in turns.
+constexpr int kRounds = 3;
 
 QString dataDir()
 {
@@ -269,25 +274,19 @@ bool sameStats(benchmark::State& state, int rows)
                       [&] { return expectedRows(raw::InventoryStats(Std(inv), editionCodes())); });
 }
 
-void BM_Stats_Ours(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    if (!sameStats(state, rows))
-        return;
-    const QString inv = inventoryFor(rows);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(oursStats(inv).CardCopies);
-}
-
-void BM_Stats_Raw(benchmark::State& state)
+void BM_Stats_Pair(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     if (!sameStats(state, rows))
         return;
     const QString inv = inventoryFor(rows);
     const std::vector<std::string> codes = editionCodes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw::InventoryStats(Std(inv), codes).copies);
+    TimeInTurns(state, kRounds, [&](bool ours) {
+        if (ours)
+            benchmark::DoNotOptimize(oursStats(inv).CardCopies);
+        else
+            benchmark::DoNotOptimize(raw::InventoryStats(Std(inv), codes).copies);
+    });
 }
 
 // --- Whole-database text export --------------------------------------------------------
@@ -319,24 +318,19 @@ bool sameExport(benchmark::State& state, int rows)
         });
 }
 
-void BM_Export_Ours(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    if (!sameExport(state, rows))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(oursExport(rows, exportTarget("ours", rows)));
-    QFile::remove(exportTarget("ours", rows));
-}
-
-void BM_Export_Raw(benchmark::State& state)
+void BM_Export_Pair(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     if (!sameExport(state, rows))
         return;
     const std::string master = Std(GeneratedMaster(rows));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw::ExportMasterText(master, Std(exportTarget("raw", rows))));
+    TimeInTurns(state, kRounds, [&](bool ours) {
+        if (ours)
+            benchmark::DoNotOptimize(oursExport(rows, exportTarget("ours", rows)));
+        else
+            benchmark::DoNotOptimize(raw::ExportMasterText(master, Std(exportTarget("raw", rows))));
+    });
+    QFile::remove(exportTarget("ours", rows));
     QFile::remove(exportTarget("raw", rows));
 }
 
@@ -434,6 +428,26 @@ void BM_Copy_Raw(benchmark::State& state)
     }
 }
 
+void BM_Copy_Pair(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    if (!sameCopy(state, rows))
+        return;
+    const std::string master = Std(copySource(rows));
+    int n = 0;
+    QString target;
+    TimeInTurns(
+        state, kRounds,
+        [&](bool ours) {
+            target = scratch(ours ? "copy" : "copy-raw", rows, n++);
+            if (ours)
+                benchmark::DoNotOptimize(oursCopy(rows, target));
+            else
+                benchmark::DoNotOptimize(raw::CopyCardFile(master, Std(target)));
+        },
+        [&](bool) { removeFile(target); });
+}
+
 // --- Whole-database text import --------------------------------------------------------
 
 int oursImport(int rows, const QString& target)
@@ -475,39 +489,24 @@ bool sameImport(benchmark::State& state, int rows)
         });
 }
 
-void BM_Import_Ours(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    if (!sameImport(state, rows))
-        return;
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = scratch("import", rows, n++);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(oursImport(rows, target));
-        state.PauseTiming();
-        removeFile(target);
-        state.ResumeTiming();
-    }
-}
-
-void BM_Import_Raw(benchmark::State& state)
+void BM_Import_Pair(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     if (!sameImport(state, rows))
         return;
     masterSchema();
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = scratch("import-raw", rows, n++);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(rawImport(rows, target));
-        state.PauseTiming();
-        removeFile(target);
-        state.ResumeTiming();
-    }
+    QString target;
+    TimeInTurns(
+        state, kRounds,
+        [&](bool ours) {
+            target = scratch(ours ? "import" : "import-raw", rows, n++);
+            if (ours)
+                benchmark::DoNotOptimize(oursImport(rows, target));
+            else
+                benchmark::DoNotOptimize(rawImport(rows, target));
+        },
+        [&](bool) { removeFile(target); });
 }
 
 // The import alone in this process (a run of its own): its peak resident
@@ -695,17 +694,23 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_Stats_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Stats_Raw)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Export_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Export_Raw)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Copy_Ours)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_Copy_Raw)->Apply(sizes)->Iterations(3);
+void pairSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000);
+    if (BenchAtMillion())
+        b->Arg(1000000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+// The whole-file pairs: both sides in turns, the median of each (see
+// TimeInTurns).
+BENCHMARK(BM_Stats_Pair)->Apply(pairSizes);
+BENCHMARK(BM_Export_Pair)->Apply(pairSizes);
+BENCHMARK(BM_Copy_Pair)->Apply(pairSizes);
 // The fixed cost of a copy: a list of a few rows.
 BENCHMARK(BM_Copy_Ours)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Copy_Raw)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
-BENCHMARK(BM_Import_Ours)->Apply(sizes)->Iterations(2);
-BENCHMARK(BM_Import_Raw)->Apply(sizes)->Iterations(2);
+BENCHMARK(BM_Import_Pair)->Apply(pairSizes);
 BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);

@@ -378,6 +378,7 @@ void Recordset::Update()
     if (d->mode == ::EditMode::Add) {
         quint64 mask = 0;
         QVariantList values;
+        values.reserve(qsizetype(d->dirty.size()));
         QStringList cols, params;
         for (size_t i = 0; i < d->dirty.size(); ++i) {
             if (!d->dirty[i])

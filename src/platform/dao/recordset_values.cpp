@@ -81,13 +81,19 @@ QVariant RecordsetData::convert(int i, const QVariant& v) const
         raise(vberr::TypeMismatch);
     }
     case FieldType::Text: {
+        if (v.typeId() == QMetaType::QString) {
+            // Kept as given (no copy of the text).
+            if (f.Size > 0 && static_cast<const QString*>(v.constData())->size() > f.Size)
+                raise(vberr::FieldTooSmall);
+            return v;
+        }
         const QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
         if (f.Size > 0 && s.size() > f.Size)
             raise(vberr::FieldTooSmall);
         return s;
     }
     case FieldType::Memo:
-        return v.toString();
+        return v.typeId() == QMetaType::QString ? v : QVariant(v.toString());
     }
     return v;
 }

@@ -68,6 +68,22 @@ QString scratch(const char* what, int rows, int n)
     return p;
 }
 
+// A pair timed in turns (TimeInTurns) whose sides each write a new file:
+// run(ours, target) writes a scratch file of its own, removed after it.
+void timeFileWriters(benchmark::State& state, int rows, const char* what, const std::function<void(bool, const QString&)>& run)
+{
+    const std::string ours = what, raw = ours + "-raw";
+    int n = 0;
+    QString target;
+    TimeInTurns(
+        state, kRounds,
+        [&](bool isOurs) {
+            target = scratch((isOurs ? ours : raw).c_str(), rows, n++);
+            run(isOurs, target);
+        },
+        [&](bool) { removeFile(target); });
+}
+
 // An inventory of as many rows as the master list, made once from it.
 QString inventoryFor(int rows)
 {
@@ -434,18 +450,12 @@ void BM_Copy_Pair(benchmark::State& state)
     if (!sameCopy(state, rows))
         return;
     const std::string master = Std(copySource(rows));
-    int n = 0;
-    QString target;
-    TimeInTurns(
-        state, kRounds,
-        [&](bool ours) {
-            target = scratch(ours ? "copy" : "copy-raw", rows, n++);
-            if (ours)
-                benchmark::DoNotOptimize(oursCopy(rows, target));
-            else
-                benchmark::DoNotOptimize(raw::CopyCardFile(master, Std(target)));
-        },
-        [&](bool) { removeFile(target); });
+    timeFileWriters(state, rows, "copy", [&](bool ours, const QString& target) {
+        if (ours)
+            benchmark::DoNotOptimize(oursCopy(rows, target));
+        else
+            benchmark::DoNotOptimize(raw::CopyCardFile(master, Std(target)));
+    });
 }
 
 // --- Whole-database text import --------------------------------------------------------
@@ -495,18 +505,12 @@ void BM_Import_Pair(benchmark::State& state)
     if (!sameImport(state, rows))
         return;
     masterSchema();
-    int n = 0;
-    QString target;
-    TimeInTurns(
-        state, kRounds,
-        [&](bool ours) {
-            target = scratch(ours ? "import" : "import-raw", rows, n++);
-            if (ours)
-                benchmark::DoNotOptimize(oursImport(rows, target));
-            else
-                benchmark::DoNotOptimize(rawImport(rows, target));
-        },
-        [&](bool) { removeFile(target); });
+    timeFileWriters(state, rows, "import", [&](bool ours, const QString& target) {
+        if (ours)
+            benchmark::DoNotOptimize(oursImport(rows, target));
+        else
+            benchmark::DoNotOptimize(rawImport(rows, target));
+    });
 }
 
 // The import alone in this process (a run of its own): its peak resident

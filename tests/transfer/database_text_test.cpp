@@ -191,8 +191,13 @@ TEST(DatabaseText, FileReaderDecodesAsTheWholeFile)
     // Lines of three- and four-byte characters, long enough to cross
     // several pieces at every offset.
     QByteArray utf8 = "\xEF\xBB\xBF;Master DB\r\n";
-    for (int i = 0; i < 120000; ++i)
+    for (int i = 0; i < 120000; ++i) {
         utf8 += QByteArray::number(i) + ",\"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x83\x8F J\xC3\xB6tunn\"\r\n";
+        // One record longer than two pieces, where the text read before it
+        // is let go.
+        if (i == 60000)
+            utf8 += "x,\"" + QByteArray(2500000, 'x') + "\xC3\xB6\r\n\xE6\x97\xA5\"\r\n";
+    }
     QByteArray latin = utf8;
     latin.append("9,\"Caf\xE9\"\r\n");  // one byte that is not UTF-8, at the end
     for (const QByteArray& bytes : {utf8, latin}) {

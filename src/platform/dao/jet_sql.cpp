@@ -385,14 +385,13 @@ QString withJetPlus(const QList<Item>& items, int from, int to)
 // expressions itself); the translator works one level per call.
 constexpr int kMaxNesting = 200;
 
-// Translates one nesting level. *comparison tells the caller that the level
-// is one comparison; topLimit, when given, takes the number of a TOP instead
-// of a LIMIT being added.
 QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested, bool* comparison = nullptr,
-                       QString* topLimit = nullptr, int depth = 0)
+                       QString* topLimit = nullptr, int depth = 0);
+
+// The items of one nesting level, a level in parentheses as one item (its
+// text translated); pos ends at the level's ")" or the end.
+QList<Item> levelItems(const QString& sql, const QList<Token>& toks, int& pos, bool nested, int depth)
 {
-    if (depth > kMaxNesting)
-        syntaxError(sql, QStringLiteral("parentheses nested too deeply"));
     QList<Item> items;
     while (pos < toks.size()) {
         const Token& t = toks[pos];
@@ -421,6 +420,14 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         ++pos;
     }
 
+    return items;
+}
+
+// Jet's words in SQLite's form: TRUE, FALSE, DISTINCTROW, MOD, DELETE's
+// field list, the functions of other names; a TOP n is taken out and its n
+// returned ("" when there is none).
+QString rewriteWords(const QString& sql, QList<Item>& items)
+{
     QString limit;
     for (int i = 0; i < items.size(); ++i) {
         Item& it = items[i];
@@ -483,8 +490,16 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
         }
     }
 
-    // Text compares without regard to case, as on the stored columns, also
-    // where an operand is a function's result, a literal or a join of texts.
+    return limit;
+}
+
+// Text compares without regard to case, as on the stored columns: the
+// comparisons of the level get their collation. True when the level is one
+// comparison and nothing else.
+bool collateComparisons(QList<Item>& items)
+{
+    // (Also where an operand is a function's result, a literal or a join of
+    // texts.)
     int comparisons = 0;
     bool conditions = false;
     bool assignments = false;  // between SET and WHERE an "=" assigns
@@ -515,13 +530,12 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
             items[i].prefix = QStringLiteral("COLLATE NOCASE ");
         termStart = i + 1;
     }
-    if (comparison)
-        *comparison = comparisons == 1 && !conditions;
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i].group && items[i].comparison && !inConditionPlace(items, i))
-            items[i].tok.text = QStringLiteral("(-") + items[i].tok.text + QLatin1Char(')');
+    return comparisons == 1 && !conditions;
+}
 
-    // A plain prefix pattern on a column gets an index range beside the Like.
+// A plain prefix pattern on a column gets an index range beside the Like.
+void addPrefixRanges(QList<Item>& items)
+{
     for (int i = 0; i < items.size(); ++i) {
         if (!isWord(items[i], "LIKE"))
             continue;
@@ -563,7 +577,12 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
             items[k].tok.text.clear();
     }
 
-    // & concatenation: operands run between boundaries; Null reads as "".
+}
+
+// The level's text, & concatenation made SQLite's: operands run between
+// boundaries; Null reads as "".
+QString joinedText(const QString& sql, const QList<Item>& items)
+{
     QString out;
     int segStart = 0;
     auto flushSegment = [&](int from, int to) {
@@ -603,6 +622,27 @@ QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, b
     }
     flushSegment(segStart, int(items.size()));
 
+    return out;
+}
+
+// Translates one nesting level. *comparison tells the caller that the level
+// is one comparison; topLimit, when given, takes the number of a TOP instead
+// of a LIMIT being added.
+QString translateLevel(const QString& sql, const QList<Token>& toks, int& pos, bool nested, bool* comparison,
+                       QString* topLimit, int depth)
+{
+    if (depth > kMaxNesting)
+        syntaxError(sql, QStringLiteral("parentheses nested too deeply"));
+    QList<Item> items = levelItems(sql, toks, pos, nested, depth);
+    const QString limit = rewriteWords(sql, items);
+    const bool oneComparison = collateComparisons(items);
+    if (comparison)
+        *comparison = oneComparison;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].group && items[i].comparison && !inConditionPlace(items, i))
+            items[i].tok.text = QStringLiteral("(-") + items[i].tok.text + QLatin1Char(')');
+    addPrefixRanges(items);
+    QString out = joinedText(sql, items);
     if (!limit.isEmpty() && topLimit) {
         *topLimit = limit;
     } else if (!limit.isEmpty()) {

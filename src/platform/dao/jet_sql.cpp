@@ -915,18 +915,17 @@ void dao::GuardConnection(sqlite3* db)
     sqlite3_progress_handler(db, kWatchSteps, watchProgress, nullptr);
 }
 
-dao::SelectShape dao::analyzeSelect(const QString& sql)
+namespace {
+
+// The top-level SELECT and FROM of a statement's tokens (outside any
+// parentheses); false when it is no plain select of one table's rows (no
+// SELECT first, no FROM, or a DISTINCT, GROUP, HAVING, compound, JOIN or
+// WINDOW at the top).
+bool selectAndFrom(const QList<Token>& toks, int& selectAt, int& fromAt)
 {
-    SelectShape shape;
-    QList<Token> toks;
-    try {
-        toks = tokenize(sql);
-    } catch (...) {
-        return shape;
-    }
-    // Top-level tokens only; depth tracked for parentheses.
     int depth = 0;
-    int selectAt = -1, fromAt = -1;
+    selectAt = -1;
+    fromAt = -1;
     for (int i = 0; i < toks.size(); ++i) {
         const Token& t = toks[i];
         if (t.kind == Tok::LParen) {
@@ -941,25 +940,27 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
             continue;
         if (selectAt < 0) {
             if (t.value != QLatin1String("SELECT"))
-                return shape;
+                return false;
             selectAt = i;
             continue;
         }
         if (t.value == QLatin1String("DISTINCT") || t.value == QLatin1String("GROUP") || t.value == QLatin1String("HAVING")
             || t.value == QLatin1String("UNION") || t.value == QLatin1String("EXCEPT") || t.value == QLatin1String("INTERSECT")
             || t.value == QLatin1String("JOIN") || t.value == QLatin1String("WINDOW"))
-            return shape;
+            return false;
         if (fromAt < 0 && t.value == QLatin1String("FROM"))
             fromAt = i;
     }
-    if (selectAt < 0 || fromAt < 0)
-        return shape;
-    // Aggregates in the select list make a computed set.
+    return selectAt >= 0 && fromAt >= 0;
+}
+
+// The select list between SELECT and FROM, whole and item by item; false
+// when it holds an aggregate (a computed set) or begins with ALL.
+bool selectList(const QList<Token>& toks, int selectAt, int fromAt, QString& list, QStringList& items)
+{
     static const QStringList aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"};
-    QString list;
-    QStringList items;
     QString item;
-    depth = 0;
+    int depth = 0;
     for (int i = selectAt + 1; i < fromAt; ++i) {
         const Token& t = toks[i];
         if (t.kind == Tok::Ident && aggregates.contains(t.value)) {
@@ -967,7 +968,7 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
             while (j < fromAt && toks[j].kind == Tok::Space)
                 ++j;
             if (j < fromAt && toks[j].kind == Tok::LParen)
-                return shape;
+                return false;
         }
         if (t.kind == Tok::LParen)
             ++depth;
@@ -982,14 +983,18 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
         }
     }
     items << item.trimmed();
-    if (!items.isEmpty() && items.first().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
-        return shape;
+    return items.isEmpty() || items.first().compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0;
+}
+
+// The token of the one table after FROM, when only WHERE, ORDER, LIMIT or
+// ";" follows it; -1 otherwise.
+int tableAfterFrom(const QList<Token>& toks, int fromAt)
+{
     int i = fromAt + 1;
     while (i < toks.size() && toks[i].kind == Tok::Space)
         ++i;
     if (i >= toks.size() || (toks[i].kind != Tok::Ident && toks[i].kind != Tok::Bracket))
-        return shape;
-    const Token& table = toks[i];
+        return -1;
     int j = i + 1;
     while (j < toks.size() && toks[j].kind == Tok::Space)
         ++j;
@@ -1000,10 +1005,18 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
                              || n.value == QLatin1String("LIMIT")))
                         || (n.kind == Tok::Op && n.text == QLatin1String(";"));
         if (!ok)
-            return shape;
+            return -1;
     }
+    return i;
+}
+
+// What follows the table (from token `from` on) into the shape: its text
+// without the closing ";" and blanks, where its ORDER BY and LIMIT begin,
+// and the order's terms without their directions.
+void readAfterTable(const QList<Token>& toks, int from, dao::SelectShape& shape)
+{
     QString rest;
-    depth = 0;
+    int depth = 0;
     int orderState = 0;  // 1 after ORDER, 2 inside the order terms, 3 after them
     QList<Token> term;
     auto flushTerm = [&]() {
@@ -1019,7 +1032,7 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
             shape.orderTerms << text.trimmed();
         term.clear();
     };
-    for (int k = i + 1; k < toks.size(); ++k) {
+    for (int k = from; k < toks.size(); ++k) {
         const Token& t = toks[k];
         if (t.kind == Tok::LParen)
             ++depth;
@@ -1050,10 +1063,32 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
         flushTerm();
     while (rest.endsWith(QLatin1Char(';')) || (!rest.isEmpty() && rest.back().isSpace()))
         rest.chop(1);
-    shape.simple = true;
-    shape.table = table.kind == Tok::Bracket ? table.value : table.text;
-    shape.selectList = list.trimmed();
     shape.rest = rest;
+}
+
+} // namespace
+
+dao::SelectShape dao::analyzeSelect(const QString& sql)
+{
+    SelectShape shape;
+    QList<Token> toks;
+    try {
+        toks = tokenize(sql);
+    } catch (...) {
+        return shape;
+    }
+    int selectAt = -1, fromAt = -1;
+    QString list;
+    QStringList items;
+    if (!selectAndFrom(toks, selectAt, fromAt) || !selectList(toks, selectAt, fromAt, list, items))
+        return shape;
+    const int table = tableAfterFrom(toks, fromAt);
+    if (table < 0)
+        return shape;
+    readAfterTable(toks, table + 1, shape);
+    shape.simple = true;
+    shape.table = toks[table].kind == Tok::Bracket ? toks[table].value : toks[table].text;
+    shape.selectList = list.trimmed();
     shape.items = items;
     return shape;
 }

@@ -190,11 +190,6 @@ private:
 
 // --- Export ------------------------------------------------------------------
 
-namespace {
-// Bytes of an export's lines written to the file at a time.
-constexpr size_t kExportPieceBytes = 1024 * 1024;
-} // namespace
-
 RowsOutcome WriteDatabaseText(AppState& state, const QString& source, DatabaseKind kind, const QString& selectSql,
                               const QString& target)
 {
@@ -208,30 +203,23 @@ RowsOutcome WriteDatabaseText(AppState& state, const QString& source, DatabaseKi
             throw VbError(vberr::PathAccess, out.ErrorString());
         out.WriteLine(DatabaseTextHeader(kind));
         const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(kind, *rs);
-        // The lines go to the file a large piece at a time.
-        std::string lines;
-        lines.reserve(kExportPieceBytes + 4096);
-        auto writeLines = [&] {
-            if (!out.WriteBytes(QByteArrayView(lines.data(), qsizetype(lines.size()))))
-                throw VbError(vberr::PathAccess, out.ErrorString());
-            lines.clear();
-        };
+        std::string line;
         ProgressTicker ticker(state);
         DoEvents(state);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             while (!rs->Eof()) {
-                AppendDatabaseTextLine(lines, kind, *rs, columns);
-                lines += "\r\n";
-                if (lines.size() >= kExportPieceBytes)
-                    writeLines();
+                line.clear();
+                AppendDatabaseTextLine(line, kind, *rs, columns);
+                line += "\r\n";
+                if (!out.WriteBytes(QByteArrayView(line.data(), qsizetype(line.size()))))
+                    throw VbError(vberr::PathAccess, out.ErrorString());
                 rs->MoveNext();
                 ++count;
                 if (ticker.TickWith([&] { return QStringLiteral("Exporting... #") + QString::number(count); }))
                     return false;
             }
         }
-        writeLines();
         rs->Close();
         return true;
     });

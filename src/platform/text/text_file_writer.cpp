@@ -31,6 +31,10 @@ QString writeFailure(const QFileDevice& file, int err, const QString& path)
     return qt;
 }
 
+// Bytes gathered before they go to the file: a call into the file for each
+// line costs more than the line.
+constexpr qsizetype kPendingBytes = 1024 * 1024;
+
 } // namespace
 
 TextFileWriter::TextFileWriter() = default;
@@ -85,11 +89,7 @@ bool TextFileWriter::Write(const QString& text)
 {
     if (!file_)
         return false;
-    const QByteArray bytes = textcodec::Encode(text);
-    errno = 0;
-    if (file_->write(bytes) != bytes.size())
-        return fail(errno);
-    return true;
+    return WriteBytes(textcodec::Encode(text));
 }
 
 bool TextFileWriter::WriteLine(const QString& line)
@@ -101,15 +101,25 @@ bool TextFileWriter::WriteBytes(QByteArrayView bytes)
 {
     if (!file_)
         return false;
+    if (pending_.capacity() < kPendingBytes)
+        pending_.reserve(kPendingBytes);
+    pending_.append(bytes.data(), bytes.size());
+    return pending_.size() < kPendingBytes || writePending();
+}
+
+bool TextFileWriter::writePending()
+{
+    if (pending_.isEmpty())
+        return true;
     errno = 0;
-    if (file_->write(bytes.data(), bytes.size()) != bytes.size())
-        return fail(errno);
-    return true;
+    const bool written = file_->write(pending_) == pending_.size();
+    pending_.resize(0);  // (its room is kept for the next piece)
+    return written || fail(errno);
 }
 
 bool TextFileWriter::Flush()
 {
-    if (!file_)
+    if (!file_ || !writePending())
         return false;
     errno = 0;
     if (!file_->flush())
@@ -121,6 +131,9 @@ bool TextFileWriter::Close()
 {
     if (!file_)
         return !failed_;
+    // (A Replace file that failed is dropped with what it still holds.)
+    if (mode_ == Mode::Append || !failed_)
+        writePending();
     if (mode_ == Mode::Replace && !failed_) {
         // The last buffered bytes are written here, where a failure is
         // seen: a failed flush inside commit() would still put the short
@@ -151,12 +164,14 @@ bool TextFileWriter::Close()
         file_->close();
     }
     file_.reset();
+    pending_.clear();
     failed_ = !ok;
     return ok;
 }
 
 void TextFileWriter::Cancel()
 {
+    pending_.clear();
     if (!file_)
         return;
     if (mode_ == Mode::Replace) {

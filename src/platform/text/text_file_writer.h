@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
     // The line followed by CR LF.
     bool WriteLine(const QString& line = QString());
     // Text already in the file's form (UTF-8, its line ends included).
+    // What is written is handed to the file a large piece at a time (at
+    // Flush and Close at the latest), where a failure shows.
     bool WriteBytes(QByteArrayView bytes);
     bool Flush();
 
@@ -42,8 +45,11 @@ public:
 
 private:
     bool fail(int err);
+    // Writes out the bytes gathered so far (see WriteBytes).
+    bool writePending();
 
     std::unique_ptr<QFileDevice> file_;
+    QByteArray pending_;  // written, not yet handed to the file
     Mode mode_ = Mode::Replace;
     bool failed_ = false;
     QString error_;

@@ -419,7 +419,6 @@ QList<Item> levelItems(const QString& sql, const QList<Token>& toks, int& pos, b
         items.append(plain);
         ++pos;
     }
-
     return items;
 }
 
@@ -576,7 +575,6 @@ void addPrefixRanges(QList<Item>& items)
         for (int k = col + 1; k <= pat; ++k)
             items[k].tok.text.clear();
     }
-
 }
 
 // The level's text, & concatenation made SQLite's: operands run between
@@ -621,7 +619,6 @@ QString joinedText(const QString& sql, const QList<Item>& items)
         }
     }
     flushSegment(segStart, int(items.size()));
-
     return out;
 }
 

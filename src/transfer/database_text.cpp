@@ -291,9 +291,23 @@ int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
     }
 }
 
+namespace {
+
+// Sets a field to a piece of the text in the room it already has (the
+// caller's strings are used again from record to record, so a file's fields
+// need no new memory once its first records are read).
+void setField(QString& field, QStringView piece)
+{
+    field.resize(0);
+    field.append(piece);
+}
+
+} // namespace
+
 int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields)
 {
-    fields.assign(std::max(fieldCount, 1), QString());
+    fields.resize(size_t(std::max(fieldCount, 1)));
+    // (Every field is set below; those a short record leaves are null.)
     recordLine_ = line_;
     const int startLine = line_;
     qsizetype p = pos_;
@@ -301,6 +315,7 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
     // Empty line.
     if (atLineEnd(p)) {
         pos_ = skipLineEnd(p);
+        leaveFields(fields, 0);
         return 0;
     }
 
@@ -313,14 +328,16 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
         if (atLineEnd(p)) {
             // A comma that ends the line gives no further field.
             if (!trailingComma && taken < fieldCount)
-                fields[taken] = QString();
+                fields[taken].resize(0);
             if (!trailingComma)
                 ++taken, lastQuoted = false;
             break;
         }
         trailingComma = false;
-        QString value;
         if (text_.at(p) == QLatin1Char('"')) {
+            // (A field past those asked for is read into a scratch string.)
+            QString& value = taken < fieldCount ? fields[taken] : scratch_;
+            value.resize(0);
             qsizetype q = p + 1;
             bool closed = false;
             while (q < text_.size()) {
@@ -377,8 +394,6 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
                 pos_ = skipLineEnd(e);
                 return fieldCount;
             }
-            if (taken < fieldCount)
-                fields[taken] = value;
             ++taken;
             lastQuoted = true;
         } else {
@@ -389,7 +404,7 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
             while (e > p && isBlank(text_.at(e - 1)))
                 --e;
             if (taken < fieldCount)
-                fields[taken] = text_.mid(p, e - p);
+                setField(fields[taken], QStringView(text_).mid(p, e - p));
             ++taken;
             lastQuoted = false;
             p = q;
@@ -413,7 +428,14 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
             fields[i] = QStringLiteral("--");
         return fieldCount;
     }
+    leaveFields(fields, taken);
     return taken;
+}
+
+void DatabaseTextReader::leaveFields(std::vector<QString>& fields, int taken)
+{
+    for (size_t i = size_t(std::max(taken, 0)); i < fields.size(); ++i)
+        fields[i] = QString();
 }
 
 namespace {

@@ -105,6 +105,8 @@ public:
 
 private:
     int parseRecord(int fieldCount, std::vector<QString>& fields);
+    // The fields from `taken` on, left null.
+    static void leaveFields(std::vector<QString>& fields, int taken);
     // Reads pieces until `ahead` characters follow the read position (or
     // the text ends).
     void fill(qsizetype ahead);
@@ -118,6 +120,7 @@ private:
     std::function<bool(QString&)> more_;
     bool done_ = true;      // no more pieces to come
     bool unclosed_ = false; // the last record ended in a quoted value never closed
+    QString scratch_;       // a quoted field past those asked for
 };
 
 // A reader over a whole-database text file, decoded piece by piece (UTF-8

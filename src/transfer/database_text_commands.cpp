@@ -418,9 +418,9 @@ bool TextImport::setFields(Recordset& cards, const std::vector<int>& positions, 
 {
     for (size_t i = 0; i < rules_.size(); ++i) {
         try {
-            const QVariant v = storedValue(rules_[i], fields_[i]);
+            QVariant v = storedValue(rules_[i], fields_[i]);
             if (!v.isNull())
-                cards.SetValue(positions[i], v);
+                cards.SetValue(positions[i], std::move(v));
         } catch (const VbError& e) {
             if (e.number() == vberr::TypeMismatch) {
                 Problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName);

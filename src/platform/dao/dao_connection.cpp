@@ -802,19 +802,19 @@ void DaoConnection::bindValues(sqlite3_stmt* st, const QVariantList& values, int
         bindValue(st, first + i, values[i]);
 }
 
-void DaoConnection::bindValuesKept(sqlite3_stmt* st, const QVariantList& values, std::string& texts)
+void DaoConnection::bindValuesKept(sqlite3_stmt* st, std::span<const QVariant* const> values, std::string& texts)
 {
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     // Room for every text first: the bytes never move while they are bound.
     qsizetype room = 0;
-    for (const QVariant& v : values)
-        if (v.typeId() == QMetaType::QString)
-            room += utf8.requiredSpace(static_cast<const QString*>(v.constData())->size()) + 1;
+    for (const QVariant* v : values)
+        if (v->typeId() == QMetaType::QString)
+            room += utf8.requiredSpace(static_cast<const QString*>(v->constData())->size()) + 1;
     if (texts.size() < size_t(room))
         texts.resize(size_t(room));
     char* out = texts.data();
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant& v = *values[size_t(i)];
         if (v.typeId() != QMetaType::QString || v.isNull()) {
             bindValue(st, i + 1, v);
             continue;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ public:
     // The same, each text written once, into `texts`, and bound from there
     // as it stands: the statement must be stepped (and its bindings cleared)
     // while `texts` stays as it is.
-    static void bindValuesKept(sqlite3_stmt* st, const QVariantList& values, std::string& texts);
+    static void bindValuesKept(sqlite3_stmt* st, std::span<const QVariant* const> values, std::string& texts);
     // A column value as a QVariant (type chosen from the field type when
     // known, else from the stored value).
     static QVariant columnValue(sqlite3_stmt* st, int column, FieldType type, bool typeKnown);

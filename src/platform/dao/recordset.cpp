@@ -320,6 +320,11 @@ dao::StoredValue Recordset::Stored(int position) const
 
 void Recordset::SetValue(int position, const QVariant& value)
 {
+    SetValue(position, QVariant(value));
+}
+
+void Recordset::SetValue(int position, QVariant&& value)
+{
     d->ensureOpen();
     d->checkPosition(position);
     if (d->mode == ::EditMode::None)
@@ -336,7 +341,7 @@ void Recordset::SetValue(int position, const QVariant& value)
                                    "changed here.")
                         .arg(d->names[position]));
     }
-    d->editValues[position] = d->convert(position, value);
+    d->editValues[position] = d->convert(position, std::move(value));
     d->dirty[size_t(position)] = true;
 }
 
@@ -374,18 +379,18 @@ void Recordset::Update()
     if (d->mode == ::EditMode::None)
         raise(vberr::UpdateWithoutEdit);
     sqlite3* db = d->conn->db();
-    const QString qt = dao::quoteIdent(d->table);
     if (d->mode == ::EditMode::Add) {
         quint64 mask = 0;
-        QVariantList values;
-        values.reserve(qsizetype(d->dirty.size()));
+        // The values set, in place (a failed insert keeps them for the caller).
+        std::vector<const QVariant*> values;
+        values.reserve(d->dirty.size());
         QStringList cols, params;
         for (size_t i = 0; i < d->dirty.size(); ++i) {
             if (!d->dirty[i])
                 continue;
             if (i < 64)
                 mask |= quint64(1) << i;
-            values.append(d->editValues[int(i)]);
+            values.push_back(&d->editValues[int(i)]);
         }
         QString sql;
         auto it = d->dirty.size() <= 64 ? d->insertSql.find(mask) : d->insertSql.end();
@@ -398,6 +403,7 @@ void Recordset::Update()
                 cols << dao::quoteIdent(d->def.Fields[d->baseColumn[int(i)]].Name);
                 params << QStringLiteral("?%1").arg(params.size() + 1);
             }
+            const QString qt = dao::quoteIdent(d->table);
             sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qt)
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(qt, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
@@ -457,7 +463,9 @@ void Recordset::Update()
             keyChanged = true;
     }
     if (!sets.isEmpty()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(qt, sets.join(QStringLiteral(", "))).arg(sets.size() + 1);
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                .arg(dao::quoteIdent(d->table), sets.join(QStringLiteral(", ")))
+                                .arg(sets.size() + 1);
         sqlite3_stmt* st = d->conn->cached(sql);
         DaoConnection::bindValues(st, values);
         sqlite3_bind_int64(st, int(values.size()) + 1, d->cur);

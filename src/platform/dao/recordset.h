@@ -87,6 +87,7 @@ public:
     // 6 (Integer out of range) and 3163 (text too long); zero-length and key
     // rules are checked by Update.
     void SetValue(int position, const QVariant& value);
+    void SetValue(int position, QVariant&& value);
     void SetValue(const QString& name, const QVariant& value);
     // The value of a field as the file stores it, with no QVariant made: for
     // work that reads many rows (a walk opened by Database::OpenWalk reads

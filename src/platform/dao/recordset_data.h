@@ -912,7 +912,7 @@ struct RecordsetData {
     bool findInBlocks(const QString& criteria, const QString& crit, const QVariantList& findParams, int from,
                       int& found);
 
-    QVariant convert(int i, const QVariant& v) const;
+    QVariant convert(int i, QVariant v) const;
     void cutOrderAtUniqueKey(const dao::SelectShape& shape, bool star, QString& rest);
     void setupTable(const QString& name);
     void setupSql(const QString& source);

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-QVariant RecordsetData::convert(int i, const QVariant& v) const
+QVariant RecordsetData::convert(int i, QVariant v) const
 {
     if (!v.isValid() || v.isNull())
         return QVariant();

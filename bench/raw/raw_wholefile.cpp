@@ -372,18 +372,17 @@ private:
 
 } // namespace
 
-std::int64_t ImportMasterText(const std::string& textPath, const std::string& target, const std::vector<std::string>& schema,
-                              const std::string& indexLater)
+std::int64_t ImportMasterText(const std::string& textPath, const std::string& target, const std::vector<std::string>& schema)
 {
     std::remove(target.c_str());
     Db db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The page cache the program gives its import (16 MB), for the same work.
     db.exec("PRAGMA cache_size = -16384");
     db.exec("BEGIN");
-    std::string index;
+    std::vector<std::string> indexes;
     for (const std::string& s : schema) {
-        if (!indexLater.empty() && s.find(indexLater) != std::string::npos && s.rfind("CREATE INDEX", 0) == 0)
-            index = s;
+        if (s.rfind("CREATE INDEX", 0) == 0 || s.rfind("CREATE UNIQUE INDEX", 0) == 0)
+            indexes.push_back(s);
         else
             db.exec(s);
     }
@@ -420,7 +419,7 @@ std::int64_t ImportMasterText(const std::string& textPath, const std::string& ta
             ++added;
     }
     ins.reset();
-    if (!index.empty())
+    for (const std::string& index : indexes)
         db.exec(index);
     db.exec("COMMIT");
     return added;

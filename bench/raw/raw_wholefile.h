@@ -34,11 +34,10 @@ InventoryTotals InventoryStats(const std::string& path, const std::vector<std::s
 std::int64_t ExportMasterText(const std::string& path, const std::string& target);
 
 // Reads a whole-database master text file (streamed, a piece at a time) into
-// a new file at target made with the schema statements given (every one but
-// the index indexLater, made after the rows), every row in one transaction,
+// a new file at target made with the schema statements given (its indexes
+// made after the rows, in the order given), every row in one transaction,
 // with a 16 MB page cache. Returns the rows added.
-std::int64_t ImportMasterText(const std::string& textPath, const std::string& target,
-                              const std::vector<std::string>& schema, const std::string& indexLater);
+std::int64_t ImportMasterText(const std::string& textPath, const std::string& target, const std::vector<std::string>& schema);
 
 // A new file at target with the schema of the file at source and every row
 // of its tables, one statement per table, in one transaction. Returns the

@@ -291,7 +291,7 @@ bool sameTextImport(benchmark::State& state, Fixture& f)
         },
         [&] {
             const QString target = f.appDir + QStringLiteral("mr-check.mdb");
-            raw::ImportMasterText(Std(f.masterText), Std(target), masterSchema(f), GridOrderIndexName);
+            raw::ImportMasterText(Std(f.masterText), Std(target), masterSchema(f));
             return cardsDigest(target);
         });
 }
@@ -323,7 +323,7 @@ void BM_MasterTextImport_Raw(benchmark::State& state)
     int n = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            raw::ImportMasterText(Std(f.masterText), Std(f.appDir + QStringLiteral("mr%1.mdb").arg(n++)), schema, GridOrderIndexName));
+            raw::ImportMasterText(Std(f.masterText), Std(f.appDir + QStringLiteral("mr%1.mdb").arg(n++)), schema));
 }
 
 BENCHMARK(BM_DeckListImport_Ours_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -476,7 +476,7 @@ int oursImport(int rows, const QString& target)
 
 std::int64_t rawImport(int rows, const QString& target)
 {
-    return raw::ImportMasterText(Std(masterTextFor(rows)), Std(target), masterSchema(), GridOrderIndexName);
+    return raw::ImportMasterText(Std(masterTextFor(rows)), Std(target), masterSchema());
 }
 
 bool sameImport(benchmark::State& state, int rows)

@@ -26,8 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -162,28 +164,35 @@ QString errorDuringCard(const QString& name, const QString& description)
 // the first few with their line numbers.
 class ImportProblems {
 public:
+    // A problem of a line; those shown are the first by line (a problem
+    // found after later lines takes its place among them).
     void Add(int line, const QString& what)
     {
         ++count_;
-        if (shown_.size() < DatabaseTextProblemsShown)
-            shown_ << QStringLiteral("Line %1: ").arg(line) + what;
+        const auto at = std::upper_bound(shown_.begin(), shown_.end(), line,
+                                         [](int l, const std::pair<int, QString>& p) { return l < p.first; });
+        if (at == shown_.end() && shown_.size() >= size_t(DatabaseTextProblemsShown))
+            return;
+        shown_.insert(at, {line, what});
+        if (shown_.size() > size_t(DatabaseTextProblemsShown))
+            shown_.pop_back();
     }
     int Count() const { return count_; }
     QString Summary() const
     {
         QString text = QString::number(count_) + (count_ == 1 ? QStringLiteral(" line could not be imported:")
                                                                : QStringLiteral(" lines could not be imported:"));
-        for (const QString& s : shown_)
-            text += CR + QStringLiteral("    ") + s;
-        if (count_ > shown_.size())
-            text += CR + QStringLiteral("    ... and ") + QString::number(count_ - shown_.size()) +
+        for (const auto& [line, what] : shown_)
+            text += CR + QStringLiteral("    ") + QStringLiteral("Line %1: ").arg(line) + what;
+        if (size_t(count_) > shown_.size())
+            text += CR + QStringLiteral("    ... and ") + QString::number(count_ - qsizetype(shown_.size())) +
                     QStringLiteral(" more");
         return text;
     }
 
 private:
     int count_ = 0;
-    QStringList shown_;
+    std::vector<std::pair<int, QString>> shown_;
 };
 
 } // namespace
@@ -328,7 +337,7 @@ public:
     }
 
     // Stores every record; false when the user cancelled. A new file
-    // (`newFile`) gets its grid-order index after its rows.
+    // (`newFile`) gets its indexes after its rows.
     bool Run(const DatabasePtr& db, bool newFile);
 
     int Count = 0;
@@ -339,12 +348,23 @@ private:
     // Sets the row's fields; false when the row cannot be stored at all.
     bool setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber);
     void addFailure(int lineNumber, const QString& cardName, const VbError& e);
+    void addDuplicate(int lineNumber, const QString& cardName);
+    // A row stored while the key is set aside: where it came from.
+    void noteStored(Bookmark row, int lineNumber, const QString& cardName);
+    // Makes the key set aside again; the rows it refuses are told as
+    // duplicates, as if refused as they came.
+    void restoreKey(const DatabasePtr& db, const AsideIndex& key);
 
     AppState& state_;
     const DatabaseKind kind_;
     DatabaseTextReader& reader_;
     std::vector<FieldRule> rules_;
     std::vector<QString> fields_;
+    // While the key is set aside: each stored row's line (by rowid), and the
+    // card name as the text gave it where it was stored cut.
+    bool keyAside_ = false;
+    std::vector<int> lineOfRow_;
+    std::unordered_map<Bookmark, QString> longNames_;
 };
 
 bool TextImport::Run(const DatabasePtr& db, bool newFile)
@@ -353,12 +373,17 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
     std::vector<int> positions;
     for (const FieldRule& r : rules_)
         positions.push_back(cards->FieldIndex(r.Name));
-    // A new file gets its grid-order index after its rows: made then in
-    // one sorted pass, not row by row in the text's order. (The key that
-    // refuses duplicates stays: each row is checked as it comes.)
+    // A new file gets its indexes after its rows, each made then in one
+    // sorted pass, not entry by entry in the text's order: its key (a key
+    // that refuses duplicates then takes out the rows it would have refused
+    // as they came, told as such) and its grid-order index.
     const bool orderIndexLater = newFile && HasGridOrderIndex(db);
     if (orderIndexLater)
         db->Execute(QStringLiteral("DROP INDEX [%1]").arg(QLatin1String(GridOrderIndexName)));
+    AsideIndex key;
+    if (const CardIndexDef* index = newFile ? CardsIndex(kind_) : nullptr)
+        key = db->SetIndexAside(QStringLiteral("Cards.") + QLatin1String(index->Name));
+    keyAside_ = key.Set();
     // (The transaction gives the connection its own setting back.)
     db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kImportCacheKiB));
     const int fieldCount = int(rules_.size());
@@ -378,15 +403,44 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
             return false;
     }
     cards->Close();
-    if (orderIndexLater) {
-        // The engine sorts the index's entries in as much memory as the page
+    if (keyAside_ || orderIndexLater) {
+        // The engine sorts an index's entries in as much memory as the page
         // cache may hold: a small cache keeps that bounded (the pages the
         // rows left in it make room for the sort). The transaction gives the
         // connection its own setting back.
         db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kIndexSortCacheKiB));
-        EnsureGridOrderIndex(db, kind_);
     }
+    if (keyAside_)
+        restoreKey(db, key);
+    if (orderIndexLater)
+        EnsureGridOrderIndex(db, kind_);
     return true;
+}
+
+void TextImport::noteStored(Bookmark row, int lineNumber, const QString& cardName)
+{
+    if (row < 1)
+        return;
+    if (size_t(row) > lineOfRow_.size())
+        lineOfRow_.resize(size_t(row));
+    lineOfRow_[size_t(row - 1)] = lineNumber;
+    const FieldRule& name = rules_[size_t(namePosition(kind_))];
+    if (name.Size > 0 && cardName.size() > name.Size)
+        longNames_[row] = cardName;
+}
+
+void TextImport::restoreKey(const DatabasePtr& db, const AsideIndex& key)
+{
+    const std::vector<RefusedRow> refused = db->RestoreIndex(key, rules_[size_t(namePosition(kind_))].Name);
+    for (const RefusedRow& row : refused) {
+        const auto longName = longNames_.find(row.Rowid);
+        const int line = size_t(row.Rowid) <= lineOfRow_.size() ? lineOfRow_[size_t(row.Rowid - 1)] : 0;
+        addDuplicate(line, longName != longNames_.end() ? longName->second : row.Text);
+        --Count;
+    }
+    keyAside_ = false;
+    lineOfRow_ = {};
+    longNames_.clear();
 }
 
 void TextImport::storeRecord(Recordset& cards, const std::vector<int>& positions)
@@ -401,17 +455,24 @@ void TextImport::storeRecord(Recordset& cards, const std::vector<int>& positions
     try {
         cards.Update();
         ++Count;
+        if (keyAside_)
+            noteStored(cards.LastModified(), lineNumber, cardName);
     } catch (const VbError& e) {
         cards.CancelUpdate();
         if (e.number() != vberr::DuplicateKey) {
             addFailure(lineNumber, cardName, e);
             return;
         }
-        Problems.Add(lineNumber, (cardName.isEmpty() ? QStringLiteral("Card already in database.")
-                                                     : QStringLiteral("Card already in database '") + cardName +
-                                                           QStringLiteral("'.")) +
-                                     QStringLiteral(" You cannot have duplicates in this database."));
+        addDuplicate(lineNumber, cardName);
     }
+}
+
+void TextImport::addDuplicate(int lineNumber, const QString& cardName)
+{
+    Problems.Add(lineNumber, (cardName.isEmpty() ? QStringLiteral("Card already in database.")
+                                                 : QStringLiteral("Card already in database '") + cardName +
+                                                       QStringLiteral("'.")) +
+                                 QStringLiteral(" You cannot have duplicates in this database."));
 }
 
 bool TextImport::setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber)

@@ -468,6 +468,60 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"fresh*"}, QDir::Files), QStringList());
 }
 
+// A new file gets its key after its rows; the rows the key then refuses are
+// told as the key refuses them in a file that has it already (row by row as
+// they come): in line order among the other problems, the first ten shown.
+TEST_F(DatabaseTextFiles, DuplicatesOfANewFileAreToldAsRowByRow)
+{
+    const int fields = int(DatabaseTextOrder(DatabaseKind::Language).size());
+    auto line = [fields](const QString& name) {
+        QString l = QLatin1Char('"') + name + QLatin1Char('"');
+        for (int i = 1; i < fields; ++i)
+            l += QStringLiteral(",\"\"");
+        return l + QStringLiteral("\r\n");
+    };
+    const QString longName = QStringLiteral("Long ") + QString(40, QLatin1Char('n'));
+    QString text = QStringLiteral(";Language DB\r\n") + line("Alpha") + line("Beta") + line(longName) + line("ALPHA") +
+                   line(longName) + line("beta");
+    for (int i = 0; i < 9; ++i)
+        text += QStringLiteral("\"Short %1\"\r\n").arg(i);
+    const QString textPath = env.file("dups.txt");
+    qvtest::writeFile(textPath, text.toUtf8());
+    const QString expected = QStringLiteral("Conversion complete\r3 cards were added\r\r"
+                                            "12 lines could not be imported:\r"
+                                            "    Line 5: Card already in database 'ALPHA'. You cannot have duplicates in this database.\r"
+                                            "    Line 6: Card already in database '") +
+                             longName +
+                             QStringLiteral("'. You cannot have duplicates in this database.\r"
+                                            "    Line 7: Card already in database 'beta'. You cannot have duplicates in this database.\r"
+                                            "    Line 8: 1 fields where %1 are expected\r"
+                                            "    Line 9: 1 fields where %1 are expected\r"
+                                            "    Line 10: 1 fields where %1 are expected\r"
+                                            "    Line 11: 1 fields where %1 are expected\r"
+                                            "    Line 12: 1 fields where %1 are expected\r"
+                                            "    Line 13: 1 fields where %1 are expected\r"
+                                            "    Line 14: 1 fields where %1 are expected\r"
+                                            "    ... and 2 more")
+                                 .arg(fields);
+    const QString made = env.file("made.mdb");  // new: its key comes after the rows
+    const QString had = env.file("had.mdb");    // made empty first: the key is there
+    ASSERT_TRUE(CreateLanguageDB(had).Done());
+    for (const QString& target : {made, had}) {
+        SCOPED_TRACE(target.toStdString());
+        const RowsOutcome imported = ImportTextFile(env.State, NoQuestions(), DatabaseKind::Language, textPath, target);
+        EXPECT_EQ(imported.Rows, 3);
+        EXPECT_EQ(imported.End.Reason, expected);
+        QStringList names;
+        for (const auto& row : TransferEnv::rows(target))
+            names << row.at("Name").toString();
+        EXPECT_EQ(names, QStringList({"Alpha", "Beta", longName.left(40)}));
+    }
+    // The key is whole again: a duplicate added later is refused.
+    DatabasePtr db = OpenDatabase(made);
+    EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO Cards (Name) VALUES ('BETA')")), VbError);
+    db->Close();
+}
+
 TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
 {
     const QString deck = env.file("Cards.old/my deck.mdb");

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Recordset;
 class Workspace;
@@ -21,6 +22,26 @@ class DaoConnection;
 class FileRefused : public VbError {
 public:
     using VbError::VbError;
+};
+
+// An index taken out of its table for a bulk load, to be made again after
+// the rows in one sorted pass instead of entry by entry: what the file kept
+// of it. Unset when there was no such index to take out.
+struct AsideIndex {
+    QString Name;   // as the file names it
+    QString Table;
+    QString Sql;    // the statement the file kept
+    // Its columns (quoted), and each with its collation, in key order.
+    QStringList Columns, Collated;
+    bool Unique = false;
+    bool Set() const { return !Sql.isEmpty(); }
+};
+
+// A row that a unique index made again refused: its rowid, and the text of
+// the column the caller names it by.
+struct RefusedRow {
+    qint64 Rowid = 0;
+    QString Text;
 };
 
 class Database;
@@ -98,6 +119,16 @@ public:
     void AppendIndex(const QString& table, const IndexDef& index);
     // Drops a table (TableDefs.Delete).
     void DeleteTableDef(const QString& name);
+
+    // Takes index `name` (as the file names it) out for a bulk load; unset
+    // when the file has none of that name or it is partial or of
+    // expressions (such an index stays).
+    AsideIndex SetIndexAside(const QString& name);
+    // Makes an index taken out again, as the file kept it. A unique one
+    // first loses the rows it would have refused had it been there as they
+    // were added (every row after the first of its key, in rowid order):
+    // they are returned, each with the text of column `told`.
+    std::vector<RefusedRow> RestoreIndex(const AsideIndex& aside, const QString& told);
 
     // The internal connection (for the recordset and workspace code).
     std::shared_ptr<DaoConnection> connection() const { return conn_; }

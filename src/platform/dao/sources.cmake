@@ -10,6 +10,7 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/dao_connection.cpp
   platform/dao/database.h
   platform/dao/database.cpp
+  platform/dao/aside_index.cpp
   platform/dao/workspace.h
   platform/dao/workspace.cpp
   platform/dao/transaction_guard.h

@@ -227,3 +227,42 @@ TEST(DaoDatabase, ADatabaseHeldByAStaticClosesWhenTheProcessEnds)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// An index taken out for a bulk load comes back as the file kept it; a
+// unique one first loses the rows it would have refused as they came (by
+// its collation; a key with a Null part is never refused).
+TEST(DaoDatabase, AnIndexSetAsideComesBackAndRefusesLaterDuplicates)
+{
+    qvtest::TempDir dir;
+    auto db = CreateDatabase(dir.file("t.mdb"));
+    db->AppendTableDef(daotest::cardsDef(false, true));
+    auto indexSql = [&] {
+        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index'"),
+                                            RecordsetType::Snapshot);
+        return rs->Eof() ? QString() : rs->Value(0).toString();
+    };
+    const QString before = indexSql();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(db->SetIndexAside(QStringLiteral("Cards.NoSuchIndex")).Set());
+
+    TransactionGuard tx(db, TransactionGuard::Writes::Bulk);
+    const AsideIndex key = db->SetIndexAside(QStringLiteral("Cards.PrimaryKey"));
+    ASSERT_TRUE(key.Set());
+    EXPECT_TRUE(key.Unique);
+    EXPECT_TRUE(indexSql().isEmpty());
+    for (const char* row : {"'A', 'X'", "'a', 'x'", "'B', Null", "'B', Null", "'C', 'Y'", "'c', 'y'", "'c', 'Z'"})
+        db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, PrintFormat) VALUES (%1, 'F')").arg(QLatin1String(row)));
+    const std::vector<RefusedRow> refused = db->RestoreIndex(key, QStringLiteral("Name"));
+    tx.Commit();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].Rowid, 2);
+    EXPECT_EQ(refused[0].Text, "a");
+    EXPECT_EQ(refused[1].Rowid, 6);
+    EXPECT_EQ(refused[1].Text, "c");
+    EXPECT_EQ(indexSql(), before);
+    EXPECT_EQ(daotest::sqliteRowids(db->Name(), QStringLiteral("SELECT rowid FROM Cards ORDER BY rowid")),
+              QList<qint64>({1, 3, 4, 5, 7}));
+    EXPECT_EQ(errorOf([&] { db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('a', 'X', 'F')")); }),
+              vberr::DuplicateKey);
+    db->Close();
+}

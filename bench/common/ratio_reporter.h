@@ -204,10 +204,12 @@ inline bool SameResult(benchmark::State& state, const std::string& key, const st
 // left to the system) or always meets the machine's other work first. Each
 // side's median wall and CPU time (of every thread) is kept in the run's
 // counters; the reporter files them as "BM_<name>_Ours" and "BM_<name>_Raw".
-// run(ours) does one timed run of a side; after(ours), when given, follows
-// each run untimed (a scratch file removed).
+// run(ours) does one timed run of a side; before(ours) and after(ours), when
+// given, precede and follow each run untimed (a set opened, a scratch file
+// removed).
 inline void TimeInTurns(benchmark::State& state, int rounds, const std::function<void(bool ours)>& run,
-                        const std::function<void(bool ours)>& after = {})
+                        const std::function<void(bool ours)>& after = {},
+                        const std::function<void(bool ours)>& before = {})
 {
     const auto cpuMs = [] {
         timespec t{};
@@ -219,6 +221,8 @@ inline void TimeInTurns(benchmark::State& state, int rounds, const std::function
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
+                if (before)
+                    before(ours);
                 const auto start = std::chrono::steady_clock::now();
                 const double cpu0 = cpuMs();
                 run(ours);

@@ -46,8 +46,10 @@
 
 namespace {
 
-// Rounds of a pair timed in turns.
+// Rounds of a pair timed in turns (the whole-file pairs; the no-match find,
+// a run of milliseconds, takes more).
 constexpr int kRounds = 3;
+constexpr int kNowhereRounds = 25;
 
 QString dataDir()
 {
@@ -655,39 +657,37 @@ bool sameNowhere(benchmark::State& state, int rows)
         });
 }
 
-void BM_FindNowhere_Ours(benchmark::State& state)
+// Timed in turns: a side's runs back to back moved by half as the
+// machine's other work came and went.
+void BM_FindNowhere_Pair(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     if (!sameNowhere(state, rows))
         return;
     DatabasePtr db = OpenDatabase(GeneratedMaster(rows), false, true);
     db->OpenRecordset(gridSql(), RecordsetType::Dynaset)->FindFirst(QString::fromLatin1(kNowhere));
-    for (auto _ : state) {
-        state.PauseTiming();
-        RecordsetPtr rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
-        state.ResumeTiming();
-        rs->FindFirst(QString::fromLatin1(kNowhere));
-        state.PauseTiming();
-        rs.reset();
-        state.ResumeTiming();
-    }
-}
-
-void BM_FindNowhere_Raw(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    if (!sameNowhere(state, rows))
-        return;
-    raw::Db db(Std(GeneratedMaster(rows)));
-    raw::Stmt st(db, std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw);
-    while (st.step())
-        benchmark::DoNotOptimize(st.integer(0));
-    st.reset();
-    for (auto _ : state) {
+    raw::Db rawDb(Std(GeneratedMaster(rows)));
+    raw::Stmt st(rawDb, std::string("SELECT rowid FROM Cards WHERE ") + kNowhereRaw);
+    const auto scan = [&] {
         while (st.step())
             benchmark::DoNotOptimize(st.integer(0));
         st.reset();
-    }
+    };
+    scan();
+    RecordsetPtr rs;
+    TimeInTurns(
+        state, kNowhereRounds,
+        [&](bool ours) {
+            if (ours)
+                rs->FindFirst(QString::fromLatin1(kNowhere));
+            else
+                scan();
+        },
+        [&](bool) { rs.reset(); },
+        [&](bool ours) {
+            if (ours)
+                rs = db->OpenRecordset(gridSql(), RecordsetType::Dynaset);
+        });
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -719,10 +719,7 @@ BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FindEarlyCold_Raw)->Apply(sizes)->Iterations(3);
-// The median of five runs: a side's single run of five finds moved by half
-// as the machine's other work came and went.
-BENCHMARK(BM_FindNowhere_Ours)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FindNowhere_Raw)->Apply(sizes)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindNowhere_Pair)->Apply(pairSizes);
 
 } // namespace
 

@@ -302,6 +302,13 @@ void setField(QString& field, QStringView piece)
     field.append(piece);
 }
 
+// The fields from `taken` on, left null.
+void leaveFields(std::vector<QString>& fields, int taken)
+{
+    for (size_t i = size_t(std::max(taken, 0)); i < fields.size(); ++i)
+        fields[i] = QString();
+}
+
 } // namespace
 
 int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields)
@@ -430,12 +437,6 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
     }
     leaveFields(fields, taken);
     return taken;
-}
-
-void DatabaseTextReader::leaveFields(std::vector<QString>& fields, int taken)
-{
-    for (size_t i = size_t(std::max(taken, 0)); i < fields.size(); ++i)
-        fields[i] = QString();
 }
 
 namespace {

@@ -105,8 +105,6 @@ public:
 
 private:
     int parseRecord(int fieldCount, std::vector<QString>& fields);
-    // The fields from `taken` on, left null.
-    static void leaveFields(std::vector<QString>& fields, int taken);
     // Reads pieces until `ahead` characters follow the read position (or
     // the text ends).
     void fill(qsizetype ahead);

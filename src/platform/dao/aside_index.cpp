@@ -75,7 +75,6 @@ AsideIndex Database::SetIndexAside(const QString& name)
     if (partial || expression || aside.Columns.isEmpty())
         return {};
     c.exec(QStringLiteral("DROP INDEX ") + dao::quoteIdent(name));
-    aside.Name = name;
     return aside;
 }
 

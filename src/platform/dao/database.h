@@ -28,7 +28,6 @@ public:
 // the rows in one sorted pass instead of entry by entry: what the file kept
 // of it. Unset when there was no such index to take out.
 struct AsideIndex {
-    QString Name;   // as the file names it
     QString Table;
     QString Sql;    // the statement the file kept
     // Its columns (quoted), and each with its collation, in key order.

@@ -130,7 +130,7 @@ void loadStillReading(mwtest::Window& w, const QString& path, int rows, Recordse
     RecordsetPtr held = w.main->CardData(1)->Recordset();
     ASSERT_NE(held, nullptr);
     ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";
-    w.grid(1)->View()->verticalScrollBar()->setValue(rows / 2);
+    w.grid(1)->RowScrollBar()->setValue(rows / 2);
     rs = held;
 }
 

@@ -765,7 +765,7 @@ int rowAtHeight(DataGrid* g, QTableView* pane, int x, int gridY)
     const QModelIndex at = pane->indexAt(QPoint(x, p.y()));
     if (!at.isValid())
         return -1;
-    return pane == g->FrozenView() ? g->FrozenRows()->MapToSource(at).row() : at.row();
+    return g->ShownRows()->MapToSource(at).row();
 }
 
 } // namespace
@@ -796,7 +796,7 @@ TEST(GridEvents, ScrolledToItsEndBothPanesShowTheSameRows)
             const int note = g->ColumnIndexOf("Note");
             ASSERT_TRUE(v->isColumnHidden(name));
             ASSERT_FALSE(v->isColumnHidden(note));
-            QScrollBar* bar = v->verticalScrollBar();
+            QScrollBar* bar = g->RowScrollBar();
             ASSERT_GT(bar->maximum(), 0);
 
             QTableView* pane = w.focusCell(1, 0, "Note");
@@ -842,7 +842,7 @@ TEST(GridEvents, ScrolledToItsEndBothPanesShowTheSameRows)
             // from the bottom (clicked near the top of that Name's cell).
             const int bottomRow = rowAtHeight(g, f, fx, top + v->viewport()->height() - 1);
             ASSERT_GE(bottomRow, 3);
-            const QModelIndex nameCell = g->FrozenRows()->MapFromSource(g->Model()->index(bottomRow - 3, name));
+            const QModelIndex nameCell = g->ShownRows()->MapFromSource(g->Model()->index(bottomRow - 3, name));
             const QRect nameRect = f->visualRect(nameCell);
             const QString nameShown = f->model()->data(nameCell).toString();
             const int y = f->viewport()->mapTo(g, nameRect.topLeft()).y() + 2;

@@ -472,7 +472,7 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
         QTableView* pane = fixed > 0 ? g->FrozenView() : g->View();
         ASSERT_EQ(g->View()->isColumnHidden(first), fixed > 0);
 
-        g->View()->verticalScrollBar()->setValue(2500);  // the scroll bar dragged
+        g->RowScrollBar()->setValue(2500);  // the scroll bar dragged
         QApplication::processEvents();
         ASSERT_EQ(g->FirstRow(), g->RowBookmark(2500));
         ASSERT_GE(g->VisibleRows(), 3);
@@ -486,7 +486,7 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
         EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02503");
 
         QHeaderView* selectors = g->RowSelectors();
-        QTest::mouseClick(selectors->viewport(), Qt::RightButton, {}, QPoint(4, g->View()->rowViewportPosition(2500) + 3));
+        QTest::mouseClick(selectors->viewport(), Qt::RightButton, {}, QPoint(4, g->RowTop(2500) + 3));
         QApplication::processEvents();
         EXPECT_EQ(g->Row(), 2500);
         EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02501");

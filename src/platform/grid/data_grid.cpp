@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,11 +58,10 @@ int ButtonCode(Qt::MouseButton b)
 class GridTableView : public QTableView {
 public:
     explicit GridTableView(bool* busy, QWidget* parent) : QTableView(parent), busy_(busy) {}
-    // Lays out the rows now when a change left that for later (the scroll
-    // bar's range is then right).
+    // Lays out the rows now when a change left that for later.
     void LayOutNow() { executeDelayedItemsLayout(); }
-    // Cursor moves made by the grid (the frozen pane's, over rows it does
-    // not hold); the action is a CursorAction.
+    // Cursor moves made by the grid (over the whole set: the view holds
+    // only the rows in sight); the action is a CursorAction.
     using QTableView::CursorAction;
     using QTableView::MoveUp;
     using QTableView::MoveDown;
@@ -75,16 +75,21 @@ public:
     using QTableView::MovePrevious;
     using Mover = std::function<QModelIndex(int action, Qt::KeyboardModifiers)>;
     void SetMover(Mover mover) { mover_ = std::move(mover); }
+    // Whether the view may make a move of its own now (a first cell when it
+    // takes the focus with none current).
+    void SetOwnMoves(std::function<bool()> allowed) { ownMoves_ = std::move(allowed); }
 
 protected:
     // With a mover, the view moves its cursor itself only to the next or
     // previous cell after an edit (Tab in the editor); the grid takes the
-    // cursor keys, and other moves (e.g. to a first cell on focus) stay put.
+    // cursor keys, and other moves stay put unless own moves are allowed.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         if (!mover_)
             return QTableView::moveCursor(action, modifiers);
-        return closing_ ? mover_(action, modifiers) : currentIndex();
+        if (closing_)
+            return mover_(action, modifiers);
+        return ownMoves_ && ownMoves_() ? QTableView::moveCursor(action, modifiers) : currentIndex();
     }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
@@ -103,6 +108,7 @@ protected:
 private:
     bool* busy_;
     Mover mover_;
+    std::function<bool()> ownMoves_;
     bool closing_ = false;
 };
 
@@ -237,7 +243,7 @@ double GridColumnRef::Left() const
 QString GridColumnRef::Text() const
 {
     Col();
-    const QModelIndex cur = grid_->view_->currentIndex();
+    const QModelIndex cur = grid_->Current();
     if (QLineEdit* e = grid_->ActiveCellEditor(); e && cur.isValid() && cur.column() == index_)
         return e->text();
     if (!cur.isValid())
@@ -248,7 +254,7 @@ QString GridColumnRef::Text() const
 QVariant GridColumnRef::Value() const
 {
     Col();
-    const QModelIndex cur = grid_->view_->currentIndex();
+    const QModelIndex cur = grid_->Current();
     if (!cur.isValid())
         return {};
     return grid_->model_->Value(cur.row(), index_);
@@ -260,7 +266,8 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(objectName);
     model_ = new GridModel(this);
-    frozenRows_ = new ShownRowsModel(model_, this);
+    cursor_ = new QItemSelectionModel(model_, this);
+    shownRows_ = new ShownRowsModel(model_, this);
     // A delegate per pane: a view acts on the commits and closes of every
     // editor of its delegate, and warns about those of the other pane's.
     delegate_ = new GridDelegate(model_, this);
@@ -268,7 +275,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     for (GridDelegate* d : {delegate_, frozenDelegate_}) {
         d->SetEditorWatcher(this);
         d->SetEditorKeyHook([this](QKeyEvent* e) { return viewKeyActive_ ? false : EditorKey(e); });
-        d->SetCurrentTest([this](const QModelIndex& i) { return view_->currentIndex() == ToSource(i); });
+        d->SetCurrentTest([this](const QModelIndex& i) { return Current() == ToSource(i); });
     }
 
     caption_ = new QLabel(this);
@@ -281,18 +288,25 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_ = new GridTableView(&viewKeyActive_, this);
     view_->setObjectName(objectName + QStringLiteral("View"));
 
-    // The frozen view shows the rows the main view shows, and no others
-    // (FitFrozenRows): a view keeps an item for every row of its model,
-    // which a million rows make megabytes.
-    view_->setModel(model_);
-    frozenView_->setModel(frozenRows_);
+    // Both views show the rows in sight and no others (FitRows), from the
+    // place of a scroll bar of the grid's own: a view keeps an item for
+    // every row of its model, which a million rows make megabytes.
+    view_->setModel(shownRows_);
+    frozenView_->setModel(shownRows_);
     for (QTableView* v : {frozenView_, view_}) {
         v->setItemDelegate(v == view_ ? delegate_ : frozenDelegate_);
         v->setSelectionMode(QAbstractItemView::NoSelection);
         // Typing, F2, or a click on the current cell edits it (a double
         // click is left to the handlers).
         v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        // A view never scrolls its rows itself (the grid scrolls them: a
+        // view scrolls by pixels only to show a row cut at the top, as at
+        // the end of the set), and its cursor moves go over the whole set.
+        v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setAutoScroll(false);
+        static_cast<GridTableView*>(v)->SetMover(
+            [this, v](int action, Qt::KeyboardModifiers modifiers) { return MoveInPane(v, action, modifiers); });
         v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         v->setFrameShape(QFrame::NoFrame);
@@ -307,24 +321,27 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
         v->horizontalHeader()->viewport()->installEventFilter(this);
         v->verticalHeader()->viewport()->installEventFilter(this);
     }
+    // The main view takes a first cell when it gets the focus with none
+    // current, as a table view does.
+    static_cast<GridTableView*>(view_)->SetOwnMoves([this] { return !Current().isValid(); });
     view_->horizontalHeader()->setSectionsMovable(true);
-    frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozenView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The pane never scrolls its rows itself (the grid scrolls them), and
-    // its cursor moves go over the whole set.
-    frozenView_->setAutoScroll(false);
-    static_cast<GridTableView*>(frozenView_)->SetMover(
-        [this](int action, Qt::KeyboardModifiers modifiers) { return MoveInFrozenPane(action, modifiers); });
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozenView_->hide();
     frozenView_->setFocusPolicy(Qt::ClickFocus);
     frozenView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    // The rows' scroll bar stands beside the main view's rows (PlaceRowBar).
+    rowBarBox_ = new QWidget(this);
+    rowBar_ = new QScrollBar(Qt::Vertical, rowBarBox_);
+    rowBar_->setObjectName(objectName + QStringLiteral("Rows"));
+    rowBarBox_->setFixedWidth(rowBar_->sizeHint().width());
 
     auto* rows = new QHBoxLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(frozenView_);
     rows->addWidget(view_, 1);
+    rows->addWidget(rowBarBox_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -332,28 +349,18 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     layout->addLayout(rows, 1);
     setFocusProxy(view_);
 
-    // The frozen pane shows the rows the main view shows: it follows the
-    // main view's scrolling and size, and what would scroll the pane
-    // scrolls the main view.
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::FitFrozenRows);
-    connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DataGrid::FitFrozenRows);
-    // The pane scrolls by pixels (so that it can show a row cut at the top
-    // as the main view does); a scroll of its own is a scroll of the rows by
-    // as many rows as it went, at least one.
-    connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (syncingFrozen_ || value == frozenShift_ || !FrozenViewShown())
-            return;
-        const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
-        const int moved = value - frozenShift_;
-        const int rows = moved > 0 ? (moved + h - 1) / h : -((-moved + h - 1) / h);
-        QScrollBar* bar = view_->verticalScrollBar();
-        bar->setValue(std::clamp(bar->value() + rows, bar->minimum(), bar->maximum()));
-        FitFrozenRows();
-    });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
-    connect(frozenView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { OnFrozenCurrentChanged(current); });
-    connect(frozenRows_, &ShownRowsModel::WindowChanged, this, &DataGrid::SyncFrozenCurrent);
+    connect(rowBar_, &QScrollBar::valueChanged, this, &DataGrid::FitRows);
+    for (QTableView* v : {frozenView_, view_}) {
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::OnPaneScrolled);
+        connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current, const QModelIndex&) { OnPaneCurrentChanged(current); });
+    }
+    connect(cursor_, &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
+    connect(shownRows_, &ShownRowsModel::WindowChanged, this, &DataGrid::SyncPaneCurrents);
+    // Rows that come or go change the scroll bar's range.
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::FitRows);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::FitRows);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::FitRows);
 
     auto resized = [this](int logical, int, int newSize) {
         if (syncing_ || logical < 0 || logical >= int(model_->Columns().size()))
@@ -502,7 +509,7 @@ void DataGrid::SetRowHeight(double twips)
     const int px = std::max(4, int(std::lround(vb::TwipsToPixels(twips, Dpi(false)))));
     for (QTableView* v : {frozenView_, view_})
         v->verticalHeader()->setDefaultSectionSize(px);
-    FitFrozenRows();
+    FitRows();
 }
 
 void DataGrid::SetForeColor(qint32 color)
@@ -638,21 +645,38 @@ QHeaderView* DataGrid::RowSelectors() const
     return (FrozenViewShown() ? frozenView_ : view_)->verticalHeader();
 }
 
-int DataGrid::RowOfSection(const QTableView* view, int section) const
+int DataGrid::RowOfSection(const QTableView*, int section) const
 {
-    if (section < 0)
-        return -1;
-    return view == frozenView_ ? frozenRows_->First() + section : section;
+    return section < 0 ? -1 : shownRows_->First() + section;
 }
 
 QModelIndex DataGrid::ToSource(const QModelIndex& index) const
 {
-    return index.model() == frozenRows_ ? frozenRows_->MapToSource(index) : index;
+    return index.model() == shownRows_ ? shownRows_->MapToSource(index) : index;
+}
+
+QModelIndex DataGrid::Current() const { return cursor_->currentIndex(); }
+
+int DataGrid::RowPixels() const { return std::max(1, view_->verticalHeader()->defaultSectionSize()); }
+
+int DataGrid::RowTop(int row) const
+{
+    return (row - shownRows_->First()) * RowPixels() - shift_;
+}
+
+// The row at a height of the views' viewports (-1: none there).
+int DataGrid::RowAtY(int y) const
+{
+    const qint64 h = RowPixels();
+    const qint64 at = qint64(shownRows_->First()) * h + shift_ + y;
+    if (at < 0 || at >= qint64(model_->rowCount()) * h)
+        return -1;
+    return int(at / h);
 }
 
 // While columns are frozen the frozen view shows them and the row
-// selectors; otherwise it is hidden with no rows, and the main view shows
-// the row selectors.
+// selectors; otherwise it is hidden, and the main view shows the row
+// selectors.
 void DataGrid::ShowFrozenView(bool on)
 {
     if (on == FrozenViewShown())
@@ -668,79 +692,132 @@ void DataGrid::ShowFrozenView(bool on)
     }
     view_->verticalHeader()->setVisible(!on);
     frozenView_->setVisible(on);
-    FitFrozenRows();
+    FitRows();
 }
 
-// The frozen pane's rows: from the main view's first row shown (a row cut
-// at the top included), as many as its viewport can show and one more (a
-// key moving down finds the next row there), at the heights the main view
-// shows them. Rows scroll one at a time, so the main view's first row is
-// the scroll bar's value, except at the end of the set: there the last row
-// stands at the bottom of the view and the first row shown may be cut.
-void DataGrid::FitFrozenRows()
+// Rows scroll one at a time: the bar's last place shows the last row
+// whole, at the bottom of the views.
+void DataGrid::SetRowRange()
 {
-    if (!FrozenViewShown()) {
-        frozenRows_->SetWindow(0, 0);
-        frozenShift_ = 0;
+    const int full = std::max(1, view_->viewport()->height() / RowPixels());
+    rowBar_->setRange(0, std::max(0, model_->rowCount() - full));
+    rowBar_->setPageStep(full);
+    rowBar_->setSingleStep(1);
+}
+
+// The rows the views show: from the first row in sight (a row cut at the
+// top included), as many as the viewport can show and one more (a key
+// moving down finds the next row there). The scroll bar's value is the
+// first row shown, except at the end of the set: there the last row stands
+// at the bottom of the views and the first row shown may be cut.
+void DataGrid::FitRows()
+{
+    if (fitting_)
+        return;
+    fitting_ = true;
+    SetRowRange();
+    const qint64 h = RowPixels();
+    const qint64 height = view_->viewport()->height();
+    qint64 offset = rowBar_->value() * h;
+    if (rowBar_->maximum() > 0 && rowBar_->value() == rowBar_->maximum())
+        offset = std::max<qint64>(0, model_->rowCount() * h - height);
+    const int first = int(offset / h);
+    const int shift = int(offset - first * h);
+    const int size = int((height + shift + h - 1) / h) + 1;
+    // An edit open in a view is stored before its row leaves it (the views
+    // hold no other rows to keep it on).
+    const QModelIndex current = Current();
+    if (DataChanged() && current.isValid() && (current.row() < first || current.row() >= first + size))
+        CommitEdit();
+    shownRows_->SetWindow(first, size);
+    syncingPanes_ = true;
+    shift_ = shift;
+    for (QTableView* v : {frozenView_, view_}) {
+        // The range as the view will set it, from the viewport's size now
+        // (a resize being delivered has not reached the view yet).
+        static_cast<GridTableView*>(v)->LayOutNow();
+        QScrollBar* own = v->verticalScrollBar();
+        own->setRange(0, std::max(0, v->verticalHeader()->length() - v->viewport()->height()));
+        own->setValue(shift);
+    }
+    syncingPanes_ = false;
+    PlaceRowBar();
+    fitting_ = false;
+}
+
+// The scroll bar spans the main view's rows, below its column heads.
+void DataGrid::PlaceRowBar()
+{
+    const QWidget* rowsArea = view_->viewport();
+    const int top = rowBarBox_->mapFrom(this, rowsArea->mapTo(this, QPoint(0, 0))).y();
+    rowBar_->setGeometry(0, top, rowBarBox_->width(), rowsArea->height());
+}
+
+// A view scrolled by pixels by itself (to show a cell it was asked for):
+// the rows scroll by as many rows as it went, at least one. A viewport
+// grown taller only takes what the view can show.
+void DataGrid::OnPaneScrolled(int value)
+{
+    if (syncingPanes_ || fitting_ || value == shift_)
+        return;
+    const QScrollBar* own = qobject_cast<QScrollBar*>(sender());
+    if (own && value == own->maximum() && value < shift_) {
+        FitRows();
         return;
     }
-    const QScrollBar* bar = view_->verticalScrollBar();
-    const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
-    const int height = view_->viewport()->height();
-    int offset = bar->value() * h;
-    if (bar->maximum() > 0 && bar->value() == bar->maximum())
-        offset = std::max(0, view_->verticalHeader()->length() - height);
-    const int first = offset / h;
-    const int shift = offset - first * h;
-    const int size = (height + shift + h - 1) / h + 1;
-    // An edit open in the pane is stored before its row leaves it (the
-    // pane holds no other rows to keep it on).
-    const QModelIndex current = view_->currentIndex();
-    if (DataChanged() && frozenView_->isAncestorOf(ActiveCellEditor()) && current.isValid() &&
-        (current.row() < first || current.row() >= first + size))
-        CommitEdit();
-    frozenRows_->SetWindow(first, size);
-    syncingFrozen_ = true;
-    static_cast<GridTableView*>(frozenView_)->LayOutNow();
-    frozenShift_ = shift;
-    frozenView_->verticalScrollBar()->setValue(shift);
-    syncingFrozen_ = false;
+    const int h = RowPixels();
+    const int moved = value - shift_;
+    const int rows = moved > 0 ? (moved + h - 1) / h : -((-moved + h - 1) / h);
+    rowBar_->setValue(std::clamp(rowBar_->value() + rows, rowBar_->minimum(), rowBar_->maximum()));
+    FitRows();
 }
 
-// The pane's current cell is the grid's (none while that row is not shown).
-void DataGrid::SyncFrozenCurrent()
+// Each view's current cell is the grid's (none while that row is not
+// shown).
+void DataGrid::SyncPaneCurrents()
 {
-    const QModelIndex want = frozenRows_->MapFromSource(view_->currentIndex());
-    if (frozenView_->currentIndex() == want)
-        return;
-    syncingFrozen_ = true;
-    frozenView_->selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
-    syncingFrozen_ = false;
+    const QModelIndex want = shownRows_->MapFromSource(Current());
+    syncingPanes_ = true;
+    for (QTableView* v : {frozenView_, view_})
+        if (v->currentIndex() != want)
+            v->selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
+    syncingPanes_ = false;
 }
 
-// A cell made current in the pane (a click, a key) is the grid's current cell.
-void DataGrid::OnFrozenCurrentChanged(const QModelIndex& current)
+// A cell made current in a view (a click, a key) is the grid's current cell.
+void DataGrid::OnPaneCurrentChanged(const QModelIndex& current)
 {
-    if (syncingFrozen_ || frozenRows_->Moving() || !current.isValid())
+    if (syncingPanes_ || shownRows_->Moving() || !current.isValid())
         return;
-    const QModelIndex s = frozenRows_->MapToSource(current);
-    if (s.isValid() && s != view_->currentIndex())
-        view_->selectionModel()->setCurrentIndex(s, QItemSelectionModel::NoUpdate);
+    const QModelIndex s = shownRows_->MapToSource(current);
+    if (s.isValid() && s != Current())
+        cursor_->setCurrentIndex(s, QItemSelectionModel::NoUpdate);
 }
 
 // Rows scroll one at a time: the scroll bar's value is the first row shown.
 void DataGrid::ScrollRowIntoView(int row)
 {
-    static_cast<GridTableView*>(view_)->LayOutNow();
-    QScrollBar* bar = view_->verticalScrollBar();
-    const int h = std::max(1, view_->verticalHeader()->defaultSectionSize());
-    const int full = std::max(1, view_->viewport()->height() / h);
-    int first = bar->value();
+    SetRowRange();
+    const int full = std::max(1, view_->viewport()->height() / RowPixels());
+    int first = rowBar_->value();
     if (row < first)
         first = row;
     else if (row >= first + full)
         first = row - full + 1;
-    bar->setValue(std::clamp(first, bar->minimum(), bar->maximum()));
+    rowBar_->setValue(std::clamp(first, rowBar_->minimum(), rowBar_->maximum()));
+    FitRows();
+}
+
+// A cell's row in sight, and its column when the main view shows it (a
+// frozen column is always in sight).
+void DataGrid::ScrollCellIntoView(const QModelIndex& cell)
+{
+    if (!cell.isValid())
+        return;
+    ScrollRowIntoView(cell.row());
+    const QModelIndex at = shownRows_->MapFromSource(cell);
+    if (at.isValid() && !view_->isColumnHidden(cell.column()))
+        view_->scrollTo(at);
 }
 
 QRect DataGrid::ShowCell(int row, int column)
@@ -748,15 +825,11 @@ QRect DataGrid::ShowCell(int row, int column)
     if (row < 0 || row >= model_->rowCount() || column < 0 || column >= Cols())
         return {};
     const QModelIndex idx = model_->index(row, column);
-    if (FrozenViewShown() && !frozenView_->isColumnHidden(column)) {
-        ScrollRowIntoView(row);
-        const QModelIndex at = frozenRows_->MapFromSource(idx);
-        const QRect r = frozenView_->visualRect(at);
-        return r.isEmpty() ? QRect() : r.translated(frozenView_->viewport()->mapTo(this, QPoint(0, 0)));
-    }
-    view_->scrollTo(idx);
-    const QRect r = view_->visualRect(idx);
-    return r.isEmpty() ? QRect() : r.translated(view_->viewport()->mapTo(this, QPoint(0, 0)));
+    ScrollCellIntoView(idx);
+    QTableView* pane = FrozenViewShown() && !frozenView_->isColumnHidden(column) ? frozenView_ : view_;
+    const QModelIndex at = shownRows_->MapFromSource(idx);
+    const QRect r = at.isValid() ? pane->visualRect(at) : QRect();
+    return r.isEmpty() ? QRect() : r.translated(pane->viewport()->mapTo(this, QPoint(0, 0)));
 }
 
 // Both views show the same columns in the same display order: the frozen
@@ -792,6 +865,9 @@ void DataGrid::ApplyLayout()
     syncing_ = false;
     frozenView_->setFixedWidth(frozenView_->verticalHeader()->width() + frozenWidth + 1);
     frozenView_->horizontalHeader()->setVisible(true);
+    // The panes take their widths now: a scroll that follows at once
+    // scrolls over the columns as they are shown.
+    layout()->activate();
 }
 
 // --- Rows ---------------------------------------------------------------------
@@ -800,7 +876,7 @@ int DataGrid::Rows() const { return model_->RecordCount(); }
 
 int DataGrid::Row() const
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     if (!cur.isValid() || cur.row() >= model_->RecordCount())
         return -1;
     return cur.row();
@@ -808,13 +884,13 @@ int DataGrid::Row() const
 
 bool DataGrid::OnAddRow() const
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     return cur.isValid() && model_->IsAddRow(cur.row());
 }
 
 int DataGrid::Col() const
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     return cur.isValid() ? cur.column() : -1;
 }
 
@@ -825,7 +901,7 @@ void DataGrid::SetCol(int column)
         return;
     }
     CheckColumn(column);
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     SetCurrentRow(cur.isValid() ? cur.row() : (Rows() > 0 ? 0 : -1), column);
 }
 
@@ -834,7 +910,7 @@ void DataGrid::SetCurrentRow(int row, int column)
     if (row < 0 || row >= model_->rowCount() || Cols() == 0)
         return;
     if (column < 0) {
-        const QModelIndex cur = view_->currentIndex();
+        const QModelIndex cur = Current();
         column = cur.isValid() ? cur.column() : -1;
     }
     if (column < 0 || column >= Cols()) {
@@ -848,11 +924,8 @@ void DataGrid::SetCurrentRow(int row, int column)
         }
     }
     const QModelIndex idx = model_->index(row, column);
-    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    if (FrozenViewShown() && view_->isColumnHidden(column))
-        ScrollRowIntoView(row);
-    else
-        view_->scrollTo(idx);
+    cursor_->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    ScrollCellIntoView(idx);
 }
 
 Bookmark DataGrid::CurrentBookmark() const
@@ -898,14 +971,14 @@ void DataGrid::MoveRecords(int rows)
 {
     if (Rows() == 0)
         return;
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     const int from = cur.isValid() ? std::min(cur.row(), Rows()) : (rows > 0 ? -1 : Rows());
     SetCurrentRow(std::clamp(from + rows, 0, Rows() - 1));
 }
 
 Bookmark DataGrid::FirstRow() const
 {
-    const int row = view_->rowAt(0);
+    const int row = RowAtY(0);
     return row < 0 ? NoBookmark : model_->BookmarkAt(row);
 }
 
@@ -915,8 +988,8 @@ void DataGrid::SetFirstRow(Bookmark bookmark)
     if (row < 0)
         return;
     // Rows scroll one item at a time: the bar's value is the first row shown.
-    QScrollBar* vb = view_->verticalScrollBar();
-    vb->setValue(std::clamp(row, vb->minimum(), vb->maximum()));
+    SetRowRange();
+    rowBar_->setValue(std::clamp(row, rowBar_->minimum(), rowBar_->maximum()));
 }
 
 int DataGrid::VisibleRows() const
@@ -935,8 +1008,8 @@ int DataGrid::LeftCol() const
 void DataGrid::Scroll(int columns, int rows)
 {
     if (rows != 0) {
-        QScrollBar* vb = view_->verticalScrollBar();
-        vb->setValue(std::clamp(vb->value() + rows, vb->minimum(), vb->maximum()));
+        SetRowRange();
+        rowBar_->setValue(std::clamp(rowBar_->value() + rows, rowBar_->minimum(), rowBar_->maximum()));
     }
     if (columns == 0)
         return;
@@ -1060,12 +1133,11 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
             TraceCaught("moving the grid's set to the current row");
         }
     }
-    // A frozen cell's row is scrolled into view here (the main view leaves
-    // its hidden columns alone); the pane's current cell follows.
-    if (current.isValid() && FrozenViewShown() && view_->isColumnHidden(current.column()) &&
-        !frozenView_->isColumnHidden(current.column()))
-        ScrollRowIntoView(current.row());
-    SyncFrozenCurrent();
+    // The current cell is scrolled into view, and the views' current cells
+    // follow.
+    if (!shownRows_->Moving())
+        ScrollCellIntoView(current);
+    SyncPaneCurrents();
     frozenView_->viewport()->update();
     view_->viewport()->update();
     const Bookmark lastRow = lastBookmark_;
@@ -1432,7 +1504,7 @@ QList<int> DataGrid::ShownColumns() const
 // value typed into the add line makes a new row, and the move is made in it.
 bool DataGrid::TabMove(bool forward)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     const QList<int> shown = ShownColumns();
     if (!cur.isValid() || shown.isEmpty())
         return false;
@@ -1488,21 +1560,21 @@ bool DataGrid::EditorKey(QKeyEvent* e)
     return true;
 }
 
-// A cursor move in the frozen pane goes over the whole set, as in the main
-// view (the pane holds only the rows shown): the cell it reaches is made
-// current and scrolled into view. Returns it as a cell of the pane.
-QModelIndex DataGrid::MoveInFrozenPane(int action, Qt::KeyboardModifiers modifiers)
+// A cursor move in a view goes over the whole set (the views hold only the
+// rows in sight): the cell it reaches is made current and scrolled into
+// view. Returns it as a cell of the views.
+QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::KeyboardModifiers modifiers)
 {
     QList<int> shown;  // the pane's columns in display order
     for (int pos = 0; pos < Cols(); ++pos) {
         const int c = ColumnAtPosition(pos);
-        if (!frozenView_->isColumnHidden(c))
+        if (!pane->isColumnHidden(c))
             shown.append(c);
     }
     const int last = model_->rowCount() - 1;
     if (shown.isEmpty() || last < 0)
         return {};
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = Current();
     int row = cur.isValid() ? std::min(cur.row(), last) : 0;
     int at = cur.isValid() ? std::max(0, int(shown.indexOf(cur.column()))) : 0;
     const int end = int(shown.size()) - 1;
@@ -1515,10 +1587,10 @@ QModelIndex DataGrid::MoveInFrozenPane(int action, Qt::KeyboardModifiers modifie
     case A::MovePageDown: {
         // A page up from the cell's bottom edge, down from its top edge (a
         // cell leaves its grid line out).
-        const int top = view_->rowViewportPosition(row);
-        const int bottom = top + view_->rowHeight(row) - (view_->showGrid() ? 2 : 1);
+        const int top = RowTop(row);
+        const int bottom = top + RowPixels() - (view_->showGrid() ? 2 : 1);
         const int height = view_->viewport()->height();
-        const int r = view_->rowAt(action == A::MovePageUp ? bottom - height : top + height);
+        const int r = RowAtY(action == A::MovePageUp ? bottom - height : top + height);
         row = r >= 0 ? r : (action == A::MovePageUp ? 0 : last);
         break;
     }
@@ -1554,12 +1626,12 @@ QModelIndex DataGrid::MoveInFrozenPane(int action, Qt::KeyboardModifiers modifie
         return {};
     }
     SetCurrentRow(row, shown[at]);
-    return frozenRows_->MapFromSource(view_->currentIndex());
+    return shownRows_->MapFromSource(Current());
 }
 
-// The cursor keys of a table view, taken in the frozen pane (the view's own
-// handling would move within the rows the pane holds).
-bool DataGrid::FrozenPaneKey(QKeyEvent* e)
+// The cursor keys of a table view, taken by the grid (the view's own
+// handling would move within the rows it holds).
+bool DataGrid::PaneKey(const QTableView* pane, QKeyEvent* e)
 {
     using A = GridTableView;
     int action = 0;
@@ -1575,7 +1647,7 @@ bool DataGrid::FrozenPaneKey(QKeyEvent* e)
     default:
         return false;
     }
-    MoveInFrozenPane(action, e->modifiers());
+    MoveInPane(pane, action, e->modifiers());
     e->accept();
     return true;
 }
@@ -1586,7 +1658,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         if (IsGridView(watched))
-            return HandleKey(e) || (ViewOf(watched) == frozenView_ && FrozenPaneKey(e));
+            return HandleKey(e) || PaneKey(ViewOf(watched), e);
         if (watched == ActiveCellEditor() && !viewKeyActive_)
             return HandleKey(e);
         break;
@@ -1610,12 +1682,12 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
                     break;
                 // The button of a button-style cell.
                 const GridColumn& col = model_->Columns()[idx.column()];
-                if (col.Style == ColumnStyle::EditButton && view_->currentIndex() == idx &&
+                if (col.Style == ColumnStyle::EditButton && Current() == idx &&
                     GridDelegate::ButtonRect(v->visualRect(at)).contains(e->position().toPoint())) {
                     emit BtnClick();
                     return true;
                 }
-                pressedCurrent_ = e->modifiers() == Qt::NoModifier && idx == view_->currentIndex() ? idx : QModelIndex();
+                pressedCurrent_ = e->modifiers() == Qt::NoModifier && idx == Current() ? idx : QModelIndex();
                 if (idx.row() < Rows()) {
                     if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
                         OnRowSelectorPress(idx.row(), e->modifiers());
@@ -1635,7 +1707,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         if (e->button() == Qt::LeftButton && v && watched != v) {
             const QModelIndex at = v->indexAt(e->position().toPoint());
             const QModelIndex idx = ToSource(at);
-            const bool edit = idx.isValid() && idx == pressedCurrent_ && idx == view_->currentIndex() && !DataChanged();
+            const bool edit = idx.isValid() && idx == pressedCurrent_ && idx == Current() && !DataChanged();
             pressedCurrent_ = QModelIndex();
             emit Click();
             if (edit && (model_->flags(idx) & Qt::ItemIsEditable))
@@ -1649,17 +1721,20 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Wheel: {
-        // The wheel over the frozen pane scrolls the rows.
+        // The wheel over the rows scrolls them (the views hold only the
+        // rows in sight).
         auto* e = static_cast<QWheelEvent*>(event);
-        if (watched == frozenView_->viewport() && std::abs(e->angleDelta().y()) >= std::abs(e->angleDelta().x())) {
-            QApplication::sendEvent(view_->viewport(), event);
+        if ((watched == frozenView_->viewport() || watched == view_->viewport()) &&
+            std::abs(e->angleDelta().y()) >= std::abs(e->angleDelta().x())) {
+            QApplication::sendEvent(rowBar_, event);
             return true;
         }
         break;
     }
     case QEvent::Resize:
-        if (watched == view_->viewport())
-            FitFrozenRows();
+    case QEvent::Move:
+        if (watched == view_->viewport() || watched == frozenView_->viewport())
+            FitRows();
         break;
     default:
         break;

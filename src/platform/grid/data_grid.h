@@ -21,9 +21,11 @@ class GridDelegate;
 class GridModel;
 class ShownRowsModel;
 class QHeaderView;
+class QItemSelectionModel;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QTableView;
 
 // One column of a DataGrid, reached by index (DataGrid::Column). Widths and
@@ -233,12 +235,17 @@ public:
     // (empty when it cannot be shown: no such cell, or a hidden column).
     QRect ShowCell(int row, int column);
 
-    // Parts, for the window code and tests.
+    // Parts, for the window code and tests. Both views show the model
+    // ShownRows: only the rows in sight, from the row scroll bar's place.
     QTableView* View() const { return view_; }
-    // The frozen columns' pane. Its model holds only the rows shown
-    // (FrozenRows), from the first row the grid shows on.
+    // The frozen columns' pane.
     QTableView* FrozenView() const { return frozenView_; }
-    ShownRowsModel* FrozenRows() const { return frozenRows_; }
+    ShownRowsModel* ShownRows() const { return shownRows_; }
+    // The scroll bar of the rows: its value is the first row shown.
+    QScrollBar* RowScrollBar() const { return rowBar_; }
+    // Where a row's top stands in the views' viewports (a row not in sight
+    // too: above or below them).
+    int RowTop(int row) const;
     // The row selectors: the frozen view's row header while columns are
     // frozen, the main view's otherwise.
     QHeaderView* RowSelectors() const;
@@ -274,12 +281,19 @@ private:
     void ApplyLayout();
     bool FrozenViewShown() const;
     void ShowFrozenView(bool on);
-    void FitFrozenRows();
-    void SyncFrozenCurrent();
-    void OnFrozenCurrentChanged(const QModelIndex& current);
+    QModelIndex Current() const;
+    int RowPixels() const;
+    int RowAtY(int y) const;
+    void SetRowRange();
+    void FitRows();
+    void PlaceRowBar();
+    void OnPaneScrolled(int value);
+    void SyncPaneCurrents();
+    void OnPaneCurrentChanged(const QModelIndex& current);
     void ScrollRowIntoView(int row);
-    QModelIndex MoveInFrozenPane(int action, Qt::KeyboardModifiers modifiers);
-    bool FrozenPaneKey(QKeyEvent* event);
+    void ScrollCellIntoView(const QModelIndex& cell);
+    QModelIndex MoveInPane(const QTableView* pane, int action, Qt::KeyboardModifiers modifiers);
+    bool PaneKey(const QTableView* pane, QKeyEvent* event);
     QModelIndex ToSource(const QModelIndex& index) const;
     void ApplyPalette();
     void UpdateRowColors();
@@ -302,12 +316,17 @@ private:
     QPointer<DataControl> control_;
     DataMode mode_ = DataMode::Bound;
     GridModel* model_;
-    ShownRowsModel* frozenRows_;
+    // The grid's current cell, over the whole set (the views hold only the
+    // rows in sight; each shows it while its row is there).
+    QItemSelectionModel* cursor_;
+    ShownRowsModel* shownRows_;
     GridDelegate* delegate_;
     GridDelegate* frozenDelegate_;
     QLabel* caption_;
     QTableView* frozenView_;
     QTableView* view_;
+    QWidget* rowBarBox_;
+    QScrollBar* rowBar_;
     QString tag_;
     qint32 foreColor_ = -1;
     qint32 rowColors_[4] = {-1, -1, -1, -1};
@@ -324,8 +343,9 @@ private:
     int lastColumn_ = -1;
     int lastError_ = 0;
     bool syncing_ = false;
-    bool syncingFrozen_ = false;
-    int frozenShift_ = 0;  // pixels of the frozen pane's first row above its top
+    bool syncingPanes_ = false;
+    bool fitting_ = false;
+    int shift_ = 0;  // pixels of the first row shown above the views' top
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;

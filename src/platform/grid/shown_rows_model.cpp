@@ -39,7 +39,9 @@ void ShownRowsModel::SetWindow(int first, int size)
         endRemoveRows();
     }
     if (first != first_) {
-        emit layoutAboutToBeChanged();
+        // Rows move, columns stay: a view's column heads keep their sizes
+        // and places.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList from = persistentIndexList();
         const int shift = first_ - first;
         first_ = first;
@@ -50,7 +52,7 @@ void ShownRowsModel::SetWindow(int first, int size)
             to.append(row >= 0 && row < count_ ? index(row, i.column()) : QModelIndex());
         }
         changePersistentIndexList(from, to);
-        emit layoutChanged();
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
         if (count_ > 0)
             emit headerDataChanged(Qt::Vertical, 0, count_ - 1);
     }

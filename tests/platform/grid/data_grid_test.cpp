@@ -344,9 +344,10 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     g.grid->Column(3).SetPosition(0);  // display order: 3 0 1 2 4
     QTableView* f = g.grid->FrozenView();
     QTableView* v = g.grid->View();
-    // No frozen column: the frozen view holds no rows, the main view shows
-    // the row selectors.
-    EXPECT_EQ(f->verticalHeader()->count(), 0);
+    // No frozen column: the main view shows the row selectors, and holds
+    // the rows shown (and one more), not all 60.
+    EXPECT_GT(v->verticalHeader()->count(), g.grid->VisibleRows());
+    EXPECT_LE(v->verticalHeader()->count(), g.grid->VisibleRows() + 2);
     EXPECT_EQ(g.grid->RowSelectors(), v->verticalHeader());
     g.grid->Scroll(0, 5);
     g.grid->SetSplitterPos(2);
@@ -355,11 +356,12 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     EXPECT_GT(f->verticalHeader()->count(), g.grid->VisibleRows());
     EXPECT_LE(f->verticalHeader()->count(), g.grid->VisibleRows() + 2);
     EXPECT_EQ(g.grid->RowSelectors(), f->verticalHeader());
-    EXPECT_EQ(g.grid->FrozenRows()->First(), 5);  // the rows stay where they were
+    EXPECT_EQ(g.grid->ShownRows()->First(), 5);  // the rows stay where they were
     EXPECT_EQ(f->indexAt(QPoint(2, 2)).data().toString(), g.model()->Text(5, 3));
     g.grid->Scroll(0, -5);
     // The pane's current cell is the grid's.
-    EXPECT_EQ(g.grid->FrozenRows()->MapToSource(f->currentIndex()), v->currentIndex());
+    EXPECT_EQ(f->currentIndex(), v->currentIndex());
+    EXPECT_EQ(g.grid->ShownRows()->MapToSource(f->currentIndex()), g.model()->index(g.grid->Row(), g.grid->Col()));
     for (int c = 0; c < 5; ++c) {
         const bool frozen = c == 3 || c == 0;
         EXPECT_EQ(f->isColumnHidden(c), !frozen) << c;
@@ -372,7 +374,7 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     g.grid->Scroll(-99, 3);
     EXPECT_EQ(g.grid->LeftCol(), 1);
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(3));
-    EXPECT_EQ(g.grid->FrozenRows()->First(), 3);
+    EXPECT_EQ(g.grid->ShownRows()->First(), 3);
 
     // The arrow keys cross from the frozen columns to the others and back.
     g.grid->SetCol(0);  // last frozen column (display order 3 0 | 1 2 4)
@@ -383,7 +385,7 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
 
     // A row selector of the frozen view selects its row.
     QHeaderView* selectors = g.grid->RowSelectors();
-    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, v->rowViewportPosition(5) + 3));
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, g.grid->RowTop(5) + 3));
     ASSERT_EQ(g.grid->SelBookmarkCount(), 1);
     EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(5));
 
@@ -392,7 +394,7 @@ TEST(DataGridColumns, FrozenColumnsStandInTheirOwnPane)
     g.grid->SetSplitterPos(0);
     for (int c = 0; c < 5; ++c)
         EXPECT_FALSE(v->isColumnHidden(c)) << c;
-    EXPECT_EQ(f->verticalHeader()->count(), 0);
+    EXPECT_TRUE(f->isHidden());
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(2));
     EXPECT_EQ(g.grid->Row(), 5);
     // Frozen again: the columns take their places in the frozen view again.
@@ -417,7 +419,7 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         g.grid->SetSplitterPos(frozen);
         QTableView* pane = frozen > 0 ? f : v;  // where the Name column is shown
         ASSERT_EQ(v->isColumnHidden(name), frozen > 0);
-        EXPECT_LE(f->verticalHeader()->count(), frozen > 0 ? g.grid->VisibleRows() + 2 : 0);
+        EXPECT_LE(v->verticalHeader()->count(), g.grid->VisibleRows() + 2);
 
         // Far down: the frozen cells stand beside the rows they belong to.
         g.grid->SetFirstRow(g.grid->RowBookmark(4000));
@@ -425,7 +427,7 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         ASSERT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(4000));
         const int x = pane->columnViewportPosition(name) + 2;
         for (int r = 4000; r < 4000 + g.grid->VisibleRows(); ++r)
-            EXPECT_EQ(pane->indexAt(QPoint(x, v->rowViewportPosition(r) + 2)).data().toString(), g.model()->Text(r, name)) << r;
+            EXPECT_EQ(pane->indexAt(QPoint(x, g.grid->RowTop(r) + 2)).data().toString(), g.model()->Text(r, name)) << r;
 
         // A click on a frozen cell makes its row current; the hit test and
         // the row selectors tell the same rows.
@@ -440,7 +442,7 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         EXPECT_EQ(hit.row, 4003);
         EXPECT_EQ(hit.column, name);
         QHeaderView* selectors = g.grid->RowSelectors();
-        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, v->rowViewportPosition(4005) + 3));
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(4, g.grid->RowTop(4005) + 3));
         ASSERT_EQ(g.grid->SelBookmarkCount(), 1);
         EXPECT_EQ(g.grid->SelBookmark(0), g.grid->RowBookmark(4005));
         g.grid->SelBookmarksClear();
@@ -456,12 +458,12 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(g.grid->Row(), 4999);
         g.paint();
-        EXPECT_EQ(pane->indexAt(QPoint(x, v->rowViewportPosition(4999) + 2)).data().toString(), "Card 05000");
+        EXPECT_EQ(pane->indexAt(QPoint(x, g.grid->RowTop(4999) + 2)).data().toString(), "Card 05000");
         QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(g.grid->Row(), 0);
         EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(0));
         // A page down from the first row goes to the row a page below its top.
-        const int page = v->rowAt(v->viewport()->height());
+        const int page = g.grid->ShownRows()->First() + v->rowAt(v->viewport()->height());
         QTest::keyClick(pane, Qt::Key_PageDown);
         EXPECT_EQ(g.grid->Row(), page);
         QTest::keyClick(pane, Qt::Key_PageUp);
@@ -469,13 +471,13 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         EXPECT_EQ(g.grid->Col(), name);
 
         // The wheel over the pane scrolls the rows.
-        const int before = v->verticalScrollBar()->value();
+        const int before = g.grid->RowScrollBar()->value();
         QWheelEvent wheel(QPointF(x, 5), pane->viewport()->mapToGlobal(QPointF(x, 5)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pane->viewport(), &wheel);
-        EXPECT_GT(v->verticalScrollBar()->value(), before);
+        EXPECT_GT(g.grid->RowScrollBar()->value(), before);
         if (frozen > 0) {
-            EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value());
+            EXPECT_EQ(g.grid->ShownRows()->First(), g.grid->RowScrollBar()->value());
         }
     }
 
@@ -487,11 +489,18 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
         g.grid->SetRowHeight(twips);
         g.paint();
         const int shown = g.grid->VisibleRows();
-        EXPECT_EQ(g.grid->FrozenRows()->First(), v->verticalScrollBar()->value()) << height << " " << twips;
+        EXPECT_EQ(g.grid->ShownRows()->First(), g.grid->RowScrollBar()->value()) << height << " " << twips;
         EXPECT_GT(f->verticalHeader()->count(), shown) << height << " " << twips;
         EXPECT_LE(f->verticalHeader()->count(), shown + 2) << height << " " << twips;
-        const int lastShown = v->verticalScrollBar()->value() + shown - 1;
-        EXPECT_EQ(f->indexAt(QPoint(2, v->rowViewportPosition(lastShown) + 2)).data().toString(), g.model()->Text(lastShown, name));
+        const int lastShown = g.grid->RowScrollBar()->value() + shown - 1;
+        EXPECT_EQ(f->indexAt(QPoint(2, g.grid->RowTop(lastShown) + 2)).data().toString(), g.model()->Text(lastShown, name));
+        // The rows' scroll bar stands beside the rows, inside the grid.
+        const QRect rowsArea(v->viewport()->mapTo(g.grid.get(), QPoint(0, 0)), v->viewport()->size());
+        const QRect bar(g.grid->RowScrollBar()->mapTo(g.grid.get(), QPoint(0, 0)), g.grid->RowScrollBar()->size());
+        EXPECT_EQ(bar.top(), rowsArea.top()) << height << " " << twips;
+        EXPECT_EQ(bar.height(), rowsArea.height()) << height << " " << twips;
+        EXPECT_GE(bar.left(), rowsArea.right()) << height << " " << twips;
+        EXPECT_TRUE(g.grid->rect().contains(bar)) << height << " " << twips;
     }
     g.grid->resize(600, 400);
 
@@ -513,7 +522,7 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
     // the row above, which the pane did not hold: to its last cell, in the
     // scrolling pane (Tab and Backtab go over the columns of both panes).
     g.grid->SetFirstRow(g.grid->RowBookmark(4200));
-    ASSERT_EQ(g.grid->FrozenRows()->First(), 4200);
+    ASSERT_EQ(g.grid->ShownRows()->First(), 4200);
     QTest::keyClick(f, Qt::Key_Y);
     ASSERT_TRUE(g.grid->DataChanged());
     QTest::keyClick(g.grid->ActiveCellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -523,16 +532,20 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
     EXPECT_EQ(g.grid->Col(), g.grid->ColumnAtPosition(g.grid->Cols() - 1));
     EXPECT_EQ(g.grid->FirstRow(), g.grid->RowBookmark(4199));
     g.grid->CancelEdit();
-    g.grid->SetCurrentBookmark(g.grid->RowBookmark(4201));
-    g.grid->SetCol(name);
-    f->setFocus();
-    QTest::keyClick(f, Qt::Key_Z);
-    ASSERT_TRUE(g.grid->DataChanged());
-    QTest::keyClicks(g.grid->ActiveCellEditor(), "ip");
-    g.grid->SetFirstRow(g.grid->RowBookmark(100));
-    EXPECT_FALSE(g.grid->DataChanged());
-    EXPECT_EQ(g.model()->Text(4201, name), "zip");
-    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zip'").toInt(), 1);
+    // In either pane (the main view holds only the rows in sight too).
+    const int edition = g.grid->ColumnIndexOf("Edition");
+    for (const auto& [pane, column, row] : {std::tuple{f, name, 4201}, std::tuple{v, edition, 4202}}) {
+        g.grid->SetCurrentBookmark(g.grid->RowBookmark(row));
+        g.grid->SetCol(column);
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_Z);
+        ASSERT_TRUE(g.grid->DataChanged());
+        QTest::keyClicks(g.grid->ActiveCellEditor(), "ip");
+        g.grid->SetFirstRow(g.grid->RowBookmark(100));
+        EXPECT_FALSE(g.grid->DataChanged());
+        EXPECT_EQ(g.model()->Text(row, column), "zip");
+    }
+    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'zip' OR Edition = 'zip'").toInt(), 2);
 }
 
 TEST(DataGridLook, RowColoursFontsAndRowHeight)
@@ -582,7 +595,7 @@ TEST(DataGridPoints, HitTestTellsHeaderCellAndSelector)
         const auto [x, y] = twips(w->mapTo(g.grid.get(), p));
         return g.grid->HitTest(x, y);
     };
-    const QRect cell = v->visualRect(g.model()->index(2, 1));
+    const QRect cell = v->visualRect(g.shown(2, 1));
     DataGrid::Hit h = hit(v->viewport(), cell.center());
     EXPECT_EQ(h.part, DataGrid::HitCell);
     EXPECT_EQ(h.row, 2);
@@ -654,7 +667,7 @@ TEST(DataGridEvents, MouseAndFocusEvents)
     QSignalSpy click(g.grid.get(), &DataGrid::Click);
     QSignalSpy dbl(g.grid.get(), &DataGrid::DblClick);
     QTableView* v = g.grid->View();
-    const QPoint at = v->visualRect(g.model()->index(3, 2)).center();
+    const QPoint at = v->visualRect(g.shown(3, 2)).center();
     QTest::mouseClick(v->viewport(), Qt::RightButton, {}, at);
     ASSERT_EQ(down.count(), 1);
     EXPECT_EQ(down.at(0).at(0).toInt(), 2);  // right button
@@ -681,7 +694,7 @@ TEST(DataGridEvents, MouseAndFocusEvents)
     QSignalSpy btn(g.grid.get(), &DataGrid::BtnClick);
     g.grid->Column(2).SetStyle(ColumnStyle::EditButton);
     g.grid->SetCol(2);
-    const QRect cell = v->visualRect(g.model()->index(3, 2));
+    const QRect cell = v->visualRect(g.shown(3, 2));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
     EXPECT_EQ(btn.count(), 1);
     EXPECT_FALSE(g.grid->DataChanged());

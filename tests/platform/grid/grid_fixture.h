@@ -7,6 +7,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/grid/shown_rows_model.h"
 #include "support/card_file_builder.h"
 #include "support/test_support.h"
 
@@ -66,6 +67,9 @@ struct BoundGrid {
         grid->grab();
     }
     GridModel* model() const { return grid->Model(); }
+    // A cell of the grid as the views know it (invalid while its row is
+    // not in sight).
+    QModelIndex shown(int row, int column) const { return grid->ShownRows()->MapFromSource(model()->index(row, column)); }
     RecordsetPtr rs() const { return control.Recordset(); }
     // A value straight from the file.
     QVariant stored(const QString& sql) const

@@ -44,9 +44,9 @@ TEST(GridModelContract, HoldsThroughLoadingEditingAddingDeletingAndReloading)
     Reports reports;
     BoundGrid g(300);
     QAbstractItemModelTester tester(g.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    // The frozen pane's rows (the rows shown) come, go and move with them.
+    // The views' rows (the rows shown) come, go and move with them.
     g.grid->SetSplitterPos(1);
-    QAbstractItemModelTester frozen(g.grid->FrozenRows(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester shown(g.grid->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Warning);
 
     // Scrolling to the end reads pages the first screen did not.
     g.grid->MoveLast();
@@ -81,7 +81,7 @@ TEST(GridModelContract, HoldsThroughLoadingEditingAddingDeletingAndReloading)
     g.grid->SetSplitterPos(2);
     g.model()->SetRecordset({});
     EXPECT_EQ(g.model()->rowCount(), 0);
-    EXPECT_EQ(g.grid->FrozenRows()->rowCount(), 0);
+    EXPECT_EQ(g.grid->ShownRows()->rowCount(), 0);
 
     EXPECT_TRUE(reports.list.isEmpty()) << reports.list.join(QLatin1Char('\n')).toStdString();
 }

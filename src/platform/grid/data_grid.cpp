@@ -715,20 +715,26 @@ void DataGrid::FitRows()
     if (fitting_)
         return;
     fitting_ = true;
-    SetRowRange();
     const qint64 h = RowPixels();
     const qint64 height = view_->viewport()->height();
-    qint64 offset = rowBar_->value() * h;
-    if (rowBar_->maximum() > 0 && rowBar_->value() == rowBar_->maximum())
-        offset = std::max<qint64>(0, model_->rowCount() * h - height);
-    const int first = int(offset / h);
-    const int shift = int(offset - first * h);
-    const int size = int((height + shift + h - 1) / h) + 1;
+    int first = 0, shift = 0, size = 0;
+    const auto place = [&] {
+        SetRowRange();
+        qint64 offset = rowBar_->value() * h;
+        if (rowBar_->maximum() > 0 && rowBar_->value() == rowBar_->maximum())
+            offset = std::max<qint64>(0, model_->rowCount() * h - height);
+        first = int(offset / h);
+        shift = int(offset - first * h);
+        size = int((height + shift + h - 1) / h) + 1;
+    };
+    place();
     // An edit open in a view is stored before its row leaves it (the views
-    // hold no other rows to keep it on).
+    // hold no other rows to keep it on); a row it adds counts then.
     const QModelIndex current = Current();
-    if (DataChanged() && current.isValid() && (current.row() < first || current.row() >= first + size))
+    if (DataChanged() && current.isValid() && (current.row() < first || current.row() >= first + size)) {
         CommitEdit();
+        place();
+    }
     shownRows_->SetWindow(first, size);
     syncingPanes_ = true;
     shift_ = shift;

@@ -112,6 +112,33 @@ private:
     bool closing_ = false;
 };
 
+// A pane's look and behaviour: no selection of its own, edited by typing,
+// F2 or a click on the current cell (a double click is left to the
+// handlers), rows that never scroll by themselves (the grid scrolls them: a
+// pane scrolls by pixels only to show a row cut at the top, as at the end of
+// the set), and its events seen by the grid first.
+void SetUpPane(QTableView* v, QAbstractItemDelegate* delegate, QObject* watcher)
+{
+    v->setItemDelegate(delegate);
+    v->setSelectionMode(QAbstractItemView::NoSelection);
+    v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setAutoScroll(false);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setWordWrap(false);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setMinimumSectionSize(4);
+    v->verticalHeader()->setFixedWidth(16);
+    v->horizontalHeader()->setMinimumSectionSize(0);
+    v->horizontalHeader()->setHighlightSections(false);
+    for (QObject* o : {static_cast<QObject*>(v), static_cast<QObject*>(v->viewport()),
+                       static_cast<QObject*>(v->horizontalHeader()->viewport()), static_cast<QObject*>(v->verticalHeader()->viewport())})
+        o->installEventFilter(watcher);
+}
+
 } // namespace
 
 // --- GridColumnRef ------------------------------------------------------------
@@ -294,32 +321,9 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_->setModel(shownRows_);
     frozenView_->setModel(shownRows_);
     for (QTableView* v : {frozenView_, view_}) {
-        v->setItemDelegate(v == view_ ? delegate_ : frozenDelegate_);
-        v->setSelectionMode(QAbstractItemView::NoSelection);
-        // Typing, F2, or a click on the current cell edits it (a double
-        // click is left to the handlers).
-        v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        // A view never scrolls its rows itself (the grid scrolls them: a
-        // view scrolls by pixels only to show a row cut at the top, as at
-        // the end of the set), and its cursor moves go over the whole set.
-        v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        v->setAutoScroll(false);
+        SetUpPane(v, v == view_ ? delegate_ : frozenDelegate_, this);
         static_cast<GridTableView*>(v)->SetMover(
             [this, v](int action, Qt::KeyboardModifiers modifiers) { return MoveInPane(v, action, modifiers); });
-        v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        v->setFrameShape(QFrame::NoFrame);
-        v->setWordWrap(false);
-        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        v->verticalHeader()->setMinimumSectionSize(4);
-        v->verticalHeader()->setFixedWidth(16);
-        v->horizontalHeader()->setMinimumSectionSize(0);
-        v->horizontalHeader()->setHighlightSections(false);
-        v->installEventFilter(this);
-        v->viewport()->installEventFilter(this);
-        v->horizontalHeader()->viewport()->installEventFilter(this);
-        v->verticalHeader()->viewport()->installEventFilter(this);
     }
     // The main view takes a first cell when it gets the focus with none
     // current, as a table view does.

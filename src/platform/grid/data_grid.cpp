@@ -649,7 +649,7 @@ QHeaderView* DataGrid::RowSelectors() const
     return (FrozenViewShown() ? frozenView_ : view_)->verticalHeader();
 }
 
-int DataGrid::RowOfSection(const QTableView*, int section) const
+int DataGrid::RowOfSection(int section) const
 {
     return section < 0 ? -1 : shownRows_->First() + section;
 }
@@ -808,7 +808,7 @@ void DataGrid::OnPaneCurrentChanged(const QModelIndex& current)
 void DataGrid::ScrollRowIntoView(int row)
 {
     SetRowRange();
-    const int full = std::max(1, view_->viewport()->height() / RowPixels());
+    const int full = rowBar_->pageStep();  // the rows in sight whole
     int first = rowBar_->value();
     if (row < first)
         first = row;
@@ -1288,7 +1288,7 @@ DataGrid::Hit DataGrid::HitTestPixels(const QPoint& pos) const
         }
         if (w == v->verticalHeader()->viewport() || w == v->verticalHeader()) {
             const QPoint p = v->verticalHeader()->viewport()->mapFrom(this, pos);
-            hit.row = RowOfSection(v, v->verticalHeader()->logicalIndexAt(p.y()));
+            hit.row = RowOfSection(v->verticalHeader()->logicalIndexAt(p.y()));
             hit.part = hit.row >= 0 ? HitRowSelector : HitBelowRows;
             return hit;
         }
@@ -1682,7 +1682,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         emit MouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), pos.x() * TwipsPerPixelX(), pos.y() * TwipsPerPixelY());
         for (QTableView* v : {frozenView_, view_}) {
             if (watched == v->verticalHeader()->viewport() && e->button() == Qt::LeftButton) {
-                OnRowSelectorPress(RowOfSection(v, v->verticalHeader()->logicalIndexAt(e->position().toPoint().y())), e->modifiers());
+                OnRowSelectorPress(RowOfSection(v->verticalHeader()->logicalIndexAt(e->position().toPoint().y())), e->modifiers());
                 return true;
             }
             if (watched == v->viewport() && e->button() == Qt::LeftButton) {

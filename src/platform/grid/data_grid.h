@@ -249,8 +249,8 @@ public:
     // The row selectors: the frozen view's row header while columns are
     // frozen, the main view's otherwise.
     QHeaderView* RowSelectors() const;
-    // The grid's row at a section of a view's row header (-1 none).
-    int RowOfSection(const QTableView* view, int section) const;
+    // The grid's row at a section of either view's row header (-1 none).
+    int RowOfSection(int section) const;
     GridModel* Model() const { return model_; }
 
 signals:

@@ -4,9 +4,9 @@
 
 class GridModel;
 
-// A few consecutive rows of a grid's model: the rows its frozen pane shows,
-// from the first row the grid shows on. The pane's header and view then keep
-// an item for each row on the screen, not one for each row of the set.
+// A few consecutive rows of a grid's model: the rows its views show, from
+// the first row in sight. A view's header and the view then keep an item
+// for each row on the screen, not one for each row of the set.
 // Values, colours, fonts, flags and edits are the grid model's own; rows
 // and columns map one to one (row r here is row First() + r there).
 class ShownRowsModel : public QAbstractTableModel {

@@ -12,6 +12,7 @@
 #include "mainwin/ui/move_row.h"
 #include "app/program_kit.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "search/ui/filters_form.h"
 #include "search/ui/sql_form.h"
 #include "maintenance/ui/print_html.h"
 #include "playtest/playtest_table.h"
@@ -703,3 +704,66 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
         m.close();
     }
 }
+
+// A collector's inventory under a filter that shows both print formats (the
+// one an earlier version stored, then the one Filter > OK stores): a card
+// stored without a print format and a card typed into the grid's new line
+// (the PrintFormat column, far to the right, left as it is) stay in sight
+// and in the count after a restart, F5 and Filter > OK.
+TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
+{
+    qvtest::TempDir dir;
+    ScriptedUiServices ui;
+    AppState st;
+    st.AppDir = dir.path() + QStringLiteral("/");
+    st.Ui = &ui;
+    const QString inventory = makeInventory(st, dir.file("my cards.mdb"), {{"Grizzly Bears", "4E", 3, 0}, {"Shivan Dragon", "4E", 2, 0}});
+    insertRows(inventory, "UPDATE Cards SET PrintFormat = NULL WHERE Name = 'Shivan Dragon'", {{}});
+    qvtest::writeFile(dir.file("quorvane.ini"),
+                      QStringLiteral("[Grids]\r\nTop Grid Database=%1\r\nBottom Grid Database=\r\n"
+                                     "[Inventory Database]\r\n"
+                                     "Select Filter=WHERE ([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")\r\n")
+                          .arg(inventory)
+                          .toUtf8());
+    qvtest::ProgramRun run = qvtest::StartTestProgram(st, qvtest::Seed::ShippedData);
+    ASSERT_TRUE(run.main);
+    Main& m = *run.main;
+    DataGrid* g = m.Grid(1);
+    const auto label = [&m] { return m.CardCountBox(1)->text(); };
+    ASSERT_EQ(GridSlotOf(st, 1).Path(), inventory);
+    EXPECT_EQ(g->Rows(), 2) << "after the restart";
+    EXPECT_EQ(label(), " 5 Cards + 0 SB");
+
+    // Fog typed into the new line: its name, a Tab, its count, Enter.
+    m.activateWindow();
+    const int name = g->ColumnIndexOf("Name");
+    QTableView* pane = g->View()->isColumnHidden(name) ? g->FrozenView() : g->View();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pane->viewport()->mapFrom(g, g->ShowCell(g->Rows(), name).center()));
+    QApplication::processEvents();
+    ASSERT_TRUE(g->OnAddRow());
+    for (const char k : {'F', 'o', 'g'})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(stored(inventory, "SELECT Qty FROM Cards WHERE Name = 'Fog'").toInt(), 5);
+    EXPECT_EQ(stored(inventory, "SELECT PrintFormat FROM Cards WHERE Name = 'Fog'").toString(), "NF");
+
+    QTest::keyClick(&m, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_EQ(g->Rows(), 3) << "after F5";
+    EXPECT_EQ(label(), " 10 Cards + 0 SB");
+
+    m.ToolbarButton(1, QStringLiteral("Filter"))->trigger();
+    QApplication::processEvents();
+    FiltersForm* f = FiltersForm::OpenInstance(st);
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>(QStringLiteral("OK_Button"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(g->Rows(), 3) << "after Filter > OK";
+    EXPECT_EQ(label(), " 10 Cards + 0 SB");
+    m.close();
+}
+

@@ -7,6 +7,7 @@
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "app/settings_file.h"
+#include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
@@ -378,6 +379,20 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
         false);
     if (!db.Chosen()) {
         none.End = db.End;
+        return none;
+    }
+    // The target's kind first: a file that is no card database, or one
+    // whose cards have no values, is refused in one message with its cause,
+    // before the editions are asked for.
+    const CardFileKind target = CardFileKindOf(db.Path);
+    if (target.Kind == DatabaseKind::None) {
+        none.End = NoKindRefusal(db.Path, target);
+        return none;
+    }
+    if (target.Kind == DatabaseKind::Language) {
+        none.End = Outcome::RefusedBecause(db.Path + QStringLiteral(" is a language database: its cards have no "
+                                                                    "values to update."),
+                                           msgstyle::Exclamation);
         return none;
     }
     const std::optional<QString> selection = chooseEditions(state, db.Path);

@@ -290,7 +290,9 @@ TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
     const Case cases[] = {
         {"another program's database",
          [](AppState&, const QString& p) { qvtest::Plant(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 2)"); },
-         [](const QString& p) { return "Can't open Database \"" + p + "\""; }},
+         [](const QString& p) {
+             return "Can't open Database \"" + p + "\"\rIt has no \"Cards\" table, so it is not a card database.";
+         }},
         {"a Cards table of no known layout",
          [](AppState&, const QString& p) {
              qvtest::Plant(p, "CREATE TABLE Cards (Qty SMALLINT, Sell SMALLINT); INSERT INTO Cards VALUES (1, 2)");

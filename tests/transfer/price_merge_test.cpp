@@ -611,3 +611,47 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
     }
 }
 
+// The target of a price merge is checked before the editions are asked
+// for: a database file that is no card file (no Cards table) is refused in
+// one message that names the cause (as File > Open refuses it), a language
+// list, whose cards have no values, likewise. Nothing is loaded or changed.
+TEST(PriceMergeMenu, AFileThatIsNoCardFileIsRefusedWithItsCause)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    const QString notes = program.file("notes.db");
+    {
+        DatabasePtr db = CreateDatabase(notes);
+        db->Execute("CREATE TABLE Notes (Line TEXT)");
+        db->Close();
+    }
+    const QByteArray before = qvtest::readFile(notes);
+    const QString list = program.file("list.txt");
+    qvtest::writeFile(list, "Forest  0.40\r\n");
+    const QString language = st.AppDir + "data/Language.mdb";
+    ASSERT_TRUE(QFile::exists(language));
+    const struct Case {
+        QString Target;
+        QString Told;
+    } cases[] = {
+        {notes, notes + " is not a card database or is damaged.\rIt has no \"Cards\" table, so it is not a card database."},
+        {language, language + " is a language database: its cards have no values to update."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Target.toStdString());
+        ui.Messages.clear();
+        ui.OpenFileAnswers = {list, c.Target};
+        const QString top = GridSlotOf(st, 1).Path();
+        qvtest::ModalAnswer<EditionForm> editions([](EditionForm& f) { f.findChild<QPushButton*>("OK_Button")->click(); });
+        program.window().MenuItem("mnuimportprices3")->trigger(); // Import Card Prices > Generic Price List
+        EXPECT_FALSE(editions.answered()) << "the editions were asked for";
+        QStringList told;
+        for (const auto& m : ui.Messages)
+            told << m.Prompt;
+        EXPECT_EQ(told, QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value", c.Told}));
+        EXPECT_TRUE(ui.OpenFileAnswers.empty());
+        EXPECT_EQ(GridSlotOf(st, 1).Path(), top);
+    }
+    EXPECT_EQ(qvtest::readFile(notes), before);
+}

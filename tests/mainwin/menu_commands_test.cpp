@@ -769,3 +769,26 @@ TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
     m.close();
 }
 
+// Ctrl+Y with a current row and none selected queues the current row's card,
+// as the other row commands take it; selected rows are queued as they are.
+TEST(FileMenu, ProxyTakesTheCurrentRowWhenNoneIsSelected)
+{
+    UserStart p(true);
+    ASSERT_TRUE(p.run.main);
+    Main& m = p.main();
+    chooseFromMenu(m, "mnuFile", "mnuRecent1");
+    ASSERT_EQ(GridSlotOf(p.st, 2).Path(), p.deck);
+    DataGrid* g = m.Grid(2);
+    g->SelBookmarksClear();
+    g->SetCurrentBookmark(g->RowBookmark(2));
+    m.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&m, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    ProxyWin* proxies = ProxyWin::Loaded(p.st);
+    ASSERT_NE(proxies, nullptr);
+    ASSERT_EQ(proxies->Entries().size(), 1);
+    EXPECT_TRUE(proxies->Entries().front().startsWith("Giant Growth")) << proxies->Entries().front().toStdString();
+    EXPECT_TRUE(p.ui.Messages.empty());
+    proxies->close();
+}

@@ -113,7 +113,10 @@ public:
           printFormat_(listKind == NonFoilList ? QStringLiteral("NF")
                        : listKind == FoilList  ? QStringLiteral("F")
                                                : QString()),
-          criteria_(criteriaOf(listKind))
+          criteria_(criteriaOf(listKind)),
+          // The factor as the settings write it ("1.1", not the single-precision
+          // number nearest to it): a price keeps the cents the list gives.
+          factor_(FormatSingle(state.Settings.CardValueFactor).toDouble())
     {
     }
 
@@ -146,6 +149,7 @@ private:
     PriceMergeResult& result_;
     const QString printFormat_;
     const QString criteria_;
+    const double factor_;
     RecordsetPtr rs_;
     int nameAt_ = -1, editionAt_ = -1, valueAt_ = -1, printFormatAt_ = -1;
     QHash<Bookmark, Priced> priced_;
@@ -216,10 +220,7 @@ void PriceMerge::openRows(const DatabasePtr& db)
 
 void PriceMerge::mergeLine(const PriceLine& line, int lineNumber)
 {
-    // The factor as the settings write it ("1.1", not the single-precision
-    // number nearest to it): the price keeps the cents the list gives.
-    const double factor = FormatSingle(state_.Settings.CardValueFactor).toDouble();
-    const double price = line.Price * factor;
+    const double price = line.Price * factor_;
     if (price == 0.0) {
         ++result_.ZeroPrice;
         return;

@@ -711,7 +711,8 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
 // one an earlier version stored, then the one Filter > OK stores): a card
 // stored without a print format and a card typed into the grid's new line
 // (the PrintFormat column, far to the right, left as it is) stay in sight
-// and in the count after a restart, F5 and Filter > OK.
+// and in the count after a restart, F5 and Filter > OK; "Foil" typed into
+// that column is stored as the code the filters select.
 TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
 {
     qvtest::TempDir dir;
@@ -757,6 +758,26 @@ TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
     QApplication::processEvents();
     EXPECT_EQ(g->Rows(), 3) << "after F5";
     EXPECT_EQ(label(), " 10 Cards + 0 SB");
+
+    // "Foil" typed into Fog's PrintFormat cell is stored as its code.
+    int fog = -1;
+    for (int r = 0; r < g->Rows() && fog < 0; ++r) {
+        g->SetCurrentBookmark(g->RowBookmark(r));
+        if (g->Column(name).Text() == "Fog")
+            fog = r;
+    }
+    ASSERT_GE(fog, 0);
+    const int printFormat = g->ColumnIndexOf("PrintFormat");
+    pane = g->View()->isColumnHidden(printFormat) ? g->FrozenView() : g->View();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pane->viewport()->mapFrom(g, g->ShowCell(fog, printFormat).center()));
+    QApplication::processEvents();
+    ASSERT_EQ(g->Col(), printFormat);
+    for (const char k : {'F', 'o', 'i', 'l'})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(stored(inventory, "SELECT PrintFormat FROM Cards WHERE Name = 'Fog'").toString(), "F");
 
     m.ToolbarButton(1, QStringLiteral("Filter"))->trigger();
     QApplication::processEvents();

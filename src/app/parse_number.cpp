@@ -2,6 +2,7 @@
 
 #include "platform/text/vb.h"
 
+#include <algorithm>
 #include <cmath>
 
 double ParseNumber(QString& text)
@@ -77,15 +78,23 @@ QString wholeDigits(const QString& text, QChar group)
     return digits;
 }
 
-} // namespace
-
-std::optional<double> ReadWrittenAmount(const QString& text)
+// The amount's text without blanks around it and without a currency sign
+// before or after it.
+QString withoutCurrencySign(const QString& text)
 {
     QString t = text.trimmed();
     if (!t.isEmpty() && t.front().category() == QChar::Symbol_Currency)
         t = t.mid(1).trimmed();
     else if (!t.isEmpty() && t.back().category() == QChar::Symbol_Currency)
         t = t.chopped(1).trimmed();
+    return t;
+}
+
+} // namespace
+
+std::optional<double> ReadWrittenAmount(const QString& text)
+{
+    const QString t = withoutCurrencySign(text);
     if (t.isEmpty())
         return std::nullopt;
     const qsizetype dots = t.count(u'.');
@@ -122,4 +131,16 @@ std::optional<double> ReadWrittenAmount(const QString& text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+std::optional<double> ThousandsReading(const QString& text)
+{
+    const QString t = withoutCurrencySign(text);
+    const qsizetype at = std::max(t.indexOf(u'.'), t.indexOf(u','));
+    if (at < 1 || at > 3 || t.size() - at - 1 != 3 || t.front() == u'0')
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (i != at && !isDigit(t[i]))
+            return std::nullopt;
+    return (t.left(at) + t.mid(at + 1)).toDouble();
 }

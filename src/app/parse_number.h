@@ -22,3 +22,11 @@ double ParseNumber(const QString& text);
 // exponent, more than one decimal separator, groups that are not threes
 // ("1.52,", "n/a", "-3", "1e5", "12,34,5").
 std::optional<double> ReadWrittenAmount(const QString& text);
+
+// The other reading of an amount whose one separator may as well group
+// thousands: a "." or "," alone after one to three digits, the first not 0,
+// and before exactly three ("1,234", "12.500", "$1,234"). ReadWrittenAmount
+// takes it for the decimal point (1.234); a list may mean 1234, which this
+// gives. Nothing for an amount that reads one way only ("1,50", "0,250",
+// "1,234.56", "1234.567").
+std::optional<double> ThousandsReading(const QString& text);

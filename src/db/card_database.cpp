@@ -234,6 +234,7 @@ CardFileKind CardFileKindOf(const QString& Path)
     try {
         // Read only: the test writes nothing, not even the journal mode.
         DatabasePtr db = OpenDatabase(Path, false, true);
+        found.NoCardsTable = !db->HasTable(QStringLiteral("Cards"));
         const TableDef cards = db->TableDef(QStringLiteral("Cards"));
         db->Close();
         classifyCards(cards, Path, found);
@@ -280,9 +281,19 @@ DatabaseKind GetDBKind(const QString& Path, CommandQuestions& questions)
     return found.Kind;
 }
 
+QString NoKindCause(const CardFileKind& found)
+{
+    if (!found.Why.isEmpty())
+        return found.Why;
+    if (found.NoCardsTable)
+        return QStringLiteral("It has no \"Cards\" table, so it is not a card database.");
+    return found.OpenError;
+}
+
 QString RefusalMessage(const QString& words, const CardFileKind& found)
 {
-    return found.Why.isEmpty() ? words : words + CR + found.Why;
+    const QString cause = NoKindCause(found);
+    return cause.isEmpty() ? words : words + CR + cause;
 }
 
 Outcome NoKindRefusal(const QString& Path, const CardFileKind& found)
@@ -291,7 +302,7 @@ Outcome NoKindRefusal(const QString& Path, const CardFileKind& found)
         return Outcome::RefusedBecause(found.Why, msgstyle::Exclamation);
     if (found.UnknownLayout)
         return Outcome::RefusedBecause(found.Why, msgstyle::Question);
-    return Outcome::RefusedBecause(Path + QStringLiteral(" is not a card database or is damaged."),
+    return Outcome::RefusedBecause(RefusalMessage(Path + QStringLiteral(" is not a card database or is damaged."), found),
                                    msgstyle::Exclamation);
 }
 

@@ -47,13 +47,18 @@ CardFileKind CardFileKindOf(const QString& Path);
 // has no kind (found says why).
 DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found);
 
-// The message of a refused file: the caller's words, then why when known.
+// Why a file has no kind, when that is known: Why, else that it has no
+// Cards table, else the engine's error on opening it.
+QString NoKindCause(const CardFileKind& found);
+
+// The message of a refused file: the caller's words, then why when known
+// (NoKindCause).
 QString RefusalMessage(const QString& words, const CardFileKind& found);
 
 // Why the file at Path has no kind (found.Kind is None), as the refusal a
 // command returns: the layer's refusal, or the message on a Cards table of
 // no known layout, in the box GetDBKind tells them in; otherwise "<Path> is
-// not a card database or is damaged.".
+// not a card database or is damaged." and the cause when known.
 Outcome NoKindRefusal(const QString& Path, const CardFileKind& found);
 
 // Create an empty card file of a kind at Path: the kind's Cards table and

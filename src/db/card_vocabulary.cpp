@@ -159,7 +159,24 @@ QString NormalizeFieldValue(const QString& FieldName, QString& Value)
     }
     if (same(FieldName, "Type"))
         return normalizeType(Value);
+    if (same(FieldName, "PrintFormat")) {
+        // A card always has a print format the filters see: non-foil unless told.
+        const QString code = PrintFormatCode(Value);
+        return code.isEmpty() ? QStringLiteral("NF") : code;
+    }
     return trimBlanks(Value);
+}
+
+QString PrintFormatCode(const QString& Text)
+{
+    const QString text = Text.trimmed();
+    QString word = text;
+    word.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    if (same(word, "F") || same(word, "Foil"))
+        return QStringLiteral("F");
+    if (same(word, "NF") || same(word, "NonFoil"))
+        return QStringLiteral("NF");
+    return text;
 }
 
 QString CardBaseName(const QString& CardName)

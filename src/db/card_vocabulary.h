@@ -16,8 +16,14 @@ QString ExpandCardType(const QString& TypeLine);
 
 // The stored form of a typed value of the field FieldName. For "Color" the
 // caller's Value is upper-cased, for "Rarity" it becomes its first two
-// characters upper-cased; other fields leave Value alone.
+// characters upper-cased; other fields leave Value alone. A "PrintFormat" is
+// stored as its code (PrintFormatCode), and as "NF" when none is given.
 QString NormalizeFieldValue(const QString& FieldName, QString& Value);
+
+// The code a print format is stored as: "F" for "F" and "Foil", "NF" for
+// "NF" and "Non-Foil" (case, blanks and the hyphen ignored); any other text
+// trimmed, as it is. The filters select rows by these codes.
+QString PrintFormatCode(const QString& Text);
 
 // The card name without its parenthesised suffix, trimmed ("Plains (1)" -> "Plains").
 QString CardBaseName(const QString& CardName);

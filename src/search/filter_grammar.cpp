@@ -160,8 +160,13 @@ QString rarityClause(const FilterDialogState& d, bool u1AsRare)
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+// Both formats chosen: every card, also a row stored without a format.
+const QString BothPrintFormats = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\" OR [PrintFormat] IS NULL)");
+
 QString printFormatClause(const FilterDialogState& d)
 {
+    if (d.PFBox[0] && d.PFBox[1])
+        return BothPrintFormats;
     QStringList parts;
     if (d.PFBox[0])
         parts << QStringLiteral("[PrintFormat] = \"F\"");
@@ -258,6 +263,7 @@ QString UpgradeStoredFilter(const QString& filter)
     QString s = filter;
     s.replace(equalsZero, QStringLiteral("(\\1 = 0 OR \\1 IS NULL)"));
     s.replace(lessThan, QStringLiteral("(\\1 < \\2 OR \\1 IS NULL)"));
+    s.replace(QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")"), BothPrintFormats);
     return s;
 }
 

@@ -36,7 +36,10 @@ void StoreFilter(AppState& state, int16_t target, const FilterDialogState& dialo
 // "= NULL" (which matches no row) into the forms written now, so that empty
 // counts match "= 0" and "< n": "(Qty = NULL OR Qty = 0)" becomes
 // "(Qty = 0 OR Qty IS NULL)" and "(Buy < 3 OR Buy = NULL)" becomes
-// "(Buy < 3 OR Buy IS NULL)". Any other text is returned unchanged.
+// "(Buy < 3 OR Buy IS NULL)"; the print-format clause of both formats,
+// '([PrintFormat] = "F" OR [PrintFormat] = "NF")', also takes the rows
+// stored without a format ('... OR [PrintFormat] IS NULL)'). Any other text
+// is returned unchanged.
 QString UpgradeStoredFilter(const QString& filter);
 
 // UpgradeStoredFilter applied to every stored filter of the settings

@@ -4,12 +4,14 @@
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/card_database.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/slot_database.h"
 #include "app/slot_state.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/database.h"
+#include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"
@@ -27,6 +29,18 @@ namespace {
 // The look-up of the transfer match; the values are bound, never pasted.
 const QString MatchCriteria =
     QStringLiteral("[Name] = ? AND [Edition] = ? AND [Rarity] = ? AND [PrintFormat] = ?");
+// The printings of a card ("Mountain (1)", "Mountain (2)" for "Mountain"):
+// the names that begin with the card's name and " (".
+const QString PrintingCriteria = QStringLiteral(
+    "[Edition] = ? AND [Rarity] = ? AND [PrintFormat] = ? AND [Name] >= ? AND [Name] < ?");
+
+// Whether a row's name is one of the card's printings: its name without the
+// " (n)" of the printing is the card's (a deck keeps a card by that name, as
+// the deck-list import stores it).
+bool isPrintingOf(const QString& rowName, const QString& name)
+{
+    return rowName.compare(name, Qt::CaseInsensitive) != 0 && CardBaseName(rowName).compare(name, Qt::CaseInsensitive) == 0;
+}
 
 // One deck row as the transfer reads it.
 struct DeckRow {
@@ -40,6 +54,11 @@ struct DeckRow {
     QStringList Missing;    // fields that are empty (Null) and keep the row from being matched
 
     QVariantList Keys() const { return {Name, Edition, Rarity, PrintFormat}; }
+    QVariantList PrintingKeys() const
+    {
+        const QString printing = Name + QStringLiteral(" (");
+        return {Edition, Rarity, PrintFormat, printing, PrefixRangeEnd(printing)};
+    }
     QString IncompleteLine() const
     {
         return QStringLiteral("Deck row %1 (%2) has no %3 and is left out.")
@@ -86,10 +105,18 @@ DeckRow readDeckRow(const Recordset& deck, int number)
     return r;
 }
 
+// The first inventory row of the card: of its name, or else of one of its
+// printings ("Mountain (1)" for a deck's "Mountain").
 bool findMatch(Recordset& inventory, const DeckRow& row)
 {
     inventory.FindFirst(MatchCriteria, row.Keys());
-    return !inventory.NoMatch();
+    if (!inventory.NoMatch())
+        return true;
+    const QVariantList keys = row.PrintingKeys();
+    for (inventory.FindFirst(PrintingCriteria, keys); !inventory.NoMatch(); inventory.FindNext(PrintingCriteria, keys))
+        if (isPrintingOf(inventory.Value(QStringLiteral("Name")).toString(), row.Name))
+            return true;
+    return false;
 }
 
 QString cardText(const DeckRow& r) { return r.Label + QLatin1Char(' ') + r.Name + QStringLiteral("(s) from ") + r.Edition + QLatin1Char('.'); }
@@ -275,12 +302,23 @@ public:
         try {
             if (!db_)
                 db_ = OpenDatabase(path_, false, true);
+            // The card by its name, else its first printing in name order,
+            // as the deck-list import found it ("Mountain (1)" for "Mountain").
             RecordsetPtr rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE ") + MatchCriteria,
                                                  RecordsetType::Snapshot, RecordsetOption::ReadOnly, row.Keys());
+            if (rs->RecordCount() > 0) {
+                rs->MoveFirst();
+                return rs;
+            }
+            rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE ") + PrintingCriteria +
+                                        QStringLiteral(" ORDER BY [Name]"),
+                                    RecordsetType::Snapshot, RecordsetOption::ReadOnly, row.PrintingKeys());
             if (rs->RecordCount() == 0)
                 return nullptr;
-            rs->MoveFirst();
-            return rs;
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                if (isPrintingOf(rs->Value(QStringLiteral("Name")).toString(), row.Name))
+                    return rs;
+            return nullptr;
         } catch (...) {
             // A master list that cannot be opened or searched finds nothing.
             TraceCaught("looking a card up in the master list for a transfer");
@@ -354,7 +392,9 @@ bool FinalPass::Run(const DatabasePtr& invDb)
         deck->MoveFirst();
     while (!deck->Eof()) {
         const DeckRow row = readDeckRow(*deck, ++number);
+        out_.CardsInDeck += row.Qty;
         if (!row.Missing.isEmpty()) {
+            out_.CardsNotTransferred += row.Qty;
             out_.Lines << row.IncompleteLine();
             out_.Status = exporting_ ? QStringLiteral("Missing Cards. See Below.")
                                      : QStringLiteral("Some Cards not added. See Below.");
@@ -408,6 +448,7 @@ void FinalPass::importRow(const DeckRow& row, const Recordset& deck)
         }
         out_.Status = QStringLiteral("Some Cards not added. See Below.");
         out_.Lines << QStringLiteral("Could not transfer ") + row.Name + QStringLiteral(": ") + e.description();
+        out_.CardsNotTransferred += row.Qty;
     }
 }
 
@@ -420,8 +461,10 @@ void FinalPass::addRow(const DeckRow& row, const Recordset& deck)
         ++out_.RowsChanged;
         return;
     }
-    if (!addMissing_)
+    if (!addMissing_) {
+        out_.CardsNotTransferred += row.Qty;
         return;
+    }
     const RecordsetPtr m = master_.Find(row);
     if (m) {
         addFromMaster(*inv_, *m, deck, row.Qty);
@@ -429,6 +472,7 @@ void FinalPass::addRow(const DeckRow& row, const Recordset& deck)
     } else {
         out_.Status = QStringLiteral("Some Cards not added. See Below.");
         out_.Lines << row.Name + QStringLiteral(" not found in Master Database!");
+        out_.CardsNotTransferred += row.Qty;
     }
 }
 
@@ -509,6 +553,20 @@ TransferOutcome FinalImportAnalysis(AppState& state, CommandQuestions& questions
                                     const QString& InventoryPath, bool AddMissing)
 {
     return finalPass(state, questions, TransferDirection::IntoInventory, DeckPath, InventoryPath, AddMissing);
+}
+
+QString TransferCompleteQuestion(TransferDirection direction, const TransferOutcome& outcome)
+{
+    QString text;
+    if (direction == TransferDirection::FromInventory) {
+        text = QStringLiteral("Export Complete");
+    } else {
+        const int n = outcome.CardsNotTransferred;
+        text = QStringLiteral("Import Complete") + CR + QString::number(n) + QStringLiteral(" of ") +
+               QString::number(outcome.CardsInDeck) +
+               (n == 1 ? QStringLiteral(" card was not transferred.") : QStringLiteral(" cards were not transferred."));
+    }
+    return text + CR + QStringLiteral("Do you want to save/print the error log?");
 }
 
 QString TransferClipboardText(const QStringList& lines)

@@ -61,7 +61,17 @@ struct TransferOutcome {
     QString Status;
     QString LogPath;     // the log it wrote ("exd2in.txt" or "imd2in.txt" in the application folder)
     int RowsChanged = 0; // inventory rows changed or added
+    // "Deck into Inventory": the copies of the deck's rows (empty Qty as 0),
+    // and of those the copies not added to the inventory.
+    int CardsInDeck = 0;
+    int CardsNotTransferred = 0;
 };
+
+// The closing question of a final pass that listed cards it could not
+// handle: the completion text ("Import Complete" or "Export Complete"), for
+// "Deck into Inventory" how many of the deck's cards were not transferred,
+// and whether to show the log.
+QString TransferCompleteQuestion(TransferDirection direction, const TransferOutcome& outcome);
 
 // The final pass of "Deck from Inventory": each matching inventory row loses
 // the deck row's Qty (a Qty that reaches 0 is stored empty); shortfalls and

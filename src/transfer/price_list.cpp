@@ -77,14 +77,43 @@ qsizetype nthComma(const QString& line, int n)
     return at;
 }
 
+QString amountText(double v) { return QString::number(v, 'g', 15); }
+
 // The price of a line read from its field: a number or nothing, never a
-// guess (ReadWrittenAmount); a number too large to hold is no price.
+// guess (ReadWrittenAmount); a number too large to hold, or one that reads
+// two ways, is no price.
 void readPrice(PriceLine& p, const QString& field)
 {
     p.PriceText = field.trimmed();
     const std::optional<double> v = ReadWrittenAmount(p.PriceText);
     p.PriceRead = v && std::isfinite(float(*v));
-    p.Price = p.PriceRead ? float(*v) : 0.0f;
+    if (p.PriceRead) {
+        if (const std::optional<double> thousands = ThousandsReading(p.PriceText)) {
+            p.Readings = amountText(*v) + QStringLiteral(" or ") + amountText(*thousands);
+            p.PriceRead = false;
+        }
+    }
+    p.Price = p.PriceRead ? *v : 0.0;
+}
+
+// On a comma-separated line, a price field of digits alone that the next
+// field carries on as one number ("1,52", "1,234.50" unquoted): the line
+// reads two ways, and gives no price.
+void readSplitPrice(PriceLine& p, const QString& field, const QString& next)
+{
+    if (!p.PriceRead || next.isEmpty() || !next.front().isDigit())
+        return;
+    for (const QChar c : field.trimmed())
+        if (!c.isDigit())
+            return;
+    const QString joined = p.PriceText + QLatin1Char(',') + next;
+    const std::optional<double> whole = ReadWrittenAmount(joined);
+    if (!whole)
+        return;
+    p.Readings = amountText(p.Price) + QStringLiteral(" or ") + amountText(*whole);
+    p.PriceText = joined;
+    p.PriceRead = false;
+    p.Price = 0.0;
 }
 
 // The text between the double quote at `pos` and the one that closes it
@@ -215,7 +244,12 @@ std::optional<PriceLine> ParseGenericPriceLine(const QString& line)
             commaSeparated = true;
         }
     }
-    readPrice(p, valueField(rest, commaSeparated));
+    const QString field = valueField(rest, commaSeparated);
+    readPrice(p, field);
+    if (commaSeparated && !rest.startsWith(u'"')) {
+        const QString after = rest.mid(field.size() + 1);
+        readSplitPrice(p, field, after.left(after.indexOf(u',')).trimmed());
+    }
     return p;
 }
 

@@ -27,12 +27,18 @@ enum PriceListKind : int16_t {
 struct PriceLine {
     QString Name;
     QString Tag;
-    float Price = 0;
+    double Price = 0; // as written: a price of 1,024 or more keeps its cents
     // The price field as the line has it, and whether it is a number (read
     // by ReadWrittenAmount); a field that is no number gives no price and is
     // reported, never guessed at.
     QString PriceText;
     bool PriceRead = false;
+    // A price that reads two ways gives no price either; its two readings,
+    // for the report ("1.234 or 1234"): a separator that may group thousands
+    // ("1,234", ThousandsReading), or on a comma-separated line a number that
+    // goes on in the next field ("1,52" is 1 or 1.52). PriceText is then the
+    // number as written, both fields for the second.
+    QString Readings;
 };
 
 // A dealer list line: nothing for a line that is not a price line (no comma,
@@ -41,7 +47,8 @@ struct PriceLine {
 // corrected through the dealer's spelling table, split into a name and a
 // parenthesised edition tag ("Lightning Bolt (4th)" -> "Lightning Bolt",
 // "4E") and cut to 40 characters; the price field is the text after the
-// name's comma up to the next ", ".
+// name's comma up to the next ", ". A price that reads two ways gives
+// none (Readings).
 std::optional<PriceLine> ParseDealerPriceLine(const QString& line);
 
 // A generic list line: nothing for a line of four characters or fewer, or
@@ -51,7 +58,7 @@ std::optional<PriceLine> ParseDealerPriceLine(const QString& line);
 // the next comma on a comma-separated line, up to the next two blanks, TAB,
 // or comma that ends a field (", " or a last ",") after two blanks; a field
 // in double quotes is the quoted text. Blanks at the end of the line are no
-// part of any field.
+// part of any field. A price that reads two ways gives none (Readings).
 std::optional<PriceLine> ParseGenericPriceLine(const QString& line);
 
 // The line read as the list kind says.

@@ -6,6 +6,8 @@
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
+#include "app/settings_file.h"
+#include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
@@ -21,7 +23,7 @@
 #include "transfer/transfer_batch.h"
 
 #include <QFile>
-#include <QSet>
+#include <QHash>
 
 namespace {
 
@@ -49,10 +51,30 @@ public:
         entry(line.Name,
               line.Tag.isEmpty() ? QStringLiteral("Edition=(none)") : QStringLiteral("Edition=") + line.Tag);
     }
-    // A line whose price field is no number.
+    // A line whose price field is no number, or a number that reads two ways.
     void NoNumber(const PriceLine& line, int lineNumber)
     {
-        entry(line.Name, QStringLiteral("Price \"%1\" is no number (line %2)").arg(line.PriceText).arg(lineNumber));
+        if (!line.Readings.isEmpty())
+            entry(line.Name, QStringLiteral("Price \"%1\" reads two ways: %2 (line %3)")
+                                 .arg(line.PriceText, line.Readings)
+                                 .arg(lineNumber));
+        else
+            entry(line.Name, QStringLiteral("Price \"%1\" is no number (line %2)").arg(line.PriceText).arg(lineNumber));
+    }
+    // A line that is no price line of the list's kind.
+    void NotPriceLine(const QString& text, int lineNumber)
+    {
+        out_.Write(QStringLiteral("Line %1 is no price line: ").arg(lineNumber) + text);
+        out_.EndLine();
+    }
+    // A line that gives a card an earlier line priced otherwise; its price is kept.
+    void Repriced(const PriceLine& line, int lineNumber, const QString& earlierPrice, int earlierLine)
+    {
+        entry(line.Name, QStringLiteral("Price %1 (line %2) replaces %3 of line %4")
+                             .arg(line.PriceText)
+                             .arg(lineNumber)
+                             .arg(earlierPrice)
+                             .arg(earlierLine));
     }
     void Close(const PriceMergeResult& r)
     {
@@ -63,7 +85,7 @@ public:
         if (r.NotPriceLine > 0)
             out_.WriteLine(QStringLiteral("Lines passed over as no price line: %1").arg(r.NotPriceLine));
         if (r.Repeated > 0)
-            out_.WriteLine(QStringLiteral("Lines naming a card of an earlier line: %1").arg(r.Repeated));
+            out_.WriteLine(QStringLiteral("Lines pricing a card of an earlier line: %1").arg(r.Repeated));
         out_.WriteLine(QStringLiteral("--- end of list ---"));
         out_.Close();
     }
@@ -91,22 +113,32 @@ public:
           printFormat_(listKind == NonFoilList ? QStringLiteral("NF")
                        : listKind == FoilList  ? QStringLiteral("F")
                                                : QString()),
-          criteria_(criteriaOf(listKind))
+          criteria_(criteriaOf(listKind)),
+          // The factor as the settings write it ("1.1", not the single-precision
+          // number nearest to it): a price keeps the cents the list gives.
+          factor_(FormatSingle(state.Settings.CardValueFactor).toDouble())
     {
     }
 
     // Merges every line of the list; false when the user cancelled.
     bool Run(const DatabasePtr& db);
 
-    int Updated = 0;
+    // The rows whose Value was set, each counted once.
+    int Updated() const { return int(priced_.size()); }
 
 private:
+    // The line that priced a row last.
+    struct Priced {
+        int Line = 0;
+        double Price = 0;
+        QString PriceText;
+    };
     // The selection as the set reads it.
     QString mergedColumns(const DatabasePtr& db) const;
     void openRows(const DatabasePtr& db);
-    void mergeLine(const PriceLine& line);
+    void mergeLine(const PriceLine& line, int lineNumber);
     // Sets the price on the rows of the line's card; how many took it.
-    int updateRows(const PriceLine& line, float price);
+    int updateRows(const PriceLine& line, int lineNumber, double price);
 
     AppState& state_;
     CommandQuestions& questions_;
@@ -117,9 +149,10 @@ private:
     PriceMergeResult& result_;
     const QString printFormat_;
     const QString criteria_;
+    const double factor_;
     RecordsetPtr rs_;
     int nameAt_ = -1, editionAt_ = -1, valueAt_ = -1, printFormatAt_ = -1;
-    QSet<QString> seen_;
+    QHash<Bookmark, Priced> priced_;
 };
 
 bool PriceMerge::Run(const DatabasePtr& db)
@@ -143,11 +176,12 @@ bool PriceMerge::Run(const DatabasePtr& db)
         const std::optional<PriceLine> line = ParsePriceLine(listKind_, text);
         if (!line || line->Name.isEmpty()) {
             ++result_.NotPriceLine;
+            log_.NotPriceLine(text, lineNumber);
         } else if (!line->PriceRead) {
             ++result_.NoNumber;
             log_.NoNumber(*line, lineNumber);
         } else {
-            mergeLine(*line);
+            mergeLine(*line, lineNumber);
         }
     }
     rs_->Close();
@@ -184,19 +218,14 @@ void PriceMerge::openRows(const DatabasePtr& db)
         throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
 }
 
-void PriceMerge::mergeLine(const PriceLine& line)
+void PriceMerge::mergeLine(const PriceLine& line, int lineNumber)
 {
-    const float price = line.Price * state_.Settings.CardValueFactor;
-    if (price == 0.0f) {
+    const double price = line.Price * factor_;
+    if (price == 0.0) {
         ++result_.ZeroPrice;
         return;
     }
-    const QString key = line.Name.toCaseFolded();
-    if (seen_.contains(key))
-        ++result_.Repeated;
-    else
-        seen_.insert(key);
-    if (updateRows(line, price) > 0)
+    if (updateRows(line, lineNumber, price) > 0)
         return;
     SetDialogBoxText(state_, line.Tag.isEmpty() ? QStringLiteral("Did not find this card: ") + CRLF + line.Name
                                                 : QStringLiteral("Did not find card: ") + line.Name + CRLF +
@@ -205,9 +234,13 @@ void PriceMerge::mergeLine(const PriceLine& line)
     ++result_.NotFound;
 }
 
-int PriceMerge::updateRows(const PriceLine& line, float price)
+int PriceMerge::updateRows(const PriceLine& line, int lineNumber, double price)
 {
     int accepted = 0;
+    // Whether an earlier line priced a row of this one, and whether the
+    // repricing was told (once a line, when the prices differ).
+    bool repeated = false;
+    bool told = false;
     // The set is in name order, so the rows whose names begin with the
     // line's name follow the first one found; the walk ends at the first
     // row past them.
@@ -227,11 +260,19 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
             continue;
         try {
             rs_->Edit();
-            rs_->SetValue(valueAt_, double(price));
+            rs_->SetValue(valueAt_, price);
             rs_->Update();
-            ++Updated;
             ++accepted;
-            SetDialogBoxText(state_, QStringLiteral("Merging... #") + QString::number(Updated) + CRLF + line.Name);
+            Priced& row = priced_[rs_->GetBookmark()];
+            if (row.Line > 0) {
+                repeated = true;
+                if (!told && row.Price != price) {
+                    log_.Repriced(line, lineNumber, row.PriceText, row.Line);
+                    told = true;
+                }
+            }
+            row = Priced{lineNumber, price, line.PriceText};
+            SetDialogBoxText(state_, QStringLiteral("Merging... #") + QString::number(Updated()) + CRLF + line.Name);
         } catch (const VbError& e) {
             if (e.number() != vberr::TypeMismatch)
                 throw;
@@ -240,6 +281,8 @@ int PriceMerge::updateRows(const PriceLine& line, float price)
         }
         DoEvents(state_);
     }
+    if (repeated)
+        ++result_.Repeated;
     return accepted;
 }
 
@@ -295,7 +338,7 @@ PriceMergeResult MergePriceListFile(AppState& state, CommandQuestions& questions
             msgstyle::Exclamation);
         return result;
     }
-    result.Updated = merge.Updated;
+    result.Updated = merge.Updated();
     return result;
 }
 
@@ -337,6 +380,20 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
         false);
     if (!db.Chosen()) {
         none.End = db.End;
+        return none;
+    }
+    // The target's kind first: a file that is no card database, or one
+    // whose cards have no values, is refused in one message with its cause,
+    // before the editions are asked for.
+    const CardFileKind target = CardFileKindOf(db.Path);
+    if (target.Kind == DatabaseKind::None) {
+        none.End = NoKindRefusal(db.Path, target);
+        return none;
+    }
+    if (target.Kind == DatabaseKind::Language) {
+        none.End = Outcome::RefusedBecause(db.Path + QStringLiteral(" is a language database: its cards have no "
+                                                                    "values to update."),
+                                           msgstyle::Exclamation);
         return none;
     }
     const std::optional<QString> selection = chooseEditions(state, db.Path);

@@ -16,12 +16,12 @@ using PriceEditionChooser = std::function<std::optional<QString>(AppState& state
 
 // What a merge did.
 struct PriceMergeResult {
-    int Updated = -1;     // rows whose Value was set; -1 when nothing was committed
+    int Updated = -1;     // rows whose Value was set, each once; -1 when nothing was committed
     int NotFound = 0;     // lines whose card was not found (each logged)
     int ZeroPrice = 0;    // lines passed over because their price came out as 0
-    int NoNumber = 0;     // lines passed over because their price is no number (each logged)
-    int NotPriceLine = 0; // lines passed over as not of the list's shape
-    int Repeated = 0;     // lines naming a card that an earlier line named
+    int NoNumber = 0;     // lines passed over because their price is no number or reads two ways (each logged)
+    int NotPriceLine = 0; // lines passed over as not of the list's shape (each logged)
+    int Repeated = 0;     // lines that priced a row an earlier line had priced (logged when the price differs)
     QString LogPath;      // "PriceErr.txt" in the application folder
     // Done when the merge ran or the user cancelled a chooser; the
     // refusal, failure or cancel of the merge with the text it is told in.
@@ -40,10 +40,11 @@ Outcome PriceListRefusal(int ListKind, const QString& listPath);
 // name (by index; a name is never a pattern): every selected row whose name
 // without its " (n)" suffix equals it (and, for a dealer list, whose print
 // format is the list's, and whose edition is the line's tag when it has one)
-// gets the price. Lines whose price comes out as 0 and lines of another
-// shape are passed over; lines whose card is not found and lines whose price
-// is no number are logged in "PriceErr.txt", with counts of the passed-over
-// and repeated lines. A list none of whose lines is of its kind is refused
+// gets the price; a later line that prices a row again wins, and is logged
+// when its price differs. Lines whose price comes out as 0 are passed over;
+// lines of another shape, lines whose card is not found and lines whose
+// price is no number or reads two ways are logged in "PriceErr.txt" with
+// their line numbers, then the counts of the passed-over and repeated lines. A list none of whose lines is of its kind is refused
 // (PriceListRefusal). All updates are one transaction in a workspace of the
 // merge's own: a failure or Cancel in the progress box leaves the database as
 // it was (the result's End). A row that does not take its price is told

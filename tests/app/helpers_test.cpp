@@ -86,6 +86,26 @@ TEST(ReadWrittenAmount, ThousandsAndDecimalSeparatorsOrNothing)
     }
 }
 
+// An amount whose one separator may also group thousands reads two ways;
+// every other amount one way only.
+TEST(ReadWrittenAmount, ThousandsReadingOfALoneSeparator)
+{
+    const double One = -1; // reads one way only
+    struct Case { const char* text; double other; };
+    const Case cases[] = {
+        {"1,234", 1234}, {"12.500", 12500}, {"999,999", 999999}, {"$1,234", 1234}, {"1.234 \xe2\x82\xac", 1234},
+        {"0,250", One}, {"1,50", One}, {"1,2345", One}, {"1234,567", One}, {"1,234.56", One}, {"1,234,567", One},
+        {"1.52", One}, {"12", One}, {"n/a", One}, {"", One},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = ThousandsReading(QString::fromUtf8(c.text));
+        EXPECT_EQ(v.has_value(), c.other != One) << c.text;
+        if (v && c.other != One) {
+            EXPECT_DOUBLE_EQ(*v, c.other) << c.text;
+        }
+    }
+}
+
 TEST(FormPlacement, KeepFormOnScreen)
 {
     const double W = 1000, H = 800;

@@ -92,7 +92,14 @@ TEST(RecordEditorValues, Conversions)
         {&rarity, "common", "", true, "C"},
         {&type, "Summon Elf", "", true, "Smn Elf"},
         {&note, "  a long note ", "", true, "a l"}, // cut to the size, then trimmed
-        {&printFormat, "", "NF", true, QVariant()}, // no empty text allowed: Null
+        // A print format is stored as the code the filters select: "NF" when none is given.
+        {&printFormat, "", QVariant(), true, "NF"},
+        {&printFormat, "  ", "F", true, "NF"},
+        {&printFormat, "Foil", "", true, "F"},
+        {&printFormat, "non-foil", "", true, "NF"},
+        {&printFormat, "Non Foil", "", true, "NF"},
+        {&printFormat, "f", "", true, "F"},
+        {&printFormat, "Etched", "", true, "Etched"},
     };
     for (const Case& c : cases) {
         const EditFieldValue v = ConvertEditText(*c.field, c.text, c.current);
@@ -220,6 +227,33 @@ TEST(EditCardWindow, CreateCancelAndClear)
         EXPECT_TRUE(env.Stored("Qty", "Fireball").isNull());
         EXPECT_EQ(env.Stored("Color", "Fireball").toString(), "--");
         EXPECT_EQ(env.GridRs->RecordCount(), 2);
+    }
+}
+
+// A card made with the editor has a print format the filters see: "NF"
+// when its box is left empty, the code of a format typed in full.
+TEST(EditCardWindow, ANewCardAlwaysHasAPrintFormatCode)
+{
+    EditorEnv env;
+    const struct {
+        const char* Name;
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {
+        {"Fireball", "", "NF"},
+        {"Fog", "Foil", "F"},
+        {"Giant Growth", "Non-Foil", "NF"},
+        {"Shatter", "nf", "NF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EditCard dlg(env.State, env.GridRs, env.Fields, true);
+        dlg.show();
+        Type(dlg, env.Box("Name"), c.Name);
+        Type(dlg, env.Box("PrintFormat"), c.Typed);
+        dlg.findChild<QPushButton*>("OK_Button")->click();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(env.Stored("PrintFormat", c.Name), c.Stored);
     }
 }
 

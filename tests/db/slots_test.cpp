@@ -140,9 +140,11 @@ TEST(Slots, RefusedFilesAndFallBack)
     LoadFileTold(env.State, 1, deck);
     ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
-    // A file that does not exist: refused, the grid keeps its file.
-    LoadFileTold(env.State, 1, env.file("gone.mdb"));
-    EXPECT_EQ(env.prompts(), QStringList({"Can't open Database \"" + env.file("gone.mdb") + "\""}));
+    // A file that does not exist: refused with the cause, the grid keeps its file.
+    const QString gonePath = env.file("gone.mdb");
+    const QString goneTold = "Can't open Database \"" + gonePath + "\"\rCould not find file '" + gonePath + "'.";
+    LoadFileTold(env.State, 1, gonePath);
+    EXPECT_EQ(env.prompts(), QStringList({goneTold}));
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
 
     // An inventory without its PrimaryKey index is corrupt; the previous file comes back.
@@ -173,7 +175,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     ScriptedQuestions q;
     const Outcome gone = LoadDatabaseFile(env.State, 1, env.file("gone.mdb"), q);
     EXPECT_EQ(gone.End, Outcome::Ending::Refused);
-    EXPECT_EQ(gone.Reason, "Can't open Database \"" + env.file("gone.mdb") + "\"");
+    EXPECT_EQ(gone.Reason, goneTold);
     EXPECT_EQ(gone.Style, 16);
     EXPECT_TRUE(q.Asks.empty());
     const Outcome back = LoadDatabaseFile(env.State, 1, broken, q);

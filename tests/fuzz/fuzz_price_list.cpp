@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QV_FUZZ_CHECK(!p->Name.startsWith(QLatin1Char(' ')));
             QV_FUZZ_CHECK(p->Price >= 0 && std::isfinite(p->Price));
             QV_FUZZ_CHECK(p->PriceRead || p->Price == 0);
+            // A price that reads two ways is no price.
+            QV_FUZZ_CHECK(p->Readings.isEmpty() || !p->PriceRead);
             QV_FUZZ_CHECK(IsPriceLine(p) == (p->PriceRead && !p->Name.isEmpty()));
             if (kind != GenericList) {
                 QV_FUZZ_CHECK(p->Name.size() <= 40);

@@ -12,6 +12,7 @@
 #include "mainwin/ui/move_row.h"
 #include "app/program_kit.h"
 #include "cardview/ui/card_view_wiring.h"
+#include "search/ui/filters_form.h"
 #include "search/ui/sql_form.h"
 #include "maintenance/ui/print_html.h"
 #include "playtest/playtest_table.h"
@@ -289,7 +290,9 @@ TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
     const Case cases[] = {
         {"another program's database",
          [](AppState&, const QString& p) { qvtest::Plant(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 2)"); },
-         [](const QString& p) { return "Can't open Database \"" + p + "\""; }},
+         [](const QString& p) {
+             return "Can't open Database \"" + p + "\"\rIt has no \"Cards\" table, so it is not a card database.";
+         }},
         {"a Cards table of no known layout",
          [](AppState&, const QString& p) {
              qvtest::Plant(p, "CREATE TABLE Cards (Qty SMALLINT, Sell SMALLINT); INSERT INTO Cards VALUES (1, 2)");
@@ -702,4 +705,111 @@ TEST(CardCountLabel, FollowsEveryCommandThatChangesTheRows)
         sql->close();
         m.close();
     }
+}
+
+// A collector's inventory under a filter that shows both print formats (the
+// one an earlier version stored, then the one Filter > OK stores): a card
+// stored without a print format and a card typed into the grid's new line
+// (the PrintFormat column, far to the right, left as it is) stay in sight
+// and in the count after a restart, F5 and Filter > OK; "Foil" typed into
+// that column is stored as the code the filters select.
+TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
+{
+    qvtest::TempDir dir;
+    ScriptedUiServices ui;
+    AppState st;
+    st.AppDir = dir.path() + QStringLiteral("/");
+    st.Ui = &ui;
+    const QString inventory = makeInventory(st, dir.file("my cards.mdb"), {{"Grizzly Bears", "4E", 3, 0}, {"Shivan Dragon", "4E", 2, 0}});
+    insertRows(inventory, "UPDATE Cards SET PrintFormat = NULL WHERE Name = 'Shivan Dragon'", {{}});
+    qvtest::writeFile(dir.file("quorvane.ini"),
+                      QStringLiteral("[Grids]\r\nTop Grid Database=%1\r\nBottom Grid Database=\r\n"
+                                     "[Inventory Database]\r\n"
+                                     "Select Filter=WHERE ([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")\r\n")
+                          .arg(inventory)
+                          .toUtf8());
+    qvtest::ProgramRun run = qvtest::StartTestProgram(st, qvtest::Seed::ShippedData);
+    ASSERT_TRUE(run.main);
+    Main& m = *run.main;
+    DataGrid* g = m.Grid(1);
+    const auto label = [&m] { return m.CardCountBox(1)->text(); };
+    ASSERT_EQ(GridSlotOf(st, 1).Path(), inventory);
+    EXPECT_EQ(g->Rows(), 2) << "after the restart";
+    EXPECT_EQ(label(), " 5 Cards + 0 SB");
+
+    // Fog typed into the new line: its name, a Tab, its count, Enter.
+    m.activateWindow();
+    const int name = g->ColumnIndexOf("Name");
+    QTableView* pane = g->View()->isColumnHidden(name) ? g->FrozenView() : g->View();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pane->viewport()->mapFrom(g, g->ShowCell(g->Rows(), name).center()));
+    QApplication::processEvents();
+    ASSERT_TRUE(g->OnAddRow());
+    for (const char k : {'F', 'o', 'g'})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(stored(inventory, "SELECT Qty FROM Cards WHERE Name = 'Fog'").toInt(), 5);
+    EXPECT_EQ(stored(inventory, "SELECT PrintFormat FROM Cards WHERE Name = 'Fog'").toString(), "NF");
+
+    QTest::keyClick(&m, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_EQ(g->Rows(), 3) << "after F5";
+    EXPECT_EQ(label(), " 10 Cards + 0 SB");
+
+    // "Foil" typed into Fog's PrintFormat cell is stored as its code.
+    int fog = -1;
+    for (int r = 0; r < g->Rows() && fog < 0; ++r) {
+        g->SetCurrentBookmark(g->RowBookmark(r));
+        if (g->Column(name).Text() == "Fog")
+            fog = r;
+    }
+    ASSERT_GE(fog, 0);
+    const int printFormat = g->ColumnIndexOf("PrintFormat");
+    pane = g->View()->isColumnHidden(printFormat) ? g->FrozenView() : g->View();
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pane->viewport()->mapFrom(g, g->ShowCell(fog, printFormat).center()));
+    QApplication::processEvents();
+    ASSERT_EQ(g->Col(), printFormat);
+    for (const char k : {'F', 'o', 'i', 'l'})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(stored(inventory, "SELECT PrintFormat FROM Cards WHERE Name = 'Fog'").toString(), "F");
+
+    m.ToolbarButton(1, QStringLiteral("Filter"))->trigger();
+    QApplication::processEvents();
+    FiltersForm* f = FiltersForm::OpenInstance(st);
+    ASSERT_NE(f, nullptr);
+    f->findChild<QPushButton*>(QStringLiteral("OK_Button"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(g->Rows(), 3) << "after Filter > OK";
+    EXPECT_EQ(label(), " 10 Cards + 0 SB");
+    m.close();
+}
+
+// Ctrl+Y with a current row and none selected queues the current row's card,
+// as the other row commands take it; selected rows are queued as they are.
+TEST(FileMenu, ProxyTakesTheCurrentRowWhenNoneIsSelected)
+{
+    UserStart p(true);
+    ASSERT_TRUE(p.run.main);
+    Main& m = p.main();
+    chooseFromMenu(m, "mnuFile", "mnuRecent1");
+    ASSERT_EQ(GridSlotOf(p.st, 2).Path(), p.deck);
+    DataGrid* g = m.Grid(2);
+    g->SelBookmarksClear();
+    g->SetCurrentBookmark(g->RowBookmark(2));
+    m.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&m, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    ProxyWin* proxies = ProxyWin::Loaded(p.st);
+    ASSERT_NE(proxies, nullptr);
+    ASSERT_EQ(proxies->Entries().size(), 1);
+    EXPECT_TRUE(proxies->Entries().front().startsWith("Giant Growth")) << proxies->Entries().front().toStdString();
+    EXPECT_TRUE(p.ui.Messages.empty());
+    proxies->close();
 }

@@ -118,11 +118,12 @@ TEST(ProxyWin, QueuesTheSelectedRows)
     win->Form_Activate();
     EXPECT_EQ(win->Entries().size(), 4);
 
-    // No selected row: nothing added.
+    // No selected row: the current row is queued, as the other row commands take it.
     win->hide();
     t.w->grid(2)->SelBookmarksClear();
     t.command(2);
-    EXPECT_EQ(win->Entries().size(), 4);
+    EXPECT_EQ(win->Entries().size(), 5);
+    EXPECT_EQ(win->Entries().last(), "Shock\t\t");
 }
 
 TEST(ProxyWin, DuplicateAndDelete)
@@ -193,7 +194,9 @@ TEST(ProxyWin, PrintNowPrintsTheQueue)
     EXPECT_FALSE(t.env.ui.Box.IsLoaded());
     EXPECT_TRUE(t.env.prompts().empty());
 
-    // An empty queue: stored options, no printer dialog, the window closes.
+    // An empty queue (a deck without rows has no current row): stored
+    // options, no printer dialog, the window closes.
+    t.w->load(1, mwtest::makeDeck(t.env.st, t.env.file("empty deck.mdb"), {}));
     t.w->grid(1)->SelBookmarksClear();
     win = t.command(1);
     ASSERT_NE(win, nullptr);

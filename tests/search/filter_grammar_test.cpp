@@ -9,7 +9,9 @@ using namespace searchtest;
 
 namespace {
 
-const QString PF = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")");
+// Both print formats: every card, also one stored without a format.
+const QString PF = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\" OR [PrintFormat] IS NULL)");
+const QString OldPF = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")");
 const QString Likes = QStringLiteral(
     "[Type] Like \"Smn*\" OR [Type] Like \"Creature*\" OR [Type] Like \"Artf Crt\" OR "
     "[Type] Like \"Legd Artf Crt\" OR [Type] Like \"Artifact Creature*\"");
@@ -204,10 +206,22 @@ TEST_F(FilterGrammar, SortListAndTradeListStore)
 
 TEST_F(FilterGrammar, OldNullComparisonsAreUpgraded)
 {
-    EXPECT_EQ(UpgradeStoredFilter("WHERE ((Qty < 3 OR Qty = NULL) or (Sell = NULL OR Sell = 0)) AND " + PF),
-              "WHERE ((Qty < 3 OR Qty IS NULL) or (Sell = 0 OR Sell IS NULL)) AND " + PF);
-    const QString other = "WHERE [Qty] = NULL AND (Buy = NULL OR Sell = 0)";
-    EXPECT_EQ(UpgradeStoredFilter(other), other);
+    const struct {
+        QString stored;
+        QString upgraded;
+    } cases[] = {
+        {"WHERE ((Qty < 3 OR Qty = NULL) or (Sell = NULL OR Sell = 0)) AND " + OldPF,
+         "WHERE ((Qty < 3 OR Qty IS NULL) or (Sell = 0 OR Sell IS NULL)) AND " + PF},
+        // Both formats as earlier versions stored them hid the rows without one.
+        {"WHERE " + OldPF, "WHERE " + PF},
+        {"WHERE [Color] In ('G') AND " + OldPF + " AND [Lang] IN (\"EN\")",
+         "WHERE [Color] In ('G') AND " + PF + " AND [Lang] IN (\"EN\")"},
+        {"WHERE " + PF, "WHERE " + PF},
+        {"WHERE ([PrintFormat] = \"NF\")", "WHERE ([PrintFormat] = \"NF\")"},
+        {"WHERE [Qty] = NULL AND (Buy = NULL OR Sell = 0)", "WHERE [Qty] = NULL AND (Buy = NULL OR Sell = 0)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpgradeStoredFilter(c.stored), c.upgraded) << c.stored.toStdString();
 }
 
 } // namespace

@@ -9,7 +9,7 @@ using namespace searchtest;
 
 namespace {
 
-const QString PF = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")");
+const QString PF = QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\" OR [PrintFormat] IS NULL)");
 
 class FilterReadBack : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "app/program_kit.h"
 #include "db/grid_slot.h"
 #include "support/told_files.h"
 #include "transfer/ui/addsubinv_form.h"
@@ -262,6 +263,78 @@ TEST(TransferWindow, YesOpensTheLogInTheDesktopsEditor)
     EXPECT_EQ(editor.Opened, QStringList({env.st.AppDir + "exd2in.txt"}));
     EXPECT_TRUE(QString::fromUtf8(qvtest::readFile(env.st.AppDir + "exd2in.txt"))
                     .endsWith("Deck is missing  1 Non-Foil Shock(s) from TE.\r\n"));
+}
+
+
+// A real deck list (tests/data/deck_lists/ghitu_burn.dec: 4 Lightning Bolt
+// and 19 Mountain, no edition codes) imported as a deck from the menu against
+// the shipped master list, whose basic lands are "Mountain (1)" ..., then put
+// into an empty inventory with Deck into Inventory: all 23 cards arrive, the
+// lands as the printing the import took. A card the master list lacks (a
+// foil Lightning Bolt added to the deck) is not transferred, and the
+// completion message says how many of the deck's cards were not.
+TEST(TransferWindow, ADeckListsBasicLandsComeIntoTheInventory)
+{
+    qvtest::TestProgram program;
+    ScriptedUiServices& ui = program.ui();
+    Main& m = program.window();
+    const auto prompts = [&ui] {
+        QStringList p;
+        for (const auto& msg : ui.Messages)
+            p << msg.Prompt;
+        return p;
+    };
+    const QString deck = program.file("ghitu burn.mdb");
+    ui.OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
+    ui.SaveFileAnswers = {deck};
+    m.MenuItem("mnuImportAppr")->trigger();
+    ASSERT_EQ(prompts(), QStringList{"Import complete\r2 cards were added"});
+    ASSERT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Mountain'").toInt(), 19);
+
+    // Into an empty inventory; the missing cards are added from the master list.
+    const auto intoInventory = [&](const QString& inv, std::deque<int> answers) {
+        EXPECT_TRUE(CreateInventoryDB(inv).Done());
+        ui.Messages.clear();
+        ui.OpenFileAnswers = {deck, inv};
+        ui.MessageAnswers = std::move(answers);
+        QStringList found;
+        whenResultsShow([&](QWidget* f) {
+            found = listLines(f);
+            click(f->findChild<QPushButton*>("cmdFinish"));
+        });
+        m.MenuItem("mnudeck2inv")->trigger();
+        return found;
+    };
+    const QString inv = program.file("binder.mdb");
+    EXPECT_EQ(intoInventory(inv, {msgresult::Yes}),
+              QStringList({"Non-Foil Lightning Bolt from 4E not found in Inventory .",
+                           "Non-Foil Mountain from 4E not found in Inventory ."}));
+    EXPECT_EQ(prompts(), QStringList{"Some cards in this deck are not in your Inventory. Add them?"});
+    EXPECT_EQ(stored(inv, "SELECT Sum(Qty) FROM Cards").toInt(), 23);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Mountain (1)' AND Edition = '4E'").toInt(), 19);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Lightning Bolt' AND Edition = '4E'").toInt(), 4);
+
+    // Deck into Inventory again: the deck's lands find the inventory's printing.
+    ui.Messages.clear();
+    ui.OpenFileAnswers = {deck, inv};
+    QStringList again{"not shown"};
+    whenResultsShow([&](QWidget* f) {
+        again = listLines(f);
+        click(f->findChild<QPushButton*>("cmdFinish"));
+    });
+    m.MenuItem("mnudeck2inv")->trigger();
+    EXPECT_EQ(again, QStringList());
+    EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 2);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Mountain (1)' AND Edition = '4E'").toInt(), 38);
+
+    qvtest::CardFileBuilder(deck)
+        .Row({{"Qty", 2}, {"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"}, {"PrintFormat", "F"}})
+        .Build();
+    const QString inv2 = program.file("binder 2.mdb");
+    intoInventory(inv2, {msgresult::Yes, msgresult::No});
+    EXPECT_EQ(prompts().last(), "Import Complete\r2 of 25 cards were not transferred.\r"
+                                "Do you want to save/print the error log?");
+    EXPECT_EQ(stored(inv2, "SELECT Sum(Qty) FROM Cards").toInt(), 23);
 }
 
 #include "addsubinv_form_test.moc"

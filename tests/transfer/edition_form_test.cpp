@@ -200,7 +200,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
 }
 
 // An export from a file that is no card database (a text file, or a
-// database of another program) says so; it never ends without a word.
+// database of another program) says so, and why; it never ends without a word.
 TEST(EditionForm, ExportsFromAFileThatIsNoCardDatabaseSaySo)
 {
     Env env;
@@ -222,7 +222,9 @@ TEST(EditionForm, ExportsFromAFileThatIsNoCardDatabaseSaySo)
             env.ui.OpenFileAnswers = {source};
             env.ui.SaveFileAnswers = {text};
             w.main->MenuItem(item)->trigger();
-            ASSERT_EQ(env.prompts(), std::vector<QString>{source + " is not a card database or is damaged."});
+            const QString cause = source == notes ? "Unrecognized database format '" + notes + "'."
+                                                  : QStringLiteral("It has no \"Cards\" table, so it is not a card database.");
+            ASSERT_EQ(env.prompts(), std::vector<QString>{source + " is not a card database or is damaged.\r" + cause});
             EXPECT_EQ(env.ui.Messages.back().Style, msgstyle::Exclamation);
             EXPECT_FALSE(QFile::exists(text));
         }

@@ -175,3 +175,55 @@ TEST(LogViewer, OpensAtASizeThatShowsItsLines)
     EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->contentsRect().width() - 4)
         << "the address box cuts the path";
 }
+
+namespace {
+
+// Notes whether a browser window was ever shown maximised.
+struct MaximisedWatch : QObject {
+    bool Maximised = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            if (auto* b = qobject_cast<frmBrowser*>(watched); b && (b->windowState() & Qt::WindowMaximized))
+                Maximised = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// The first error file shown after a price merge (67 lines as the merge
+// writes them) opens in a normal window from the start, never first
+// maximised: a desktop without a window manager leaves a window asked to be
+// maximised at its first size (290 x 274, 13 lines of the log) and keeps it
+// marked maximised. It shows the log's lines as far as the screen holds them.
+TEST(LogViewer, APriceMergeLogOpensInANormalWindowThatShowsItsLines)
+{
+    Env env;
+    Window w(env);
+    DesktopOpener opener(std::nullopt);
+    QByteArray text = "Error Log of Cards that could not be updated\r\n\r\n";
+    for (int i = 1; i <= 63; ++i)
+        text += QStringLiteral("Card of the list %1").arg(i).leftJustified(29).toUtf8() + "Edition=(none)\r\n";
+    text += "\r\n--- end of list ---\r\n";
+    const QString log = env.file("PriceErr.txt");
+    qvtest::writeFile(log, text);
+    MaximisedWatch watch;
+    qApp->installEventFilter(&watch);
+    ShowLogFile(env.st, w.main.get(), log);
+    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    frmBrowser* b = browserOf(env.st);
+    EXPECT_FALSE(watch.Maximised) << "the log's window was first maximised";
+    EXPECT_FALSE(b->isMaximized());
+    const QRect screen = b->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(b->frameGeometry()));
+    QTextBrowser* view = b->Browser();
+    ASSERT_EQ(shownLines(b).size(), 65);
+    EXPECT_LE(view->document()->idealWidth(), view->viewport()->width());
+    // All the lines, or as many as a window as high as the screen shows.
+    EXPECT_TRUE(view->document()->size().height() <= view->viewport()->height() ||
+                b->frameGeometry().height() >= screen.height() - 1)
+        << b->width() << " x " << b->height() << " on " << screen.width() << " x " << screen.height();
+}

@@ -172,7 +172,7 @@ TEST_F(PriceMergeTest, GenericListMatchesNamesNotPatterns)
                            "A Card Name Of Thirty Letters!  3\n"
                            "Shock  0.75");
     const PriceMergeResult r = MergePriceListFile(State, Questions, GenericList, l, db, "SELECT * FROM Cards ");
-    EXPECT_EQ(r.Updated, 8); // both Serra Angels, then every Shock twice
+    EXPECT_EQ(r.Updated, 5); // both Serra Angels and every Shock, each once
     EXPECT_EQ(values(), (std::vector<double>{2.5, 2.5, 0.1, 1.5, 1.5, 1.5, 0.1}));
     EXPECT_EQ(r.NotFound, 3);
     EXPECT_EQ(r.ZeroPrice, 1);
@@ -180,8 +180,9 @@ TEST_F(PriceMergeTest, GenericListMatchesNamesNotPatterns)
     EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "",
                                   "*" + QString(28, ' ') + "Edition=(none)",
                                   "Ser?a Angel" + QString(18, ' ') + "Edition=(none)",
-                                  "A Card Name Of Thirty Letters!", QString(29, ' ') + "Edition=(none)", "",
-                                  "Lines passed over for a price of 0: 1", "Lines naming a card of an earlier line: 1",
+                                  "A Card Name Of Thirty Letters!", QString(29, ' ') + "Edition=(none)",
+                                  "Shock" + QString(24, ' ') + "Price 0.75 (line 8) replaces 0.5 of line 6", "",
+                                  "Lines passed over for a price of 0: 1", "Lines pricing a card of an earlier line: 1",
                                   "--- end of list ---"}));
 }
 
@@ -194,13 +195,12 @@ TEST_F(PriceMergeTest, DealerListsKeepToTheirPrintFormatAndTag)
     PriceMergeResult r = MergePriceListFile(State, Questions, NonFoilList, l, db, "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, 1);
     EXPECT_EQ(values(), (std::vector<double>{0.1, 0.1, 0.1, 0.3, 0.1, 0.1, 0.1}));
-    EXPECT_EQ(r.Repeated, 1);
+    EXPECT_EQ(r.Repeated, 0); // the two Forest lines price no row
     EXPECT_EQ(r.ZeroPrice, 1);
     EXPECT_EQ(log(), QStringList({"Error Log of Cards that could not be updated", "",
                                   "Forest" + QString(23, ' ') + "Edition=76",
                                   "Forest" + QString(23, ' ') + "Edition=77", "",
-                                  "Lines passed over for a price of 0: 1", "Lines naming a card of an earlier line: 1",
-                                  "--- end of list ---"}));
+                                  "Lines passed over for a price of 0: 1", "--- end of list ---"}));
     // The foil list updates the foil row only, within the chosen editions.
     r = MergePriceListFile(State, Questions, FoilList, l, db, "SELECT * FROM Cards WHERE [Edition] IN (\"TP\")");
     EXPECT_EQ(r.Updated, 1);
@@ -305,9 +305,11 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         int NotPriceLine; // the title line
         int Repeated;
     } cases[] = {
-        {"prices/dealer_nonfoil.txt", NonFoilList, 11, 2, 0, 2, 1, 2},
+        // The rows priced, each once: the second "Lightning Bolt (4th)" line
+        // prices the row of the first again; "Giant Growth" likewise.
+        {"prices/dealer_nonfoil.txt", NonFoilList, 10, 2, 0, 2, 1, 1},
         {"prices/dealer_foil.txt", FoilList, 0, 2, 0, 1, 1, 0}, // the master holds no foil printing
-        {"prices/generic_two_blanks_and_commas.txt", GenericList, 29, 1, 1, 0, 0, 1},
+        {"prices/generic_two_blanks_and_commas.txt", GenericList, 26, 1, 1, 0, 0, 1},
     };
     std::vector<QString> merged;
     std::vector<QStringList> logs;
@@ -354,13 +356,85 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
         else
             EXPECT_NEAR(got[0].toDouble(), p.Values[0], 1e-4);
     }
-    EXPECT_EQ(logs[0].mid(2, 4),
-              QStringList({"Card" + QString(25, ' ') +
+    EXPECT_EQ(logs[0].mid(2, 6),
+              QStringList({"Line 1 is no price line: Quorvane Trading Post singles - non-foil - prices in USD",
+                           "Card" + QString(25, ' ') +
                                "Price \"Price,Rarity,Color,Type,Set,Stock,Condition\" is no number (line 2)",
                            "Black Lotus" + QString(18, ' ') + "Edition=AL",
                            "Mahamoti Djinn" + QString(15, ' ') + "Price \"n/a\" is no number (line 9)",
+                           "Lightning Bolt" + QString(15, ' ') + "Price 0.45 (line 12) replaces 0.50 of line 4",
                            "Mind Twist" + QString(19, ' ') + "Edition=REVISED"}));
-    EXPECT_EQ(logs[2].mid(2, 1), QStringList({"Force of Will" + QString(16, ' ') + "Edition=(none)"}));
+    EXPECT_EQ(logs[2].mid(2, 2), QStringList({"Force of Will" + QString(16, ' ') + "Edition=(none)",
+                                              "Giant Growth" + QString(17, ' ') +
+                                                  "Price 0.25 (line 11) replaces 0.20 of line 1"}));
+}
+
+// One price list line by line, merged into a copy of the shipped master: a
+// price of 1,024 or more is stored to the cent the list gives; a price that
+// reads two ways, a line of no price shape and a card priced again at
+// another price are each reported in the error file with their line; the
+// rows are counted once however many lines price them.
+TEST_F(ShippedPriceLists, EachLineStoresItsPriceOrIsReported)
+{
+    State.Settings.CardValueFactor = 1.0f;
+    const double None = -1;
+    const auto at30 = [](const char* name, const char* what) {
+        return QString::fromUtf8(name).leftJustified(29) + QString::fromUtf8(what);
+    };
+    const struct Line {
+        const char* Text;
+        const char* Name;  // the card of the line, looked at in edition A
+        double Stored;     // None: the row keeps no value
+        QString Reported;  // its line in the error file, "" for none
+    } lines[] = {
+        {"Prices of May", "", None, "Line 1 is no price line: Prices of May"},
+        {"Mox Sapphire  1234.56", "Mox Sapphire", 1234.56, ""},
+        {"Mox Ruby  25000.99", "Mox Ruby", 25000.99, ""},
+        {"Black Lotus  $1,024.10", "Black Lotus", 1024.1, ""},
+        {"Time Walk  1,234", "Time Walk", None, at30("Time Walk", "Price \"1,234\" reads two ways: 1.234 or 1234 (line 5)")},
+        {"Lightning Bolt,1,52", "Lightning Bolt", None,
+         at30("Lightning Bolt", "Price \"1,52\" reads two ways: 1 or 1.52 (line 6)")},
+        {"Serra Angel,1,234.50,", "Serra Angel", None,
+         at30("Serra Angel", "Price \"1,234.50\" reads two ways: 1 or 1234.5 (line 7)")},
+        {"Shivan Dragon,12,", "Shivan Dragon", 12, ""},
+        {"Fog  1,50", "Fog", 1.5, ""},
+        {"Giant Growth  0,250", "Giant Growth", 0.25, ""},
+        {"Wrath of God  3.25", "", None, ""},
+        {"Dark Ritual  0.10", "Dark Ritual", 0.1, ""},
+        {"Wrath of God  3.50", "Wrath of God", 3.5, at30("Wrath of God", "Price 3.50 (line 13) replaces 3.25 of line 11")},
+        {"Dark Ritual  0.10", "", None, ""}, // the same price again: nothing to tell
+    };
+    QByteArray text;
+    QStringList reported{"Error Log of Cards that could not be updated", ""};
+    for (const Line& l : lines) {
+        text += QByteArray(l.Text) + "\r\n";
+        if (!l.Reported.isEmpty())
+            reported << l.Reported;
+    }
+    reported << "" << "Lines passed over as no price line: 1" << "Lines pricing a card of an earlier line: 2"
+             << "--- end of list ---" << "";
+    const QString list = file("prices of may.txt");
+    qvtest::writeFile(list, text);
+    const QString master = copyOfMaster("shipped master.mdb");
+    const PriceMergeResult r = MergePriceListFile(State, Questions, GenericList, list, master, "SELECT * FROM Cards ");
+    ASSERT_TRUE(r.End.Done()) << r.End.Reason.toStdString();
+
+    for (const Line& l : lines) {
+        if (!*l.Name)
+            continue;
+        SCOPED_TRACE(l.Text);
+        const std::vector<QVariant> got = valuesOf(master, l.Name, "A");
+        ASSERT_EQ(got.size(), 1u);
+        if (l.Stored == None)
+            EXPECT_TRUE(got[0].isNull()) << got[0].toString().toStdString();
+        else
+            EXPECT_DOUBLE_EQ(got[0].toDouble(), l.Stored);
+    }
+    EXPECT_EQ(QString::fromUtf8(qvtest::readFile(r.LogPath)).split("\r\n"), reported);
+    // Three printings each of Shivan Dragon, Fog, Giant Growth, Wrath of God
+    // and Dark Ritual, and Mox Sapphire, Mox Ruby and Black Lotus: 18 cards.
+    EXPECT_EQ(MergeCompleteQuestion(r), "Merge complete\r18 cards were updated\r\n0 cards were not found\r\n"
+                                        "4 lines were passed over\r\n\r\nDo you want to view the error file?");
 }
 
 // Price lists in the shapes spreadsheets and shops write them, merged from
@@ -535,4 +609,49 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
             EXPECT_TRUE(ui.ChooserFailure.isEmpty()) << "the chooser was not shown";
         }
     }
+}
+
+// The target of a price merge is checked before the editions are asked
+// for: a database file that is no card file (no Cards table) is refused in
+// one message that names the cause (as File > Open refuses it), a language
+// list, whose cards have no values, likewise. Nothing is loaded or changed.
+TEST(PriceMergeMenu, AFileThatIsNoCardFileIsRefusedWithItsCause)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    const QString notes = program.file("notes.db");
+    {
+        DatabasePtr db = CreateDatabase(notes);
+        db->Execute("CREATE TABLE Notes (Line TEXT)");
+        db->Close();
+    }
+    const QByteArray before = qvtest::readFile(notes);
+    const QString list = program.file("list.txt");
+    qvtest::writeFile(list, "Forest  0.40\r\n");
+    const QString language = st.AppDir + "data/Language.mdb";
+    ASSERT_TRUE(QFile::exists(language));
+    const struct Case {
+        QString Target;
+        QString Told;
+    } cases[] = {
+        {notes, notes + " is not a card database or is damaged.\rIt has no \"Cards\" table, so it is not a card database."},
+        {language, language + " is a language database: its cards have no values to update."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Target.toStdString());
+        ui.Messages.clear();
+        ui.OpenFileAnswers = {list, c.Target};
+        const QString top = GridSlotOf(st, 1).Path();
+        qvtest::ModalAnswer<EditionForm> editions([](EditionForm& f) { f.findChild<QPushButton*>("OK_Button")->click(); });
+        program.window().MenuItem("mnuimportprices3")->trigger(); // Import Card Prices > Generic Price List
+        EXPECT_FALSE(editions.answered()) << "the editions were asked for";
+        QStringList told;
+        for (const auto& m : ui.Messages)
+            told << m.Prompt;
+        EXPECT_EQ(told, QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value", c.Told}));
+        EXPECT_TRUE(ui.OpenFileAnswers.empty());
+        EXPECT_EQ(GridSlotOf(st, 1).Path(), top);
+    }
+    EXPECT_EQ(qvtest::readFile(notes), before);
 }

@@ -243,13 +243,16 @@ void frmBrowser::timTimer_Timer()
     ShowPageName();
 }
 
-frmBrowser* frmBrowser::ShowBrowser(const AppState& state, QWidget* owner, const QString& address)
+frmBrowser* frmBrowser::ShowBrowser(const AppState& state, QWidget* owner, const QString& address, FirstShow first)
 {
     QPointer<frmBrowser>& theBrowser = OpenWindow<frmBrowser>(state);
     if (!theBrowser) {
         theBrowser = new frmBrowser(owner);
         theBrowser->StartingAddress = address;
-        theBrowser->showMaximized();
+        if (first == FirstShow::Maximized)
+            theBrowser->showMaximized();
+        else
+            theBrowser->showNormal();
         theBrowser->Form_Load();
     } else {
         // Opened again, also when it is the page shown: a log written anew

@@ -40,9 +40,15 @@ public:
     QString StatusText() const;
     bool TimerOn() const;
 
+    // How a new window first shows: maximised, or as a normal window that
+    // its caller sizes (a log), which never asks the desktop to maximise it:
+    // a desktop without a window manager leaves such a window at its first
+    // size and keeps it marked maximised.
+    enum class FirstShow { Maximized, Normal };
     // The one window of the program, created on first use; shown modeless
     // and brought to the front. A new address is opened when one is given.
-    static frmBrowser* ShowBrowser(const AppState& state, QWidget* owner, const QString& address);
+    static frmBrowser* ShowBrowser(const AppState& state, QWidget* owner, const QString& address,
+                                   FirstShow first = FirstShow::Maximized);
     // How web addresses leave the program (the desktop's browser by default;
     // tests record them). Returns false when nothing could open the address.
     static std::function<bool(const QUrl&)> OpenExternal;

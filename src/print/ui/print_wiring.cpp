@@ -85,6 +85,9 @@ void ConnectPrinting(Main& main)
                 ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
                 return;
             }
+            // No row selected: the current row is the card, as for the other row commands.
+            if (DataGrid* g = m->Grid(grid); g && g->SelBookmarkCount() == 0 && g->CurrentBookmark() != NoBookmark)
+                g->SelBookmarkAdd(g->CurrentBookmark());
             ProxyWin::Host host;
             host.Selection = selection.get();
             host.GridRows = [m](int g) {

@@ -108,8 +108,10 @@ void addsubinvfrm::cmdcopy_Click()
 void addsubinvfrm::cmdFinish_Click()
 {
     const bool problems = lstresults_->count() > 0;
-    QString completion;
-    if (cmdFinish_->property("Tag").toString() != QLatin1String("2")) {
+    const TransferDirection direction = cmdFinish_->property("Tag").toString() == QLatin1String("2")
+                                            ? TransferDirection::IntoInventory
+                                            : TransferDirection::FromInventory;
+    if (direction == TransferDirection::FromInventory) {
         if (problems) {
             const int answer = AskMessage(
                 state_, QStringLiteral("Some cards are missing in your Inventory! Finish Export?"), msgstyle::YesNo);
@@ -121,7 +123,6 @@ void addsubinvfrm::cmdFinish_Click()
         UiCommandQuestions questions(state_);
         outcome_ = FinalExportAnalysis(state_, questions, deckPath_, inventoryPath_);
         TellOutcome(state_, outcome_->End);
-        completion = QStringLiteral("Export Complete");
     } else {
         bool addMissing = true;
         if (problems) {
@@ -133,15 +134,13 @@ void addsubinvfrm::cmdFinish_Click()
         UiCommandQuestions questions(state_);
         outcome_ = FinalImportAnalysis(state_, questions, deckPath_, inventoryPath_, addMissing);
         TellOutcome(state_, outcome_->End);
-        completion = QStringLiteral("Import Complete");
     }
     lstresults_->clear();
     lstresults_->addItems(outcome_->Lines);
     lblstatus_->setText(outcome_->Status);
     if (outcome_->Done() && lstresults_->count() > 0) {
-        const int answer =
-            AskMessage(state_, completion + CR + QStringLiteral("Do you want to save/print the error log?"),
-                       msgstyle::YesNo | msgstyle::Information);
+        const int answer = AskMessage(state_, TransferCompleteQuestion(direction, *outcome_),
+                                      msgstyle::YesNo | msgstyle::Information);
         if (answer == msgresult::Yes)
             ShowLogFile(state_, parentWidget(), outcome_->LogPath);
     }

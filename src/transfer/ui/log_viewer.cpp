@@ -67,18 +67,17 @@ void fitToLog(frmBrowser* b)
 void showInBrowser(AppState& state, QWidget* owner, const QString& path)
 {
     const bool wasOpen = !OpenWindow<frmBrowser>(state).isNull();
-    frmBrowser* b = frmBrowser::ShowBrowser(state, owner, path);
+    // A log opens as the desktop's editor would show it: in a normal window
+    // of the log's own size, never first maximised (a desktop without a
+    // window manager would leave it small and marked maximised). A browser
+    // the user has open keeps its state.
+    frmBrowser* b = frmBrowser::ShowBrowser(state, owner, path, frmBrowser::FirstShow::Normal);
     if (!b) {
         ShowMessage(state, QStringLiteral("Could not open the log file ") + path, msgstyle::Exclamation);
         return;
     }
-    // A log opens as the desktop's editor would show it: in a normal window
-    // of the log's own size, which does not lean on the desktop to maximise
-    // it. A browser the user has open keeps its state.
-    if (!wasOpen) {
-        b->showNormal();
+    if (!wasOpen)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
     if (b->isMaximized() || b->isFullScreen())
         return;
     fitToLog(b);

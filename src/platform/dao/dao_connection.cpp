@@ -171,6 +171,27 @@ QString leftoverLog(const QString& path)
     return {};
 }
 
+// Undoes the change a program that ended while writing left in the file's
+// rollback journal, as any handle that may write does on its first read.
+// The engine's word when that failed; empty when it ran.
+QString rollBackUnfinished(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+        dao::ConfigureUntrusted(db);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const QString why = rc == SQLITE_OK ? QString()
+                        : db            ? QString::fromUtf8(sqlite3_errmsg(db))
+                                        : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    return why;
+}
+
 // The file as a URI with the query given ("?mode=...").
 QByteArray fileUri(const QString& path, const QByteArray& query)
 {
@@ -470,6 +491,27 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         sqlite3_free(err);
     }
     int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_READONLY_ROLLBACK && fileWritable) {
+        // A change left unfinished by a program that ended while writing (a
+        // hot rollback journal): a handle that may write undoes it on its
+        // first read, as one opening the file to show it does. A handle
+        // asked for reading only cannot, so the file is recovered first.
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        const QString why = rollBackUnfinished(path);
+        openHandle(fi.absoluteFilePath().toUtf8(), flags);
+        db = c->db_;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_READONLY_ROLLBACK) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            throw FileRefused(vberr::PathAccess,
+                              QStringLiteral("The file '%1' holds a change that a program left unfinished when it "
+                                             "ended while writing (in its journal '%1-journal'), and the change could "
+                                             "not be undone here (%2).")
+                                  .arg(path, why.isEmpty() ? QStringLiteral("the file could not be written") : why));
+        }
+    }
     if (rc != SQLITE_OK && !fileWritable) {
         const QString log = leftoverLog(path);
         if (!log.isEmpty()) {
@@ -529,10 +571,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     };
     if (!create) {
         const dao::SchemaReview review = dao::ReviewSchema(db);
-        if (!review.readInPlace.isEmpty()) {
+        if (review.Refused()) {
             giveUp();
             // The refusal is the error: whoever reports it names the cause.
-            throw FileRefused(vberr::UnrecognizedFormat, dao::ReadInPlaceMessage(path, review.readInPlace));
+            throw FileRefused(vberr::UnrecognizedFormat, dao::RefusedSchemaMessage(path, review));
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);

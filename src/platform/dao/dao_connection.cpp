@@ -339,8 +339,11 @@ QString quoteLiteral(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-void raiseSqlite(sqlite3* db, int rc, const QString& path)
+void raiseSqlite(sqlite3* db, int rc, const QString& given)
 {
+    // A file named in the message is the handle's own when the caller gives none.
+    const char* own = db && given.isEmpty() ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString path = own && *own ? QString::fromUtf8(own) : given;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xFF;
     if (primary == SQLITE_CONSTRAINT) {
@@ -977,9 +980,12 @@ const TableDef* DaoConnection::table(const QString& name)
 
     sqlite3_stmt* st = cached(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     bindValue(st, 1, name);
-    if (sqlite3_step(st) != SQLITE_ROW) {
+    if (const int rc = sqlite3_step(st); rc != SQLITE_ROW) {
         sqlite3_reset(st);
-        return nullptr;
+        if (rc == SQLITE_DONE)
+            return nullptr;
+        // A schema that cannot be read is the file's fault, not a table missing.
+        dao::raiseSqlite(db_, sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, path_);
     }
     auto def = std::make_shared<TableDef>();
     def->Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

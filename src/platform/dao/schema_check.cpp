@@ -264,6 +264,12 @@ QString sqlText(const QString& sql, qsizetype from, qsizetype to)
     return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
 }
 
+// A name the engine takes after CONSTRAINT (a word, a quoted name or a string).
+bool constraintName(const Token& t)
+{
+    return t.isName() || t.kind == Token::String;
+}
+
 // A column's name as the engine knows it.
 QString columnName(const Token& t)
 {
@@ -363,7 +369,7 @@ QStringList misnamedChecks(const QString& sql, const QList<Token>& t, qsizetype 
                 --depth;
             if (depth != 0)
                 continue;
-            if (t[j].is("CONSTRAINT") && j + 1 < to && t[j + 1].isName()) {
+            if (t[j].is("CONSTRAINT") && j + 1 < to && constraintName(t[j + 1])) {
                 inForce = columnName(t[j + 1]);
                 ++j;
                 continue;
@@ -375,7 +381,7 @@ QStringList misnamedChecks(const QString& sql, const QList<Token>& t, qsizetype 
                 break;
             const QString ownText = sql.mid(t[j + 1].to, t[last].from - t[j + 1].to).trimmed();
             const QString reported = inForce.isEmpty() ? ownText : inForce;
-            const bool namedHere = j >= from + 2 && t[j - 2].is("CONSTRAINT") && t[j - 1].isName();
+            const bool namedHere = j >= from + 2 && t[j - 2].is("CONSTRAINT") && constraintName(t[j - 1]);
             // Told under another constraint's name, or under our rule's name
             // while not being our rule.
             const bool elsewhere = !inForce.isEmpty() && !namedHere;

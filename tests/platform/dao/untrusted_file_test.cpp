@@ -351,6 +351,7 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
         {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_a\" UNIQUE CHECK (a <> 'x'))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_b\" CHECK (a <> ''), b)"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a, CONSTRAINT qv_req_a CHECK (a IS NOT NULL))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CONSTRAINT 'qv_zls_a' UNIQUE, CHECK (a <> 'x'))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(qv_zls_a, a, CHECK (qv_zls_a))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_a\" CHECK (a <> ''), b, CHECK (a <> 'x'))"}, false},
         {{"table", "T", "T",

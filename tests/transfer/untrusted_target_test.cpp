@@ -85,13 +85,12 @@ const Planted kPlanted[] = {
      "\"Name\" TEXT(40) COLLATE RTRIM"},
     {"index of an unknown collation", "CREATE INDEX Alien ON Cards (Name COLLATE qv_alien)", "index \"Alien\""},
     // A default the program does not write would fill every row a command
-    // adds; a table without row ids cannot be read by row id; a check the
+    // adds (CURRENT_TIMESTAMP is one more such default, in the layer's own
+    // table); a table without row ids cannot be read by row id; a check the
     // engine reports under the name of our last rule (an unnamed table CHECK
     // after PrintFormat) would be told as that rule.
     {"default of an expression", "", "DEFAULT ('pw' || 'ned') of field \"Note\"", false, "\"Note\" TEXT\\(60\\)",
      "\"Note\" TEXT(60) DEFAULT ('pw' || 'ned')"},
-    {"default of the current time", "", "DEFAULT CURRENT_TIMESTAMP of field \"Misc\"", false, "\"Misc\" TEXT\\(40\\)",
-     "\"Misc\" TEXT(40) DEFAULT CURRENT_TIMESTAMP"},
     {"table without row ids", "", "table \"Cards\"", true, "\\n\\)$",
      ",\n  PRIMARY KEY (\"Name\", \"Edition\", \"Qty\")\n) WITHOUT ROWID"},
     {"unnamed table check after our last rule", "", "CHECK (\"Name\" <> 'Serra Angel')", false, "\\n\\)$",

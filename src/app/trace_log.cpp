@@ -51,3 +51,16 @@ void TraceLog::WriteError(int number, const QString& text)
 {
     Write(QStringLiteral("Error %1: %2").arg(number).arg(text));
 }
+
+void TraceLog::WriteFailure(const QString& appDir, const QString& line)
+{
+    if (writer_.IsOpen()) {
+        Write(line);
+        return;
+    }
+    TextFileWriter once;
+    if (appDir.isEmpty() || !once.Open(AppPathWithSlash(appDir) + FileName(), TextFileWriter::Mode::Append))
+        return;
+    once.WriteLine(line);
+    once.Close();
+}

@@ -9,7 +9,7 @@
 // line of 53 "-" and "Starting"; Stop() writes "Shutting Down" and closes it.
 // Lines are written only while it is open; a failed open or write is ignored
 // (tracing never makes the traced operation fail), and with tracing off no
-// file is created.
+// file is created, unless a failure escapes a command (WriteFailure).
 //
 // While open it is the sink of TraceCaught (platform/text/caught.h): failures
 // that no user action reports are written here.
@@ -32,6 +32,10 @@ public:
     void WriteValue(const QString& name, long long value);
     // "Error N: text".
     void WriteError(int number, const QString& text);
+    // A failure that escaped a command: written whether tracing is on or
+    // not. With tracing off the file in appDir is opened for this line alone
+    // (appending) and closed again; a failed write is ignored.
+    void WriteFailure(const QString& appDir, const QString& line);
 
     static QString FileName() { return QStringLiteral("Debug.Log"); }
 

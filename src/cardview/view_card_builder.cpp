@@ -15,6 +15,7 @@
 #include "platform/ui/ui_services.h"
 
 #include <QImageReader>
+#include <QSet>
 #include <QVariant>
 
 namespace {
@@ -95,6 +96,12 @@ private:
             ended_ = true;
             return;
         }
+        // One failure, one message: a source that failed (a file that can
+        // no longer be read) fails the same way at each later step.
+        const QString failure = QString::number(number) + QLatin1Char('\n') + text;
+        if (told_.contains(failure))
+            return;
+        told_.insert(failure);
         questions_.Ask(QStringLiteral("Database lookup error ") + QString::number(number) + QStringLiteral("\r") + text
                            + QStringLiteral("\rDuring \"") + stage_ + QStringLiteral("\""),
                        msgstyle::Critical);
@@ -123,6 +130,7 @@ private:
     QString stage_ = QStringLiteral("Start");
     QString artistStored_;
     bool ended_ = false;
+    QSet<QString> told_;  // the failures told in this build
 };
 
 void Builder::ReadCardFields(const Recordset& rs, bool skipMissing)

@@ -69,5 +69,6 @@ QString ViewCardCaption(const QString& name, const QString& langName);
 
 // Builds the card view's content for a request. An error of a step is told
 // through questions ("Database lookup error " ... with the stage word) and
-// the build goes on with its next step.
+// the build goes on with its next step; the same error again in that build
+// (a file that can no longer be read fails every read) is not told again.
 ViewCardData GetViewCardData(AppState& state, CommandQuestions& questions, const ViewCardRequest& request = {});

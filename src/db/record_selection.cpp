@@ -134,11 +134,9 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
             TraceCaught("applying the stored selection after a refused search");
         }
     }
-    questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
-                      + QStringLiteral("The selection was not applied; all records are shown."),
-                  msgstyle::Critical);
-
     // Show the file without the refused filter, sort order and condition.
+    // When the file gives no rows that way either, the selection was not
+    // what failed: the file's own failure is the one message.
     try {
         const QString plain = QStringLiteral("SELECT * FROM Cards ");
         v.setRecordSource(Slot, plain);
@@ -150,7 +148,11 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
                           + QStringLiteral("Database will not be loaded"),
                       msgstyle::Critical);
         emptySlot(state, Slot);
+        return false;
     }
+    questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                      + QStringLiteral("The selection was not applied; all records are shown."),
+                  msgstyle::Critical);
     return false;
 }
 

@@ -17,8 +17,13 @@ EventBoundary::EventBoundary(AppState& state, QObject* owner)
 void EventBoundary::Report(const QString& command, const QString& description)
 {
     const QString what = command.isEmpty() ? QStringLiteral("Command") : command;
-    const QByteArray where = QStringLiteral("the command \"%1\"").arg(what).toUtf8();
-    TraceCaught(where.constData());
+    // Written to the trace file whether tracing is on or not: a failure
+    // nobody foresaw is found there after the box is gone. With tracing off,
+    // the same failure again while its box waits (a repaint) is not.
+    const QString line = QStringLiteral("the command \"%1\" failed: %2").arg(what, CaughtText());
+    if (!pending_ || line != logged_ || state_.Trace.IsOpen())
+        state_.Trace.WriteFailure(state_.AppDir, line);
+    logged_ = line;
     if (pending_)
         return;
     pending_ = true;

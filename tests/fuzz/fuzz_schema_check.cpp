@@ -188,11 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString table = text(64);
     const QString field = text(64);
     const QString sql = text(2048);
-    // What is read in place of a table is foreign too, and every view is.
+    // What is read in place of a table, or kept without row ids, is foreign
+    // too, and every view is.
     const dao::SchemaReview review = dao::ReviewSchema(QList<dao::SchemaObject>{{type, name, table, sql}});
-    for (const QString& o : review.readInPlace)
-        if (!review.foreign.contains(o))
-            abort();
+    for (const QStringList* refused : {&review.readInPlace, &review.withoutRowId})
+        for (const QString& o : *refused)
+            if (!review.foreign.contains(o))
+                abort();
     if (type == QLatin1String("view") && review.readInPlace.isEmpty())
         abort();
     // Its own key triggers are always its own, whatever the names (a field

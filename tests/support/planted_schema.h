@@ -92,6 +92,30 @@ inline void PlantCase(const QString& path, const char* sql, const char* pattern,
         Redefine(path, QStringLiteral("Cards"), QString::fromLatin1(pattern), QString::fromLatin1(replacement));
 }
 
+// Leaves the file as a program that ended while writing it leaves it in the
+// engine's rollback-journal mode: a change to every row of Cards (Qty 99)
+// partly written into the file, and beside it the journal that undoes it.
+// Made on a copy taken while the writer still holds its transaction, so no
+// process holds the file when the test goes on.
+inline void LeaveUnfinishedWrite(const QString& path)
+{
+    const QString snap = path + QStringLiteral(".snap");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN; UPDATE Cards SET Qty = 99", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);  // the change reaches the file, its undo the journal
+    QFile::remove(snap);
+    QFile::remove(snap + QStringLiteral("-journal"));
+    ASSERT_TRUE(QFile::copy(path, snap));
+    ASSERT_TRUE(QFile::copy(path + QStringLiteral("-journal"), snap + QStringLiteral("-journal")));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(snap, path));
+    ASSERT_TRUE(QFile::rename(snap + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+}
+
 // The bytes of a file, as a hash.
 inline QByteArray FileHash(const QString& path)
 {

@@ -1,7 +1,8 @@
 // Every command that writes a card file, run on a file with objects planted
 // in its schema by someone else: the file is left exactly as it was and the
-// user is told which objects keep it read-only; a harmless table of someone
-// else's changes nothing of the rows the command makes.
+// user is told which objects keep it read-only (or why it is not opened); a
+// harmless table of someone else's changes nothing of the rows the command
+// makes, and a change another program left unfinished is undone first.
 #include "analysis/sealed_save.h"
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
@@ -47,6 +48,9 @@ struct Planted {
     // Cards given another definition (after sql): its CREATE text with pattern replaced.
     const char* pattern = nullptr;
     const char* replacement = nullptr;
+    // Left by a program that ended while writing it (LeaveUnfinishedWrite):
+    // the change is undone as the file is opened, and the command works.
+    bool unfinished = false;
 };
 
 const Planted kPlanted[] = {
@@ -80,6 +84,18 @@ const Planted kPlanted[] = {
     {"column of another collation", "", "table \"Cards\"", false, "\"Name\" TEXT\\(40\\) COLLATE NOCASE",
      "\"Name\" TEXT(40) COLLATE RTRIM"},
     {"index of an unknown collation", "CREATE INDEX Alien ON Cards (Name COLLATE qv_alien)", "index \"Alien\""},
+    // A default the program does not write would fill every row a command
+    // adds (CURRENT_TIMESTAMP is one more such default, in the layer's own
+    // table); a table without row ids cannot be read by row id; a check the
+    // engine reports under the name of our last rule (an unnamed table CHECK
+    // after PrintFormat) would be told as that rule.
+    {"default of an expression", "", "DEFAULT ('pw' || 'ned') of field \"Note\"", false, "\"Note\" TEXT\\(60\\)",
+     "\"Note\" TEXT(60) DEFAULT ('pw' || 'ned')"},
+    {"table without row ids", "", "table \"Cards\"", true, "\\n\\)$",
+     ",\n  PRIMARY KEY (\"Name\", \"Edition\", \"Qty\")\n) WITHOUT ROWID"},
+    {"unnamed table check after our last rule", "", "CHECK (\"Name\" <> 'Serra Angel')", false, "\\n\\)$",
+     ",\n  CHECK (\"Name\" <> 'Serra Angel')\n)"},
+    {"change left unfinished in a rollback journal", "", nullptr, false, nullptr, nullptr, true},
 };
 
 
@@ -208,6 +224,8 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             Env env;
             const QString target = env.cardFile("target.mdb", c.kind);
             qvtest::PlantCase(target, p.sql, p.pattern, p.replacement);
+            if (p.unfinished)
+                qvtest::LeaveUnfinishedWrite(target);
             const QByteArray before = qvtest::FileHash(target);
             // The tools below a menu command throw their failure to it, which reports it.
             QStringList thrown;
@@ -229,7 +247,9 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
                 const QString twin = clean.cardFile("target.mdb", c.kind);
                 c.run(clean, twin);
                 QStringList mine = qvtest::FileRows(target);
-                EXPECT_EQ(mine.filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
+                if (!p.unfinished) {
+                    EXPECT_EQ(mine.filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
+                }
                 mine.removeIf([](const QString& r) { return r.startsWith("Other|"); });
                 // (A deck's title may name the folder it was made in.)
                 EXPECT_EQ(mine.join('\n').replace(env.Dir.path(), "<dir>").toStdString(),
@@ -348,6 +368,8 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
             Env env;
             const QString target = env.cardFile("target.mdb", DatabaseKind::Deck);
             qvtest::PlantCase(target, p.sql, p.pattern, p.replacement);
+            if (p.unfinished)
+                qvtest::LeaveUnfinishedWrite(target);
             const QByteArray before = qvtest::FileHash(target);
             const QStringList prompts = runInWindow(c, target);
             if (p.named) {
@@ -360,7 +382,10 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
                 runInWindow(c, twin);
                 EXPECT_NE(madeRows(twin), madeRows(clean.cardFile("untouched.mdb", DatabaseKind::Deck))) << "the command wrote nothing";
                 EXPECT_EQ(madeRows(target), madeRows(twin));
-                EXPECT_EQ(qvtest::FileRows(target).filter(QRegularExpression("^Other\\|")), QStringList{"Other|keep|1"});
+                if (!p.unfinished) {
+                    EXPECT_EQ(qvtest::FileRows(target).filter(QRegularExpression("^Other\\|")),
+                              QStringList{"Other|keep|1"});
+                }
             }
         }
     }

@@ -171,6 +171,27 @@ QString leftoverLog(const QString& path)
     return {};
 }
 
+// Undoes the change a program that ended while writing left in the file's
+// rollback journal, as any handle that may write does on its first read.
+// The engine's word when that failed; empty when it ran.
+QString rollBackUnfinished(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+        dao::ConfigureUntrusted(db);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const QString why = rc == SQLITE_OK ? QString()
+                        : db            ? QString::fromUtf8(sqlite3_errmsg(db))
+                                        : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    return why;
+}
+
 // The file as a URI with the query given ("?mode=...").
 QByteArray fileUri(const QString& path, const QByteArray& query)
 {
@@ -318,8 +339,11 @@ QString quoteLiteral(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-void raiseSqlite(sqlite3* db, int rc, const QString& path)
+void raiseSqlite(sqlite3* db, int rc, const QString& given)
 {
+    // A file named in the message is the handle's own when the caller gives none.
+    const char* own = db && given.isEmpty() ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString path = own && *own ? QString::fromUtf8(own) : given;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xFF;
     if (primary == SQLITE_CONSTRAINT) {
@@ -470,6 +494,27 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         sqlite3_free(err);
     }
     int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_READONLY_ROLLBACK && fileWritable) {
+        // A change left unfinished by a program that ended while writing (a
+        // hot rollback journal): a handle that may write undoes it on its
+        // first read, as one opening the file to show it does. A handle
+        // asked for reading only cannot, so the file is recovered first.
+        sqlite3_close_v2(c->db_);
+        c->db_ = nullptr;
+        const QString why = rollBackUnfinished(path);
+        openHandle(fi.absoluteFilePath().toUtf8(), flags);
+        db = c->db_;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_READONLY_ROLLBACK) {
+            sqlite3_close_v2(c->db_);
+            c->db_ = nullptr;
+            throw FileRefused(vberr::PathAccess,
+                              QStringLiteral("The file '%1' holds a change that a program left unfinished when it "
+                                             "ended while writing (in its journal '%1-journal'), and the change could "
+                                             "not be undone here (%2).")
+                                  .arg(path, why.isEmpty() ? QStringLiteral("the file could not be written") : why));
+        }
+    }
     if (rc != SQLITE_OK && !fileWritable) {
         const QString log = leftoverLog(path);
         if (!log.isEmpty()) {
@@ -529,10 +574,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     };
     if (!create) {
         const dao::SchemaReview review = dao::ReviewSchema(db);
-        if (!review.readInPlace.isEmpty()) {
+        if (review.Refused()) {
             giveUp();
             // The refusal is the error: whoever reports it names the cause.
-            throw FileRefused(vberr::UnrecognizedFormat, dao::ReadInPlaceMessage(path, review.readInPlace));
+            throw FileRefused(vberr::UnrecognizedFormat, dao::RefusedSchemaMessage(path, review));
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
@@ -935,9 +980,12 @@ const TableDef* DaoConnection::table(const QString& name)
 
     sqlite3_stmt* st = cached(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     bindValue(st, 1, name);
-    if (sqlite3_step(st) != SQLITE_ROW) {
+    if (const int rc = sqlite3_step(st); rc != SQLITE_ROW) {
         sqlite3_reset(st);
-        return nullptr;
+        if (rc == SQLITE_DONE)
+            return nullptr;
+        // A schema that cannot be read is the file's fault, not a table missing.
+        dao::raiseSqlite(db_, sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, path_);
     }
     auto def = std::make_shared<TableDef>();
     def->Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

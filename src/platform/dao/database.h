@@ -16,8 +16,9 @@ class Workspace;
 class DaoConnection;
 
 // A file the layer does not open, for a reason it names: objects of someone
-// else that would be read in place of its tables (3343), or rows of the
-// file waiting in a log it cannot read (75). The description says why and
+// else that would be read in place of its tables or tables it cannot read
+// (3343), rows of the file waiting in a log it cannot read, or a change left
+// unfinished in its journal that cannot be undone (75). The description says why and
 // what the user can do; nothing else is told about the refusal.
 class FileRefused : public VbError {
 public:

@@ -10,6 +10,8 @@ namespace {
 struct Token {
     enum Kind { Word, Quoted, String, Number, Punct } kind;
     QString text;  // words upper-cased, quoted names without their quotes
+    QString raw;   // a word as written (the engine reports a name so)
+    qsizetype from = 0, to = 0;  // where it stands in the text
     bool is(const char* word) const { return kind == Word && text == QLatin1String(word); }
     bool isPunct(char c) const { return kind == Punct && text.size() == 1 && text[0] == QLatin1Char(c); }
     bool isName() const { return kind == Word || kind == Quoted; }
@@ -64,7 +66,7 @@ bool tokenize(const QString& sql, QList<Token>* out)
             }
             if (!closed)
                 return false;
-            out->append({c == QLatin1Char('\'') ? Token::String : Token::Quoted, text});
+            out->append({c == QLatin1Char('\'') ? Token::String : Token::Quoted, text, text, i, j + 1});
             i = j + 1;
             continue;
         }
@@ -72,7 +74,7 @@ bool tokenize(const QString& sql, QList<Token>* out)
             qsizetype j = i;
             while (j < n && (wordChar(sql[j]) || sql[j] == QLatin1Char('.')))
                 ++j;
-            out->append({Token::Number, sql.mid(i, j - i)});
+            out->append({Token::Number, sql.mid(i, j - i), sql.mid(i, j - i), i, j});
             i = j;
             continue;
         }
@@ -80,11 +82,11 @@ bool tokenize(const QString& sql, QList<Token>* out)
             qsizetype j = i;
             while (j < n && wordChar(sql[j]))
                 ++j;
-            out->append({Token::Word, sql.mid(i, j - i).toUpper()});
+            out->append({Token::Word, sql.mid(i, j - i).toUpper(), sql.mid(i, j - i), i, j});
             i = j;
             continue;
         }
-        out->append({Token::Punct, QString(c)});
+        out->append({Token::Punct, QString(c), QString(c), i, i + 1});
         ++i;
     }
     return true;
@@ -253,12 +255,155 @@ bool rowIdColumn(const QList<Token>& t, qsizetype open, qsizetype close)
     return false;
 }
 
-bool plainTable(const QString& sql)
+// A column's or a table's own text, as the engine reads it; kept short for a
+// message.
+QString sqlText(const QString& sql, qsizetype from, qsizetype to)
 {
-    QList<Token> t;
-    qsizetype open = -1, close = -1;
-    if (!tokenize(sql, &t) || !columnList(t, &open, &close))
-        return false;
+    constexpr qsizetype kShown = 60;
+    const QString text = sql.mid(from, to - from).simplified();
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("...");
+}
+
+// A name the engine takes after CONSTRAINT (a word, a quoted name or a string).
+bool constraintName(const Token& t)
+{
+    return t.isName() || t.kind == Token::String;
+}
+
+// A column's name as the engine knows it.
+QString columnName(const Token& t)
+{
+    return t.kind == Token::Word ? t.raw : t.text;
+}
+
+// The defaults of a table's columns that the layer does not write. The layer
+// writes a string, a number (with its sign) or NULL; anything else (an
+// expression in brackets, CURRENT_TIMESTAMP, a bare name) puts a value the
+// program never chose into every row it adds without that column, while its
+// command reports success. Each is named as "DEFAULT <value> of field "F"".
+QStringList foreignDefaults(const QString& sql, const QList<Token>& t, qsizetype open, qsizetype close)
+{
+    QStringList causes;
+    for (const auto& [from, to] : columnItems(t, open, close)) {
+        if (from >= to || tableConstraint(t, from))
+            continue;
+        int depth = 0;
+        for (qsizetype j = from + 1; j < to; ++j) {
+            if (t[j].isPunct('('))
+                ++depth;
+            else if (t[j].isPunct(')'))
+                --depth;
+            if (depth != 0 || !t[j].is("DEFAULT"))
+                continue;
+            const qsizetype v = j + 1;
+            if (v >= to)
+                break;
+            if (t[v].kind == Token::String || t[v].kind == Token::Number || t[v].is("NULL"))
+                continue;
+            if ((t[v].isPunct('-') || t[v].isPunct('+')) && v + 1 < to && t[v + 1].kind == Token::Number)
+                continue;
+            qsizetype end = v;
+            if (t[v].isPunct('(')) {
+                end = closingBracket(t, v);
+                if (end < 0 || end >= to)
+                    end = to - 1;
+            }
+            causes << QStringLiteral("DEFAULT %1 of field %2")
+                          .arg(sqlText(sql, t[v].from, t[end].to), dao::quoteIdent(columnName(t[from])));
+            j = end;
+        }
+    }
+    return causes;
+}
+
+// The names under which the engine's refusal of a write is read as a rule of
+// the layer's own (a field's size, zero length, range, type, Null): the
+// rule's kind, then its field. With a field given, whether the name is that
+// field's rule.
+const char* const kRuleKinds[] = {"qv_size_", "qv_zls_", "qv_range_", "qv_type_", "qv_req_", "qv_pk_"};
+
+bool namesOurRule(const QString& name)
+{
+    for (const char* kind : kRuleKinds)
+        if (name.startsWith(QLatin1String(kind)))
+            return true;
+    return false;
+}
+
+bool namesRuleOf(const QString& name, const QString& field)
+{
+    for (const char* kind : kRuleKinds)
+        if (name == QLatin1String(kind) + field)
+            return true;
+    return false;
+}
+
+// The checks of a table that the engine would report as something they are
+// not. The engine names a refused check by the constraint name in force
+// where the check stands, else by its own text; a name stays in force up to
+// the next column, and past the end of the columns into the first table
+// constraint (so an unnamed table CHECK after the layer's last column takes
+// that column's last rule's name, and its refusal would read "Field
+// 'PrintFormat' cannot be a zero-length string"). A check is misnamed when
+// it takes the name of another constraint, or is told under the name of one
+// of the layer's rules (column checks named so by their own CONSTRAINT, on
+// that column) without being one. Each is named as what it is.
+QStringList misnamedChecks(const QString& sql, const QList<Token>& t, qsizetype open, qsizetype close)
+{
+    QStringList causes;
+    QString inForce;
+    bool columnsEnded = false;
+    for (const auto& [from, to] : columnItems(t, open, close)) {
+        if (from >= to)
+            continue;
+        const bool tableItem = tableConstraint(t, from);
+        if (!tableItem || columnsEnded)
+            inForce.clear();
+        columnsEnded = columnsEnded || tableItem;
+        const QString column = tableItem ? QString() : columnName(t[from]);
+        int depth = 0;
+        for (qsizetype j = tableItem ? from : from + 1; j < to; ++j) {
+            if (t[j].isPunct('('))
+                ++depth;
+            else if (t[j].isPunct(')'))
+                --depth;
+            if (depth != 0)
+                continue;
+            if (t[j].is("CONSTRAINT") && j + 1 < to && constraintName(t[j + 1])) {
+                inForce = columnName(t[j + 1]);
+                ++j;
+                continue;
+            }
+            if (!t[j].is("CHECK") || j + 1 >= to || !t[j + 1].isPunct('('))
+                continue;
+            const qsizetype last = closingBracket(t, j + 1);
+            if (last < 0 || last >= to)
+                break;
+            const QString ownText = sql.mid(t[j + 1].to, t[last].from - t[j + 1].to).trimmed();
+            const QString reported = inForce.isEmpty() ? ownText : inForce;
+            const bool namedHere = j >= from + 2 && t[j - 2].is("CONSTRAINT") && constraintName(t[j - 1]);
+            // Told under another constraint's name, or under our rule's name
+            // while not being our rule.
+            const bool elsewhere = !inForce.isEmpty() && !namedHere;
+            const bool ours = namedHere && !tableItem && namesRuleOf(reported, column);
+            if (elsewhere || (namesOurRule(reported) && !ours))
+                causes << QStringLiteral("CHECK (%1), which the engine would report as the rule %2")
+                              .arg(sqlText(sql, t[j + 1].to, t[last].from), dao::quoteIdent(reported));
+            j = last;
+        }
+    }
+    return causes;
+}
+
+// What a table's definition holds beyond what the layer makes.
+struct TableFindings {
+    bool plain = false;          // only what the layer makes
+    bool withoutRowId = false;   // its rows have no row ids
+    QStringList causes;          // what the notice names (defaults, misnamed checks)
+};
+
+bool plainDefinition(const QList<Token>& t, qsizetype open, qsizetype close, const QString& sql)
+{
     for (qsizetype i = 0; i < open; ++i)
         if (t[i].is("VIRTUAL") || t[i].is("AS"))
             return false;  // a virtual table, or one filled from a query
@@ -283,6 +428,20 @@ bool plainTable(const QString& sql)
             return false;
     }
     return collationsOurs(t, open + 1, close) && !rowIdColumn(t, open, close) && !shadowsRowId(sql);
+}
+
+TableFindings reviewTable(const QString& sql)
+{
+    TableFindings f;
+    QList<Token> t;
+    qsizetype open = -1, close = -1;
+    if (!tokenize(sql, &t) || !columnList(t, &open, &close))
+        return f;
+    for (qsizetype i = close + 1; i + 1 < t.size(); ++i)
+        f.withoutRowId = f.withoutRowId || (t[i].is("WITHOUT") && t[i + 1].is("ROWID"));
+    f.causes << foreignDefaults(sql, t, open, close) << misnamedChecks(sql, t, open, close);
+    f.plain = f.causes.isEmpty() && plainDefinition(t, open, close, sql);
+    return f;
 }
 
 // A table whose rows are made when read: a virtual table, or one with a
@@ -412,9 +571,15 @@ SchemaReview ReviewSchema(const QList<SchemaObject>& objects)
     for (const SchemaObject& o : objects) {
         bool ours = false;
         bool inPlace = false;
+        bool rowless = false;
+        QString named = describe(o);
         if (o.type == QLatin1String("table")) {
-            ours = plainTable(o.sql);
+            const TableFindings f = reviewTable(o.sql);
+            ours = f.plain;
             inPlace = !ours && (computedOnRead(o.sql) || shadowsRowId(o.sql));
+            rowless = f.withoutRowId;
+            if (!f.causes.isEmpty())
+                named += QStringLiteral(" (") + f.causes.join(QStringLiteral("; ")) + QLatin1Char(')');
         } else if (o.type == QLatin1String("index")) {
             ours = plainIndex(o.sql);
         } else if (o.type == QLatin1String("trigger")) {
@@ -424,9 +589,11 @@ SchemaReview ReviewSchema(const QList<SchemaObject>& objects)
             inPlace = true;
         }
         if (!ours)
-            review.foreign << describe(o);
+            review.foreign << named;
         if (inPlace)
-            review.readInPlace << describe(o);
+            review.readInPlace << named;
+        if (rowless)
+            review.withoutRowId << named;
     }
     return review;
 }
@@ -454,8 +621,11 @@ SchemaReview ReviewSchema(sqlite3* db)
             objects.append({text(0), text(1), text(2), text(3)});
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return {{QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)))}, {}};
+    if (rc != SQLITE_DONE) {
+        SchemaReview unreadable;
+        unreadable.foreign << QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        return unreadable;
+    }
     return ReviewSchema(objects);
 }
 
@@ -473,6 +643,21 @@ QString ReadInPlaceMessage(const QString& path, const QStringList& objects)
                           "its tables (%2). The file is not opened: its rows could not be told from what those "
                           "objects show.")
         .arg(path, namedObjects(objects));
+}
+
+QString RefusedSchemaMessage(const QString& path, const SchemaReview& review)
+{
+    QString message;
+    if (!review.readInPlace.isEmpty())
+        message = ReadInPlaceMessage(path, review.readInPlace);
+    if (!review.withoutRowId.isEmpty()) {
+        if (!message.isEmpty())
+            message += QLatin1Char(' ');
+        message += QStringLiteral("The file '%1' holds tables made WITHOUT ROWID (%2). This program finds a table's "
+                                  "rows by their row ids and cannot read such a table; the file is not opened.")
+                       .arg(path, namedObjects(review.withoutRowId));
+    }
+    return message;
 }
 
 } // namespace dao

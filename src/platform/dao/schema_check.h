@@ -13,11 +13,14 @@ struct sqlite3;
 // the Null-refusing key triggers of Database::AppendIndex, recognised by
 // their whole text. Anything else is foreign: a view, any other trigger, a
 // virtual table, a computed column, a check or default or index that calls
-// other functions, a conflict clause (ON CONFLICT REPLACE or IGNORE), a
+// other functions, a default other than a plain value (an expression, the
+// current time), a conflict clause (ON CONFLICT REPLACE or IGNORE), a
 // column that stands for the row id (INTEGER PRIMARY KEY, or one named
-// rowid), another collation. Such objects could run inside the program's
-// own writes, delete or drop rows while a write reports success, hide rows
-// or build huge values.
+// rowid), another collation, a table kept WITHOUT ROWID, a check the engine
+// would report under the name of one of the layer's rules. Such objects
+// could run inside the program's own writes, fill or delete or drop rows
+// while a write reports success, hide rows, build huge values or have a
+// refused write told as something it is not.
 namespace dao {
 
 // One row of a file's sqlite_master.
@@ -47,16 +50,27 @@ QStringList ForeignSchemaObjects(sqlite3* db);
 // id, which the layer's statements would read in place of the rows' ids). The latter would be read as if they
 // were the program's own rows (a view named like one of its tables hides or
 // makes up rows, and runs its query on every read), so such a file is not
-// opened at all; the others only keep the file from being written.
+// opened at all; the others only keep the file from being written. A table
+// kept WITHOUT ROWID cannot be read by the layer, which finds rows by their
+// row ids: such a file is not opened either. An object is named by its type
+// and name, with what makes it foreign where a notice must say (a default,
+// a check told under another name).
 struct SchemaReview {
     QStringList foreign;
     QStringList readInPlace;
+    QStringList withoutRowId;
+    // The file is not opened at all.
+    bool Refused() const { return !readInPlace.isEmpty() || !withoutRowId.isEmpty(); }
 };
 SchemaReview ReviewSchema(const QList<SchemaObject>& objects);
 SchemaReview ReviewSchema(sqlite3* db);
 
 // The message of a file refused because of objects read in place of tables.
 QString ReadInPlaceMessage(const QString& path, const QStringList& objects);
+
+// The message of a file the review refuses: objects read in place of its
+// tables, tables kept without row ids.
+QString RefusedSchemaMessage(const QString& path, const SchemaReview& review);
 
 // The message of a file kept read-only for this run because of them.
 QString ForeignSchemaMessage(const QString& path, const QStringList& objects);

@@ -103,6 +103,16 @@ const Planted kPlanted[] = {
     {"column of another collation", "", "table \"Cards\"", false, "\"Name\" TEXT\\(40\\) COLLATE NOCASE",
      "\"Name\" TEXT(40) COLLATE RTRIM"},
     {"index of an unknown collation", "CREATE INDEX Alien ON Cards (Name COLLATE qv_alien)", "index \"Alien\""},
+    // A default the program does not write fills every row it adds; a table
+    // without row ids cannot be read by row id; a check the engine reports
+    // under the name of one of our rules would be told as that rule.
+    {"default of an expression", "", "DEFAULT ('pw' || 'ned') of field \"Text\"", false, "\"Text\" MEMO",
+     "\"Text\" MEMO DEFAULT ('pw' || 'ned')"},
+    {"default of the current time", "", "DEFAULT CURRENT_TIMESTAMP of field \"Type\"", false, "\"Type\" TEXT\\(50\\)",
+     "\"Type\" TEXT(50) DEFAULT CURRENT_TIMESTAMP"},
+    {"table without row ids", "", "table \"Cards\"", true, "\\n\\)$", ",\n  PRIMARY KEY (\"Name\", \"Qty\")\n) WITHOUT ROWID"},
+    {"unnamed table check after our last rule", "", "CHECK (\"Name\" <> 'Disenchant')", false, "\\n\\)$",
+     ",\n  CHECK (\"Name\" <> 'Disenchant')\n)"},
 };
 
 // Every way the layer writes a file, each as a command would use it.
@@ -314,7 +324,7 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
     const struct {
         SchemaObject object;
         bool foreign;
-        bool readInPlace = false;
+        bool refused = false;  // the file is not opened
     } cases[] = {
         {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours}, false},
         {{"trigger", "qv_pk_Cards_Name_INSERT", "Cards", ours + " "}, true},
@@ -325,7 +335,31 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
                              "(length(\"A\") <= 5)\n)"},
          false},
         {{"table", "T", "T", "CREATE TABLE T(a, b)"}, false},
-        {{"table", "T", "T", "CREATE TABLE T(a, b) WITHOUT ROWID"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, b) WITHOUT ROWID"}, true, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT PRIMARY KEY, b INT) without rowid, strict"}, true, true},
+        // Defaults: a plain value as the layer writes one, or something else.
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT DEFAULT 'NF', b DEFAULT -1, c DEFAULT +2.5, d DEFAULT NULL)"}, false},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT DEFAULT ('pw' || 'ned'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT DEFAULT (1))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a BIT DEFAULT TRUE)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CHECK (a <> 'DEFAULT'), \"DEFAULT\" TEXT)"}, false},
+        // Checks the engine names after one of our rules: ours only as the
+        // layer writes them (named so, on that field).
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_a\" CHECK (a <> ''), CHECK (a <> 'x'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT qv_zls_a CHECK (a <> '') CHECK (a <> 'x'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_a\" UNIQUE CHECK (a <> 'x'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_b\" CHECK (a <> ''), b)"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a, CONSTRAINT qv_req_a CHECK (a IS NOT NULL))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a CONSTRAINT 'qv_zls_a' UNIQUE, CHECK (a <> 'x'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(qv_zls_a, a, CHECK (qv_zls_a))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT \"qv_zls_a\" CHECK (a <> ''), b, CHECK (a <> 'x'))"}, false},
+        {{"table", "T", "T",
+          "CREATE TABLE T(a TEXT CONSTRAINT [qv_zls_a] CHECK (a <> ''), CONSTRAINT k UNIQUE (a), CHECK (a <> 'x'))"},
+         false},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT mine CHECK (a <> ''), CHECK (a <> 'x'))"}, true},
+        {{"table", "T", "T", "CREATE TABLE T(a TEXT CONSTRAINT mine CHECK (a <> ''), CONSTRAINT yours CHECK (a > 0))"},
+         false},
         {{"table", "T", "T", "CREATE TABLE T(a DEFAULT (randomblob(1000000000)))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a CHECK (\"like\"(a, 'x')))"}, true},
         {{"table", "T", "T", "CREATE TABLE T(a CHECK (/* */ printf(a)))"}, true},
@@ -373,7 +407,7 @@ TEST(SchemaCheck, TextsOfObjectsTellOursFromForeign)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object.sql.toStdString());
         EXPECT_EQ(!dao::ForeignSchemaObjects(QList<SchemaObject>{c.object}).isEmpty(), c.foreign);
-        EXPECT_EQ(!dao::ReviewSchema(QList<SchemaObject>{c.object}).readInPlace.isEmpty(), c.readInPlace);
+        EXPECT_EQ(dao::ReviewSchema(QList<SchemaObject>{c.object}).Refused(), c.refused);
     }
 }
 

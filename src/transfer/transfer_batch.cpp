@@ -19,6 +19,13 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
     BatchEnd end;
     try {
         DatabasePtr db = request.NewKind != DatabaseKind::None ? CreateDatabase(request.Path, NewFile::Unpublished) : OpenDatabase(request.Path);
+        // A file kept read-only for the run takes none of the changes: the
+        // command ends at once with the reason, rather than after every row.
+        if (db->ReadOnly()) {
+            const QString why = db->ReadOnlyReason();
+            db->Close();
+            throw VbError(vberr::ReadOnlyObject, why.isEmpty() ? QStringLiteral("Cannot update. Database or object is read-only.") : why);
+        }
         {
             TransactionGuard tx(db, request.Writes);
             if (request.NewKind != DatabaseKind::None)

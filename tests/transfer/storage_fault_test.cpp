@@ -342,7 +342,8 @@ void copyFolder(const QString& from, const QString& to)
 }
 
 // A card file's committed contents as text (every table but MSysObjects,
-// whose times differ from run to run), read as the program reads it;
+// whose times differ from run to run, and times left out), read as the
+// program reads it;
 // "absent" when there is none, "damaged" when it fails the engine's check.
 QString stateOf(const QString& path, const QString& dir)
 {
@@ -375,7 +376,10 @@ QString stateOf(const QString& path, const QString& dir)
     } catch (const VbError& e) {
         return QStringLiteral("unopenable: ") + e.description();
     }
-    return lines.join('\n').replace(dir, "<dir>");
+    // (A deck's title may name the folder it was made in; the time it was
+    // last changed is the clock's.)
+    static const QRegularExpression time(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}[ T][0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    return lines.join('\n').replace(dir, "<dir>").replace(time, "<time>");
 }
 
 // The files the engine or a command keeps only while it works.
@@ -467,8 +471,10 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
                 e = c.Run(dir.path());
                 if (heapLimit >= 0)
                     sqlite3_soft_heap_limit64(heapLimit);
-                if (trap)
-                    ASSERT_TRUE(trap->Sprung()) << "the command wrote nothing the fault could catch";
+                if (trap && !trap->Sprung()) {
+                    ADD_FAILURE() << "the command wrote nothing the fault could catch";
+                    continue;
+                }
             }
             const QString told = e.Told.join('\n');
             const bool subjectMoved = !moved.isEmpty() && QFileInfo(moved) == QFileInfo(subject);

@@ -640,6 +640,9 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
             notice = dao::ForeignSchemaMessage(path, review.foreign);
     }
     if (accept) {
+        // The handle says why it would be kept read-only, so that accept may
+        // refuse such a file at once (nothing of the refusal is told here).
+        c->readOnlyReason_ = notice;
         try {
             accept(c);
         } catch (...) {

@@ -167,9 +167,11 @@ DatabasePtr CreateDatabase(const QString& path, NewFile mode = NewFile::Shared);
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
 
 // Opens a file shared and read-write, as OpenDatabase does, and first has
-// `accept` look at it (its tables, read through the handle given): a file
-// that `accept` refuses by throwing is closed before anything is written to
-// it, not even its journal mode, and the error is passed on.
+// `accept` look at it (its tables, read through the handle given, and why it
+// would be kept read-only for the run, ReadOnlyReason): a file that `accept`
+// refuses by throwing is closed before anything is written to it, not even
+// its journal mode, and the error is passed on (the read-only notice is not
+// given then).
 DatabasePtr OpenDatabaseIf(const QString& path, const std::function<void(const Database&)>& accept);
 
 // CheckReadOnlySelect (jet_sql.h) on a database's own connection: throws

@@ -25,11 +25,7 @@
 #include "support/full_disk.h"
 #include "support/scripted_questions.h"
 
-#include <QApplication>
 #include <QDirIterator>
-#include <QLineEdit>
-#include <QTableView>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -266,20 +262,13 @@ const std::vector<Command>& commands()
              QStringList notices;
              dao::SetOpenNotice([&notices](const QString& why) { notices << why; });
              f.w.load(1, dir + "/deck.mdb");
-             // Typed into the Qty cell of the first row, as a user does.
-             DataGrid* g = f.w.grid(1);
-             QTableView* v = f.w.focusCell(1, 0, "Qty");
-             QTest::keyClick(v, Qt::Key_7);
-             QApplication::processEvents();
-             if (QLineEdit* editor = g->ActiveCellEditor())
-                 QTest::keyClick(editor, Qt::Key_Return);
-             QApplication::processEvents();
+             f.w.typeIntoCell(1, 0, "Qty", Qt::Key_7);
              Ending e;
              for (const QString& m : f.env.prompts())
                  e.Told << m;
              // A grid whose file went away takes no more edits.
              if (e.Told.join('\n').contains("It is read-only now"))
-                 EXPECT_TRUE(g->RecordsReadOnly());
+                 EXPECT_TRUE(f.w.grid(1)->RecordsReadOnly());
              f.w.main->Form_Unload();
              dao::SetOpenNotice({});
              e.Told += notices;
@@ -411,7 +400,6 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
     const QString tpl = Template();
     const QStringList start = filesIn(tpl);
     for (const Command& c : commands()) {
-        if (qEnvironmentVariableIsSet("QV_ONLY") && qgetenv("QV_ONLY") != c.What) continue;
         SCOPED_TRACE(c.What);
         // The command without a fault: what it makes, and how much room.
         qvtest::TempDir clean;

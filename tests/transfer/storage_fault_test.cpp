@@ -467,7 +467,10 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
             const QString told = e.Told.join('\n');
             const bool subjectMoved = !moved.isEmpty() && QFileInfo(moved) == QFileInfo(subject);
             // The file: as it was, or wholly new; another program's file as
-            // that program left it; a removed one not made again.
+            // that program left it; a removed one not made again. (It is read
+            // as the program next opens it, with room on the disk again: an
+            // existing file's changes kept in its log when folding them back
+            // found no room are folded in as it closes.)
             if (subjectMoved && fault == Fault::Replaced) {
                 EXPECT_EQ(qvtest::readFile(subject), intruder);
             } else if (subjectMoved) {

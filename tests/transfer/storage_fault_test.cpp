@@ -267,8 +267,9 @@ const std::vector<Command>& commands()
              for (const QString& m : f.env.prompts())
                  e.Told << m;
              // A grid whose file went away takes no more edits.
-             if (e.Told.join('\n').contains("It is read-only now"))
+             if (e.Told.join('\n').contains("It is read-only now")) {
                  EXPECT_TRUE(f.w.grid(1)->RecordsReadOnly());
+             }
              f.w.main->Form_Unload();
              dao::SetOpenNotice({});
              e.Told += notices;
@@ -413,8 +414,9 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
             grown = roomy.Grown();
         }
         const QString newState = stateOf(clean.path() + "/" + c.Subject, clean.path());
-        if (!c.KeepsRows)
+        if (!c.KeepsRows) {
             ASSERT_NE(oldState, newState) << "the command changes nothing";
+        }
         const QStringList made = filesIn(clean.path());
 
         for (Fault fault : kFaults) {
@@ -478,13 +480,15 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
             } else {
                 const QString now = stateOf(subject, dir.path());
                 EXPECT_TRUE(now == oldState || now == newState) << now.left(400).toStdString();
-                if (e.Succeeded)
+                if (e.Succeeded) {
                     EXPECT_EQ(now, newState) << "success is told for a file the command did not make whole";
+                }
             }
             // Success only for a command that made its file whole; otherwise
             // the cause, named.
-            if (!moved.isEmpty())
+            if (!moved.isEmpty()) {
                 EXPECT_FALSE(e.Succeeded) << told.toStdString();
+            }
             if (!e.Succeeded) {
                 bool named = false;
                 for (const QString& cause : causeOf(fault))

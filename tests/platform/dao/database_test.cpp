@@ -320,10 +320,11 @@ TEST(DaoDatabase, AFileRemovedOrReplacedUnderAnOpenHandleIsNeverWrittenInto)
         rs->Close();
         db->Close();
         dao::SetOpenNotice({});
-        if (c.replace)
+        if (c.replace) {
             EXPECT_EQ(qvtest::readFile(path), other);
-        else
+        } else {
             EXPECT_FALSE(QFileInfo::exists(path));
+        }
         EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
         EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
         // One failure, one message: the refused write's, or the close's.

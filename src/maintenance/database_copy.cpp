@@ -14,6 +14,7 @@
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/bulk_copy.h"
+#include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -394,7 +395,21 @@ void CompactRepairFile(const QString& path)
     if (lock.tryLock(0))
         removeCompactLeftovers(folder, path);
     const QString temp = FreeTemporaryName(folder, CompactTempName);
+    // The compacted copy takes the place only of the file it was made from:
+    // one another program removed or put there meanwhile is left as it is.
+    const DaoConnection::Identity compacted = DaoConnection::identityOf(path);
     CompactDatabase(path, temp);
+    if (const DaoConnection::Identity now = DaoConnection::identityOf(path); compacted.Known && now != compacted) {
+        RemoveDatabaseFiles(temp);
+        throw VbError(vberr::ReadOnlyObject,
+                      now.Missing ? QStringLiteral("The file '%1' is no longer there: another program removed or moved "
+                                                   "it while it was compacted. The compacted copy is not kept.")
+                                        .arg(path)
+                                  : QStringLiteral("The file '%1' was replaced: another program put another file in its "
+                                                   "place while it was compacted. That file is left as it is; the "
+                                                   "compacted copy is not kept.")
+                                        .arg(path));
+    }
     QString why;
     if (!ReplaceFileWith(temp, path, &why)) {
         RemoveDatabaseFiles(temp);

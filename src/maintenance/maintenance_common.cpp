@@ -7,10 +7,17 @@
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 
+#include "platform/dao/database.h"
+#include "platform/text/vb_error.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
 #include <filesystem>
+#include <signal.h>
 #include <system_error>
 
 namespace {
@@ -43,16 +50,41 @@ void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions&
     }
 }
 
+namespace {
+
+// Whether the process of that number still runs (one that may not be
+// signalled runs too).
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
 QString FreeTemporaryName(const QString& folder, const QString& base)
 {
-    QDir dir(folder);
-    if (!dir.exists(base))
-        return dir.filePath(base);
+    const QDir dir(folder);
     const QFileInfo info(base);
     const QString stem = info.completeBaseName();
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const qint64 own = QCoreApplication::applicationPid();
+    // What runs that ended before they could clean up (killed, a power cut)
+    // left of this name, with the engine's files beside it.
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral("\\.([0-9]+)(-[0-9]+)?") +
+                                      QRegularExpression::escape(ext) + QStringLiteral("(-journal|-wal|-shm)?$"));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid != own && !processRuns(pid))
+            QFile::remove(dir.filePath(name));
+    }
+    const QString mine = stem + QLatin1Char('.') + QString::number(own);
+    if (!dir.exists(mine + ext))
+        return dir.filePath(mine + ext);
     for (int n = 1;; ++n) {
-        const QString name = stem + QLatin1Char('-') + QString::number(n) + ext;
+        const QString name = mine + QLatin1Char('-') + QString::number(n) + ext;
         if (!dir.exists(name))
             return dir.filePath(name);
     }
@@ -60,6 +92,15 @@ QString FreeTemporaryName(const QString& folder, const QString& base)
 
 bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
 {
+    // A database file is whole before it takes the name: nothing of it may
+    // stay behind in a log beside its temporary name.
+    try {
+        MakeStandAlone(temp);
+    } catch (const VbError& e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
     // The journal files of the old file would be read as belonging to the new one.
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(target + QLatin1String(suffix));

@@ -40,13 +40,18 @@ private:
 // Refreshes every grid that shows the file at path (its rows and count).
 void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions& questions);
 
-// A name for a temporary file in folder, made from base ("xqm_db.tmp"): base
-// itself when free, else base with a number before its extension. A file
-// left there by an earlier run is never touched.
+// A name for a temporary file of this process in folder, made from base:
+// this process's number before its extension ("deck.mdb.tmp" gives
+// "deck.mdb.<pid>.tmp"). The files of such names that runs no longer running
+// left there (a kill, a power cut) are removed first, with the engine's files
+// beside them; a file of a program that runs is never touched.
 QString FreeTemporaryName(const QString& folder, const QString& base);
 
 // Puts the finished file temp in place of target in one step (rename over
-// it); target's journal files go first. False (temp left) when it fails.
+// it); target's journal files go first. A database file is first made to
+// stand alone (its log folded in whole, MakeStandAlone): false, with
+// why (the disk is full), when it cannot be, or when the rename fails; temp
+// is then left as it is for the caller to remove.
 bool ReplaceFileWith(const QString& temp, const QString& target, QString* error = nullptr);
 
 // The kind of an existing file, or why it has none.

@@ -459,6 +459,10 @@ void TextImport::storeRecord(Recordset& cards, const std::vector<int>& positions
             noteStored(cards.LastModified(), lineNumber, cardName);
     } catch (const VbError& e) {
         cards.CancelUpdate();
+        // Only a refusal of this row is passed over: an error of the disk or
+        // the file ends the import, and nothing of it is kept.
+        if (!IsRowRefusal(e))
+            throw;
         if (e.number() != vberr::DuplicateKey) {
             addFailure(lineNumber, cardName, e);
             return;

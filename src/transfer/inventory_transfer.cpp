@@ -13,6 +13,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
@@ -437,10 +438,14 @@ void FinalPass::exportRow(const DeckRow& row)
 
 void FinalPass::importRow(const DeckRow& row, const Recordset& deck)
 {
-    // One deck row that cannot be handled is listed; the pass goes on.
+    // One deck row that cannot be handled is listed; the pass goes on. An
+    // error of the disk or the file (a full disk, an inventory kept
+    // read-only) ends the transfer: nothing of it is kept.
     try {
         addRow(row, deck);
     } catch (const VbError& e) {
+        if (!IsRowRefusal(e))
+            throw;
         try {
             inv_->CancelUpdate();
         } catch (...) {

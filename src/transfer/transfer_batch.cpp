@@ -18,7 +18,15 @@ BatchEnd RunBatch(AppState& state, const BatchRequest& request, const std::funct
     auto unload = qScopeGuard([&] { UnloadDialogBox(state); });
     BatchEnd end;
     try {
-        DatabasePtr db = request.NewKind != DatabaseKind::None ? CreateDatabase(request.Path, NewFile::Unpublished) : OpenDatabase(request.Path);
+        // A file that would be kept read-only for the run takes none of the
+        // changes: the command ends at once with the reason as its one
+        // message, rather than after every row.
+        DatabasePtr db = request.NewKind != DatabaseKind::None
+                             ? CreateDatabase(request.Path, NewFile::Unpublished)
+                             : OpenDatabaseIf(request.Path, [](const Database& file) {
+                                   if (!file.ReadOnlyReason().isEmpty())
+                                       throw VbError(vberr::ReadOnlyObject, file.ReadOnlyReason());
+                               });
         {
             TransactionGuard tx(db, request.Writes);
             if (request.NewKind != DatabaseKind::None)

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -170,6 +172,44 @@ QStringList States(const QString& dir, const KillScenario& s)
     for (const QString& f : s.files)
         out << FileState(dir + QLatin1Char('/') + f, s.ignoredTables);
     return out;
+}
+
+// Every file under dir (its subfolders' too), by its path from dir.
+QStringList FolderFiles(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    const QDir base(dir);
+    while (it.hasNext())
+        out << base.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The files in dir that are none of `known` and none of the engine's own files
+// beside a file the scenario names (its log, shared memory or journal, which
+// the engine reads back as part of that file).
+QStringList Unknown(const QString& dir, const QStringList& known, const KillScenario& s)
+{
+    QStringList out;
+    for (const QString& f : FolderFiles(dir)) {
+        if (known.contains(f))
+            continue;
+        bool companion = false;
+        for (const QString& named : s.files)
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                companion = companion || f == named + QLatin1String(suffix);
+        if (!companion)
+            out << f;
+    }
+    return out;
+}
+
+// A set of leftovers with the numbers in their names (a process's) left out.
+QString Shape(const QStringList& files)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    return QStringList(files).replaceInStrings(digits, QStringLiteral("#")).join(QLatin1Char(' '));
 }
 
 // An empty folder at path (whatever was there before is removed).
@@ -339,6 +379,8 @@ KillReport RunKillRounds(const KillScenario& scenario)
     if (!RunChildToEnd(dir, &durationUs))
         return report;
     const QStringList newState = States(dir, scenario);
+    // What the write leaves in the folder when it runs to its end.
+    const QStringList cleanFolder = FolderFiles(dir);
     if (!Sound(oldState) || !Sound(newState))
         return report;
     if (oldState == newState && !scenario.keepsContents) {
@@ -351,7 +393,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
     std::mt19937 random(seed);
     std::uniform_int_distribution<qint64> delay(0, std::max<qint64>(durationUs - 1, 0));
 
-    QList<QStringList> leftoverSetsTried;
+    QStringList leftoverSetsTried;
     // Set when a round found a fault: the rounds stop there (and the kill
     // count no longer matters). Kept here rather than asked of GoogleTest, so
     // that a test expecting the failure sees it once.
@@ -360,7 +402,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
     for (int attempt = 0; attempt < maxAttempts && report.kills < scenario.kills; ++attempt) {
         FreshFolder(dir);
         scenario.prepare(dir);
-        const QStringList startFiles = QDir(dir).entryList(QDir::Files, QDir::Name);
+        const QStringList startFiles = FolderFiles(dir);
         const Child c = StartChild(dir);
         if (c.Pid < 0) {
             ADD_FAILURE() << "cannot start the child";
@@ -409,19 +451,28 @@ KillReport RunKillRounds(const KillScenario& scenario)
             break;
         if (!killed)
             continue;
+        // The whole folder, not only the files named: what a kill leaves
+        // beyond them (temporary files) is ours to remove.
+        const QStringList leftovers = Unknown(dir, startFiles + cleanFolder, scenario);
         if (allNew && !allOld) {
             ++report.newStates;
+            // Once the write's result is in place nothing of its making is
+            // left beside it.
+            if (!leftovers.isEmpty()) {
+                ADD_FAILURE() << name << ": after a kill " << wait / 1000.0 << " ms into the write, which left its "
+                              << "result in place, the folder still holds " << leftovers.join(' ').toStdString();
+                faulted = true;
+                break;
+            }
         } else if (allOld) {
             ++report.oldStates;
             // What a killed run left behind (journals, temporary files) must
-            // not stop the next run from doing the whole write: checked for
-            // each new set of leftovers, a few times per scenario.
-            QStringList leftovers = QDir(dir).entryList(QDir::Files, QDir::Name);
-            for (const QString& f : startFiles)
-                leftovers.removeAll(f);
-            if (leftovers.isEmpty() || leftoverSetsTried.contains(leftovers) || leftoverSetsTried.size() >= 5)
+            // not stop the next run from doing the whole write, and that run
+            // removes it: checked for each new kind of leftovers, a few
+            // times per scenario.
+            if (leftovers.isEmpty() || leftoverSetsTried.contains(Shape(leftovers)) || leftoverSetsTried.size() >= 5)
                 continue;
-            leftoverSetsTried << leftovers;
+            leftoverSetsTried << Shape(leftovers);
             if (!RunChildToEnd(dir)) {
                 faulted = true;
                 break;
@@ -435,6 +486,14 @@ KillReport RunKillRounds(const KillScenario& scenario)
                                   << QDir(dir).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
                     faulted = true;
                 }
+            const QStringList folder = FolderFiles(dir);
+            if (folder != cleanFolder) {
+                ADD_FAILURE() << name << ": after a kill " << wait / 1000.0 << " ms into the write left "
+                              << leftovers.join(' ').toStdString() << ", the next run leaves the folder holding "
+                              << folder.join(' ').toStdString() << " where the write alone leaves "
+                              << cleanFolder.join(' ').toStdString();
+                faulted = true;
+            }
             if (faulted)
                 break;
         }

@@ -4,7 +4,10 @@
 // long write, then checks every file the write touches: it opens with the
 // dao layer, passes SQLite's integrity check, and holds either the state it
 // had before the write or the state an uninterrupted write leaves, never a
-// mix of the two.
+// mix of the two. It checks the whole folder too: once the write's result is
+// in place nothing else of its making is left, and what a kill left before
+// (temporary files) is removed by the next run, which leaves the folder as an
+// uninterrupted write does.
 //
 // A test calls RunKillRounds as its only statement. In the test process it
 // runs the rounds and reports through GoogleTest; the child it starts is the

@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -164,6 +166,15 @@ struct Window {
         pane->setFocus();
         QApplication::processEvents();
         return pane;
+    }
+    // Types a key into a cell and presses Return in its editor, as a user does.
+    void typeIntoCell(int i, int row, const QString& field, Qt::Key key)
+    {
+        QTest::keyClick(focusCell(i, row, field), key);
+        QApplication::processEvents();
+        if (QLineEdit* editor = grid(i)->ActiveCellEditor())
+            QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
     }
 };
 

@@ -1,7 +1,9 @@
 #include "transfer/inventory_transfer.h"
 #include "transfer/transfer_fixture.h"
 
+#include "platform/dao/dao_connection.h"
 #include "support/card_file_builder.h"
+#include "support/planted_schema.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,27 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
     Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
     EXPECT_FALSE(FinalImportAnalysis(State, NoQuestions(), d, i, true).Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
+}
+
+// An inventory kept read-only for the run (here: a trigger of someone else's
+// in it) takes nothing: the transfer ends at once, refused with the reason as
+// its one message, never "complete" with each row listed as not transferred.
+TEST_F(TransferTest, FinalPassIntoAReadOnlyInventoryIsRefusedWithItsCause)
+{
+    const QString d = deck({{"Bolt", "4E", 1}, {"Shock", "TE", 2}});
+    const QString i = inventory({{"Bolt", "4E", 3}, {"Shock", "TE", 1}});
+    qvtest::Plant(i, "CREATE TRIGGER t AFTER UPDATE ON Cards BEGIN SELECT 1; END");
+    const QByteArray before = qvtest::FileHash(i);
+    QStringList notices;
+    dao::SetOpenNotice([&notices](const QString& why) { notices << why; });
+    const TransferOutcome out = FinalImportAnalysis(State, NoQuestions(), d, i, true);
+    dao::SetOpenNotice({});
+    EXPECT_FALSE(out.Done());
+    EXPECT_TRUE(out.End.Reason.contains("trigger \"t\"") && out.End.Reason.contains("read-only"))
+        << out.End.Reason.toStdString();
+    EXPECT_TRUE(out.Lines.isEmpty()) << out.Lines.join('\n').toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(qvtest::FileHash(i), before);
 }
 
 // The first pass adds up the deck's rows of one card before it compares them

@@ -303,13 +303,7 @@ const std::vector<WindowCommand>& windowCommands()
          }},
         {"cell edit", [](mwtest::MenuFixture& f) {
              // Typed into the Qty cell of the first row, as a user does.
-             DataGrid* g = f.w.grid(1);
-             QTableView* v = f.w.focusCell(1, 0, "Qty");
-             QTest::keyClick(v, Qt::Key_7);
-             QApplication::processEvents();
-             if (QLineEdit* editor = g->ActiveCellEditor())
-                 QTest::keyClick(editor, Qt::Key_Return);
-             QApplication::processEvents();
+             f.w.typeIntoCell(1, 0, "Qty", Qt::Key_7);
          }},
         {"notes", [](mwtest::MenuFixture& f) {
              qvtest::ModalAnswer<NotesForm> user([](NotesForm& form) {

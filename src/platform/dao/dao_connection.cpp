@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QStringEncoder>
+#include <cerrno>
 #include <cstring>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -208,16 +210,70 @@ QByteArray immutableUri(const QString& path)
 // The last handle of the file in this process is gone: the write-ahead log
 // is folded back in, so that the file stands alone (a read-only handle
 // cannot do it itself, and leaves its log and shared-memory file behind).
-void standAlone(const QString& path)
+// Only into the file that was open: when the path names another file now
+// (another program removed it or put one in its place), nothing is done.
+void standAlone(const QString& path, const DaoConnection::Identity& opened)
 {
     if (!QFileInfo::exists(path + QStringLiteral("-wal")) || !QFileInfo(path).isWritable())
         return;
+    if (opened.Known && DaoConnection::identityOf(path) != opened)
+        return;
     sqlite3* tmp = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &tmp, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &tmp, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && (!opened.Known || DaoConnection::identityOf(path) == opened)) {
         sqlite3_busy_timeout(tmp, 2000);
         sqlite3_exec(tmp, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(tmp);
+}
+
+// Whether this process holds the file open (a descriptor of the engine's):
+// asked of the system's list of the process's descriptors, without opening
+// the file (closing a descriptor of it would drop the engine's locks).
+bool heldHere(const DaoConnection::Identity& file)
+{
+    if (!file.Known)
+        return false;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (DaoConnection::identityOf(fds.filePath(fd)) == file)
+            return true;
+    return false;
+}
+
+// What the user is told when the path no longer names the file a handle
+// opened.
+QString leftPathMessage(const QString& path, DaoConnection::AtPath where)
+{
+    if (where == DaoConnection::AtPath::Gone)
+        return QStringLiteral("The file '%1' is no longer there: another program removed or moved it after it was "
+                              "opened here. It is read-only now: nothing more is written to it.")
+            .arg(path);
+    return QStringLiteral("The file '%1' was replaced: another program put another file in its place after it was "
+                          "opened here. It is read-only now: nothing is written to it, and the file now at that name "
+                          "is left as it is.")
+        .arg(path);
+}
+
+// The last error of the disk or the file on a handle (the cause of a
+// transaction the engine ended), by handle.
+struct FileFault {
+    int Number = 0;
+    QString Text;
+};
+QHash<sqlite3*, FileFault>& fileFaults()
+{
+    static auto* f = new QHash<sqlite3*, FileFault>;
+    return *f;
+}
+
+// Inside the program's transaction only its own COMMIT ends it. After the
+// engine rolled that transaction back (a full disk, an error of the file),
+// each later statement would be committed on its own: it is refused.
+int refuseLoneCommit(void* connection)
+{
+    const auto* c = static_cast<const DaoConnection*>(connection);
+    return c->txLevel > 0 && !c->committing ? 1 : 0;
 }
 
 // Why a handle is read-only, for the error of a write it refuses.
@@ -346,6 +402,8 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     const QString path = own && *own ? QString::fromUtf8(own) : given;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = rc & 0xFF;
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK)
+        RaiseTransactionLost(db);
     if (primary == SQLITE_CONSTRAINT) {
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
             raise(vberr::DuplicateKey);
@@ -368,6 +426,25 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     }
     if (primary == SQLITE_FULL && dao::TempRoomRefused())
         dao::RaiseTempRoom();
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+        // An error of the disk: told with the file it concerns, and kept as
+        // the cause of the transaction the engine may have ended with it.
+        QString file = path;
+        if (file.isEmpty() && db)
+            if (const char* name = sqlite3_db_filename(db, "main"))
+                file = QString::fromUtf8(name);
+        const FileFault fault =
+            primary == SQLITE_FULL
+                ? FileFault{vberr::NoRoomOnDisk,
+                            QStringLiteral("Not enough space on disk: '%1' could not be written, the disk is full.").arg(file)}
+                : FileFault{vberr::DiskIo, QStringLiteral("Disk or network error: '%1' could not be read or written (%2).")
+                                               .arg(file, msg)};
+        if (db) {
+            QMutexLocker lock(&registryMutex());
+            fileFaults().insert(db, fault);
+        }
+        raise(fault.Number, fault.Text);
+    }
     if (primary == SQLITE_TOOBIG)
         raise(dao::ResourceExceeded, QStringLiteral("A text or value was refused: it is longer than the program "
                                                     "can use (%1 MB). The file holds such a value where the work "
@@ -409,6 +486,19 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     raise(3000, QStringLiteral("Database error: %1.").arg(msg));
 }
 
+void RaiseTransactionLost(sqlite3* db)
+{
+    FileFault cause;
+    if (db) {
+        QMutexLocker lock(&registryMutex());
+        cause = fileFaults().value(db);
+    }
+    const QString undone = QStringLiteral("The whole transaction was undone: nothing of this work was kept.");
+    if (cause.Number == 0)
+        raise(vberr::NoTransaction, QStringLiteral("An error of the disk or the file ended the work's transaction. ") + undone);
+    raise(cause.Number, cause.Text + QLatin1Char(' ') + undone);
+}
+
 int ConnectionsOpened(const QString& path)
 {
     QMutexLocker lock(&registryMutex());
@@ -436,12 +526,19 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     dao::BoundTempRoom();
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;
+    c->absolutePath_ = fi.absoluteFilePath();
     c->key_ = fileKey(path);
+    // Handles are counted per file, not per path: a file another program
+    // put in the place of one held here is another file.
+    auto fileIdOf = [&c](const Identity& id) {
+        return c->key_ + QLatin1Char('\n') + QString::number(id.Device) + QLatin1Char(':') + QString::number(id.Inode);
+    };
+    c->fileId_ = fileIdOf(identityOf(path));
     c->exclusive_ = exclusive;
     c->readOnly_ = readOnly;
     {
         QMutexLocker lock(&registryMutex());
-        auto it = registry().find(c->key_);
+        auto it = registry().find(c->fileId_);
         if (it != registry().end() && it->count > 0 && (it->exclusive || exclusive))
             dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
     }
@@ -473,6 +570,7 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
             dao::raiseSqlite(nullptr, rc, path);
         }
         c->db_ = db;
+        sqlite3_commit_hook(db, refuseLoneCommit, c.get());
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         dao::ConfigureUntrusted(db);
@@ -543,6 +641,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     }
     if (rc != SQLITE_OK)
         failOpen(rc);
+    // The file as it was opened: work by its path later checks that the
+    // path still names it.
+    c->identity_ = identityOf(path);
+    c->fileId_ = fileIdOf(c->identity_);
     QString notice;
     if (!fileWritable && !readOnly)
         notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
@@ -567,10 +669,10 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         bool held = false;
         {
             QMutexLocker lock(&registryMutex());
-            held = registry().value(c->key_).count > 0;
+            held = registry().value(c->fileId_).count > 0;
         }
         if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
-            standAlone(path);
+            standAlone(path, c->identity_);
     };
     if (!create) {
         const dao::SchemaReview review = dao::ReviewSchema(db);
@@ -583,6 +685,9 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
             notice = dao::ForeignSchemaMessage(path, review.foreign);
     }
     if (accept) {
+        // The handle says why it would be kept read-only, so that accept may
+        // refuse such a file at once (nothing of the refusal is told here).
+        c->readOnlyReason_ = notice;
         try {
             accept(c);
         } catch (...) {
@@ -612,8 +717,9 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     if (c->readOnly_)
         sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 
+    c->openedForWriting_ = writable && !readOnly;
     QMutexLocker lock(&registryMutex());
-    OpenFile& of = registry()[c->key_];
+    OpenFile& of = registry()[c->fileId_];
     if (of.count > 0 && (of.exclusive || exclusive)) {
         lock.unlock();
         sqlite3_close_v2(c->db_);
@@ -664,30 +770,78 @@ void DaoConnection::close()
         sqlite3_finalize(st);
     guardedStmts_.clear();
     dao::ForgetGuard(db_);
-    if (!readOnlyReason_.isEmpty()) {
+    {
         QMutexLocker lock(&registryMutex());
         readOnlyReasons().remove(db_);
+        fileFaults().remove(db_);
     }
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     txLevel = 0;
+    // Where the path no longer names the file, the engine's log is folded
+    // into the file this handle holds (never into the one at the path now),
+    // so that nothing of it is left for that one to read.
+    const AtPath where = openedForWriting_ ? atPath() : AtPath::Same;
+    bool only = false;
+    {
+        QMutexLocker lock(&registryMutex());
+        only = registry().value(fileId_).count <= 1;
+    }
+    if (where != AtPath::Same && only)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // The engine leaves its log and shared-memory files beside a path whose
+    // file has moved: those this handle used (open in this process, and no
+    // handle here holds the file now at the path) go with it.
+    QStringList ours;
+    if (where == AtPath::Replaced && only) {
+        bool pathHeld = false;
+        {
+            QMutexLocker lock(&registryMutex());
+            for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+                pathHeld = pathHeld || (it.key() != fileId_ && it.key().startsWith(key_ + QLatin1Char('\n')));
+        }
+        for (const char* companion : {"-wal", "-shm"}) {
+            const QString file = absolutePath_ + QLatin1String(companion);
+            if (!pathHeld && heldHere(identityOf(file)))
+                ours << file;
+        }
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
     schema_.clear();
 
     bool last = false;
+    std::function<void(const QString&)> tell;
     {
         QMutexLocker lock(&registryMutex());
-        auto it = registry().find(key_);
+        auto it = registry().find(fileId_);
         if (it != registry().end()) {
             if (--it->count <= 0) {
                 registry().erase(it);
                 last = true;
             }
         }
+        // The user hears once that the file left its path, unless a refused
+        // write already told it.
+        const QString told = QStringLiteral("left\n") + key_;
+        if (where != AtPath::Same && !goneTold_ && !noticesGiven().contains(told)) {
+            noticesGiven().insert(told);
+            tell = openNotice();
+        }
     }
-    if (last)
-        standAlone(path_);
+    if (last && where == AtPath::Same) {
+        standAlone(path_, identity_);
+    } else if (last && where == AtPath::Gone && identityOf(path_).Missing) {
+        // Nothing is left beside a path whose file is gone: a log or
+        // shared-memory file there would be read as part of the next file
+        // put at that name.
+        for (const char* companion : {"-wal", "-shm"})
+            QFile::remove(absolutePath_ + QLatin1String(companion));
+    }
+    for (const QString& file : std::as_const(ours))
+        QFile::remove(file);
+    if (tell)
+        tell(leftPathMessage(path_, where));
 }
 
 QByteArray DaoConnection::readUri() const
@@ -744,6 +898,76 @@ void DaoConnection::ensureOpen() const
 {
     if (!db_)
         dao::raise(vberr::ObjectInvalid);
+}
+
+DaoConnection::Identity DaoConnection::identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) != 0) {
+        Identity none;
+        none.Missing = errno == ENOENT || errno == ENOTDIR;
+        return none;
+    }
+    Identity id;
+    id.Device = quint64(st.st_dev);
+    id.Inode = quint64(st.st_ino);
+    id.Known = true;
+    return id;
+}
+
+DaoConnection::AtPath DaoConnection::atPath() const
+{
+    if (!identity_.Known)
+        return AtPath::Same;
+    const Identity now = identityOf(absolutePath_);
+    if (now.Missing)
+        return AtPath::Gone;
+    if (!now.Known)
+        return AtPath::Same;  // the system cannot say: taken as it was
+    return now == identity_ ? AtPath::Same : AtPath::Replaced;
+}
+
+void DaoConnection::checkWrittenAtPath()
+{
+    if (txLevel == 0)
+        checkAtPath(true);
+}
+
+void DaoConnection::checkAtPath(bool written)
+{
+    if (!db_ || readOnly_)
+        return;
+    const AtPath where = atPath();
+    if (where == AtPath::Same)
+        return;
+    QString why = leftPathMessage(path_, where);
+    if (written)
+        why += QStringLiteral(" The changes just made went into the file that was there before, not into one at that "
+                              "name now.");
+    keepFromWriting(why);
+    // The error is what the user is told: the file's close tells no more.
+    goneTold_ = true;
+    {
+        QMutexLocker lock(&registryMutex());
+        noticesGiven().insert(QStringLiteral("left\n") + key_);
+    }
+    dao::raise(vberr::ReadOnlyObject, why);
+}
+
+void DaoConnection::keepFromWriting(const QString& reason)
+{
+    readOnly_ = true;
+    readOnlyReason_ = reason;
+    {
+        QMutexLocker lock(&registryMutex());
+        readOnlyReasons().insert(db_, reason);
+    }
+    sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+}
+
+bool DaoConnection::transactionLost() const
+{
+    return db_ && txLevel > 0 && sqlite3_get_autocommit(db_) != 0;
 }
 
 sqlite3_stmt* DaoConnection::cached(const QString& sql)
@@ -963,9 +1187,20 @@ const TableDef* DaoConnection::table(const QString& name)
 {
     ensureOpen();
     dao::LayerStatementScope own(db_);
+    // A step of the layer's own reading of the schema: an error the engine
+    // meets on the way (a full disk, which may end the transaction) is
+    // raised, never taken for the end of the rows.
+    auto step = [this](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_reset(s);
+            fail(rc);
+        }
+        return rc == SQLITE_ROW;
+    };
     {
         sqlite3_stmt* v = cached(QStringLiteral("PRAGMA schema_version"));
-        int ver = sqlite3_step(v) == SQLITE_ROW ? sqlite3_column_int(v, 0) : -1;
+        int ver = step(v) ? sqlite3_column_int(v, 0) : -1;
         sqlite3_reset(v);
         if (ver != schemaVersion_) {
             schema_.clear();
@@ -980,12 +1215,9 @@ const TableDef* DaoConnection::table(const QString& name)
 
     sqlite3_stmt* st = cached(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     bindValue(st, 1, name);
-    if (const int rc = sqlite3_step(st); rc != SQLITE_ROW) {
+    if (!step(st)) {
         sqlite3_reset(st);
-        if (rc == SQLITE_DONE)
-            return nullptr;
-        // A schema that cannot be read is the file's fault, not a table missing.
-        dao::raiseSqlite(db_, sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, path_);
+        return nullptr;
     }
     auto def = std::make_shared<TableDef>();
     def->Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -994,7 +1226,7 @@ const TableDef* DaoConnection::table(const QString& name)
 
     sqlite3_stmt* ti = cached(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?1)"));
     bindValue(ti, 1, def->Name);
-    while (sqlite3_step(ti) == SQLITE_ROW) {
+    while (step(ti)) {
         const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ti, 0)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ti, 1)));
         QVariant dflt = columnValue(ti, 2, FieldType::Text, false);
@@ -1009,9 +1241,11 @@ const TableDef* DaoConnection::table(const QString& name)
     if (hasTable(QStringLiteral("MSysIndexes"))) {
         sqlite3_stmt* mi = nullptr;
         const QByteArray q = "SELECT SqlName, IndexName, Fields, IsPrimary, IsUnique FROM MSysIndexes WHERE TableName = ?1 COLLATE NOCASE ORDER BY rowid";
-        if (sqlite3_prepare_v2(db_, q.constData(), -1, &mi, nullptr) == SQLITE_OK) {
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> held(
+            sqlite3_prepare_v2(db_, q.constData(), -1, &mi, nullptr) == SQLITE_OK ? mi : nullptr, sqlite3_finalize);
+        if (held) {
             bindValue(mi, 1, def->Name);
-            while (sqlite3_step(mi) == SQLITE_ROW) {
+            while (step(mi)) {
                 JetIndex j;
                 const QString sqlName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mi, 0)));
                 j.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mi, 1)));
@@ -1022,12 +1256,11 @@ const TableDef* DaoConnection::table(const QString& name)
                 jetOrder << sqlName.toLower();
             }
         }
-        sqlite3_finalize(mi);
     }
     sqlite3_stmt* il = cached(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC"));
     bindValue(il, 1, def->Name);
     QList<std::pair<QString, bool>> sqlIndexes;
-    while (sqlite3_step(il) == SQLITE_ROW)
+    while (step(il))
         sqlIndexes.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(il, 0))),
                            sqlite3_column_int(il, 1) != 0});
     sqlite3_reset(il);
@@ -1055,7 +1288,7 @@ const TableDef* DaoConnection::table(const QString& name)
             QStringList cols;
             sqlite3_stmt* ii = cached(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
             bindValue(ii, 1, sqlName);
-            while (sqlite3_step(ii) == SQLITE_ROW)
+            while (step(ii))
                 cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(ii, 0)));
             sqlite3_reset(ii);
             idx.Fields = cols.join(QLatin1Char(';'));
@@ -1068,7 +1301,7 @@ const TableDef* DaoConnection::table(const QString& name)
     if (hasTable(QStringLiteral("MSysObjects"))) {
         sqlite3_stmt* mo = cached(QStringLiteral("SELECT DateCreated FROM MSysObjects WHERE Name = ?1 COLLATE NOCASE AND Type = 1"));
         bindValue(mo, 1, def->Name);
-        if (sqlite3_step(mo) == SQLITE_ROW) {
+        if (step(mo)) {
             const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(mo, 0)));
             def->DateCreated = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
@@ -1083,7 +1316,12 @@ bool DaoConnection::hasTable(const QString& name)
     dao::LayerStatementScope own(db_);
     sqlite3_stmt* st = cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     bindValue(st, 1, name);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(rc);
+    }
+    const bool found = rc == SQLITE_ROW;
     sqlite3_reset(st);
     return found;
 }

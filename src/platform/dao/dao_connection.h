@@ -65,6 +65,31 @@ public:
     // How long a handle of the file waits for another's lock.
     static constexpr int kBusyTimeoutMs = 5000;
 
+    // Whether the path still names the file this handle opened (the same
+    // device and inode): another program may have removed the file or put
+    // another one in its place (a sync tool, another program saving).
+    enum class AtPath { Same, Gone, Replaced };
+    AtPath atPath() const;
+    // A file as the system names it: its device and inode (Known), or that
+    // nothing is at the path (Missing); neither when it cannot be asked.
+    struct Identity {
+        quint64 Device = 0, Inode = 0;
+        bool Known = false;
+        bool Missing = false;
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity identityOf(const QString& path);
+    // Before work on the file: when the path no longer names it, the handle
+    // is kept from writing for the rest of the run (every write then fails
+    // with the reason) and the reason is raised (3027). Nothing is ever
+    // written into the file the path names now.
+    void checkAtPath(bool written = false);
+    // After a change made on its own (no transaction of the program's
+    // open): when the file left its path while the change went down, the
+    // handle is kept from writing and the reason raised, saying that the
+    // change went into the file that was there before.
+    void checkWrittenAtPath();
+
     // A prepared statement kept for the life of the connection, reset and
     // with its bindings cleared. Throws the mapped error when it does not
     // prepare. Asked for under the read-only guard (dao::UnderGuard), it is
@@ -100,6 +125,13 @@ public:
 
     int txLevel = 0;
     int recordsAffected = 0;
+    // Set while the program's own COMMIT runs: inside the program's
+    // transaction nothing else may commit (see open()).
+    bool committing = false;
+    // Whether the engine ended the program's transaction under it (an error
+    // of the disk or the file rolls the whole transaction back): what is
+    // written next would be committed alone.
+    bool transactionLost() const;
 
 private:
     DaoConnection() = default;
@@ -113,6 +145,15 @@ private:
     bool immutable_ = false;
     QString readOnlyReason_;
     bool exclusive_ = false;
+    Identity identity_;
+    // The registry's key of the file: its path and identity.
+    QString fileId_;
+    QString absolutePath_;
+    bool openedForWriting_ = false;
+    // The user was told that the file left its path (once per handle).
+    bool goneTold_ = false;
+    // Keeps the handle from writing for the rest of the run, for `reason`.
+    void keepFromWriting(const QString& reason);
     QHash<QString, sqlite3_stmt*> stmts_;
     QHash<QString, sqlite3_stmt*> guardedStmts_;  // prepared under the read-only guard
     QHash<QString, std::shared_ptr<TableDef>> schema_;
@@ -132,6 +173,10 @@ namespace dao {
 // The error for a failed SQLite call: constraint names, busy, read-only,
 // unknown names and syntax mapped to the engine's numbers.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& path = {});
+// The error of work whose transaction the engine ended under it (an error of
+// the disk or the file rolled all of it back): the cause, when the handle
+// met one, with the number it was raised with (3026 for a full disk).
+[[noreturn]] void RaiseTransactionLost(sqlite3* db);
 // Every handle on a card file: no extensions, no "..." names, defensive
 // (the schema is written only through SQL), an untrusted schema (it may
 // call only functions marked harmless), and no value longer than

@@ -229,6 +229,15 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
             sqlite3_finalize(st);
             dao::raise(3065, QStringLiteral("Cannot execute a select query."));
         }
+        if (conn_->txLevel == 0 && !sqlite3_stmt_readonly(st)) {
+            // A write on its own goes only into the file that was opened.
+            try {
+                conn_->checkAtPath();
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+        }
         if (first)
             DaoConnection::bindValues(st, params);
         first = false;
@@ -243,6 +252,8 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         sqlite3_finalize(st);
     }
     conn_->recordsAffected = changes;
+    if (changes > 0)
+        conn_->checkWrittenAtPath();
     return changes;
 }
 
@@ -254,10 +265,15 @@ int Database::RecordsAffected() const
 void Database::BeginTrans()
 {
     conn_->ensureOpen();
-    if (conn_->txLevel == 0)
+    if (conn_->transactionLost())
+        dao::RaiseTransactionLost(conn_->db());
+    if (conn_->txLevel == 0) {
+        // Work begins only on the file that was opened.
+        conn_->checkAtPath();
         conn_->exec(conn_->readOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    } else {
         conn_->exec(QStringLiteral("SAVEPOINT qv_tx%1").arg(conn_->txLevel));
+    }
     conn_->txLevel++;
 }
 
@@ -266,10 +282,28 @@ void Database::CommitTrans()
     conn_->ensureOpen();
     if (conn_->txLevel == 0)
         dao::raise(vberr::NoTransaction);
-    if (conn_->txLevel == 1)
-        conn_->exec(QStringLiteral("COMMIT"));
-    else
-        conn_->exec(QStringLiteral("RELEASE qv_tx%1").arg(conn_->txLevel - 1));
+    // A transaction the engine ended under the work keeps nothing: its
+    // cause is the error (the caller's guard then rolls back its level).
+    if (conn_->transactionLost())
+        dao::RaiseTransactionLost(conn_->db());
+    if (conn_->txLevel == 1) {
+        // Work is kept only in the file that was opened: one removed or
+        // replaced since would take it where nobody sees it.
+        conn_->checkAtPath();
+        conn_->committing = true;
+        try {
+            conn_->exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            conn_->committing = false;
+            throw;
+        }
+        conn_->committing = false;
+        conn_->txLevel--;
+        // The file may have left its path while the changes went down.
+        conn_->checkWrittenAtPath();
+        return;
+    }
+    conn_->exec(QStringLiteral("RELEASE qv_tx%1").arg(conn_->txLevel - 1));
     conn_->txLevel--;
 }
 
@@ -278,12 +312,23 @@ void Database::Rollback()
     conn_->ensureOpen();
     if (conn_->txLevel == 0)
         dao::raise(vberr::NoTransaction);
+    if (conn_->transactionLost()) {
+        // The engine rolled it all back already.
+        conn_->txLevel--;
+        conn_->schemaChanged();
+        return;
+    }
     if (conn_->txLevel == 1)
         conn_->exec(QStringLiteral("ROLLBACK"));
     else
         conn_->exec(QStringLiteral("ROLLBACK TO qv_tx%1; RELEASE qv_tx%1").arg(conn_->txLevel - 1));
     conn_->txLevel--;
     conn_->schemaChanged();
+}
+
+bool Database::TransactionLost() const
+{
+    return conn_ && conn_->transactionLost();
 }
 
 int Database::TransactionLevel() const
@@ -523,6 +568,51 @@ void CompactDatabase(const QString& src, const QString& dst)
     if (sqlite3_open_v2(dst.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
+}
+
+void MakeStandAlone(const QString& path)
+{
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    if (journal.exists() && journal.size() > 0)
+        dao::raise(vberr::UnrecognizedFormat,
+                   QStringLiteral("The file '%1' was not written to its end: its rollback journal '%2' lies beside it.")
+                       .arg(path, journal.filePath()));
+    const QString log = path + QStringLiteral("-wal");
+    if (QFileInfo::exists(log)) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int busy = 0;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+            dao::ConfigureUntrusted(db);
+            // Every page of the log into the file, the log emptied; then out
+            // of WAL mode, which takes the log and shared-memory file away.
+            sqlite3_stmt* st = nullptr;
+            rc = sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW) {
+                    busy = sqlite3_column_int(st, 0);
+                    rc = SQLITE_OK;
+                }
+            }
+            sqlite3_finalize(st);
+            if (rc == SQLITE_OK && busy == 0)
+                rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                rc = sqlite3_extended_errcode(db);
+        }
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_OK)
+            dao::raiseSqlite(nullptr, rc, path);
+        if (busy != 0 || QFileInfo::exists(log))
+            dao::raise(vberr::FileInUse,
+                       QStringLiteral("The log '%1' could not be folded into its file: another program uses the file.")
+                           .arg(log));
+    }
+    // A shared-memory file with no log beside it holds nothing.
+    QFile::remove(path + QStringLiteral("-shm"));
 }
 
 QStringList RepairDatabase(const QString& path)

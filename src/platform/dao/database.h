@@ -84,6 +84,10 @@ public:
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;
+    // Whether the engine ended the transaction under the program: an error
+    // of the disk or the file rolled all of it back. Nothing more can be
+    // kept in it; every write and the commit fail with the cause.
+    bool TransactionLost() const;
 
     // Source is a table name (Table type allowed only then) or a Jet SELECT.
     // Without a type: Table for a table name, Dynaset for SQL.
@@ -164,9 +168,11 @@ DatabasePtr CreateDatabase(const QString& path, NewFile mode = NewFile::Shared);
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
 
 // Opens a file shared and read-write, as OpenDatabase does, and first has
-// `accept` look at it (its tables, read through the handle given): a file
-// that `accept` refuses by throwing is closed before anything is written to
-// it, not even its journal mode, and the error is passed on.
+// `accept` look at it (its tables, read through the handle given, and why it
+// would be kept read-only for the run, ReadOnlyReason): a file that `accept`
+// refuses by throwing is closed before anything is written to it, not even
+// its journal mode, and the error is passed on (the read-only notice is not
+// given then).
 DatabasePtr OpenDatabaseIf(const QString& path, const std::function<void(const Database&)>& accept);
 
 // CheckReadOnlySelect (jet_sql.h) on a database's own connection: throws
@@ -176,6 +182,13 @@ QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql);
 // Writes a compacted copy of src to dst (VACUUM INTO). dst must not exist
 // (3204). src must not be held exclusively by another handle.
 void CompactDatabase(const QString& src, const QString& dst);
+
+// Makes a closed file stand alone, for a file about to be moved into place:
+// its write-ahead log folded into it whole and taken out of WAL mode, so the
+// file alone holds every row. Throws the engine's error when it cannot (3026
+// when the disk is full, 3343 for a file whose rollback journal says it was
+// never written to its end); the file and its log are then left as they are.
+void MakeStandAlone(const QString& path);
 
 // Checks a file's integrity and rebuilds its indexes when they are damaged.
 // Returns what it repaired (empty when the file was sound). Damage that

@@ -447,6 +447,7 @@ void Recordset::Update()
                 d->pos = d->size();
         }
         d->cancelPending();
+        d->conn->checkWrittenAtPath();
         return;
     }
     // Edit
@@ -487,6 +488,7 @@ void Recordset::Update()
     d->lastModified = d->cur;
     d->curLoaded = false;
     d->cancelPending();
+    d->conn->checkWrittenAtPath();
 }
 
 void Recordset::CancelUpdate()
@@ -530,6 +532,7 @@ void Recordset::Delete()
     }
     d->curDeleted = true;
     d->curLoaded = false;
+    d->conn->checkWrittenAtPath();
 }
 
 ::EditMode Recordset::EditMode() const

@@ -827,6 +827,10 @@ struct RecordsetData {
 
     void checkUpdatable() const
     {
+        // A change on its own goes only into the file that was opened (a
+        // transaction checks it as it begins).
+        if (!readOnly && !computed && conn->txLevel == 0)
+            conn->checkAtPath();
         if (readOnly || computed || conn->readOnly())
             raise(vberr::ReadOnlyObject, readOnly || computed ? QString() : conn->readOnlyReason());
     }

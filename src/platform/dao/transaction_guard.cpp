@@ -1,6 +1,7 @@
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/text/caught.h"
+#include "platform/text/vb_error.h"
 
 #include <sqlite3.h>
 
@@ -59,7 +60,18 @@ void TransactionGuard::Commit()
 {
     if (!active_)
         return;
-    db_->CommitTrans();
+    const int level = db_->TransactionLevel();
+    try {
+        db_->CommitTrans();
+    } catch (...) {
+        // A commit that went down and was then found to have gone into a
+        // file no longer at its path has nothing left to roll back.
+        if (db_->TransactionLevel() < level) {
+            active_ = false;
+            restoreCache();
+        }
+        throw;
+    }
     active_ = false;
     restoreCache();
 }
@@ -77,4 +89,21 @@ void TransactionGuard::Rollback() noexcept
         TraceCaught("rolling back a transaction");
     }
     restoreCache();
+}
+
+bool IsRowRefusal(const VbError& e)
+{
+    switch (e.number()) {
+    case vberr::DuplicateKey:
+    case vberr::FieldTooSmall:
+    case vberr::ZeroLength:
+    case vberr::RequiredNull:
+    case vberr::NullInKey:
+    case vberr::Overflow:
+    case vberr::TypeMismatch:
+    case vberr::ValidationRule:
+        return true;
+    default:
+        return false;
+    }
 }

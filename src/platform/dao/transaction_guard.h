@@ -38,3 +38,13 @@ private:
     // it for the writes of the transaction; 0 when not raised.
     qint64 savedCache_ = 0;
 };
+
+// Whether an error a per-row catch took may be passed over as a fault of
+// that row alone: the engine refused the row by a rule of the row (a
+// duplicate key, a text too long, a zero-length or Null value where none is
+// allowed, a number out of range or of the wrong type, a validation rule).
+// Anything else (a full disk, an error of the file, a file kept read-only,
+// a transaction the engine ended) ends the work: the catch throws it on.
+// (Once the engine has ended a transaction, every later write fails with its
+// cause, so no row after it is ever taken for one refused.)
+bool IsRowRefusal(const VbError& e);

@@ -473,6 +473,14 @@ bool GridModel::WriteCell(int row, int column, const QVariant& input)
     cell.ValidateUpdate = updateCheck_;
     const CellWritten written = store_->Write(cell);
     if (!written.Stored) {
+        // A file kept from writing since it was shown (another program
+        // removed or replaced it) takes no more edits: the grid turns
+        // read-only as the refusal is told.
+        if (updatable_ && !rs_->Updatable()) {
+            updatable_ = false;
+            SetAddRow(false);
+            RepaintAll();
+        }
         if (written.ErrorNumber != 0)
             emit CellRefused(written.ErrorNumber, written.Description);
         return false;

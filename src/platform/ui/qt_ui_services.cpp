@@ -8,6 +8,9 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -21,6 +24,40 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// The icons and types of the files a chooser lists, told by their names
+// alone. The system's look-up reads a file's first bytes where its name does
+// not say its type (a database's "-shm" and "-wal" files), and closing that
+// descriptor drops every lock this process holds on the file: the engine's
+// lock on the shared-memory file of an open database among them, after which
+// another program reading the file rebuilds that memory under the running one.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        if (!mime.isDefault())
+            return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" File");
+    }
+
+private:
+    QMimeDatabase mimes_;
+};
+
+QAbstractFileIconProvider* nameOnlyIcons()
+{
+    static NameOnlyIconProvider provider;
+    return &provider;
+}
+
+} // namespace
 
 QtUiServices::QtUiServices(std::unique_ptr<ProgressBox> progress)
     : progress_(std::move(progress))
@@ -160,6 +197,8 @@ QStringList QtUiServices::NameFilters(const QString& filter)
 
 void QtUiServices::SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save)
 {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(nameOnlyIcons());
     dialog.setWindowTitle(request.Title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
@@ -238,7 +277,13 @@ std::unique_ptr<QInputDialog> QtUiServices::BuildInputBox(const QString& prompt,
 
 QString QtUiServices::BrowseForFolder(const QString& title)
 {
-    return QFileDialog::getExistingDirectory(owner(), title, QString(), QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(owner(), title);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    dialog.setIconProvider(nameOnlyIcons());
+    dialog.setFileMode(QFileDialog::Directory);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 std::optional<int32_t> QtUiServices::ChooseColor(int32_t initial)
@@ -281,6 +326,9 @@ std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, 
 
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
     dialog->setWindowTitle(title);
+    // The file box's completion lists folders as a chooser does: by names alone.
+    for (QFileSystemModel* files : dialog->findChildren<QFileSystemModel*>())
+        files->setIconProvider(nameOnlyIcons());
     // A dialog that opens on a printer offers the same file for its PDF choice.
     if (printer.outputFormat() != QPrinter::PdfFormat)
         if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))

@@ -51,7 +51,10 @@ public:
                                                        const QString& defaultText, QWidget* parent);
     // The answer number of the button the user pressed in such a box.
     static int AnswerOf(const QMessageBox& box);
-    // A file dialog set up from a request, not yet shown.
+    // A file dialog set up from a request, not yet shown. It is the program's
+    // own dialog (never the desktop's, which runs in this process too), and
+    // it tells the files it lists by their names alone: it opens none of
+    // them (see NameOnlyIconProvider).
     static void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
     // Qt name filters of a "description|pattern|..." filter. "*.*" becomes
     // "*"; patterns match upper-case extensions too.

@@ -1,5 +1,6 @@
 #include "dao_test_util.h"
 
+#include "platform/dao/dao_connection.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/workspace.h"
 #include "support/test_support.h"
@@ -265,4 +266,103 @@ TEST(DaoDatabase, AnIndexSetAsideComesBackAndRefusesLaterDuplicates)
     EXPECT_EQ(errorOf([&] { db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('a', 'X', 'F')")); }),
               vberr::DuplicateKey);
     db->Close();
+}
+
+// Another program removes the open file, or puts another one in its place
+// (a sync tool, a program saving by rename). The handle never writes into
+// the file now at the path, and its close folds its log only into the file
+// it holds: the other file stays byte for byte as it was and nothing of the
+// engine's is left beside it. A write tried is refused with the reason, and
+// the handle is read-only from then on; with none tried, the close tells it
+// once.
+TEST(DaoDatabase, AFileRemovedOrReplacedUnderAnOpenHandleIsNeverWrittenInto)
+{
+    struct Case {
+        const char* what;
+        bool replace;
+        bool write;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"replaced, then a write", true, true, "was replaced"},
+        {"replaced, then closed", true, false, "was replaced"},
+        {"removed, then a write", false, true, "is no longer there"},
+        {"removed, then closed", false, false, "is no longer there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::TempDir dir;
+        const QString path = dir.file("deck1.mdb");
+        QStringList notices;
+        dao::SetOpenNotice([&notices](const QString& why) { notices << why; });
+        DatabasePtr db = CreateDatabase(path);
+        db->AppendTableDef(daotest::cardsDef());
+        RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+        daotest::addCard(*rs, "Forest", "4E", 1);  // in the log until the close
+        const QByteArray other("another program's file\r\n");
+        if (c.replace) {
+            qvtest::writeFile(dir.file("t.mdb"), other);
+            ASSERT_EQ(::rename(qPrintable(dir.file("t.mdb")), qPrintable(path)), 0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        if (c.write) {
+            try {
+                daotest::addCard(*rs, "Shock", "TE", 2);
+                ADD_FAILURE() << "the write was taken";
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.number(), vberr::ReadOnlyObject);
+                EXPECT_TRUE(e.description().contains(c.told) && e.description().contains("read-only"))
+                    << e.description().toStdString();
+            }
+            EXPECT_FALSE(rs->Updatable());
+        }
+        rs->Close();
+        db->Close();
+        dao::SetOpenNotice({});
+        if (c.replace) {
+            EXPECT_EQ(qvtest::readFile(path), other);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+        // One failure, one message: the refused write's, or the close's.
+        if (c.write) {
+            EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].contains(c.told)) << notices[0].toStdString();
+        }
+    }
+}
+
+// A full disk ends the work's transaction: the engine may roll all of it
+// back under the program, and every later write is then refused with that
+// cause rather than committed on its own; the commit raises it too. A new
+// file whose log cannot be folded back for lack of room does not stand
+// alone, and MakeStandAlone says why.
+TEST(DaoDatabase, ATransactionTheEngineEndedKeepsNothingAndNamesItsCause)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("master.mdb");
+    DatabasePtr db = CreateDatabase(path);
+    db->AppendTableDef(daotest::cardsDef());
+    RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+    {
+        TransactionGuard tx(db);
+        daotest::addCard(*rs, "Forest", "4E", 1);
+        // The engine ends the transaction (as it does when the disk fills).
+        ASSERT_EQ(sqlite3_exec(db->connection()->db(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_TRUE(db->TransactionLost());
+        // A later row is not committed on its own.
+        EXPECT_NE(errorOf([&] { daotest::addCard(*rs, "Shock", "TE", 2); }), 0);
+        EXPECT_NE(errorOf([&] { tx.Commit(); }), 0);
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_FALSE(IsRowRefusal(VbError(vberr::NoRoomOnDisk, "full")));
+    EXPECT_TRUE(IsRowRefusal(VbError(vberr::DuplicateKey, "duplicate")));
+    rs->Close();
+    db->Close();
+    EXPECT_EQ(daotest::sqliteRowids(path, "SELECT rowid FROM Cards"), QList<qint64>());
 }

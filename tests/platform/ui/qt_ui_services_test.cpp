@@ -1,10 +1,25 @@
 #include "platform/ui/qt_ui_services.h"
 
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/ui/scripted_progress_box.h"
+#include "support/test_support.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 std::vector<int> answersOf(const QMessageBox& box)
@@ -91,4 +106,79 @@ TEST(QtUiServices, FileDialogStartsAsAsked)
     QtUiServices::SetUpFileDialog(open, r, false);
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+}
+
+namespace {
+
+// Whether another process finds a lock of this one on the file: asked of the
+// system by a child, since a process never sees its own locks as standing in
+// its way.
+bool LockedAgainstOthers(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t self = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0;
+        probe.l_len = 0;  // the whole file
+        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == self;
+        ::_exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// The engine holds a lock on the shared-memory file of an open database for
+// as long as it has the file open; a second program that finds no lock there
+// rebuilds that memory under the running one. A chooser showing the folder
+// (here with every file listed, the shared-memory and log files among them)
+// must not take the lock away: it opens none of the files it lists.
+TEST(QtUiServices, ChooserListingTheFolderOfAnOpenDatabaseKeepsTheEnginesLock)
+{
+    qvtest::TempDir dir;
+    const QString path = dir.file("master.mdb");
+    DatabasePtr db = CreateDatabase(path);
+    TableDef cards("Cards");
+    cards.Append(FieldDef::Text("Name", 40, true));
+    db->AppendTableDef(cards);
+    db->Execute("INSERT INTO Cards (Name) VALUES ('Forest')");
+    RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+    ASSERT_EQ(rows->RecordCount(), 1);
+    const QString shm = path + "-shm";
+    ASSERT_TRUE(QFileInfo::exists(shm));
+    ASSERT_TRUE(LockedAgainstOthers(shm));
+
+    QtUiServices ui{std::make_unique<ScriptedProgressBox>()};
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        // Until the chooser has told the type of every file of the folder.
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        listed = files && QTest::qWaitFor([&] {
+                     for (const QString& name : {QString("master.mdb"), QString("master.mdb-wal"), QString("master.mdb-shm")})
+                         if (files->type(files->index(dir.file(name))).isEmpty())
+                             return false;
+                     return true;
+                 }, 10000);
+        chooser->reject();
+    });
+    FileDialogRequest r;
+    r.Title = "Open Database";
+    r.Filter = "All Files (*.*)|*.*";
+    r.InitDir = dir.path();
+    EXPECT_EQ(ui.ChooseOpenFile(r), QString());
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(LockedAgainstOthers(shm));
+    rows->Close();
+    db->Close();
 }

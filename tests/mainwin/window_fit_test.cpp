@@ -423,6 +423,21 @@ struct Program {
         poll.stop();
         EXPECT_TRUE(seen) << what << " showed no modal window";
     }
+    // The playtest table as its command opens it, both players' decks
+    // loaded and a game dealt.
+    PlayTest* playTable(const QString& deck)
+    {
+        main().MenuItem("mnuPlayTest")->trigger();
+        auto* table = main().findChild<PlayTest*>();
+        if (!table)
+            return nullptr;
+        env.ui.OpenFileAnswers = {deck, deck};
+        table->MenuItem("mnuLoadDeck1")->trigger();
+        table->MenuItem("mnuLoadDeck2")->trigger();
+        table->MenuItem("mnuStartGame")->trigger();
+        QApplication::processEvents();
+        return table;
+    }
     template <class W>
     W* top(const char* name)
     {
@@ -469,13 +484,8 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.env.st.Settings.Playtest.Player2Name = QStringLiteral("Bartholomew Kid");
     const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
                                       {{LongName, "4E", 250}, {"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}});
-    m.MenuItem("mnuPlayTest")->trigger();
-    auto* table = m.findChild<PlayTest*>();
+    PlayTest* table = p.playTable(playDeck);
     ASSERT_NE(table, nullptr);
-    p.env.ui.OpenFileAnswers = {playDeck, playDeck};
-    table->MenuItem("mnuLoadDeck1")->trigger();
-    table->MenuItem("mnuLoadDeck2")->trigger();
-    table->MenuItem("mnuStartGame")->trigger();
     p.check(table);
     p.checkModal("Count Cards", [&] { table->MenuItem("mnucount1")->trigger(); });
     p.checkModal("Flip a Coin", [&] { table->MenuItem("mnuRandom0")->trigger(); });
@@ -855,17 +865,10 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
 TEST(WindowsFit, CardsInPlayStayOnTheTableWhenItShrinks)
 {
     Program p;
-    Main& m = p.main();
     const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
                                       {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
-    m.MenuItem("mnuPlayTest")->trigger();
-    auto* table = m.findChild<PlayTest*>();
+    PlayTest* table = p.playTable(playDeck);
     ASSERT_NE(table, nullptr);
-    p.env.ui.OpenFileAnswers = {playDeck, playDeck};
-    table->MenuItem("mnuLoadDeck1")->trigger();
-    table->MenuItem("mnuLoadDeck2")->trigger();
-    table->MenuItem("mnuStartGame")->trigger();
-    QApplication::processEvents();
     ASSERT_TRUE(table->isMaximized());
     const QSize big = table->TableArea()->size();
     // Three cards from player 1's hand, put near the far corner of the maximised table.

@@ -465,18 +465,19 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
             for (int size : {8, 16}) {
                 const bool landscape = orientation == QPageLayout::Landscape;
                 SCOPED_TRACE(runName(paper, orientation) + " " + std::to_string(size) + " pt");
-                // The card list with the deck's built-in layout at this size and orientation.
-                SetDefaultPrintFormat(DatabaseKind::Deck, env.State.PrintFormats);
-                env.State.PrintFormats.FontSize[KindIndex(DatabaseKind::Deck)] = int16_t(size);
-                env.State.PrintFormats.Orientation[KindIndex(DatabaseKind::Deck)] = landscape ? "L" : "P";
-                {
+                // A grid's list with its kind's built-in layout at this size and orientation.
+                auto printList = [&](DatabaseKind kind, int16_t grid) {
+                    SetDefaultPrintFormat(kind, env.State.PrintFormats);
+                    env.State.PrintFormats.FontSize[KindIndex(kind)] = int16_t(size);
+                    env.State.PrintFormats.Orientation[KindIndex(kind)] = landscape ? "L" : "P";
                     PrintDialogUser user(env.file(QStringLiteral("list%1.pdf").arg(++run)), paper.Paper, orientation);
                     CardListPrintHost host;
                     host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 2}; };
                     env.Ui.Messages.clear();
-                    toldprint::StartCardList(env.State, 1, host);
-                    ASSERT_TRUE(user.Done());
-                }
+                    toldprint::StartCardList(env.State, grid, host);
+                    return user.Done();
+                };
+                ASSERT_TRUE(printList(DatabaseKind::Deck, 1));
                 checkList("card list", 1);
                 // Every heading whole.
                 for (const QString& h : deckHeadings) {
@@ -487,17 +488,7 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
 
                 // The inventory's list (two list columns) with its prices at 16 points.
                 if (size == 16) {
-                    SetDefaultPrintFormat(DatabaseKind::Inventory, env.State.PrintFormats);
-                    env.State.PrintFormats.FontSize[KindIndex(DatabaseKind::Inventory)] = int16_t(size);
-                    env.State.PrintFormats.Orientation[KindIndex(DatabaseKind::Inventory)] = landscape ? "L" : "P";
-                    {
-                        PrintDialogUser user(env.file(QStringLiteral("list%1.pdf").arg(++run)), paper.Paper, orientation);
-                        CardListPrintHost host;
-                        host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 2}; };
-                        env.Ui.Messages.clear();
-                        toldprint::StartCardList(env.State, 2, host);
-                        ASSERT_TRUE(user.Done());
-                    }
+                    ASSERT_TRUE(printList(DatabaseKind::Inventory, 2));
                     checkList("inventory list", 2);
                     // The list's line at its size: the tallest line of a quantity.
                     double line = 0;
@@ -868,20 +859,23 @@ TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
     } mask;
     const QString folder = env.file(QStringLiteral("printouts"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        PrintDialogUser user(folder + QStringLiteral("/trade.pdf"), QPageSize::A4, QPageLayout::Portrait);
+    // The trade list and the deck's list printed to a PDF named `pdf`: the file the dialog offered.
+    auto tradeList = [&](const QString& pdf) {
+        PrintDialogUser user(folder + pdf, QPageSize::A4, QPageLayout::Portrait);
         toldprint::TradeList(env.State, [] { return true; });
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(QFileInfo(user.Offered).fileName(), "MtG Trade List.pdf");
-    }
-    {
-        PrintDialogUser user(folder + QStringLiteral("/list.pdf"), QPageSize::A4, QPageLayout::Portrait);
+        EXPECT_TRUE(user.Done());
+        return user.Offered;
+    };
+    auto deckList = [&](const QString& pdf) {
+        PrintDialogUser user(folder + pdf, QPageSize::A4, QPageLayout::Portrait);
         CardListPrintHost host;
         host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 1}; };
         toldprint::StartCardList(env.State, 1, host);
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(user.Offered, folder + QStringLiteral("/Burn Deck.pdf"));
-    }
+        EXPECT_TRUE(user.Done());
+        return user.Offered;
+    };
+    EXPECT_EQ(QFileInfo(tradeList(QStringLiteral("/trade.pdf"))).fileName(), "MtG Trade List.pdf");
+    EXPECT_EQ(deckList(QStringLiteral("/list.pdf")), folder + QStringLiteral("/Burn Deck.pdf"));
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
     // A file chosen in another folder (a rulings database among the decks)
     // leaves the PDF's folder as it was.
@@ -907,26 +901,14 @@ TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
         request.Title = QStringLiteral("Open Rulings Database");
         EXPECT_EQ(env.Real.ChooseOpenFile(request), decks + QStringLiteral("/Rulings.Dat"));
     }
-    {
-        PrintDialogUser user(folder + QStringLiteral("/trade again.pdf"), QPageSize::A4, QPageLayout::Portrait);
-        toldprint::TradeList(env.State, [] { return true; });
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(user.Offered, folder + QStringLiteral("/MtG Trade List.pdf"));
-    }
+    EXPECT_EQ(tradeList(QStringLiteral("/trade again.pdf")), folder + QStringLiteral("/MtG Trade List.pdf"));
     // The next run of the program offers it too: the folder is in the settings file.
     ASSERT_TRUE(SaveINIFile(env.State));
     env.State.Settings.PdfFolder.clear();
     LoadINIFile(env.State);
     QtUiServices restarted{std::make_unique<ScriptedProgressBox>()};
     env.Ui.PrinterChooser = [&](const PrinterDialogRequest& r) { return restarted.ChoosePrinter(r); };
-    {
-        PrintDialogUser user(folder + QStringLiteral("/list again.pdf"), QPageSize::A4, QPageLayout::Portrait);
-        CardListPrintHost host;
-        host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 1}; };
-        toldprint::StartCardList(env.State, 1, host);
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(user.Offered, folder + QStringLiteral("/Burn Deck.pdf"));
-    }
+    EXPECT_EQ(deckList(QStringLiteral("/list again.pdf")), folder + QStringLiteral("/Burn Deck.pdf"));
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
     for (const char* name : {"trade.pdf", "list.pdf", "trade again.pdf", "list again.pdf"}) {
         struct stat st {};

@@ -82,6 +82,7 @@ struct SettingsType {
     int16_t DebugLog = 0;          // -1: write the trace file
     QString PicturePath;
     int16_t SelectOnFind = 0;
+    QString PdfFolder;             // folder of the PDF file printed last ("" none yet)
 };
 
 // The main window's placement as the settings file keeps it (twips, 32-bit).

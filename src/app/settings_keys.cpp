@@ -123,6 +123,8 @@ std::vector<SettingKey> BuildTable()
     t.onOff("Settings.ProxySpacing", "Proxy Spacing", 1, REC(s.ProxySpacing));
     t.onOff("Settings.ProxyTemplate", "Use Proxy Template", 1, REC(s.ProxyTemplate));
     t.onOff("Settings.ProxyEditionSymbols", "Use Proxy Edition Symbols", 1, REC(s.ProxyEditionSymbols));
+    // Where the print dialog offers the next PDF file: the folder of the one printed last.
+    t.add("Settings.PdfFolder", "PDF Folder", SettingForm::Path, QString()).Record = REC(s.PdfFolder);
 
     static constexpr int16_t rowHeight[5] = {0, -1, -1, 420, -1};
     static constexpr int16_t fixedColumns[5] = {0, 2, 4, 1, 1};

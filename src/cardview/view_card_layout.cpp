@@ -10,13 +10,22 @@ bool NeedsCardAspect(int width, int height)
     return std::abs(double(height) - CardAspect * double(width)) > 50.0;
 }
 
-TwipsSize KeepCardAspectSize(int width, int height, const TwipsSize& lastKept)
+TwipsSize KeepCardAspectSize(int width, int height, const TwipsSize& lastKept, const TwipsSize& room)
 {
     TwipsSize out{width, height};
     if (std::abs(width - lastKept.Width) > std::abs(height - lastKept.Height))
         out.Height = int(vb::RoundHalfEven(CardAspect * width));
     else
         out.Width = int(vb::RoundHalfEven(CardAspectInverse * height));
+    // Never larger than the screen: the card's shape within it.
+    if (room.Height > 0 && out.Height > room.Height) {
+        out.Height = room.Height;
+        out.Width = int(vb::RoundHalfEven(CardAspectInverse * out.Height));
+    }
+    if (room.Width > 0 && out.Width > room.Width) {
+        out.Width = room.Width;
+        out.Height = int(std::floor(CardAspect * out.Width));
+    }
     return out;
 }
 

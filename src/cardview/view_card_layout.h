@@ -31,8 +31,10 @@ struct TwipsPoint {
 bool NeedsCardAspect(int width, int height);
 
 // The corrected size: the side that moved more since the last kept size
-// leads (the height on a tie) and the other follows the card's proportions.
-TwipsSize KeepCardAspectSize(int width, int height, const TwipsSize& lastKept);
+// leads (the height on a tie) and the other follows the card's proportions;
+// a size that would pass `room` (the most the screen gives the window)
+// becomes the largest of those proportions within it.
+TwipsSize KeepCardAspectSize(int width, int height, const TwipsSize& lastKept, const TwipsSize& room);
 
 // A window position moved back onto the screen: a window past the right or
 // bottom edge ends 1 twip inside it, one above or left of it starts at 1.

@@ -10,6 +10,7 @@ list(APPEND QV_CORE_SOURCES
 list(APPEND QV_WIDGETS_SOURCES
   mainwin/ui/main_menus.cpp
   mainwin/ui/main_window.cpp
+  mainwin/ui/toolbar_icons.cpp
   mainwin/ui/grid_columns.cpp
   mainwin/ui/grid_events.cpp
   mainwin/ui/copy_selected_cards.cpp

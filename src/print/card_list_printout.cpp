@@ -19,6 +19,8 @@
 #include "print/report_output.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -106,7 +108,8 @@ private:
     // printed (refusal_ says why).
     std::optional<int> readFormat();
     int leftMargin(int sum);
-    void scalePrinter(int left);
+    // Returns false when the printout was cancelled meanwhile.
+    bool scalePrinter(int left);
     void beginPage();
     bool printRecords();
     void endList(const QString& comments);
@@ -115,7 +118,14 @@ private:
         DoEvents(st_);
         return DialogBoxCancelled(st_);
     }
-    void fitRowToPage();
+    // The widest word of each field's values as printed, in its cell's font
+    // (pixels); nothing when the printout was cancelled meanwhile.
+    std::optional<std::vector<double>> widestWords();
+    void fitRowToPage(const std::vector<double>& widestWords);
+    // The font a cell of field f is drawn in: the list's, or the symbol or
+    // card-name face one point larger (set on the printer); true for the
+    // symbol face, whose cells move a little up and left.
+    bool useCellFont(const PrintField& f);
     void pageSetUp();
     void headings();
     void nextColumnOrPage();
@@ -198,11 +208,84 @@ void CardListPrintout::forEachRecord(const std::function<bool(const RecordValues
     db->Close();
 }
 
-void CardListPrintout::fitRowToPage()
+namespace {
+
+// Fields whose values are one short word (a count, a price, a code): their
+// columns keep the room their values need before others do.
+bool shortValues(const QString& field)
+{
+    static const QStringList fields = {"Qty",  "Buy", "Sell", "Used", "Sideboard", "Value", "Rarity", "Edition",
+                                       "Color", "Cost", "P/T", "Lang", "Mana",      "Seq",   "PrintFormat"};
+    return fields.contains(field, Qt::CaseInsensitive);
+}
+
+// The words of a value: what lies between blanks and line ends.
+QStringList wordsOf(const QString& value)
+{
+    return value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+bool CardListPrintout::useCellFont(const PrintField& f)
+{
+    const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
+    const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
+    p_->SetFontName(fontName_);
+    p_->SetFontSize(fontSize_);
+    if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
+        p_->SetFontName(QStringLiteral("MagicSymbols"));
+        p_->SetFontSize(fontSize_ + 1);
+        return true;
+    }
+    if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
+        p_->SetFontName(QStringLiteral("Goudy Medieval"));
+        p_->SetFontSize(fontSize_ + 1);
+    }
+    return false;
+}
+
+std::optional<std::vector<double>> CardListPrintout::widestWords()
+{
+    // The words each column prints, each once, then measured.
+    std::vector<QSet<QString>> words(fields_.size());
+    int seen = 0;
+    bool stopped = false;
+    forEachRecord([&](const RecordValues& r) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            for (const QString& w : wordsOf(cellValue(fields_[i], r.Value(fields_[i].Name))))
+                words[i].insert(w);
+        if (++seen % 256 == 0 && cancelled()) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    if (stopped)
+        return std::nullopt;
+    p_->SetFontBold(false);
+    std::vector<double> widest(fields_.size(), 0.0);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        useCellFont(fields_[i]);
+        for (const QString& w : words[i])
+            widest[i] = std::max(widest[i], p_->TextWidth(w));
+    }
+    p_->SetFontName(fontName_);
+    p_->SetFontSize(fontSize_);
+    return widest;
+}
+
+void CardListPrintout::fitRowToPage(const std::vector<double>& widestWords)
 {
     // A row never passes the printable width nor runs into the next list
-    // column: when the widths (the paper factor included) are wider than
-    // that, the columns narrow, the wide ones first.
+    // column, and a word of a heading or a value is never cut: each column
+    // is at least as wide as its widest word (a column designed narrower
+    // widens), and when the columns are wider than the page, those with
+    // room beyond that narrow, in proportion to it. When not even that
+    // fits, words are drawn smaller where it matters least first: those of
+    // the columns of text (names, types, rules), to half their size at most;
+    // then the short values other than prices (counts, codes); the prices
+    // last, when every column narrows.
     const double usable = p_->ScaleWidth() - (IsOn(st_.Settings.PrintMargin) ? 120 * hf_ : 0);
     double allowed = p_->ScaleWidth() - RoundInt(usable / columns_ * (columns_ - 1)) - left_;
     if (columns_ > 1)
@@ -213,11 +296,42 @@ void CardListPrintout::fitRowToPage()
     p_->SetFontBold(false);
     gap_ = report::CellGap(*p_);
     std::vector<int> widths, least;
-    for (const PrintField& f : fields_) {
-        widths.push_back(f.Width);
-        least.push_back(int(std::ceil(p_->TextWidth(f.Name.left(3)))) + gap_);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const PrintField& f = fields_[i];
+        double word = widestWords[i];
+        for (const QString& w : wordsOf(f.Heading))
+            word = std::max(word, p_->TextWidth(w));
+        // Strictly wider than the word: a line that needs the whole width breaks.
+        const int need = int(std::floor(word)) + 1 + gap_;
+        least.push_back(need);
+        widths.push_back(std::max(f.Width, need));
     }
-    report::NarrowToFit(widths, least, int(allowed));
+    // The least widths, step by step: all words whole; the text columns'
+    // words at half size; then the short values' other than prices.
+    auto isPrice = [&](size_t i) { return fields_[i].Name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0; };
+    std::vector<std::vector<int>> floors{least};
+    floors.push_back(least);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (!shortValues(fields_[i].Name))
+            floors.back()[i] = (least[i] + 1) / 2;
+    floors.push_back(floors.back());
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (shortValues(fields_[i].Name) && !isPrice(i))
+            floors.back()[i] = (least[i] + 1) / 2;
+    bool fitted = false;
+    for (const std::vector<int>& floor : floors) {
+        int sum = 0;
+        for (int w : floor)
+            sum += w;
+        if (sum <= allowed) {
+            report::NarrowToFit(widths, floor, int(allowed));
+            fitted = true;
+            break;
+        }
+        widths = floor;
+    }
+    if (!fitted) // every column narrows in proportion
+        report::NarrowToFit(widths, std::vector<int>(widths), int(allowed));
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i].Width = widths[i];
 }
@@ -238,11 +352,13 @@ void CardListPrintout::headings()
         int l = offset_ + left_;
         int h = 0;
         p_->SetFontUnderline(true);
-        // Each heading on one line; the rows begin under the tallest.
+        // Each heading whole: on a second line where it has two words and
+        // its column holds only one of them (a word wider than its column
+        // drawn smaller); the rows begin under the tallest.
         for (const PrintField& f : fields_) {
             const int width = std::max(1, f.Width - gap_);
-            const QString text = report::FittedHeading(*p_, f.Heading, width);
-            h = std::max(h, p_->DrawText(QRect(l, int(rowTop_), width, int(20000 - rowTop_)), text, drawtext::NoPrefix));
+            h = std::max(h, report::DrawCell(*p_, QRect(l, int(rowTop_), width, int(20000 - rowTop_)), f.Heading,
+                                             drawtext::NoPrefix | drawtext::WordBreak));
             l += f.Width;
         }
         p_->SetFontUnderline(false);
@@ -264,28 +380,16 @@ int CardListPrintout::drawCell(const PrintField& f, const QString& value, int le
     if (value.isEmpty())
         return 0;
     QRect cell(left, top, std::max(1, f.Width - gap_), 20000 - top);
-    const bool cost = f.Name.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0;
-    const bool name = f.Name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0;
-    bool fontChanged = false;
-    if (cost && IsOn(st_.Settings.ListManaFont) && IsOn(st_.SymbolFontInstalled)) {
-        p_->SetFontName(QStringLiteral("MagicSymbols"));
-        p_->SetFontSize(fontSize_ + 1);
+    if (useCellFont(f)) {
         const int dx = RoundInt(p_->TextWidth(QStringLiteral("A")) / 3);
         const int dy = RoundInt(p_->TextHeight(QStringLiteral("A")) / 7);
         cell.translate(-dx, -dy);
-        fontChanged = true;
-    } else if (name && IsOn(st_.Settings.ListMagicFont) && IsOn(st_.NameFontInstalled)) {
-        p_->SetFontName(QStringLiteral("Goudy Medieval"));
-        p_->SetFontSize(fontSize_ + 1);
-        fontChanged = true;
     }
     // A value is drawn whole: a word wider than its cell (a long cost or a
     // price in a narrow column) is drawn smaller rather than broken.
     const int h = report::DrawCell(*p_, cell, value, flags);
-    if (fontChanged) {
-        p_->SetFontName(fontName_);
-        p_->SetFontSize(fontSize_);
-    }
+    p_->SetFontName(fontName_);
+    p_->SetFontSize(fontSize_);
     return h;
 }
 
@@ -577,7 +681,7 @@ int CardListPrintout::leftMargin(int sum)
     return 120;
 }
 
-void CardListPrintout::scalePrinter(int left)
+bool CardListPrintout::scalePrinter(int left)
 {
     trace(QStringLiteral("Scale printer"));
     p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
@@ -600,7 +704,11 @@ void CardListPrintout::scalePrinter(int left)
     trace(QStringLiteral("margin"));
     left_ = RoundInt(left * double(hf_));
     top_ = RoundInt(100 * double(vf_));
-    fitRowToPage();
+    const std::optional<std::vector<double>> widest = widestWords();
+    if (!widest)
+        return false;
+    fitRowToPage(*widest);
+    return true;
 }
 
 void CardListPrintout::beginPage()
@@ -686,15 +794,16 @@ Outcome CardListPrintout::Run()
         trace(QStringLiteral("ShowDialogBox"));
         ShowDialogBox(st_, QStringLiteral("Printing Page #1"), -1, -1);
         const int left = leftMargin(*sum);
-        if (!toFile_)
-            scalePrinter(left);
+        // From here on the printer's document is the printout's: dropped after a failure.
+        begun = !toFile_;
+        if (!toFile_ && !scalePrinter(left))
+            return finish();
         if (cancelled())
             return finish();
         trace(QStringLiteral("deck comments"));
         QString comments;
         if (kind_ == DatabaseKind::Deck || kind_ == DatabaseKind::Inventory)
             comments = fileComments(path_);
-        begun = !toFile_;
         beginPage();
         if (printRecords()) {
             endList(comments);

@@ -14,6 +14,8 @@
 #include "print/print_rich_text.h"
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,7 +59,8 @@ constexpr PartPlaces TypePlace{{75, 590, 500, 665}, {75, 590, 500, 634}};
 constexpr PartPlaces EditionPlace{{400, 590, 690, 665}, {400, 590, 681, 634}};
 constexpr PartPlaces PowerPlace{{400, 950, 710, 1050}, {400, 946, 681, 998}};
 constexpr PartPlaces ArtistPlace{{75, 950, 710, 1050}, {75, 946, 681, 998}};
-// The edition symbol's top (it is 50 x 50 units, its left at 625).
+// The edition symbol's place (it is 50 x 50 units).
+constexpr int SymbolLeft = 625;
 constexpr int SymbolTop = 580;
 constexpr int SymbolTopOnTemplate = 585;
 
@@ -69,6 +72,18 @@ const TextPlace& placeOf(const PartPlaces& part, const AppState& state)
 void drawAt(ProxyCardFace& face, const QString& text, const TextPlace& p)
 {
     face.DrawProxyText(text, p.Left, p.Top, p.Right, p.Bottom);
+}
+
+// Where a text right-aligned in its place begins, in design units: its
+// white copy lies 2 units further left.
+double textLeft(const Printer& printer, double sx, const QString& text, const TextPlace& place)
+{
+    return place.Right - printer.TextWidth(text) / sx - 2;
+}
+
+bool drawLine(ProxyCardFace& face, const QString& text, const TextPlace& p)
+{
+    return face.DrawProxyLine(text, p.Left, p.Top, p.Right, p.Bottom);
 }
 
 } // namespace
@@ -153,25 +168,17 @@ bool ProxyCardFace::drawPictureFile(const QString& path, double left, double top
     return true;
 }
 
-void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int right, int bottom)
+void ProxyCardFace::drawShadowed(const QString& text, QRect rect, int flags)
 {
-    const bool rightAligned = left > 200;
-    const int flags = drawtext::WordBreak | drawtext::NoPrefix | (rightAligned ? drawtext::Right : 0);
-    int l = px(left), t = py(top);
-    int r = px(right);
-    const int b = py(bottom);
-
-    const int height = printer_.DrawText(QRect(l, t, r - l, b - t), text, flags | drawtext::CalcRect);
-    if (t + height > b)
-        printer_.SetFontSize(printer_.FontSize() - 2);
-
     if (!keepColor_)
         printer_.SetTextColor(Qt::black);
-    printer_.DrawText(QRect(l, t, r - l, b - t), text, flags);
+    printer_.DrawText(rect, text, flags);
 
     if (IsOn(state_.Settings.ProxyColor) && overlay_) {
+        int l = rect.left(), t = rect.top(), r = rect.left() + rect.width();
+        const int b = rect.top() + rect.height();
         t = int(vb::RoundHalfEven(t - 2 * sy_));
-        if (rightAligned)
+        if (flags & drawtext::Right)
             r = int(vb::RoundHalfEven(r - 2 * sx_));
         else
             l = int(vb::RoundHalfEven(l - 2 * sx_));
@@ -179,6 +186,39 @@ void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int ri
         printer_.DrawText(QRect(l, t, r - l, b - t), text, flags);
     }
     printer_.SetTextColor(Qt::black);
+}
+
+void ProxyCardFace::DrawProxyText(const QString& text, int left, int top, int right, int bottom)
+{
+    const bool rightAligned = left > 200;
+    const int flags = drawtext::WordBreak | drawtext::NoPrefix | (rightAligned ? drawtext::Right : 0);
+    const int l = px(left), t = py(top), r = px(right), b = py(bottom);
+
+    const int height = printer_.DrawText(QRect(l, t, r - l, b - t), text, flags | drawtext::CalcRect);
+    if (t + height > b)
+        printer_.SetFontSize(printer_.FontSize() - 2);
+    drawShadowed(text, QRect(l, t, r - l, b - t), flags);
+}
+
+bool ProxyCardFace::DrawProxyLine(const QString& text, int left, int top, int right, int bottom)
+{
+    const bool rightAligned = left > 200;
+    const int flags = drawtext::NoPrefix | (rightAligned ? drawtext::Right : 0);
+    const int l = px(left), t = py(top), r = px(right), b = py(bottom);
+    const double size = printer_.FontSize();
+    const int stretch = printer_.FontStretch();
+    const double room = r - l;
+    auto tooWide = [&] { return printer_.TextWidth(text) > room; };
+    // Narrower first (the letters keep their height), then smaller.
+    while (tooWide() && printer_.FontStretch() > ProxyLineLeastStretch)
+        printer_.SetFontStretch(std::max(ProxyLineLeastStretch, printer_.FontStretch() - 5));
+    while (tooWide() && printer_.FontSize() > ProxyLineLeastSize)
+        printer_.SetFontSize(std::max(ProxyLineLeastSize, printer_.FontSize() - 0.5));
+    const bool fits = !tooWide();
+    drawShadowed(text, QRect(l, t, r - l, b - t), flags);
+    printer_.SetFontStretch(stretch);
+    printer_.SetFontSize(size);
+    return fits;
 }
 
 void ProxyCardFace::drawFrame(const ProxyCard& card)
@@ -247,9 +287,48 @@ void ProxyCardFace::drawRules(const ProxyCard& card)
         right = int(vb::RoundHalfEven(right - 18 * sx_));
     }
     QString rules = card.Text;
-    if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top))
-        && !cut_.contains(card.Name))
-        cut_.append(card.Name);
+    if (!PrintRichText(state_, printer_, rules, card.Flavor, card.RawType, QRect(left, top, right - left, bottom - top)))
+        noteCut(card, QStringLiteral("rules text"));
+}
+
+void ProxyCardFace::noteCut(const ProxyCard& card, const QString& part)
+{
+    auto at = std::find_if(cut_.begin(), cut_.end(), [&](const CutCard& c) { return c.Name == card.Name; });
+    if (at == cut_.end())
+        at = cut_.insert(cut_.end(), CutCard{card.Name, {}});
+    if (!at->Parts.contains(part))
+        at->Parts.append(part);
+}
+
+double ProxyCardFace::costLeft(const ProxyCard& card)
+{
+    if (!IsOn(state_.Settings.ProxyMagicFont) || !IsOn(state_.SymbolFontInstalled)) {
+        setFace(TextFace);
+        printer_.SetFontBold(false);
+        printer_.SetFontSize(9);
+        return textLeft(printer_, sx_, card.Cost + u' ', placeOf(CostTextPlace, state_));
+    }
+    if (card.Cost.isEmpty())
+        return placeOf(CostSymbolPlace, state_).Right;
+    printer_.SetFontName(QString::fromLatin1(SymbolFontFace));
+    printer_.SetFontBold(false);
+    printer_.SetFontSize(14);
+    const QString symbols = card.Cost == QLatin1String("10") ? QString(QChar(186)) : card.Cost;
+    const QString circles = card.Cost == QLatin1String("10") ? QStringLiteral("O") : QString(card.Cost.size(), u'O');
+    const TextPlace& place = placeOf(CostSymbolPlace, state_);
+    return std::min(textLeft(printer_, sx_, symbols, place),
+                    IsOn(state_.Settings.ProxyColor) ? textLeft(printer_, sx_, circles, place) : place.Right);
+}
+
+double ProxyCardFace::editionLeft(const ProxyCard& card)
+{
+    if (IsOn(state_.Settings.ProxyEditionSymbols))
+        return ProxyEditionSymbolFile(card.Edition, card.Rarity).isEmpty() ? placeOf(EditionPlace, state_).Right
+                                                                           : SymbolLeft;
+    setFace(TextFace);
+    printer_.SetFontBold(false);
+    printer_.SetFontSize(8);
+    return textLeft(printer_, sx_, card.Edition + u' ', placeOf(EditionPlace, state_));
 }
 
 void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
@@ -273,6 +352,15 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
 
     drawFrame(card);
 
+    // The name and the type line end before the cost and the edition mark
+    // beside them on their bars.
+    constexpr int Gap = 8;
+    TextPlace namePlace = placeOf(NamePlace, state_);
+    namePlace.Right = std::min(namePlace.Right, int(std::floor(costLeft(card))) - Gap);
+    TextPlace typePlace = placeOf(TypePlace, state_);
+    typePlace.Right = std::max(typePlace.Right, std::min(placeOf(EditionPlace, state_).Right,
+                                                         int(std::floor(editionLeft(card))) - Gap));
+
     trace.Write(QStringLiteral("LoadMagicFont"));
     overlay_ = true;
     keepColor_ = false;
@@ -283,7 +371,8 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     printer_.SetFontSize(10);
     const bool ownName =
         card.LangName.isEmpty() || card.LangName.compare(QLatin1String("<unknown>"), Qt::CaseInsensitive) == 0;
-    drawAt(*this, ownName ? card.Name : card.LangName, placeOf(NamePlace, state_));
+    if (!drawLine(*this, ownName ? card.Name : card.LangName, namePlace))
+        noteCut(card, QStringLiteral("name"));
     ResetProxyFont();
 
     trace.Write(QStringLiteral("Print P/T"));
@@ -297,7 +386,8 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
 
     trace.Write(QStringLiteral("Print Type"));
     printer_.SetFontSize(8);
-    drawAt(*this, card.TypeLine, placeOf(TypePlace, state_));
+    if (!drawLine(*this, card.TypeLine, typePlace))
+        noteCut(card, QStringLiteral("type line"));
 
     trace.Write(QStringLiteral("Print Text"));
     drawRules(card);
@@ -306,7 +396,7 @@ void ProxyCardFace::PrintCard(int x, int y, const ProxyCard& card)
     if (IsOn(s.ProxyEditionSymbols)) {
         const QString symbol = ProxyEditionSymbolFile(card.Edition, card.Rarity);
         if (!symbol.isEmpty())
-            drawPictureFile(DataFilePath(state_.AppDir, GetFileName(symbol)), 625,
+            drawPictureFile(DataFilePath(state_.AppDir, GetFileName(symbol)), SymbolLeft,
                             IsOn(s.ProxyTemplate) ? SymbolTopOnTemplate : SymbolTop, 50, 50);
     } else {
         printer_.SetFontSize(8);

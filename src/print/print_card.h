@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 struct AppState;
 class CommandQuestions;
@@ -33,6 +35,10 @@ struct ProxyCard {
 // Design units: 1/300 inch. A card slot is 740 x 1030 units.
 inline constexpr int ProxyCardWidth = 740;
 inline constexpr int ProxyCardHeight = 1030;
+// The smallest a name or type line is drawn to fit its bar: narrower first,
+// down to this stretch (percent), then smaller, down to this size (points).
+inline constexpr int ProxyLineLeastStretch = 80;
+inline constexpr double ProxyLineLeastSize = 5;
 
 // The frame template of a colour code (compared in capitals, blanks
 // trimmed): "template_red.jpg" ... "template_artifact.jpg"; any other code
@@ -64,11 +70,24 @@ public:
     // rectangle's edge; with colour on (and the overlay on) a white copy 2
     // units up and to the left.
     void DrawProxyText(const QString& text, int left, int top, int right, int bottom);
+    // Draws a text on one line into a card's bar (design units from the slot
+    // origin), aligned and shadowed as DrawProxyText: in the printer's
+    // current face from its current size, drawn narrower and then smaller as
+    // far as it must to fit the bar's width (down to ProxyLineLeastSize
+    // points at ProxyLineLeastStretch percent). False when it does not fit
+    // even so: it is drawn at the least and cut at the bar's edge. The
+    // printer's size and stretch are as they were afterwards.
+    bool DrawProxyLine(const QString& text, int left, int top, int right, int bottom);
     // The printer's face becomes the text face ("Times New Roman", else "Arial").
     void ResetProxyFont();
-    // The cards whose text did not fit their text box and was cut, in the
-    // order drawn (each name once).
-    const QStringList& CutCards() const { return cut_; }
+    // The cards with a text that did not fit its place and was cut, in the
+    // order drawn, each once with what was cut: "name", "type line", "rules
+    // text".
+    struct CutCard {
+        QString Name;
+        QStringList Parts;
+    };
+    const std::vector<CutCard>& CutCards() const { return cut_; }
 
 private:
     void setFace(const QString& face);
@@ -83,6 +102,17 @@ private:
     void drawCost(const ProxyCard& card);
     void drawRules(const ProxyCard& card);
     bool drawPictureFile(const QString& path, double left, double top, double width, double height);
+    // Where the cost begins (design units from the slot origin): the left
+    // edge of its text as drawCost draws it; the right edge of its place
+    // for a card without a cost.
+    double costLeft(const ProxyCard& card);
+    // Where the edition mark begins: the symbol's left edge, the edition
+    // code's, or the right edge of its place for an edition without a symbol.
+    double editionLeft(const ProxyCard& card);
+    // Draws a text (DrawText flags) in black, with its white copy when the
+    // colour and the overlay are on.
+    void drawShadowed(const QString& text, QRect rect, int flags);
+    void noteCut(const ProxyCard& card, const QString& part);
 
     AppState& state_;
     CommandQuestions& questions_;
@@ -93,7 +123,7 @@ private:
     int y_ = 0;
     bool overlay_ = true;
     bool keepColor_ = false;
-    QStringList cut_;
+    std::vector<CutCard> cut_;
     // Pictures read so far, by file: a picture drawn on many cards is one
     // picture to the printer (a PDF holds it once).
     std::map<QString, QImage> pictures_;

@@ -16,6 +16,7 @@
 #include "print/print_card.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int PrinterDialogCancelled = 32755;
 constexpr int PageOpen = 396;
-// A sheet of proxies in design units (1/300 inch), from the corner of the printable area.
+// A sheet of proxies in design units (1/300 inch), from the corner of the
+// printable area of a portrait page.
 constexpr double SheetWidth = 2400;
 constexpr double SheetHeight = 3150;
 
@@ -77,20 +79,30 @@ QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, Da
     return value("Name") + u'\t' + value("Edition") + u'\t' + value("Rarity");
 }
 
-std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing)
+std::optional<QPoint> ProxyPage::SlotOrigin(int i) const
 {
-    const int columns = n == 4 ? 2 : 3;
-    if (i < 0 || i >= columns * columns)
+    if (i < 0 || i >= PerPage())
         return std::nullopt;
-    int gapX = 0;
-    int gapY = 0;
+    const int column = i % Columns;
+    const int row = i / Columns;
+    return QPoint((column + 1) * GapX + column * ProxyCardWidth, (row + 1) * GapY + row * ProxyCardHeight);
+}
+
+ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight)
+{
+    const bool wide = roomWidth > roomHeight;
+    const double sheetWidth = std::min(wide ? SheetHeight : SheetWidth, roomWidth);
+    const double sheetHeight = std::min(wide ? SheetWidth : SheetHeight, roomHeight);
+    const int wanted = n == 4 ? 2 : 3;
+    ProxyPage page;
+    // Never a smaller card: fewer of them where the sheet holds fewer (one at the least).
+    page.Columns = std::clamp(int(sheetWidth / ProxyCardWidth), 1, wanted);
+    page.Rows = std::clamp(int(sheetHeight / ProxyCardHeight), 1, wanted);
     if (spacing) {
-        gapX = n == 4 ? 307 : 45;
-        gapY = n == 4 ? 363 : 15;
+        page.GapX = std::max(0, int(std::lround((sheetWidth - page.Columns * ProxyCardWidth) / (page.Columns + 1))));
+        page.GapY = std::max(0, int(std::lround((sheetHeight - page.Rows * ProxyCardHeight) / (page.Rows + 1))));
     }
-    const int column = i % columns;
-    const int row = i / columns;
-    return QPoint((column + 1) * gapX + column * ProxyCardWidth, (row + 1) * gapY + row * ProxyCardHeight);
+    return page;
 }
 
 ProxyErrorAction ClassifyProxyError(int number)
@@ -140,7 +152,8 @@ private:
     const ProxyPrintRequest& req_;
     std::shared_ptr<Printer> printer_;
     std::unique_ptr<ProxyCardFace> face_;
-    int n_ = 4;
+    ProxyPage page_;
+    int n_ = 4; // cards a page
     int i_ = 0;
     bool spacing_ = true;
     bool newPagePending_ = false;
@@ -198,12 +211,15 @@ void ProxyRun::endDoc()
         return;
     }
     sent_ = true;
-    // Cards whose text was cut: one notice for the run.
-    if (face_ && !face_->CutCards().isEmpty())
+    // Cards with a text that was cut: one notice for the run, a card a line.
+    if (face_ && !face_->CutCards().empty()) {
+        QString cards;
+        for (const ProxyCardFace::CutCard& c : face_->CutCards())
+            cards += u'\r' + c.Name + QStringLiteral(" (") + c.Parts.join(QStringLiteral(", ")) + u')';
         ended_ = Outcome::FinishedWith(
-            QStringLiteral("The rules text did not fit on these cards even at the smallest size and was cut:\r")
-                + face_->CutCards().join(QStringLiteral(", ")),
+            QStringLiteral("Some text did not fit on these cards even at the smallest size and was cut:") + cards,
             msgstyle::Exclamation);
+    }
 }
 
 void ProxyRun::printEntry(int k)
@@ -261,7 +277,7 @@ void ProxyRun::printEntry(int k)
         printer_->NewPage();
         newPagePending_ = false;
     }
-    if (const std::optional<QPoint> origin = ProxySlotOrigin(i_, n_, spacing_))
+    if (const std::optional<QPoint> origin = page_.SlotOrigin(i_))
         face_->PrintCard(origin->x(), origin->y(), card);
     drawn_ = true;
     if (i_ < n_ - 1) {
@@ -312,20 +328,17 @@ ProxyPrinted ProxyRun::Run()
         return {false, Outcome::Stopped()}; // Cancel: nothing printed, nothing said.
     printer_ = answer->Device;
 
-    n_ = st_.Settings.ProxiesPerPage;
     spacing_ = IsOn(st_.Settings.ProxySpacing);
-    printer_->SetOrientation(Printer::PageOrientation::Portrait);
+    // The paper and its orientation are the ones chosen in the dialog.
     docOpen_ = true;
     trace(QStringLiteral("Printer.ScaleWidth=") + QString::number(printer_->ScaleWidth())
           + QStringLiteral(" Printer.ScaleHeight=") + QString::number(printer_->ScaleHeight()));
     const float sx = float(printer_->DpiX() / 300.0);
     const float sy = float(printer_->DpiY() / 300.0);
-    // The sheet is 8 by 10.5 inches of cards at their real size; on a smaller
-    // paper the whole sheet is drawn smaller so that no card runs off it.
-    const double fit = std::min({1.0, printer_->ScaleWidth() / (SheetWidth * double(sx)),
-                                 printer_->ScaleHeight() / (SheetHeight * double(sy))});
-    if (fit < 1.0)
-        printer_->SetZoom(fit);
+    // Cards at their real size: a paper smaller than the sheet takes fewer.
+    page_ = ProxyPageLayout(st_.Settings.ProxiesPerPage, spacing_, printer_->ScaleWidth() / double(sx),
+                            printer_->ScaleHeight() / double(sy));
+    n_ = page_.PerPage();
     trace(QStringLiteral("MyScaleWidth=") + QString::number(sx) + QStringLiteral(" MyScaleHeight=")
           + QString::number(sy));
     pause();

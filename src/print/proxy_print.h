@@ -29,11 +29,27 @@ ProxyQueueParts SplitProxyQueueEntry(const QString& entry);
 // Language-kind file gives its name and two TABs.
 QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, DatabaseKind kind);
 
-// Where card slot i (0-based) of a page of n cards lies, in design units
-// (1/300 inch): two columns for n = 4, three otherwise, filled row by row;
-// with spacing, gaps of 307 x 363 (four) or 45 x 15 (nine) before each
-// column and row. Nothing for a slot past the ninth.
-std::optional<QPoint> ProxySlotOrigin(int i, int n, bool spacing);
+// A page of proxies: the cards at their real size (740 x 1030 design units
+// of 1/300 inch), never smaller. The sheet is 2400 x 3150 units (3150 x 2400
+// on a page wider than high), or the printable area where that is smaller;
+// it takes two by two cards for four a page, three by three for any other
+// count, or as many of them across and down as the sheet holds. With
+// spacing the room the cards leave is shared out in equal gaps before,
+// between and after them (307 x 363 for four on the whole sheet, 45 x 15 for
+// nine); without it the cards meet from the sheet's corner.
+struct ProxyPage {
+    int Columns = 2;
+    int Rows = 2;
+    int GapX = 0;
+    int GapY = 0;
+    int PerPage() const { return Columns * Rows; }
+    // Where card slot i (0-based, filled row by row) lies, in design units
+    // from the corner of the printable area; nothing past the page's slots.
+    std::optional<QPoint> SlotOrigin(int i) const;
+};
+// The page for n cards a page on a printable area of roomWidth x roomHeight
+// design units.
+ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight);
 
 // What the proxy printout does after a failure, by its error number.
 enum class ProxyErrorAction {
@@ -65,15 +81,18 @@ struct ProxyPrinted {
     Outcome End;
 };
 
-// Prints the queued cards as proxies, four or nine a page (the proxy options
-// of the settings), on the printer the user chooses. Refused without a
-// master list or a card list in the grid. Each entry's card is looked up in
-// the master list by name and edition (then name + " (1)", then the nearest
-// key, which counts only when its base name is the card's); a card not
-// found is told through `questions` and takes no slot. Cancel in the
-// progress box drops the whole document. Failures are handled by
+// Prints the queued cards as proxies at their real size, four or nine a
+// page (the proxy options of the settings; fewer on a paper that holds
+// fewer, ProxyPageLayout), on the printer and paper the user chooses, in the
+// orientation chosen there. Refused without a master list or a card list
+// in the grid. Each entry's card is looked up in the master list by name
+// and edition (then name + " (1)", then the nearest key, which counts only
+// when its base name is the card's); a card not found is told through
+// `questions` and takes no slot. Cancel in the progress box drops the
+// whole document. Failures are handled by
 // ClassifyProxyError: one reported with the trace on is told through
 // `questions` and printing goes on; without it, the printout fails with
-// "Print Proxy Error". Cards whose rules text was cut to fit are named in
-// one notice at the end.
+// "Print Proxy Error". Cards with a text that did not fit its place (a name
+// or type line on its bar, a rules text in its box) are named in one notice
+// at the end.
 ProxyPrinted PrintProxy(AppState& state, CommandQuestions& questions, const ProxyPrintRequest& request);

@@ -41,9 +41,10 @@ public:
 private:
     void headings();
     void newPage();
-    int measure(const QString& text) const
+    // The height of a text in a cell of the given width, as drawRow draws it.
+    int measure(const QString& text, int width) const
     {
-        return report::DrawCell(*p_, QRect(0, 0, rulingsWidth_, BottomEdge), text, CellFlags | drawtext::CalcRect);
+        return report::DrawCell(*p_, QRect(0, 0, width, BottomEdge), text, CellFlags | drawtext::CalcRect);
     }
     void printerEntry(const QString& name, const QString& rulings);
     void drawRow(const QString& name, const QString& rulings, bool last);
@@ -108,7 +109,10 @@ void RulingsReport::drawRow(const QString& name, const QString& rulings, bool la
 
 void RulingsReport::printerEntry(const QString& name, const QString& rulings)
 {
-    const int h = measure(rulings);
+    // The row is as tall as its tallest cell: a long name wraps to more
+    // lines than short rulings take.
+    const int nameHeight = name.isEmpty() ? 0 : measure(name, nameWidth_);
+    const int h = std::max(nameHeight, measure(rulings, rulingsWidth_));
     bool fresh = false;
     if (y_ + h > p_->ScaleHeight()) {
         newPage();
@@ -125,6 +129,8 @@ void RulingsReport::printerEntry(const QString& name, const QString& rulings)
     for (;;) {
         const int room = p_->ScaleHeight() - y_;
         qsizetype end = report::FittingLength(*p_, QRect(0, 0, rulingsWidth_, BottomEdge), rest, room, CellFlags);
+        if (!rowName.isEmpty() && nameHeight > room)
+            end = 0; // the name does not fit beside it here
         if (end == 0 && !fresh) {
             newPage();
             fresh = true;
@@ -168,8 +174,7 @@ Outcome RulingsReport::Run()
         ShowDialogBox(st_, QStringLiteral("Printing Page 1"), -1, -1);
         begun = true;
         if (device_) {
-            if (p_)
-                p_->SetOrientation(Printer::PageOrientation::Portrait);
+            // The paper's orientation is the one chosen in the printer dialog.
             f_ = float(device_->ScaleWidth()) / float(ReportUnits);
             nameWidth_ = RoundInt(350 * double(f_));
             rulingsWidth_ = RoundInt(2050 * double(f_));

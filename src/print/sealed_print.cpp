@@ -60,7 +60,7 @@ void writeFile(const QStringList& lines, TextFilePrinter& file)
 
 void printRows(const QStringList& lines, Printer& p)
 {
-    p.SetOrientation(Printer::PageOrientation::Portrait);
+    // The paper's orientation is the one chosen in the printer dialog.
     const double f = double(float(p.ScaleWidth()) / float(ReportUnits));
     const double v = double(p.ScaleHeight()) / PageUnits;
     const int cardWidth = RoundInt(500 * f);
@@ -78,20 +78,26 @@ void printRows(const QStringList& lines, Printer& p)
     p.SetFontSize(8);
     p.EndLine();
     int y = RoundInt(p.CurrentY());
+    int listTop = y; // where the rows of the current column begin
 
-    for (const QString& line : lines) {
-        const SealedPrintRow r = SealedPrintRowOf(line);
+    const int widths[2] = {cardWidth, letterWidth};
+    // Draws (or with drawtext::CalcRect measures) a row at y; returns its height.
+    auto row = [&](const SealedPrintRow& r, int flags) {
         int x = columnX == 0 ? left : columnX;
-        int rowHeight = 0;
+        int height = 0;
         const QString cells[2] = {printedCardText(r), r.Slot};
-        const int widths[2] = {cardWidth, letterWidth};
         for (int c = 0; c < 2; ++c) {
             const QString s = cells[c].isEmpty() ? QStringLiteral(" ") : cells[c];
-            rowHeight = std::max(rowHeight, p.DrawText(QRect(x, y, widths[c], BottomEdge - y), s, CellFlags));
+            height = std::max(height, p.DrawText(QRect(x, y, widths[c], BottomEdge - y), s, CellFlags | flags));
             x += widths[c];
         }
-        y += rowHeight;
-        if (y + reserve > p.ScaleHeight()) {
+        return height;
+    };
+    for (const QString& line : lines) {
+        const SealedPrintRow r = SealedPrintRowOf(line);
+        // A row begins above the reserve at the page's foot and goes where
+        // all of it fits, measured by its tallest cell before it is drawn.
+        if (y > listTop && (y + reserve > p.ScaleHeight() || y + row(r, drawtext::CalcRect) > p.ScaleHeight())) {
             if (columnX == 0) {
                 y = columnTop;
                 columnX = RoundInt(p.ScaleWidth() / 2.0);
@@ -101,7 +107,9 @@ void printRows(const QStringList& lines, Printer& p)
                 columnTop = 0;
                 columnX = 0;
             }
+            listTop = y;
         }
+        y += row(r, 0);
     }
 }
 

@@ -322,9 +322,7 @@ bool TradeListReport::section(const QString& title, const QString& countField)
 
 Outcome TradeListReport::Run()
 {
-    // Preparation.
-    if (p_)
-        p_->SetOrientation(Printer::PageOrientation::Portrait);
+    // Preparation (the paper's orientation is the one chosen in the printer dialog).
     if (device_)
         scaleColumns();
     const QString inventory = st_.Slots.DefaultInventoryPath;

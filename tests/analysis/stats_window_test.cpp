@@ -304,12 +304,20 @@ TEST(StatsWindow, ManaCurveCountsReadOnTheirBars)
     QDir().mkpath(QStringLiteral(QV_BUILD_DIR) + "/test-output");
     image.save(QStringLiteral(QV_BUILD_DIR) + "/test-output/mana-curve.png");
 
-    // The chart's coordinates: x from -1 to 8 across, y from M + 1 at the
-    // top to -2 at the bottom; column i spans x = i - 1 to i, bars stand on 0.
-    const double wide = image.width(), high = image.height(), top = 41, bottom = -2;
+    // The chart's coordinates across: x from -1 to 8; column i spans x = i -
+    // 1 to i. Each bar is where its column is purple: from y = 0 (the foot
+    // of the tallest) up to its count, in proportion to the tallest.
+    const double wide = image.width();
     auto px = [&](double x) { return (x + 1) / 9.0 * wide; };
-    auto py = [&](double y) { return (top - y) / (top - bottom) * high; };
     const QColor purple(0x80, 0x00, 0x80), grey(0x80, 0x80, 0x80);
+    double foot = 0, tallestTop = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(int(px(1.5)), y) == purple) {
+            tallestTop = std::min(tallestTop, double(y));
+            foot = y + 1;
+        }
+    ASSERT_GT(foot, tallestTop);
+    auto py = [&](double y) { return foot - (foot - tallestTop) * y / 40; };
     const CurveCounts counts = chart->CurveCountsShown();
     for (int i = 1; i <= 7; ++i) {
         const int64_t n = counts[size_t(i - 1)];

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -131,4 +132,35 @@ TEST(ViewCardForm, SizeRulesAndTopmost)
     UnloadViewCard(env.State);
     QApplication::processEvents();
     EXPECT_EQ(OpenViewCard(env.State), nullptr);
+}
+
+// A card text longer than its box shows from its first line when its tab
+// comes into sight, also when the window opened on another tab (the text
+// was laid out while its page was hidden).
+TEST(ViewCardForm, TextsShowFromTheirStartWhenTheirTabComesIntoSight)
+{
+    CardViewEnv env;
+    QString text;
+    for (int i = 0; i < 14; ++i)
+        text += QStringLiteral("When it comes into play, each player draws a card and discards a card.\r\n");
+    env.AddDeckRow({{"Name", "Homebrew Dragon"}, {"Edition", "XX"}, {"Text", text}, {"Color", "R"}});
+    env.ShowDeck("Homebrew Dragon");
+    env.State.Settings.ViewCardTab = 0; // the Language tab
+    viewcardform* w = ShowViewCard(env.State);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QApplication::processEvents();
+    auto* tabs = w->findChild<QTabWidget*>("vsIndexTab1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    for (auto [tab, box] : {std::pair{1, "cardtext"}, std::pair{3, "textRTb"}}) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        auto* shown = w->findChild<QTextEdit*>(box);
+        ASSERT_NE(shown, nullptr) << box;
+        ASSERT_GT(shown->verticalScrollBar()->maximum(), 0) << box << ": the text fits its box";
+        EXPECT_EQ(shown->verticalScrollBar()->value(), 0) << box;
+    }
+    UnloadViewCard(env.State);
+    QApplication::processEvents();
 }

@@ -8,12 +8,20 @@ TEST(ViewCardLayout, CardAspect)
     EXPECT_FALSE(NeedsCardAspect(4000, 5450));
     EXPECT_TRUE(NeedsCardAspect(4000, 5452));
     EXPECT_TRUE(NeedsCardAspect(4000, 5350));
+    const TwipsSize screen{28800, 15000}; // 1920 x 1000 pixels
     // The first correction at the design size: the height moved more from 0 x 0.
-    EXPECT_EQ(KeepCardAspectSize(4485, 5865, {0, 0}), (TwipsSize{4344, 5865}));
+    EXPECT_EQ(KeepCardAspectSize(4485, 5865, {0, 0}, screen), (TwipsSize{4344, 5865}));
     // Widening leads with the width; making taller with the height; a tie too.
-    EXPECT_EQ(KeepCardAspectSize(5000, 5865, {4344, 5865}), (TwipsSize{5000, 6751}));
-    EXPECT_EQ(KeepCardAspectSize(4344, 7000, {4344, 5865}), (TwipsSize{5185, 7000}));
-    EXPECT_EQ(KeepCardAspectSize(4444, 5965, {4344, 5865}), (TwipsSize{4418, 5965}));
+    EXPECT_EQ(KeepCardAspectSize(5000, 5865, {4344, 5865}, screen), (TwipsSize{5000, 6751}));
+    EXPECT_EQ(KeepCardAspectSize(4344, 7000, {4344, 5865}, screen), (TwipsSize{5185, 7000}));
+    EXPECT_EQ(KeepCardAspectSize(4444, 5965, {4344, 5865}, screen), (TwipsSize{4418, 5965}));
+    // Never taller or wider than the screen gives: widened to 800 pixels on
+    // a screen 1000 high, the card's shape within its height; maximised on
+    // it, the same.
+    EXPECT_EQ(KeepCardAspectSize(12000, 5865, {4344, 5865}, screen), (TwipsSize{11110, 15000}));
+    EXPECT_EQ(KeepCardAspectSize(28800, 15000, {4344, 5865}, screen), (TwipsSize{11110, 15000}));
+    // A narrow, high screen bounds the width.
+    EXPECT_EQ(KeepCardAspectSize(4344, 9000, {4344, 5865}, {5000, 20000}), (TwipsSize{5000, 6750}));
 }
 
 TEST(ViewCardLayout, KeepOnScreen)

@@ -9,6 +9,10 @@
 #include "db/grid_slot_file.h"
 #include "mainwin/menus_fixture.h"
 #include "support/scaled_run.h"
+#include "app/program_kit.h"
+#include "cardview/view_card_layout.h"
+#include "playtest/ui/table_widgets.h"
+#include "platform/dao/database.h"
 
 #include "analysis/ui/mana_curve_form.h"
 #include "analysis/ui/probability_form.h"
@@ -68,6 +72,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
@@ -75,6 +80,7 @@
 #include <QTableView>
 #include <QTextOption>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
@@ -103,6 +109,17 @@ bool scrolled(const QWidget* w, const QWidget* window)
 {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+// True when the widget sits in the contents of a scroll area that holds a
+// window's controls (a window taller than its screen, a column of fields):
+// each of them is checked where it lies in those contents.
+bool scrollsWhole(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QScrollArea*>(p->parentWidget()); area && area->viewport() == p)
             return true;
     return false;
 }
@@ -137,11 +154,14 @@ QString fieldMisfit(QListView* list)
 // What does not fit in one control, or "" when it fits.
 QString misfit(QWidget* window, QWidget* c)
 {
-    // Inside each container up to the window.
+    // Inside each container up to the window, or up to the contents of a
+    // scroll area (where they lie in sight is the area's business).
     QRect r(QPoint(0, 0), c->size());
     for (QWidget* w = c; w != window; w = w->parentWidget()) {
-        r.translate(w->pos());
         QWidget* parent = w->parentWidget();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent)
+            break;
+        r.translate(w->pos());
         if (!QRect(QPoint(0, 0), parent->size()).contains(r))
             return QStringLiteral("lies outside %1 (%2,%3 %4x%5 in %6x%7)")
                 .arg(parent == window ? QStringLiteral("the window") : parent->objectName())
@@ -260,7 +280,7 @@ QStringList Misfits(QWidget* window)
     auto pass = [&] {
         QApplication::processEvents();
         for (QWidget* c : window->findChildren<QWidget*>()) {
-            if (c->isWindow() || internal(c) || !c->isVisibleTo(window) || scrolled(c, window))
+            if (c->isWindow() || internal(c) || !c->isVisibleTo(window) || (scrolled(c, window) && !scrollsWhole(c, window)))
                 continue;
             const QString m = misfit(window, c);
             if (!m.isEmpty() && !out.contains(name + "." + c->objectName() + ": " + m))
@@ -282,6 +302,22 @@ QStringList Misfits(QWidget* window)
             out << name + QStringLiteral(": the drawn text needs %1x%2 at %3,%4, has %5x%6 in %7x%8")
                               .arg(need.width()).arg(need.height()).arg(place.x()).arg(place.y())
                               .arg(place.width()).arg(place.height()).arg(window->width()).arg(window->height());
+    }
+    // Texts a window draws itself at places of their own (a chart's labels
+    // and counts): each inside the window, none over another.
+    const QStringList texts = window->property("DrawnTexts").toStringList();
+    const QVariantList places = window->property("DrawnTextRects").toList();
+    for (qsizetype i = 0; i < texts.size() && i < places.size(); ++i) {
+        const QRectF a = places[i].toRectF();
+        if (!QRectF(window->rect()).contains(a))
+            out << name + QStringLiteral(": the drawn text \"%1\" at %2,%3 %4x%5 lies outside the window (%6x%7)")
+                              .arg(texts[i]).arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                              .arg(window->width()).arg(window->height());
+        for (qsizetype j = i + 1; j < texts.size() && j < places.size(); ++j) {
+            const QRectF both = a.intersected(places[j].toRectF());
+            if (both.width() > 0.5 && both.height() > 0.5)
+                out << name + QStringLiteral(": the drawn text \"%1\" lies over \"%2\"").arg(texts[i], texts[j]);
+        }
     }
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         const int was = tabs->currentIndex();
@@ -387,6 +423,21 @@ struct Program {
         poll.stop();
         EXPECT_TRUE(seen) << what << " showed no modal window";
     }
+    // The playtest table as its command opens it, both players' decks
+    // loaded and a game dealt.
+    PlayTest* playTable(const QString& deck)
+    {
+        main().MenuItem("mnuPlayTest")->trigger();
+        auto* table = main().findChild<PlayTest*>();
+        if (!table)
+            return nullptr;
+        env.ui.OpenFileAnswers = {deck, deck};
+        table->MenuItem("mnuLoadDeck1")->trigger();
+        table->MenuItem("mnuLoadDeck2")->trigger();
+        table->MenuItem("mnuStartGame")->trigger();
+        QApplication::processEvents();
+        return table;
+    }
     template <class W>
     W* top(const char* name)
     {
@@ -433,13 +484,8 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.env.st.Settings.Playtest.Player2Name = QStringLiteral("Bartholomew Kid");
     const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
                                       {{LongName, "4E", 250}, {"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}});
-    m.MenuItem("mnuPlayTest")->trigger();
-    auto* table = m.findChild<PlayTest*>();
+    PlayTest* table = p.playTable(playDeck);
     ASSERT_NE(table, nullptr);
-    p.env.ui.OpenFileAnswers = {playDeck, playDeck};
-    table->MenuItem("mnuLoadDeck1")->trigger();
-    table->MenuItem("mnuLoadDeck2")->trigger();
-    table->MenuItem("mnuStartGame")->trigger();
     p.check(table);
     p.checkModal("Count Cards", [&] { table->MenuItem("mnucount1")->trigger(); });
     p.checkModal("Flip a Coin", [&] { table->MenuItem("mnuRandom0")->trigger(); });
@@ -661,4 +707,256 @@ TEST(WindowsFit, CardViewFitsALongTypeLine)
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("Legendary Creature"))) << label->text().toStdString();
     EXPECT_EQ(label->toolTip(), type);
+}
+
+// --- Sizes a user gives ---------------------------------------------------------
+
+// The main window as a first start opens it (the settings' 9516 x 6600 twips):
+// every command of both grids' toolbars is in sight on its toolbar, none
+// behind the toolbar's extension button, and each says what it does in its
+// tip. On a desktop at 100 % and at 150 %.
+TEST(WindowsFit, MainWindowAtItsFirstStartSizeShowsEveryToolbarCommand)
+{
+    qvtest::AlsoRunAtScales({1.5});
+    qvtest::TestProgram program;
+    Main& m = program.window();
+    QApplication::processEvents();
+    // What the test is about: the window at its first-start size.
+    EXPECT_NEAR(m.width(), 9516 / TwipsPerPixelX(&m), 2);
+    EXPECT_NEAR(m.height(), 6600 / TwipsPerPixelY(&m), 2);
+    const QStringList keys = {"Copy",  "Move Up", "Move Down", "Filter",    "Find", "FindNext",
+                              "Print", "Statistics", "Notes",  "ManaCurve", "Lock"};
+    for (int grid : {1, 2}) {
+        QToolBar* bar = m.Toolbar(grid);
+        ASSERT_NE(bar, nullptr);
+        const QRect room = QRect(bar->mapTo(&m, QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(m.rect().contains(room)) << "toolbar " << grid;
+        for (const QString& key : keys) {
+            QAction* a = m.ToolbarButton(grid, key);
+            ASSERT_NE(a, nullptr) << key.toStdString();
+            QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << key.toStdString();
+            EXPECT_TRUE(button->isVisible()) << "grid " << grid << ": " << key.toStdString() << " is out of sight";
+            EXPECT_TRUE(bar->rect().contains(button->geometry()))
+                << "grid " << grid << ": " << key.toStdString() << " is cut by its toolbar";
+            EXPECT_FALSE(button->toolTip().isEmpty()) << key.toStdString();
+        }
+        for (auto* more : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(more->isVisible()) << "toolbar " << grid << " hides commands behind its extension button";
+    }
+    EXPECT_TRUE(Misfits(&m).isEmpty()) << Misfits(&m).join(QLatin1Char('\n')).toStdString();
+}
+
+// The card view as a user sizes it, keeping a card's proportions: dragged
+// wider than the screen is high allows, and maximised, it stays inside the
+// screen's work area (the card's shape within it). At 100 % and 150 %.
+TEST(WindowsFit, CardViewWidenedOrMaximisedStaysOnTheScreen)
+{
+    qvtest::AlsoRunAtScales({1.5});
+    Program p;
+    ASSERT_TRUE(IsOn(p.env.st.Settings.ResizePictures));
+    p.main().MenuItem("mnuViewCard")->trigger();
+    viewcardform* view = OpenViewCard(p.env.st);
+    ASSERT_NE(view, nullptr);
+    view->show();
+    QApplication::processEvents();
+    const QRect area = view->screen()->availableGeometry();
+    auto inside = [&](const char* what) {
+        QApplication::processEvents();
+        const QRect box = view->frameGeometry();
+        EXPECT_TRUE(area.contains(box)) << what << ": " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                        << box.height() << " on " << area.width() << "x" << area.height();
+        EXPECT_NEAR(double(view->height()) / view->width(), CardAspect, 0.03) << what;
+    };
+    // Wider than the screen's height lets a card be: the height would pass it.
+    view->resize(int(area.height() / CardAspect) + 100, view->height());
+    inside("widened");
+    view->showMaximized();
+    inside("maximised");
+    EXPECT_TRUE(Misfits(view).isEmpty()) << Misfits(view).join(QLatin1Char('\n')).toStdString();
+}
+
+// The sideboard editor made as small as it goes: its labels, its ">>" and
+// "<<" buttons and the costs in its lists keep their room.
+TEST(WindowsFit, SideboardEditorAtItsLeastSize)
+{
+    Program p;
+    const QString deck =
+        qvtest::CardFileBuilder(p.folder + "sideboard.mdb")
+            .Create([&](const QString& path) { CreateDeckDB(path, NoQuestions()); })
+            .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 1}, {"Qty", 2}})
+            .Row({{"Name", "Circle of Protection: Black"}, {"Edition", "4E"}, {"Cost", "1W"}})
+            .Row({{"Name", "Lord of the Pit"}, {"Edition", "4E"}, {"Cost", "4BBB"}})
+            .Build();
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &p.main());
+    sideboard.Form_Load(deck + "|" + deck);
+    sideboard.show();
+    QApplication::processEvents();
+    const QSize opened = sideboard.size();
+    // Dragged down to 60 % of its size: it goes no smaller than it holds.
+    sideboard.resize(opened * 0.6);
+    QApplication::processEvents();
+    EXPECT_EQ(sideboard.size(), sideboard.minimumSize());
+    p.check(&sideboard, QStringLiteral("least size"));
+    EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
+    // Every cost in sight in the lists.
+    for (auto* list : sideboard.findChildren<QListWidget*>()) {
+        const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+        if (!fields)
+            continue;
+        for (int r = 0; r < list->count(); ++r) {
+            const QString row = list->item(r)->text();
+            const QString cost = row.section(QLatin1Char('\t'), 1, 1);
+            bool shown = false;
+            for (const TabStopDelegate::Field& f : fields->ShownFields(row, list->font(), list))
+                shown = shown || f.Text == cost;
+            EXPECT_TRUE(shown) << list->objectName().toStdString() << ": the cost of \"" << row.toStdString()
+                               << "\" is out of sight";
+        }
+    }
+}
+
+// The mana curve with its tallest bar at every height from 1 to 60: the
+// bucket labels, "Casting Cost" under them and every count lie inside the
+// window and clear of each other, and no text is cut at the window's foot.
+TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
+{
+    Program p;
+    const QString deck = qvtest::CardFileBuilder(p.folder + "curve.mdb")
+                             .Create([&](const QString& path) { CreateDeckDB(path, NoQuestions()); })
+                             .Defaults({{"Edition", "4E"}, {"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}})
+                             .Row({{"Name", "Llanowar Elves"}, {"Qty", 1}, {"Cost", "G"}})
+                             .Row({{"Name", "Grizzly Bears"}, {"Qty", 1}, {"Cost", "1G"}})
+                             .Row({{"Name", "Shivan Dragon"}, {"Qty", 1}, {"Cost", "4RR"}})
+                             .Build();
+    p.w->load(1, deck);
+    p.main().OnShowManaCurve(1);
+    frmManaCurve* chart = OpenManaCurveWindow(p.env.st);
+    ASSERT_NE(chart, nullptr);
+    chart->show();
+    const QColor grey(0x80, 0x80, 0x80);
+    for (int tallest = 1; tallest <= 60; ++tallest) {
+        SCOPED_TRACE("tallest bar " + std::to_string(tallest));
+        {
+            DatabasePtr db = OpenDatabase(deck);
+            db->Execute(QStringLiteral("UPDATE Cards SET Qty = ? WHERE Name = 'Grizzly Bears'"), {tallest});
+            db->Close();
+        }
+        chart->Draw_Mana_Curve(1, false);
+        QApplication::processEvents();
+        ASSERT_EQ(chart->CurveCountsShown()[1], tallest);
+        const QStringList misfits = Misfits(chart);
+        EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(chart->property("DrawnTexts").toStringList().contains("Casting Cost"));
+        // Nothing drawn on the window's last row: a text there is cut.
+        const QImage shot = chart->grab().toImage();
+        int ink = 0;
+        for (int y = shot.height() - 1; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ink += shot.pixelColor(x, y) != grey;
+        EXPECT_EQ(ink, 0) << "text at the window's foot";
+    }
+}
+
+// The playtest table made smaller (un-maximised) with cards in play far
+// right and low on it: every card stays on the table, as the player frames
+// do; maximised again, each card is back where it was put.
+TEST(WindowsFit, CardsInPlayStayOnTheTableWhenItShrinks)
+{
+    Program p;
+    const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
+                                      {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
+    PlayTest* table = p.playTable(playDeck);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->isMaximized());
+    const QSize big = table->TableArea()->size();
+    // Three cards from player 1's hand, put near the far corner of the maximised table.
+    const QPoint places[] = {{big.width() - 60, big.height() - 70}, {big.width() - 160, 80}, {80, big.height() - 80}};
+    std::vector<int> inPlay;
+    for (const QPoint& at : places) {
+        QString entry = table->Table().List(1, Zone::Hand).Row(0);
+        ASSERT_FALSE(entry.isEmpty());
+        const int slot = table->Table().CreateCard(1, entry, at).Slot;
+        ASSERT_GT(slot, 0);
+        table->Table().RedrawCard(slot);
+        inPlay.push_back(slot);
+    }
+    table->SyncCards();
+    QApplication::processEvents();
+    std::vector<QPoint> put;
+    for (int slot : inPlay)
+        put.push_back(table->Card(slot)->pos());
+    table->showNormal();
+    QApplication::processEvents();
+    const QRect room = table->TableArea()->rect();
+    ASSERT_LT(room.width(), big.width()) << "the table did not shrink";
+    for (int slot : inPlay) {
+        CardWidget* card = table->Card(slot);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(room.contains(card->geometry()))
+            << "card " << slot << " at " << card->x() << "," << card->y() << " " << card->width() << "x"
+            << card->height() << " on a table of " << room.width() << "x" << room.height();
+    }
+    table->showMaximized();
+    QApplication::processEvents();
+    for (size_t i = 0; i < inPlay.size(); ++i)
+        EXPECT_EQ(table->Card(inPlay[i])->pos(), put[i]) << "card " << inPlay[i];
+    table->close();
+    QApplication::processEvents();
+}
+
+// The record editor (a deck's 18 fields) and the filter dialog on a 1024 x
+// 600 screen at 150 % (683 x 400 to the program), and on the usual screen:
+// each opens inside the screen's work area with its buttons in sight; a
+// window taller than the screen scrolls its fields. The filter dialog
+// names every edition and spell type whole and shows every language.
+TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
+{
+    qvtest::AlsoRunOnDesktops({{1.5, 1024, 600}});
+    Program p;
+    Main& m = p.main();
+    auto onScreen = [&](QWidget* w) {
+        const QRect area = w->screen()->availableGeometry();
+        const QRect box = w->frameGeometry();
+        EXPECT_TRUE(area.contains(box)) << w->objectName().toStdString() << ": " << box.x() << "," << box.y() << " "
+                                        << box.width() << "x" << box.height() << " on " << area.width() << "x"
+                                        << area.height();
+        for (const char* button : {"OK_Button", "Cancel_Button"}) {
+            auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+            ASSERT_NE(b, nullptr) << button;
+            // In sight: inside the window, and where it scrolls, inside the area in sight.
+            const QRect at(b->mapTo(w, QPoint(0, 0)), b->size());
+            QRect seen = w->rect();
+            for (QWidget* up = b->parentWidget(); up && up != w; up = up->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(up->parentWidget()))
+                    seen = QRect(up->mapTo(w, QPoint(0, 0)), up->size());
+            if (!seen.contains(at))
+                ADD_FAILURE() << w->objectName().toStdString() << ": " << button << " is out of sight";
+        }
+    };
+    ASSERT_TRUE(m.Events().OnEditCard);
+    p.checkModal("record editor", [&] {
+        QTimer::singleShot(50, [&] {
+            if (QWidget* editor = QApplication::activeModalWidget())
+                onScreen(editor);
+        });
+        m.Events().OnEditCard(1);
+    });
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    p.check(&filters);
+    onScreen(&filters);
+    for (const char* name : {"EditionsList", "SpellType", "LangList"}) {
+        auto* list = filters.findChild<QListWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr) << name;
+        for (int r = 0; r < list->count(); ++r)
+            EXPECT_LE(list->sizeHintForIndex(list->model()->index(r, 0)).width(), list->viewport()->width())
+                << name << ": \"" << list->item(r)->text().toStdString() << "\" is cut";
+    }
+    auto* languages = filters.findChild<QListWidget*>(QStringLiteral("LangList"));
+    const QRect lastLanguage = languages->visualItemRect(languages->item(languages->count() - 1));
+    EXPECT_TRUE(languages->viewport()->rect().contains(lastLanguage)) << "the languages list shows "
+                                                                       << languages->viewport()->height() / std::max(1, lastLanguage.height())
+                                                                       << " of " << languages->count() << " rows";
+    EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
 }

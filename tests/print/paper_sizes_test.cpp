@@ -16,13 +16,16 @@
 #include "platform/ui/scripted_progress_box.h"
 #include "print/card_list_print_command.h"
 #include "print/proxy_print.h"
+#include "print/sealed_print.h"
 #include "print/trade_list.h"
+#include "db/reference_databases.h"
 #include "support/card_file_builder.h"
 #include "print/told_print.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -38,6 +41,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -111,10 +116,23 @@ struct Sheet {
         int Page = 0;
         QtPrinter::DrawnText Drawn;
     };
+    struct Box {
+        int Page = 0;
+        QRect Place;
+    };
     int Width = 0;
     int Height = 0;
     double Dpi = 0;
     std::vector<Text> Texts;
+    std::vector<Box> Boxes; // filled boxes and pictures
+    int Pages() const
+    {
+        int n = 0;
+        for (const Text& t : Texts)
+            n = std::max(n, t.Page);
+        return n;
+    }
+    bool Landscape() const { return Width > Height; }
 };
 
 std::string describeText(const Sheet::Text& t)
@@ -239,6 +257,17 @@ const QStringList CardNames = {
     "Demonic Hordes",               "Lord of Atlantis",            "Basalt Monolith",            "Mana Vault",
 };
 
+// Cards with the longest names (40 letters, the most a card file holds) and
+// type lines (50): name, edition, colour, cost, type, rules text.
+const std::vector<QStringList> LongCards = {
+    {"Infernal Spawn of Infernal Spawn of Evil", "UG", "B", "6BB", "Creature \u2014 Demon Child",
+     "Flying, first strike. When it comes into play, you may pay one life."},
+    {"Hanweir Watchkeep // Bane of Hanweir", "UG", "R", "2R", "Creature \u2014 Human Warrior Werewolf",
+     "Defender. At the beginning of each upkeep, if no spells were cast last turn, transform it."},
+    {"Urza's Clockwork Forgemaster of Tolaria", "UG", "Art", "4", "Legendary Artifact Creature \u2014 Phyrexian Artificer",
+     "Tap: Untap target artifact."},
+};
+
 // The shipped data as a first start copies it, its master list open, the
 // settings' defaults; the printer chooser is the program's own, answered
 // through the real print dialog, and what its printer draws is watched.
@@ -254,6 +283,17 @@ struct ShippedCardsEnv : StatsEnv {
         State.Settings.PrintMargin = -1;
         State.Paths.SortOrder[5] = QStringLiteral("[Name]");
         State.Slots.MasterPath = State.AppDir + QStringLiteral("master.mdb");
+        // Cards of later editions with the longest names and type lines a
+        // card file holds, in the shipped master's shape.
+        {
+            DatabasePtr db = OpenDatabase(State.Slots.MasterPath);
+            for (const QStringList& c : LongCards)
+                db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Color, Rarity, Cost, Type, Text, Artist, "
+                                           "Value, Mana, Seq, PrintFormat) VALUES (?, ?, ?, 'R', ?, ?, ?, 'Ann Artist', 0, "
+                                           "0, 0, 'NF')"),
+                            {c[0], c[1], c[2], c[3], c[4], c[5]});
+            db->Close();
+        }
         OpenSlotTold(State, MasterDatabase);
         Ui.PrinterChooser = [this](const PrinterDialogRequest& r) {
             std::optional<PrinterDialogAnswer> a = Real.ChoosePrinter(r);
@@ -266,6 +306,7 @@ struct ShippedCardsEnv : StatsEnv {
                     Drawn.Dpi = p->DpiX();
                     Drawn.Texts.push_back({p->Page(), t});
                 });
+                p->SetBoxObserver([this, p](const QRect& box) { Drawn.Boxes.push_back({p->Page(), box}); });
             }
             return a;
         };
@@ -331,33 +372,74 @@ struct PaperCase {
     const char* Name;
 };
 const PaperCase PaperSizes[] = {{QPageSize::Letter, "Letter"}, {QPageSize::A4, "A4"}, {QPageSize::A5, "A5"}};
+const QPageLayout::Orientation Orientations[] = {QPageLayout::Portrait, QPageLayout::Landscape};
+
+std::string runName(const PaperCase& paper, QPageLayout::Orientation orientation)
+{
+    return std::string(paper.Name) + (orientation == QPageLayout::Landscape ? " landscape" : " portrait");
+}
 
 // The design places of the proxy cards, four a page with spacing (design
 // units), and each card's rules text box with the template on.
 const int SlotX[] = {307, 1354};
 const int SlotY[] = {363, 1756};
-struct Box {
-    double Left, Top, Right, Bottom;
-};
-const Box RulesBox{95 + 18, 645, 660 - 18, 925};
 
-// The cards named in the message about cut rules text.
-QStringList namedAsCut(const QStringList& prompts)
+double mm(double pixels, double dpi) { return pixels / dpi * 25.4; }
+
+// A card's size: 63 x 88 mm, the size of the cards a proxy is sleeved with.
+constexpr double CardWidthMm = 63;
+constexpr double CardHeightMm = 88;
+
+// The cards named in the message about text that was cut, with what of
+// each was cut.
+std::map<QString, QStringList> namedAsCut(const QStringList& prompts)
 {
-    for (const QString& p : prompts)
-        if (p.startsWith(QStringLiteral("The rules text did not fit")))
-            return p.section(u'\r', 1).split(QStringLiteral(", "));
-    return {};
+    std::map<QString, QStringList> out;
+    for (const QString& p : prompts) {
+        if (!p.startsWith(QStringLiteral("Some text did not fit on these cards")))
+            continue;
+        for (const QString& line : p.split(u'\r').mid(1)) {
+            const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
+            out[line.left(open)] = line.mid(open + 2).chopped(1).split(QStringLiteral(", "));
+        }
+    }
+    return out;
+}
+
+// The proxies on a printout: each card's outer box (its black edge, 740 x
+// 1030 of the 300ths of an inch it is drawn in), in the order drawn.
+std::vector<Sheet::Box> cardBoxes(const Sheet& s)
+{
+    std::vector<Sheet::Box> out;
+    for (const Sheet::Box& b : s.Boxes) {
+        const double ratio = double(b.Place.height()) / std::max(1, b.Place.width());
+        if (std::abs(ratio - 1030.0 / 740) < 0.02 && mm(b.Place.width(), s.Dpi) > 30)
+            out.push_back(b);
+    }
+    return out;
+}
+
+// How many cards of 63 x 88 mm the printable area holds across and down,
+// at most two (four a page) or three (nine).
+int cardsAPage(const Sheet& s, int n)
+{
+    const int wanted = n == 4 ? 2 : 3;
+    const int across = std::min(wanted, int(mm(s.Width, s.Dpi) / CardWidthMm));
+    const int down = std::min(wanted, int(mm(s.Height, s.Dpi) / CardHeightMm));
+    return std::max(1, across) * std::max(1, down);
 }
 
 } // namespace
 
 // Every paper, orientation and list size: the card list (a deck of the
-// shipped master's cards with long names, costs and rules texts) and the
-// trade list (prices of every width) keep every text inside the printable
-// area, put no heading over a row, draw every value whole on one line and
-// leave no heading alone at a page's foot; a proxy card is named as cut only
-// when its rules text passes its box.
+// shipped master's cards with long names, costs and rules texts; an
+// inventory with prices) and the trade list (prices of every width) keep
+// every text inside the printable area, put no heading over a row, draw
+// every value whole on one line and leave no heading alone at a page's
+// foot. At 16 points every heading is whole (on two lines rather than cut)
+// and a price is drawn smaller only where its column cannot hold it, the
+// prices' columns getting their room first. The trade list takes the
+// orientation chosen in the dialog.
 TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
 {
     ShippedCardsEnv env;
@@ -365,81 +447,309 @@ TEST(EveryPaper, PrintoutsStayOnThePaperAndWhole)
     env.inventory();
     env.State.Settings.TradeListBuySell = 3;
     const QStringList headings = {"Name", "Nam", "Na", "I Have", "I Want"};
+    // The deck's headings as its built-in layout gives them: three letters
+    // for a column designed narrower than 90 units.
+    const QStringList deckHeadings = {"Qty", "Name", "Col", "Cost", "Type", "P/T", "Sid", "Note", "Text"};
+    auto checkList = [&](const char* what, int listColumns) {
+        EXPECT_TRUE(env.prompts().isEmpty()) << what << ": " << env.prompts().join("|").toStdString();
+        ASSERT_GT(env.Drawn.Texts.size(), 50u) << what;
+        EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << what << listed(outsideThePaper(env.Drawn));
+        EXPECT_TRUE(overlapping(env.Drawn).empty()) << what << listed(overlapping(env.Drawn));
+        EXPECT_TRUE(splitValues(env.Drawn).empty()) << what << listed(splitValues(env.Drawn));
+        EXPECT_TRUE(orphanHeadings(env.Drawn, headings, listColumns).empty())
+            << what << listed(orphanHeadings(env.Drawn, headings, listColumns));
+    };
     int run = 0;
     for (const PaperCase& paper : PaperSizes)
-        for (QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape})
+        for (QPageLayout::Orientation orientation : Orientations)
             for (int size : {8, 16}) {
                 const bool landscape = orientation == QPageLayout::Landscape;
-                const std::string what = std::string(paper.Name) + (landscape ? " landscape " : " portrait ")
-                                         + std::to_string(size) + " pt";
-                SCOPED_TRACE(what);
-                // The card list with the deck's built-in layout at this size and orientation.
-                SetDefaultPrintFormat(DatabaseKind::Deck, env.State.PrintFormats);
-                env.State.PrintFormats.FontSize[KindIndex(DatabaseKind::Deck)] = int16_t(size);
-                env.State.PrintFormats.Orientation[KindIndex(DatabaseKind::Deck)] = landscape ? "L" : "P";
-                {
+                SCOPED_TRACE(runName(paper, orientation) + " " + std::to_string(size) + " pt");
+                // A grid's list with its kind's built-in layout at this size and orientation.
+                auto printList = [&](DatabaseKind kind, int16_t grid) {
+                    SetDefaultPrintFormat(kind, env.State.PrintFormats);
+                    env.State.PrintFormats.FontSize[KindIndex(kind)] = int16_t(size);
+                    env.State.PrintFormats.Orientation[KindIndex(kind)] = landscape ? "L" : "P";
                     PrintDialogUser user(env.file(QStringLiteral("list%1.pdf").arg(++run)), paper.Paper, orientation);
                     CardListPrintHost host;
                     host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 2}; };
                     env.Ui.Messages.clear();
-                    toldprint::StartCardList(env.State, 1, host);
-                    ASSERT_TRUE(user.Done());
+                    toldprint::StartCardList(env.State, grid, host);
+                    return user.Done();
+                };
+                ASSERT_TRUE(printList(DatabaseKind::Deck, 1));
+                checkList("card list", 1);
+                // Every heading whole.
+                for (const QString& h : deckHeadings) {
+                    const bool whole = std::any_of(env.Drawn.Texts.begin(), env.Drawn.Texts.end(),
+                                                   [&](const Sheet::Text& t) { return t.Drawn.Text == h; });
+                    EXPECT_TRUE(whole) << "the heading " << h.toStdString() << " is not drawn whole";
                 }
-                EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
-                ASSERT_GT(env.Drawn.Texts.size(), 100u);
-                EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "card list" << listed(outsideThePaper(env.Drawn));
-                EXPECT_TRUE(overlapping(env.Drawn).empty()) << "card list" << listed(overlapping(env.Drawn));
-                EXPECT_TRUE(splitValues(env.Drawn).empty()) << "card list" << listed(splitValues(env.Drawn));
-                EXPECT_TRUE(orphanHeadings(env.Drawn, headings, 1).empty())
-                    << "card list" << listed(orphanHeadings(env.Drawn, headings, 1));
 
-                // The trade list (portrait by its own layout, its font fixed): once a paper and orientation.
+                // The inventory's list (two list columns) with its prices at 16 points.
+                if (size == 16) {
+                    ASSERT_TRUE(printList(DatabaseKind::Inventory, 2));
+                    checkList("inventory list", 2);
+                    // The list's line at its size: the tallest line of a quantity.
+                    double line = 0;
+                    for (const Sheet::Text& t : env.Drawn.Texts)
+                        if (t.Drawn.Text == "4")
+                            line = std::max(line, t.Drawn.Extent.height());
+                    ASSERT_GT(line, 0);
+                    // Each price at the list's size, or smaller only where
+                    // that size would run it past its column: the place up
+                    // to the next heading ("Rar").
+                    std::map<int, std::vector<double>> rarityLefts; // page -> lefts of the "Rar" headings
+                    for (const Sheet::Text& t : env.Drawn.Texts)
+                        if (t.Drawn.Text == "Rar")
+                            rarityLefts[t.Page].push_back(t.Drawn.Extent.left());
+                    int prices = 0;
+                    static const QRegularExpression price(QStringLiteral("^\\S*[0-9]\\.[0-9][0-9]\\S*$"));
+                    for (const Sheet::Text& t : env.Drawn.Texts) {
+                        if (!price.match(t.Drawn.Text).hasMatch())
+                            continue;
+                        ++prices;
+                        const QRectF& e = t.Drawn.Extent;
+                        if (e.height() >= line * 0.97)
+                            continue;
+                        double next = 1e9;
+                        for (double left : rarityLefts[t.Page])
+                            if (left > e.left())
+                                next = std::min(next, left);
+                        // (Less the room kept between columns: a blank's.)
+                        EXPECT_GT(e.width() * line / e.height(), next - e.left() - line / 4)
+                            << describeText(t) << " is drawn smaller than the list (" << e.height() << " of " << line
+                            << ") but its column holds it";
+                        // The columns give prices their room first: on a Letter or an A4 page they all hold theirs.
+                        EXPECT_EQ(paper.Paper, QPageSize::A5) << describeText(t) << " is drawn smaller than the list";
+                    }
+                    EXPECT_GT(prices, 20);
+                }
+
+                // The trade list (its font fixed) once a paper and orientation:
+                // on the paper as the dialog turned it.
                 if (size == 8) {
                     PrintDialogUser user(env.file(QStringLiteral("trade%1.pdf").arg(++run)), paper.Paper, orientation);
                     env.Ui.Messages.clear();
                     toldprint::TradeList(env.State, [] { return true; });
                     ASSERT_TRUE(user.Done());
-                    EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
-                    EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "trade list" << listed(outsideThePaper(env.Drawn));
-                    EXPECT_TRUE(overlapping(env.Drawn).empty()) << "trade list" << listed(overlapping(env.Drawn));
-                    EXPECT_TRUE(splitValues(env.Drawn).empty()) << "trade list" << listed(splitValues(env.Drawn));
-                    EXPECT_TRUE(orphanHeadings(env.Drawn, headings, 2).empty())
-                        << "trade list" << listed(orphanHeadings(env.Drawn, headings, 2));
+                    checkList("trade list", 2);
+                    EXPECT_EQ(env.Drawn.Landscape(), landscape) << "trade list";
                 }
+            }
+}
 
-                // Proxies of the cards (portrait, four a page, real card size): once a paper.
-                if (size == 8 && !landscape) {
-                    QStringList queue;
-                    for (const qvtest::CardValues& c : env.Cards)
-                        queue << c.at("Name").toString() + u'\t' + c.at("Edition").toString() + u'\t'
-                                     + c.at("Rarity").toString();
-                    PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
-                    env.Ui.Messages.clear();
-                    EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
-                    ASSERT_TRUE(user.Done());
-                    // The rules lines of each card, in the order drawn: which pass the box.
-                    const double unit = env.Drawn.Dpi / 300;
-                    QStringList cut;
-                    for (const Sheet::Text& t : env.Drawn.Texts) {
-                        const QRectF& e = t.Drawn.Extent;
-                        const int slot = (t.Page - 1) * 4 + (e.left() / unit > SlotX[1] ? 1 : 0)
-                                         + (e.top() / unit > SlotY[1] ? 2 : 0);
-                        const double top = e.top() / unit - SlotY[slot % 4 / 2];
-                        const double left = e.left() / unit - SlotX[slot % 2];
-                        if (top < RulesBox.Top - 5 || top > 940)
-                            continue; // not the rules text
-                        const bool inside = left >= RulesBox.Left - 0.5
-                                            && e.right() / unit - SlotX[slot % 2] <= RulesBox.Right + 0.5
-                                            && e.bottom() / unit - SlotY[slot % 4 / 2] <= RulesBox.Bottom + 0.5;
-                        const QString name = env.Cards[size_t(slot)].at("Name").toString();
-                        if (!inside && !cut.contains(name))
-                            cut << name;
-                    }
-                    EXPECT_EQ(namedAsCut(env.prompts()), cut) << env.prompts().join("|").toStdString();
-                    EXPECT_TRUE(overlapping(env.Drawn).empty()) << "proxies" << listed(overlapping(env.Drawn));
-                    EXPECT_TRUE(splitValues(env.Drawn).empty()) << "proxies" << listed(splitValues(env.Drawn));
-                    EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "proxies" << listed(outsideThePaper(env.Drawn));
+// The rulings report and the sealed-deck report on every paper, in the
+// orientation chosen in the print dialog: nothing off the printable area.
+// The rulings of cards with long names (a flip card's two names wrap to
+// more lines than their rulings take) go to a new page where their name
+// does not fit, not only their rulings.
+TEST(EveryPaper, RulingsAndSealedReportsFollowTheDialog)
+{
+    ShippedCardsEnv env;
+    // Flip cards: two names each, up to the 40 letters a card file holds.
+    const QStringList names = {
+        "Hanweir Watchkeep // Bane of Hanweir",     "Kessig Prowler // Sinuous Predator",
+        "Thing in the Ice // Awoken Horror",        "Bloodline Keeper // Lord of Lineage",
+        "Civilized Scholar // Homicidal Brute",     "Village Ironsmith // Ironfang",
+        "Tormented Pariah // Rampaging Werewolf",   "Gatstaf Shepherd // Gatstaf Howler",
+        "Reckless Waif // Merciless Predator",      "Mayor of Avabruck // Howlpack Alpha",
+        "Daybreak Ranger // Nightfall Predator",    "Instigator Gang // Wildblood Pack",
+        "Kruin Outlaw // Terror of Kruin Pass",     "Grizzled Outcasts // Krallenhorde Wanton",
+        "Elusive Tormentor // Insidious Mist",      "Startled Awake // Persistent Nightmare",
+        "Westvale Abbey // Ormendahl",              "Conduit of Storms // Conduit of Emrakul",
+        "Docent of Perfection // Final Iteration",  "Cloistered Youth // Unholy Fiend",
+        "Screeching Bat // Stalking Vampire",       "Chalice of Life // Chalice of Death",
+        "Scorned Villager // Moonscarred Werewolf", "Villagers of Estwald // Howlpack Estwald",
+        "Wolfbitten Captive // Krallenhorde Bane", "Afflicted Deserter // Werewolf Ransacker",
+        "Hinterland Hermit // Hinterland Scourge",  "Lambholt Elder // Silverpelt Werewolf",
+        "Soul Seizer // Ghastly Haunting",          "Chosen of Markov // Markov's Servant",
+        "Mondronen Shaman // Tovolar's Magehunter", "Vastwood Seer // Nissa, Sage Animist",
+        "Ravenous Demon // Archdemon of Greed",     "Brutal Cathar // Moonrage Brute",
+        "Outland Liberator // Frenzied Trapper", "Kessig Naturalist // Ulvenwald Lord",
+        "Shady Traveler // Stalking Predator",
+    };
+    // One short ruling each, a second for every third card.
+    ASSERT_TRUE(QDir(env.State.AppDir).mkpath(QStringLiteral("data")));
+    const QString rulingsFile = env.State.AppDir + QStringLiteral("data/Rulings.Dat");
+    CreateRulingsDB(rulingsFile);
+    {
+        DatabasePtr db = OpenDatabase(rulingsFile);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            db->Execute(QStringLiteral("INSERT INTO Rulings (Name, Rulings) VALUES (?, ?)"),
+                        {names[i], i % 3 == 0 ? QStringLiteral("It transforms at the beginning of each upkeep.\r\n"
+                                                               "Both faces are the same card.")
+                                              : QStringLiteral("It transforms at the beginning of each upkeep.")});
+        db->Close();
+    }
+    (void)OpenRulingsDB(env.State);
+    ASSERT_TRUE(env.State.Slots.RulingsTable);
+    std::vector<CardRow> rows;
+    for (const QString& n : names)
+        rows.push_back({{"Name", n}, {"Edition", "UG"}, {"Qty", 1}});
+    const QString source = env.load(DatabaseKind::Deck, rows, 1, QStringLiteral("Flip cards.mdb"));
+    QStringList sealed;
+    for (int i = 0; i < 60; ++i)
+        sealed << QStringLiteral("G\t%1\tC\tUG").arg(names[i % names.size()]);
+
+    int run = 0;
+    int longNamesAtAPageEnd = 0;
+    for (const PaperCase& paper : PaperSizes)
+        for (QPageLayout::Orientation orientation : Orientations) {
+            const bool landscape = orientation == QPageLayout::Landscape;
+            SCOPED_TRACE(runName(paper, orientation));
+            {
+                PrintDialogUser user(env.file(QStringLiteral("rulings%1.pdf").arg(++run)), paper.Paper, orientation);
+                env.Ui.Messages.clear();
+                env.Ui.OpenFileAnswers = {source};
+                toldprint::Rulings(env.State);
+                ASSERT_TRUE(user.Done());
+            }
+            EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
+            EXPECT_EQ(env.Drawn.Landscape(), landscape) << "rulings";
+            EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "rulings" << listed(outsideThePaper(env.Drawn));
+            EXPECT_TRUE(overlapping(env.Drawn).empty()) << "rulings" << listed(overlapping(env.Drawn));
+            EXPECT_TRUE(splitValues(env.Drawn).empty()) << "rulings" << listed(splitValues(env.Drawn));
+            // The last row of each full page: its name takes more lines than its rulings.
+            for (int page = 1; page < env.Drawn.Pages(); ++page) {
+                const Sheet::Text* last = nullptr;
+                for (const Sheet::Text& t : env.Drawn.Texts)
+                    if (t.Page == page && names.contains(t.Drawn.Text)
+                        && (!last || t.Drawn.Extent.top() > last->Drawn.Extent.top()))
+                        last = &t;
+                if (!last)
+                    continue;
+                for (const Sheet::Text& t : env.Drawn.Texts)
+                    if (t.Page == page && &t != last && std::abs(t.Drawn.Extent.top() - last->Drawn.Extent.top()) < 2
+                        && t.Drawn.Lines.size() < last->Drawn.Lines.size())
+                        ++longNamesAtAPageEnd;
+            }
+            {
+                PrintDialogUser user(env.file(QStringLiteral("sealed%1.pdf").arg(++run)), paper.Paper, orientation);
+                env.Ui.Messages.clear();
+                QString path;
+                RunAndTell(env.State, [&](CommandQuestions& q) { return PrintSealedDeck(env.State, q, sealed, path); });
+                ASSERT_TRUE(user.Done());
+            }
+            EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
+            EXPECT_EQ(env.Drawn.Landscape(), landscape) << "sealed deck";
+            EXPECT_TRUE(outsideThePaper(env.Drawn).empty()) << "sealed deck" << listed(outsideThePaper(env.Drawn));
+            EXPECT_TRUE(overlapping(env.Drawn).empty()) << "sealed deck" << listed(overlapping(env.Drawn));
+        }
+    // What the test is about happened: a name taller than its rulings ended a page.
+    EXPECT_GT(longNamesAtAPageEnd, 0);
+    env.State.Slots.RulingsTable.reset();
+    env.State.Slots.RulingsDB.reset();
+}
+
+// Proxies on every paper, in both orientations, four and nine a page: every
+// card at its real size (63 x 88 mm within 1 mm), as many a page as the
+// printable area holds of them (never more than asked), all on the paper;
+// each name and type line whole on one line inside its bar; the notice at
+// the end names exactly the cards with a text past its place.
+TEST(EveryPaper, ProxiesAtCardSize)
+{
+    ShippedCardsEnv env;
+    QStringList queue;
+    QStringList printed; // the names, in the order of the queue
+    for (const qvtest::CardValues& c : env.Cards) {
+        queue << c.at("Name").toString() + u'\t' + c.at("Edition").toString() + u'\t' + c.at("Rarity").toString();
+        printed << c.at("Name").toString();
+    }
+    for (const QStringList& c : LongCards) {
+        queue << c[0] + QStringLiteral("\tUG\tR");
+        printed << c[0];
+    }
+    env.load(DatabaseKind::Deck, {}, 1, QStringLiteral("Empty.mdb"));
+    int run = 0;
+    for (const PaperCase& paper : PaperSizes)
+        for (QPageLayout::Orientation orientation : Orientations)
+            for (int n : {4, 9}) {
+                const bool landscape = orientation == QPageLayout::Landscape;
+                SCOPED_TRACE(runName(paper, orientation) + ", " + std::to_string(n) + " a page");
+                env.State.Settings.ProxiesPerPage = int16_t(n);
+                PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
+                env.Ui.Messages.clear();
+                EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+                ASSERT_TRUE(user.Done());
+                const Sheet& s = env.Drawn;
+                EXPECT_EQ(s.Landscape(), landscape);
+                EXPECT_TRUE(outsideThePaper(s).empty()) << listed(outsideThePaper(s));
+                EXPECT_TRUE(overlapping(s).empty()) << listed(overlapping(s));
+                EXPECT_TRUE(splitValues(s).empty()) << listed(splitValues(s));
+
+                // Every card at its real size, inside the paper; full pages of as many as it holds.
+                const std::vector<Sheet::Box> cards = cardBoxes(s);
+                ASSERT_EQ(cards.size(), size_t(printed.size()));
+                const int perPage = cardsAPage(s, n);
+                std::map<int, int> onPage;
+                for (const Sheet::Box& c : cards) {
+                    const double w = mm(c.Place.width(), s.Dpi), h = mm(c.Place.height(), s.Dpi);
+                    EXPECT_NEAR(w, CardWidthMm, 1) << "page " << c.Page;
+                    EXPECT_NEAR(h, CardHeightMm, 1) << "page " << c.Page;
+                    EXPECT_TRUE(QRect(0, 0, s.Width, s.Height).contains(c.Place)) << "page " << c.Page;
+                    ++onPage[c.Page];
                 }
+                for (const auto& [page, count] : onPage) {
+                    if (page < int(onPage.size())) {
+                        EXPECT_EQ(count, perPage) << "page " << page;
+                    }
+                }
+                EXPECT_LE(perPage, n);
+
+                // The texts of each card, in design units from its box: the
+                // name bar, the type bar and the rules text box over the template.
+                const std::map<QString, QStringList> cut = namedAsCut(env.prompts());
+                const double unit = s.Dpi / 300;
+                std::map<QString, QStringList> passing;
+                for (const Sheet::Text& t : s.Texts) {
+                    if (isBlank(t.Drawn.Text))
+                        continue;
+                    const QRectF& e = t.Drawn.Extent;
+                    size_t card = cards.size();
+                    for (size_t i = 0; i < cards.size(); ++i)
+                        if (cards[i].Page == t.Page && QRectF(cards[i].Place).contains(e.center()))
+                            card = i;
+                    ASSERT_LT(card, cards.size()) << describeText(t);
+                    const QString name = printed[qsizetype(card)];
+                    const QRectF at((e.left() - cards[card].Place.left()) / unit, (e.top() - cards[card].Place.top()) / unit,
+                                    e.width() / unit, e.height() / unit);
+                    // The bars of the template (drawn 31 units inside the box):
+                    // name 53..692 x 37..93, type 61..684 x 579..631; the rules
+                    // box 108..637 x 640..920.
+                    struct Part {
+                        const char* What;
+                        QRectF Place; // where its text must lie
+                        double Top, Bottom, LeftBefore; // where a text is taken to be of it
+                        bool OneLine;
+                    };
+                    const Part parts[] = {
+                        {"name", QRectF(QPointF(53, 37), QPointF(692, 93)), 31, 87, 300, true},
+                        {"type line", QRectF(QPointF(61, 579), QPointF(684, 631)), 573, 625, 400, true},
+                        {"rules text", QRectF(QPointF(108, 640), QPointF(637, 920)), 634, 930, 1000, false},
+                    };
+                    for (const Part& part : parts) {
+                        if (at.top() < part.Top || at.top() > part.Bottom || at.left() > part.LeftBefore)
+                            continue; // another part's text (the cost, the edition, the artist)
+                        if (part.OneLine) {
+                            EXPECT_EQ(t.Drawn.Lines.size(), 1) << name.toStdString() << "'s " << part.What << ": "
+                                                                << describeText(t);
+                        }
+                        // A line's box stands a little above and below its letters.
+                        const QRectF inside = part.Place.adjusted(-0.5, -6, 0.5, part.OneLine ? 6 : 0.5);
+                        if (!inside.contains(at) && !passing[name].contains(part.What))
+                            passing[name] << part.What;
+                    }
+                }
+                for (auto& [name, parts] : passing)
+                    std::sort(parts.begin(), parts.end());
+                std::map<QString, QStringList> told = cut;
+                for (auto& [name, parts] : told)
+                    std::sort(parts.begin(), parts.end());
+                EXPECT_EQ(told, passing) << env.prompts().join("|").toStdString();
+                // No name or type line is cut: the longest ones fit their bars.
+                for (const auto& [name, parts] : passing)
+                    EXPECT_EQ(parts, QStringList{"rules text"}) << name.toStdString();
             }
 }
 
@@ -532,9 +842,10 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
 
 // A PDF printed through the program's print dialog: the file offered takes
 // the printout's own name (the deck's name, the report's title) in the folder
-// of the PDF printed last; the file written gets the mode any new file of the
-// user gets (what the umask leaves of read and write for all), not the
-// private mode of a temporary file.
+// of the PDF printed last, whatever other files were chosen meanwhile and
+// also after the program starts again; the file written gets the mode any
+// new file of the user gets (what the umask leaves of read and write for
+// all), not the private mode of a temporary file.
 TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
 {
     ShippedCardsEnv env;
@@ -548,26 +859,62 @@ TEST(PdfFile, TakesThePrintoutsNameInTheFolderLastUsedAndTheUsersMode)
     } mask;
     const QString folder = env.file(QStringLiteral("printouts"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        PrintDialogUser user(folder + QStringLiteral("/trade.pdf"), QPageSize::A4, QPageLayout::Portrait);
+    // The trade list and the deck's list printed to a PDF named `pdf`: the file the dialog offered.
+    auto tradeList = [&](const QString& pdf) {
+        PrintDialogUser user(folder + pdf, QPageSize::A4, QPageLayout::Portrait);
         toldprint::TradeList(env.State, [] { return true; });
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(QFileInfo(user.Offered).fileName(), "MtG Trade List.pdf");
-    }
-    {
-        PrintDialogUser user(folder + QStringLiteral("/list.pdf"), QPageSize::A4, QPageLayout::Portrait);
+        EXPECT_TRUE(user.Done());
+        return user.Offered;
+    };
+    auto deckList = [&](const QString& pdf) {
+        PrintDialogUser user(folder + pdf, QPageSize::A4, QPageLayout::Portrait);
         CardListPrintHost host;
         host.ShowPrintFormat = [](const PrintFormatRequest& r) { return PrintFormatAnswer{r.Title, 1}; };
         toldprint::StartCardList(env.State, 1, host);
-        ASSERT_TRUE(user.Done());
-        EXPECT_EQ(user.Offered, folder + QStringLiteral("/Burn Deck.pdf"));
-    }
+        EXPECT_TRUE(user.Done());
+        return user.Offered;
+    };
+    EXPECT_EQ(QFileInfo(tradeList(QStringLiteral("/trade.pdf"))).fileName(), "MtG Trade List.pdf");
+    EXPECT_EQ(deckList(QStringLiteral("/list.pdf")), folder + QStringLiteral("/Burn Deck.pdf"));
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
-    for (const char* name : {"trade.pdf", "list.pdf"}) {
+    // A file chosen in another folder (a rulings database among the decks)
+    // leaves the PDF's folder as it was.
+    const QString decks = env.file(QStringLiteral("decks"));
+    ASSERT_TRUE(QDir().mkpath(decks));
+    qvtest::writeFile(decks + QStringLiteral("/Rulings.Dat"), QByteArray("x"));
+    {
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                // The name typed, then Open.
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                ASSERT_TRUE(name && buttons);
+                name->setText(decks + QStringLiteral("/Rulings.Dat"));
+                buttons->button(QDialogButtonBox::Open)->click();
+            }
+        });
+        answer.start();
+        FileDialogRequest request;
+        request.Title = QStringLiteral("Open Rulings Database");
+        EXPECT_EQ(env.Real.ChooseOpenFile(request), decks + QStringLiteral("/Rulings.Dat"));
+    }
+    EXPECT_EQ(tradeList(QStringLiteral("/trade again.pdf")), folder + QStringLiteral("/MtG Trade List.pdf"));
+    // The next run of the program offers it too: the folder is in the settings file.
+    ASSERT_TRUE(SaveINIFile(env.State));
+    env.State.Settings.PdfFolder.clear();
+    LoadINIFile(env.State);
+    QtUiServices restarted{std::make_unique<ScriptedProgressBox>()};
+    env.Ui.PrinterChooser = [&](const PrinterDialogRequest& r) { return restarted.ChoosePrinter(r); };
+    EXPECT_EQ(deckList(QStringLiteral("/list again.pdf")), folder + QStringLiteral("/Burn Deck.pdf"));
+    EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
+    for (const char* name : {"trade.pdf", "list.pdf", "trade again.pdf", "list again.pdf"}) {
         struct stat st {};
         ASSERT_EQ(stat(QFile::encodeName(folder + u'/' + QLatin1String(name)).constData(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0777, 0640u) << name; // 0666 less the umask 027
     }
     // Nothing is left beside them.
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
 }

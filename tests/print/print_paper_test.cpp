@@ -232,9 +232,9 @@ TEST(PrintDialog, OffersPdfOutput)
         bool TextBox;
     };
     const Case cases[] = {
-        {"card list", {QStringLiteral("Print User Deck"), true, false, false, false, QStringLiteral("Burn")}, true},
-        {"trade list", {QStringLiteral("Print Trade List"), false, false, true, false, QString()}, true},
-        {"proxies", {QStringLiteral("Print a Proxy"), false, false, true, true, QString()}, false},
+        {"card list", {QStringLiteral("Print User Deck"), true, false, false, false, QStringLiteral("Burn"), QString()}, true},
+        {"trade list", {QStringLiteral("Print Trade List"), false, false, true, false, QString(), QString()}, true},
+        {"proxies", {QStringLiteral("Print a Proxy"), false, false, true, true, QString(), QString()}, false},
     };
     for (const Case& c : cases) {
         QPrinter printer(QPrinter::HighResolution);

@@ -199,23 +199,53 @@ TEST(PrintRichText, ChoosesTheLargestSizeThatFits)
     EXPECT_EQ(ProxyTextMeasureText("Draw.", "", "Sorcery"), "Draw.");
 }
 
+// Cards at their real size on every paper: the design's places on a sheet
+// of 8 x 10.5 inches; fewer cards a page where the printable area holds
+// fewer (never smaller ones), the room left shared out in equal gaps.
 TEST(ProxyLayout, SlotOrigins)
 {
     struct Case {
+        const char* What;
         int N;
         bool Spacing;
+        double RoomWidth, RoomHeight; // design units
         std::vector<QPoint> Origins;
     };
     const std::vector<Case> cases = {
-        {4, true, {{307, 363}, {1354, 363}, {307, 1756}, {1354, 1756}}},
-        {4, false, {{0, 0}, {740, 0}, {0, 1030}, {740, 1030}}},
-        {9, true, {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
-        {9, false, {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
+        {"four, Letter", 4, true, 2400, 3150, {{307, 363}, {1354, 363}, {307, 1756}, {1354, 1756}}},
+        {"four, no spacing", 4, false, 2400, 3150, {{0, 0}, {740, 0}, {0, 1030}, {740, 1030}}},
+        {"nine, Letter", 9, true, 2400, 3150,
+         {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
+        {"nine, no spacing", 9, false, 2400, 3150,
+         {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
+        // A larger printable area keeps the sheet's places.
+        {"nine, whole Letter page", 9, true, 2550, 3300,
+         {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
+        // A5's printable area holds two by two.
+        {"four, A5", 4, true, 1650, 2400, {{57, 113}, {854, 113}, {57, 1256}, {854, 1256}}},
+        {"nine, A5", 9, true, 1650, 2400, {{57, 113}, {854, 113}, {57, 1256}, {854, 1256}}},
+        // A4 is narrower than the sheet but holds three across.
+        {"nine, A4", 9, true, 2350, 3400,
+         {{33, 15}, {806, 15}, {1579, 15}, {33, 1060}, {806, 1060}, {1579, 1060}, {33, 2105}, {806, 2105}, {1579, 2105}}},
+        // A landscape page: the sheet turned, three across and two down.
+        {"four, Letter landscape", 4, true, 3150, 2400, {{557, 113}, {1854, 113}, {557, 1256}, {1854, 1256}}},
+        {"nine, Letter landscape", 9, true, 3150, 2400,
+         {{233, 113}, {1206, 113}, {2179, 113}, {233, 1256}, {1206, 1256}, {2179, 1256}}},
+        // A hand-edited count: three by three, every card drawn.
+        {"twelve", 12, false, 2400, 3150,
+         {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
     };
-    for (const Case& c : cases)
-        for (size_t i = 0; i < c.Origins.size(); ++i)
-            EXPECT_EQ(ProxySlotOrigin(int(i), c.N, c.Spacing), c.Origins[i]) << c.N << " " << c.Spacing << " " << i;
-    EXPECT_FALSE(ProxySlotOrigin(9, 12, true).has_value()); // a hand-edited count past nine
+    for (const Case& c : cases) {
+        const ProxyPage page = ProxyPageLayout(c.N, c.Spacing, c.RoomWidth, c.RoomHeight);
+        ASSERT_EQ(page.PerPage(), int(c.Origins.size())) << c.What;
+        for (size_t i = 0; i < c.Origins.size(); ++i) {
+            EXPECT_EQ(page.SlotOrigin(int(i)), c.Origins[i]) << c.What << " " << i;
+            // Inside the printable area.
+            EXPECT_LE(c.Origins[i].x() + ProxyCardWidth, c.RoomWidth) << c.What << " " << i;
+            EXPECT_LE(c.Origins[i].y() + ProxyCardHeight, c.RoomHeight) << c.What << " " << i;
+        }
+        EXPECT_FALSE(page.SlotOrigin(page.PerPage()).has_value()) << c.What;
+    }
 }
 
 TEST(ProxyLayout, TemplateAndSymbolChoice)
@@ -458,14 +488,20 @@ TEST(PrintCard, OptionsAndParts)
             EXPECT_EQ(it.Color, QColor(Qt::white)); // border and text box
         }
 
-    // A long name is drawn 2 points smaller; a refused face gives Arial.
+    // A name too long for its bar is drawn on one line, narrower and smaller
+    // (these letters keep their width: down to the least); a refused face
+    // gives Arial.
     p.Items.clear();
     p.MissingFonts = {"Goudy Medieval"};
     card.Name = QString(60, 'n') + " " + QString(60, 'm');
     face.PrintCard(0, 0, card);
     ASSERT_EQ(drawn(card.Name).size(), 1);
-    EXPECT_EQ(drawn(card.Name)[0].FontSize, 8);
+    EXPECT_EQ(drawn(card.Name)[0].FontSize, ProxyLineLeastSize);
+    EXPECT_EQ(drawn(card.Name)[0].Stretch, ProxyLineLeastStretch);
+    EXPECT_FALSE(drawn(card.Name)[0].Flags & drawtext::WordBreak);
     EXPECT_EQ(drawn(card.Name)[0].FontName, "Arial");
+    ASSERT_EQ(face.CutCards().size(), 1u);
+    EXPECT_EQ(face.CutCards()[0].Parts, QStringList{"name"});
 
     // LangName "<unknown>" in any case: the name.
     p.Items.clear();
@@ -515,8 +551,10 @@ TEST(PrintCard, FullCardScan)
     EXPECT_TRUE(env.prompts().isEmpty());
 }
 
-// Rules text that does not fit even at the smallest size is cut on paper:
-// the cards are named in one message at the end of the run, each once.
+// Text that does not fit even at the smallest size is cut on paper: a rules
+// text in its box, a name or a type line on its bar (one line, never a
+// second one cut in half). The cards are named in one message at the end of
+// the run, each once, with what was cut.
 TEST(PrintProxy, CutTextIsReportedOncePerRun)
 {
     QString longText;
@@ -525,16 +563,53 @@ TEST(PrintProxy, CutTextIsReportedOncePerRun)
     std::vector<Card> cards = numbered(3);
     cards[0].Text = longText;
     cards[2].Text = longText;
+    // The longest name and type line a card file holds.
+    const QString longName = QStringLiteral("Infernal Spawn of Infernal Spawn of Evil");
+    const QString longType = QStringLiteral("Legendary Artifact Creature - Phyrexian Artificer");
+    cards.push_back({longName, "TE", "R", "1R", "Our own words.", longType});
     ProxyEnv env(cards);
+    // Letters 40 units wide at 10 points, narrower and smaller with the font:
+    // the name and the type line pass their bars even at the least.
+    env.printer->MetricsFollowFontSize = true;
+    env.printer->CharWidth = 40;
     QStringList queue = entries(3);
     queue << queue[0]; // the first card twice
+    queue << longName + QStringLiteral("\tTE\tC");
     const ProxyPrinted printed = env.print(queue);
     EXPECT_TRUE(env.printer->Ended());
     EXPECT_TRUE(printed.Sent);
     EXPECT_TRUE(printed.End.Done());
     EXPECT_EQ(printed.End.Style, msgstyle::Exclamation);
     ASSERT_EQ(env.Told.size(), 1) << env.Told.join("|").toStdString();
-    EXPECT_TRUE(env.Told[0].endsWith("\rCard 1, Card 3")) << env.Told[0].toStdString();
+    EXPECT_EQ(env.Told[0], "Some text did not fit on these cards even at the smallest size and was cut:"
+                           "\rCard 1 (rules text)\rCard 3 (rules text)\r" + longName + " (name, type line)");
+    // The name and the type line: one line each, at the least size and
+    // stretch, cut at their bars' edges.
+    auto drawnAs = [&](const QString& text) {
+        QList<Item> out;
+        for (const Item& it : env.printer->ItemsOf(Kind::DrawText))
+            if (it.Text == text)
+                out << it;
+        return out;
+    };
+    for (const QString& text : {longName, longType}) {
+        ASSERT_EQ(drawnAs(text).size(), 1) << text.toStdString();
+        const Item it = drawnAs(text)[0];
+        EXPECT_FALSE(it.Flags & drawtext::WordBreak) << text.toStdString();
+        EXPECT_EQ(it.FontSize, ProxyLineLeastSize) << text.toStdString();
+        EXPECT_EQ(it.Stretch, ProxyLineLeastStretch) << text.toStdString();
+    }
+    // Letters of 14 units: the name fits its bar drawn narrower, at its
+    // size, and nothing is said of it.
+    env.printer->CharWidth = 14;
+    env.printer->Items.clear();
+    env.Told.clear();
+    env.print(QStringList{longName + QStringLiteral("\tTE\tC")});
+    ASSERT_EQ(drawnAs(longName).size(), 1);
+    EXPECT_EQ(drawnAs(longName)[0].FontSize, 10);
+    EXPECT_LT(drawnAs(longName)[0].Stretch, 100);
+    EXPECT_LE(longName.size() * 14 * drawnAs(longName)[0].Stretch / 100, drawnAs(longName)[0].Rect.width());
+    EXPECT_TRUE(env.Told.isEmpty()) << env.Told.join("|").toStdString();
     // Text that fits says nothing.
     env.Told.clear();
     env.print(QStringList{entries(3)[1]});

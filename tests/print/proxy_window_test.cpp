@@ -286,7 +286,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     const auto documents = recording->ItemsOf(Kind::Document);
     ASSERT_EQ(documents.size(), 9);
     for (int i = 0; i < 9; ++i) {
-        const QPoint origin = *ProxySlotOrigin(i, 9, true);
+        const QPoint origin = *ProxyPageLayout(9, true, 2400, 3150).SlotOrigin(i);
         const QRect slot(origin, QSize(ProxyCardWidth, ProxyCardHeight));
         const QString name = cards[size_t(i)][0];
         const QString cost = cards[size_t(i)][3] == "10" ? QString(QChar(186)) : cards[size_t(i)][3];

@@ -28,20 +28,30 @@ void AlsoRunAtScales(std::initializer_list<double> scales)
 {
     if (qEnvironmentVariableIsSet(ChildVariable))
         return;
+    for (double scale : scales)
+        AlsoRunOnDesktops({Desktop{scale, ScreenWidth, ScreenHeight}});
+}
+
+void AlsoRunOnDesktops(std::initializer_list<Desktop> desktops)
+{
+    if (qEnvironmentVariableIsSet(ChildVariable))
+        return;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     ASSERT_NE(info, nullptr);
     TempDir dir;
-    const QString config = dir.file(QStringLiteral("screen.json"));
-    writeFile(config, QStringLiteral("{ \"screens\": [ { \"name\": \"scaled\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                                     "\"height\": %2, \"logicalDpi\": 96 } ] }")
-                          .arg(ScreenWidth)
-                          .arg(ScreenHeight)
-                          .toUtf8());
-    for (double scale : scales) {
+    for (const Desktop& desktop : desktops) {
+        const QString config = dir.file(QStringLiteral("screen-%1x%2.json").arg(desktop.Width).arg(desktop.Height));
+        writeFile(config, QStringLiteral("{ \"screens\": [ { \"name\": \"scaled\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                         "\"height\": %2, \"logicalDpi\": 96 } ] }")
+                              .arg(desktop.Width)
+                              .arg(desktop.Height)
+                              .toUtf8());
+        const std::string where = "at scale " + std::to_string(desktop.Scale) + " on " + std::to_string(desktop.Width)
+                                  + " x " + std::to_string(desktop.Height);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ChildVariable), QString::number(scale));
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        env.insert(QString::fromLatin1(ChildVariable), QString::number(desktop.Scale));
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(desktop.Scale));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -51,10 +61,10 @@ void AlsoRunAtScales(std::initializer_list<double> scales)
         const bool ended = child.waitForFinished(240000);
         const QString output = QString::fromLocal8Bit(child.readAll());
         EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-            << "at scale " << scale << ":\n"
+            << where << ":\n"
             << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
-            << "the child at scale " << scale << " ran no test:\n" << output.toStdString();
+            << "the child " << where << " ran no test:\n" << output.toStdString();
     }
 }
 

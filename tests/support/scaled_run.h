@@ -14,6 +14,16 @@ namespace qvtest {
 // on the usual offscreen screen.
 void AlsoRunAtScales(std::initializer_list<double> scales);
 
+// A desktop: its scale and its screen in device pixels.
+struct Desktop {
+    double Scale = 1;
+    int Width = 1920;
+    int Height = 1080;
+};
+// As AlsoRunAtScales, on the screens given: a 1024 x 600 screen at 1.5 is
+// 683 x 400 to the program.
+void AlsoRunOnDesktops(std::initializer_list<Desktop> desktops);
+
 // The scale factor this process runs at: 1, or the child's scale.
 double RunningScale();
 

@@ -2,8 +2,14 @@
 
 #include "analysis/mana_curve.h"
 
+#include <QRect>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 #include <optional>
+#include <vector>
+
+class QFontMetrics;
 
 struct AppState;
 
@@ -31,8 +37,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the chart draws, in pixels: its texts and its bars with their counts.
+    struct ChartText {
+        QString Text;
+        QRectF Place;
+    };
+    struct Bar {
+        QRect Place;
+        ChartText Count;
+    };
+    struct Chart {
+        std::vector<ChartText> Texts;
+        std::vector<Bar> Bars;
+    };
+    Chart chart(const QFontMetrics& fm) const;
+    void showDrawnTexts();
+
     AppState& state_;
     int grid_;
     Shows shows_ = Shows::Chart;

@@ -5,6 +5,10 @@
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -63,4 +67,66 @@ void KeepFormOnScreen(QWidget* form)
     const QRect area = screenArea(form);
     const FormRect before = formRect(form, area);
     apply(form, area, before, KeepFormOnScreen(before, area.width(), area.height()));
+}
+
+void ScrollWhenLargerThanScreen(QWidget* window, const QList<QWidget*>& inSight)
+{
+    if (!window || window->layout() || window->findChild<QScrollArea*>(QStringLiteral("WindowScrollArea"),
+                                                                        Qt::FindDirectChildrenOnly))
+        return;
+    const QSize room = screenArea(window).size().shrunkBy(WindowFrame(window));
+    const QSize whole = window->size();
+    if (whole.width() <= room.width() && whole.height() <= room.height())
+        return;
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("WindowScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("WindowContents"));
+    contents->setFixedSize(whole);
+    auto* row = new QWidget(window);
+    row->setObjectName(QStringLiteral("WindowButtons"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(WindowContentMargin, WindowContentMargin / 2, WindowContentMargin, WindowContentMargin / 2);
+    rowLayout->addStretch(1);
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == scroll || child == row || child->isWindow())
+            continue;
+        const QPoint at = child->pos();
+        const bool shown = !child->isHidden();
+        if (inSight.contains(child)) {
+            child->setParent(row);
+            child->setFixedSize(child->size());
+            rowLayout->addWidget(child);
+        } else {
+            child->setParent(contents);
+            child->move(at);
+        }
+        child->setVisible(shown);
+    }
+    scroll->setWidget(contents);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(scroll, 1);
+    if (inSight.isEmpty())
+        row->hide();
+    else
+        layout->addWidget(row);
+    // As much of it as the screen holds, with room for the scroll bars it needs.
+    const int strip = inSight.isEmpty() ? 0 : row->sizeHint().height();
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    QSize size(whole.width(), whole.height() + strip);
+    if (size.height() > room.height())
+        size = QSize(size.width() + bar, room.height());
+    if (size.width() > room.width())
+        size = QSize(room.width(), std::min(room.height(), size.height() + bar));
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    if (fixed) {
+        window->setFixedSize(size);
+    } else {
+        window->setMinimumSize(QSize(std::min(window->minimumWidth(), size.width()),
+                                     std::min(window->minimumHeight(), size.height())));
+        window->resize(size);
+    }
 }

@@ -3,6 +3,9 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/version.h"
+#include "platform/print/printer.h"
+
+#include <QFileInfo>
 
 int UiCommandQuestions::Ask(const QString& prompt, int style)
 {
@@ -20,7 +23,15 @@ std::optional<PrinterDialogAnswer> UiCommandQuestions::ChoosePrinter(const Print
 {
     if (!state_.Ui)
         return std::nullopt;
-    return state_.Ui->ChoosePrinter(request);
+    // The PDF file is offered in the folder of the PDF printed last, also in
+    // an earlier run; the folder of a PDF chosen now is kept for the next.
+    PrinterDialogRequest asked = request;
+    if (asked.PdfFolder.isEmpty())
+        asked.PdfFolder = state_.Settings.PdfFolder;
+    std::optional<PrinterDialogAnswer> answer = state_.Ui->ChoosePrinter(asked);
+    if (answer && answer->Device && !answer->Device->OutputFile().isEmpty())
+        state_.Settings.PdfFolder = QFileInfo(answer->Device->OutputFile()).absolutePath();
+    return answer;
 }
 
 void TellOutcome(AppState& state, const Outcome& outcome)

@@ -2,20 +2,28 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/place_form.h"
+#include "app/ui/window_metrics.h"
 #include "cardview/record_editor_values.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/text/vb_error.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,10 +41,21 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(create_ ? QStringLiteral("Create A New Card") : QStringLiteral("Edit Card"));
 
-    auto* grid = new QGridLayout(this);
+    // The field boxes in a column that scrolls where the screen is lower
+    // than the column; the buttons beside it.
+    auto* outer = new QHBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("FieldArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget(scroll);
+    column->setObjectName(QStringLiteral("FieldColumn"));
+    auto* grid = new QGridLayout(column);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(3);
     // The hidden template box.
-    auto* templ = new QLineEdit(QStringLiteral("Text1"), this);
+    auto* templ = new QLineEdit(QStringLiteral("Text1"), column);
     templ->setObjectName(QStringLiteral("TextBox0"));
     templ->hide();
     boxes_.append(templ);
@@ -44,19 +63,19 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
 
     for (int i = 1; i <= fields_.size(); ++i) {
         const FieldDef& f = fields_[i - 1];
-        auto* label = new QLabel(f.Name + QStringLiteral(":"), this);
+        auto* label = new QLabel(f.Name + QStringLiteral(":"), column);
         label->setObjectName(QStringLiteral("FieldLabel%1").arg(i));
         label->setAlignment(Qt::AlignRight | (f.Type == FieldType::Memo ? Qt::AlignTop : Qt::AlignVCenter));
         QWidget* box = nullptr;
         if (f.Type == FieldType::Memo) {
-            auto* memo = new QPlainTextEdit(this);
+            auto* memo = new QPlainTextEdit(column);
             memo->setTabChangesFocus(true);
             memo->setFixedHeight(4 * templ->sizeHint().height());
             memo->installEventFilter(this);
             connect(memo, &QPlainTextEdit::textChanged, this, [this] { CardChanged = -1; });
             box = memo;
         } else {
-            auto* line = new QLineEdit(this);
+            auto* line = new QLineEdit(column);
             if (f.Type == FieldType::Text && f.Size > 0)
                 line->setMaxLength(f.Size);
             connect(line, &QLineEdit::textChanged, this, [this] { CardChanged = -1; });
@@ -92,20 +111,40 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
     auto* clear = new QPushButton(QStringLiteral("C&lear"), this);
     clear->setObjectName(QStringLiteral("ClearButton"));
     clear->setAutoDefault(false);
-    grid->addWidget(ok, 0, 2);
-    grid->addWidget(cancel, 1, 2);
-    grid->addWidget(clear, 3, 2);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addSpacing(ok->sizeHint().height() + 2 * grid->verticalSpacing());
+    buttons->addWidget(clear);
+    buttons->addStretch(1);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(1, 236);
+    scroll->setWidget(column);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &EditCard::OK_Button_Click);
     connect(cancel, &QPushButton::clicked, this, &EditCard::reject);
     connect(clear, &QPushButton::clicked, this, &EditCard::ClearButton_Click);
+    // The box that takes the focus comes into sight.
+    connect(qApp, &QApplication::focusChanged, this, [scroll, column](QWidget*, QWidget* now) {
+        if (now && column->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 0, 4);
+    });
 
-    setFixedSize(sizeHint());
+    // The whole column where the screen holds it; else as much as it holds,
+    // the rest in reach by scrolling. Then centred on the screen.
+    const QSize whole = column->sizeHint();
+    int high = whole.height();
     if (QScreen* s = screen()) {
-        const QRect g = s->availableGeometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+        const QMargins m = outer->contentsMargins();
+        const int room = s->availableGeometry().height() - WindowFrame(this).top() - WindowFrame(this).bottom()
+                         - m.top() - m.bottom();
+        high = std::max(std::min(high, room), buttons->sizeHint().height());
     }
+    const bool scrolls = high < whole.height();
+    scroll->setFixedSize(whole.width() + (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0), high);
+    setFixedSize(sizeHint());
+    CenterForm(this);
     CardChanged = 0;
 }
 

@@ -295,6 +295,11 @@ void viewcardform::Apply(const ViewCardData& d)
     rulings_->setPlainText(d.Rulings);
     for (int i = 0; i < 9; ++i)
         langText_[i]->setText(d.LangText[i]);
+    // Each text shows from its start: the boxes' cursors, pushed to the end
+    // as the text went in, would scroll a box to its end once its page is
+    // laid out.
+    for (QTextEdit* box : {cardtext_, textRTb_, rulings_})
+        box->moveCursor(QTextCursor::Start);
 }
 
 bool viewcardform::ShowPicture(const QString& file)
@@ -365,9 +370,18 @@ void viewcardform::KeepCardAspect()
     const double ty = TwipsPerPixelY();
     const int w = int(std::lround(width() * tx));
     const int h = int(std::lround(height() * ty));
-    const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_);
+    // The most the screen gives the window's inner area.
+    TwipsSize room;
+    if (QScreen* s = screen()) {
+        const QSize area = s->availableGeometry().size().shrunkBy(WindowFrame(this));
+        room = {int(std::floor(area.width() * tx)), int(std::floor(area.height() * ty))};
+    }
+    const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_, room);
     lastKept_ = kept;
-    resize(int(std::lround(kept.Width / tx)), int(std::lround(kept.Height / ty)));
+    // A maximised window would keep the screen's shape: the card's is kept instead.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    resize(int(std::floor(kept.Width / tx)), int(std::floor(kept.Height / ty)));
     // A window not yet placed keeps the position the window system gives it.
     if (QScreen* s = placed_ ? screen() : nullptr) {
         const QRect g = s->availableGeometry();

@@ -26,6 +26,7 @@
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/move_row.h"
 #include "mainwin/ui/notes_form.h"
+#include "mainwin/ui/toolbar_icons.h"
 #include "platform/dao/workspace.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -272,7 +273,9 @@ QToolBar* Main::BuildToolbar(int i)
 {
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("Toolbar%1").arg(i));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Pictures with their captions as tool tips: the eleven commands fit
+    // the toolbar's 300 pixels, at the window's first-start size too.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
     for (const ButtonDef& b : kButtons) {
         const QString key = QString::fromLatin1(b.key);
@@ -280,7 +283,7 @@ QToolBar* Main::BuildToolbar(int i)
             bar->addSeparator();
             continue;
         }
-        QAction* a = bar->addAction(buttonText(i, key));
+        QAction* a = bar->addAction(ToolbarIcon(key, i), buttonText(i, key));
         a->setObjectName(key);
         a->setData(key);
         a->setToolTip(buttonText(i, key));

@@ -32,6 +32,12 @@ void Printer::SetFontUnderline(bool on)
     FontChanged();
 }
 
+void Printer::SetFontStretch(int percent)
+{
+    stretch_ = std::clamp(percent, 1, 400);
+    FontChanged();
+}
+
 void Printer::writeRun(const QString& text)
 {
     // Text that would pass the bottom of the page goes on a new page.

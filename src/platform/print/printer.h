@@ -61,13 +61,8 @@ public:
     virtual double DpiY() const = 0;
     // Pages begun so far (1 once the document has begun, 0 before).
     virtual int Page() const = 0;
-    // Draws everything at `zoom` times its size (0 < zoom <= 1), so a layout
-    // made for a larger paper fits a smaller one: the printable area and
-    // every later place are in the zoomed units (ScaleWidth / zoom wide),
-    // while DPI and font sizes keep their meaning. Set before the document
-    // begins; a printer that cannot zoom ignores it and keeps 1.
-    virtual void SetZoom(double zoom) { (void)zoom; }
-    virtual double Zoom() const { return 1.0; }
+    // The file the document is written to (a PDF file); "" for a printer.
+    virtual QString OutputFile() const { return QString(); }
 
     // --- Font ----------------------------------------------------------------
     QString FontName() const { return fontName_; }
@@ -75,11 +70,15 @@ public:
     bool FontBold() const { return bold_; }
     bool FontItalic() const { return italic_; }
     bool FontUnderline() const { return underline_; }
+    // How wide the letters are, in percent of the face's own width (100 at
+    // first): below 100 the text is drawn narrower.
+    int FontStretch() const { return stretch_; }
     void SetFontName(const QString& name);
     void SetFontSize(double points);
     void SetFontBold(bool on);
     void SetFontItalic(bool on);
     void SetFontUnderline(bool on);
+    void SetFontStretch(int percent);
     // False when the printer has no font of that face (nor a stand-in for it);
     // a caller then sets another face.
     virtual bool HasFont(const QString& face) const
@@ -168,6 +167,7 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
+    int stretch_ = 100;
     QColor textColor_ = Qt::black;
     int drawWidth_ = 1;
     double x_ = 0;

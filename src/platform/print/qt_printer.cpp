@@ -171,28 +171,15 @@ int QtPrinter::PaperSize() const
 int QtPrinter::ScaleWidth() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_ / zoom_));
-    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).width() / zoom_);
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 11.0 : 8.5) * imageDpi_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).width());
 }
 
 int QtPrinter::ScaleHeight() const
 {
     if (imageMode())
-        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_ / zoom_));
-    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height() / zoom_);
-}
-
-void QtPrinter::SetZoom(double zoom)
-{
-    if (painter_ || !(zoom > 0) || zoom > 1)
-        return; // the document has begun, or no zoom
-    zoom_ = zoom;
-}
-
-void QtPrinter::applyZoom()
-{
-    if (zoom_ != 1.0)
-        painter_->scale(zoom_, zoom_);
+        return int(std::lround((Orientation() == PageOrientation::Landscape ? 8.5 : 11.0) * imageDpi_));
+    return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height());
 }
 
 double QtPrinter::DpiX() const { return imageMode() ? imageDpi_ : printer_->logicalDpiX(); }
@@ -206,6 +193,7 @@ QFont QtPrinter::font() const
     f.setBold(FontBold());
     f.setItalic(FontItalic());
     f.setUnderline(FontUnderline());
+    f.setStretch(FontStretch());
     return f;
 }
 
@@ -255,7 +243,6 @@ bool QtPrinter::beginImage()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
-    applyZoom();
     painter_->setRenderHint(QPainter::Antialiasing);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     return true;
@@ -305,7 +292,6 @@ bool QtPrinter::begin()
     }
     painter_->setFont(font());
     painter_->setBackgroundMode(Qt::TransparentMode);
-    applyZoom();
     page_ = 1;
     return true;
 }
@@ -398,8 +384,11 @@ int QtPrinter::DrawText(const QRect& rect, const QString& text, int flags)
 
 void QtPrinter::FillRect(const QRect& rect, const QColor& color)
 {
-    if (begin())
-        painter_->fillRect(rect, color);
+    if (!begin())
+        return;
+    painter_->fillRect(rect, color);
+    if (boxObserver_)
+        boxObserver_(rect);
 }
 
 void QtPrinter::Line(int x1, int y1, int x2, int y2, const QColor& color)
@@ -414,8 +403,11 @@ void QtPrinter::Line(int x1, int y1, int x2, int y2, const QColor& color)
 
 void QtPrinter::DrawPicture(const QImage& picture, const QRect& target)
 {
-    if (begin())
-        painter_->drawImage(target, picture);
+    if (!begin())
+        return;
+    painter_->drawImage(target, picture);
+    if (boxObserver_)
+        boxObserver_(target);
 }
 
 double QtPrinter::layOutDocument(QTextDocument& document, const QRect& rect, bool tell)
@@ -473,8 +465,6 @@ void QtPrinter::NewPage()
             ++page_;
     } else if (printer_->newPage()) {
         ++page_;
-        painter_->resetTransform();
-        applyZoom();
     }
     SetCurrentX(0);
     SetCurrentY(0);

@@ -63,6 +63,9 @@ public:
     };
     using TextObserver = std::function<void(const DrawnText&)>;
     void SetTextObserver(TextObserver observer) { observer_ = std::move(observer); }
+    // What was drawn of a filled box or a picture: its place on the page.
+    using BoxObserver = std::function<void(const QRect&)>;
+    void SetBoxObserver(BoxObserver observer) { boxObserver_ = std::move(observer); }
 
     QPrinter& Device() { return *printer_; }
 
@@ -74,8 +77,7 @@ public:
     double DpiX() const override;
     double DpiY() const override;
     int Page() const override { return page_; }
-    void SetZoom(double zoom) override;
-    double Zoom() const override { return zoom_; }
+    QString OutputFile() const override { return target_; }
 
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text = QStringLiteral("A")) const override;
@@ -112,15 +114,12 @@ private:
     QFont font() const;
     QPaintDevice* device() const;
     bool imageMode() const { return imageDpi_ > 0; }
-    // The painter's starting transform: the zoom.
-    void applyZoom();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString target_;   // the PDF file asked for ("" for a printer)
     QString tempPath_; // where the PDF is written until EndDoc
     int page_ = 0;
-    double zoom_ = 1.0;
     bool done_ = false;
     QString error_;
     // Picture pages (ForImages).
@@ -132,4 +131,5 @@ private:
     std::shared_ptr<PrintJobSubmitter> submitter_;
     PrintJob job_;
     TextObserver observer_;
+    BoxObserver boxObserver_;
 };

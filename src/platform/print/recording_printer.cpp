@@ -22,7 +22,7 @@ int RecordingPrinter::ScaleHeight() const
 
 double RecordingPrinter::charWidth() const
 {
-    return MetricsFollowFontSize ? CharWidth * FontSize() / 10.0 : double(CharWidth);
+    return MetricsFollowFontSize ? CharWidth * FontSize() / 10.0 * FontStretch() / 100.0 : double(CharWidth);
 }
 
 double RecordingPrinter::lineHeight() const
@@ -57,6 +57,7 @@ RecordingPrinter::Item RecordingPrinter::make(Item::Kind kind) const
     it.FontSize = FontSize();
     it.Bold = FontBold();
     it.Underline = FontUnderline();
+    it.Stretch = FontStretch();
     return it;
 }
 

@@ -8,7 +8,8 @@
 // A printer for tests: fixed, simple metrics and a record of every call.
 // Every character is CharWidth pixels wide and every line LineHeight pixels
 // high, whatever the font (or, with MetricsFollowFontSize, those sizes at 10
-// points, in proportion to the font size); DrawText wraps at blanks by those
+// points, in proportion to the font size, and the width in proportion to
+// the font's stretch); DrawText wraps at blanks by those
 // metrics. The record keeps the page, the position, the font and the colour
 // of each item.
 class RecordingPrinter : public Printer {
@@ -24,6 +25,7 @@ public:
         double FontSize = 0;
         bool Bold = false;
         bool Underline = false;
+        int Stretch = 100;
         QColor Color;    // FillRect, Line; Text and DrawText: the text colour
         int Width = 0;   // Line: DrawWidth
         QImage Picture;  // Picture

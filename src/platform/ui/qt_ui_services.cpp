@@ -238,7 +238,6 @@ QString QtUiServices::runFileDialog(const FileDialogRequest& request, bool save)
                 continue;
             }
         }
-        lastFolder_ = QFileInfo(path).absolutePath();
         return path;
     }
 }
@@ -394,7 +393,12 @@ std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDial
     } else if (!lastPrinter_.isEmpty()) {
         printer->setPrinterName(lastPrinter_);
     }
-    auto dialog = BuildPrintDialog(*printer, request, owner(), lastFolder_);
+    // The PDF file is offered in the folder PDFs went to last, whatever
+    // other files were chosen meanwhile.
+    const QString pdfFolder = !request.PdfFolder.isEmpty() ? request.PdfFolder
+                              : !lastPdf_.isEmpty()        ? QFileInfo(lastPdf_).absolutePath()
+                                                           : QString();
+    auto dialog = BuildPrintDialog(*printer, request, owner(), pdfFolder);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     PrinterDialogAnswer a = AnswerOf(*dialog);
@@ -412,7 +416,6 @@ std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDial
         if (printer->outputFileName().isEmpty())
             return std::nullopt;
         lastPdf_ = printer->outputFileName();
-        lastFolder_ = QFileInfo(lastPdf_).absolutePath();
     }
     a.Device = std::make_shared<QtPrinter>(std::move(printer));
     return a;

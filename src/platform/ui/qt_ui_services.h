@@ -102,6 +102,4 @@ private:
     QString lastPrinter_;
     // The PDF file chosen last (when the last choice was a file).
     QString lastPdf_;
-    // The folder of the file chosen last (a PDF or any file chooser's answer).
-    QString lastFolder_;
 };

@@ -100,6 +100,10 @@ struct PrinterDialogRequest {
     // The printout's own name (a deck's name, a report's title): the name of
     // the print job and of the PDF file offered; "" takes the title.
     QString DocumentName;
+    // The folder the PDF file is offered in: the one the user printed a PDF
+    // into last (kept across runs); "" for the folder of the PDF chosen last
+    // in this run, else the user's documents folder.
+    QString PdfFolder;
 
     bool operator==(const PrinterDialogRequest&) const = default;
 };

@@ -42,6 +42,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -538,6 +539,37 @@ void PlayTest::PlaceFrames(QSize room)
     }
 }
 
+namespace {
+// A card slot without a card: no place a card can have.
+const QPoint NoPlace(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+} // namespace
+
+void PlayTest::PlaceCards(QSize room)
+{
+    for (int slot = 1; slot <= MaxCardObjects; ++slot) {
+        CardBox& box = table_.Boxes[size_t(slot)];
+        if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
+            cardPlaced_[size_t(slot)] = NoPlace;
+            continue;
+        }
+        // A card moved by other means than this placing (dropped, made,
+        // turned) is where it is wanted now.
+        if (box.Pos != cardPlaced_[size_t(slot)])
+            cardPlace_[size_t(slot)] = box.Pos;
+        QPoint at = cardPlace_[size_t(slot)];
+        if (at.x() > room.width())
+            at.setX(0);
+        if (at.y() > room.height())
+            at.setY(0);
+        at.setX(std::max(0, std::min(at.x(), room.width() - box.Outer.width())));
+        at.setY(std::max(0, std::min(at.y(), room.height() - box.Outer.height())));
+        box.Pos = at;
+        cardPlaced_[size_t(slot)] = at;
+        if (CardWidget* w = cards_[size_t(slot)])
+            w->move(at);
+    }
+}
+
 QSize PlayTest::OpeningSize() const
 {
     if (isVisible() || !(windowState() & Qt::WindowMaximized))
@@ -561,6 +593,7 @@ void PlayTest::SyncCards()
         const CardBox& box = table_.Boxes[size_t(slot)];
         CardWidget*& w = cards_[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
+            cardPlaced_[size_t(slot)] = NoPlace;
             // The box may be the one whose mouse press is still being handled.
             if (w) {
                 w->hide();
@@ -1044,9 +1077,11 @@ void PlayTest::EndDrag()
 bool PlayTest::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tableArea_) {
-        // The frames follow the table's size (maximised, restored, resized).
-        if (event->type() == QEvent::Resize)
+        // The frames and the cards follow the table's size (maximised, restored, resized).
+        if (event->type() == QEvent::Resize) {
             PlaceFrames(static_cast<QResizeEvent*>(event)->size());
+            PlaceCards(static_cast<QResizeEvent*>(event)->size());
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress) {

@@ -135,6 +135,10 @@ private:
     QPoint FramePlace(int p);
     void PlaceFrames();
     void PlaceFrames(QSize room);
+    // The cards in play held on the table as the frames are: a card past
+    // the edge of a smaller table is moved in as far as it must, and goes
+    // back to its place when the table is large enough again.
+    void PlaceCards(QSize room);
     // The table's size as it opens (see OpeningSize), less the menu bar.
     QSize TableRoom() const;
     void ApplyOptionSteps();
@@ -171,6 +175,10 @@ private:
     QWidget* cardTemplate_ = nullptr;
     QListWidget* sortList_ = nullptr;
     std::array<CardWidget*, MaxCardObjects + 1> cards_{};
+    // Where each card was put (by the table or the user), and where the
+    // table holds it now (PlaceCards); NoPlace for a slot without a card.
+    std::array<QPoint, MaxCardObjects + 1> cardPlace_{};
+    std::array<QPoint, MaxCardObjects + 1> cardPlaced_{};
     QMenu* mnuCard_ = nullptr;
     QMenu* mnuList_ = nullptr;
     QMenu* mnuCounter_ = nullptr;

@@ -41,6 +41,9 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pane);
     resize(TwipsToPx(this, DesignWidth), TwipsToPxY(this, DesignHeight));
+    // The controls stretch with the window, never below their designed
+    // size: the captions, the buttons and the costs keep their room.
+    setMinimumSize(size());
 
     tabs_ = new QTabWidget(pane);
     tabs_->setObjectName(QStringLiteral("VideoSoftIndexTab1"));

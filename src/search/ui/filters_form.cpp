@@ -243,9 +243,62 @@ void FiltersForm::build()
     SizeWindowToDesign(this, 7830, 7350);
 }
 
+void FiltersForm::fitListsToEntries()
+{
+    auto needWidth = [](QListWidget* l, bool scrolls) {
+        return l->sizeHintForColumn(0) + 2 * l->frameWidth() + (scrolls ? l->verticalScrollBar()->sizeHint().width() : 0)
+               + 2;
+    };
+    auto rowsFit = [](QListWidget* l) { return l->count() * l->sizeHintForRow(0) <= l->height() - 2 * l->frameWidth(); };
+    auto widen = [](QWidget* w, int dw, int dh = 0) { w->resize(w->width() + dw, w->height() + dh); };
+    auto shift = [](QWidget* w, int dx, int dy = 0) { w->move(w->x() + dx, w->y() + dy); };
+    auto* editionFrame = findChild<QGroupBox*>(QStringLiteral("EditionFrame"));
+    auto* pfFrame = findChild<QGroupBox*>(QStringLiteral("PFFrame"));
+    auto* rarityFrame = findChild<QGroupBox*>(QStringLiteral("Frame3D3"));
+    auto* sortFrame = findChild<QGroupBox*>(QStringLiteral("SortFrame"));
+    auto* colorFrame = findChild<QGroupBox*>(QStringLiteral("Frame3D1"));
+    if (!editionFrame || !pfFrame || !rarityFrame || !sortFrame || !colorFrame)
+        return;
+    // Every edition and spell type named whole; every language in sight.
+    const int dE = std::max(0, needWidth(editionsList_, !rowsFit(editionsList_)) - editionsList_->width());
+    const int dS = std::max(0, needWidth(spellType_, !rowsFit(spellType_)) - spellType_->width());
+    const int dL = std::max(0, needWidth(langList_, false) - langList_->width());
+    const int dH = std::max(0, langList_->count() * (langList_->sizeHintForRow(0) + langList_->spacing())
+                                   + 2 * langList_->frameWidth() + 4 - langList_->height());
+    langList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    widen(editionsList_, dE);
+    widen(editionFrame, dE);
+    for (QWidget* w : {static_cast<QWidget*>(spellTypeFrame_), static_cast<QWidget*>(pfFrame)}) {
+        shift(w, dE);
+        widen(w, dS);
+    }
+    widen(spellType_, dS);
+    widen(allSpellType_, dS);
+    widen(langList_, dL, dH);
+    shift(allLang_, 0, dH);
+    widen(allLang_, dL);
+    widen(langFrame_, dL, dH);
+    shift(langFrame_, dE + dS);
+    for (QWidget* w : {static_cast<QWidget*>(qtyFrame_), static_cast<QWidget*>(rarityFrame)}) {
+        shift(w, dE + dS, dH);
+        widen(w, dL);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(sortFrame), static_cast<QWidget*>(colorFrame)})
+        shift(w, dE + dS + dL);
+    // The buttons under the middle columns, below the frames there.
+    const int belowFrames = std::max(pfFrame->geometry().bottom(), rarityFrame->geometry().bottom()) + 2 * WindowContentMargin;
+    for (auto* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        shift(b, dE, std::max(0, belowFrames - b->y()));
+    QRect box;
+    for (auto* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            box |= w->geometry();
+    setFixedSize(std::max(width(), box.right() + 1 + WindowContentMargin),
+                 std::max(height(), box.bottom() + 1 + WindowContentMargin));
+}
+
 void FiltersForm::load()
 {
-    CenterForm(this);
     const int16_t t = target_;
 
     // A target without a sort list gets its default now; it stays even when
@@ -271,6 +324,7 @@ void FiltersForm::load()
     fillCheckList(editionsList_, editions);
 
     ShowState(ReadBackFilter(t, state_));
+    fitListsToEntries();
 
     // 17 rows of the list's font.
     const int rowPx = std::max(sortList_->sizeHintForRow(0), QFontMetrics(sortList_->font()).height());
@@ -297,6 +351,12 @@ void FiltersForm::load()
         qtyFrame_->setEnabled(t == FilterInventory);
     }
     setWindowTitle(FilterDialogCaption(t));
+    // Centred once it has its size; on a screen lower than the window, its
+    // controls scroll.
+    ScrollWhenLargerThanScreen(this, {findChild<QPushButton*>(QStringLiteral("OK_Button")),
+                                      findChild<QPushButton*>(QStringLiteral("Cancel_Button")),
+                                      findChild<QPushButton*>(QStringLiteral("ResetBtn"))});
+    CenterForm(this);
 }
 
 void FiltersForm::Retarget(int16_t target, int grid)

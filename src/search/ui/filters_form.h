@@ -72,6 +72,10 @@ protected:
 private:
     void build();
     void load();
+    // The lists as wide as their entries and the languages list as high as
+    // all of them; the frames beside and below move over to make room, and
+    // the window grows with them.
+    void fitListsToEntries();
     int rowHeightTwips() const;
 
     AppState& state_;

@@ -195,31 +195,3 @@ TEST(QtPrinter, ADocumentHoldsWhenItsTextDoes)
     EXPECT_TRUE(p->EndDoc());
 }
 
-// A zoomed printer lays out on a printable area 1 / zoom as large and draws
-// it all on its paper: the far corner of the layout is the paper's far corner,
-// and the second page is zoomed like the first.
-TEST(QtPrinter, AZoomFitsALargerLayoutOnThePaper)
-{
-    qvtest::TempDir dir;
-    const QString path = dir.file(QStringLiteral("page.png"));
-    auto p = QtPrinter::ForImages(path, 40);
-    const int paperW = p->ScaleWidth(), paperH = p->ScaleHeight(); // Letter at 40 dpi
-    p->SetZoom(0.5);
-    EXPECT_EQ(p->Zoom(), 0.5);
-    EXPECT_EQ(p->ScaleWidth(), 2 * paperW);
-    EXPECT_EQ(p->ScaleHeight(), 2 * paperH);
-    for (int page = 1; page <= 2; ++page) {
-        if (page == 2)
-            p->NewPage();
-        // The far quarter of the layout.
-        p->FillRect(QRect(paperW, paperH, paperW, paperH), Qt::black);
-    }
-    ASSERT_TRUE(p->EndDoc());
-    for (const QString& file : {path, dir.file(QStringLiteral("page-2.png"))}) {
-        const QImage image(file);
-        ASSERT_EQ(image.size(), QSize(paperW, paperH)) << file.toStdString();
-        EXPECT_EQ(image.pixelColor(paperW * 3 / 4, paperH * 3 / 4), QColor(Qt::black)) << file.toStdString();
-        EXPECT_EQ(image.pixelColor(paperW - 2, paperH - 2), QColor(Qt::black)) << file.toStdString();
-        EXPECT_EQ(image.pixelColor(paperW / 4, paperH / 4), QColor(Qt::white)) << file.toStdString();
-    }
-}

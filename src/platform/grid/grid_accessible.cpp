@@ -324,37 +324,43 @@ void InstallGridAccessibility()
     (void)installed;
 }
 
-void TellAccessibleCurrentCell(DataGrid& grid)
+namespace {
+
+// Hands each pane of a grid to tell, while a technology listens.
+template <class Tell>
+void tellPanes(DataGrid& grid, Tell tell)
 {
     if (!QAccessible::isActive())
         return;
-    for (QTableView* pane : {grid.FrozenView(), grid.View()}) {
-        if (!pane->hasFocus())
-            continue;
-        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(pane);
+    for (QTableView* pane : {grid.FrozenView(), grid.View()})
+        tell(pane);
+}
+
+} // namespace
+
+void TellAccessibleCurrentCell(DataGrid& grid)
+{
+    tellPanes(grid, [](QTableView* pane) {
+        QAccessibleInterface* table = pane->hasFocus() ? QAccessible::queryAccessibleInterface(pane) : nullptr;
         if (QAccessibleInterface* cell = table ? table->focusChild() : nullptr) {
             QAccessibleEvent event(cell, QAccessible::Focus);
             QAccessible::updateAccessibility(&event);
         }
-    }
+    });
 }
 
 void TellAccessibleSelection(DataGrid& grid)
 {
-    if (!QAccessible::isActive())
-        return;
-    for (QTableView* pane : {grid.FrozenView(), grid.View()}) {
+    tellPanes(grid, [](QTableView* pane) {
         QAccessibleEvent event(pane, QAccessible::SelectionWithin);
         QAccessible::updateAccessibility(&event);
-    }
+    });
 }
 
 void TellAccessibleRows(DataGrid& grid)
 {
-    if (!QAccessible::isActive())
-        return;
-    for (QTableView* pane : {grid.FrozenView(), grid.View()}) {
+    tellPanes(grid, [](QTableView* pane) {
         QAccessibleTableModelChangeEvent event(pane, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
-    }
+    });
 }

@@ -24,6 +24,7 @@ void GridSlot::SetCaption(const QString& caption) { emit captionChanged(caption)
 
 void GridSlot::FileReplaced()
 {
+    counted_ = false;
     sideboard_ = 0;
     sideboardError_.clear();
     countError_.clear();
@@ -33,6 +34,7 @@ void GridSlot::FileReplaced()
 
 void GridSlot::SetCount(int32_t count)
 {
+    counted_ = true;
     file_.Count = std::max<int32_t>(count, 0);
     countError_.clear();
     ShowCount();
@@ -45,6 +47,7 @@ void GridSlot::AddToCount(int32_t delta)
 
 void GridSlot::CountFailed(const QString& error)
 {
+    counted_ = true;
     file_.Count = 0;
     countError_ = error;
     ShowCount();
@@ -52,6 +55,7 @@ void GridSlot::CountFailed(const QString& error)
 
 void GridSlot::RowsChanged()
 {
+    counted_ = true;
     workOutSideboard();
     ShowCount();
 }
@@ -65,6 +69,10 @@ void GridSlot::RowsCounted(int32_t count)
 
 void GridSlot::ShowCount()
 {
+    // A file just put in the slot shows no count before its cards are
+    // counted (its first row becomes current before that).
+    if (!counted_ && !Path().isEmpty())
+        return;
     if (!countError_.isEmpty())
         emit countFailed(countError_);
     else if (!sideboardError_.isEmpty())

@@ -87,7 +87,8 @@ public:
     // The rows were counted anew (count) after they changed: the sideboard
     // total is worked out again too, and both shown.
     void RowsCounted(int32_t count);
-    // Shows the count and the sideboard total as they are kept.
+    // Shows the count and the sideboard total as they are kept (nothing for
+    // a file whose cards were not counted yet).
     void ShowCount();
 
     // The sideboard total as the label shows it ("0" for a file that is no
@@ -121,6 +122,7 @@ private:
     int32_t sideboard_ = 0;
     QString sideboardError_;
     QString countError_;
+    bool counted_ = false;  // the file's cards were counted (or the count failed)
 };
 
 // The slot of grid 1 or 2 of the state (made on first use; held by the state).

@@ -10,27 +10,13 @@
 #include <algorithm>
 
 namespace {
-double relativeLuminance(int32_t rgb)
-{
-    auto channel = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(vb::RedOf(rgb)) + 0.7152 * channel(vb::GreenOf(rgb)) + 0.0722 * channel(vb::BlueOf(rgb));
-}
 constexpr int32_t Black = 0;
 constexpr int32_t White = 0xFFFFFF;
 } // namespace
 
-double ContrastRatio(int32_t a, int32_t b)
-{
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 int32_t ReadableTextColor(int32_t background)
 {
-    return ContrastRatio(background, White) >= ContrastRatio(background, Black) ? White : Black;
+    return vb::ContrastRatio(background, White) >= vb::ContrastRatio(background, Black) ? White : Black;
 }
 
 QString CutToWidth(const QString& text, int width)

@@ -43,10 +43,6 @@ inline constexpr int MaxCardObjects = 60;
 // The table of card objects: slots 1 to 60 (slot 0 is never used).
 using CardTable = std::array<CardObject, MaxCardObjects + 1>;
 
-// Contrast of two colours (red + 256 * green + 65536 * blue) as the ratio
-// of their relative luminances, each plus 0.05: 1 for equal colours, 21 for
-// black on white.
-double ContrastRatio(int32_t a, int32_t b);
 // Black or white, whichever stands out more on the background: the colour of
 // a card's name and P/T. One of the two always reaches 4.5:1.
 int32_t ReadableTextColor(int32_t background);

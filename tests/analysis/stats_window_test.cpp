@@ -24,7 +24,12 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -119,6 +124,65 @@ struct Sample {
         w->load(1, deck);
         st.Random = std::make_shared<ReversingRandom>(59);
         env.ui.Messages.clear();
+    }
+};
+
+// Holds the readers of keysets: the SQL function held(x), x itself, keeps
+// every thread but the window's waiting inside it while a hold stands, so
+// a filter that calls it keeps the grid's keyset unread past its first rows
+// (which the window's thread reads) until the test lets go.
+class ReaderHold {
+public:
+    ReaderHold()
+    {
+        static const bool registered = [] {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(+[](sqlite3* db, char**, const sqlite3_api_routines*) {
+                return sqlite3_create_function(db, "held", 1, SQLITE_UTF8, nullptr, &ReaderHold::held, nullptr, nullptr);
+            }));
+            return true;
+        }();
+        (void)registered;
+        std::lock_guard<std::mutex> lock(mutex());
+        holding() = true;
+        window() = std::this_thread::get_id();
+    }
+    ~ReaderHold() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            holding() = false;
+        }
+        released().notify_all();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& released()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool& holding()
+    {
+        static bool on = false;
+        return on;
+    }
+    static std::thread::id& window()
+    {
+        static std::thread::id id;
+        return id;
+    }
+    static void held(sqlite3_context* c, int, sqlite3_value** v)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        if (std::this_thread::get_id() != window())
+            released().wait_for(lock, std::chrono::seconds(60), [] { return !holding(); });
+        sqlite3_result_value(c, v[0]);
     }
 };
 
@@ -479,8 +543,9 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
     ConnectStatistics(*w.main);
     const int rows = 20000;
     const QString master = mwtest::makeMaster(env.st, env.file("large master.mdb"), rows);
-    env.st.Paths.SelectFilter[size_t(DatabaseKind::Master)] = QStringLiteral("WHERE Name & Hex(ZeroBlob(8000)) Not Like \"*Z*\"");
+    env.st.Paths.SelectFilter[size_t(DatabaseKind::Master)] = QStringLiteral("WHERE held(Name) Not Like \"*Z*\"");
     RecordsetPtr rs;
+    ReaderHold hold;
     loadStillReading(w, master, rows, rs);
     ASSERT_NE(rs, nullptr);
     DataGrid* g = w.grid(1);
@@ -491,11 +556,14 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
         if (env.ui.Box.IsLoaded()) {
             env.ui.Box.ButtonClicked();
             ++cancels;
+            // The wait watched and cancelled, the reader goes on.
+            hold.release();
         }
         QApplication::processEvents();
     };
 
     clickToolbarButton(*w.main, 1, "Statistics");
+    hold.release();
     env.ui.OnDoEvents = nullptr;
     if (StatsForm* form = OpenStatsForm(*w.main))
         form->close();

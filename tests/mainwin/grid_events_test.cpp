@@ -36,22 +36,9 @@ QVariant qtyOf(const QString& path, const QString& name)
     return stored(path, QStringLiteral("SELECT Qty FROM Cards WHERE Name = '%1'").arg(name));
 }
 
-// Message boxes as the real ones are: modal, with an event loop of their
-// own, taking the focus while they are up; OK is pressed shortly after.
-struct ModalMessages : ScriptedUiServices {
-    int MessageBox(const QString& prompt, int style, const QString& title) override
-    {
-        ScriptedUiServices::MessageBox(prompt, style, title);
-        QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, QApplication::activeWindow());
-        QTimer::singleShot(30, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
-        box.exec();
-        return msgresult::Ok;
-    }
-};
-
 } // namespace
 
-TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndMovesOn)
+TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndKeepsTheCell)
 {
     Env env;
     ModalMessages ui;
@@ -72,7 +59,10 @@ TEST(GridEvents, LetterInAQtyCellThenEnterReportsTheMismatchAndMovesOn)
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_TRUE(ui.Messages.front().Prompt.contains(QLatin1String("Type mismatch"))) << ui.Messages.front().Prompt.toStdString();
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
-    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Row(), 0);
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(g->ActiveCellEditor()->text(), "x");
+    QTest::keyClick(g->ActiveCellEditor(), Qt::Key_Escape);
     // The grid still works: the next cell takes a number.
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(1, g->ColumnIndexOf("Qty")), QStringLiteral("5")));
     EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 5);
@@ -306,6 +296,7 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     g->SetAllowDelete(true);
     g->SelBookmarkAdd(g->RowBookmark(1));
     g->SelBookmarkAdd(g->RowBookmark(2));
+    env.ui.MessageAnswers.push_back(msgresult::Yes);
     EXPECT_EQ(g->DeleteSelectedRows(), 2);
     QApplication::processEvents();
     EXPECT_EQ(w.label(1), " No Cards + 0 SB");
@@ -354,7 +345,7 @@ TEST(GridEvents, CellsWrittenThroughTheModelAreStoredByTheSlot)
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toInt(), vberr::TypeMismatch);
     ASSERT_EQ(env.ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.ui.Messages[0].Prompt.startsWith("Error 13: ")) << env.ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(env.ui.Messages[0].Prompt, "The value \"x\" typed into the field Qty was not stored.\rError 13: Type mismatch");
     EXPECT_EQ(qvtest::FileRows(deck), before);
     EXPECT_EQ(w.main->CardData(2)->Recordset()->EditMode(), EditMode::None);
     EXPECT_EQ(w.label(2), " 12 Cards + 3 SB");
@@ -373,6 +364,7 @@ TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
     GridFileOf(env.st, 2).Count = 1; // a total that drifted
     g->SelBookmarkAdd(g->RowBookmark(0));
     g->SelBookmarkAdd(g->RowBookmark(1));
+    env.ui.MessageAnswers.push_back(msgresult::Yes);
     EXPECT_EQ(g->DeleteSelectedRows(), 2);
     QApplication::processEvents();
     EXPECT_EQ(w.label(2), " 4 Cards + 0 SB");
@@ -588,53 +580,6 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     EXPECT_EQ(shown, 1);
 }
 
-namespace {
-
-// Qt's warnings about cell editors while a test runs.
-struct EditorWarnings {
-    static QStringList& list()
-    {
-        static QStringList l;
-        return l;
-    }
-    static QtMessageHandler& previous()
-    {
-        static QtMessageHandler h = nullptr;
-        return h;
-    }
-    EditorWarnings()
-    {
-        list().clear();
-        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type == QtWarningMsg && text.contains(QLatin1String("editor")))
-                list().append(text);
-            else if (previous())
-                previous()(type, context, text);
-        });
-    }
-    ~EditorWarnings() { qInstallMessageHandler(previous()); }
-};
-
-// A key pressed where the keyboard focus is, as a user types.
-void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, Qt::Key(key), mods);
-    QApplication::processEvents();
-}
-
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, c.toLatin1());
-    }
-    QApplication::processEvents();
-}
-
-} // namespace
 
 // Typing a card into a grid as a user does: a click on a cell, then text, Tab
 // or Shift+Tab to the next or previous column and text again, Enter to end.
@@ -725,8 +670,8 @@ TEST(GridEvents, TypingRowsWithTabAndShiftTabInBothPanes)
     }
 }
 
-// A letter typed into Qty and Enter: the mismatch is reported once, and Qt
-// warns about no editor.
+// A letter typed into Qty and Enter: the mismatch is reported once, the cell
+// keeps its editor, and Qt warns about no editor.
 TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
 {
     EditorWarnings warnings;
@@ -749,7 +694,9 @@ TEST(GridEvents, RefusedCellEditWarnsAboutNoEditor)
         QApplication::processEvents();
         EXPECT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
-        EXPECT_EQ(g->Row(), 1);
+        EXPECT_EQ(g->Row(), 0);
+        ASSERT_NE(g->ActiveCellEditor(), nullptr);
+        press(Qt::Key_Escape);
     }
     EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
     w.main->close();
@@ -865,7 +812,8 @@ TEST(GridEvents, ScrolledToItsEndBothPanesShowTheSameRows)
 
 // A value the file refuses (a letter in Qty, a text too long for Rarity),
 // left with a click on another cell instead of Enter: the refusal is told
-// once, nothing is stored, Qt warns about no editor, and the grid goes on
+// once, nothing is stored, the typed text stays in its cell's editor, Qt
+// warns about no editor, and once it is dropped (Esc) the grid goes on
 // taking values.
 TEST(GridEvents, RefusedValueLeftWithAClickOnAnotherCell)
 {
@@ -905,9 +853,13 @@ TEST(GridEvents, RefusedValueLeftWithAClickOnAnotherCell)
             QApplication::processEvents();
 
             EXPECT_EQ(ui.Messages.size(), 1u);
-            EXPECT_FALSE(g->DataChanged());
+            ASSERT_TRUE(g->DataChanged());
+            EXPECT_EQ(g->ActiveCellEditor()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(g->Col(), g->ColumnIndexOf(c.field));
             EXPECT_EQ(stored(deck, QStringLiteral("SELECT [%1] FROM Cards WHERE Name = 'Alpha'").arg(c.field)).toString(),
                       c.kept);
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(g->DataChanged());
             EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
             // The grid takes the next value typed.
             w.focusCell(1, 2, "Note");
@@ -938,6 +890,7 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
         std::vector<int> keys;   // pressed with Shift after the click on row 1
         int shiftClick;          // else: row shift-clicked after the click (-1 none)
         std::vector<int> selected;
+        bool clickedAgain = false;  // a second click on the cell opens its editor, nothing typed
     };
     const Case cases[] = {
         {"Shift+Down twice", 0, "Note", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}},
@@ -947,6 +900,8 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
         {"Shift+End", 0, "Note", {Qt::Key_End}, -1, {1, 2, 3, 4, 5}},
         {"Shift+click", 0, "Note", {}, 3, {1, 2, 3}},
         {"Shift+click in the frozen pane", 2, "Name", {}, 3, {1, 2, 3}},
+        {"Shift+Down twice from the cell's editor", 0, "Type", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}, true},
+        {"Shift+Down twice from the cell's editor in the frozen pane", 2, "Name", {Qt::Key_Down, Qt::Key_Down}, -1, {1, 2, 3}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -965,6 +920,13 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
                           pane->viewport()->mapFrom(g, g->ShowCell(1, column).center()));
         QApplication::processEvents();
         ASSERT_EQ(g->Row(), 1);
+        if (c.clickedAgain) {
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              pane->viewport()->mapFrom(g, g->ShowCell(1, column).center()));
+            QApplication::processEvents();
+            ASSERT_NE(g->ActiveCellEditor(), nullptr);
+            ASSERT_EQ(QApplication::focusWidget(), g->ActiveCellEditor());
+        }
         for (int key : c.keys)
             press(key, Qt::ShiftModifier);
         if (c.shiftClick >= 0)
@@ -988,6 +950,107 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
             queued << e.section(QLatin1Char('\t'), 0, 0).trimmed();
         EXPECT_EQ(queued, want);
         proxies->close();
+        w.main->close();
+    }
+}
+
+namespace {
+
+// Presses of a mouse button on a widget, `gapMs` apart, each released at
+// once, through the window system as a user's are: the second of two quick
+// presses comes as a double click.
+void quickPresses(QWidget* target, QPoint pos, Qt::MouseButton button, int count, int gapMs)
+{
+    QWidget* top = target->window();
+    QWindow* window = top->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF local = target->mapTo(top, pos);
+    const QPointF global = target->mapToGlobal(pos);
+    int time = QTest::lastMouseTimestamp + 1000;
+    for (int n = 0; n < count; ++n, time += gapMs) {
+        qt_handleMouseEvent(window, local, global, button, button, QEvent::MouseButtonPress, Qt::NoModifier, time);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, button, QEvent::MouseButtonRelease, Qt::NoModifier, time + 20);
+        QApplication::processEvents();
+    }
+    QTest::lastMouseTimestamp = time + 1000;
+}
+
+} // namespace
+
+// Quick presses of the right and middle buttons on a Qty cell, 0.1 s apart:
+// the window system makes the second of a pair a double click; every press
+// steps the cell, and the count label follows.
+TEST(GridEvents, EveryQuickPressOfTheRightAndMiddleButtonsSteps)
+{
+    const struct {
+        Qt::MouseButton button;
+        int presses;
+        int qty;  // afterwards, from 5
+    } cases[] = {{Qt::RightButton, 2, 7}, {Qt::RightButton, 3, 8}, {Qt::MiddleButton, 2, 3}, {Qt::MiddleButton, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 presses of button %2").arg(c.presses).arg(int(c.button)).toStdString());
+        Env env;
+        Window w(env);
+        const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 5, 0}, {"Bravo", "AB", 1, 0}});
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        ASSERT_EQ(w.label(1), " 6 Cards + 0 SB");
+        const int qty = g->ColumnIndexOf("Qty");
+        const int row = g->Model()->Text(0, g->ColumnIndexOf("Name")) == "Alpha" ? 0 : 1;
+        QTableView* pane = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+        w.main->activateWindow();
+        QApplication::processEvents();
+        quickPresses(pane->viewport(), pane->viewport()->mapFrom(g, g->ShowCell(row, qty).center()), c.button, c.presses, 100);
+        EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), c.qty);
+        EXPECT_EQ(w.label(1), QStringLiteral(" %1 Cards + 0 SB").arg(c.qty + 1));
+        w.main->close();
+    }
+}
+
+// Ctrl+A, then Shift+Del in the real window: the question names how many
+// rows go. No deletes nothing; Yes deletes them all, in one transaction: a
+// row that another program keeps from being deleted (its trigger, put into
+// the file after it was opened) fails the delete, and then no row is gone,
+// in the file or in the grid.
+TEST(GridEvents, DeletingRowsAsksFirstAndDeletesAllOrNothing)
+{
+    const struct {
+        const char* what;
+        int answer;
+        bool kept;  // a row the file keeps
+        int left;   // rows afterwards
+    } cases[] = {{"No", msgresult::No, false, 5}, {"Yes", msgresult::Yes, false, 0}, {"Yes, one row kept", msgresult::Yes, true, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        Window w(env);
+        const QString deck = makeDeck(env.st, env.file("deck.mdb"),
+                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
+                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        if (c.kept) {
+            DatabasePtr other = OpenDatabase(deck);
+            other->Execute("CREATE TRIGGER kept BEFORE DELETE ON Cards WHEN old.Name = 'Delta' "
+                           "BEGIN SELECT RAISE(ABORT, 'Delta is kept'); END");
+            other->Close();
+        }
+        w.focusCell(1, 0, "Name");
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(g->SelBookmarkCount(), 5);
+        env.ui.MessageAnswers.push_back(c.answer);
+        press(Qt::Key_Delete, Qt::ShiftModifier);
+        ASSERT_FALSE(env.ui.Messages.empty());
+        EXPECT_EQ(env.ui.Messages[0].Prompt, "Delete 5 rows?\rDeleted rows cannot be restored.");
+        EXPECT_EQ(env.ui.Messages[0].Style & msgstyle::ButtonsMask, msgstyle::YesNo);
+        EXPECT_EQ(env.ui.Messages[0].Style & msgstyle::DefaultMask, msgstyle::DefaultButton2);
+        EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Cards").toInt(), c.left);
+        EXPECT_EQ(g->Rows(), c.left);
+        EXPECT_EQ(w.label(1), c.left == 5 ? " 15 Cards + 0 SB" : " No Cards + 0 SB");
+        EXPECT_EQ(env.ui.Messages.size(), c.kept ? 2u : 1u);
+        if (c.kept) {
+            EXPECT_TRUE(env.ui.Messages[1].Prompt.contains("Delta is kept")) << env.ui.Messages[1].Prompt.toStdString();
+        }
         w.main->close();
     }
 }

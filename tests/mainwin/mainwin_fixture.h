@@ -20,9 +20,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -34,6 +39,86 @@ struct Row {
     QVariant Qty;
     int Sideboard = 0;
 };
+
+// Message boxes as the real ones are: modal, with an event loop of their
+// own, taking the focus while they are up; OK is pressed shortly after, and
+// the window that asked is active again.
+struct ModalMessages : ScriptedUiServices {
+    int MessageBox(const QString& prompt, int style, const QString& title) override
+    {
+        ScriptedUiServices::MessageBox(prompt, style, title);
+        QWidget* asking = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, asking);
+        QTimer::singleShot(30, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        box.exec();
+        if (asking && asking->isVisible())
+            asking->activateWindow();
+        return msgresult::Ok;
+    }
+};
+
+// Qt's warnings about cell editors while a test runs.
+struct EditorWarnings {
+    static QStringList& list()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    EditorWarnings()
+    {
+        list().clear();
+        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("editor")))
+                list().append(text);
+            else if (previous())
+                previous()(type, context, text);
+        });
+    }
+    ~EditorWarnings() { qInstallMessageHandler(previous()); }
+};
+
+// A key pressed where the keyboard focus is, as a user types.
+inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key(key), mods);
+    QApplication::processEvents();
+}
+
+inline void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
+// Chooses a menu item as a user does: a click on the menu's title in the
+// menu bar, then a click on the item.
+inline void chooseFromMenu(Main& m, const char* menu, const char* item)
+{
+    QMenuBar* bar = m.menuBar();
+    QAction* title = m.MenuItem(QString::fromLatin1(menu));
+    ASSERT_NE(title, nullptr);
+    QAction* titleAction = title->menu() ? title->menu()->menuAction() : title;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(titleAction).center());
+    QApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* a = m.MenuItem(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(popup->actions().contains(a));
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(a).center());
+    QApplication::processEvents();
+}
 
 // A fresh application folder, scripted messages and the settings' defaults.
 struct Env {

@@ -466,24 +466,6 @@ struct UserStart {
     Main& main() { return *run.main; }
 };
 
-// Chooses a menu item as a user does: a click on the menu's title in the
-// menu bar, then a click on the item.
-void chooseFromMenu(Main& m, const char* menu, const char* item)
-{
-    QMenuBar* bar = m.menuBar();
-    QAction* title = m.MenuItem(QString::fromLatin1(menu));
-    ASSERT_NE(title, nullptr);
-    QAction* titleAction = title->menu() ? title->menu()->menuAction() : title;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(titleAction).center());
-    QApplication::processEvents();
-    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(popup, nullptr);
-    QAction* a = m.MenuItem(QString::fromLatin1(item));
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(popup->actions().contains(a));
-    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(a).center());
-    QApplication::processEvents();
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "platform/text/caught.h"
@@ -23,6 +24,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
 
@@ -40,6 +42,26 @@ int fieldSize(DatabaseKind kind, const char* field)
         if (qstricmp(f.Name, field) == 0)
             return f.Type == CardFieldType::Text ? f.Size : 0;
     return 0;
+}
+
+// A refusal of the engine, told on its own: the field and the value typed
+// into it (when a cell was refused), then the engine's error on a line of
+// its own.
+QString refusalText(DataGrid* grid, int number, const QString& description)
+{
+    const QString error = QStringLiteral("Error %1: %2").arg(number).arg(description);
+    const DataGrid::Refusal& cell = grid->RefusedCell();
+    if (cell.Column < 0 || cell.Column >= grid->Cols())
+        return error;
+    return QStringLiteral("The value \"%1\" typed into the field %2 was not stored.")
+               .arg(cell.Typed, grid->Column(cell.Column).DataField())
+           + CR + error;
+}
+
+QString deleteQuestion(int rows)
+{
+    return (rows == 1 ? QStringLiteral("Delete 1 row?") : QStringLiteral("Delete %1 rows?").arg(QLocale().toString(rows))) + CR
+           + QStringLiteral("Deleted rows cannot be restored.");
 }
 
 } // namespace
@@ -69,9 +91,12 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
     connect(grid, &DataGrid::AfterDelete, this, [this, index](bool* disp) { AfterDelete(index, disp); });
     connect(grid, &DataGrid::GotFocus, this, [this, index] { GotFocus(index); });
     connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
-    connect(grid, &DataGrid::Error, this, [this](int number, const QString& description) {
-        ShowMessage(main_.State(), QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description,
-                    msgstyle::Critical);
+    connect(grid, &DataGrid::Error, this, [this, grid](int number, const QString& description) {
+        ShowMessage(main_.State(), refusalText(grid, number, description), msgstyle::Critical);
+    });
+    grid->SetDeleteConfirmation([this](int rows) {
+        return AskMessage(main_.State(), deleteQuestion(rows), msgstyle::YesNo | msgstyle::Question | msgstyle::DefaultButton2)
+               == msgresult::Yes;
     });
     connect(control, &DataControl::Validate, this,
             [this, index](int action, bool* save) { CardData_Validate(index, action, save); });
@@ -121,7 +146,7 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
     DataControl* c = main_.CardData(index);
     if (StoreRowField(GridSlotOf(main_.State(), index), c->Recordset(), row, field, value,
                       [c] { return c->ValidateUpdate(); }))
-        main_.Grid(index)->Model()->DropPages();
+        rowWritten(index, row);
 }
 
 QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
@@ -130,8 +155,14 @@ QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int
     GridSlot& slot = GridSlotOf(main_.State(), index);
     const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
     if (r.Stored)
-        main_.Grid(index)->Model()->DropPages();
+        rowWritten(index, row);
     return r.Step;
+}
+
+void GridEvents::rowWritten(int index, Bookmark row)
+{
+    GridModel* model = main_.Grid(index)->Model();
+    model->RowWritten(model->RowOf(row));
 }
 
 Recordset& GridEvents::boundRows(int index) const

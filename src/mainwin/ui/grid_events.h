@@ -77,6 +77,8 @@ private:
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
     // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
     QtyStep StepField(int index, Bookmark row, const QString& field, int step);
+    // A row written by a handler is read again and repainted.
+    void rowWritten(int index, Bookmark row);
     // The grid's bound record set; 3021 when the grid has none.
     Recordset& boundRows(int index) const;
     void RedrawCount(int index);

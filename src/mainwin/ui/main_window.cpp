@@ -30,6 +30,7 @@
 #include "platform/dao/workspace.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -53,6 +54,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,6 +79,9 @@ const ButtonDef kButtons[] = {
     {"Print", false},    {"Statistics", false}, {"Notes", false}, {"ManaCurve", false}, {"", false},
     {"Lock", true},      {"", false},
 };
+
+// The name assistive technology tells for grid i and the controls of its pane.
+QString gridName(int i) { return i == 1 ? QStringLiteral("Top grid") : QStringLiteral("Bottom grid"); }
 
 QString buttonText(int i, const QString& key)
 {
@@ -104,6 +109,7 @@ Main::Main(AppState& state, QWidget* parent)
     events_ = std::make_unique<GridEvents>(*this);
     BuildPanes();
     BuildMenus();
+    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     InstallMenuCommands(*this);
     state_.Slots.View = this;
     for (int i : {1, 2})
@@ -208,6 +214,8 @@ void Main::BuildPanes()
     bigElastic_->setStretchFactor(0, 1);
     bigElastic_->setStretchFactor(1, 0);
     bigElastic_->setSizes({int(DesignUpperTwips / TwipsPerPixelY()), int(DesignLowerTwips / TwipsPerPixelY())});
+    bigElastic_->setAccessibleName(QStringLiteral("Grids"));
+    bigElastic_->handle(1)->setAccessibleName(QStringLiteral("Divider between the grids"));
     layout->addWidget(bigElastic_, 1);
     setCentralWidget(central);
 }
@@ -237,6 +245,7 @@ QWidget* Main::BuildPane(int i)
     const QFont sans = SansSerifFont(true);
     search->setFont(sans);
     search->setFixedWidth(int(std::max(708 / TwipsPerPixelX(), 60.0)));
+    search->setAccessibleName(gridName(i) + QStringLiteral(", search"));
     search_[at(i)] = search;
     h->addWidget(search);
 
@@ -260,6 +269,7 @@ QWidget* Main::BuildPane(int i)
     cardData_[at(i)] = control;
     auto* grid = new DataGrid(QStringLiteral("Grid%1").arg(i), pane);
     grid->SetTag(QStringLiteral("Grid(%1)").arg(i));
+    grid->SetAccessibleName(gridName(i));
     grid->SetDataSource(control);
     grid->SetDataMode(DataGrid::DataMode::Unbound);
     grid->SetCaption(NoDatabaseCaption);
@@ -275,6 +285,7 @@ QToolBar* Main::BuildToolbar(int i)
     bar->setObjectName(QStringLiteral("Toolbar%1").arg(i));
     // Pictures with their captions as tool tips: the eleven commands fit
     // the toolbar's 300 pixels, at the window's first-start size too.
+    bar->setAccessibleName(gridName(i) + QStringLiteral(", toolbar"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(16, 16));
     for (const ButtonDef& b : kButtons) {
@@ -294,6 +305,9 @@ QToolBar* Main::BuildToolbar(int i)
                 Toolbar_ButtonClick(i, key);
         });
     }
+    // The button that shows the buttons a narrow toolbar has no room for.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(gridName(i) + QStringLiteral(", more buttons"));
     return bar;
 }
 
@@ -311,6 +325,9 @@ void Main::Form_Unload()
 {
     if (unloaded_)
         return;
+    // A value still being typed goes into its file (the window's close has
+    // stored it already, or been kept open by its refusal).
+    StorePendingEdits();
     unloaded_ = true;
     SlotState& s = state_.Slots;
     // 1. The trace file.
@@ -366,6 +383,12 @@ void Main::Form_Unload()
 
 void Main::closeEvent(QCloseEvent* event)
 {
+    // A value being typed is stored first; one the file refuses is told and
+    // keeps the program running, the value in its editor.
+    if (!unloaded_ && !StorePendingEdits()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
     QMainWindow::closeEvent(event);
@@ -493,8 +516,50 @@ void Main::RestoreAndRaise()
     activateWindow();
 }
 
+bool Main::StorePendingEdits()
+{
+    for (int i : {1, 2})
+        if (!grid_[at(i)]->CommitEdit())
+            return false;
+    return true;
+}
+
+bool Main::LeavesTheGrids(const QObject* watched) const
+{
+    if (watched == menuBar())
+        return true;  // a menu opened by its key
+    const auto* action = qobject_cast<const QAction*>(watched);
+    if (!action)
+        return false;
+    // Undo, Cut, Copy and Paste act on the value being typed.
+    static const QStringList onTheCell = {QStringLiteral("mnuEditItem0"), QStringLiteral("mnuEditItem2"),
+                                          QStringLiteral("mnuEditItem3"), QStringLiteral("mnuEditItem4")};
+    if (onTheCell.contains(action->objectName()))
+        return false;
+    for (int i : {1, 2})
+        for (const QAction* button : buttons_[at(i)])
+            if (button == action)
+                return true;
+    for (const QAction* item : items_)
+        if (item == action)
+            return true;
+    return false;
+}
+
 bool Main::eventFilter(QObject* watched, QEvent* event)
 {
+    // A command that leaves the grids (a menu item or its key, a toolbar
+    // button) runs once the value being typed into a cell is stored; a
+    // value the file refuses is told and keeps the command from running.
+    if (event->type() == QEvent::Shortcut && LeavesTheGrids(watched) && !StorePendingEdits())
+        return true;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* w = qobject_cast<QWidget*>(watched);
+        const bool command = w && (w == menuBar() || (qobject_cast<const QToolButton*>(w)
+                                                      && (toolbar_[1]->isAncestorOf(w) || toolbar_[2]->isAncestorOf(w))));
+        if (command && !StorePendingEdits())
+            return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible() && event != previewed_) {
@@ -515,6 +580,12 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
 void Main::Form_KeyDown(int& keyCode, int shift)
 {
     constexpr int F1 = 112, F2 = 113, F6 = 117, Key1 = 49, Key2 = 50, KeyF = 70;
+    // Copying the selected cards and Find leave the grids: a value being
+    // typed is stored first.
+    if ((keyCode == F6 || (keyCode == KeyF && (shift & 2))) && !StorePendingEdits()) {
+        keyCode = 0;
+        return;
+    }
     if (keyCode == F6) {
         if (OnCopySelectedCards)
             OnCopySelectedCards(state_.ActiveGrid);
@@ -829,10 +900,11 @@ void Main::rebindGrid(int slot)
     if (!IsGrid(slot))
         return;
     DataGrid* g = grid_[at(slot)];
+    // A grid already bound to its data control's records (its refresh binds
+    // it) is not bound again: its rows, columns and count stay as they are.
+    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == cardData_[at(slot)]->Recordset())
+        return;
     g->ReBind();
-    g->Refresh();
-    g->MoveNext();
-    g->MovePrevious();
 }
 
 void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)

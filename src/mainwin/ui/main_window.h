@@ -66,6 +66,9 @@ public:
     // The main window's key preview. keyCode is the virtual key, shift 1 Shift,
     // 2 Ctrl, 4 Alt; set keyCode to 0 when the key is consumed.
     void Form_KeyDown(int& keyCode, int shift);
+    // Stores the values being typed into the grids' cells; false (the
+    // refusal told, the value kept in its editor) when the file refuses one.
+    bool StorePendingEdits();
     // Makes grid `index` the active grid (blue text; the other black).
     void ActivateGrid(int index);
     // Toolbar dispatch by button key.
@@ -185,6 +188,9 @@ private:
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
     void SetTextColors(int active);
+    // Whether an event's receiver is a command that leaves the grids (a
+    // menu item, a toolbar button, the menu bar opened by its key).
+    bool LeavesTheGrids(const QObject* watched) const;
     void SetActiveGrid(int index);
     // The caption and the count label follow the grid's slot.
     void ConnectGridSlot(int grid);

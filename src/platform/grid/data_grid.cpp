@@ -3,7 +3,9 @@
 
 #include "platform/grid/key_codes.h"
 
+#include "platform/dao/transaction_guard.h"
 #include "platform/grid/data_control.h"
+#include "platform/grid/grid_accessible.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_export.h"
 #include "platform/grid/grid_model.h"
@@ -12,6 +14,7 @@
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -24,12 +27,14 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -291,6 +296,7 @@ QVariant GridColumnRef::Value() const
 
 DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
 {
+    InstallGridAccessibility();
     setObjectName(objectName);
     model_ = new GridModel(this);
     cursor_ = new QItemSelectionModel(model_, this);
@@ -361,10 +367,19 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     }
     connect(cursor_, &QItemSelectionModel::currentChanged, this, &DataGrid::OnCurrentChanged);
     connect(shownRows_, &ShownRowsModel::WindowChanged, this, &DataGrid::SyncPaneCurrents);
-    // Rows that come or go change the scroll bar's range.
-    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::FitRows);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::FitRows);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::FitRows);
+    // Rows that come or go change the scroll bar's range; after a reset the
+    // rows are fitted once it is told to every listener.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resetting_ = false;
+        QueueFit();
+        TellAccessibleRows(*this);
+    });
+    for (auto rowsCame : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, rowsCame, this, [this] {
+            FitRows();
+            TellAccessibleRows(*this);
+        });
 
     auto resized = [this](int logical, int, int newSize) {
         if (syncing_ || logical < 0 || logical >= int(model_->Columns().size()))
@@ -401,7 +416,12 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     // became of it.
     model_->SetUpdateCheck([this] { return !control_ || control_->ValidateUpdate(); });
     connect(model_, &GridModel::CellStored, this, &DataGrid::CellStored);
-    connect(model_, &GridModel::CellRefused, this, &DataGrid::RaiseError);
+    connect(model_, &GridModel::CellRefused, this,
+            [this](int number, const QString& description, int column, const QVariant& typed) {
+                refusal_ = {column, typed.toString()};
+                RaiseError(number, description);
+                refusal_ = {};
+            });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::OnFocusChanged);
 
     ApplyPalette();
@@ -434,7 +454,7 @@ void DataGrid::SetDataSource(DataControl* control)
         connect(control_, &DataControl::RecordsetClosed, this, [this] {
             CancelEdit();
             SelBookmarksClear();
-            model_->SetRecordset(nullptr);
+            model_->DropRecords();
             ApplyLayout();
         });
     }
@@ -494,6 +514,23 @@ void DataGrid::Reset()
 // --- Look ---------------------------------------------------------------------
 
 QString DataGrid::Caption() const { return caption_->text(); }
+
+void DataGrid::SetAccessibleName(const QString& name)
+{
+    setAccessibleName(name);
+    view_->setAccessibleName(name);
+    frozenView_->setAccessibleName(name + QStringLiteral(", frozen columns"));
+    for (QTableView* v : {frozenView_, view_}) {
+        const QString pane = v->accessibleName();
+        v->verticalHeader()->setAccessibleName(pane + QStringLiteral(", row selectors"));
+        v->horizontalHeader()->setAccessibleName(pane + QStringLiteral(", column headings"));
+        v->horizontalScrollBar()->setAccessibleName(pane + QStringLiteral(", columns"));
+        v->verticalScrollBar()->setAccessibleName(pane + QStringLiteral(", rows"));
+        if (QWidget* corner = v->findChild<QAbstractButton*>())
+            corner->setAccessibleName(pane + QStringLiteral(", select all"));
+    }
+    rowBar_->setAccessibleName(name + QStringLiteral(", rows"));
+}
 
 void DataGrid::SetCaption(const QString& caption)
 {
@@ -716,6 +753,12 @@ void DataGrid::SetRowRange()
 // at the bottom of the views and the first row shown may be cut.
 void DataGrid::FitRows()
 {
+    // Never inside a reset of the model (a view's reset resizes its
+    // viewport): the rows are fitted once the reset is told.
+    if (resetting_ || shownRows_->Moving()) {
+        QueueFit();
+        return;
+    }
     if (fitting_)
         return;
     fitting_ = true;
@@ -733,10 +776,14 @@ void DataGrid::FitRows()
     };
     place();
     // An edit open in a view is stored before its row leaves it (the views
-    // hold no other rows to keep it on); a row it adds counts then.
+    // hold no other rows to keep it on); a row it adds counts then. A value
+    // refused keeps its row in sight.
     const QModelIndex current = Current();
-    if (DataChanged() && current.isValid() && (current.row() < first || current.row() >= first + size)) {
-        CommitEdit();
+    if (ActiveCellEditor() && current.isValid() && (current.row() < first || current.row() >= first + size)) {
+        if (!CommitEdit()) {
+            const QSignalBlocker block(rowBar_);
+            rowBar_->setValue(BarValueShowing(current.row()));
+        }
         place();
     }
     shownRows_->SetWindow(first, size);
@@ -804,17 +851,36 @@ void DataGrid::OnPaneCurrentChanged(const QModelIndex& current)
         cursor_->setCurrentIndex(s, QItemSelectionModel::NoUpdate);
 }
 
-// Rows scroll one at a time: the scroll bar's value is the first row shown.
-void DataGrid::ScrollRowIntoView(int row)
+void DataGrid::QueueFit()
 {
-    SetRowRange();
+    if (fitQueued_)
+        return;
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitQueued_ = false;
+            FitRows();
+        },
+        Qt::QueuedConnection);
+}
+
+// Rows scroll one at a time: the scroll bar's value is the first row shown.
+int DataGrid::BarValueShowing(int row) const
+{
     const int full = rowBar_->pageStep();  // the rows in sight whole
     int first = rowBar_->value();
     if (row < first)
         first = row;
     else if (row >= first + full)
         first = row - full + 1;
-    rowBar_->setValue(std::clamp(first, rowBar_->minimum(), rowBar_->maximum()));
+    return std::clamp(first, rowBar_->minimum(), rowBar_->maximum());
+}
+
+void DataGrid::ScrollRowIntoView(int row)
+{
+    SetRowRange();
+    rowBar_->setValue(BarValueShowing(row));
     FitRows();
 }
 
@@ -934,6 +1000,9 @@ void DataGrid::SetCurrentRow(int row, int column)
         }
     }
     const QModelIndex idx = model_->index(row, column);
+    // The cell being edited is left only once its value is stored.
+    if (idx != Current() && !CommitEdit())
+        return;
     cursor_->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     ScrollCellIntoView(idx);
 }
@@ -1097,6 +1166,7 @@ void DataGrid::SelectionChanged()
 {
     frozenView_->viewport()->update();
     view_->viewport()->update();
+    TellAccessibleSelection(*this);
 }
 
 void DataGrid::OnRowSelectorPress(int row, Qt::KeyboardModifiers mods)
@@ -1154,8 +1224,10 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
     const int lastCol = lastColumn_;
     lastBookmark_ = now;
     lastColumn_ = current.isValid() ? current.column() : -1;
-    if (lastRow != now || lastCol != lastColumn_)
+    if (lastRow != now || lastCol != lastColumn_) {
+        TellAccessibleCurrentCell(*this);
         emit RowColChange(lastRow, lastCol);
+    }
 }
 
 void DataGrid::RaiseError(int number, const QString& description)
@@ -1200,7 +1272,11 @@ void DataGrid::SetCellStore(CellStore* store)
 
 void DataGrid::SetBeforeColUpdate(BeforeCellUpdate handler) { model_->SetBeforeUpdate(std::move(handler)); }
 
-bool DataGrid::DataChanged() const { return EditingDelegate() != nullptr; }
+bool DataGrid::DataChanged() const
+{
+    const GridDelegate* d = EditingDelegate();
+    return d && d->Changed();
+}
 
 QLineEdit* DataGrid::ActiveCellEditor() const
 {
@@ -1214,9 +1290,21 @@ bool DataGrid::CommitEdit()
     // A store already under way (its refusal being told) ends the edit itself.
     if (!d || d->Storing())
         return true;
+    if (!d->Changed()) {
+        d->CloseEditor();  // nothing typed: nothing to store
+        return true;
+    }
     lastError_ = 0;
-    d->CommitEditor();
-    return lastError_ == 0;
+    d->StoreEditor();
+    if (lastError_ != 0) {
+        // Refused (and told): the typed text stays in its editor, which keeps
+        // the keyboard focus, until it is put right or dropped.
+        if (QLineEdit* editor = d->ActiveEditor())
+            editor->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    d->CloseEditor();
+    return true;
 }
 
 void DataGrid::CancelEdit()
@@ -1246,22 +1334,53 @@ int DataGrid::DeleteSelectedRows()
     if (prompt && confirmDelete_ && !confirmDelete_(int(rows.size())))
         return 0;
     const int keepRow = std::max(0, Row());
-    int deleted = 0;
+    QList<int> places;  // where the rows stand before the delete
+    places.reserve(rows.size());
+    for (Bookmark b : rows)
+        places.append(model_->RowOf(b));
     lastError_ = 0;
+    // All the rows or none: one transaction, rolled back on any error (told
+    // once the file is as it was).
+    std::optional<VbError> failed;
     try {
+        const DatabasePtr db = control_ ? control_->Database() : nullptr;
+        std::optional<TransactionGuard> tx;
+        if (db)
+            tx.emplace(db);
         for (Bookmark b : rows) {
             rs->SetBookmark(b);
             rs->Delete();
-            ++deleted;
         }
+        if (tx)
+            tx->Commit();
     } catch (const VbError& e) {
-        RaiseError(e.number(), e.description());
+        failed = e;
     }
     selection_.clear();
     selectedSet_.clear();
-    model_->Reload();
-    if (Rows() > 0)
+    int deleted = 0;
+    if (failed) {
+        // The set read again as the file has it: every row is there still.
+        try {
+            rs->Requery();
+        } catch (const VbError&) {
+            TraceCaught("reading the grid's rows again after a refused delete");
+        }
+        model_->Reload();
+        SelectionChanged();
+        RaiseError(failed->number(), failed->description());
+    } else {
+        deleted = int(rows.size());
+        model_->RowsDeleted(places);
+    }
+    if (Rows() > 0) {
         SetCurrentRow(std::min(keepRow, Rows() - 1));
+        try {
+            rs->SetAbsolutePosition(Row());  // the data control's record is the current row's
+        } catch (const VbError&) {
+            TraceCaught("moving the grid's set to the current row");
+        }
+    }
     bool dispErr = false;
     emit AfterDelete(&dispErr);
     return deleted;
@@ -1518,10 +1637,12 @@ bool DataGrid::TabMove(bool forward)
     const QList<int> shown = ShownColumns();
     if (!cur.isValid() || shown.isEmpty())
         return false;
+    // Taken before the store: a row added from the add line stands where the
+    // add line stood.
     const int row = cur.row();
     const int at = shown.indexOf(cur.column());
-    if (DataChanged())
-        CommitEdit();
+    if (!CommitEdit())
+        return true;  // refused: the value stays in its cell
     const int last = model_->rowCount() - 1;
     int toRow = std::min(row, last);
     int toAt = at < 0 ? 0 : at;
@@ -1563,7 +1684,8 @@ bool DataGrid::EditorKey(QKeyEvent* e)
     }
     QTableView* pane = frozenView_->isAncestorOf(ActiveCellEditor()) ? frozenView_ : view_;
     const bool hadFocus = ActiveCellEditor() && ActiveCellEditor()->hasFocus();
-    CommitEdit();
+    if (!CommitEdit())
+        return true;  // refused: the value stays in its cell
     if (hadFocus && !pane->hasFocus())
         pane->setFocus(Qt::OtherFocusReason);
     HandleKey(e);
@@ -1575,11 +1697,22 @@ bool DataGrid::EditorKey(QKeyEvent* e)
 // view. Returns it as a cell of the views.
 QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::KeyboardModifiers modifiers)
 {
-    QList<int> shown;  // the pane's columns in display order
-    for (int pos = 0; pos < Cols(); ++pos) {
-        const int c = ColumnAtPosition(pos);
-        if (!pane->isColumnHidden(c))
-            shown.append(c);
+    using A = GridTableView;
+    // The cell being edited is left only once its value is stored.
+    if (!CommitEdit())
+        return shownRows_->MapFromSource(Current());
+    // Home and End go to the ends of the whole row; the other moves keep to
+    // the pane's columns (Left and Right cross between the panes first, in
+    // HandleKey).
+    QList<int> shown;  // the columns in display order
+    if (action == A::MoveHome || action == A::MoveEnd) {
+        shown = ShownColumns();
+    } else {
+        for (int pos = 0; pos < Cols(); ++pos) {
+            const int c = ColumnAtPosition(pos);
+            if (!pane->isColumnHidden(c))
+                shown.append(c);
+        }
     }
     const int last = model_->rowCount() - 1;
     if (shown.isEmpty() || last < 0)
@@ -1589,7 +1722,6 @@ QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::Keyboar
     int at = cur.isValid() ? std::max(0, int(shown.indexOf(cur.column()))) : 0;
     const int end = int(shown.size()) - 1;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    using A = GridTableView;
     switch (action) {
     case A::MoveUp: row = std::max(0, row - 1); break;
     case A::MoveDown: row = std::min(last, row + 1); break;
@@ -1658,6 +1790,13 @@ bool DataGrid::PaneKey(const QTableView* pane, QKeyEvent* e)
         return false;
     }
     MoveInPane(pane, action, e->modifiers());
+    // Typing goes on in the pane that shows the cell reached.
+    const int column = Col();
+    if (column >= 0 && pane->hasFocus()) {
+        QTableView* to = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
+        if (to != pane)
+            to->setFocus(Qt::OtherFocusReason);
+    }
     e->accept();
     return true;
 }
@@ -1678,6 +1817,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w)
             break;
+        // A press in the grid off the cell being edited leaves that cell: its
+        // value is stored first, and a value refused keeps the press from acting.
+        if (watched != ActiveCellEditor() && !CommitEdit())
+            return true;
         const QPoint pos = w->mapTo(this, e->position().toPoint());
         emit MouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), pos.x() * TwipsPerPixelX(), pos.y() * TwipsPerPixelY());
         for (QTableView* v : {frozenView_, view_}) {
@@ -1726,6 +1869,16 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || watched == ActiveCellEditor())
+            break;
+        if (!CommitEdit())
+            return true;
+        // The second press of a quick pair comes as a double click: it is a
+        // press all the same (two quick right clicks step twice).
+        const QPoint pos = w->mapTo(this, e->position().toPoint());
+        emit MouseDown(ButtonCode(e->button()), ShiftState(e->modifiers()), pos.x() * TwipsPerPixelX(), pos.y() * TwipsPerPixelY());
         if (ViewOf(watched) && watched != ViewOf(watched))
             emit DblClick();
         break;

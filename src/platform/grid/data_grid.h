@@ -112,6 +112,9 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     QString Tag() const { return tag_; }
+    // The name assistive technology tells for the grid; its panes, row
+    // selectors, column headings and scroll bars are named after it.
+    void SetAccessibleName(const QString& name);
     void SetTag(const QString& tag) { tag_ = tag; }
     double RowHeight() const;                  // twips
     void SetRowHeight(double twips);           // negative: leaves it
@@ -160,6 +163,8 @@ public:
     GridColumnRef Column(int index);           // VbError 3265 when out of range
     int ColumnAtPosition(int position) const;  // column index shown there, -1 none
     int ColumnIndexOf(const QString& dataField) const;
+    // The visible columns in display order, over both panes.
+    QList<int> ShownColumns() const;
 
     // --- Rows, current row ------------------------------------------------
     int Rows() const;                          // records (the add line not counted)
@@ -206,10 +211,18 @@ public:
     void CancelEdit();
     QLineEdit* ActiveCellEditor() const;
     // Deletes the selected rows (the current row when none is selected),
-    // with BeforeDelete / AfterDelete. Returns the number deleted.
+    // with BeforeDelete / AfterDelete, in one transaction: an error deletes
+    // none of them (it is raised as Error). Returns the number deleted.
     int DeleteSelectedRows();
     // The last engine error of a refused edit or delete (0 none).
     int LastErrorNumber() const { return lastError_; }
+    // While Error is raised for a cell the engine refused: its column and
+    // the text typed into it (column -1: no cell, as for a refused delete).
+    struct Refusal {
+        int Column = -1;
+        QString Typed;
+    };
+    const Refusal& RefusedCell() const { return refusal_; }
 
     // --- Points -------------------------------------------------------------
     Hit HitTest(double xTwips, double yTwips) const;
@@ -286,6 +299,9 @@ private:
     int RowAtY(int y) const;
     void SetRowRange();
     void FitRows();
+    void QueueFit();
+    // The row bar's value that keeps a row in sight, from where it stands.
+    int BarValueShowing(int row) const;
     void PlaceRowBar();
     void OnPaneScrolled(int value);
     void SyncPaneCurrents();
@@ -303,7 +319,6 @@ private:
     void SelectionChanged();
     void OnRowSelectorPress(int row, Qt::KeyboardModifiers mods);
     bool HandleKey(QKeyEvent* event);
-    QList<int> ShownColumns() const;
     bool TabMove(bool forward);
     bool EditorKey(QKeyEvent* event);
     GridDelegate* EditingDelegate() const;
@@ -342,9 +357,12 @@ private:
     Bookmark lastBookmark_ = NoBookmark;
     int lastColumn_ = -1;
     int lastError_ = 0;
+    Refusal refusal_;
     bool syncing_ = false;
     bool syncingPanes_ = false;
     bool fitting_ = false;
+    bool fitQueued_ = false;
+    bool resetting_ = false;  // the model's reset is being told
     int shift_ = 0;  // pixels of the first row shown above the views' top
     bool hasFocus_ = false;
     bool viewKeyActive_ = false;

@@ -1,6 +1,7 @@
 #include "platform/grid/grid_delegate.h"
 
 #include "platform/grid/grid_model.h"
+#include "platform/text/vb_color.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,11 +20,18 @@ QRect GridDelegate::ButtonRect(const QRect& cell)
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    const bool current = isCurrent_ && isCurrent_(index);
+    // The style's own focus mark is faint, and lost on a selected row: the
+    // current cell gets a frame of its own instead.
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (current)
+        paintCurrentFrame(painter, option, index);
     const int column = index.column();
     if (column < 0 || column >= int(model_->Columns().size()))
         return;
-    if (model_->Columns()[column].Style != ColumnStyle::EditButton || !isCurrent_ || !isCurrent_(index))
+    if (model_->Columns()[column].Style != ColumnStyle::EditButton || !current)
         return;
     QStyleOptionButton button;
     button.rect = ButtonRect(option.rect);
@@ -32,6 +40,33 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+// The current cell's frame, in the style's focus colours: the highlight,
+// or on a row whose background it does not stand out from (a selected row,
+// a row coloured by the settings) the highlighted text's colour or the text
+// colour, whichever stands out more.
+void GridDelegate::paintCurrentFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QPalette& palette = option.palette;
+    const QVariant back = index.data(Qt::BackgroundRole);
+    const int32_t behind = vb::FromQColor(back.isValid() ? back.value<QColor>() : palette.color(QPalette::Base));
+    const auto contrast = [behind](QPalette::ColorRole role, const QPalette& p) {
+        return vb::ContrastRatio(vb::FromQColor(p.color(QPalette::Active, role)), behind);
+    };
+    QPalette::ColorRole role = QPalette::Highlight;
+    if (contrast(role, palette) < MinFrameContrast)
+        role = contrast(QPalette::HighlightedText, palette) >= contrast(QPalette::Text, palette) ? QPalette::HighlightedText
+                                                                                                : QPalette::Text;
+    const QColor color = palette.color(QPalette::Active, role);
+    const QRect r = option.rect;
+    const int w = std::min({FrameWidth, r.width() / 2, r.height() / 2});
+    if (w <= 0)
+        return;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), w), color);
+    painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+    painter->fillRect(QRect(r.left(), r.top(), w, r.height()), color);
+    painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), color);
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -48,6 +83,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (watcher_)
         edit->installEventFilter(watcher_);
     editor_ = edit;
+    shown_ = edit->text();
     return edit;
 }
 
@@ -61,6 +97,16 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // A cell repainted while it is edited keeps what was typed into it.
+    if (editor == editor_ && Changed())
+        return;
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (editor == editor_)
+        shown_ = editor_->text();
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -83,6 +129,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // The grid stores or keeps the value when the focus leaves the editor
+    // (its LostFocus, a click on another cell, a command): the editor
+    // itself does not end the edit then.
+    if (event->type() == QEvent::FocusOut && object == editor_)
+        return false;
     if (event->type() == QEvent::KeyPress && editorKey_ && object == editor_) {
         auto* e = static_cast<QKeyEvent*>(event);
         switch (e->key()) {
@@ -100,19 +151,21 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-void GridDelegate::CommitEditor()
+void GridDelegate::StoreEditor()
 {
     // While the editor's value is being stored (a refusal's message box is
-    // up, and the focus has left the grid for it), it is not stored again:
-    // the store under way closes the editor when it returns.
+    // up, and the focus has left the grid for it), it is not stored again.
     if (!editor_ || storing_ > 0)
         return;
-    const QPointer<QLineEdit> e = editor_;
-    emit commitData(e);
+    emit commitData(editor_);
+}
+
+void GridDelegate::CloseEditor()
+{
     // The store may have made the view let the editor go already (its row
     // left the view): then there is nothing left to close.
-    if (e && editor_ == e)
-        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+    if (editor_)
+        emit closeEditor(editor_, QAbstractItemDelegate::NoHint);
 }
 
 void GridDelegate::DropEditor()

@@ -10,13 +10,19 @@ class QKeyEvent;
 class QLineEdit;
 class GridModel;
 
-// Cell painting and editing of a DataGrid: the current cell of a column
-// with an edit button shows the button, and the cell editor keeps to the
-// column's text length.
+// Cell painting and editing of a DataGrid: the current cell is framed in
+// the style's focus colours, the current cell of a column with an edit
+// button shows the button, and the cell editor keeps to the column's text
+// length. The grid decides when an editor's value is stored and when the
+// editor closes: the editor losing the focus neither stores nor closes it.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int ButtonWidth = 18;
+    // Pixels of the current cell's frame, and the least contrast it keeps
+    // with the cell's background.
+    static constexpr int FrameWidth = 2;
+    static constexpr double MinFrameContrast = 3.0;
 
     GridDelegate(GridModel* model, QObject* parent);
 
@@ -34,18 +40,26 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     bool eventFilter(QObject* object, QEvent* event) override;
 
-    // Commits or drops the open editor (no-op when none, and a commit is
-    // a no-op while the editor's value is being stored).
-    void CommitEditor();
+    // Whether the open editor holds a change: text other than the cell's
+    // (an editor opened with nothing typed holds none).
+    bool Changed() const { return editor_ && editor_->text() != shown_; }
+    // Hands the open editor's value to the model (no-op when none, or while
+    // its value is being stored); the editor stays open.
+    void StoreEditor();
     // Whether the open editor's value is being stored now.
     bool Storing() const { return storing_ > 0; }
+    // Closes the open editor, its value stored or not.
+    void CloseEditor();
     void DropEditor();
 
 private:
+    void paintCurrentFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     GridModel* model_;
     // While a value is stored: the store may show a message box, whose event
     // loop may see the editor closed; the view still uses it once the store
@@ -54,6 +68,8 @@ private:
     mutable QList<QPointer<QWidget>> doomed_;
     QObject* watcher_ = nullptr;
     mutable QPointer<QLineEdit> editor_;
+    // The text the open editor started with: the cell's.
+    mutable QString shown_;
     std::function<bool(const QModelIndex&)> isCurrent_;
     std::function<bool(QKeyEvent*)> editorKey_;
 };

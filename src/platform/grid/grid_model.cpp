@@ -3,6 +3,7 @@
 #include "platform/text/vb_error.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QLocale>
 #include <cmath>
 
@@ -115,7 +116,30 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     }
 }
 
+void GridModel::DropRecords()
+{
+    keysetTimer_.stop();
+    const int rows = rowCount();
+    if (rows > 0)
+        beginRemoveRows(QModelIndex(), 0, rows - 1);
+    rs_.reset();
+    pages_.clear();
+    pageOrder_.clear();
+    untold_.clear();
+    count_ = 0;
+    addRow_ = false;
+    updatable_ = false;
+    if (rows > 0)
+        endRemoveRows();
+}
+
 void GridModel::Reload()
+{
+    ReadCount();
+    RepaintAll();
+}
+
+void GridModel::ReadCount()
 {
     // Rows come and go at the end only, so the header keeps its column
     // order, widths and hidden columns (a model reset would lose them).
@@ -136,7 +160,6 @@ void GridModel::Reload()
         count_ = now;
         endInsertRows();
     }
-    RepaintAll();
     if (rs_ && !rs_->KeysetComplete()) {
         StartKeysetReader(*rs_);  // requeried
         if (!keysetTimer_.isActive())
@@ -155,6 +178,50 @@ void GridModel::DropPages()
     pages_.clear();
     pageOrder_.clear();
     RepaintAll();
+}
+
+void GridModel::RowWritten(int row)
+{
+    if (row < 0 || row >= count_)
+        return;
+    const int page = row / PageSize;
+    pages_.remove(page);
+    pageOrder_.removeOne(page);
+    if (!columns_.empty())
+        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+void GridModel::RowsDeleted(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int r) { return r < 0 || r >= count_; });
+    pages_.clear();
+    pageOrder_.clear();
+    // Told from the last block up: the rows not told yet all stand before
+    // the block being told, and every other row reads where the set has it.
+    untold_.assign(rows.begin(), rows.end());
+    while (!untold_.empty()) {
+        size_t from = untold_.size() - 1;
+        while (from > 0 && untold_[from - 1] == untold_[from] - 1)
+            --from;
+        const int first = untold_[from];
+        const int last = untold_.back();
+        beginRemoveRows(QModelIndex(), first, last);
+        untold_.resize(from);
+        count_ -= last - first + 1;
+        endRemoveRows();
+    }
+    // The set has the last word on how many rows it holds.
+    if (rs_ && rs_->RecordCount() != count_)
+        ReadCount();
+}
+
+int GridModel::PlaceInSet(int row) const
+{
+    if (untold_.empty())
+        return row;
+    return row - int(std::lower_bound(untold_.begin(), untold_.end(), row) - untold_.begin());
 }
 
 void GridModel::ColumnChanged(int column)
@@ -178,7 +245,7 @@ Bookmark GridModel::BookmarkAt(int row) const
     if (!rs_ || row < 0 || row >= count_)
         return NoBookmark;
     try {
-        return rs_->BookmarkAt(row);
+        return rs_->BookmarkAt(PlaceInSet(row));
     } catch (const VbError&) {
         return NoBookmark;
     }
@@ -228,6 +295,15 @@ QVariant GridModel::Value(int row, int column) const
     const int field = columns_[column].FieldIndex;
     if (field < 0)
         return {};
+    if (!untold_.empty()) {
+        // Deleted rows being told: a row read where the set has it now.
+        try {
+            const QVariantList values = rs_->RowAt(PlaceInSet(row));
+            return field < values.size() ? values[field] : QVariant();
+        } catch (const VbError&) {
+            return {};
+        }
+    }
     const QList<QVariantList>* page = Page(row / PageSize);
     const int at = row % PageSize;
     if (at >= page->size() || field >= (*page)[at].size())
@@ -482,13 +558,13 @@ bool GridModel::WriteCell(int row, int column, const QVariant& input)
             RepaintAll();
         }
         if (written.ErrorNumber != 0)
-            emit CellRefused(written.ErrorNumber, written.Description);
+            emit CellRefused(written.ErrorNumber, written.Description, column, input);
         return false;
     }
     if (cell.NewRow)
-        Reload();
+        ReadCount();
     else
-        DropPages();
+        RowWritten(row);
     emit CellStored(column, written.Row, cell.NewRow);
     return true;
 }

@@ -42,6 +42,9 @@ public:
     // A new recordset (null: no rows); columns are rebuilt from its fields.
     // VbError from a recordset that cannot be read; the model stays as it was.
     void SetRecordset(RecordsetPtr rs);
+    // The recordset was closed: its rows go, the columns stay (a new set on
+    // the same control follows soon, as a reset).
+    void DropRecords();
     bool Updatable() const { return updatable_; }
     const RecordsetPtr& Recordset() const { return rs_; }
     // Drops the loaded pages and reads the row count again (rows added
@@ -49,6 +52,13 @@ public:
     void Reload();
     // Drops the loaded pages; the row count stays (values changed).
     void DropPages();
+    // One row's values changed (a cell written): that row is read again and
+    // repainted.
+    void RowWritten(int row);
+    // Rows deleted from the set (their places before the delete): each
+    // block of them is told as rows removed where they stood, so the places
+    // kept after them (a current cell, a view's rows) follow their rows.
+    void RowsDeleted(QList<int> rows);
     // The user just moved the grid: the next idle slice of keyset reading
     // waits, so the move is painted first.
     void DeferIdleKeysetRead();
@@ -110,8 +120,9 @@ signals:
     // A written cell was stored (stored: the row's bookmark, a new one for
     // the add line).
     void CellStored(int column, Bookmark stored, bool newRow);
-    // The engine refused a written cell: nothing was stored.
-    void CellRefused(int number, const QString& description);
+    // The engine refused a written cell: nothing was stored (the column and
+    // the value as typed).
+    void CellRefused(int number, const QString& description, int column, const QVariant& typed);
 
 private:
     // Typed text as a value of a column type: blank text is Null, a number
@@ -119,6 +130,11 @@ private:
     // engine to refuse).
     static QVariant ConvertInput(const QVariant& input, int dataType);
     const QList<QVariantList>* Page(int page) const;
+    // Reads the row count again: rows added or taken at the end are told.
+    void ReadCount();
+    // The set's place of a row while deleted rows are still being told
+    // (the row itself otherwise).
+    int PlaceInSet(int row) const;
     void ReadKeysetWhenIdle();
     static std::vector<GridColumn> ColumnsOf(const ::Recordset& rs);
 
@@ -131,6 +147,8 @@ private:
     mutable QHash<int, QList<QVariantList>> pages_;
     mutable QList<int> pageOrder_;
     mutable qint64 fetched_ = 0;
+    // Rows the set has deleted and the model has not told yet, in order.
+    std::vector<int> untold_;
     QTimer keysetTimer_;
 
     QColor foreEven_, backEven_, foreOdd_, backOdd_;

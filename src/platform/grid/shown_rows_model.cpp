@@ -17,10 +17,13 @@ ShownRowsModel::ShownRowsModel(GridModel* source, QObject* parent) : QAbstractTa
         --moving_;
         emit WindowChanged();
     });
-    // Rows come and go at the source's end: the window keeps its place and
-    // takes what is there now.
+    // Rows come at the source's end: the window keeps its place and takes
+    // what is there now. Rows that go, go where they stood: those in the
+    // window are removed from it, those above it move it up, so every row
+    // kept stays where it is shown; then the window is filled again.
     connect(source_, &QAbstractItemModel::rowsInserted, this, [this] { SetWindow(first_, size_); });
-    connect(source_, &QAbstractItemModel::rowsRemoved, this, [this] { SetWindow(first_, size_); });
+    connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ShownRowsModel::SourceRowsGoing);
+    connect(source_, &QAbstractItemModel::rowsRemoved, this, &ShownRowsModel::SourceRowsGone);
     connect(source_, &QAbstractItemModel::dataChanged, this, &ShownRowsModel::SourceDataChanged);
     connect(source_, &QAbstractItemModel::headerDataChanged, this, &ShownRowsModel::SourceHeaderChanged);
 }
@@ -63,6 +66,33 @@ void ShownRowsModel::SetWindow(int first, int size)
     }
     --moving_;
     emit WindowChanged();
+}
+
+void ShownRowsModel::SourceRowsGoing(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    above_ = std::max(0, std::min(last, first_ - 1) - first + 1);
+    const int from = std::max(first, first_), to = std::min(last, first_ + count_ - 1);
+    going_ = std::max(0, to - from + 1);
+    if (going_ > 0) {
+        ++moving_;
+        beginRemoveRows(QModelIndex(), from - first_, to - first_);
+    }
+}
+
+void ShownRowsModel::SourceRowsGone(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    first_ -= above_;
+    if (going_ > 0) {
+        count_ -= going_;
+        endRemoveRows();
+        --moving_;
+    }
+    above_ = going_ = 0;
+    SetWindow(first_, size_);
 }
 
 QModelIndex ShownRowsModel::MapToSource(const QModelIndex& i) const

@@ -41,6 +41,8 @@ signals:
 
 private:
     void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void SourceRowsGoing(const QModelIndex& parent, int first, int last);
+    void SourceRowsGone(const QModelIndex& parent);
     void SourceHeaderChanged(Qt::Orientation orientation, int first, int last);
 
     GridModel* source_;
@@ -48,4 +50,7 @@ private:
     int size_ = 0;
     int count_ = 0;
     int moving_ = 0;
+    // Rows of the source going: how many stand above the window, how many in it.
+    int above_ = 0;
+    int going_ = 0;
 };

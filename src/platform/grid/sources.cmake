@@ -3,6 +3,7 @@ list(APPEND QV_WIDGETS_SOURCES
   platform/grid/data_control.cpp
   platform/grid/data_grid.cpp
   platform/grid/grid_delegate.cpp
+  platform/grid/grid_accessible.cpp
   platform/grid/grid_export.cpp
   platform/grid/grid_model.cpp
   platform/grid/key_codes.cpp

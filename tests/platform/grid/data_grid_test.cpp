@@ -684,10 +684,14 @@ TEST(DataGridEvents, MouseAndFocusEvents)
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_FALSE(g.grid->DataChanged());
-    // A click on the current cell edits it.
+    // A click on the current cell opens its editor; nothing typed is no change.
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_NE(g.grid->ActiveCellEditor(), nullptr);
+    EXPECT_FALSE(g.grid->DataChanged());
+    QTest::keyClick(g.grid->ActiveCellEditor(), Qt::Key_7);
     EXPECT_TRUE(g.grid->DataChanged());
     g.grid->CancelEdit();
+    EXPECT_EQ(g.grid->ActiveCellEditor(), nullptr);
     EXPECT_FALSE(g.grid->DataChanged());
 
     // A click on the button of a button-style cell raises BtnClick.

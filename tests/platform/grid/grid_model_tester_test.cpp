@@ -64,13 +64,23 @@ TEST(GridModelContract, HoldsThroughLoadingEditingAddingDeletingAndReloading)
     g.grid->SetAllowAddNew(false);
     EXPECT_EQ(g.model()->rowCount(), 301);
 
-    // A cell edit, then a delete of two rows.
+    // A cell edit, then a delete of two rows: the places kept after a
+    // deleted row, in the set and in the rows in sight, follow their rows.
     ASSERT_TRUE(g.model()->setData(g.model()->index(2, 0), QStringLiteral("Renamed")));
     g.grid->SetAllowDelete(true);
+    g.grid->MoveFirst();
+    g.paint();
+    const QPersistentModelIndex inSet(g.model()->index(5, 0));
+    const QPersistentModelIndex inSight(g.shown(5, 0));
+    ASSERT_TRUE(inSight.isValid());
+    const QString card = inSet.data().toString();
     g.grid->SelBookmarkAdd(g.grid->RowBookmark(1));
     g.grid->SelBookmarkAdd(g.grid->RowBookmark(250));
     EXPECT_EQ(g.grid->DeleteSelectedRows(), 2);
     EXPECT_EQ(g.model()->rowCount(), 299);
+    EXPECT_EQ(inSet.row(), 4);
+    EXPECT_EQ(inSet.data().toString(), card);
+    EXPECT_EQ(inSight.data().toString(), card);
 
     // Another set on the same control, then none.
     g.control.SetRecordSource(QStringLiteral("SELECT * FROM Cards WHERE [Qty] = 1"));

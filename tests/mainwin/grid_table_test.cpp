@@ -1,0 +1,503 @@
+// The main window's grids as a user of any table tries them: the column keys
+// over both panes, a value the file refuses however the cell is left, the
+// model's contract on the real path, what assistive technology reads of a
+// grid, and the mark of the current cell.
+
+#include "mainwin/mainwin_fixture.h"
+
+#include "app/program_kit.h"
+#include "db/database_kind.h"
+#include "db/grid_slot.h"
+#include "platform/grid/shown_rows_model.h"
+#include "support/contrast.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+// A cell of the grid as the pane that shows its column knows it.
+QTableView* paneOf(DataGrid* g, int column)
+{
+    return g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
+}
+
+// Whether a cell stands in sight in the pane that shows its column.
+bool inSight(DataGrid* g, int row, int column)
+{
+    QTableView* pane = paneOf(g, column);
+    const QModelIndex at = g->ShownRows()->MapFromSource(g->Model()->index(row, column));
+    return at.isValid() && pane->viewport()->rect().intersects(pane->visualRect(at));
+}
+
+void clickCell(DataGrid* g, int row, int column, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTableView* pane = paneOf(g, column);
+    QTest::mouseClick(pane->viewport(), button, Qt::NoModifier, pane->viewport()->mapFrom(g, g->ShowCell(row, column).center()));
+    QApplication::processEvents();
+}
+
+std::vector<Row> cards(int n)
+{
+    std::vector<Row> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "AB", 1, 0});
+    return rows;
+}
+
+} // namespace
+
+// Home, End, Ctrl+Home, Ctrl+End, Tab and Shift+Tab in an inventory whose
+// Name, Qty, Buy and Sell are frozen, from a cell of either pane: Home and
+// End go to the first and last column of the whole row (with Ctrl, of the
+// first and last row: the line for a new row is the last), Tab and Shift+Tab
+// to the next and previous column. The pane that shows the cell reached has
+// the keyboard focus, and the cell is in sight.
+TEST(GridKeys, ColumnKeysGoOverTheWholeRowAcrossTheFrozenColumns)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;
+        const char* from;
+        int wantRow;  // 5: the line for a new row
+        const char* want;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const Case cases[] = {
+        {Qt::Key_End, none, 2, "Name", 2, "PrintFormat"},  {Qt::Key_End, none, 2, "Value", 2, "PrintFormat"},
+        {Qt::Key_Home, none, 2, "Note", 2, "Name"},         {Qt::Key_Home, none, 2, "Qty", 2, "Name"},
+        {Qt::Key_Home, ctrl, 3, "Note", 0, "Name"},         {Qt::Key_Home, ctrl, 3, "Buy", 0, "Name"},
+        {Qt::Key_End, ctrl, 1, "Name", 5, "PrintFormat"},   {Qt::Key_End, ctrl, 1, "Edition", 5, "PrintFormat"},
+        {Qt::Key_Tab, none, 2, "Sell", 2, "Value"},         {Qt::Key_Tab, none, 2, "Name", 2, "Qty"},
+        {Qt::Key_Backtab, shift, 2, "Value", 2, "Sell"},    {Qt::Key_Backtab, shift, 2, "Note", 2, "Color"},
+    };
+    Env env;
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
+                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
+                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
+    Window w(env);
+    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
+    w.load(1, inv);
+    DataGrid* g = w.grid(1);
+    ASSERT_EQ(g->SplitterPos(), 4);
+    ASSERT_TRUE(g->View()->isColumnHidden(g->ColumnIndexOf("Sell")));
+    ASSERT_FALSE(g->View()->isColumnHidden(g->ColumnIndexOf("Value")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 from %3").arg(QKeySequence(c.key | c.mods).toString(), QString::number(int(c.mods)),
+                                                         QLatin1String(c.from)).toStdString());
+        g->Scroll(-99, 0);
+        w.focusCell(1, c.row, c.from);
+        press(c.key, c.mods);
+        const int want = g->ColumnIndexOf(c.want);
+        EXPECT_EQ(g->Col(), want) << g->Column(g->Col()).DataField().toStdString();
+        if (c.wantRow == 5)
+            EXPECT_TRUE(g->OnAddRow());
+        else
+            EXPECT_EQ(g->Row(), c.wantRow);
+        EXPECT_EQ(QApplication::focusWidget(), paneOf(g, want));
+        EXPECT_TRUE(inSight(g, c.wantRow, want));
+        EXPECT_FALSE(g->DataChanged());
+    }
+}
+
+// A value the file refuses (1,50 typed into Value, a number), left in each
+// way a user leaves a cell: Enter, Tab, Down, a click on another cell, the
+// wheel, the row bar, a click into the search box. One outcome: the refusal
+// is told once, naming the field and the value, with the engine's error on a
+// line of its own; the typed text stays in its editor on its cell, the
+// keyboard focus in the grid, and nothing is stored. Esc then drops it, and
+// the grid takes the next value.
+TEST(GridTable, ARefusedValueStaysInItsEditorHoweverTheCellIsLeft)
+{
+    enum Way { Enter, Tab, Down, Click, Wheel, RowBar, SearchBox };
+    const struct {
+        Way way;
+        const char* what;
+    } ways[] = {{Enter, "Enter"},       {Tab, "Tab"},           {Down, "Down"},           {Click, "a click on another cell"},
+                {Wheel, "the wheel"},   {RowBar, "the row bar"}, {SearchBox, "a click into the search box"}};
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(80));
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.what);
+        EditorWarnings warnings;
+        ModalMessages ui;
+        env.st.Ui = &ui;
+        Window w(env);
+        env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = 2;
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        const int value = g->ColumnIndexOf("Value");
+        QScrollBar* bar = g->RowScrollBar();
+        ASSERT_GT(bar->maximum(), 10);
+        w.focusCell(1, 0, "Value");
+        typeText(QStringLiteral("1,50"));
+        ASSERT_TRUE(g->DataChanged());
+
+        QTableView* v = g->View();
+        switch (c.way) {
+        case Enter: press(Qt::Key_Return); break;
+        case Tab: press(Qt::Key_Tab); break;
+        case Down: press(Qt::Key_Down); break;
+        case Click: clickCell(g, 2, g->ColumnIndexOf("Note")); break;
+        case Wheel:
+            // A user stops turning the wheel once told.
+            for (int n = 0; n < 10 && ui.Messages.empty(); ++n) {
+                const QPointF at(v->viewport()->width() / 2.0, v->viewport()->height() / 2.0);
+                QWheelEvent e(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                QApplication::sendEvent(v->viewport(), &e);
+            }
+            break;
+        case RowBar:
+            for (int n = 0; n < 3 && ui.Messages.empty(); ++n)
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case SearchBox: QTest::mouseClick(w.main->DBSearch(1), Qt::LeftButton); break;
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        const QStringList lines = ui.Messages[0].Prompt.split(QLatin1Char('\r'));
+        EXPECT_TRUE(lines.front().contains(QLatin1String("Value")) && lines.front().contains(QLatin1String("\"1,50\"")))
+            << ui.Messages[0].Prompt.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Error 13: Type mismatch"))) << ui.Messages[0].Prompt.toStdString();
+        ASSERT_NE(g->ActiveCellEditor(), nullptr);
+        EXPECT_EQ(g->ActiveCellEditor()->text(), "1,50");
+        EXPECT_EQ(g->Row(), 0);
+        EXPECT_EQ(g->Col(), value);
+        EXPECT_TRUE(inSight(g, 0, value));
+        EXPECT_EQ(QApplication::focusWidget(), g->ActiveCellEditor());
+        EXPECT_EQ(stored(deck, "SELECT Value FROM Cards WHERE Name = 'Card 001'").toDouble(), 0.0);
+
+        press(Qt::Key_Escape);
+        EXPECT_EQ(g->ActiveCellEditor(), nullptr);
+        EXPECT_FALSE(g->DataChanged());
+        w.focusCell(1, 2, "Value");
+        typeText(QStringLiteral("1.5"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(stored(deck, "SELECT Value FROM Cards WHERE Name = 'Card 003'").toDouble(), 1.5);
+        EXPECT_EQ(ui.Messages.size(), 1u);
+        EXPECT_TRUE(warnings.list().isEmpty()) << warnings.list().join('\n').toStdString();
+        w.main->close();
+        env.st.Ui = &env.ui;
+    }
+}
+
+// A store the file refuses once the value is set (a Name that makes a
+// second Card 00001 of AB, which the master list's key forbids): after OK
+// the typed value is still in its editor and the focus in the grid; the
+// value put right is stored with Enter.
+TEST(GridTable, AStoreRefusedKeepsTheTypedValueUntilItIsPutRight)
+{
+    Env env;
+    ModalMessages ui;
+    env.st.Ui = &ui;
+    const QString master = makeMaster(env.st, env.file("m.mdb"), 2);
+    Window w(env);
+    env.st.Settings.AllowEdits = -1;
+    w.load(1, master);
+    DataGrid* g = w.grid(1);
+    ASSERT_TRUE(g->AllowUpdate());
+    w.focusCell(1, 1, "Name");
+    ASSERT_EQ(g->Column(g->ColumnIndexOf("Name")).Text(), "Card 00002");
+    typeText(QStringLiteral("Card 00001"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Prompt.contains("field Name")) << ui.Messages[0].Prompt.toStdString();
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(g->ActiveCellEditor()->text(), "Card 00001");
+    EXPECT_EQ(QApplication::focusWidget(), g->ActiveCellEditor());
+    EXPECT_EQ(stored(master, "SELECT Count(*) FROM Cards WHERE Name = 'Card 00002'").toInt(), 1);
+
+    g->ActiveCellEditor()->selectAll();
+    typeText(QStringLiteral("Card 00003"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(stored(master, "SELECT Count(*) FROM Cards WHERE Name = 'Card 00003'").toInt(), 1);
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    w.main->close();
+}
+
+// A value typed into a cell and not stored yet (its editor open) is stored
+// before the program ends and before a command that leaves the grid, however
+// it is chosen: File > Exit, the window closed, F5, File > Open (its chooser
+// cancelled), a toolbar button.
+TEST(GridTable, APendingValueIsStoredBeforeExitAndBeforeCommands)
+{
+    enum How { ExitMenu, CloseWindow, F5, OpenKey, FilterButton };
+    const struct {
+        How how;
+        const char* what;
+    } hows[] = {{ExitMenu, "File > Exit"}, {CloseWindow, "the window closed"}, {F5, "F5"}, {OpenKey, "Ctrl+O"},
+                {FilterButton, "the Filter button"}};
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(3));
+    for (const auto& c : hows) {
+        SCOPED_TRACE(c.what);
+        Window w(env);
+        w.load(1, deck);
+        DataGrid* g = w.grid(1);
+        w.focusCell(1, 1, "Note");
+        typeText(QStringLiteral("kept"));
+        ASSERT_TRUE(g->DataChanged());
+        switch (c.how) {
+        case ExitMenu: chooseFromMenu(*w.main, "mnuFile", "mnuExit"); break;
+        case CloseWindow: w.main->close(); break;
+        case F5: press(Qt::Key_F5); break;
+        case OpenKey: press(Qt::Key_O, Qt::ControlModifier); break;
+        case FilterButton: QTest::mouseClick(w.main->Toolbar(1)->widgetForAction(w.main->ToolbarButton(1, "Filter")), Qt::LeftButton); break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(stored(deck, "SELECT Note FROM Cards WHERE Name = 'Card 002'").toString(), "kept");
+        EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages.front().Prompt.toStdString();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w.main.get() && top->isVisible() && top->inherits("FiltersForm"))
+                top->close();
+        w.main->close();
+        DatabasePtr db = OpenDatabase(deck);
+        db->Execute("UPDATE Cards SET Note = Null");
+        db->Close();
+    }
+}
+
+// A value the file refuses, pending when the window is closed or a menu is
+// opened: the refusal is told, the window stays and its menu stays shut, the
+// value stays in its editor. Dropped with Esc, the window closes.
+TEST(GridTable, ARefusedPendingValueKeepsTheProgramRunning)
+{
+    Env env;
+    ModalMessages ui;
+    env.st.Ui = &ui;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(3));
+    Window w(env);
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    w.focusCell(1, 0, "Qty");
+    typeText(QStringLiteral("x"));
+
+    w.main->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_FALSE(w.main->IsUnloaded());
+    EXPECT_TRUE(w.main->isVisible());
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(g->ActiveCellEditor()->text(), "x");
+
+    QMenuBar* bar = w.main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(w.main->MenuItem("mnuFile")->menu()->menuAction()).center());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(ui.Messages.size(), 2u);
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), g->ActiveCellEditor());
+
+    press(Qt::Key_Escape);
+    w.main->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.main->IsUnloaded());
+    EXPECT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Card 001'").toInt(), 1);
+}
+
+// The real path as a user takes it, watched by Qt's model checker in its
+// fatal mode (a broken rule ends the test program), on both models of the
+// grid: a first start, File > Open of a deck into the grid showing the
+// master, a cell edit, a delete of a middle row, a scroll to the end. The
+// open resets the grid's model once, sets its columns up once and tells the
+// count once; a cell written repaints its own row; the delete is told as
+// the row removed where it stood, so a place kept after it keeps its card.
+TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
+{
+    qvtest::TestProgram p;
+    AppState& st = p.state();
+    Main& m = p.window();
+    const QString deck = makeDeck(st, p.file("deck.mdb"), cards(60));
+    // The top grid holds a file too, so the deck goes into the active grid.
+    m.Grid(1)->SetGridFocus();
+    QApplication::processEvents();
+    m.MenuItem("mnuMaster")->trigger();
+    QApplication::processEvents();
+    DataGrid* g = m.Grid(2);
+    ASSERT_EQ(GridSlotOf(st, 2).Kind(), DatabaseKind::Master);
+    g->SetGridFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(st.ActiveGrid, 2);
+
+    QAbstractItemModelTester model(g->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(g->Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy columns(g, &DataGrid::InitColumnProps);
+    QSignalSpy counts(&GridSlotOf(st, 2), &GridSlot::countChanged);
+    p.ui().OpenFileAnswers.push_back(deck);
+    chooseFromMenu(m, "mnuFile", "mnuOpenDB");
+    ASSERT_EQ(GridSlotOf(st, 2).Path(), deck);
+    ASSERT_EQ(g->Rows(), 60);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(columns.count(), 1);
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(m.CardCountBox(2)->text(), " 60 Cards + 0 SB");
+
+    // A Note typed into row 5.
+    QSignalSpy painted(g->Model(), &QAbstractItemModel::dataChanged);
+    g->SetCurrentBookmark(g->RowBookmark(5));
+    g->SetCol(g->ColumnIndexOf("Note"));
+    paneOf(g, g->Col())->setFocus();
+    QApplication::processEvents();
+    typeText(QStringLiteral("zz"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Cards WHERE Note = 'zz'").toInt(), 1);
+    ASSERT_FALSE(painted.isEmpty());
+    for (const QList<QVariant>& change : painted) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 5);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 5);
+    }
+
+    // Row 10 deleted; row 20's place follows its card.
+    const int name = g->ColumnIndexOf("Name");
+    const QPersistentModelIndex kept(g->Model()->index(20, name));
+    const QString keptName = kept.data().toString();
+    QSignalSpy removed(g->Model(), &QAbstractItemModel::rowsRemoved);
+    g->SetCurrentBookmark(g->RowBookmark(10));
+    p.ui().MessageAnswers.push_back(msgresult::Yes);
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(g->Rows(), 59);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 10);
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 10);
+    EXPECT_EQ(kept.row(), 19);
+    EXPECT_EQ(kept.data().toString(), keptName);
+
+    // To the end.
+    press(Qt::Key_End, Qt::ControlModifier);
+    g->grab();
+    EXPECT_EQ(g->RowScrollBar()->value(), g->RowScrollBar()->maximum());
+}
+
+// What assistive technology reads of a grid: the table interface of either
+// pane tells the rows of the whole set (the shipped master's), the current
+// cell as its focused child (its row in the whole set, its column's heading,
+// its text) and the selected rows, and the table has a name.
+TEST(GridAccessibility, TheTableTellsTheWholeSetItsCurrentCellAndItsSelection)
+{
+    qvtest::TestProgram p;
+    AppState& st = p.state();
+    Main& m = p.window();
+    DataGrid* g = m.Grid(2);
+    const int rows = stored(st.Slots.MasterPath, "SELECT Count(*) FROM Cards").toInt();
+    ASSERT_GT(rows, 600);
+    ASSERT_EQ(g->Rows(), rows);
+    g->SetSplitterPos(1);
+    const int edition = g->ColumnIndexOf("Edition");
+    g->SetCurrentBookmark(g->RowBookmark(400));
+    g->SetCol(edition);
+    for (int r : {10, 500, rows - 1})
+        g->SelBookmarkAdd(g->RowBookmark(r));
+    QApplication::processEvents();
+
+    for (QTableView* pane : {g->View(), g->FrozenView()}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pane);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        QAccessibleTableInterface* t = a->tableInterface();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->rowCount(), rows);
+        QAccessibleInterface* current = a->focusChild();
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->tableCellInterface(), nullptr);
+        EXPECT_EQ(current->tableCellInterface()->rowIndex(), 400);
+        EXPECT_EQ(t->columnDescription(current->tableCellInterface()->columnIndex()), "Edition");
+        EXPECT_EQ(current->text(QAccessible::Name), g->Model()->Text(400, edition));
+        EXPECT_EQ(t->selectedRowCount(), 3);
+        EXPECT_EQ(t->selectedRows(), QList<int>({10, 500, rows - 1}));
+        EXPECT_TRUE(t->isRowSelected(500));
+        EXPECT_FALSE(t->isRowSelected(11));
+        QAccessibleInterface* last = t->cellAt(rows - 1, 0);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->text(QAccessible::Name), g->Model()->Text(rows - 1, g->ColumnAtPosition(0)));
+    }
+}
+
+// Every control of the main window has an accessible name: a screen reader
+// can tell the grids, their row selectors and scroll bars, the search boxes,
+// the toolbars and their buttons, the count labels and the menu bar apart.
+TEST(GridAccessibility, EveryControlOfTheMainWindowHasAName)
+{
+    qvtest::TestProgram p;
+    Main& m = p.window();
+    m.Grid(2)->SetSplitterPos(1);
+    QApplication::processEvents();
+    const QList<QAccessible::Role> containers = {QAccessible::Client, QAccessible::Pane, QAccessible::Grouping,
+                                                 QAccessible::Separator, QAccessible::Window, QAccessible::Border};
+    int named = 0;
+    for (QWidget* w : m.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&m))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || containers.contains(a->role()))
+            continue;
+        EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString() << " role " << a->role();
+        ++named;
+    }
+    EXPECT_GT(named, 30);
+}
+
+// The current cell is plainly marked, in the style's focus colours, on a
+// white row, on a grey one (the settings' colours of odd rows) and on a
+// selected (blue) one: a frame round the cell stands out from the row's
+// background at least 3:1 on each of its four sides.
+TEST(GridLook, TheCurrentCellIsPlainlyMarkedOnEveryRow)
+{
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(5));
+    Window w(env);
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    const int note = g->ColumnIndexOf("Note");
+    const struct {
+        const char* what;
+        int row;
+        bool selected;
+    } rows[] = {{"white row", 0, false}, {"grey row", 1, false}, {"selected row", 2, true}};
+    for (const auto& [what, row, selected] : rows) {
+        SCOPED_TRACE(what);
+        g->SelBookmarksClear();
+        if (selected)
+            g->SelBookmarkAdd(g->RowBookmark(row));
+        w.focusCell(1, row, "Note");
+        const QRect r = g->ShowCell(row, note);
+        ASSERT_FALSE(r.isEmpty());
+        const QImage image = g->grab().toImage();
+        const QColor back = image.pixelColor(r.center());
+        // The lowest contrast along a line of the cell's edge (or one or two
+        // pixels inside it), the best such line of a side.
+        const auto side = [&](QPoint from, QPoint along, QPoint inward, int n) {
+            double best = 0;
+            for (int depth = 0; depth < 3; ++depth) {
+                double lowest = 100;
+                QPoint at = from + depth * inward;
+                for (int i = 0; i < n; ++i, at += along)
+                    lowest = std::min(lowest, qvtest::ContrastRatio(image.pixelColor(at), back));
+                best = std::max(best, lowest);
+            }
+            return best;
+        };
+        EXPECT_GE(side({r.left(), r.top() + 3}, {0, 1}, {1, 0}, r.height() - 6), 3.0) << "left";
+        EXPECT_GE(side({r.right(), r.top() + 3}, {0, 1}, {-1, 0}, r.height() - 6), 3.0) << "right";
+        EXPECT_GE(side({r.left() + 3, r.top()}, {1, 0}, {0, 1}, r.width() - 6), 3.0) << "top";
+        EXPECT_GE(side({r.left() + 3, r.bottom()}, {1, 0}, {0, -1}, r.width() - 6), 3.0) << "bottom";
+    }
+}

@@ -14,6 +14,8 @@
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
+#include <optional>
+
 namespace {
 
 bool earlierLayout(DatabaseKind kind, int fieldCount)
@@ -45,7 +47,13 @@ void reportFillError(CommandQuestions& questions, const VbError& e)
                 msgstyle::Critical);
 }
 
-struct FillFailed {};
+// An upgrade that failed (told already): noted in the trace file; false.
+bool upgradeFailed(AppState& state, DatabaseKind kind)
+{
+    if (IsOn(state.Settings.DebugLog))
+        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
+    return false;
+}
 
 void closeQuietly(DatabasePtr& db)
 {
@@ -77,6 +85,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
             // The new field and its values are one unit: when the fill fails
             // the field goes too, so the next open upgrades the file again.
             DatabasePtr db = OpenDatabase(path, true, false);
+            std::optional<VbError> fillError;
             try {
                 TransactionGuard transaction(db);
                 FieldDef pf = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
@@ -85,15 +94,19 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
                 try {
                     fillPrintFormat(db);
                 } catch (const VbError& e) {
-                    transaction.Rollback();
-                    closeQuietly(db);
-                    reportFillError(questions, e);
-                    throw FillFailed{}; // reported; the file stays as it was
+                    fillError = e;  // the guard rolls the field back
                 }
-                transaction.Commit();
+                if (!fillError)
+                    transaction.Commit();
             } catch (...) {
                 closeQuietly(db);
                 throw;
+            }
+            if (fillError) {
+                // The file stays as it was; the fill's error is told.
+                closeQuietly(db);
+                reportFillError(questions, *fillError);
+                return upgradeFailed(state, kind);
             }
             db->Close();
             return true;
@@ -109,14 +122,11 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
                           msgstyle::Critical);
         else
             questions.Ask(QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
-    } catch (const FillFailed&) {
     } catch (const std::exception&) {
         closeQuietly(handle);
         questions.Ask(QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
-    if (IsOn(state.Settings.DebugLog))
-        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
-    return false;
+    return upgradeFailed(state, kind);
 }
 
 void FillPrintFormatField(const QString& Path, CommandQuestions& questions)

@@ -195,10 +195,14 @@ QStringList Unknown(const QString& dir, const QStringList& known, const KillScen
     for (const QString& f : FolderFiles(dir)) {
         if (known.contains(f))
             continue;
+        // The engine's own journals of a file the write had open (the named
+        // files, and files it only read, such as the master list) are the
+        // engine's to recover at the next open, not leftovers of ours.
         bool companion = false;
-        for (const QString& named : s.files)
-            for (const char* suffix : {"-wal", "-shm", "-journal"})
-                companion = companion || f == named + QLatin1String(suffix);
+        for (const QStringList& files : {s.files, known})
+            for (const QString& named : files)
+                for (const char* suffix : {"-wal", "-shm", "-journal"})
+                    companion = companion || f == named + QLatin1String(suffix);
         if (!companion)
             out << f;
     }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Pages a whole-file copy writes between two looks at Cancel (a megabyte
+// or more each, as the pages are).
+constexpr int kCopyPagesPerStep = 1024;
+
 // Rows per INSERT ... SELECT: progress shows and Cancel is read between them.
 constexpr int kBatchRows = 20000;
 // Engine steps between two looks at Cancel inside one batch.
@@ -180,4 +184,94 @@ qint64 AttachedFile::AppendRows(const QString& table, const QStringList& columns
         last = upTo;
     }
     return watch.done;
+}
+
+namespace {
+
+// The schema objects of a file and the rows of the layer's own tables that
+// name them, one line each, in a fixed order.
+QStringList schemaLines(const Database& db)
+{
+    const std::shared_ptr<DaoConnection> conn = db.connection();
+    conn->ensureOpen();
+    QStringList lines;
+    const auto collect = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(conn->db(), sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            lines << QStringLiteral("(unreadable)");
+            return;
+        }
+        StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        while (scope.Step()) {
+            QString line;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                line += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + QChar(0x1F)
+                        + QString::number(sqlite3_column_type(st, i)) + QChar(0x1E);
+            lines << line;
+        }
+    };
+    collect("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name");
+    if (conn->hasTable(QStringLiteral("MSysIndexes")))
+        collect("SELECT TableName, IndexName, SqlName, Fields, IsPrimary, IsUnique FROM MSysIndexes "
+                "ORDER BY TableName, IndexName, SqlName");
+    if (conn->hasTable(QStringLiteral("MSysObjects")))
+        collect("SELECT Name, Type FROM MSysObjects ORDER BY Name, Type");
+    return lines;
+}
+
+} // namespace
+
+bool SameSchema(const Database& a, const Database& b)
+{
+    return schemaLines(a) == schemaLines(b);
+}
+
+bool CopyWholeFile(const DatabasePtr& source, const DatabasePtr& target, const std::function<bool()>& progress)
+{
+    const std::shared_ptr<DaoConnection> from = source->connection();
+    const std::shared_ptr<DaoConnection> to = target->connection();
+    from->ensureOpen();
+    to->ensureOpen();
+    if (to->txLevel > 0 || !sqlite3_get_autocommit(to->db()))
+        dao::raise(3246, QStringLiteral("Operation not allowed in transaction."));
+    // The copy takes the source's journal mode with its first page: the
+    // target's connection keeps its own (a new file written straight into
+    // itself stays so, with no log beside it).
+    QByteArray journal;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(to->db(), "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            journal = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(to->db(), "main", from->db(), "main");
+    if (!copy)
+        to->fail(sqlite3_extended_errcode(to->db()));
+    int rc = SQLITE_OK;
+    bool stopped = false;
+    while (true) {
+        if (progress && progress()) {
+            stopped = true;
+            break;
+        }
+        // (A source locked longer than the handles' busy timeout fails.)
+        rc = sqlite3_backup_step(copy, kCopyPagesPerStep);
+        if (rc != SQLITE_OK)
+            break;
+    }
+    const int finished = sqlite3_backup_finish(copy);
+    to->schemaChanged();
+    if (stopped)
+        return false;
+    if (rc != SQLITE_DONE)
+        to->fail(rc);
+    if (finished != SQLITE_OK)
+        to->fail(finished);
+    if (!journal.isEmpty()) {
+        const int set = sqlite3_exec(to->db(), ("PRAGMA main.journal_mode=" + journal).constData(), nullptr, nullptr, nullptr);
+        if (set != SQLITE_OK)
+            to->fail(set);
+    }
+    return true;
 }

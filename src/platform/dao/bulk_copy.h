@@ -46,3 +46,18 @@ private:
     QString sourcePath_;
     QString schema_;
 };
+
+// Whether two files hold the same schema (every table, index and trigger by
+// its name and SQL text) and the same rows in the layer's own tables of
+// index names and objects (their dates aside): a copy of the first's whole
+// file then holds nothing a file made like the second would not.
+bool SameSchema(const Database& a, const Database& b);
+
+// Makes target a copy of source's whole file, page by page, as the engine
+// backs up a file: for a new target that is to hold the source's tables
+// whole (SameSchema with a file made for them). target must have no
+// transaction open; what it held is replaced. Nothing of the source is
+// written. progress() is called before each step of some megabytes and
+// returns true to stop. Returns false when stopped (target then holds part of the
+// copy: remove it). Errors are thrown as VbError.
+bool CopyWholeFile(const DatabasePtr& source, const DatabasePtr& target, const std::function<bool()>& progress);

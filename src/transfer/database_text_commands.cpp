@@ -282,12 +282,15 @@ Outcome ExportDatabaseToText(AppState& state, CommandQuestions& questions, const
 
 // --- Import ------------------------------------------------------------------
 
-// The page cache, in KiB, while the rows are stored (the primary key takes
-// its entries in the text's order, so a larger cache saves reading its pages
-// again; this one keeps the whole import of a large file within the memory
-// of a small machine), and while a new file's grid-order index is made after
-// its rows.
+// The page cache, in KiB, while the rows are stored in a file that has its
+// indexes (the primary key takes its entries in the text's order, so a
+// larger cache saves reading its pages again; this one keeps the whole
+// import of a large file within the memory of a small machine), while they
+// are stored in a new file (its indexes are made after the rows, so the rows
+// only ever add pages at the table's end: SQLite's own default serves), and
+// while a new file's indexes are made after its rows.
 constexpr int kImportCacheKiB = 16 * 1024;
+constexpr int kNewFileImportCacheKiB = 2048;
 constexpr int kIndexSortCacheKiB = 4096;
 
 namespace {
@@ -361,9 +364,16 @@ private:
     std::vector<FieldRule> rules_;
     std::vector<QString> fields_;
     // While the key is set aside: each stored row's line (by rowid), and the
-    // card name as the text gave it where it was stored cut.
+    // card name as the text gave it where it was stored cut. The lines are
+    // kept as runs of rows whose line is their rowid and the same offset
+    // (one run for a file of one line a row).
     bool keyAside_ = false;
-    std::vector<int> lineOfRow_;
+    struct LineRun {
+        Bookmark FirstRow;
+        qint64 Offset;  // line - rowid
+    };
+    std::vector<LineRun> lineRuns_;
+    int lineOf(Bookmark row) const;
     std::unordered_map<Bookmark, QString> longNames_;
 };
 
@@ -385,7 +395,7 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
         key = db->SetIndexAside(QStringLiteral("Cards.") + QLatin1String(index->Name));
     keyAside_ = key.Set();
     // (The transaction gives the connection its own setting back.)
-    db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kImportCacheKiB));
+    db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(newFile ? kNewFileImportCacheKiB : kImportCacheKiB));
     const int fieldCount = int(rules_.size());
     ProgressTicker ticker(state_);
     DoEvents(state_);
@@ -421,12 +431,20 @@ void TextImport::noteStored(Bookmark row, int lineNumber, const QString& cardNam
 {
     if (row < 1)
         return;
-    if (size_t(row) > lineOfRow_.size())
-        lineOfRow_.resize(size_t(row));
-    lineOfRow_[size_t(row - 1)] = lineNumber;
+    if (lineRuns_.empty() || lineRuns_.back().Offset != lineNumber - row)
+        lineRuns_.push_back({row, lineNumber - row});
     const FieldRule& name = rules_[size_t(namePosition(kind_))];
     if (name.Size > 0 && cardName.size() > name.Size)
         longNames_[row] = cardName;
+}
+
+int TextImport::lineOf(Bookmark row) const
+{
+    // The last run that starts at or before the row (rows are stored in
+    // rowid order, so the runs are in that order too).
+    const auto after = std::upper_bound(lineRuns_.begin(), lineRuns_.end(), row,
+                                        [](Bookmark r, const LineRun& run) { return r < run.FirstRow; });
+    return after == lineRuns_.begin() ? 0 : int(row + std::prev(after)->Offset);
 }
 
 void TextImport::restoreKey(const DatabasePtr& db, const AsideIndex& key)
@@ -434,12 +452,12 @@ void TextImport::restoreKey(const DatabasePtr& db, const AsideIndex& key)
     const std::vector<RefusedRow> refused = db->RestoreIndex(key, rules_[size_t(namePosition(kind_))].Name);
     for (const RefusedRow& row : refused) {
         const auto longName = longNames_.find(row.Rowid);
-        const int line = size_t(row.Rowid) <= lineOfRow_.size() ? lineOfRow_[size_t(row.Rowid - 1)] : 0;
+        const int line = lineOf(row.Rowid);
         addDuplicate(line, longName != longNames_.end() ? longName->second : row.Text);
         --Count;
     }
     keyAside_ = false;
-    lineOfRow_ = {};
+    lineRuns_ = {};
     longNames_.clear();
 }
 

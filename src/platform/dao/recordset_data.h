@@ -587,11 +587,23 @@ struct RecordsetData {
                 dao::RaiseKeysetRowLimit();
             dao::raiseSqlite(conn->db(), ext, conn->path());
         };
-        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (keys.size() >= limit)
+        // The rows are read while the watch is asked by time, however long
+        // the engine takes to reach the next.
+        bool tooMany = false;
+        const auto readRows = [&](size_t upTo) {
+            dao::RunWatched(conn->db(), [&] {
+                while (keys.size() < upTo && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    if (keys.size() >= limit) {
+                        tooMany = true;
+                        return;
+                    }
+                    keys.push_back(sqlite3_column_int64(st, 0));
+                }
+            });
+            if (tooMany)
                 failed(true);
-            keys.push_back(sqlite3_column_int64(st, 0));
-        }
+        };
+        readRows(probe > 0 ? size_t(probe) : std::numeric_limits<size_t>::max());
         if (probe > 0 && int(keys.size()) >= probe) {
             if (!sortsWholeSet()) {
                 sqlite3_finalize(st);
@@ -599,11 +611,7 @@ struct RecordsetData {
                 return false;
             }
             // The order is already made: the rest comes at little cost.
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (keys.size() >= limit)
-                    failed(true);
-                keys.push_back(sqlite3_column_int64(st, 0));
-            }
+            readRows(std::numeric_limits<size_t>::max());
         }
         if (rc != SQLITE_DONE)
             failed(false);

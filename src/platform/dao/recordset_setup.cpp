@@ -275,19 +275,23 @@ void RecordsetData::setupSql(const QString& src)
     const size_t byteLimit = untrusted ? rowLimit * kComputedBytesPerKeysetRow : std::numeric_limits<size_t>::max();
     size_t bytes = 0;
     try {
-        while (scope.Step()) {
-            QVariantList row;
-            row.reserve(n);
-            bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
-            for (int i = 0; i < n; ++i) {
-                row.append(readValue(st, i, i));
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
-                    bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
+        // The rows are made while the watch is asked by time, however long
+        // the engine takes over one of them.
+        dao::RunWatched(conn->db(), [&] {
+            while (scope.Step()) {
+                QVariantList row;
+                row.reserve(n);
+                bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
+                for (int i = 0; i < n; ++i) {
+                    row.append(readValue(st, i, i));
+                    if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
+                        bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
+                }
+                rows.push_back(std::move(row));
+                if (rows.size() > rowLimit || bytes > byteLimit)
+                    dao::RaiseKeysetRowLimit();
             }
-            rows.push_back(std::move(row));
-            if (rows.size() > rowLimit || bytes > byteLimit)
-                dao::RaiseKeysetRowLimit();
-        }
+        });
     } catch (...) {
         // Cancelled, failed or too large: the rows read so far go back.
         rows = {};

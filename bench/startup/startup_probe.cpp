@@ -1,0 +1,169 @@
+// The program itself (src/main.cpp, built into this program with its main
+// renamed QuorvaneMain) with a probe that times what a person meets on a
+// start: when the bottom grid's first rows are painted, measured from the
+// moment the parent started this process (QV_PROBE_T0_NS, CLOCK_MONOTONIC
+// in nanoseconds); then, in the same run, the first letters of a name
+// (QV_PROBE_PREFIX) typed into the bottom grid's search box, the first as
+// soon as the rows are painted and the others QV_PROBE_KEY_EVERY_MS apart (each key
+// finds again, while the grid's keyset is still being read), each timed
+// from the key to its repaint; then the first scroll to the last row. It
+// prints one line "qv_child:painted_ms=... cpu_ms=... first_key_ms=...
+// first_key_cpu_ms=... later_key_max_ms=... later_key_max_cpu_ms=...
+// scroll_ms=... rows_read=... found=..." and ends the program (as its
+// last window closing does).
+#include "mainwin/ui/main_window.h"
+#include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
+#include "search/ui/grid_search.h"
+
+#include <QTableView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+int QuorvaneMain(int argc, char** argv);
+
+namespace {
+
+double clockMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The pace of the keys after the first (QV_PROBE_KEY_EVERY_MS).
+int keyEveryMs()
+{
+    const int ms = qEnvironmentVariableIntValue("QV_PROBE_KEY_EVERY_MS");
+    return ms > 0 ? ms : 80;
+}
+
+Main* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<Main*>(w))
+            return m;
+    return nullptr;
+}
+
+// Types one character into a line edit as the keyboard does.
+void typeKey(QLineEdit* box, QChar ch)
+{
+    const int key = ch.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+}
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the paints of the grid's rows, so a timed repaint is known to have
+// happened.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Watches every paint until the bottom grid's rows are painted the first
+// time, then runs the person's steps once that paint is done.
+class Probe : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!started_ && event->type() == QEvent::Paint) {
+            Main* m = mainWindow();
+            if (m && m->Grid(2) && watched == m->Grid(2)->View()->viewport() && m->Grid(2)->Rows() > 0) {
+                started_ = true;
+                QTimer::singleShot(0, this, [this] { run(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        const double painted = clockMs(CLOCK_MONOTONIC) - t0();
+        const double cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+        Main* m = mainWindow();
+        DataGrid* grid = m->Grid(2);
+        QLineEdit* box = m->Search().SearchBox(2);
+        const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
+        PaintCount paints;
+        grid->View()->viewport()->installEventFilter(&paints);
+        double firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1;
+        if (box && !prefix.isEmpty()) {
+            box->setFocus();
+            for (qsizetype i = 0; i < prefix.size(); ++i) {
+                if (i > 0)
+                    runEventLoop(keyEveryMs());
+                const double w0 = clockMs(CLOCK_MONOTONIC), c0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
+                typeKey(box, prefix.at(i));
+                QApplication::processEvents();
+                const double w = clockMs(CLOCK_MONOTONIC) - w0, c = clockMs(CLOCK_THREAD_CPUTIME_ID) - c0;
+                if (i == 0) {
+                    firstKey = w;
+                    firstKeyCpu = c;
+                } else if (w > laterMax) {
+                    laterMax = w;
+                    laterMaxCpu = c;
+                }
+            }
+        }
+        const bool found = box && box->text() == prefix && grid->CurrentBookmark() != NoBookmark && paints.count > 0;
+        // The first scroll to the last row, with the rows read on the way.
+        grid->Model()->ResetFetchedRowCount();
+        const double s0 = clockMs(CLOCK_MONOTONIC);
+        grid->MoveLast();
+        QApplication::processEvents();
+        const double scroll = clockMs(CLOCK_MONOTONIC) - s0;
+        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f first_key_ms=%.2f first_key_cpu_ms=%.2f later_key_max_ms=%.2f "
+                    "later_key_max_cpu_ms=%.2f scroll_ms=%.2f rows_read=%lld found=%d\n",
+                    painted, cpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll,
+                    static_cast<long long>(grid->Model()->FetchedRowCount()), found ? 1 : 0);
+        std::fflush(stdout);
+        grid->View()->viewport()->removeEventFilter(&paints);
+        QApplication::quit();
+    }
+    static double t0()
+    {
+        const QByteArray given = qgetenv("QV_PROBE_T0_NS");
+        return given.isEmpty() ? 0 : double(given.toLongLong()) / 1e6;
+    }
+
+    bool started_ = false;
+};
+
+// Installed as the program's application is made, before main() goes on.
+void installProbe()
+{
+    auto* probe = new Probe;
+    probe->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(probe);
+}
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return QuorvaneMain(argc, argv);
+}

@@ -5,6 +5,7 @@
 #include "platform/text/vb_error.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
 #include <limits>
 #include <sqlite3.h>
 
@@ -274,4 +275,109 @@ bool CopyWholeFile(const DatabasePtr& source, const DatabasePtr& target, const s
             to->fail(set);
     }
     return true;
+}
+
+RowAppender::RowAppender(DatabasePtr db, const QString& table) : db_(std::move(db))
+{
+    const std::shared_ptr<DaoConnection> conn = db_->connection();
+    conn->ensureOpen();
+    const TableDef* def = conn->table(table);
+    if (!def)
+        dao::raise(vberr::TableNotFound, QStringLiteral("The input table or query '%1' cannot be found.").arg(table));
+    table_ = def->Name;
+}
+
+int RowAppender::Field(const QString& name)
+{
+    const TableDef* def = db_->connection()->table(table_);
+    const int at = def ? def->FieldIndex(name) : -1;
+    if (at < 0)
+        return -1;
+    if (fields_.size() >= 64)
+        dao::raise(vberr::ItemNotFound, QStringLiteral("Too many fields."));
+    fields_ << def->Fields[at].Name;
+    defs_.push_back(def->Fields[at]);
+    values_.emplace_back();
+    return int(fields_.size()) - 1;
+}
+
+void RowAppender::SetText(int field, std::string_view utf8)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Text;
+    v.Text = utf8;
+}
+
+void RowAppender::SetInteger(int field, qint64 value)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Integer;
+    v.Integer = value;
+}
+
+void RowAppender::SetReal(int field, double value)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Real;
+    v.Real = value;
+}
+
+void RowAppender::Clear()
+{
+    for (Value& v : values_)
+        v.Kind = Value::Kind::None;
+}
+
+qint64 RowAppender::Append()
+{
+    const std::shared_ptr<DaoConnection> conn = db_->connection();
+    conn->ensureOpen();
+    if (conn->readOnly()) {
+        Clear();
+        dao::raise(vberr::ReadOnlyObject, conn->readOnlyReason());
+    }
+    sqlite3* db = conn->db();
+    quint64 mask = 0;
+    for (size_t i = 0; i < values_.size(); ++i)
+        if (values_[i].Kind != Value::Kind::None)
+            mask |= quint64(1) << i;
+    sqlite3_stmt* st = inserts_.value(mask);
+    if (!st) {
+        QStringList cols, params;
+        for (size_t i = 0; i < values_.size(); ++i) {
+            if (!(mask & (quint64(1) << i)))
+                continue;
+            cols << dao::quoteIdent(fields_[qsizetype(i)]);
+            params << QStringLiteral("?%1").arg(params.size() + 1);
+        }
+        const QString t = dao::quoteIdent(table_);
+        st = conn->cached(cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(t, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+        inserts_.insert(mask, st);
+    }
+    {
+        StatementScope insert(db, st, conn->path());
+        int n = 0;
+        for (Value& v : values_) {
+            switch (v.Kind) {
+            case Value::Kind::None:
+                continue;
+            case Value::Kind::Text:
+                // (A text with no bytes is "", never Null.)
+                sqlite3_bind_text(st, ++n, v.Text.empty() ? "" : v.Text.data(), int(v.Text.size()), SQLITE_STATIC);
+                break;
+            case Value::Kind::Integer:
+                sqlite3_bind_int64(st, ++n, v.Integer);
+                break;
+            case Value::Kind::Real:
+                sqlite3_bind_double(st, ++n, v.Real);
+                break;
+            }
+            v.Kind = Value::Kind::None;
+        }
+        const auto unbind = qScopeGuard([st] { sqlite3_clear_bindings(st); });
+        insert.Step();  // an INSERT gives no rows
+    }
+    return sqlite3_last_insert_rowid(db);
 }

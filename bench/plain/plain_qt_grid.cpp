@@ -6,7 +6,8 @@
 //
 //   plain_qt_grid <file> <order>
 //
-// When the view's first rows are painted it prints, on a line of its own,
+// When the view's first rows are painted (the end of that paint) it prints,
+// on a line of its own,
 // "qv_child:painted_ms=<ms> cpu_ms=<ms>": the time since the moment given
 // in QV_PROBE_T0_NS (CLOCK_MONOTONIC, in nanoseconds; the parent's clock
 // as it started this process), and the CPU time of the process so far;
@@ -120,27 +121,28 @@ private:
     mutable std::vector<std::vector<QVariant>> read_;
 };
 
-// Tells when the view's rows have been painted the first time (once the
-// paint is done), then ends the program.
+// Tells when the view's rows have been painted the first time (that paint
+// is delivered here, to time its end), then ends the program.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(double t0) : t0_(t0) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, this, [this] {
-                std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f\n", monotonicMs() - t0_, processCpuMs());
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::Paint || seen_ || inPaint_)
+            return QObject::eventFilter(watched, event);
+        inPaint_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inPaint_ = false;
+        seen_ = true;
+        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f\n", monotonicMs() - t0_, processCpuMs());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        return true;  // painted
     }
 
 private:
     double t0_;
-    bool seen_ = false;
+    bool seen_ = false, inPaint_ = false;
 };
 
 } // namespace

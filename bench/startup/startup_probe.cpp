@@ -1,6 +1,7 @@
 // The program itself (src/main.cpp, built into this program with its main
 // renamed QuorvaneMain) with a probe that times what a person meets on a
-// start: when the bottom grid's first rows are painted, measured from the
+// start: when the bottom grid's first rows are painted (the end of that
+// paint), measured from the
 // moment the parent started this process (QV_PROBE_T0_NS, CLOCK_MONOTONIC
 // in nanoseconds); then, in the same run, the first letters of a name
 // (QV_PROBE_PREFIX) typed into the bottom grid's search box, the first as
@@ -83,16 +84,23 @@ struct PaintCount : QObject {
 };
 
 // Watches every paint until the bottom grid's rows are painted the first
-// time, then runs the person's steps once that paint is done.
+// time (that paint is delivered here, to time its end), then runs the
+// person's steps.
 class Probe : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!started_ && event->type() == QEvent::Paint) {
+        if (!started_ && !inPaint_ && event->type() == QEvent::Paint) {
             Main* m = mainWindow();
             if (m && m->Grid(2) && watched == m->Grid(2)->View()->viewport() && m->Grid(2)->Rows() > 0) {
+                inPaint_ = true;
+                QCoreApplication::sendEvent(watched, event);
+                inPaint_ = false;
                 started_ = true;
+                painted_ = clockMs(CLOCK_MONOTONIC) - t0();
+                cpu_ = clockMs(CLOCK_PROCESS_CPUTIME_ID);
                 QTimer::singleShot(0, this, [this] { run(); });
+                return true;  // painted
             }
         }
         return QObject::eventFilter(watched, event);
@@ -101,8 +109,7 @@ public:
 private:
     void run()
     {
-        const double painted = clockMs(CLOCK_MONOTONIC) - t0();
-        const double cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double painted = painted_, cpu = cpu_;
         Main* m = mainWindow();
         DataGrid* grid = m->Grid(2);
         QLineEdit* box = m->Search().SearchBox(2);
@@ -150,6 +157,8 @@ private:
     }
 
     bool started_ = false;
+    bool inPaint_ = false;
+    double painted_ = 0, cpu_ = 0;
 };
 
 // Installed as the program's application is made, before main() goes on.

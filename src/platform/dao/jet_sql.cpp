@@ -800,6 +800,8 @@ int watchProgress(void*)
 // How long the watch's thread waits for work run off it between two looks
 // at the watch.
 constexpr std::chrono::milliseconds kOffThreadLook{20};
+// How long a stopped work that may be let go is waited for.
+constexpr std::chrono::milliseconds kLetGoAfter{100};
 } // namespace
 
 bool dao::StopRequested()
@@ -830,29 +832,29 @@ void dao::SetQueryWatch(QueryWatch* watch)
     g_watchThread = std::this_thread::get_id();
 }
 
-void dao::RunWatched(sqlite3* db, const std::function<void()>& work)
+namespace {
+
+// Work run off the watch's thread, and how it ended.
+struct WatchedWork {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr error;
+    std::atomic<bool> stop{false};
+};
+
+// Runs work on a thread of its own while this thread asks the watch every
+// so often; false when the watch said stop (db interrupted; with letGo the
+// thread is left to end alone, else it has ended).
+bool runOffThread(sqlite3* db, const std::function<void()>& work, bool letGo)
 {
-    QueryWatch* const watch = g_watch;
-    if (!watch || t_runs == 0 || t_stopFlag || !db || std::this_thread::get_id() != g_watchThread) {
-        work();
-        return;
-    }
-    if (t_stopped) {
-        // Stopped already in this run: the statements after it stop too.
-        raise(QueryCanceled, QStringLiteral("Operation canceled by user."));
-    }
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        std::exception_ptr error;
-        std::atomic<bool> stop{false};
-    } shared;
+    dao::QueryWatch* const watch = g_watch;
+    auto shared = std::make_shared<WatchedWork>();
     // This thread's marks for the connection, taken by the worker: what it
     // prepares there is guarded as here.
     const int scopes = t_scopes.value(db), lifted = t_lifted.value(db);
-    std::thread worker([&] {
-        t_stopFlag = &shared.stop;
+    std::thread worker([shared, work, db, scopes, lifted] {
+        t_stopFlag = &shared->stop;
         t_userQueryThread = true;
         if (scopes > 0)
             t_scopes[db] = scopes;
@@ -861,17 +863,17 @@ void dao::RunWatched(sqlite3* db, const std::function<void()>& work)
         try {
             work();
         } catch (...) {
-            shared.error = std::current_exception();
+            shared->error = std::current_exception();
         }
         t_stopFlag = nullptr;
-        std::lock_guard lock(shared.mutex);
-        shared.done = true;
-        shared.ended.notify_all();
+        std::lock_guard lock(shared->mutex);
+        shared->done = true;
+        shared->ended.notify_all();
     });
     {
-        std::unique_lock lock(shared.mutex);
-        while (!shared.done) {
-            if (shared.ended.wait_for(lock, kOffThreadLook, [&] { return shared.done; }) || shared.stop)
+        std::unique_lock lock(shared->mutex);
+        while (!shared->done) {
+            if (shared->ended.wait_for(lock, kOffThreadLook, [&] { return shared->done; }) || shared->stop)
                 continue;
             // The watch runs without the lock (it may let the window system run).
             lock.unlock();
@@ -879,14 +881,55 @@ void dao::RunWatched(sqlite3* db, const std::function<void()>& work)
             lock.lock();
             if (!goOn) {
                 t_stopped = true;
-                shared.stop = true;
+                shared->stop = true;
                 sqlite3_interrupt(db);
+                // Most steps end at once: the work then ends here, giving its
+                // memory back; one that does not is let go.
+                if (letGo) {
+                    shared->ended.wait_for(lock, kLetGoAfter, [&] { return shared->done; });
+                    break;
+                }
             }
         }
     }
+    if (!shared->done && letGo) {
+        worker.detach();
+        return false;
+    }
     worker.join();
-    if (shared.error)
-        std::rethrow_exception(shared.error);
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    return true;
+}
+
+bool offThread(sqlite3* db)
+{
+    return g_watch && t_runs > 0 && !t_stopFlag && db && std::this_thread::get_id() == g_watchThread;
+}
+
+} // namespace
+
+void dao::RunWatched(sqlite3* db, const std::function<void()>& work)
+{
+    if (!offThread(db)) {
+        work();
+        return;
+    }
+    if (t_stopped) {
+        // Stopped already in this run: the statements after it stop too.
+        raise(QueryCanceled, QStringLiteral("Operation canceled by user."));
+    }
+    runOffThread(db, work, false);
+}
+
+void dao::RunWatchedLettingGo(sqlite3* db, const std::function<void()>& work)
+{
+    if (!offThread(db)) {
+        work();
+        return;
+    }
+    if (t_stopped || !runOffThread(db, work, true))
+        raise(QueryCanceled, QStringLiteral("Operation canceled by user."));
 }
 
 dao::QueryWatch* dao::CurrentQueryWatch()

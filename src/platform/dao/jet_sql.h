@@ -123,6 +123,11 @@ QueryWatch* CurrentQueryWatch();
 // Whatever runs while this thread waits and uses db waits for the engine to
 // finish its step.
 void RunWatched(sqlite3* db, const std::function<void()>& work);
+// The same for work on a connection of its own (db) that owns whatever it
+// uses: a stop the watch asks for interrupts db and throws 3059 here at
+// once, and the work is let go, to end on its thread (an engine step may
+// take long to end: a sort writing its temporary files).
+void RunWatchedLettingGo(sqlite3* db, const std::function<void()>& work);
 
 // While it lives, statements prepared on the connection by this thread pass
 // the read-only guard's authorizer and statements run on it are watched.

@@ -96,6 +96,18 @@ constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 void (*KeysetCursor::betweenStarts)() = nullptr;
 
+sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted)
+{
+    const char* file = possible(conn) ? sqlite3_db_filename(conn.db(), "main") : nullptr;
+    if (!file || !*file)
+        return nullptr;
+    dao::BoundTempRoom();
+    sqlite3* db = readerHandle(conn, file, untrusted, false);
+    if (db && untrusted)
+        dao::GuardConnection(db);
+    return db;
+}
+
 bool KeysetCursor::possible(DaoConnection& conn)
 {
     // Inside a transaction the set must show the connection's own pending

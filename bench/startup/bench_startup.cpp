@@ -6,10 +6,10 @@
 //    with a probe) against a plain program of Qt and SQLite alone showing
 //    the same rows in a table view (bench/plain), the two alternated; in the
 //    same runs of the program, the first letters of a name typed into the
-//    bottom grid's search box, the first key as soon as the rows are painted
-//    and the others a fast typist's pace apart while the grid's keyset is
-//    still being read (each key finds again; each is timed to its repaint),
-//    then the first scroll to the last row;
+//    bottom grid's search box, the first key as soon as the rows are painted,
+//    then at once the first scroll to the last row, then the other keys a
+//    fast typist's pace apart while the grid's keyset is still being read
+//    (each key finds again; each is timed to its repaint);
 //  - the grid's own database step against SQLite alone doing the same
 //    ordered read (bench/raw/raw_dao.h);
 //  - the search box on a freshly started program with a name put in at

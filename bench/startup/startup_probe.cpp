@@ -1,17 +1,16 @@
 // The program itself (src/main.cpp, built into this program with its main
 // renamed QuorvaneMain) with a probe that times what a person meets on a
 // start: when the bottom grid's first rows are painted (the end of that
-// paint), measured from the
-// moment the parent started this process (QV_PROBE_T0_NS, CLOCK_MONOTONIC
-// in nanoseconds); then, in the same run, the first letters of a name
-// (QV_PROBE_PREFIX) typed into the bottom grid's search box, the first as
-// soon as the rows are painted and the others QV_PROBE_KEY_EVERY_MS apart (each key
-// finds again, while the grid's keyset is still being read), each timed
-// from the key to its repaint; then the first scroll to the last row. It
-// prints one line "qv_child:painted_ms=... cpu_ms=... first_key_ms=...
-// first_key_cpu_ms=... later_key_max_ms=... later_key_max_cpu_ms=...
-// scroll_ms=... rows_read=... found=..." and ends the program (as its
-// last window closing does).
+// paint), measured from the moment the parent started this process
+// (QV_PROBE_T0_NS, CLOCK_MONOTONIC in nanoseconds); then, in the same run,
+// the first letters of a name (QV_PROBE_PREFIX) typed into the bottom grid's
+// search box: the first key as soon as the rows are painted, then at once the
+// first scroll to the last row, then the other keys QV_PROBE_KEY_EVERY_MS
+// apart while the grid's keyset is still being read (each key finds again),
+// each timed from the key to its repaint. It prints one line
+// "qv_child:painted_ms=... cpu_ms=... first_key_ms=... first_key_cpu_ms=...
+// later_key_max_ms=... later_key_max_cpu_ms=... scroll_ms=... rows_read=...
+// found=..." and ends the program (as its last window closing does).
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
@@ -116,7 +115,17 @@ private:
         const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
         PaintCount paints;
         grid->View()->viewport()->installEventFilter(&paints);
-        double firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1;
+        double firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
+        qint64 rowsRead = 0;
+        // The first scroll to the last row, with the rows read on the way.
+        const auto scrollToEnd = [&] {
+            grid->Model()->ResetFetchedRowCount();
+            const double s0 = clockMs(CLOCK_MONOTONIC);
+            grid->MoveLast();
+            QApplication::processEvents();
+            scroll = clockMs(CLOCK_MONOTONIC) - s0;
+            rowsRead = grid->Model()->FetchedRowCount();
+        };
         if (box && !prefix.isEmpty()) {
             box->setFocus();
             for (qsizetype i = 0; i < prefix.size(); ++i) {
@@ -129,23 +138,21 @@ private:
                 if (i == 0) {
                     firstKey = w;
                     firstKeyCpu = c;
+                    // Then, at once, the first scroll (the keyset still being read).
+                    scrollToEnd();
                 } else if (w > laterMax) {
                     laterMax = w;
                     laterMaxCpu = c;
                 }
             }
+        } else {
+            scrollToEnd();
         }
         const bool found = box && box->text() == prefix && grid->CurrentBookmark() != NoBookmark && paints.count > 0;
-        // The first scroll to the last row, with the rows read on the way.
-        grid->Model()->ResetFetchedRowCount();
-        const double s0 = clockMs(CLOCK_MONOTONIC);
-        grid->MoveLast();
-        QApplication::processEvents();
-        const double scroll = clockMs(CLOCK_MONOTONIC) - s0;
         std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f first_key_ms=%.2f first_key_cpu_ms=%.2f later_key_max_ms=%.2f "
                     "later_key_max_cpu_ms=%.2f scroll_ms=%.2f rows_read=%lld found=%d\n",
-                    painted, cpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll,
-                    static_cast<long long>(grid->Model()->FetchedRowCount()), found ? 1 : 0);
+                    painted, cpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll, static_cast<long long>(rowsRead),
+                    found ? 1 : 0);
         std::fflush(stdout);
         grid->View()->viewport()->removeEventFilter(&paints);
         QApplication::quit();

@@ -260,16 +260,17 @@ void BM_HeavyRowsFirstLook(benchmark::State& state)
         state.SkipWithError("the query was not stopped at the watch's first look");
 }
 
-// The queries of the query window that build a long value per row, under
-// the program's own query watch (QueryProgress, its box shown after the
+// The queries of the query window that build a long value per row, on the
+// generated 100,000-row master list, under the program's own query watch (QueryProgress, its box shown after the
 // program's delay): the time from the query's start to the progress box with
-// Cancel, and from Cancel pressed there (as soon as the box shows) to the
-// query ended. Each is run kWatchRuns times; the slowest is kept.
+// Cancel, and from a click on Cancel (kClickAfterMs after the box shows) to
+// the query ended. Each is run kWatchRuns times; the slowest is kept.
 const char* const kHeavyQueries[] = {
     "SELECT Name, count(*) FROM Cards GROUP BY hex(zeroblob(8000000)) || Name",
     "SELECT * FROM Cards WHERE hex(zeroblob(8000000)) || Name = 'no such card'",
 };
-constexpr int kWatchRuns = 3;
+constexpr int kWatchRuns = 5;
+constexpr double kClickAfterMs = 100;
 
 void BM_QueryWatchBox(benchmark::State& state)
 {
@@ -279,7 +280,12 @@ void BM_QueryWatchBox(benchmark::State& state)
         return;
     }
     const QString sql = QString::fromLatin1(kHeavyQueries[state.range(0)]);
-    DatabasePtr db = OpenDatabase(f.plain);
+    const QString master = GeneratedMaster(100000);
+    if (master.isEmpty()) {
+        state.SkipWithError("no master list");
+        return;
+    }
+    DatabasePtr db = OpenDatabase(master);
     double box = 0, cancel = 0;
     bool allCancelled = true;
     for (auto _ : state) {
@@ -289,12 +295,17 @@ void BM_QueryWatchBox(benchmark::State& state)
             QueryWatchInstall installed(&watch);
             QElapsedTimer t;
             double shownAt = -1, pressedAt = -1;
+            // The user's click on Cancel comes kClickAfterMs after the box
+            // shows; the program takes it when it next lets the window
+            // system run.
             ui.OnDoEvents = [&](int) {
+                const double now = double(t.nsecsElapsed()) / 1e6;
                 if (shownAt < 0 && ui.Box.IsLoaded()) {
-                    shownAt = double(t.nsecsElapsed()) / 1e6;
-                    ui.Box.ButtonClicked();  // Cancel, at once
-                    pressedAt = double(t.nsecsElapsed()) / 1e6;
+                    shownAt = now;
+                    pressedAt = shownAt + kClickAfterMs;
                 }
+                if (shownAt >= 0 && now >= pressedAt && !ui.Box.CancelPressed())
+                    ui.Box.ButtonClicked();
             };
             bool cancelled = false;
             t.start();
@@ -303,11 +314,7 @@ void BM_QueryWatchBox(benchmark::State& state)
                 rs->MoveLast();
             } catch (const VbError& e) {
                 cancelled = e.number() == dao::QueryCanceled;
-                if (!cancelled)
-                    std::fprintf(stderr, "%s: %d %s\n", qPrintable(sql), e.number(), qPrintable(e.description()));
             }
-            if (shownAt < 0)
-                std::fprintf(stderr, "%s: no box\n", qPrintable(sql));
             const double ended = double(t.nsecsElapsed()) / 1e6;
             allCancelled = allCancelled && cancelled && shownAt >= 0;
             box = std::max(box, shownAt < 0 ? ended : shownAt);
@@ -375,7 +382,8 @@ int main(int argc, char** argv)
     for (int q = 0; q < 2; ++q) {
         const QString run = QStringLiteral("BM_QueryWatchBox/%1").arg(q);
         if (q == 0)
-            std::printf("\nQueries of the query window building 16 MB per row, under the program's query watch (slowest of %d)\n",
+            std::printf("\nQueries of the query window building 16 MB per row on a 100,000-row master list, under the "
+                        "program's query watch (slowest of %d)\n",
                         kWatchRuns);
         if (reporter.errors.contains(run)) {
             std::printf("  %s: NOT MEASURED: %s\n", kHeavyQueries[q], qPrintable(reporter.errors.value(run)));
@@ -385,7 +393,7 @@ int main(int argc, char** argv)
             continue;
         std::printf("  %s\n", kHeavyQueries[q]);
         RatioReporter::PrintTimeGoal("the box with Cancel shown", reporter.counters[run + QStringLiteral(".box_ms")], -1, 1000);
-        RatioReporter::PrintTimeGoal("Cancel to the query ended", reporter.counters[run + QStringLiteral(".cancel_ms")], -1, 200);
+        RatioReporter::PrintTimeGoal("a click on Cancel to the query ended", reporter.counters[run + QStringLiteral(".cancel_ms")], -1, 200);
     }
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "paint_counter.h"
 #include "ratio_reporter.h"
 #include "raw_dao.h"
 #include "search/ui/grid_search.h"
@@ -225,18 +226,6 @@ QString PrefixFarDown(const Fixture& f, int rows)
     db->Close();
     return prefix;
 }
-
-// Counts the paints of a widget (here the grid's rows), to be sure the
-// repaint that is timed did happen.
-struct PaintCounter : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 // A freshly started program, then at once a name put in the bottom grid's
 // search box and searched: the find in the grid's order, the grid scrolled

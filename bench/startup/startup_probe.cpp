@@ -12,6 +12,7 @@
 // later_key_max_ms=... later_key_max_cpu_ms=... scroll_ms=... rows_read=...
 // found=..." and ends the program (as its last window closing does).
 #include "mainwin/ui/main_window.h"
+#include "paint_counter.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
 #include "search/ui/grid_search.h"
@@ -70,18 +71,6 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-// Counts the paints of the grid's rows, so a timed repaint is known to have
-// happened.
-struct PaintCount : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(o, e);
-    }
-};
-
 // Watches every paint until the bottom grid's rows are painted the first
 // time (that paint is delivered here, to time its end), then runs the
 // person's steps.
@@ -113,7 +102,7 @@ private:
         DataGrid* grid = m->Grid(2);
         QLineEdit* box = m->Search().SearchBox(2);
         const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
-        PaintCount paints;
+        PaintCounter paints;
         grid->View()->viewport()->installEventFilter(&paints);
         double firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
         qint64 rowsRead = 0;

@@ -333,6 +333,13 @@ struct ApartReading {
     std::vector<bool> known;
 
     ~ApartReading() { close(); }
+    // Forgets what was read and closes the handle (the thread is let go).
+    void drop()
+    {
+        rows = {};
+        keys.release();
+        close();
+    }
     void close()
     {
         sqlite3_finalize(st);
@@ -371,20 +378,15 @@ struct ApartReading {
                 std::lock_guard lock(job->mutex);
                 job->read = true;
                 if (job->letGo) {
-                    job->rows = {};
-                    job->keys.release();
-                    job->close();
+                    job->drop();
                     dao::ReleaseFreeMemory();
                 }
             });
         } catch (...) {
             std::lock_guard lock(job->mutex);
             job->letGo = true;
-            if (job->read) {
-                job->rows = {};
-                job->keys.release();
-                job->close();
-            }
+            if (job->read)
+                job->drop();
             dao::ReleaseFreeMemoryLater();
             throw;
         }

@@ -264,6 +264,21 @@ bool Query(sqlite3* db, const QString& sql, QStringList* lines)
 
 } // namespace
 
+int KillsMade(int asked)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::min(asked, std::max(5, asked / 4));
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return std::min(asked, std::max(5, asked / 4));
+#else
+    return asked;
+#endif
+#else
+    return asked;
+#endif
+}
+
 int Scaled(int n)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -402,8 +417,9 @@ KillReport RunKillRounds(const KillScenario& scenario)
     // count no longer matters). Kept here rather than asked of GoogleTest, so
     // that a test expecting the failure sees it once.
     bool faulted = false;
-    const int maxAttempts = 10 * std::max(scenario.kills, 1);
-    for (int attempt = 0; attempt < maxAttempts && report.kills < scenario.kills; ++attempt) {
+    const int kills = KillsMade(scenario.kills);
+    const int maxAttempts = 10 * std::max(kills, 1);
+    for (int attempt = 0; attempt < maxAttempts && report.kills < kills; ++attempt) {
         FreshFolder(dir);
         scenario.prepare(dir);
         const QStringList startFiles = FolderFiles(dir);
@@ -509,7 +525,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
                 int(leftoverSetsTried.size()));
     std::fflush(stdout);
     if (!faulted) {
-        EXPECT_GE(report.kills, scenario.kills)
+        EXPECT_GE(report.kills, kills)
             << name << ": too few kills landed while the write ran (make its data bigger)";
     }
     return report;

@@ -59,6 +59,9 @@ public:
         if (!head.endsWith(QLatin1String("_Pair")))
             return false;
         const QString base = head.chopped(4), rest = slash < 0 ? QString() : name.mid(slash);
+        // (Its other counters stay under the pair's own name.)
+        for (const auto& [key, c] : r.counters)
+            counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
         for (const char* side : {"ours", "raw"}) {
             const QString run = base + (qstrcmp(side, "ours") == 0 ? QStringLiteral("Ours") : QStringLiteral("Raw")) + rest;
             if (r.error_occurred) {

@@ -2,6 +2,7 @@
 
 #include "raw_sqlite.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,115 +261,191 @@ std::int64_t ExportMasterText(const std::string& path, const std::string& target
 
 namespace {
 
-// The records of a whole-database text file, read a piece at a time.
+// The records of a whole-database text file, read through a buffer of a
+// fixed size (a record longer than it grows it): each record's fields are
+// pieces of the buffer (a quoted value that holds a doubled quote is copied
+// once, run by run, into a text of its own).
 class TextRecords {
 public:
-    explicit TextRecords(const std::string& path) : f_(std::fopen(path.c_str(), "rb"))
+    explicit TextRecords(const std::string& path) : f_(std::fopen(path.c_str(), "rb")), buf_(kBuffer)
     {
         if (!f_)
             throw std::runtime_error("cannot read " + path);
-        skipLine();  // the header
+        std::vector<std::string_view> header;
+        next(0, header);  // the header line
     }
     ~TextRecords() { std::fclose(f_); }
+    TextRecords(const TextRecords&) = delete;
+    TextRecords& operator=(const TextRecords&) = delete;
 
-    // The next record's fields (at most n taken); false at the end.
-    bool next(int n, std::vector<std::string>& fields)
+    // The next record's fields (the first n kept), valid until the next
+    // call; false at the end. An empty line gives no fields.
+    bool next(size_t n, std::vector<std::string_view>& fields)
     {
-        // What was read before this record is let go now (positions inside a
-        // record stay where they are while it is read).
-        if (pos_ > (1 << 20)) {
-            buf_.erase(0, pos_);
-            pos_ = 0;
-        }
-        while (true) {
-            if (!more(1))
+        fields.clear();
+        for (;;) {
+            if (pos_ == end_ && !refill())
                 return false;
-            if (buf_[pos_] == '\r' || buf_[pos_] == '\n') {  // an empty line
-                skipLineEnd();
-                continue;
+            const size_t at = pos_;
+            if (parse(n, fields))
+                return true;
+            // The record goes on past the bytes read: read it again with more.
+            pos_ = at;
+            fields.clear();
+            if (!refill()) {
+                // The file ends inside it: what there is makes the record.
+                eof_ = true;
+                return parse(n, fields) || !fields.empty();
             }
-            break;
         }
-        int taken = 0;
-        while (true) {
-            while (more(1) && buf_[pos_] == ' ')
-                ++pos_;
-            std::string& v = fields[size_t(std::min(taken, n - 1))];
-            v.clear();
-            if (more(1) && buf_[pos_] == '"') {
-                ++pos_;
-                while (more(1)) {
-                    const char c = buf_[pos_];
-                    if (c != '"') {
-                        v += c;
-                        ++pos_;
-                        continue;
-                    }
-                    if (more(2) && buf_[pos_ + 1] == '"') {
-                        v += '"';
-                        pos_ += 2;
-                        continue;
-                    }
-                    ++pos_;  // the closing quote
-                    break;
-                }
-                while (more(1) && buf_[pos_] == ' ')
-                    ++pos_;
-            } else {
-                size_t e = pos_;
-                while (more(e - pos_ + 1) && buf_[e] != ',' && buf_[e] != '\r' && buf_[e] != '\n')
-                    ++e;
-                size_t end = e;
-                while (end > pos_ && buf_[end - 1] == ' ')
-                    --end;
-                v.assign(buf_.data() + pos_, end - pos_);
-                pos_ = e;
-            }
-            ++taken;
-            if (more(1) && buf_[pos_] == ',') {
-                ++pos_;
-                continue;
-            }
-            break;
-        }
-        skipLine();
-        return taken >= n;
     }
 
 private:
-    // Whether k bytes follow the read position (reading pieces as needed).
-    bool more(size_t k)
+    // Parses the record at pos_; false when the bytes read end inside it
+    // (and the file does not end there).
+    bool parse(size_t n, std::vector<std::string_view>& fields)
     {
-        while (buf_.size() - pos_ < k) {
-            if (eof_)
-                return false;
-            const size_t had = buf_.size();
-            buf_.resize(had + kPiece);
-            const size_t got = std::fread(buf_.data() + had, 1, kPiece, f_);
-            buf_.resize(had + got);
-            eof_ = got == 0;
+        char* const b = buf_.data();
+        size_t p = pos_;
+        if (b[p] == '\r' || b[p] == '\n')
+            return lineEnd(p);  // an empty line
+        for (;;) {
+            while (p < end_ && b[p] == ' ')
+                ++p;
+            if (p < end_ && b[p] == '"') {
+                // Up to the closing quote: a piece of the buffer, or, when
+                // the value holds a doubled quote, its runs between the
+                // quotes copied into a text of the field's own.
+                const size_t first = ++p;
+                std::string* copy = nullptr;
+                for (;;) {
+                    const char* q = static_cast<const char*>(std::memchr(b + p, '"', end_ - p));
+                    if (!q)
+                        return false;
+                    const size_t at = size_t(q - b);
+                    if (at + 1 == end_ && !eof_)
+                        return false;
+                    if (at + 1 < end_ && b[at + 1] == '"') {
+                        if (!copy) {
+                            copy = &unquoted_[std::min(fields.size(), unquoted_.size() - 1)];
+                            copy->assign(b + first, at + 1 - first);
+                        } else {
+                            copy->append(b + p, at + 1 - p);
+                        }
+                        p = at + 2;
+                        continue;
+                    }
+                    if (copy)
+                        copy->append(b + p, at - p);
+                    if (fields.size() < n)
+                        fields.push_back(copy ? std::string_view(*copy) : std::string_view(b + first, at - first));
+                    p = at + 1;
+                    break;
+                }
+                while (p < end_ && b[p] == ' ')
+                    ++p;
+            } else {
+                const size_t from = p;
+                while (p < end_ && b[p] != ',' && b[p] != '\r' && b[p] != '\n')
+                    ++p;
+                if (p == end_ && !eof_)
+                    return false;
+                size_t to = p;
+                while (to > from && b[to - 1] == ' ')
+                    --to;
+                if (fields.size() < n)
+                    fields.emplace_back(b + from, to - from);
+            }
+            if (p < end_ && b[p] == ',') {
+                ++p;
+                continue;
+            }
+            // To the end of the line.
+            while (p < end_ && b[p] != '\r' && b[p] != '\n')
+                ++p;
+            return lineEnd(p);
         }
+    }
+
+    bool lineEnd(size_t p)
+    {
+        if (p == end_ && !eof_)
+            return false;
+        if (p < end_ && buf_[p] == '\r') {
+            if (p + 1 == end_ && !eof_)
+                return false;
+            ++p;
+        }
+        if (p < end_ && buf_[p] == '\n')
+            ++p;
+        pos_ = p;
         return true;
     }
-    void skipLine()
+
+    // Keeps the bytes not parsed yet at the buffer's start and reads more
+    // after them; false when nothing more comes.
+    bool refill()
     {
-        while (more(1) && buf_[pos_] != '\r' && buf_[pos_] != '\n')
-            ++pos_;
-        skipLineEnd();
+        if (eof_)
+            return false;
+        const size_t keep = end_ - pos_;
+        if (keep == buf_.size())
+            buf_.resize(buf_.size() * 2);  // one record longer than the buffer
+        std::memmove(buf_.data(), buf_.data() + pos_, keep);
+        pos_ = 0;
+        end_ = keep;
+        const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+        end_ += got;
+        if (got == 0)
+            eof_ = true;
+        return got > 0;
     }
-    void skipLineEnd()
-    {
-        if (more(1) && buf_[pos_] == '\r')
-            ++pos_;
-        if (more(1) && buf_[pos_] == '\n')
-            ++pos_;
-    }
-    static constexpr size_t kPiece = 1 << 20;
+
+    static constexpr size_t kBuffer = 1 << 20;
     std::FILE* f_;
-    std::string buf_;
-    size_t pos_ = 0;
+    // The values of quoted fields that hold a doubled quote, by field.
+    std::vector<std::string> unquoted_ = std::vector<std::string>(32);
+    std::vector<char> buf_;
+    size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
 };
+
+// A text as SQLite binds it without a copy: its bytes stay where they are
+// until the statement has been stepped.
+void bindStatic(sqlite3_stmt* st, int n, std::string_view v)
+{
+    sqlite3_bind_text(st, n, v.data(), int(v.size()), SQLITE_STATIC);
+}
+
+// The first n characters of a UTF-8 text (a field's length limit).
+std::string_view firstCharacters(std::string_view v, int n)
+{
+    if (n <= 0)
+        return v;
+    size_t i = 0;
+    for (int k = 0; i < v.size(); ++k) {
+        if (k == n)
+            return v.substr(0, i);
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        // A character of four bytes counts as two (as the program counts
+        // UTF-16 units).
+        if (c >= 0xF0) {
+            if (k + 1 == n)
+                return v.substr(0, i);
+            ++k;
+        }
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return v;
+}
+
+double number(std::string_view v)
+{
+    v = trimSpace(v);
+    double d = 0;
+    std::from_chars(v.data(), v.data() + v.size(), d);
+    return d;
+}
 
 } // namespace
 
@@ -376,8 +453,6 @@ std::int64_t ImportMasterText(const std::string& textPath, const std::string& ta
 {
     std::remove(target.c_str());
     Db db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    // The page cache the program gives its import (16 MB), for the same work.
-    db.exec("PRAGMA cache_size = -16384");
     db.exec("BEGIN");
     std::vector<std::string> indexes;
     for (const std::string& s : schema) {
@@ -394,31 +469,52 @@ std::int64_t ImportMasterText(const std::string& textPath, const std::string& ta
         sql += i ? ", ?" : "?";
     sql += ")";
     Stmt ins(db, sql);
+    sqlite3_stmt* st = ins.get();
+    // Each field's length limit (characters; 0: none), from the table.
+    int size[kMasterFields] = {};
+    {
+        Stmt columns(db, "SELECT name, type FROM pragma_table_info('Cards')");
+        while (columns.step()) {
+            const std::string_view type = columns.text(1);
+            const size_t open = type.find('(');
+            if (open == std::string_view::npos || !startsWithIgnoringCase(type, "TEXT"))
+                continue;
+            for (int i = 0; i < kMasterFields; ++i) {
+                std::string_view c = kMasterText[i].column;
+                if (c.front() == '[')
+                    c = c.substr(1, c.size() - 2);
+                if (equalsIgnoringCase(c, columns.text(0)))
+                    size[i] = std::atoi(std::string(type.substr(open + 1)).c_str());
+            }
+        }
+    }
     TextRecords records(textPath);
-    std::vector<std::string> fields(kMasterFields);
+    std::vector<std::string_view> fields;
+    fields.reserve(kMasterFields);
     std::int64_t added = 0;
     while (records.next(kMasterFields, fields)) {
-        ins.reset();
+        if (fields.size() < size_t(kMasterFields))
+            continue;  // an empty or short line
         for (int i = 0; i < kMasterFields; ++i) {
-            const std::string& v = fields[size_t(i)];
+            const std::string_view v = fields[size_t(i)];
             const std::string_view col = kMasterText[i].column;
             if (col == "Value" || col == "Mana" || col == "Seq") {
                 if (trimSpace(v).empty())
-                    ins.bindNull(i + 1);
+                    sqlite3_bind_null(st, i + 1);
                 else if (col == "Value")
-                    ins.bindDouble(i + 1, std::round(std::strtod(v.c_str(), nullptr) * 10000.0) / 10000.0);
+                    sqlite3_bind_double(st, i + 1, std::round(number(v) * 10000.0) / 10000.0);
                 else
-                    ins.bind(i + 1, std::int64_t(std::nearbyint(std::strtod(v.c_str(), nullptr))));
+                    sqlite3_bind_int64(st, i + 1, std::int64_t(std::nearbyint(number(v))));
             } else if (col == "PrintFormat" && v.empty()) {
-                ins.bind(i + 1, std::string_view("NF"));
+                bindStatic(st, i + 1, "NF");
             } else {
-                ins.bind(i + 1, std::string_view(v));
+                bindStatic(st, i + 1, firstCharacters(v, size[i]));
             }
         }
-        if (sqlite3_step(ins.get()) == SQLITE_DONE)
+        if (sqlite3_step(st) == SQLITE_DONE)
             ++added;
+        sqlite3_reset(st);
     }
-    ins.reset();
     for (const std::string& index : indexes)
         db.exec(index);
     db.exec("COMMIT");
@@ -429,31 +525,17 @@ std::int64_t ImportMasterText(const std::string& textPath, const std::string& ta
 
 std::int64_t CopyCardFile(const std::string& source, const std::string& target)
 {
-    const std::vector<std::string> schema = schemaOf(source);
-    std::vector<std::string> tables;
-    {
-        Db src(source);
-        Stmt st(src, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid");
-        while (st.step())
-            tables.emplace_back(st.text(0));
-    }
     std::remove(target.c_str());
-    Db db(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    Stmt attach(db, "ATTACH ?1 AS src");
-    attach.bind(1, std::string_view(source));
-    attach.step();
-    db.exec("BEGIN");
-    for (const std::string& s : schema)
-        db.exec(s);
-    std::int64_t cards = 0;
-    for (const std::string& t : tables) {
-        db.exec("INSERT INTO main.\"" + t + "\" SELECT * FROM src.\"" + t + "\"");
-        if (t == "Cards")
-            cards = sqlite3_changes64(db.get());
-    }
-    db.exec("COMMIT");
-    db.exec("DETACH src");
-    return cards;
+    Db src(source);
+    Db dst(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup* copy = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
+    if (!copy)
+        throw std::runtime_error(std::string("backup: ") + sqlite3_errmsg(dst.get()));
+    const int rc = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("backup: ") + sqlite3_errstr(rc));
+    return dst.scalar("SELECT count(*) FROM Cards");
 }
 
 ScanResult Scan(const std::string& path, const std::string& sql)

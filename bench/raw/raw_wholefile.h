@@ -33,15 +33,18 @@ InventoryTotals InventoryStats(const std::string& path, const std::vector<std::s
 // no trailing zeros), Null empty, lines ending in CR LF. Returns the rows.
 std::int64_t ExportMasterText(const std::string& path, const std::string& target);
 
-// Reads a whole-database master text file (streamed, a piece at a time) into
-// a new file at target made with the schema statements given (its indexes
-// made after the rows, in the order given), every row in one transaction,
-// with a 16 MB page cache. Returns the rows added.
+// Reads a whole-database master text file into a new file at target made
+// with the schema statements given, as a competent user of SQLite writes it:
+// the text read through a buffer of a fixed size, each value bound where it
+// stands in the buffer (no copy), every row in one transaction, the indexes
+// made after the rows (in the order given), SQLite's default page cache. A
+// text value longer than its column's TEXT(n) is cut to n characters, a
+// number stored as a number (Value rounded to four decimals), an empty
+// PrintFormat stored as "NF". Returns the rows added.
 std::int64_t ImportMasterText(const std::string& textPath, const std::string& target, const std::vector<std::string>& schema);
 
-// A new file at target with the schema of the file at source and every row
-// of its tables, one statement per table, in one transaction. Returns the
-// rows of its Cards table.
+// A new file at target made a copy of the whole file at source by the
+// engine (its backup, in one step). Returns the rows of its Cards table.
 std::int64_t CopyCardFile(const std::string& source, const std::string& target);
 
 // Runs a query to its end on the file at path; returns the rows it gave and

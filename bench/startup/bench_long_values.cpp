@@ -7,7 +7,11 @@
 //    text (goal: within 100 MB of it);
 //  - a user's query sorting by 8 MB keys (16 MB of text per row): how soon
 //    the query watch is first asked, and how soon the query ends once the
-//    watch says stop (goals: within a second each).
+//    watch says stop (goals: within a second each);
+//  - the queries of the query window that build 16 MB per row (grouped by
+//    it, or filtered by it), under the program's own watch: how soon its
+//    box with Cancel shows (goal: within a second) and how soon Cancel
+//    ends the query (goal: within 0.2 s).
 #include "app/app_state.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/card_database.h"
@@ -18,6 +22,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/query_progress.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "bench_data.h"
 #include "ratio_reporter.h"
@@ -255,9 +260,78 @@ void BM_HeavyRowsFirstLook(benchmark::State& state)
         state.SkipWithError("the query was not stopped at the watch's first look");
 }
 
+// The queries of the query window that build a long value per row, on the
+// generated 100,000-row master list, under the program's own query watch (QueryProgress, its box shown after the
+// program's delay): the time from the query's start to the progress box with
+// Cancel, and from a click on Cancel (kClickAfterMs after the box shows) to
+// the query ended. Each is run kWatchRuns times; the slowest is kept.
+const char* const kHeavyQueries[] = {
+    "SELECT Name, count(*) FROM Cards GROUP BY hex(zeroblob(8000000)) || Name",
+    "SELECT * FROM Cards WHERE hex(zeroblob(8000000)) || Name = 'no such card'",
+};
+constexpr int kWatchRuns = 5;
+constexpr double kClickAfterMs = 100;
+
+void BM_QueryWatchBox(benchmark::State& state)
+{
+    Files& f = files();
+    if (!f.ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const QString sql = QString::fromLatin1(kHeavyQueries[state.range(0)]);
+    const QString master = GeneratedMaster(100000);
+    if (master.isEmpty()) {
+        state.SkipWithError("no master list");
+        return;
+    }
+    DatabasePtr db = OpenDatabase(master);
+    double box = 0, cancel = 0;
+    bool allCancelled = true;
+    for (auto _ : state) {
+        for (int run = 0; run < kWatchRuns; ++run) {
+            ScriptedUiServices ui;
+            QueryProgress watch(ui);
+            QueryWatchInstall installed(&watch);
+            QElapsedTimer t;
+            double shownAt = -1, pressedAt = -1;
+            // The user's click on Cancel comes kClickAfterMs after the box
+            // shows; the program takes it when it next lets the window
+            // system run.
+            ui.OnDoEvents = [&](int) {
+                const double now = double(t.nsecsElapsed()) / 1e6;
+                if (shownAt < 0 && ui.Box.IsLoaded()) {
+                    shownAt = now;
+                    pressedAt = shownAt + kClickAfterMs;
+                }
+                if (shownAt >= 0 && now >= pressedAt && !ui.Box.CancelPressed())
+                    ui.Box.ButtonClicked();
+            };
+            bool cancelled = false;
+            t.start();
+            try {
+                RecordsetPtr rs = db->OpenRecordset(sql, RecordsetType::Dynaset, RecordsetOption::Untrusted);
+                rs->MoveLast();
+            } catch (const VbError& e) {
+                cancelled = e.number() == dao::QueryCanceled;
+            }
+            const double ended = double(t.nsecsElapsed()) / 1e6;
+            allCancelled = allCancelled && cancelled && shownAt >= 0;
+            box = std::max(box, shownAt < 0 ? ended : shownAt);
+            cancel = std::max(cancel, pressedAt < 0 ? 0.0 : ended - pressedAt);
+        }
+    }
+    db->Close();
+    state.counters["box_ms"] = box;
+    state.counters["cancel_ms"] = cancel;
+    if (!allCancelled)
+        state.SkipWithError("the query ended without the box showing, or was not cancelled");
+}
+
 BENCHMARK(BM_OpenMaster_Plain)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OpenMaster_LongText)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HeavyRowsFirstLook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QueryWatchBox)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -304,6 +378,22 @@ int main(int argc, char** argv)
         RatioReporter::PrintTimeGoal("first look of the query watch", first, -1, 1000);
         RatioReporter::PrintTimeGoal("query ended after the watch's stop", counter("BM_HeavyRowsFirstLook", "stopped_ms"),
                                      -1, 1000);
+    }
+    for (int q = 0; q < 2; ++q) {
+        const QString run = QStringLiteral("BM_QueryWatchBox/%1").arg(q);
+        if (q == 0)
+            std::printf("\nQueries of the query window building 16 MB per row on a 100,000-row master list, under the "
+                        "program's query watch (slowest of %d)\n",
+                        kWatchRuns);
+        if (reporter.errors.contains(run)) {
+            std::printf("  %s: NOT MEASURED: %s\n", kHeavyQueries[q], qPrintable(reporter.errors.value(run)));
+            continue;
+        }
+        if (!reporter.counters.contains(run + QStringLiteral(".box_ms")))
+            continue;
+        std::printf("  %s\n", kHeavyQueries[q]);
+        RatioReporter::PrintTimeGoal("the box with Cancel shown", reporter.counters[run + QStringLiteral(".box_ms")], -1, 1000);
+        RatioReporter::PrintTimeGoal("a click on Cancel to the query ended", reporter.counters[run + QStringLiteral(".cancel_ms")], -1, 200);
     }
     return 0;
 }

@@ -1,17 +1,23 @@
-// The program's start-up as main() runs it (StartProgram, with the
-// single-instance guard), in a program folder seeded as a first start seeds
-// it (the shipped data copied in by a first start of its own), with a
-// generated master list (100,000 and 1,000,000 rows, kept in the build
-// folder) in the master slot and in the bottom grid: from the start to the
-// main window shown with its first rows painted. Beside it: the grid's own
-// database step against SQLite alone doing the same ordered read
-// (bench/raw/raw_dao.h), the first scroll to the last row, and the search
-// box on a freshly started program: a name's first letters typed as soon
-// as the list is painted (each key finds again; each is timed), and the
-// same find put in at once. The memory held after scrolling to the end is
-// measured in a process of its own. Every figure is wall time, with the CPU
-// time of every thread of the process beside it (for a typed key, of the
-// program's own thread: a set's keyset reader runs beside it).
+// The program's start-up, on a generated master list (100,000 and 1,000,000
+// rows, kept in the build folder) in the master slot and in the bottom grid
+// of a program folder seeded as a first start seeds it:
+//  - whole processes, timed from the moment the process is started to its
+//    first rows painted: the program itself (startup_probe: src/main.cpp
+//    with a probe) against a plain program of Qt and SQLite alone showing
+//    the same rows in a table view (bench/plain), the two alternated; in the
+//    same runs of the program, the first letters of a name typed into the
+//    bottom grid's search box, the first key as soon as the rows are painted,
+//    then at once the first scroll to the last row, then the other keys a
+//    fast typist's pace apart while the grid's keyset is still being read
+//    (each key finds again; each is timed to its repaint);
+//  - the grid's own database step against SQLite alone doing the same
+//    ordered read (bench/raw/raw_dao.h);
+//  - the search box on a freshly started program with a name put in at
+//    once;
+//  - the memory held after scrolling to the end, in a process of its own.
+// Every figure is wall time, with CPU time beside it (of the whole process
+// for a start, of the program's own thread for a typed key: a set's keyset
+// reader runs beside it).
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "app/single_instance.h"
@@ -24,6 +30,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_ui_services.h"
+#include "paint_counter.h"
 #include "ratio_reporter.h"
 #include "raw_dao.h"
 #include "search/ui/grid_search.h"
@@ -36,12 +43,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 
@@ -94,29 +104,6 @@ Fixture& fixture(int rows)
     return *f;
 }
 
-// CPU time of the calling thread, in ms.
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Wall time of a stretch of work, and the CPU time the program's own thread
-// spent on it (a set's keyset reader runs beside it, on a thread of its own,
-// whether a key is typed or not).
-struct Stopwatch {
-    QElapsedTimer wall;
-    double cpu0 = 0;
-    Stopwatch()
-    {
-        wall.start();
-        cpu0 = ThreadCpuMs();
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return ThreadCpuMs() - cpu0; }
-};
-
 struct Program {
     ScriptedUiServices ui;
     AppState st;
@@ -146,28 +133,6 @@ struct Program {
         f.writeSettings();
     }
 };
-
-void BM_Startup(benchmark::State& state)
-{
-    Fixture& f = fixture(int(state.range(0)));
-    if (!f.ok) {
-        state.SkipWithError("no fixture");
-        return;
-    }
-    for (auto _ : state) {
-        Program p;
-        if (!p.start(f)) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        state.PauseTiming();
-        DataGrid* g = p.main->Grid(2);
-        if (g->Rows() != state.range(0) || g->Model()->FetchedRowCount() == 0)
-            state.SkipWithError("the bottom grid does not show the master list");
-        p.stop(f);
-        state.ResumeTiming();
-    }
-}
 
 // The bottom grid's own step: its dynaset over the master list in the built-in
 // sort order opened on an open file, counted, and its first 50 rows read.
@@ -228,29 +193,6 @@ void scrollToEnd(Program& p)
     p.main->grab();
 }
 
-void BM_FirstScrollToLastRow(benchmark::State& state)
-{
-    Fixture& f = fixture(int(state.range(0)));
-    qint64 read = 0;
-    int shown = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto p = std::make_unique<Program>();
-        p->start(f);
-        DataGrid* g = p->main->Grid(2);
-        g->Model()->ResetFetchedRowCount();
-        state.ResumeTiming();
-        scrollToEnd(*p);
-        state.PauseTiming();
-        read = g->Model()->FetchedRowCount();
-        shown = g->VisibleRows();
-        p->stop(f);
-        state.ResumeTiming();
-    }
-    state.counters["rows_read"] = double(read);
-    state.counters["rows_shown"] = double(shown);
-}
-
 // The memory of a freshly started program scrolled to its last row, in this
 // process alone (a run of its own): resident, the heap in use and SQLite's
 // part of it (page caches, statements), and the process at its first rows
@@ -285,18 +227,6 @@ QString PrefixFarDown(const Fixture& f, int rows)
     return prefix;
 }
 
-// Counts the paints of a widget (here the grid's rows), to be sure the
-// repaint that is timed did happen.
-struct PaintCounter : QObject {
-    int count = 0;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(o, e);
-    }
-};
-
 // A freshly started program, then at once a name put in the bottom grid's
 // search box and searched: the find in the grid's order, the grid scrolled
 // to the match and painted again.
@@ -328,79 +258,94 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
         state.SkipWithError("the search box found nothing, or the grid was not painted again");
 }
 
-// Runs the program's event loop for ms milliseconds, as it runs while the
-// user does something else.
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// --- Whole processes ------------------------------------------------------------
 
-// Types one character into a line edit as the keyboard does.
-void TypeKey(QLineEdit* box, QChar ch)
-{
-    const int key = ch.toUpper().unicode();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(box, &press);
-    QApplication::sendEvent(box, &release);
-}
-
-// The same find as a person makes it, as fast as one could: the program
-// starts, its first key reaches the search box as soon as the list is
-// painted, then the rest of the name's first letters at a fast typist's
-// pace. Each key finds again (the box searches as it changes). Timed: the
-// first key's find and the repaint it causes, as the program's event loop
-// does it (only what changed is painted again: the grid and the box); the
-// later keys are timed each, and the slowest is kept. Between the keys the
-// program's own idle work runs untimed, as it runs while the user types.
+// Starts of the program and of the plain Qt and SQLite program, in turns
+// (the program first in every other round), each side's median kept as the
+// run's counters "ours_wall_ms", "ours_cpu_ms", "raw_wall_ms" and
+// "raw_cpu_ms" (filed as BM_StartupProcess_Ours and _Raw), and the program's
+// typed keys and first scroll beside them: medians, and the slowest of any
+// run.
+constexpr int kStartRounds = 5;
+// The pace of the typed keys after the first (a fast typist's).
 constexpr int kKeyEveryMs = 80;
 
-void BM_FirstSearchBoxFindTyped(benchmark::State& state)
+// Starts a program in a process of its own, in the fixture's program folder
+// (offscreen), with the moment it was started (CLOCK_MONOTONIC) in
+// QV_PROBE_T0_NS; its answer ("qv_child:..."), or "" when it failed.
+QString startProcess(const QString& program, const QStringList& args, const Fixture& f, const QString& prefix)
 {
-    Fixture& f = fixture(int(state.range(0)));
-    const QString prefix = PrefixFarDown(f, int(state.range(0)));
-    bool found = true;
-    double firstCpu = 0, laterWall = 0, laterCpu = 0;
-    PaintCounter paints;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVANE_HOME"), f.appDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QV_PROBE_PREFIX"), prefix);
+    env.insert(QStringLiteral("QV_PROBE_KEY_EVERY_MS"), QString::number(kKeyEveryMs));
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    env.insert(QStringLiteral("QV_PROBE_T0_NS"), QString::number(qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec)));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s did not run to its end\n", qPrintable(program));
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("qv_child:")))
+            return line.mid(9).trimmed();
+    return {};
+}
+
+void BM_StartupProcess_Pair(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    Fixture& f = fixture(rows);
+    if (!f.ok) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    const QString prefix = PrefixFarDown(f, rows);
+    const QString order = QStringLiteral("Name, Color, Edition");  // the grid's order, as the set runs it
+    std::map<std::string, std::vector<double>> seen;
+    bool ok = true;
+    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto p = std::make_unique<Program>();
-        p->start(f);
-        // The list is on the screen once the event loop has painted the
-        // shown window (grab painted it into a picture only): the user sees
-        // it, and types, only after that.
-        QApplication::processEvents();
-        QLineEdit* box = p->main->Search().SearchBox(2);
-        box->setFocus();
-        paints.count = 0;
-        p->main->Grid(2)->View()->viewport()->installEventFilter(&paints);
-        state.ResumeTiming();
-        const Stopwatch first;
-        TypeKey(box, prefix.at(0));
-        QApplication::processEvents();
-        firstCpu += first.cpuMs();
-        state.PauseTiming();
-        for (qsizetype i = 1; i < prefix.size(); ++i) {
-            RunEventLoop(kKeyEveryMs);
-            const Stopwatch key;
-            TypeKey(box, prefix.at(i));
-            QApplication::processEvents();
-            if (key.wallMs() > laterWall) {
-                laterWall = key.wallMs();
-                laterCpu = key.cpuMs();
+        for (int round = 0; round < kStartRounds && ok; ++round) {
+            for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
+                f.writeSettings();
+                const QString answer = ours ? startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, prefix)
+                                            : startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), {f.master, order}, f, {});
+                const double painted = AnswerValue(answer, QStringLiteral("painted_ms"));
+                if (painted < 0 || (ours && AnswerValue(answer, QStringLiteral("found")) != 1)) {
+                    ok = false;
+                    break;
+                }
+                total += painted;
+                const std::string side = ours ? "ours" : "raw";
+                seen[side + "_wall_ms"].push_back(painted);
+                seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
+                if (ours)
+                    for (const char* figure : {"first_key_ms", "first_key_cpu_ms", "later_key_max_ms", "later_key_max_cpu_ms",
+                                               "scroll_ms", "rows_read"})
+                        seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
             }
         }
-        found = found && box->text() == prefix && p->main->Grid(2)->CurrentBookmark() != NoBookmark && paints.count > 0;
-        p->stop(f);
-        state.ResumeTiming();
+        state.SetIterationTime(total / 1e3);
     }
-    state.counters["first_key_thread_cpu_ms"] = firstCpu / double(state.iterations());
-    state.counters["later_keys_max_wall_ms"] = laterWall;
-    state.counters["later_keys_max_cpu_ms"] = laterCpu;
-    if (!found)
-        state.SkipWithError("the typed search found nothing");
+    f.writeSettings();
+    if (!ok) {
+        state.SkipWithError("a start did not show the rows, or the typed name found nothing");
+        return;
+    }
+    for (auto& [name, values] : seen) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        state.counters[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        state.counters[name + "_worst"] = values.back();
+    }
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -411,12 +356,18 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-BENCHMARK(BM_Startup)->Apply(sizes)->Iterations(5);
+void pairSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000);
+    if (BenchAtMillion())
+        b->Arg(1000000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+BENCHMARK(BM_StartupProcess_Pair)->Apply(pairSizes);
 BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Iterations(20);
-BENCHMARK(BM_FirstScrollToLastRow)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Iterations(3);
-BENCHMARK(BM_FirstSearchBoxFindTyped)->Apply(sizes)->Iterations(3);
 
 } // namespace
 
@@ -436,37 +387,35 @@ int main(int argc, char** argv)
         return 1;
     for (int rows : {100000, 1000000}) {
         const QString n = QStringLiteral("/%1").arg(rows);
-        const QString start = QStringLiteral("BM_Startup") + n;
-        if (!reporter.wall.contains(start) && !reporter.errors.contains(start))
+        const QString ours = QStringLiteral("BM_StartupProcess_Ours") + n;
+        const QString pair = QStringLiteral("BM_StartupProcess_Pair") + n;
+        if (!reporter.wall.contains(ours) && !reporter.errors.contains(ours)
+            && !reporter.wall.contains(QStringLiteral("BM_GridDynaset_Ours") + n))
             continue;
         const bool million = rows == 1000000;
-        std::printf("\n%d-row master list (wall time; CPU beside it, of every thread, of the program's own for a key)\n", rows);
-        if (million)
-            reporter.PrintRunGoal("start-up to first rows painted", start, 200);
-        else if (reporter.wall.contains(start))
-            std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms\n", "start-up to first rows painted", reporter.wall[start],
-                        reporter.cpu[start]);
+        std::printf("\n%d-row master list (wall time; CPU beside it, of the whole process for a start, of the program's own "
+                    "thread for a key)\n", rows);
+        reporter.PrintRatio("start to first rows painted, process", ours, QStringLiteral("BM_StartupProcess_Raw") + n, 1.3);
+        const auto figure = [&](const char* name) { return reporter.counters.value(pair + QLatin1Char('.') + QLatin1String(name), -1); };
+        if (figure("first_key_ms") >= 0) {
+            // Every key of the typed name finds again: each one has the same goal.
+            RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
+            std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("first_key_ms_worst"));
+            RatioReporter::PrintTimeGoal("search box: slowest later key", figure("later_key_max_ms"), figure("later_key_max_cpu_ms"), 20);
+            std::printf("  %-36s (the keys %d ms apart, while the keyset is read; slowest of %d starts: %.2f ms)\n", "",
+                        kKeyEveryMs, kStartRounds, figure("later_key_max_ms_worst"));
+            RatioReporter::PrintTimeGoal("first scroll to the last row", figure("scroll_ms"), -1, 200);
+            std::printf("  %-36s %.0f rows read; slowest of %d starts: %.2f ms\n", "", figure("rows_read"), kStartRounds,
+                        figure("scroll_ms_worst"));
+        }
         reporter.PrintRatio("grid's set: count + 50 rows", QStringLiteral("BM_GridDynaset_Ours") + n,
                             QStringLiteral("BM_GridDynaset_Raw") + n, 1.5);
-        reporter.PrintRunGoal("first scroll to the last row", QStringLiteral("BM_FirstScrollToLastRow") + n, 200);
-        std::printf("  %-36s %.0f rows read for %.0f shown\n", "", reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_read").arg(n)),
-                    reporter.counters.value(QStringLiteral("BM_FirstScrollToLastRow%1.rows_shown").arg(n)));
         const QString memory = RunChild(QStringLiteral("scroll:%1").arg(rows));
         const double resident = AnswerValue(memory, QStringLiteral("resident_mb"));
         std::printf("  resident after it, in a process of its own: %.1f MB (at its first rows %.1f MB; heap %.1f MB, SQLite %.1f MB)%s\n",
                     resident, AnswerValue(memory, QStringLiteral("started_mb")), AnswerValue(memory, QStringLiteral("heap_mb")),
                     AnswerValue(memory, QStringLiteral("sqlite_mb")),
                     million ? (resident > 0 && resident < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
-        // Every key of the typed name finds again: each one has the same goal.
-        const QString typed = QStringLiteral("BM_FirstSearchBoxFindTyped") + n;
-        if (reporter.errors.contains(typed))
-            reporter.PrintRunGoal("search box: first key, at paint", typed, 20);
-        else if (reporter.wall.contains(typed))
-            RatioReporter::PrintTimeGoal("search box: first key, at paint", reporter.wall[typed],
-                                         reporter.counters[typed + QStringLiteral(".first_key_thread_cpu_ms")], 20);
-        if (reporter.counters.contains(typed + QStringLiteral(".later_keys_max_wall_ms")))
-            RatioReporter::PrintTimeGoal("search box: slowest later key", reporter.counters[typed + QStringLiteral(".later_keys_max_wall_ms")],
-                                         reporter.counters[typed + QStringLiteral(".later_keys_max_cpu_ms")], 20);
         const QString once = QStringLiteral("BM_FirstSearchBoxFind") + n;
         if (reporter.wall.contains(once))
             std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms (the name put in at once on start)\n", "search box: whole name at once",

@@ -1,14 +1,12 @@
 // Bringing card lists in, on a generated 100,000-row master list, against
-// SQLite and the standard library alone (bench/raw/raw_transfer.h,
-// raw_wholefile.h):
+// SQLite and the standard library alone (bench/raw/raw_transfer.h):
 //  - a 60-line deck list imported into an existing deck (each line looked
 //    up in the master list by index seeks, the deck's Info row written, the
 //    deck then loaded into the grid), against the same: the target's kind
 //    read, the same look-ups as indexed SELECTs, the same rows and Info row
-//    inserted, the deck opened again and its cards counted;
-//  - a 100,000-row master list text file loaded into a new master file,
-//    against the file parsed as it is read and prepared INSERTs in one
-//    transaction.
+//    inserted, the deck opened again and its cards counted.
+// (The whole-database text import is timed in bench_wholefile, its two
+// sides in turns.)
 // Both sides run once and their results are compared before a pair is
 // timed. Cold runs (the master list just opened, nothing prepared) are
 // measured apart from warm ones. Prints the ratios ours / raw at the end.
@@ -23,8 +21,6 @@
 #include "platform/text/text_codec.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "raw_transfer.h"
-#include "raw_wholefile.h"
-#include "transfer/database_text_commands.h"
 #include "transfer/deck_list_commands.h"
 
 #include <QCoreApplication>
@@ -46,7 +42,6 @@ struct Fixture {
     QString appDir;
     QString master;
     QString dec;
-    QString masterText;
     bool ok = false;
 
     Fixture()
@@ -91,13 +86,6 @@ struct Fixture {
         d.write(deck.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
         d.close();
 
-        // The master list as a whole-database text file.
-        masterText = appDir + QStringLiteral("master-text.txt");
-        st.Ui = nullptr;
-        if (WriteDatabaseText(st, master, DatabaseKind::Master, QStringLiteral("SELECT * FROM Cards "), masterText).Rows != kRows) {
-            std::fprintf(stderr, "master text file not written\n");
-            return;
-        }
         ok = true;
     }
 };
@@ -251,87 +239,10 @@ void BM_DeckListImport_Raw_Cold(benchmark::State& state)
     }
 }
 
-// --- Master list text file ------------------------------------------------------
-
-// An empty master list's schema, as the program makes it.
-std::vector<std::string> masterSchema(const Fixture& f)
-{
-    AppState st;
-    const QString path = f.appDir + QStringLiteral("empty-master.mdb");
-    QFile::remove(path);
-    CreateMasterDB(path);
-    std::vector<std::string> s = raw::schemaOf(Std(path));
-    QFile::remove(path);
-    return s;
-}
-
-std::string cardsDigest(const QString& path)
-{
-    raw::Db db(Std(path));
-    raw::Stmt st(db, "SELECT count(*), total(length(quote(Name) || quote(Color) || quote(Rarity) || quote(Edition) || "
-                     "quote([P/T]) || quote(Value) || quote(Type) || quote(Cost) || quote(Artist) || quote(Flavor) || "
-                     "quote(Text) || quote(Tourney) || quote(Misc) || quote(Picture) || quote(Mana) || quote(Seq) || "
-                     "quote(PrintFormat))) FROM Cards");
-    st.step();
-    return std::to_string(st.integer(0)) + " rows, " + std::string(st.text(1)) + " bytes";
-}
-
-bool sameTextImport(benchmark::State& state, Fixture& f)
-{
-    return SameResult(
-        state, "mastertext",
-        [&] {
-            ScriptedUiServices ui;
-            AppState st;
-            st.AppDir = f.appDir;
-            st.Ui = &ui;
-            const QString target = f.appDir + QStringLiteral("mo-check.mdb");
-            ImportTextFile(st, NoQuestions(), DatabaseKind::Master, f.masterText, target);
-            return cardsDigest(target);
-        },
-        [&] {
-            const QString target = f.appDir + QStringLiteral("mr-check.mdb");
-            raw::ImportMasterText(Std(f.masterText), Std(target), masterSchema(f));
-            return cardsDigest(target);
-        });
-}
-
-void BM_MasterTextImport_Ours(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    if (!f.ok)
-        return state.SkipWithError("no fixture");
-    if (!sameTextImport(state, f))
-        return;
-    ScriptedUiServices ui;
-    AppState st;
-    st.AppDir = f.appDir;
-    st.Ui = &ui;
-    int n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ImportTextFile(st, NoQuestions(), DatabaseKind::Master, f.masterText, f.appDir + QStringLiteral("mo%1.mdb").arg(n++)).Rows);
-}
-
-void BM_MasterTextImport_Raw(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    if (!f.ok)
-        return state.SkipWithError("no fixture");
-    if (!sameTextImport(state, f))
-        return;
-    const std::vector<std::string> schema = masterSchema(f);
-    int n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            raw::ImportMasterText(Std(f.masterText), Std(f.appDir + QStringLiteral("mr%1.mdb").arg(n++)), schema));
-}
-
 BENCHMARK(BM_DeckListImport_Ours_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DeckListImport_Raw_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DeckListImport_Ours_Warm)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeckListImport_Raw_Warm)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_MasterTextImport_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MasterTextImport_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -348,8 +259,6 @@ int main(int argc, char** argv)
                                 QStringLiteral("BM_DeckListImport_Raw_") + QLatin1String(run), 3))
             reporter.PrintRunGoal("  the same, ours", ours, 100);
     }
-    reporter.PrintRatio("100,000-row master text file", QStringLiteral("BM_MasterTextImport_Ours"),
-                        QStringLiteral("BM_MasterTextImport_Raw"), 2);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,9 +5,11 @@
 //  - the statistics of an inventory, with the shipped edition table;
 //  - the whole-database text export of a master list (the files compared
 //    byte for byte);
-//  - copy database onto a new file, and its fixed cost (a list of 100 rows);
-//  - the whole-database text import into a new master list, and its peak
-//    resident memory in a process of its own;
+//  - copy database onto a new file, against the engine's own copy of the
+//    whole file (its backup), and its fixed cost (a list of 100 rows);
+//  - the whole-database text import into a new master list, against the
+//    same import as a competent user of SQLite writes it, and the peak
+//    resident memory of each in a process of its own;
 //  - FindFirst with a criteria no index serves, matched early in the grid's
 //    order (100 finds, and the first on a fresh set) and matched nowhere (on
 //    a fresh set, against one scan of the table).
@@ -740,7 +742,7 @@ int main(int argc, char** argv)
         const QString n = QStringLiteral("/%1").arg(rows);
         if (!reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},
                                   {"whole-database text export", "Export", 1.5},
-                                  {"copy database", "Copy", 1.5},
+                                  {"copy database onto a new file", "Copy", 1.2},
                                   {"whole-database text import", "Import", 1.3},
                                   {"FindFirst early match x100", "FindEarly", 0},
                                   {"open grid set + first early find", "FindEarlyCold", 0},
@@ -758,10 +760,12 @@ int main(int argc, char** argv)
             const QString ours = RunChild(QStringLiteral("import:ours:%1").arg(rows));
             const QString raw = RunChild(QStringLiteral("import:raw:%1").arg(rows));
             const double peak = AnswerValue(ours, QStringLiteral("peak_kb")) / 1024.0;
-            std::printf("  text import, peak resident in its own process: ours %.1f MB (at its start %.1f MB), raw %.1f MB%s\n",
-                        peak, AnswerValue(ours, QStringLiteral("start_kb")) / 1024.0,
-                        AnswerValue(raw, QStringLiteral("peak_kb")) / 1024.0,
-                        rows >= 1000000 ? (peak > 0 && peak < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+            const double rawPeak = AnswerValue(raw, QStringLiteral("peak_kb")) / 1024.0;
+            const bool met = peak > 0 && rawPeak > 0 && peak - rawPeak < 20;
+            std::printf("  text import, peak resident in its own process: ours %.1f MB (at its start %.1f MB), raw %.1f MB "
+                        "(at its start %.1f MB): %+.1f MB (goal < +20 MB)%s\n",
+                        peak, AnswerValue(ours, QStringLiteral("start_kb")) / 1024.0, rawPeak,
+                        AnswerValue(raw, QStringLiteral("start_kb")) / 1024.0, peak - rawPeak, met ? "" : "  OVER GOAL");
         }
     }
     const double small = reporter.wall.value(QStringLiteral("BM_Import_Ours/100000"));

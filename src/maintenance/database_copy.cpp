@@ -21,6 +21,7 @@
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,14 +77,49 @@ void copyInfo(const DatabasePtr& from, const DatabasePtr& to)
     dst->Update();
 }
 
+// Whether a new target made for the kind would hold the very tables the
+// source holds (nothing more, nothing less, nothing else in them): the
+// tables are made in the target, compared and taken out again.
+bool sourceHoldsNewFileTables(DatabaseKind kind, const DatabasePtr& from, const DatabasePtr& to)
+{
+    TransactionGuard probe(to);
+    MakeCardFileTables(to, kind);
+    return SameSchema(*from, *to);  // the guard takes the tables out again
+}
+
+// A new target that is to hold the source's tables as they are becomes a
+// copy of the source's whole file, made by the engine page by page (the
+// source only read), with the progress box; then it keeps one Info row with
+// the source's title and comments (copyInfoToo) and its tables their own
+// dates. False when the user pressed Cancel.
+bool copyWholeFile(AppState& state, const DatabasePtr& from, const DatabasePtr& to, bool copyInfoToo, int* count)
+{
+    ProgressTicker ticker(state);
+    if (!CopyWholeFile(from, to, [&] { return ticker.TickWith([] { return QStringLiteral("Copying..."); }); }))
+        return false;
+    TransactionGuard tx(to);
+    if (copyInfoToo)
+        copyInfo(from, to);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    to->connection()->exec(QStringLiteral("UPDATE MSysObjects SET DateCreated = %1, DateUpdate = %1").arg(dao::quoteLiteral(now)));
+    RecordsetPtr rows = to->OpenRecordset(QStringLiteral("SELECT count(*) FROM Cards"), RecordsetType::Snapshot);
+    *count = int(std::min<qint64>(rows->Value(0).toLongLong(), std::numeric_limits<int>::max()));
+    rows->Close();
+    tx.Commit();
+    return true;
+}
+
 // The rows of the source's Cards table appended to the target's by the
 // engine (the target's own rules are in its file), each field of the kind's
 // layout into the field of the same name wherever the two tables have it,
 // with the progress box. A new target (newTarget) gets its tables in the same
-// transaction. False when the user pressed Cancel.
+// transaction, or, when the source holds just those tables, is a copy of its
+// whole file. False when the user pressed Cancel.
 bool copyRows(AppState& state, DatabaseKind kind, const DatabasePtr& from, const DatabasePtr& to, bool newTarget,
               bool copyInfoToo, int* count)
 {
+    if (newTarget && sourceHoldsNewFileTables(kind, from, to))
+        return copyWholeFile(state, from, to, copyInfoToo, count);
     QStringList columns;
     for (const CardFieldDef& f : CardsLayout(kind))
         columns << QString::fromLatin1(f.Name);

@@ -5,7 +5,7 @@
 #include "platform/text/text_codec.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <QStringEncoder>
 #include <charconv>
 #include <cstring>
 
@@ -74,8 +74,6 @@ QByteArray realText(double d)
         s = "0";
     return s;
 }
-
-bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
 } // namespace
 
@@ -210,16 +208,34 @@ void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordse
     }
 }
 
+DatabaseTextReader::DatabaseTextReader(const QString& text) : text_(text.toStdString()) {}
+
+DatabaseTextReader::DatabaseTextReader(std::function<QString()> more) : done_(false)
+{
+    // (One encoder for every piece: a character whose halves two pieces give
+    // is written whole.)
+    auto encoder = std::make_shared<QStringEncoder>(QStringEncoder::Utf8);
+    more_ = [more = std::move(more), encoder](std::string& bytes) {
+        const QString piece = more();
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(encoder->requiredSpace(piece.size())));
+        char* const end = encoder->appendToBuffer(bytes.data() + at, piece);
+        bytes.resize(size_t(end - bytes.data()));
+        return !piece.isEmpty();
+    };
+}
+
 bool DatabaseTextReader::atLineEnd(qsizetype p) const
 {
-    return p >= text_.size() || text_.at(p) == QLatin1Char('\r') || text_.at(p) == QLatin1Char('\n');
+    return p >= qsizetype(text_.size()) || text_[size_t(p)] == '\r' || text_[size_t(p)] == '\n';
 }
 
 qsizetype DatabaseTextReader::skipLineEnd(qsizetype p)
 {
-    if (p >= text_.size())
+    const qsizetype size = qsizetype(text_.size());
+    if (p >= size)
         return p;
-    if (text_.at(p) == QLatin1Char('\r') && p + 1 < text_.size() && text_.at(p + 1) == QLatin1Char('\n'))
+    if (text_[size_t(p)] == '\r' && p + 1 < size && text_[size_t(p + 1)] == '\n')
         p += 2;
     else
         p += 1;
@@ -228,7 +244,7 @@ qsizetype DatabaseTextReader::skipLineEnd(qsizetype p)
 }
 
 namespace {
-// Characters read ahead of a record, and read position past which the text
+// Bytes read ahead of a record, and read position past which the text
 // before it is let go.
 constexpr qsizetype kReadAhead = 256 * 1024;
 constexpr qsizetype kLetGoAt = 1024 * 1024;
@@ -243,13 +259,10 @@ void DatabaseTextReader::fill(qsizetype ahead)
     if (pos_ >= kLetGoAt) {
         // The text before the read position is let go in place: the buffer
         // keeps its room, so the pieces that follow need no new memory.
-        const qsizetype keep = text_.size() - pos_;
-        QChar* d = text_.data();
-        std::memmove(d, d + pos_, size_t(keep) * sizeof(QChar));
-        text_.truncate(keep);
+        text_.erase(0, size_t(pos_));
         pos_ = 0;
     }
-    while (!done_ && text_.size() - pos_ < ahead)
+    while (!done_ && qsizetype(text_.size()) - pos_ < ahead)
         done_ = !more_(text_);
 }
 
@@ -262,17 +275,17 @@ QString DatabaseTextReader::ReadHeader()
         p = pos_;
         while (!atLineEnd(p))
             ++p;
-        // A line end as the last character read may be the CR of a CR LF.
-        if (done_ || p + 1 < text_.size())
+        // A line end as the last byte read may be the CR of a CR LF.
+        if (done_ || p + 1 < qsizetype(text_.size()))
             break;
         ahead *= 2;
     }
-    const QString header = text_.mid(pos_, p - pos_);
+    const QString header = QString::fromUtf8(text_.data() + pos_, p - pos_);
     pos_ = skipLineEnd(p);
     return header;
 }
 
-int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
+int DatabaseTextReader::NextRecord(int fieldCount, std::vector<std::string_view>& fields)
 {
     qsizetype ahead = kReadAhead;
     while (true) {
@@ -283,46 +296,61 @@ int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
         const int n = parseRecord(fieldCount, fields);
         // A record that reached the end of the text read so far may go on in
         // the next piece: it is read again with more text.
-        if (done_ || (pos_ + 1 < text_.size() && !unclosed_))
+        if (done_ || (pos_ + 1 < qsizetype(text_.size()) && !unclosed_))
             return n;
         pos_ = pos;
         line_ = line;
-        ahead = 2 * (text_.size() - pos_) + kReadAhead;
+        ahead = 2 * (qsizetype(text_.size()) - pos_) + kReadAhead;
     }
+}
+
+int DatabaseTextReader::NextRecord(int fieldCount, std::vector<QString>& fields)
+{
+    const int n = NextRecord(fieldCount, views_);
+    fields.resize(views_.size());
+    for (size_t i = 0; i < views_.size(); ++i)
+        fields[i] = views_[i].data() ? QString::fromUtf8(views_[i].data(), qsizetype(views_[i].size())) : QString();
+    return n;
 }
 
 namespace {
 
-// Sets a field to a piece of the text in the room it already has (the
-// caller's strings are used again from record to record, so a file's fields
-// need no new memory once its first records are read).
-void setField(QString& field, QStringView piece)
-{
-    field.resize(0);
-    field.append(piece);
-}
+bool isBlank(char c) { return c == ' '; }
 
-// The fields from `taken` on, left null.
-void leaveFields(std::vector<QString>& fields, int taken)
-{
-    for (size_t i = size_t(std::max(taken, 0)); i < fields.size(); ++i)
-        fields[i] = QString();
-}
+// A field's value "" (not left null).
+constexpr std::string_view kEmpty("", 0);
+constexpr std::string_view kMissing("--");
 
 } // namespace
 
-int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields)
+void DatabaseTextReader::countLines(qsizetype from, qsizetype to)
 {
-    fields.resize(size_t(std::max(fieldCount, 1)));
-    // (Every field is set below; those a short record leaves are null.)
+    // A CR LF is one line end, counted at its LF (or at a CR the text read
+    // so far ends with); a lone CR or LF is one each.
+    const char* const t = text_.data();
+    const qsizetype size = qsizetype(text_.size());
+    for (const char* c = t + from; (c = static_cast<const char*>(std::memchr(c, '\n', size_t(to - (c - t))))); ++c)
+        ++line_;
+    for (const char* c = t + from; (c = static_cast<const char*>(std::memchr(c, '\r', size_t(to - (c - t))))); ++c)
+        if (c + 1 >= t + size || c[1] != '\n')
+            ++line_;
+}
+
+int DatabaseTextReader::parseRecord(int fieldCount, std::vector<std::string_view>& fields)
+{
+    // Every field is set below; those a short record leaves are null.
+    fields.assign(size_t(std::max(fieldCount, 1)), std::string_view());
+    if (unquoted_.size() < size_t(fieldCount) + 1)
+        unquoted_.resize(size_t(fieldCount) + 1);
     recordLine_ = line_;
     const int startLine = line_;
+    const char* const t = text_.data();
+    const qsizetype size = qsizetype(text_.size());
     qsizetype p = pos_;
 
     // Empty line.
     if (atLineEnd(p)) {
         pos_ = skipLineEnd(p);
-        leaveFields(fields, 0);
         return 0;
     }
 
@@ -330,63 +358,61 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
     bool lastQuoted = false;
     bool trailingComma = false;
     while (true) {
-        while (p < text_.size() && isBlank(text_.at(p)))
+        while (p < size && isBlank(t[p]))
             ++p;
         if (atLineEnd(p)) {
             // A comma that ends the line gives no further field.
             if (!trailingComma && taken < fieldCount)
-                fields[taken].resize(0);
+                fields[size_t(taken)] = kEmpty;
             if (!trailingComma)
                 ++taken, lastQuoted = false;
             break;
         }
         trailingComma = false;
-        if (text_.at(p) == QLatin1Char('"')) {
-            // (A field past those asked for is read into a scratch string.)
-            QString& value = taken < fieldCount ? fields[taken] : scratch_;
-            value.resize(0);
-            qsizetype q = p + 1;
+        if (t[p] == '"') {
+            // The value is the bytes up to the closing quote; one that holds
+            // a doubled quote is copied, run by run, into a text of the
+            // field's own (those past the fields asked for share the last).
+            std::string* copy = nullptr;
+            const qsizetype first = p + 1;
+            qsizetype run = first;  // where the bytes not copied yet begin
+            qsizetype q = first;
             bool closed = false;
-            while (q < text_.size()) {
-                // The characters up to the next quote or line break, in one piece.
-                qsizetype plain = q;
-                while (plain < text_.size() && text_.at(plain) != QLatin1Char('"') && text_.at(plain) != QLatin1Char('\r')
-                       && text_.at(plain) != QLatin1Char('\n'))
-                    ++plain;
-                if (plain > q) {
-                    value += QStringView(text_).mid(q, plain - q);
-                    q = plain;
-                    continue;
-                }
-                const QChar c = text_.at(q);
-                if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                    // A line break inside the value.
-                    if (c == QLatin1Char('\n') || q + 1 >= text_.size() || text_.at(q + 1) != QLatin1Char('\n'))
-                        ++line_;
-                    value += c;
-                    ++q;
-                    continue;
-                }
-                if (c != QLatin1Char('"')) {
-                    value += c;
-                    ++q;
-                    continue;
-                }
-                if (q + 1 < text_.size() && text_.at(q + 1) == QLatin1Char('"')) {
-                    value += c;
+            while (q < size) {
+                // To the next quote; the line breaks on the way are counted.
+                const char* quote = static_cast<const char*>(std::memchr(t + q, '"', size_t(size - q)));
+                const qsizetype to = quote ? qsizetype(quote - t) : size;
+                countLines(q, to);
+                q = to;
+                if (q >= size)
+                    break;
+                if (q + 1 < size && t[q + 1] == '"') {
+                    if (!copy) {
+                        copy = &unquoted_[size_t(std::min(taken, fieldCount))];
+                        copy->clear();
+                    }
+                    copy->append(t + run, size_t(q + 1 - run));
                     q += 2;
+                    run = q;
                     continue;
                 }
                 qsizetype r = q + 1;
-                while (r < text_.size() && isBlank(text_.at(r)))
+                while (r < size && isBlank(t[r]))
                     ++r;
-                if (atLineEnd(r) || text_.at(r) == QLatin1Char(',')) {
+                if (atLineEnd(r) || t[r] == ',') {
                     closed = true;
+                    if (taken < fieldCount) {
+                        if (copy) {
+                            copy->append(t + run, size_t(q - run));
+                            fields[size_t(taken)] = *copy;
+                        } else {
+                            fields[size_t(taken)] = std::string_view(t + first, size_t(q - first));
+                        }
+                    }
                     p = r;
                     break;
                 }
-                value += c; // a quote inside an older file's value
-                ++q;
+                ++q;  // a quote inside an older file's value
             }
             if (!closed) {
                 unclosed_ = true;
@@ -397,7 +423,7 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
                 while (!atLineEnd(e))
                     ++e;
                 for (int i = taken; i < fieldCount; ++i)
-                    fields[i].clear();
+                    fields[size_t(i)] = kEmpty;
                 pos_ = skipLineEnd(e);
                 return fieldCount;
             }
@@ -405,18 +431,18 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
             lastQuoted = true;
         } else {
             qsizetype q = p;
-            while (!atLineEnd(q) && text_.at(q) != QLatin1Char(','))
+            while (!atLineEnd(q) && t[q] != ',')
                 ++q;
             qsizetype e = q;
-            while (e > p && isBlank(text_.at(e - 1)))
+            while (e > p && isBlank(t[e - 1]))
                 --e;
             if (taken < fieldCount)
-                setField(fields[taken], QStringView(text_).mid(p, e - p));
+                fields[size_t(taken)] = e > p ? std::string_view(t + p, size_t(e - p)) : kEmpty;
             ++taken;
             lastQuoted = false;
             p = q;
         }
-        if (p < text_.size() && text_.at(p) == QLatin1Char(',')) {
+        if (p < size && t[p] == ',') {
             ++p;
             trailingComma = true;
             continue;
@@ -432,10 +458,9 @@ int DatabaseTextReader::parseRecord(int fieldCount, std::vector<QString>& fields
         return fieldCount;
     if (!lastQuoted && !trailingComma) {
         for (int i = taken; i < fieldCount; ++i)
-            fields[i] = QStringLiteral("--");
+            fields[size_t(i)] = kMissing;
         return fieldCount;
     }
-    leaveFields(fields, taken);
     return taken;
 }
 
@@ -501,22 +526,24 @@ std::unique_ptr<DatabaseTextReader> OpenDatabaseTextFile(const QString& path, QS
             *error = f->file.errorString();
         return nullptr;
     }
-    // The decoder keeps a character a piece ends inside for the next one,
-    // and drops a leading byte-order mark.
-    auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-    return std::make_unique<DatabaseTextReader>(std::function<bool(QString&)>([f, utf8, decoder](QString& text) {
+    // A UTF-8 file's bytes are read as they stand (a leading byte-order
+    // mark dropped); a Windows-1252 file's are made UTF-8 a piece at a time.
+    auto first = std::make_shared<bool>(true);
+    return std::make_unique<DatabaseTextReader>(std::function<bool(std::string&)>([f, utf8, first](std::string& text) {
         const qsizetype n = f->read(0);
         if (n == 0)
             return false;
-        const QByteArrayView piece(f->buffer.constData(), n);
-        if (!utf8) {
-            textcodec::AppendWindows1252(text, piece);
+        QByteArrayView piece(f->buffer.constData(), n);
+        if (*first && utf8 && piece.startsWith("\xEF\xBB\xBF"))
+            piece = piece.sliced(3);
+        *first = false;
+        if (utf8) {
+            text.append(piece.data(), size_t(piece.size()));
             return true;
         }
-        const qsizetype at = text.size();
-        text.resize(at + decoder->requiredSpace(n));
-        const QChar* end = decoder->appendToBuffer(text.data() + at, piece);
-        text.resize(end - text.constData());
+        QString decoded;
+        textcodec::AppendWindows1252(decoded, piece);
+        text += decoded.toStdString();
         return true;
     }));
 }

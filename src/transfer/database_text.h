@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The whole-database text file: a header line naming the kind (";Deck DB",
@@ -62,25 +63,20 @@ std::vector<DatabaseTextColumn> DatabaseTextColumns(DatabaseKind kind, const Rec
 // and written as DatabaseTextValue writes the value Value gives.
 void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordset& rs, const std::vector<DatabaseTextColumn>& columns);
 
-// Reads the card lines of a file's text, record by record.
+// Reads the card lines of a file's text, record by record. The text is held
+// as UTF-8 bytes, a bounded part of it at a time: a record's fields are
+// pieces of it (a quoted value holding a doubled quote is copied once, run by
+// run), valid until the next record is read.
 class DatabaseTextReader {
 public:
-    explicit DatabaseTextReader(QString text) : text_(std::move(text)) {}
+    explicit DatabaseTextReader(const QString& text);
     // Text that comes in pieces as it is read: more() gives the next piece,
     // "" at the end. Only the text of the record being read (and one piece
     // ahead) is held.
-    explicit DatabaseTextReader(std::function<QString()> more)
-        : more_([more = std::move(more)](QString& text) {
-              const QString piece = more();
-              text += piece;
-              return !piece.isEmpty();
-          }),
-          done_(false)
-    {
-    }
-    // The same, each piece appended to the text by more(text), which
-    // returns false at the end.
-    explicit DatabaseTextReader(std::function<bool(QString&)> more) : more_(std::move(more)), done_(false) {}
+    explicit DatabaseTextReader(std::function<QString()> more);
+    // The same with pieces of UTF-8 bytes, each appended to the bytes by
+    // more(bytes), which returns false at the end.
+    explicit DatabaseTextReader(std::function<bool(std::string&)> more) : more_(std::move(more)), done_(false) {}
 
     // The header line (the first line), read once before the records.
     QString ReadHeader();
@@ -88,7 +84,7 @@ public:
     bool AtEnd()
     {
         fill(1);
-        return pos_ >= text_.size();
+        return pos_ >= qsizetype(text_.size());
     }
 
     // The next record's fields, fieldCount of them. Returns how many fields
@@ -97,32 +93,40 @@ public:
     // missing fields are then "--"); fewer when it ends in a quoted value
     // with fewer fields (the caller skips it); 0 for an empty line. A quoted
     // value that is never closed takes its line alone, with that field and
-    // every later one "".
+    // every later one "". Fields a record does not give are null (a view
+    // with no data).
+    int NextRecord(int fieldCount, std::vector<std::string_view>& fields);
+    // The same as text.
     int NextRecord(int fieldCount, std::vector<QString>& fields);
 
     // Physical line on which the record read last began (1-based).
     int LineNumber() const { return recordLine_; }
 
 private:
-    int parseRecord(int fieldCount, std::vector<QString>& fields);
-    // Reads pieces until `ahead` characters follow the read position (or
-    // the text ends).
+    int parseRecord(int fieldCount, std::vector<std::string_view>& fields);
+    // Reads pieces until `ahead` bytes follow the read position (or the text
+    // ends).
     void fill(qsizetype ahead);
     bool atLineEnd(qsizetype p) const;
     qsizetype skipLineEnd(qsizetype p);  // counts the line
+    // Counts the line ends inside a quoted value, from..to.
+    void countLines(qsizetype from, qsizetype to);
 
-    QString text_;
+    std::string text_;
     qsizetype pos_ = 0;
     int line_ = 1;         // physical line at pos_
     int recordLine_ = 0;
-    std::function<bool(QString&)> more_;
+    std::function<bool(std::string&)> more_;
     bool done_ = true;      // no more pieces to come
     bool unclosed_ = false; // the last record ended in a quoted value never closed
-    QString scratch_;       // a quoted field past those asked for
+    // Quoted values that hold a doubled quote, by field (the last one for
+    // every field past those asked for).
+    std::vector<std::string> unquoted_;
+    std::vector<std::string_view> views_;  // for the text form of NextRecord
 };
 
-// A reader over a whole-database text file, decoded piece by piece (UTF-8
-// when every byte of the file is valid UTF-8, a leading byte-order mark
-// dropped, else Windows-1252, as for a file read whole). nullptr with *error
-// when the file cannot be read.
+// A reader over a whole-database text file, read piece by piece (UTF-8 when
+// every byte of the file is valid UTF-8, a leading byte-order mark dropped,
+// else Windows-1252 made UTF-8, as for a file read whole). nullptr with
+// *error when the file cannot be read.
 std::unique_ptr<DatabaseTextReader> OpenDatabaseTextFile(const QString& path, QString* error);

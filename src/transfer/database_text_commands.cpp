@@ -12,6 +12,9 @@
 #include "db/db_paths.h"
 #include "db/slot_database.h"
 #include "maintenance/maintenance_common.h"
+#include "platform/dao/bulk_copy.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
@@ -138,6 +141,73 @@ QVariant storedValue(const FieldRule& rule, const QString& text)
         return text.isEmpty() ? QStringLiteral("NF") : cut(text, size);
     }
     return QVariant();
+}
+
+// --- The same rules on a field's UTF-8 bytes ---------------------------------
+
+// The bytes of the first n characters of a text, counted as the program
+// counts a text's length (a character past the basic plane counts two); the
+// whole text when n is 0. A character the limit would cut is left out.
+std::string_view firstUnits(std::string_view v, int n)
+{
+    if (n <= 0)
+        return v;
+    size_t i = 0;
+    for (int units = 0; i < v.size();) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        const int width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += width == 4 ? 2 : 1;
+        if (units > n)
+            return v.substr(0, i);
+        i += size_t(width);
+    }
+    return v;
+}
+
+bool isAscii(std::string_view v)
+{
+    for (const char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QString textOf(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// Whether a field holds nothing but blanks (as QString::trimmed sees them).
+bool blank(std::string_view v)
+{
+    for (const char c : v)
+        if (!isAsciiSpace(c))
+            return isAscii(v) ? false : textOf(v).trimmed().isEmpty();
+    return true;
+}
+
+double strictNumber(std::string_view text)
+{
+    // A plain number ("12", "-0.25"), the usual case, read at once.
+    std::string_view t = text;
+    while (!t.empty() && isAsciiSpace(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && isAsciiSpace(t.back()))
+        t.remove_suffix(1);
+    if (!t.empty() && t.size() < 32) {
+        bool plain = true;
+        for (size_t i = 0; i < t.size() && plain; ++i)
+            plain = (t[i] >= '0' && t[i] <= '9') || t[i] == '.' || (t[i] == '-' && i == 0);
+        double d = 0;
+        if (plain && std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::fixed).ptr == t.data() + t.size())
+            return d;
+    }
+    return strictNumber(textOf(text));
 }
 
 // Position (0-based) of the field that names the card in messages.
@@ -282,13 +352,16 @@ Outcome ExportDatabaseToText(AppState& state, CommandQuestions& questions, const
 
 // --- Import ------------------------------------------------------------------
 
-// The page cache, in KiB, while the rows are stored (the primary key takes
-// its entries in the text's order, so a larger cache saves reading its pages
-// again; this one keeps the whole import of a large file within the memory
-// of a small machine), and while a new file's grid-order index is made after
-// its rows.
+// The page cache, in KiB, while the rows are stored in a file that has its
+// indexes (the primary key takes its entries in the text's order, so a
+// larger cache saves reading its pages again; this one keeps the whole
+// import of a large file within the memory of a small machine), while they
+// are stored in a new file (its indexes are made after the rows, so the rows
+// only ever add pages at the table's end: SQLite's own default serves), and
+// while a new file's indexes are made after its rows.
 constexpr int kImportCacheKiB = 16 * 1024;
-constexpr int kIndexSortCacheKiB = 4096;
+constexpr int kNewFileImportCacheKiB = 2048;
+constexpr int kIndexSortCacheKiB = 2048;
 
 namespace {
 
@@ -344,13 +417,19 @@ public:
     ImportProblems Problems;
 
 private:
-    void storeRecord(Recordset& cards, const std::vector<int>& positions);
+    void storeRecord(RowAppender& rows);
     // Sets the row's fields; false when the row cannot be stored at all.
-    bool setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber);
+    bool setFields(RowAppender& rows, int lineNumber);
+    // Gives the row field i's value (or leaves it Null); raises what the
+    // field cannot take.
+    void setField(RowAppender& rows, size_t i);
+    void setText(RowAppender& rows, size_t i, std::string_view text);
+    // The card's name as the line gives it.
+    QString cardName() const { return textOf(fields_[size_t(namePosition(kind_))]); }
     void addFailure(int lineNumber, const QString& cardName, const VbError& e);
     void addDuplicate(int lineNumber, const QString& cardName);
     // A row stored while the key is set aside: where it came from.
-    void noteStored(Bookmark row, int lineNumber, const QString& cardName);
+    void noteStored(Bookmark row, int lineNumber);
     // Makes the key set aside again; the rows it refuses are told as
     // duplicates, as if refused as they came.
     void restoreKey(const DatabasePtr& db, const AsideIndex& key);
@@ -359,20 +438,41 @@ private:
     const DatabaseKind kind_;
     DatabaseTextReader& reader_;
     std::vector<FieldRule> rules_;
-    std::vector<QString> fields_;
+    // The record's fields, pieces of the reader's text; a value made of one
+    // (cut and upper-cased, normalized) where it needs bytes of its own.
+    std::vector<std::string_view> fields_;
+    std::vector<std::string> made_;
+    // Per rule: the field's place among the values given (-1: the table has
+    // no such field), and its length limit in the table (0: none, or none
+    // the rule's own cut could pass).
+    std::vector<int> places_;
+    std::vector<int> tableSizes_;
     // While the key is set aside: each stored row's line (by rowid), and the
-    // card name as the text gave it where it was stored cut.
+    // card name as the text gave it where it was stored cut. The lines are
+    // kept as runs of rows whose line is their rowid and the same offset
+    // (one run for a file of one line a row).
     bool keyAside_ = false;
-    std::vector<int> lineOfRow_;
+    struct LineRun {
+        Bookmark FirstRow;
+        qint64 Offset;  // line - rowid
+    };
+    std::vector<LineRun> lineRuns_;
+    int lineOf(Bookmark row) const;
     std::unordered_map<Bookmark, QString> longNames_;
 };
 
 bool TextImport::Run(const DatabasePtr& db, bool newFile)
 {
-    RecordsetPtr cards = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-    std::vector<int> positions;
-    for (const FieldRule& r : rules_)
-        positions.push_back(cards->FieldIndex(r.Name));
+    // Each record's values go straight to the engine, bound where they stand.
+    RowAppender rows(db, QStringLiteral("Cards"));
+    for (const FieldRule& r : rules_) {
+        const int at = rows.Field(r.Name);
+        places_.push_back(at);
+        // (A text the rule cuts to the table's length or less needs no look.)
+        const int size = at < 0 || rows.Definition(at).Type != FieldType::Text ? 0 : rows.Definition(at).Size;
+        tableSizes_.push_back(r.Size > 0 && r.Size <= size ? 0 : size);
+    }
+    made_.resize(rules_.size());
     // A new file gets its indexes after its rows, each made then in one
     // sorted pass, not entry by entry in the text's order: its key (a key
     // that refuses duplicates then takes out the rows it would have refused
@@ -385,7 +485,7 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
         key = db->SetIndexAside(QStringLiteral("Cards.") + QLatin1String(index->Name));
     keyAside_ = key.Set();
     // (The transaction gives the connection its own setting back.)
-    db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kImportCacheKiB));
+    db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(newFile ? kNewFileImportCacheKiB : kImportCacheKiB));
     const int fieldCount = int(rules_.size());
     ProgressTicker ticker(state_);
     DoEvents(state_);
@@ -398,11 +498,10 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
                 Problems.Add(reader_.LineNumber(), QStringLiteral("%1 fields where %2 are expected").arg(taken).arg(fieldCount));
             continue;
         }
-        storeRecord(*cards, positions);
+        storeRecord(rows);
         if (ticker.TickWith([&] { return QStringLiteral("Importing... #") + QString::number(Count); }))
             return false;
     }
-    cards->Close();
     if (keyAside_ || orderIndexLater) {
         // The engine sorts an index's entries in as much memory as the page
         // cache may hold: a small cache keeps that bounded (the pages the
@@ -417,16 +516,25 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
     return true;
 }
 
-void TextImport::noteStored(Bookmark row, int lineNumber, const QString& cardName)
+void TextImport::noteStored(Bookmark row, int lineNumber)
 {
     if (row < 1)
         return;
-    if (size_t(row) > lineOfRow_.size())
-        lineOfRow_.resize(size_t(row));
-    lineOfRow_[size_t(row - 1)] = lineNumber;
-    const FieldRule& name = rules_[size_t(namePosition(kind_))];
-    if (name.Size > 0 && cardName.size() > name.Size)
-        longNames_[row] = cardName;
+    if (lineRuns_.empty() || lineRuns_.back().Offset != lineNumber - row)
+        lineRuns_.push_back({row, lineNumber - row});
+    const size_t at = size_t(namePosition(kind_));
+    const FieldRule& name = rules_[at];
+    if (name.Size > 0 && firstUnits(fields_[at], name.Size).size() < fields_[at].size())
+        longNames_[row] = cardName();
+}
+
+int TextImport::lineOf(Bookmark row) const
+{
+    // The last run that starts at or before the row (rows are stored in
+    // rowid order, so the runs are in that order too).
+    const auto after = std::upper_bound(lineRuns_.begin(), lineRuns_.end(), row,
+                                        [](Bookmark r, const LineRun& run) { return r < run.FirstRow; });
+    return after == lineRuns_.begin() ? 0 : int(row + std::prev(after)->Offset);
 }
 
 void TextImport::restoreKey(const DatabasePtr& db, const AsideIndex& key)
@@ -434,40 +542,38 @@ void TextImport::restoreKey(const DatabasePtr& db, const AsideIndex& key)
     const std::vector<RefusedRow> refused = db->RestoreIndex(key, rules_[size_t(namePosition(kind_))].Name);
     for (const RefusedRow& row : refused) {
         const auto longName = longNames_.find(row.Rowid);
-        const int line = size_t(row.Rowid) <= lineOfRow_.size() ? lineOfRow_[size_t(row.Rowid - 1)] : 0;
+        const int line = lineOf(row.Rowid);
         addDuplicate(line, longName != longNames_.end() ? longName->second : row.Text);
         --Count;
     }
     keyAside_ = false;
-    lineOfRow_ = {};
+    lineRuns_ = {};
     longNames_.clear();
 }
 
-void TextImport::storeRecord(Recordset& cards, const std::vector<int>& positions)
+void TextImport::storeRecord(RowAppender& rows)
 {
-    const QString cardName = fields_[size_t(namePosition(kind_))];
     const int lineNumber = reader_.LineNumber();
-    cards.AddNew();
-    if (!setFields(cards, positions, cardName, lineNumber)) {
-        cards.CancelUpdate();
+    if (!setFields(rows, lineNumber)) {
+        rows.Clear();
         return;
     }
     try {
-        cards.Update();
+        const Bookmark row = rows.Append();
         ++Count;
         if (keyAside_)
-            noteStored(cards.LastModified(), lineNumber, cardName);
+            noteStored(row, lineNumber);
     } catch (const VbError& e) {
-        cards.CancelUpdate();
+        rows.Clear();
         // Only a refusal of this row is passed over: an error of the disk or
         // the file ends the import, and nothing of it is kept.
         if (!IsRowRefusal(e))
             throw;
         if (e.number() != vberr::DuplicateKey) {
-            addFailure(lineNumber, cardName, e);
+            addFailure(lineNumber, cardName(), e);
             return;
         }
-        addDuplicate(lineNumber, cardName);
+        addDuplicate(lineNumber, cardName());
     }
 }
 
@@ -479,23 +585,84 @@ void TextImport::addDuplicate(int lineNumber, const QString& cardName)
                                  QStringLiteral(" You cannot have duplicates in this database."));
 }
 
-bool TextImport::setFields(Recordset& cards, const std::vector<int>& positions, const QString& cardName, int lineNumber)
+bool TextImport::setFields(RowAppender& rows, int lineNumber)
 {
     for (size_t i = 0; i < rules_.size(); ++i) {
         try {
-            QVariant v = storedValue(rules_[i], fields_[i]);
-            if (!v.isNull())
-                cards.SetValue(positions[i], std::move(v));
+            setField(rows, i);
         } catch (const VbError& e) {
             if (e.number() == vberr::TypeMismatch) {
-                Problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName);
+                Problems.Add(lineNumber, QStringLiteral("Could not update this card: ") + cardName());
                 return false;
             }
             // The field stays Null; the rest of the row is stored.
-            addFailure(lineNumber, cardName, e);
+            addFailure(lineNumber, cardName(), e);
         }
     }
     return true;
+}
+
+void TextImport::setText(RowAppender& rows, size_t i, std::string_view text)
+{
+    if (places_[i] < 0)
+        dao::raise(vberr::ItemNotFound);
+    // A text longer than the table's field takes is refused (the field stays Null).
+    if (tableSizes_[i] > 0 && firstUnits(text, tableSizes_[i]).size() < text.size())
+        dao::raise(vberr::FieldTooSmall);
+    rows.SetText(places_[i], text);
+}
+
+void TextImport::setField(RowAppender& rows, size_t i)
+{
+    const FieldRule& rule = rules_[i];
+    const std::string_view text = fields_[i];
+    std::string& made = made_[i];
+    switch (rule.How) {
+    case Conv::Text:
+        setText(rows, i, firstUnits(text, rule.Size));
+        return;
+    case Conv::PrintFormat:
+        setText(rows, i, text.empty() ? std::string_view("NF") : firstUnits(text, rule.Size));
+        return;
+    case Conv::Upper:
+        if (isAscii(text)) {
+            made.assign(firstUnits(text, rule.Size));
+            for (char& c : made)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            setText(rows, i, made);
+            return;
+        }
+        [[fallthrough]];
+    case Conv::Color:
+    case Conv::Rarity:
+    case Conv::Type:
+        // The rules that work on characters, as for any text.
+        made = storedValue(rule, textOf(text)).toString().toStdString();
+        setText(rows, i, made);
+        return;
+    case Conv::LeadingNumber:
+    case Conv::IntegerOrNull: {
+        if (rule.How == Conv::IntegerOrNull && blank(text))
+            return;  // left Null
+        const int v = rule.How == Conv::LeadingNumber ? storedValue(rule, textOf(text)).toInt() : int(vb::CInt(strictNumber(text)));
+        if (places_[i] < 0)
+            dao::raise(vberr::ItemNotFound);
+        rows.SetInteger(places_[i], v);
+        return;
+    }
+    case Conv::CurrencyOrNull: {
+        if (blank(text))
+            return;  // left Null
+        const double d = strictNumber(text);
+        if (!std::isfinite(d) || std::fabs(d) > 922337203685477.0)
+            dao::raise(vberr::Overflow);
+        if (places_[i] < 0)
+            dao::raise(vberr::ItemNotFound);
+        rows.SetReal(places_[i], std::round(d * 10000.0) / 10000.0);
+        return;
+    }
+    }
 }
 
 void TextImport::addFailure(int lineNumber, const QString& cardName, const VbError& e)

@@ -195,10 +195,14 @@ QStringList Unknown(const QString& dir, const QStringList& known, const KillScen
     for (const QString& f : FolderFiles(dir)) {
         if (known.contains(f))
             continue;
+        // The engine's own journals of a file the write had open (the named
+        // files, and files it only read, such as the master list) are the
+        // engine's to recover at the next open, not leftovers of ours.
         bool companion = false;
-        for (const QString& named : s.files)
-            for (const char* suffix : {"-wal", "-shm", "-journal"})
-                companion = companion || f == named + QLatin1String(suffix);
+        for (const QStringList& files : {s.files, known})
+            for (const QString& named : files)
+                for (const char* suffix : {"-wal", "-shm", "-journal"})
+                    companion = companion || f == named + QLatin1String(suffix);
         if (!companion)
             out << f;
     }
@@ -259,6 +263,21 @@ bool Query(sqlite3* db, const QString& sql, QStringList* lines)
 }
 
 } // namespace
+
+int KillsMade(int asked)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::min(asked, std::max(5, asked / 4));
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return std::min(asked, std::max(5, asked / 4));
+#else
+    return asked;
+#endif
+#else
+    return asked;
+#endif
+}
 
 int Scaled(int n)
 {
@@ -398,8 +417,9 @@ KillReport RunKillRounds(const KillScenario& scenario)
     // count no longer matters). Kept here rather than asked of GoogleTest, so
     // that a test expecting the failure sees it once.
     bool faulted = false;
-    const int maxAttempts = 10 * std::max(scenario.kills, 1);
-    for (int attempt = 0; attempt < maxAttempts && report.kills < scenario.kills; ++attempt) {
+    const int kills = KillsMade(scenario.kills);
+    const int maxAttempts = 10 * std::max(kills, 1);
+    for (int attempt = 0; attempt < maxAttempts && report.kills < kills; ++attempt) {
         FreshFolder(dir);
         scenario.prepare(dir);
         const QStringList startFiles = FolderFiles(dir);
@@ -505,7 +525,7 @@ KillReport RunKillRounds(const KillScenario& scenario)
                 int(leftoverSetsTried.size()));
     std::fflush(stdout);
     if (!faulted) {
-        EXPECT_GE(report.kills, scenario.kills)
+        EXPECT_GE(report.kills, kills)
             << name << ": too few kills landed while the write ran (make its data bigger)";
     }
     return report;

@@ -33,7 +33,7 @@ struct KillScenario {
     // Tables left out of the comparison (their contents differ from run to
     // run, such as a time stamp); they are still integrity-checked.
     QStringList ignoredTables;
-    // Kills that must land while the write runs.
+    // Kills that must land while the write runs (see KillsMade).
     int kills = 20;
     // The write leaves every row as it was (a compaction): its old and new
     // states are the same text, and the rounds check that every file opens
@@ -53,6 +53,13 @@ KillReport RunKillRounds(const KillScenario& scenario);
 // key runs build on a path in a folder of the process's own (build must leave
 // the file closed), later calls only copy. Keeps each round's prepare cheap.
 void PlaceFile(const QString& target, const QString& key, const std::function<void(const QString& path)>& build);
+
+// The kills a scenario's rounds make: those it asks for, or in a build with
+// AddressSanitizer a quarter of them (at least five): there each round takes
+// several times as long, and what it checks beyond the release build's
+// rounds, the memory of the write that is killed, is the same in every
+// round, while the release build makes every kill asked for.
+int KillsMade(int asked);
 
 // The size of a scenario's data: n, or a third of it in a build with
 // AddressSanitizer, where every write runs several times slower and a third

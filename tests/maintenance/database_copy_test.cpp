@@ -102,6 +102,49 @@ TEST(CopyDatabase, NewTargetAndAppending)
     EXPECT_EQ(env.files().filter(".tmp").size(), 0);
 }
 
+// A new target of a source that holds just what the program makes for its
+// kind is the source's whole file, copied by the engine (its rows keep their
+// row ids); it keeps one Info row, the source's first without its date, and
+// no log beside it. A source holding anything more (a table or a trigger of
+// someone else's) gives a new file of the program's own tables with the
+// source's cards.
+TEST(CopyDatabase, ANewTargetHoldsOnlyTheProgramsTables)
+{
+    const struct {
+        const char* what;
+        const char* planted;
+        const char* rowids;
+    } cases[] = {
+        {"the program's tables", "", "1,3,4,5,6"},
+        {"a table of someone else's", "CREATE TABLE Notes (Line TEXT); INSERT INTO Notes VALUES ('mine');", "1,2,3,4,5"},
+        {"a trigger of someone else's", "CREATE TRIGGER Stamp AFTER UPDATE ON Cards BEGIN SELECT 1; END;", "1,2,3,4,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaintEnv env;
+        const QString source = env.deck("source.mdb", cards(6));
+        setInfo(source, "Source deck");
+        qvtest::Plant(source, QStringLiteral("DELETE FROM Cards WHERE Name = 'Card 2'; "
+                                             "UPDATE Info SET DBLastUpdated = '2021-02-03 04:05:06'; "
+                                             "INSERT INTO Info (Title, Comments) VALUES ('Second', '');") +
+                                  QLatin1String(c.planted));
+        const QString fresh = env.file("fresh.mdb");
+        ASSERT_TRUE(CreateDeckDB(fresh, NoQuestions()).Done());
+        const QString target = env.file("copy.mdb");
+        EXPECT_EQ(CopyDatabaseRecords(env.State, source, target).Rows, 5);
+        EXPECT_FALSE(QFile::exists(target + "-wal"));
+        const auto objects = [](const QString& path) {
+            return MaintEnv::value(path, "SELECT group_concat(type || ' ' || name, ', ') FROM "
+                                         "(SELECT type, name FROM sqlite_master ORDER BY type, name)").toString().toStdString();
+        };
+        EXPECT_EQ(objects(target), objects(fresh));
+        EXPECT_EQ(MaintEnv::value(target, "SELECT group_concat(rowid) FROM Cards").toString().toStdString(), c.rowids);
+        EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info").toInt(), 1);
+        EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
+        EXPECT_TRUE(MaintEnv::value(target, "SELECT DBLastUpdated FROM Info").isNull());
+    }
+}
+
 // Refusals: the same file under another case, another kind of target, an
 // old-format source (nothing committed, no file made), and No to the question.
 TEST(CopyDatabase, RefusalsLeaveTheTargetAlone)

@@ -5,10 +5,15 @@
 #include "platform/text/vb_error.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
+
+// Pages a whole-file copy writes between two looks at Cancel (a megabyte
+// or more each, as the pages are).
+constexpr int kCopyPagesPerStep = 1024;
 
 // Rows per INSERT ... SELECT: progress shows and Cancel is read between them.
 constexpr int kBatchRows = 20000;
@@ -180,4 +185,199 @@ qint64 AttachedFile::AppendRows(const QString& table, const QStringList& columns
         last = upTo;
     }
     return watch.done;
+}
+
+namespace {
+
+// The schema objects of a file and the rows of the layer's own tables that
+// name them, one line each, in a fixed order.
+QStringList schemaLines(const Database& db)
+{
+    const std::shared_ptr<DaoConnection> conn = db.connection();
+    conn->ensureOpen();
+    QStringList lines;
+    const auto collect = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(conn->db(), sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            lines << QStringLiteral("(unreadable)");
+            return;
+        }
+        StatementScope scope(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        while (scope.Step()) {
+            QString line;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                line += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + QChar(0x1F)
+                        + QString::number(sqlite3_column_type(st, i)) + QChar(0x1E);
+            lines << line;
+        }
+    };
+    collect("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name");
+    if (conn->hasTable(QStringLiteral("MSysIndexes")))
+        collect("SELECT TableName, IndexName, SqlName, Fields, IsPrimary, IsUnique FROM MSysIndexes "
+                "ORDER BY TableName, IndexName, SqlName");
+    if (conn->hasTable(QStringLiteral("MSysObjects")))
+        collect("SELECT Name, Type FROM MSysObjects ORDER BY Name, Type");
+    return lines;
+}
+
+} // namespace
+
+bool SameSchema(const Database& a, const Database& b)
+{
+    return schemaLines(a) == schemaLines(b);
+}
+
+bool CopyWholeFile(const DatabasePtr& source, const DatabasePtr& target, const std::function<bool()>& progress)
+{
+    const std::shared_ptr<DaoConnection> from = source->connection();
+    const std::shared_ptr<DaoConnection> to = target->connection();
+    from->ensureOpen();
+    to->ensureOpen();
+    if (to->txLevel > 0 || !sqlite3_get_autocommit(to->db()))
+        dao::raise(3246, QStringLiteral("Operation not allowed in transaction."));
+    // The copy takes the source's journal mode with its first page: the
+    // target's connection keeps its own (a new file written straight into
+    // itself stays so, with no log beside it).
+    QByteArray journal;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(to->db(), "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            journal = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(to->db(), "main", from->db(), "main");
+    if (!copy)
+        to->fail(sqlite3_extended_errcode(to->db()));
+    int rc = SQLITE_OK;
+    bool stopped = false;
+    while (true) {
+        if (progress && progress()) {
+            stopped = true;
+            break;
+        }
+        // (A source locked longer than the handles' busy timeout fails.)
+        rc = sqlite3_backup_step(copy, kCopyPagesPerStep);
+        if (rc != SQLITE_OK)
+            break;
+    }
+    const int finished = sqlite3_backup_finish(copy);
+    to->schemaChanged();
+    if (stopped)
+        return false;
+    if (rc != SQLITE_DONE)
+        to->fail(rc);
+    if (finished != SQLITE_OK)
+        to->fail(finished);
+    if (!journal.isEmpty()) {
+        const int set = sqlite3_exec(to->db(), ("PRAGMA main.journal_mode=" + journal).constData(), nullptr, nullptr, nullptr);
+        if (set != SQLITE_OK)
+            to->fail(set);
+    }
+    return true;
+}
+
+RowAppender::RowAppender(DatabasePtr db, const QString& table) : db_(std::move(db))
+{
+    const std::shared_ptr<DaoConnection> conn = db_->connection();
+    conn->ensureOpen();
+    const TableDef* def = conn->table(table);
+    if (!def)
+        dao::raise(vberr::TableNotFound, QStringLiteral("The input table or query '%1' cannot be found.").arg(table));
+    table_ = def->Name;
+}
+
+int RowAppender::Field(const QString& name)
+{
+    const TableDef* def = db_->connection()->table(table_);
+    const int at = def ? def->FieldIndex(name) : -1;
+    if (at < 0)
+        return -1;
+    if (fields_.size() >= 64)
+        dao::raise(vberr::ItemNotFound, QStringLiteral("Too many fields."));
+    fields_ << def->Fields[at].Name;
+    defs_.push_back(def->Fields[at]);
+    values_.emplace_back();
+    return int(fields_.size()) - 1;
+}
+
+void RowAppender::SetText(int field, std::string_view utf8)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Text;
+    v.Text = utf8;
+}
+
+void RowAppender::SetInteger(int field, qint64 value)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Integer;
+    v.Integer = value;
+}
+
+void RowAppender::SetReal(int field, double value)
+{
+    Value& v = values_[size_t(field)];
+    v.Kind = Value::Kind::Real;
+    v.Real = value;
+}
+
+void RowAppender::Clear()
+{
+    for (Value& v : values_)
+        v.Kind = Value::Kind::None;
+}
+
+qint64 RowAppender::Append()
+{
+    const std::shared_ptr<DaoConnection> conn = db_->connection();
+    conn->ensureOpen();
+    if (conn->readOnly()) {
+        Clear();
+        dao::raise(vberr::ReadOnlyObject, conn->readOnlyReason());
+    }
+    sqlite3* db = conn->db();
+    quint64 mask = 0;
+    for (size_t i = 0; i < values_.size(); ++i)
+        if (values_[i].Kind != Value::Kind::None)
+            mask |= quint64(1) << i;
+    sqlite3_stmt* st = inserts_.value(mask);
+    if (!st) {
+        QStringList cols, params;
+        for (size_t i = 0; i < values_.size(); ++i) {
+            if (!(mask & (quint64(1) << i)))
+                continue;
+            cols << dao::quoteIdent(fields_[qsizetype(i)]);
+            params << QStringLiteral("?%1").arg(params.size() + 1);
+        }
+        const QString t = dao::quoteIdent(table_);
+        st = conn->cached(cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(t, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+        inserts_.insert(mask, st);
+    }
+    {
+        StatementScope insert(db, st, conn->path());
+        int n = 0;
+        for (Value& v : values_) {
+            switch (v.Kind) {
+            case Value::Kind::None:
+                continue;
+            case Value::Kind::Text:
+                // (A text with no bytes is "", never Null.)
+                sqlite3_bind_text(st, ++n, v.Text.empty() ? "" : v.Text.data(), int(v.Text.size()), SQLITE_STATIC);
+                break;
+            case Value::Kind::Integer:
+                sqlite3_bind_int64(st, ++n, v.Integer);
+                break;
+            case Value::Kind::Real:
+                sqlite3_bind_double(st, ++n, v.Real);
+                break;
+            }
+            v.Kind = Value::Kind::None;
+        }
+        const auto unbind = qScopeGuard([st] { sqlite3_clear_bindings(st); });
+        insert.Step();  // an INSERT gives no rows
+    }
+    return sqlite3_last_insert_rowid(db);
 }

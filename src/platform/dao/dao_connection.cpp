@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <thread>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -329,6 +330,11 @@ void ReleaseFreeMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+void ReleaseFreeMemoryLater()
+{
+    std::thread([] { ReleaseFreeMemory(); }).detach();
 }
 
 void SetOpenNotice(std::function<void(const QString&)> notice)

@@ -185,6 +185,10 @@ void ConfigureUntrusted(sqlite3* db);
 // Returns the heap's free room to the system (after a large set let go of
 // its rows), where the allocator allows it.
 void ReleaseFreeMemory();
+// The same on a thread of its own, so the caller goes on at once (a user's
+// query stopped: the allocator may take a while over the room its long
+// values took).
+void ReleaseFreeMemoryLater();
 // Called (once per file and run) when a file asked for read-write opens
 // read-only, with the message that says why; the program shows it.
 void SetOpenNotice(std::function<void(const QString&)> notice);

@@ -15,6 +15,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -695,6 +699,8 @@ constexpr int kWatchSteps = 32;
 constexpr std::chrono::milliseconds kWatchEvery{20};
 
 dao::QueryWatch* g_watch = nullptr;
+// The thread that installed the watch, and asks it.
+std::thread::id g_watchThread;
 // Open scopes per connection, and whether the outermost scope of this
 // thread began a watched run.
 thread_local QHash<sqlite3*, int> t_scopes;
@@ -722,10 +728,10 @@ bool watchSaysGoOn()
     return !t_stopped;
 }
 
-int watchProgress(void*)
-{
-    return watchSaysGoOn() ? 0 : 1;
-}
+// The progress handler of a watched connection. A thread with a stop flag of
+// its own (work run off the watch's thread) reads that flag; any other asks
+// the watch.
+int watchProgress(void*);
 
 // The connections that carry the guard for their whole life (InstallGuard).
 // Never destroyed, like the other registries of the layer: a connection held
@@ -783,6 +789,19 @@ void dao::RaiseKeysetRowLimit()
 
 namespace {
 thread_local const std::atomic<bool>* t_stopFlag = nullptr;
+
+int watchProgress(void*)
+{
+    if (t_stopFlag)
+        return t_stopFlag->load() ? 1 : 0;
+    return watchSaysGoOn() ? 0 : 1;
+}
+
+// How long the watch's thread waits for work run off it between two looks
+// at the watch.
+constexpr std::chrono::milliseconds kOffThreadLook{20};
+// How long a stopped work that may be let go is waited for.
+constexpr std::chrono::milliseconds kLetGoAfter{100};
 } // namespace
 
 bool dao::StopRequested()
@@ -810,6 +829,107 @@ void dao::SetThreadStopFlag(const std::atomic<bool>* flag)
 void dao::SetQueryWatch(QueryWatch* watch)
 {
     g_watch = watch;
+    g_watchThread = std::this_thread::get_id();
+}
+
+namespace {
+
+// Work run off the watch's thread, and how it ended.
+struct WatchedWork {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr error;
+    std::atomic<bool> stop{false};
+};
+
+// Runs work on a thread of its own while this thread asks the watch every
+// so often; false when the watch said stop (db interrupted; with letGo the
+// thread is left to end alone, else it has ended).
+bool runOffThread(sqlite3* db, const std::function<void()>& work, bool letGo)
+{
+    dao::QueryWatch* const watch = g_watch;
+    auto shared = std::make_shared<WatchedWork>();
+    // This thread's marks for the connection, taken by the worker: what it
+    // prepares there is guarded as here.
+    const int scopes = t_scopes.value(db), lifted = t_lifted.value(db);
+    std::thread worker([shared, work, db, scopes, lifted] {
+        t_stopFlag = &shared->stop;
+        t_userQueryThread = true;
+        if (scopes > 0)
+            t_scopes[db] = scopes;
+        if (lifted > 0)
+            t_lifted[db] = lifted;
+        try {
+            work();
+        } catch (...) {
+            shared->error = std::current_exception();
+        }
+        t_stopFlag = nullptr;
+        std::lock_guard lock(shared->mutex);
+        shared->done = true;
+        shared->ended.notify_all();
+    });
+    {
+        std::unique_lock lock(shared->mutex);
+        while (!shared->done) {
+            if (shared->ended.wait_for(lock, kOffThreadLook, [&] { return shared->done; }) || shared->stop)
+                continue;
+            // The watch runs without the lock (it may let the window system run).
+            lock.unlock();
+            const bool goOn = watch->Continue();
+            lock.lock();
+            if (!goOn) {
+                t_stopped = true;
+                shared->stop = true;
+                sqlite3_interrupt(db);
+                // Most steps end at once: the work then ends here, giving its
+                // memory back; one that does not is let go.
+                if (letGo) {
+                    shared->ended.wait_for(lock, kLetGoAfter, [&] { return shared->done; });
+                    break;
+                }
+            }
+        }
+    }
+    if (!shared->done && letGo) {
+        worker.detach();
+        return false;
+    }
+    worker.join();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    return true;
+}
+
+bool offThread(sqlite3* db)
+{
+    return g_watch && t_runs > 0 && !t_stopFlag && db && std::this_thread::get_id() == g_watchThread;
+}
+
+} // namespace
+
+void dao::RunWatched(sqlite3* db, const std::function<void()>& work)
+{
+    if (!offThread(db)) {
+        work();
+        return;
+    }
+    if (t_stopped) {
+        // Stopped already in this run: the statements after it stop too.
+        raise(QueryCanceled, QStringLiteral("Operation canceled by user."));
+    }
+    runOffThread(db, work, false);
+}
+
+void dao::RunWatchedLettingGo(sqlite3* db, const std::function<void()>& work)
+{
+    if (!offThread(db)) {
+        work();
+        return;
+    }
+    if (t_stopped || !runOffThread(db, work, true))
+        raise(QueryCanceled, QStringLiteral("Operation canceled by user."));
 }
 
 dao::QueryWatch* dao::CurrentQueryWatch()

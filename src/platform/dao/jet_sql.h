@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 
 struct sqlite3;
 
@@ -105,9 +106,28 @@ void SetThreadStopFlag(const std::atomic<bool>* flag);
 bool InUserQuery();
 void MarkUserQueryThread();
 
-// The watch of the program (nullptr: none). Not owned.
+// The watch of the program (nullptr: none). Not owned. It is asked on the
+// thread that installs it.
 void SetQueryWatch(QueryWatch* watch);
 QueryWatch* CurrentQueryWatch();
+
+// Runs work (the steps of a user's query on the connection db) so that the
+// watch is asked by time however long one engine step takes: on the thread
+// that asks the watch, inside a user query run, the work runs on a thread of
+// its own while this one waits, asking the watch every 20 ms or so (which
+// lets the window system run and shows the progress box); a stop the watch
+// asks for interrupts the engine at once, and the work then fails with 3059.
+// The work is guarded as it would be here (the user query scopes of this
+// thread on db, its bounded temporary room); its error is thrown here.
+// Anywhere else the work runs here, watched through the engine's steps.
+// Whatever runs while this thread waits and uses db waits for the engine to
+// finish its step.
+void RunWatched(sqlite3* db, const std::function<void()>& work);
+// The same for work on a connection of its own (db) that owns whatever it
+// uses: a stop the watch asks for interrupts db and throws 3059 here at
+// once, and the work is let go, to end on its thread (an engine step may
+// take long to end: a sort writing its temporary files).
+void RunWatchedLettingGo(sqlite3* db, const std::function<void()>& work);
 
 // While it lives, statements prepared on the connection by this thread pass
 // the read-only guard's authorizer and statements run on it are watched.

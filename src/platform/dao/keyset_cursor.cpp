@@ -96,6 +96,18 @@ constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 void (*KeysetCursor::betweenStarts)() = nullptr;
 
+sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted)
+{
+    const char* file = possible(conn) ? sqlite3_db_filename(conn.db(), "main") : nullptr;
+    if (!file || !*file)
+        return nullptr;
+    dao::BoundTempRoom();
+    sqlite3* db = readerHandle(conn, file, untrusted, false);
+    if (db && untrusted)
+        dao::GuardConnection(db);
+    return db;
+}
+
 bool KeysetCursor::possible(DaoConnection& conn)
 {
     // Inside a transaction the set must show the connection's own pending
@@ -178,7 +190,10 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         return nullptr;
     }
     DaoConnection::bindValues(count, params);
-    const int rc = sqlite3_step(count);
+    // The count and the first rows run while the watch of a user's query is
+    // asked by time, however long the engine takes over one row.
+    int rc = SQLITE_OK;
+    dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
     if (rc != SQLITE_ROW) {
         // Let the caller read the keyset on its own connection, where the
         // error (if it is one of the query) is reported.
@@ -202,7 +217,8 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     c->params_ = params;
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
-    const bool more = c->readFront(first, size_t(std::max(firstRows, 0)), true);
+    bool more = false;
+    dao::RunWatched(untrusted ? db : nullptr, [&] { more = c->readFront(first, size_t(std::max(firstRows, 0)), true); });
     {
         std::lock_guard lock(c->mutex_);
         c->publish(first);

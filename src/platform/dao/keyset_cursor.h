@@ -58,6 +58,11 @@ class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
 public:
     // Whether a cursor can read this connection's file (see start).
     static bool possible(DaoConnection& conn);
+    // A read-only handle of the connection's file, as a cursor reads it
+    // with (the guard and the watch of a user's query on it when
+    // untrusted): one the connection kept, else a new one; nullptr when it
+    // cannot be opened. Its user closes it.
+    static sqlite3* openReader(DaoConnection& conn, bool untrusted);
     // Starts reading keysetSql (a query whose first column is the rowid);
     // countSql counts the same rows. Null when the file cannot be read this
     // way (opened exclusively, not in WAL mode, inside a transaction of the

@@ -15,6 +15,7 @@
 #include "platform/text/vb_error.h"
 #include <QDateTime>
 #include <QHash>
+#include <optional>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -567,6 +568,20 @@ struct RecordsetData {
         keys.clear();
         deleted = 0;
         posMapValid = false;
+        // A user's keyset is read on a handle of its own where the file
+        // allows it, so a Cancel leaves the engine to end its step there.
+        if (untrusted) {
+            const qint64 changes = sqlite3_total_changes64(conn->db());
+            const qint64 version = dataVersion();
+            if (const std::optional<bool> read = loadKeysApart(probe)) {
+                if (*read) {
+                    keysLoaded = true;
+                    keysTotalChanges = changes;
+                    keysDataVersion = version;
+                }
+                return *read;
+            }
+        }
         sqlite3_stmt* st = nullptr;
         const QByteArray q = keysetSql.toUtf8();
         int rc = sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr);
@@ -582,16 +597,28 @@ struct RecordsetData {
             const int ext = sqlite3_extended_errcode(conn->db());
             sqlite3_finalize(st);
             keys.release();
-            dao::ReleaseFreeMemory();
+            dao::ReleaseFreeMemoryLater();
             if (tooMany)
                 dao::RaiseKeysetRowLimit();
             dao::raiseSqlite(conn->db(), ext, conn->path());
         };
-        while ((probe <= 0 || int(keys.size()) < probe) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (keys.size() >= limit)
+        // The rows are read while the watch is asked by time, however long
+        // the engine takes to reach the next.
+        bool tooMany = false;
+        const auto readRows = [&](size_t upTo) {
+            dao::RunWatched(conn->db(), [&] {
+                while (keys.size() < upTo && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    if (keys.size() >= limit) {
+                        tooMany = true;
+                        return;
+                    }
+                    keys.push_back(sqlite3_column_int64(st, 0));
+                }
+            });
+            if (tooMany)
                 failed(true);
-            keys.push_back(sqlite3_column_int64(st, 0));
-        }
+        };
+        readRows(probe > 0 ? size_t(probe) : std::numeric_limits<size_t>::max());
         if (probe > 0 && int(keys.size()) >= probe) {
             if (!sortsWholeSet()) {
                 sqlite3_finalize(st);
@@ -599,11 +626,7 @@ struct RecordsetData {
                 return false;
             }
             // The order is already made: the rest comes at little cost.
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (keys.size() >= limit)
-                    failed(true);
-                keys.push_back(sqlite3_column_int64(st, 0));
-            }
+            readRows(std::numeric_limits<size_t>::max());
         }
         if (rc != SQLITE_DONE)
             failed(false);
@@ -783,6 +806,14 @@ struct RecordsetData {
     // the table behind it) longer than dao::LongValuePrefix is cut to it.
     void readRow(sqlite3_stmt* st, int first, QVariantList& row) const;
     QVariant readValue(sqlite3_stmt* st, int column, int field) const;
+    // The same for a value the statement builds (a field of no column), read
+    // by any thread: a text or blob longer than dao::LongValuePrefix is cut.
+    static QVariant readBuiltValue(sqlite3_stmt* st, int column, FieldType type, bool typeKnown, const QString& path);
+    // A computed set's rows read on a handle of their own (see setupSql);
+    // false when the file cannot be read so.
+    bool readComputedApart(const QByteArray& sql, size_t rowLimit, size_t byteLimit);
+    // The same for loadKeys: nothing when the file cannot be read so.
+    std::optional<bool> loadKeysApart(int probe);
     // The row by its rowid, when the statement that reads it whole fails for
     // a stored value longer than the file's handles load: such a value as its
     // first dao::LongValuePrefix bytes (the user is told once), the other

@@ -1,5 +1,12 @@
 #include "platform/dao/recordset_data.h"
 
+#include "platform/dao/keyset_cursor.h"
+
+#include <QScopeGuard>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 namespace {
 
 // Bytes a computed set of a user's query may hold per row of the keyset row
@@ -275,23 +282,193 @@ void RecordsetData::setupSql(const QString& src)
     const size_t byteLimit = untrusted ? rowLimit * kComputedBytesPerKeysetRow : std::numeric_limits<size_t>::max();
     size_t bytes = 0;
     try {
-        while (scope.Step()) {
+        // A user's rows are made on a handle of their own where the file
+        // allows it, so a Cancel leaves the engine to end its step there.
+        if (untrusted && readComputedApart(q, rowLimit, byteLimit))
+            return;
+        // Else here, while the watch is asked by time, however long the
+        // engine takes over one of them.
+        dao::RunWatched(conn->db(), [&] {
+            while (scope.Step()) {
+                QVariantList row;
+                row.reserve(n);
+                bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
+                for (int i = 0; i < n; ++i) {
+                    row.append(readValue(st, i, i));
+                    if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
+                        bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
+                }
+                rows.push_back(std::move(row));
+                if (rows.size() > rowLimit || bytes > byteLimit)
+                    dao::RaiseKeysetRowLimit();
+            }
+        });
+    } catch (...) {
+        // Cancelled, failed or too large: the rows read so far go back.
+        rows = {};
+        dao::ReleaseFreeMemoryLater();
+        throw;
+    }
+}
+
+namespace {
+
+// A user's rows read on a reader's handle of their own, on a thread that may
+// be let go (dao::RunWatchedLettingGo): what that thread uses, it owns with
+// the caller, and whichever of the two is done with it last closes it.
+struct ApartReading {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QString path;
+    int rc = SQLITE_OK;
+    int ext = 0;
+    bool tooMany = false;
+    std::mutex mutex;
+    bool read = false;   // the thread is done
+    bool letGo = false;  // the caller no longer waits for it
+    // What was read, for a computed set or a keyset.
+    std::vector<QVariantList> rows;
+    RowidList keys;
+    std::vector<FieldType> types;
+    std::vector<bool> known;
+
+    ~ApartReading() { close(); }
+    // Forgets what was read and closes the handle (the thread is let go).
+    void drop()
+    {
+        rows = {};
+        keys.release();
+        close();
+    }
+    void close()
+    {
+        sqlite3_finalize(st);
+        st = nullptr;
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    // Prepares sql on a reader's handle of the connection's file; false when
+    // it cannot be read so (the caller then reads on its own connection,
+    // which reports any error).
+    bool open(DaoConnection& conn, const QByteArray& sql, const QVariantList& params)
+    {
+        db = KeysetCursor::openReader(conn, true);
+        if (!db)
+            return false;
+        path = conn.path();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+            close();
+            return false;
+        }
+        DaoConnection::bindValues(st, params);
+        return true;
+    }
+    // Runs read on the reader's thread while the watch is asked; a stop
+    // lets the thread go (it frees what it read and closes the handle).
+    static void run(const std::shared_ptr<ApartReading>& job, const std::function<void(ApartReading&)>& read)
+    {
+        {
+            std::lock_guard lock(job->mutex);
+            job->read = false;
+        }
+        try {
+            dao::RunWatchedLettingGo(job->db, [job, read] {
+                read(*job);
+                job->ext = sqlite3_extended_errcode(job->db);
+                std::lock_guard lock(job->mutex);
+                job->read = true;
+                if (job->letGo) {
+                    job->drop();
+                    dao::ReleaseFreeMemory();
+                }
+            });
+        } catch (...) {
+            std::lock_guard lock(job->mutex);
+            job->letGo = true;
+            if (job->read)
+                job->drop();
+            dao::ReleaseFreeMemoryLater();
+            throw;
+        }
+    }
+    // Raises what ended the reading, if anything but its end did.
+    void raiseEnding()
+    {
+        if (tooMany || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
+            rows = {};
+            keys.release();
+            dao::ReleaseFreeMemoryLater();
+            if (tooMany)
+                dao::RaiseKeysetRowLimit();
+            dao::raiseSqlite(db, ext, path);
+        }
+    }
+};
+
+} // namespace
+
+bool RecordsetData::readComputedApart(const QByteArray& sql, size_t rowLimit, size_t byteLimit)
+{
+    auto job = std::make_shared<ApartReading>();
+    if (!job->open(*conn, sql, params))
+        return false;
+    if (sqlite3_column_count(job->st) != fields.size())
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        job->types.push_back(fields[i].Type);
+        job->known.push_back(typeKnown[i]);
+    }
+    ApartReading::run(job, [rowLimit, byteLimit](ApartReading& r) {
+        size_t bytes = 0;
+        const int n = sqlite3_column_count(r.st);
+        while ((r.rc = sqlite3_step(r.st)) == SQLITE_ROW) {
             QVariantList row;
             row.reserve(n);
             bytes += sizeof(QVariantList) + size_t(n) * sizeof(QVariant);
             for (int i = 0; i < n; ++i) {
-                row.append(readValue(st, i, i));
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT || sqlite3_column_type(st, i) == SQLITE_BLOB)
-                    bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(st, i), dao::LongValuePrefix)) * 2;
+                row.append(readBuiltValue(r.st, i, r.types[size_t(i)], r.known[size_t(i)], r.path));
+                if (sqlite3_column_type(r.st, i) == SQLITE_TEXT || sqlite3_column_type(r.st, i) == SQLITE_BLOB)
+                    bytes += kValueHeaderBytes + size_t(std::min(sqlite3_column_bytes(r.st, i), dao::LongValuePrefix)) * 2;
             }
-            rows.push_back(std::move(row));
-            if (rows.size() > rowLimit || bytes > byteLimit)
-                dao::RaiseKeysetRowLimit();
+            r.rows.push_back(std::move(row));
+            if (r.rows.size() > rowLimit || bytes > byteLimit) {
+                r.tooMany = true;
+                return;
+            }
         }
-    } catch (...) {
-        // Cancelled, failed or too large: the rows read so far go back.
-        rows = {};
-        dao::ReleaseFreeMemory();
-        throw;
+    });
+    job->raiseEnding();
+    rows = std::move(job->rows);
+    return true;
+}
+
+std::optional<bool> RecordsetData::loadKeysApart(int probe)
+{
+    auto job = std::make_shared<ApartReading>();
+    if (!job->open(*conn, keysetSql.toUtf8(), params))
+        return std::nullopt;
+    const size_t limit = size_t(dao::KeysetRowLimit());
+    const auto upTo = [limit](size_t most) {
+        return [limit, most](ApartReading& r) {
+            while (r.keys.size() < most && (r.rc = sqlite3_step(r.st)) == SQLITE_ROW) {
+                if (r.keys.size() >= limit) {
+                    r.tooMany = true;
+                    return;
+                }
+                r.keys.push_back(sqlite3_column_int64(r.st, 0));
+            }
+        };
+    };
+    job->keys.reserve(probe > 0 ? size_t(probe) : 1024);
+    ApartReading::run(job, upTo(probe > 0 ? size_t(probe) : std::numeric_limits<size_t>::max()));
+    job->raiseEnding();
+    if (probe > 0 && int(job->keys.size()) >= probe) {
+        if (!sortsWholeSet())
+            return false;
+        // The order is already made: the rest comes at little cost.
+        ApartReading::run(job, upTo(std::numeric_limits<size_t>::max()));
+        job->raiseEnding();
     }
+    keys = std::move(job->keys);
+    return true;
 }

@@ -112,20 +112,27 @@ QString textPrefix(const char* data, qsizetype bytes, QStringConverter::Encoding
 
 QVariant RecordsetData::readValue(sqlite3_stmt* st, int column, int field) const
 {
+    if (baseColumn.value(field, -1) < 0)
+        return readBuiltValue(st, column, fields[field].Type, typeKnown[field], conn->path());
+    return DaoConnection::columnValue(st, column, fields[field].Type, typeKnown[field]);
+}
+
+QVariant RecordsetData::readBuiltValue(sqlite3_stmt* st, int column, FieldType fieldType, bool known, const QString& path)
+{
     const int type = sqlite3_column_type(st, column);
-    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && baseColumn.value(field, -1) < 0) {
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
         // As stored by the statement (no conversion), and its length.
         const char* data = type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, column))
                                                : static_cast<const char*>(sqlite3_column_blob(st, column));
         const int bytes = sqlite3_column_bytes(st, column);
         if (bytes > dao::LongValuePrefix) {
-            dao::TellLongValues(conn->path(), false);
+            dao::TellLongValues(path, false);
             if (type == SQLITE_BLOB)
                 return QByteArray(data, dao::LongValuePrefix);
             return textPrefix(data, dao::LongValuePrefix, QStringConverter::Utf8);
         }
     }
-    return DaoConnection::columnValue(st, column, fields[field].Type, typeKnown[field]);
+    return DaoConnection::columnValue(st, column, fieldType, known);
 }
 
 void RecordsetData::readRow(sqlite3_stmt* st, int first, QVariantList& row) const

@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using daotest::errorOf;
 
 namespace {
@@ -88,6 +92,41 @@ TEST_F(HeavyRows, TheWatchIsAskedWithinTheFirstRowsOfAHeavyQuery)
         EXPECT_GE(watch.rowsAtFirstLook, 0);
         EXPECT_LE(watch.rowsAtFirstLook, 8);
         EXPECT_LT(rowsReached, 24);
+    }
+}
+
+// The watch needs nothing from the engine: while one engine step of a
+// user's query runs (stall() returns only once the watch has been asked, or
+// after ten seconds), the watch is asked all the same, and its stop ends the
+// query (3059). For a filtered set and a grouped one.
+TEST_F(HeavyRows, TheWatchIsAskedWhileOneEngineStepRuns)
+{
+    static std::atomic<int> asked{0};
+    static std::atomic<bool> askedDuringStep{false};
+    sqlite3_create_function(
+        db->connection()->db(), "stall", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) {
+            for (int waited = 0; waited < 10000 && asked.load() == 0; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (asked.load() > 0)
+                askedDuringStep = true;
+            sqlite3_result_value(c, v[0]);
+        },
+        nullptr, nullptr);
+    struct Stop : dao::QueryWatch {
+        bool Continue() override
+        {
+            ++asked;
+            return false;
+        }
+    } watch;
+    dao::SetQueryWatch(&watch);
+    for (const char* sql : {"SELECT * FROM Cards WHERE stall(Qty) <> -1", "SELECT stall(Qty) AS q, count(*) FROM Cards GROUP BY 1"}) {
+        SCOPED_TRACE(sql);
+        asked = 0;
+        askedDuringStep = false;
+        EXPECT_EQ(run(sql), dao::QueryCanceled);
+        EXPECT_TRUE(askedDuringStep);
     }
 }
 

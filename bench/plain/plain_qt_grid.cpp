@@ -1,0 +1,178 @@
+// The raw side of the whole-process start-up: a plain program of Qt and
+// SQLite alone (every file of this folder includes nothing else; the test
+// "bench_raw_sides" checks it) that opens a card file, counts its cards and
+// shows them in a table view in a given order, its rows read a page at a
+// time as they come into sight, as a competent Qt programmer writes it.
+//
+//   plain_qt_grid <file> <order>
+//
+// When the view's first rows are painted (the end of that paint) it prints,
+// on a line of its own,
+// "qv_child:painted_ms=<ms> cpu_ms=<ms>": the time since the moment given
+// in QV_PROBE_T0_NS (CLOCK_MONOTONIC, in nanoseconds; the parent's clock
+// as it started this process), and the CPU time of the process so far;
+// then it ends.
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+double monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The cards of the file in the order given: the count at once, the rows a
+// page at a time as the view asks for them.
+class CardsModel : public QAbstractTableModel {
+public:
+    CardsModel(sqlite3* db, const std::string& order) : db_(db)
+    {
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT count(*) FROM Cards", -1, &count, nullptr);
+        if (sqlite3_step(count) == SQLITE_ROW)
+            rows_ = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        const std::string sql = "SELECT * FROM Cards ORDER BY " + order + " LIMIT ?1 OFFSET ?2";
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &page_, nullptr);
+        for (int i = 0; i < sqlite3_column_count(page_); ++i)
+            names_.push_back(QString::fromUtf8(sqlite3_column_name(page_, i)));
+    }
+    ~CardsModel() override { sqlite3_finalize(page_); }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names_.size()); }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return section < int(names_.size()) ? names_[size_t(section)] : QVariant();
+        return section + 1;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const qint64 row = index.row();
+        if (row < first_ || row >= first_ + qint64(read_.size()))
+            read(row - row % kPage);
+        if (row - first_ >= qint64(read_.size()))
+            return {};
+        const std::vector<QVariant>& values = read_[size_t(row - first_)];
+        return values[size_t(index.column())];
+    }
+
+private:
+    static constexpr int kPage = 64;
+    void read(qint64 from) const
+    {
+        read_.clear();
+        first_ = from;
+        sqlite3_bind_int64(page_, 1, kPage);
+        sqlite3_bind_int64(page_, 2, from);
+        const int n = sqlite3_column_count(page_);
+        while (sqlite3_step(page_) == SQLITE_ROW) {
+            std::vector<QVariant> values(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(page_, i)) {
+                case SQLITE_INTEGER:
+                    values[size_t(i)] = qint64(sqlite3_column_int64(page_, i));
+                    break;
+                case SQLITE_FLOAT:
+                    values[size_t(i)] = sqlite3_column_double(page_, i);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    values[size_t(i)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page_, i)),
+                                                          sqlite3_column_bytes(page_, i));
+                }
+            }
+            read_.push_back(std::move(values));
+        }
+        sqlite3_reset(page_);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* page_ = nullptr;
+    qint64 rows_ = 0;
+    std::vector<QString> names_;
+    mutable qint64 first_ = -1;
+    mutable std::vector<std::vector<QVariant>> read_;
+};
+
+// Tells when the view's rows have been painted the first time (that paint
+// is delivered here, to time its end), then ends the program.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(double t0) : t0_(t0) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || seen_ || inPaint_)
+            return QObject::eventFilter(watched, event);
+        inPaint_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inPaint_ = false;
+        seen_ = true;
+        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f\n", monotonicMs() - t0_, processCpuMs());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        return true;  // painted
+    }
+
+private:
+    double t0_;
+    bool seen_ = false, inPaint_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* t0 = std::getenv("QV_PROBE_T0_NS");
+    const double start = t0 ? double(std::strtoll(t0, nullptr, 10)) / 1e6 : monotonicMs();
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: plain_qt_grid <file> <order>\n");
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    int code = 0;
+    {
+        CardsModel model(db, argv[2]);
+        QTableView view;
+        view.setModel(&model);
+        view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+        FirstPaint painted(start);
+        view.viewport()->installEventFilter(&painted);
+        view.resize(1000, 700);
+        view.show();
+        code = app.exec();
+    }
+    sqlite3_close_v2(db);
+    return code;
+}

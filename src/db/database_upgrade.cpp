@@ -1,7 +1,7 @@
 #include "db/database_upgrade.h"
 
-#include "db/grid_slot_file.h"
-#include "platform/dao/transaction_guard.h"
+#include "db/quiet_close.h"
+#include "db/grid_slot.h"
 
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
@@ -55,25 +55,14 @@ bool upgradeFailed(AppState& state, DatabaseKind kind)
     return false;
 }
 
-void closeQuietly(DatabasePtr& db)
-{
-    if (!db)
-        return;
-    try {
-        db->Close();
-    } catch (...) {
-        TraceCaught("closing a file after a failed upgrade");
-    }
-    db.reset();
-}
-
 } // namespace
 
 bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, CommandQuestions& questions)
 {
     SlotState& s = state.Slots;
     const QString path = SlotPath(s, Slot);
-    DatabasePtr& handle = SlotHandleOf(s, Slot);
+    // The file is read alone here; the slot holds no handle of it meanwhile.
+    DatabasePtr handle;
     DatabaseKind kind = DatabaseKind::None;
     try {
         handle = OpenDatabase(path);
@@ -99,12 +88,12 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
                 if (!fillError)
                     transaction.Commit();
             } catch (...) {
-                closeQuietly(db);
+                CloseQuietly(db, "closing a file after a failed upgrade");
                 throw;
             }
             if (fillError) {
                 // The file stays as it was; the fill's error is told.
-                closeQuietly(db);
+                CloseQuietly(db, "closing a file after a failed upgrade");
                 reportFillError(questions, *fillError);
                 return upgradeFailed(state, kind);
             }
@@ -115,7 +104,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
             FillPrintFormatField(path, questions);
         return true;
     } catch (const VbError& e) {
-        closeQuietly(handle);
+        CloseQuietly(handle, "closing a file after a failed upgrade");
         if (e.number() > 0)
             questions.Ask(DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
@@ -123,7 +112,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
         else
             questions.Ask(QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
     } catch (const std::exception&) {
-        closeQuietly(handle);
+        CloseQuietly(handle, "closing a file after a failed upgrade");
         questions.Ask(QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
     return upgradeFailed(state, kind);
@@ -142,7 +131,7 @@ void FillPrintFormatField(const QString& Path, CommandQuestions& questions)
         transaction.Commit();
         db->Close();
     } catch (const VbError& e) {
-        closeQuietly(db);
+        CloseQuietly(db, "closing a file after a failed upgrade");
         reportFillError(questions, e);
     }
 }

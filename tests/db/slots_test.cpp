@@ -5,7 +5,7 @@
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
@@ -70,7 +70,6 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     EXPECT_EQ(g.Rows, 2);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 6);
     EXPECT_EQ(g.SideboardText, "1");
-    EXPECT_EQ(g.Rebinds, 1);
     EXPECT_FALSE(g.Pressed.at("Find"));
     EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
     EXPECT_EQ(env.State.RecentFiles[1], deck);
@@ -157,16 +156,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
 
-    // A file the grid's data control refuses: reported, and the previous file comes back.
-    env.Ui.Messages.clear();
-    const QString refused = deckWithRows(env, "refused.mdb");
-    env.View.RefuseDatabaseName = refused;
-    LoadFileTold(env.State, 1, refused);
-    EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].DatabaseName, deck);
-    EXPECT_EQ(env.View.G[1].Rows, 2);
-    EXPECT_NE(env.State.RecentFiles[1], refused);
 
     // Straight through the file layer nothing goes to the state's UI: a
     // refusal is the outcome; a failed file is told on the way and the

@@ -3,7 +3,7 @@
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"

@@ -2,7 +2,6 @@
 
 #include "app/array_index.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
@@ -589,7 +588,7 @@ void GridEvents::AfterDelete(int index, bool*)
     AppState& st = main_.State();
     // Rows the engine refused stay: the file, not the estimate, has the total.
     if (!main_.RecountGrid(index))
-        GridFileOf(st, index).Count = countAfterDelete_[at(index)];
+        GridSlotOf(st, index).EstimateCount(countAfterDelete_[at(index)]);
     RedrawCount(index);
 }
 

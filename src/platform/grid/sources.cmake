@@ -1,6 +1,9 @@
 # Sources of src/platform/grid, relative to src/.
-list(APPEND QV_WIDGETS_SOURCES
+# The data control needs Qt Core alone: the grid slots of db/ own theirs.
+list(APPEND QV_PLATFORM_SOURCES
   platform/grid/data_control.cpp
+)
+list(APPEND QV_WIDGETS_SOURCES
   platform/grid/data_grid.cpp
   platform/grid/grid_delegate.cpp
   platform/grid/grid_accessible.cpp

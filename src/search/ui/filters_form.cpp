@@ -9,7 +9,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
@@ -426,7 +425,7 @@ void FiltersForm::OK_Button_Click()
         BusyCursor busy;
         StoreFilter(state_, target_, CollectState());
         if (grid_ == 1 || grid_ == 2) {
-            SlotViewOf(state_).saveGridLayout(grid_);
+            GridSlotOf(state_, grid_).KeepLayout();
             UiCommandQuestions questions(state_);
             SelectRecords(state_, grid_, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))

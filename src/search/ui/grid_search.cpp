@@ -7,7 +7,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
@@ -24,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-const QString FindButton = QStringLiteral("Find");
 
 bool validGrid(int grid) { return grid == 1 || grid == 2; }
 
@@ -265,13 +262,13 @@ void GridSearch::ToggleFind(int grid)
     } else {
         {
             BusyCursor busy;
-            SlotViewOf(state_).saveGridLayout(grid);
+            GridSlotOf(state_, grid).KeepLayout();
             UiCommandQuestions questions(state_);
             SelectRecords(state_, grid, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
                 CountCards(state_, grid, QString());
         }
-        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, false);
+        GridSlotOf(state_, grid).SearchHeld(false);
         state_.FindCriteria.clear();
         state_.FindCriteriaKind = DatabaseKind::None;
         if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
@@ -297,7 +294,7 @@ void GridSearch::FindNextMatch(int grid)
         criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);
     }
     if (criteria.isEmpty()) {
-        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);
+        GridSlotOf(state_, grid).SearchHeld(true);
         ToggleFind(grid);
         return;
     }

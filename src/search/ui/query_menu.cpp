@@ -8,7 +8,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
@@ -46,7 +45,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         state.Paths.SelectFilter[k] = split.SelectFilter;
         state.Paths.SortOrder[k] = split.SortOrder;
 
-        SlotViewOf(state).saveGridLayout(grid);
+        GridSlotOf(state, grid).KeepLayout();
         if (!SelectRecords(state, grid, QString(), questions)) {
             // Refused (and reported): the kind keeps the filter and order it
             // had, and the grid shows them again.

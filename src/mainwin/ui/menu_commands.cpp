@@ -288,7 +288,7 @@ void HideUnhideColumns(Main& main)
     const int g = st.ActiveGrid;
     FieldsForm::ShowModal(st, {PickColumns, QString(), g}, main.Grid(g), &main);
     try {
-        main.CardData(g)->Refresh();
+        GridSlotOf(st, g).Refresh();
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
     }

@@ -149,13 +149,19 @@ public:
     QString SideboardText() const;
     QString SideboardError() const { return sideboardError_; }
 
-    // --- The cells the grid's model writes (grid_slot_write.cpp) -----------
+    // --- What the grid writes (grid_slot_write.cpp) ----------------------------
     // Writes one cell on the set the grid shows (its data control's dynaset
     // on the slot's handle): a new row for the add line, else an edit of the
     // row; the row passes the Validate step, then is stored, and the set
-    // stands on an added row. An engine error cancels the edit and is
-    // returned for the grid to raise; nothing is thrown.
+    // stands on an added row. The count follows and is shown: a new row is
+    // counted again from the file, a Qty written (an edit or a step) adds its
+    // change. An engine error cancels the edit and is returned for the grid
+    // to raise; nothing is thrown.
     [[nodiscard]] CellWritten Write(const CellWrite& cell) override;
+    // Deletes rows of the set the grid shows in one transaction (an error
+    // deletes none and is returned); the count is worked out again from the
+    // file (or, when it cannot be, less the rows' cards) and shown.
+    [[nodiscard]] RowsDeleted Delete(const RowsDelete& rows) override;
 
 signals:
     void captionChanged(const QString& caption);
@@ -193,6 +199,11 @@ private:
     friend struct GridSlotFiles;
     void workOutSideboard();
     void fileReplaced();
+    // Whether the count is the sum of Qty (a deck or an inventory shown).
+    bool countsQty() const;
+    // The count after a write: a row added, a row written (its Qty change).
+    void rowAdded();
+    void rowWritten(int32_t qtyChange);
 
     const int grid_;
     File file_;

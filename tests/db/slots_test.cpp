@@ -551,3 +551,42 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
+
+// What the grid writes goes through its slot, which counts it and shows the
+// count with no help from the window: a Qty written adds its change, a
+// Sideboard written changes the sideboard total, a new row is counted from
+// the file, and a delete of rows is one transaction counted again after it.
+TEST(Slots, TheSlotCountsWhatTheGridWritesAndDeletes)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    LoadFileTold(env.State, 1, deck);
+    GridSlot& slot = GridSlotOf(env.State, 1);
+    const RecordsetPtr rows = slot.Records().Recordset();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(slot.Count(), 6);
+    rows->MoveFirst();
+    const Bookmark shock = rows->GetBookmark();
+    rows->MoveNext();
+    const Bookmark bolt = rows->GetBookmark();
+
+    const int shown = env.View.G[1].CountShown;
+    CellWrite qty{rows, bolt, false, rows->FieldIndex("Qty"), 5, {}};
+    ASSERT_TRUE(slot.Write(qty).Stored);
+    EXPECT_EQ(slot.Count(), 9);
+    EXPECT_EQ(env.View.G[1].CountShown, shown + 1);
+    CellWrite sideboard{rows, bolt, false, rows->FieldIndex("Sideboard"), 2, {}};
+    ASSERT_TRUE(slot.Write(sideboard).Stored);
+    EXPECT_EQ(env.View.G[1].SideboardText, "3");
+    CellWrite added{rows, NoBookmark, true, rows->FieldIndex("Qty"), 3, {}};
+    ASSERT_TRUE(slot.Write(added).Stored);
+    EXPECT_EQ(slot.Count(), 12);
+
+    const RowsDeleted gone = slot.Delete({rows, slot.Database(), {shock, bolt}});
+    EXPECT_FALSE(gone.Failed()) << gone.Description.toStdString();
+    EXPECT_EQ(slot.Count(), 3);
+    EXPECT_EQ(env.View.G[1].SideboardText, "0");
+    DatabasePtr db = OpenDatabase(deck, false, true);
+    EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Cards", RecordsetType::Snapshot)->Value(0).toInt(), 1);
+    db->Close();
+}

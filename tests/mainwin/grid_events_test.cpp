@@ -272,7 +272,6 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     const int qty = g->ColumnIndexOf("Qty");
 
     w.current(1, 0, "Qty");
-    ASSERT_EQ(w.main->Events().OldQty(1), 2);
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("5")));
     EXPECT_EQ(w.label(1), " 10 Cards + 0 SB");
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));

@@ -81,13 +81,9 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
     grid->SetBeforeColUpdate([this, index](int column, const QVariant& oldValue, const QVariant& newValue) {
         return BeforeColUpdate(index, column, oldValue, newValue);
     });
-    connect(grid, &DataGrid::AfterColUpdate, this, [this, index](int column) { AfterColUpdate(index, column); });
     connect(grid, &DataGrid::HeadClick, this, [this, index](int column) { HeadClick(index, column); });
     connect(grid, &DataGrid::RowColChange, this,
             [this, index](Bookmark lastRow, int lastColumn) { RowColChange(index, lastRow, lastColumn); });
-    connect(grid, &DataGrid::BeforeDelete, this,
-            [this, index](bool* cancel, bool* prompt) { BeforeDelete(index, cancel, prompt); });
-    connect(grid, &DataGrid::AfterDelete, this, [this, index](bool* disp) { AfterDelete(index, disp); });
     connect(grid, &DataGrid::GotFocus, this, [this, index] { GotFocus(index); });
     connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
     connect(grid, &DataGrid::Error, this, [this, grid](int number, const QString& description) {
@@ -148,14 +144,13 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
         rowWritten(index, row);
 }
 
-QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
+void GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
 {
     DataControl* c = main_.CardData(index);
     GridSlot& slot = GridSlotOf(main_.State(), index);
     const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
     if (r.Stored)
         rowWritten(index, row);
-    return r.Step;
 }
 
 void GridEvents::rowWritten(int index, Bookmark row)
@@ -163,16 +158,6 @@ void GridEvents::rowWritten(int index, Bookmark row)
     GridModel* model = main_.Grid(index)->Model();
     model->RowWritten(model->RowOf(row));
 }
-
-Recordset& GridEvents::boundRows(int index) const
-{
-    RecordsetPtr rs = main_.CardData(index)->Recordset();
-    if (!rs)
-        throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-    return *rs;
-}
-
-void GridEvents::RedrawCount(int index) { GridSlotOf(main_.State(), index).RowsChanged(); }
 
 void GridEvents::ClearSearchBox(int index)
 {
@@ -236,10 +221,8 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                         g->SetCurrentBookmark(b);
                         if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
                             return; // an empty row ends the steps; the character goes on
-                        const QtyStep r = StepField(index, b, QStringLiteral("Qty"), step);
-                        GridSlotOf(st, index).AddToCount(r.Applied);
-                        oldQty_[at(index)] = WholeNumber(r.Stored);
-                        RedrawCount(index);
+                        // The slot counts the step as it stores it.
+                        StepField(index, b, QStringLiteral("Qty"), step);
                         if (!main_.DBSearch(index)->text().isEmpty())
                             main_.DBSearch(index)->setFocus();
                         ClearSearchBox(index);
@@ -418,12 +401,9 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
             if (step == 0 || RefusedAsReadOnly(index))
                 return;
-            const QtyStep r = StepField(index, row, field, step);
-            if (is(field, "Qty")) {
-                GridSlotOf(st, index).AddToCount(r.Applied);
-                oldQty_[at(index)] = WholeNumber(r.Stored);
-            }
-            RedrawCount(index);  // a step of Sideboard changes the sideboard total
+            // The slot counts the step as it stores it (a step of Sideboard
+            // changes the sideboard total).
+            StepField(index, row, field, step);
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);
@@ -483,40 +463,11 @@ void GridEvents::BtnClick(int index)
     }
 }
 
-CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue)
+CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant&, const QVariant& newValue)
 {
+    // A cleared number is stored as Null.
     DataGrid* g = main_.Grid(index);
-    rowsBeforeUpdate_[at(index)] = g->Rows();
-    const QVariant value = IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
-    // The change an edit of Qty makes, taken from the edited cell itself: the
-    // grid may store the edit after another row has become current.
-    pendingColumn_[at(index)] = -1;
-    if (QtyKind(index) && column >= 0 && column == GridSlotOf(main_.State(), index).QtyColumn()) {
-        pendingColumn_[at(index)] = column;
-        pendingDelta_[at(index)] = WholeNumber(value) - WholeNumber(oldValue);
-        pendingQty_[at(index)] = WholeNumber(value);
-    }
-    return value;
-}
-
-void GridEvents::AfterColUpdate(int index, int column)
-{
-    AppState& st = main_.State();
-    if (main_.Grid(index)->Rows() != rowsBeforeUpdate_[at(index)]) {
-        // A new row: the file counts the cards again.
-        pendingColumn_[at(index)] = -1;
-        main_.UpdateCardCount(index);
-        return;
-    }
-    const int q = GridSlotOf(st, index).QtyColumn();
-    if (!QtyKind(index) || q < 0)
-        return;
-    if (pendingColumn_[at(index)] == column) {
-        GridSlotOf(st, index).AddToCount(pendingDelta_[at(index)]);
-        oldQty_[at(index)] = pendingQty_[at(index)];
-        pendingColumn_[at(index)] = -1;
-    }
-    RedrawCount(index);
+    return IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
 }
 
 void GridEvents::HeadClick(int index, int column)
@@ -548,48 +499,11 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     } catch (...) {
         TraceCaught("redrawing the windows that follow the grid");
     }
-    const int q = GridSlotOf(st, index).QtyColumn();
-    if (GridSlotOf(st, index).Kind() == DatabaseKind::Master || q < 0 || GridSlotOf(st, index).Path().isEmpty())
+    const GridSlot& slot = GridSlotOf(st, index);
+    if (slot.Kind() == DatabaseKind::Master || slot.QtyColumn() < 0 || slot.Path().isEmpty())
         return;
-    DataGrid* g = main_.Grid(index);
-    try {
-        oldQty_[at(index)] = g->Row() >= 0 ? WholeNumber(g->Column(q).Text()) : 0;
-    } catch (const VbError&) {
-        TraceCaught("reading the quantity of the current row");
-    }
     // Another row is current: the rows are as they were, so is the count.
     GridSlotOf(st, index).ShowCount();
-}
-
-void GridEvents::BeforeDelete(int index, bool*, bool*)
-{
-    AppState& st = main_.State();
-    DataGrid* g = main_.Grid(index);
-    int32_t total = GridSlotOf(st, index).Count();
-    QList<Bookmark> rows;
-    for (int n = 0; n < g->SelBookmarkCount(); ++n)
-        rows.append(g->SelBookmark(n));
-    if (rows.isEmpty() && g->CurrentBookmark() != NoBookmark)
-        rows.append(g->CurrentBookmark());
-    try {
-        if (QtyKind(index)) {
-            total -= QtyOfRows(boundRows(index), rows);
-        } else {
-            total -= int32_t(rows.size());
-        }
-    } catch (...) {
-        TraceCaught("counting the rows being deleted");
-    }
-    countAfterDelete_[at(index)] = std::max<int32_t>(total, 0);
-}
-
-void GridEvents::AfterDelete(int index, bool*)
-{
-    AppState& st = main_.State();
-    // Rows the engine refused stay: the file, not the estimate, has the total.
-    if (!main_.RecountGrid(index))
-        GridSlotOf(st, index).EstimateCount(countAfterDelete_[at(index)]);
-    RedrawCount(index);
 }
 
 void GridEvents::DblClick(int index)

@@ -38,13 +38,10 @@ public:
     void MouseDown(int index, int button, int shift, double x, double y);
     void BtnClick(int index);
     // The value to store for an edited cell (a cleared number is Null); the
-    // change an edit of Qty makes is kept for AfterColUpdate.
+    // grid's slot stores it and counts what it changes.
     CellUpdate BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue);
-    void AfterColUpdate(int index, int column);
     void HeadClick(int index, int column);
     void RowColChange(int index, Bookmark lastRow, int lastColumn);
-    void BeforeDelete(int index, bool* cancel, bool* dispPromptMsg);
-    void AfterDelete(int index, bool* dispErrMsg);
     void GotFocus(int index);
     void LostFocus(int index);
     void CardData_Validate(int index, int action, bool* save);
@@ -53,7 +50,6 @@ public:
     void DeleteRows(int index);
 
     // State of the handlers.
-    int OldQty(int index) const { return oldQty_[static_cast<size_t>(index)]; }
     bool LeftButtonDown() const { return leftButtonDown_; }
     QString LastPicturePath() const { return lastPicturePath_; }
 
@@ -76,25 +72,13 @@ private:
     // Writes a stepped or edited field of the current record and refreshes the grid.
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
     // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
-    QtyStep StepField(int index, Bookmark row, const QString& field, int step);
+    void StepField(int index, Bookmark row, const QString& field, int step);
     // A row written by a handler is read again and repainted.
     void rowWritten(int index, Bookmark row);
-    // The grid's bound record set; 3021 when the grid has none.
-    Recordset& boundRows(int index) const;
-    void RedrawCount(int index);
     void ClearSearchBox(int index);
     bool IsNumericColumn(DataGrid* grid, int column) const;
 
     Main& main_;
-    std::array<int, 3> oldQty_{};
-    std::array<int32_t, 3> countAfterDelete_{};
-    // A Qty edit between BeforeColUpdate and AfterColUpdate: column, change, new value.
-    std::array<int, 3> pendingColumn_{-1, -1, -1};
-    std::array<int, 3> pendingDelta_{};
-    std::array<int, 3> pendingQty_{};
-    // The grid's rows before a cell is stored: a value typed into the new
-    // line adds one.
-    std::array<int, 3> rowsBeforeUpdate_{};
     bool leftButtonDown_ = false;
     QString lastPicturePath_;
 };

@@ -3,7 +3,6 @@
 
 #include "platform/grid/key_codes.h"
 
-#include "platform/dao/transaction_guard.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/grid_accessible.h"
 #include "platform/grid/grid_delegate.h"
@@ -1315,8 +1314,11 @@ void DataGrid::CancelEdit()
 
 int DataGrid::DeleteSelectedRows()
 {
+    // The store deletes the rows, as it writes the cells: a grid without
+    // one takes no deletes.
     const RecordsetPtr rs = model_->Recordset();
-    if (!rs || !AllowDelete())
+    CellStore* store = model_->Store();
+    if (!rs || !store || !AllowDelete())
         return 0;
     CancelEdit();
     QList<Bookmark> rows = selection_;
@@ -1339,27 +1341,12 @@ int DataGrid::DeleteSelectedRows()
     for (Bookmark b : rows)
         places.append(model_->RowOf(b));
     lastError_ = 0;
-    // All the rows or none: one transaction, rolled back on any error (told
-    // once the file is as it was).
-    std::optional<VbError> failed;
-    try {
-        const DatabasePtr db = control_ ? control_->Database() : nullptr;
-        std::optional<TransactionGuard> tx;
-        if (db)
-            tx.emplace(db);
-        for (Bookmark b : rows) {
-            rs->SetBookmark(b);
-            rs->Delete();
-        }
-        if (tx)
-            tx->Commit();
-    } catch (const VbError& e) {
-        failed = e;
-    }
+    // All the rows or none (an error is told once the file is as it was).
+    const RowsDeleted done = store->Delete({rs, control_ ? control_->Database() : nullptr, rows});
     selection_.clear();
     selectedSet_.clear();
     int deleted = 0;
-    if (failed) {
+    if (done.Failed()) {
         // The set read again as the file has it: every row is there still.
         try {
             rs->Requery();
@@ -1368,7 +1355,7 @@ int DataGrid::DeleteSelectedRows()
         }
         model_->Reload();
         SelectionChanged();
-        RaiseError(failed->number(), failed->description());
+        RaiseError(done.ErrorNumber, done.Description);
     } else {
         deleted = int(rows.size());
         model_->RowsDeleted(places);

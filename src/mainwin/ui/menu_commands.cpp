@@ -10,6 +10,7 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"

@@ -106,7 +106,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     frozenDelegate_ = new GridDelegate(model_, this);
     for (GridDelegate* d : {delegate_, frozenDelegate_}) {
         d->SetEditorWatcher(this);
-        d->SetEditorKeyHook([this](QKeyEvent* e) { return viewKeyActive_ ? false : EditorKey(e); });
+        d->SetEditorKeyHook([this](QKeyEvent* e) { return within_.PaneKey ? false : EditorKey(e); });
         d->SetCurrentTest([this](const QModelIndex& i) { return Current() == ToSource(i); });
     }
 
@@ -115,9 +115,9 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     caption_->setAlignment(Qt::AlignCenter);
     caption_->hide();
 
-    frozenView_ = new GridTableView(&viewKeyActive_, this);
+    frozenView_ = new GridTableView(&within_.PaneKey, this);
     frozenView_->setObjectName(objectName + QStringLiteral("Frozen"));
-    view_ = new GridTableView(&viewKeyActive_, this);
+    view_ = new GridTableView(&within_.PaneKey, this);
     view_->setObjectName(objectName + QStringLiteral("View"));
 
     // Both views show the rows in sight and no others (FitRows), from the
@@ -168,9 +168,9 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     connect(shownRows_, &ShownRowsModel::WindowChanged, this, &DataGrid::SyncPaneCurrents);
     // Rows that come or go change the scroll bar's range; after a reset the
     // rows are fitted once it is told to every listener.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { within_.ModelReset = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        resetting_ = false;
+        within_.ModelReset = false;
         QueueFit();
         TellAccessibleRows(*this);
     });
@@ -181,7 +181,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
         });
 
     auto resized = [this](int logical, int, int newSize) {
-        if (syncing_ || logical < 0 || logical >= int(model_->Columns().size()))
+        if (within_.LayingOutColumns || logical < 0 || logical >= int(model_->Columns().size()))
             return;
         model_->Columns()[logical].Width = newSize;
         ApplyLayout();
@@ -189,7 +189,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, resized);
     connect(frozenView_->horizontalHeader(), &QHeaderView::sectionResized, this, resized);
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
-        if (!syncing_)
+        if (!within_.LayingOutColumns)
             ApplyLayout();
     });
     auto headClick = [this](int logical) {
@@ -628,7 +628,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QKeyEvent*>(event);
         if (IsGridView(watched))
             return HandleKey(e) || PaneKey(ViewOf(watched), e);
-        if (watched == ActiveCellEditor() && !viewKeyActive_)
+        if (watched == ActiveCellEditor() && !within_.PaneKey)
             return HandleKey(e);
         break;
     }

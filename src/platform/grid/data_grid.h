@@ -358,13 +358,27 @@ private:
     int lastColumn_ = -1;
     int lastError_ = 0;
     Refusal refusal_;
-    bool syncing_ = false;
-    bool syncingPanes_ = false;
-    bool fitting_ = false;
+    // What the grid is doing itself, so that the changes it makes do not come
+    // back to it as the user's (each set for its scope by a ScopedFlag, but
+    // ModelReset, set while the model tells its reset).
+    struct Within {
+        // Columns laid out (ApplyLayout, a column moved): the heads' moves
+        // and resizes are the grid's own, not the user's.
+        bool LayingOutColumns = false;
+        // The panes' scroll and current cell set from the grid's: their
+        // signals are not the user's scrolls or clicks.
+        bool SyncingPanes = false;
+        // Rows being fitted (FitRows): the scrolls it makes do not fit again.
+        bool FittingRows = false;
+        // The model's reset is being told: rows are fitted once it is.
+        bool ModelReset = false;
+        // A pane handles a key itself: a key that opens the cell editor is
+        // handed on to the editor and not reported to the handlers again.
+        bool PaneKey = false;
+    } within_;
+    // A fit of the rows is queued (after a reset, a move of the rows shown).
     bool fitQueued_ = false;
-    bool resetting_ = false;  // the model's reset is being told
     int shift_ = 0;  // pixels of the first row shown above the views' top
     bool hasFocus_ = false;
-    bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;
 };

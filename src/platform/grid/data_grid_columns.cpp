@@ -100,9 +100,8 @@ void GridColumnRef::SetPosition(int position)
     position = std::clamp(position, 0, h->count() - 1);
     const int from = h->visualIndex(index_);
     if (from != position) {
-        grid_->syncing_ = true;
+        const ScopedFlag layingOut(grid_->within_.LayingOutColumns);
         h->moveSection(from, position);
-        grid_->syncing_ = false;
     }
     grid_->ApplyLayout();
 }

@@ -116,13 +116,13 @@ void DataGrid::FitRows()
 {
     // Never inside a reset of the model (a view's reset resizes its
     // viewport): the rows are fitted once the reset is told.
-    if (resetting_ || shownRows_->Moving()) {
+    if (within_.ModelReset || shownRows_->Moving()) {
         QueueFit();
         return;
     }
-    if (fitting_)
+    if (within_.FittingRows)
         return;
-    fitting_ = true;
+    const ScopedFlag fitting(within_.FittingRows);
     const qint64 h = RowPixels();
     const qint64 height = view_->viewport()->height();
     int first = 0, shift = 0, size = 0;
@@ -148,7 +148,7 @@ void DataGrid::FitRows()
         place();
     }
     shownRows_->SetWindow(first, size);
-    syncingPanes_ = true;
+    ScopedFlag syncing(within_.SyncingPanes);
     shift_ = shift;
     for (QTableView* v : {frozenView_, view_}) {
         // The range as the view will set it, from the viewport's size now
@@ -158,9 +158,8 @@ void DataGrid::FitRows()
         own->setRange(0, std::max(0, v->verticalHeader()->length() - v->viewport()->height()));
         own->setValue(shift);
     }
-    syncingPanes_ = false;
+    syncing.End();
     PlaceRowBar();
-    fitting_ = false;
 }
 
 // The scroll bar spans the main view's rows, below its column heads.
@@ -176,7 +175,7 @@ void DataGrid::PlaceRowBar()
 // grown taller only takes what the view can show.
 void DataGrid::OnPaneScrolled(int value)
 {
-    if (syncingPanes_ || fitting_ || value == shift_)
+    if (within_.SyncingPanes || within_.FittingRows || value == shift_)
         return;
     const QScrollBar* own = qobject_cast<QScrollBar*>(sender());
     if (own && value == own->maximum() && value < shift_) {
@@ -195,17 +194,16 @@ void DataGrid::OnPaneScrolled(int value)
 void DataGrid::SyncPaneCurrents()
 {
     const QModelIndex want = shownRows_->MapFromSource(Current());
-    syncingPanes_ = true;
+    const ScopedFlag syncing(within_.SyncingPanes);
     for (QTableView* v : {frozenView_, view_})
         if (v->currentIndex() != want)
             v->selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
-    syncingPanes_ = false;
 }
 
 // A cell made current in a view (a click, a key) is the grid's current cell.
 void DataGrid::OnPaneCurrentChanged(const QModelIndex& current)
 {
-    if (syncingPanes_ || shownRows_->Moving() || !current.isValid())
+    if (within_.SyncingPanes || shownRows_->Moving() || !current.isValid())
         return;
     const QModelIndex s = shownRows_->MapToSource(current);
     if (s.isValid() && s != Current())
@@ -275,7 +273,7 @@ QRect DataGrid::ShowCell(int row, int column)
 void DataGrid::ApplyLayout()
 {
     ShowFrozenView(frozen_ > 0);
-    syncing_ = true;
+    ScopedFlag layingOut(within_.LayingOutColumns);
     QHeaderView* mh = view_->horizontalHeader();
     QHeaderView* fh = frozenView_->horizontalHeader();
     const int n = Cols();
@@ -299,7 +297,7 @@ void DataGrid::ApplyLayout()
         if (col.Visible && inFrozen)
             frozenWidth += width;
     }
-    syncing_ = false;
+    layingOut.End();
     frozenView_->setFixedWidth(frozenView_->verticalHeader()->width() + frozenWidth + 1);
     frozenView_->horizontalHeader()->setVisible(true);
     // The panes take their widths now: a scroll that follows at once

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/scoped_flag.h"
+
 #include <QTableView>
 #include <functional>
 
@@ -51,10 +53,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        const bool was = *busy_;
-        *busy_ = true;
+        const ScopedFlag handling(*busy_);
         QTableView::keyPressEvent(e);
-        *busy_ = was;
     }
 
 private:

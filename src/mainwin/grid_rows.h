@@ -21,7 +21,7 @@ class Recordset;
 void CancelPendingEdit(Recordset& rs, const char* doing) noexcept;
 
 // Asked before an edited row is stored; false keeps the edit from being
-// stored (the grid's data control raises its Validate event here).
+// stored (the grid's data control asks its validator here).
 using RowValidator = std::function<bool()>;
 
 // Writes one field of the row at `row` of `rs` through the grid's store (its

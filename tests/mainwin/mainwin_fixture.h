@@ -230,8 +230,7 @@ struct Window {
     }
     void key(int i, int ascii)
     {
-        int a = ascii;
-        main->Events().KeyPress(i, &a);
+        main->Events().KeyPress(i, ascii);
         QApplication::processEvents();
     }
     void current(int i, int row, const QString& field)

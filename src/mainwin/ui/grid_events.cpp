@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace {
@@ -67,11 +68,19 @@ QString deleteQuestion(int rows)
 
 GridEvents::GridEvents(Main& main) : QObject(&main), main_(main) {}
 
+GridEvents::~GridEvents()
+{
+    // The data controls are the grids' slots', which outlive the window.
+    for (const QPointer<DataControl>& control : controls_)
+        if (control)
+            control->SetValidator({});
+}
+
 void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 {
     connect(grid, &DataGrid::InitColumnProps, this, [this, index] { InitColumnProps(index); });
-    connect(grid, &DataGrid::KeyDown, this, [this, index](int* key, int shift) { KeyDown(index, key, shift); });
-    connect(grid, &DataGrid::KeyPress, this, [this, index](int* ascii) { KeyPress(index, ascii); });
+    grid->SetKeyDown([this, index](int key, int shift) { return KeyDown(index, key, shift); });
+    grid->SetKeyPress([this, index](int ascii) { return KeyPress(index, ascii); });
     connect(grid, &DataGrid::Click, this, [this, index] { Click(index); });
     connect(grid, &DataGrid::DblClick, this, [this, index] { DblClick(index); });
     connect(grid, &DataGrid::MouseDown, this,
@@ -93,8 +102,8 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
         return AskMessage(main_.State(), deleteQuestion(rows), msgstyle::YesNo | msgstyle::Question | msgstyle::DefaultButton2)
                == msgresult::Yes;
     });
-    connect(control, &DataControl::Validate, this,
-            [this, index](int action, bool* save) { CardData_Validate(index, action, save); });
+    control->SetValidator([this, index](int action) { return CardData_Validate(index, action); });
+    controls_.append(control);
 }
 
 // --- Helpers ---------------------------------------------------------------------------
@@ -189,7 +198,7 @@ void GridEvents::LostFocus(int index)
         g->CommitEdit();
 }
 
-void GridEvents::KeyPress(int index, int* keyAscii)
+int GridEvents::KeyPress(int index, int keyAscii)
 {
     AppState& st = main_.State();
     DataGrid* g = main_.Grid(index);
@@ -200,16 +209,14 @@ void GridEvents::KeyPress(int index, int* keyAscii)
             const int col = g->Col();
             const QString field = col >= 0 ? g->Column(col).DataField() : QString();
             if (is(field, "Type"))
-                return;
+                return keyAscii;
             int step = 0;
-            if (*keyAscii == '+' || *keyAscii == '=')
+            if (keyAscii == '+' || keyAscii == '=')
                 step = 1;
-            else if (*keyAscii == '-')
+            else if (keyAscii == '-')
                 step = -1;
-            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index)) {
-                *keyAscii = 0;
-                return;
-            }
+            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index))
+                return 0;
             if (step != 0) {
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
@@ -220,7 +227,7 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                         const Bookmark b = g->SelBookmark(n);
                         g->SetCurrentBookmark(b);
                         if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
-                            return; // an empty row ends the steps; the character goes on
+                            return keyAscii; // an empty row ends the steps; the character goes on
                         // The slot counts the step as it stores it.
                         StepField(index, b, QStringLiteral("Qty"), step);
                         if (!main_.DBSearch(index)->text().isEmpty())
@@ -228,39 +235,37 @@ void GridEvents::KeyPress(int index, int* keyAscii)
                         ClearSearchBox(index);
                     }
                 }
-                *keyAscii = 0;
-                return;
+                return 0;
             }
         }
-        if (*keyAscii == 13) {
-            *keyAscii = 0;
+        if (keyAscii == 13) {
+            keyAscii = 0;  // taken, whether the move is made or not
             g->MoveNext();
         }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
     }
+    return keyAscii;
 }
 
-void GridEvents::KeyDown(int index, int* keyCode, int shift)
+int GridEvents::KeyDown(int index, int key, int shift)
 {
     DataGrid* g = main_.Grid(index);
-    const int key = *keyCode;
     if (key == KeyDelete && shift == 1) {
-        *keyCode = 0;
         DeleteRows(index);
-        return;
+        return 0;
     }
     if (key == KeyLeft || key == KeyRight) {
         if (GridSlotOf(main_.State(), index).Kind() == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
-            *keyCode = 0;
+            return 0;
         }
-        return;
+        return key;
     }
     if (key != KeyPgUp && key != KeyPgDn && key != KeyEnd && key != KeyHome && key != KeyUp && key != KeyDown_)
-        return;
+        return key;
     if (g->DataChanged())
-        return;
+        return key;
     if (shift == 1) {
         // The current row (the one clicked last) is where the selection starts.
         if (const Bookmark anchor = g->CurrentBookmark(); anchor != NoBookmark)
@@ -300,14 +305,14 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
             break;
         }
         }
-        *keyCode = 0;
-        return;
+        return 0;
     }
     if ((key == KeyUp || key == KeyDown_) && g->SelBookmarkCount() == 1) {
         g->MoveRecords(key == KeyUp ? -1 : 1);
         g->SelBookmarksClear();
-        *keyCode = 0;
+        return 0;
     }
+    return key;
 }
 
 void GridEvents::DeleteRows(int index)
@@ -528,10 +533,11 @@ void GridEvents::DblClick(int index)
     leftButtonDown_ = false;
 }
 
-void GridEvents::CardData_Validate(int index, int action, bool*)
+bool GridEvents::CardData_Validate(int index, int action)
 {
     if (action == DataControl::ActionUpdate)
         StampLastUpdated(main_.State(), index);
     else if (action == DataControl::ActionClose)
         main_.Grid(index)->Scroll(-99, 0);
+    return true;
 }

@@ -3,7 +3,9 @@
 #include "platform/dao/recordset.h"
 #include "platform/grid/cell_store.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -25,14 +27,17 @@ class GridEvents : public QObject {
     Q_OBJECT
 public:
     explicit GridEvents(Main& main);
+    ~GridEvents() override;
 
     // Connects the grid's and the data control's events to the handlers; the
     // grid writes its cells through the grid's slot.
     void Connect(int index, DataGrid* grid, DataControl* control);
 
     void InitColumnProps(int index);
-    void KeyDown(int index, int* keyCode, int shift);
-    void KeyPress(int index, int* keyAscii);
+    // A key the grid got: the key left to the grid, 0 when taken here.
+    int KeyDown(int index, int keyCode, int shift);
+    // A character typed into the grid: the character left, 0 when taken here.
+    int KeyPress(int index, int keyAscii);
     void Click(int index);
     void DblClick(int index);
     void MouseDown(int index, int button, int shift, double x, double y);
@@ -44,7 +49,9 @@ public:
     void RowColChange(int index, Bookmark lastRow, int lastColumn);
     void GotFocus(int index);
     void LostFocus(int index);
-    void CardData_Validate(int index, int action, bool* save);
+    // The data control's validator: the file marked changed before an update
+    // is stored (always stored), the grid scrolled home before it closes.
+    bool CardData_Validate(int index, int action);
 
     // The Edit menu's Delete Row for a grid (Shift+Del).
     void DeleteRows(int index);
@@ -79,6 +86,8 @@ private:
     bool IsNumericColumn(DataGrid* grid, int column) const;
 
     Main& main_;
+    // The data controls whose validator this is (cleared when it goes).
+    QList<QPointer<DataControl>> controls_;
     bool leftButtonDown_ = false;
     QString lastPicturePath_;
 };

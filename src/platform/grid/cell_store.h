@@ -21,7 +21,7 @@ struct CellWrite {
     int Field = -1;
     QVariant Value;
     // Asked once the value is set, before the row is stored (the data
-    // control's Validate event); false keeps the row from being stored.
+    // control's validator); false keeps the row from being stored.
     std::function<bool()> ValidateUpdate;
 };
 

@@ -170,12 +170,7 @@ int DataGrid::DeleteSelectedRows()
             return 0;
         rows.append(b);
     }
-    bool cancel = false;
-    bool prompt = true;
-    emit BeforeDelete(&cancel, &prompt);
-    if (cancel)
-        return 0;
-    if (prompt && confirmDelete_ && !confirmDelete_(int(rows.size())))
+    if (confirmDelete_ && !confirmDelete_(int(rows.size())))
         return 0;
     const int keepRow = std::max(0, Row());
     QList<int> places;  // where the rows stand before the delete
@@ -210,7 +205,6 @@ int DataGrid::DeleteSelectedRows()
             TraceCaught("moving the grid's set to the current row");
         }
     }
-    bool dispErr = false;
-    emit AfterDelete(&dispErr);
+    emit AfterDelete();
     return deleted;
 }

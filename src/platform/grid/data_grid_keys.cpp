@@ -42,12 +42,9 @@
 
 bool DataGrid::HandleKey(QKeyEvent* e)
 {
-    int key = VirtualKey(e);
-    if (key != 0) {
-        emit KeyDown(&key, ShiftState(e->modifiers()));
-        if (key == 0)
-            return true;
-    }
+    const int key = VirtualKey(e);
+    if (key != 0 && keyDown_ && keyDown_(key, ShiftState(e->modifiers())) == 0)
+        return true;
     int ascii = 0;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         ascii = 13;
@@ -57,11 +54,8 @@ bool DataGrid::HandleKey(QKeyEvent* e)
         ascii = 8;
     else if (e->text().size() == 1 && e->text()[0].unicode() >= 32)
         ascii = e->text()[0].unicode();
-    if (ascii != 0) {
-        emit KeyPress(&ascii);
-        if (ascii == 0)
-            return true;
-    }
+    if (ascii != 0 && keyPress_ && keyPress_(ascii) == 0)
+        return true;
     // The grid's own keys. Tab and Shift+Tab go to the next and previous
     // column, in both panes; Left and Right cross between the frozen columns
     // and the others.

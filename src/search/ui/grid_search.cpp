@@ -134,10 +134,8 @@ bool GridSearch::DBSearch_KeyPress(int grid, QChar ch)
     if (code == 34 || code == 91)
         return true;
     if (code == 43 || code == 45) {
-        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr) {
-            int ascii = code;
-            emit g->KeyPress(&ascii);
-        }
+        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
+            g->PassCharacter(code);
         ClearSearchBox(grid);
         return true;
     }

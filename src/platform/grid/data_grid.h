@@ -210,9 +210,10 @@ public:
     void SelectAllRows();
 
     // --- Editing ------------------------------------------------------------
-    // Where the grid's model writes an edited cell (the owner's store; none:
-    // no cell takes an edit). The row passes the data control's Validate
-    // before it is stored; an engine's refusal is raised as Error.
+    // Where the grid's model writes an edited cell and deletes rows (the
+    // owner's store; none: no cell takes an edit, no row is deleted). The row
+    // passes the data control's validator before it is stored; an engine's
+    // refusal is raised as Error.
     void SetCellStore(CellStore* store);
     // Asked before an edited cell is stored: the handler answers the value to
     // store (it may change it, e.g. a cleared number to Null) or none to keep

@@ -42,6 +42,3 @@ struct RowStep {
 };
 RowStep StepRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, DatabaseKind kind,
                      int step, const RowValidator& validate);
-
-// The sum of the Qty of the rows (their whole numbers).
-int32_t QtyOfRows(Recordset& rs, const QList<Bookmark>& rows);

@@ -4,28 +4,18 @@
 #include "platform/dao/recordset.h"
 #include "platform/text/caught.h"
 
-// Closes a set or a file that is let go after an error or on the way out and
-// drops the handle; a failure to close goes to the trace file (`what`).
-inline void CloseQuietly(RecordsetPtr& rs, const char* what = "closing a set")
+// Closes a set or a file (a RecordsetPtr or a DatabasePtr) that is let go
+// after an error or on the way out and drops the handle; a failure to close
+// goes to the trace file (`what`).
+template <class Handle>
+void CloseQuietly(Handle& handle, const char* what = "closing a set or a file")
 {
-    if (!rs)
+    if (!handle)
         return;
     try {
-        rs->Close();
+        handle->Close();
     } catch (...) {
         TraceCaught(what);
     }
-    rs.reset();
-}
-
-inline void CloseQuietly(DatabasePtr& db, const char* what = "closing a file")
-{
-    if (!db)
-        return;
-    try {
-        db->Close();
-    } catch (...) {
-        TraceCaught(what);
-    }
-    db.reset();
+    handle.reset();
 }

@@ -102,6 +102,62 @@ void closeMaster(SlotState& s)
     CloseQuietly(s.MasterDB);
 }
 
+// A file of an earlier layout of its kind (too few fields) is closed,
+// upgraded and opened again into `db`; a failure is thrown.
+void upgradeEarlierLayout(AppState& state, int slot, const QString& path, DatabaseKind kind, DatabasePtr& db,
+                          CommandQuestions& questions)
+{
+    int16_t fieldCount = 0;
+    try {
+        fieldCount = static_cast<int16_t>(db->TableDef(QStringLiteral("Cards")).Fields.size());
+    } catch (const VbError& e) {
+        CloseQuietly(db);
+        throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded")};
+    }
+    if ((kind != DatabaseKind::Deck || fieldCount >= 18) && (kind != DatabaseKind::Inventory || fieldCount >= 17)
+        && (kind != DatabaseKind::Master || fieldCount >= 17))
+        return;
+    // The upgrade holds the file alone; it is opened again after it.
+    CloseQuietly(db);
+    if (!Update16bitPFDBFormat(state, slot, fieldCount, questions))
+        throw OpenFailure{QStringLiteral("Could not update database \"") + path
+                              + QStringLiteral("\" to most recent version.") + CR + QStringLiteral("Database not loaded"),
+                          msgstyle::Information};
+    try {
+        db = OpenDatabase(path);
+    } catch (const VbError& e) {
+        throw openError(path, e.description());
+    }
+}
+
+// The grid's caption for the file: its kind and path and, but for a master
+// list, the title in its Info table.
+QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
+{
+    QString caption = KindCaptionPrefix(kind) + path;
+    if (kind == DatabaseKind::Master)
+        return caption;
+    RecordsetPtr info;
+    try {
+        info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    } catch (const VbError&) {
+        return caption;
+    }
+    try {
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            const QString title = info->Value(QStringLiteral("Title")).toString();
+            if (!title.isEmpty())
+                caption += QStringLiteral("  -  ") + title;
+        }
+    } catch (const VbError&) {
+        TraceCaught("reading the deck's title");
+    }
+    CloseQuietly(info);
+    return caption;
+}
+
 // Opens the slot's file (SlotPath), or takes the handle `opened` it was just
 // opened with (its kind `openedKind`).
 Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind, CommandQuestions& questions);
@@ -164,29 +220,7 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
         DatabasePtr db = opened ? std::move(opened) : openCardFile(path, kind);
         if (kind == DatabaseKind::None)
             throw OpenFailure{};
-        int16_t fieldCount = 0;
-        try {
-            fieldCount = static_cast<int16_t>(db->TableDef(QStringLiteral("Cards")).Fields.size());
-        } catch (const VbError& e) {
-            CloseQuietly(db);
-            throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
-                              + QStringLiteral("Database will not be loaded")};
-        }
-        if ((kind == DatabaseKind::Deck && fieldCount < 18) || (kind == DatabaseKind::Inventory && fieldCount < 17)
-            || (kind == DatabaseKind::Master && fieldCount < 17)) {
-            // The upgrade holds the file alone; it is opened again after it.
-            CloseQuietly(db);
-            if (!Update16bitPFDBFormat(state, Slot, fieldCount, questions))
-                throw OpenFailure{QStringLiteral("Could not update database \"") + path
-                                      + QStringLiteral("\" to most recent version.") + CR
-                                      + QStringLiteral("Database not loaded"),
-                                  msgstyle::Information};
-            try {
-                db = OpenDatabase(path);
-            } catch (const VbError& e) {
-                throw openError(path, e.description());
-            }
-        }
+        upgradeEarlierLayout(state, Slot, path, kind, db, questions);
         RecordsetPtr table = openCardsTable(db, path);
         if (g) {
             g->Adopt(db, table);
@@ -212,29 +246,7 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
             return Outcome::Finished();
         }
 
-        QString caption = KindCaptionPrefix(kind) + path;
-        if (kind != DatabaseKind::Master) {
-            // The caption names the file's title from its Info table.
-            RecordsetPtr info;
-            try {
-                info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
-            } catch (const VbError&) {
-                info.reset();
-            }
-            if (info) {
-                try {
-                    if (info->RecordCount() > 0) {
-                        info->MoveFirst();
-                        const QString title = info->Value(QStringLiteral("Title")).toString();
-                        if (!title.isEmpty())
-                            caption += QStringLiteral("  -  ") + title;
-                    }
-                } catch (const VbError&) {
-                    TraceCaught("reading the deck's title");
-                }
-                CloseQuietly(info);
-            }
-        }
+        const QString caption = captionOf(db, kind, path);
         // A file opened into a grid makes it the user's active grid; the
         // window shows that when the slot tells it of its new file.
         state.ActiveGrid = Slot;

@@ -1053,3 +1053,27 @@ TEST(GridEvents, DeletingRowsAsksFirstAndDeletesAllOrNothing)
         w.main->close();
     }
 }
+
+// A "+" on selected rows is one command: the steps of all the rows are
+// stored together, or, when the engine refuses one (a Qty past the field's
+// range), none of them, and the grid and its count show the file as it is.
+TEST(GridEvents, StepsOfSelectedRowsAreStoredTogetherOrNotAtAll)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 32767, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    ASSERT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    const QString label = w.label(1);
+    w.current(1, 1, "Qty");
+    g->SelBookmarkAdd(g->RowBookmark(0));
+    w.key(1, '+');
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 1);
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 32767);
+    EXPECT_EQ(g->Column(g->ColumnIndexOf("Qty")).Text(), "32767");
+    EXPECT_EQ(g->Model()->Text(0, g->ColumnIndexOf("Qty")), "1");
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    EXPECT_EQ(w.label(1), label);
+}

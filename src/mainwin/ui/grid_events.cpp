@@ -14,6 +14,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <optional>
 
 namespace {
 
@@ -221,20 +223,8 @@ int GridEvents::KeyPress(int index, int keyAscii)
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
                     g->SelBookmarkAdd(current);
-                if (!is(field, "Name")) {
-                    RecordsetPtr rs = main_.CardData(index)->Recordset();
-                    for (int n = 0; rs && n < g->SelBookmarkCount(); ++n) {
-                        const Bookmark b = g->SelBookmark(n);
-                        g->SetCurrentBookmark(b);
-                        if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
-                            return keyAscii; // an empty row ends the steps; the character goes on
-                        // The slot counts the step as it stores it.
-                        StepField(index, b, QStringLiteral("Qty"), step);
-                        if (!main_.DBSearch(index)->text().isEmpty())
-                            main_.DBSearch(index)->setFocus();
-                        ClearSearchBox(index);
-                    }
-                }
+                if (!is(field, "Name") && !StepSelectedRows(index, step))
+                    return keyAscii; // an empty row ended the steps; the character goes on
                 return 0;
             }
         }
@@ -246,6 +236,52 @@ int GridEvents::KeyPress(int index, int keyAscii)
         ShowMessage(st, e.description(), msgstyle::Critical);
     }
     return keyAscii;
+}
+
+bool GridEvents::StepSelectedRows(int index, int step)
+{
+    DataGrid* g = main_.Grid(index);
+    DataControl* c = main_.CardData(index);
+    const RecordsetPtr rs = c->Recordset();
+    if (!rs)
+        return true;
+    // One command, one transaction: the steps of all the rows are stored
+    // together, or none of them when the engine refuses one.
+    std::optional<TransactionGuard> tx;
+    if (const DatabasePtr db = c->Database())
+        tx.emplace(db);
+    try {
+        for (int n = 0; n < g->SelBookmarkCount(); ++n) {
+            const Bookmark b = g->SelBookmark(n);
+            g->SetCurrentBookmark(b);
+            if (RowIsEmpty(*rs, b, QStringLiteral("Qty"))) {
+                // An empty row ends the steps; those made so far stand.
+                if (tx)
+                    tx->Commit();
+                return false;
+            }
+            // The slot counts the step as it stores it.
+            StepField(index, b, QStringLiteral("Qty"), step);
+            if (!main_.DBSearch(index)->text().isEmpty())
+                main_.DBSearch(index)->setFocus();
+            ClearSearchBox(index);
+        }
+        if (tx)
+            tx->Commit();
+    } catch (const VbError&) {
+        if (tx)
+            tx->Rollback();
+        // The grid and its count show the file as it is again.
+        try {
+            rs->Requery();
+        } catch (const VbError&) {
+            TraceCaught("reading the grid's rows again after a refused step");
+        }
+        g->Model()->Reload();
+        main_.UpdateCardCount(index);
+        throw;
+    }
+    return true;
 }
 
 int GridEvents::KeyDown(int index, int key, int shift)

@@ -78,6 +78,10 @@ private:
     bool LockButtonDown(int index) const;
     // Writes a stepped or edited field of the current record and refreshes the grid.
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
+    // Steps the Qty of the selected rows by +1 or -1 in one transaction (all
+    // or, on an engine error, which is thrown, none); false when an empty
+    // row ended the steps.
+    bool StepSelectedRows(int index, int step);
     // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
     void StepField(int index, Bookmark row, const QString& field, int step);
     // A row written by a handler is read again and repainted.

@@ -18,7 +18,7 @@
 // Stands in for the main window: it listens to the grids' slots as the window
 // does, and keeps what the window would show. The rows are the slots' own
 // (their data controls).
-class FakeSlotView {
+class FakeWindow {
 public:
     struct Grid {
         QString Caption;
@@ -93,7 +93,7 @@ public:
 struct ScriptedAppState {
     AppState State;
     ScriptedUiServices Ui;
-    FakeSlotView View;
+    FakeWindow View;
 
     explicit ScriptedAppState(const QString& appDir)
     {

@@ -361,6 +361,27 @@ void GridEvents::DeleteRows(int index)
     g->DeleteSelectedRows();
 }
 
+// A column head pressed with the right or middle button: the column is
+// current and selected while the column pop-up is shown.
+void GridEvents::ShowColumnPopup(int index, int column)
+{
+    DataGrid* g = main_.Grid(index);
+    g->SetCol(column);
+    g->Column(column).SetSelected(true);
+    QMenu* popup = main_.Popup();
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
+        disconnect(*conn);
+        DataGrid* grid = main_.Grid(index);
+        if (column < grid->Cols())
+            grid->Column(column).SetSelected(false);
+    });
+    if (OnShowPopup)
+        OnShowPopup(index, QCursor::pos());
+    else
+        popup->popup(QCursor::pos());
+}
+
 void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
 {
     AppState& st = main_.State();
@@ -369,26 +390,10 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
     try {
         const DataGrid::Hit hit = g->HitTest(x, y);
         switch (hit.part) {
-        case DataGrid::HitColumnHeader: {
-            if (button == 1 || hit.column < 0)
-                return;
-            g->SetCol(hit.column);
-            g->Column(hit.column).SetSelected(true);
-            const int column = hit.column;
-            QMenu* popup = main_.Popup();
-            auto conn = std::make_shared<QMetaObject::Connection>();
-            *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
-                disconnect(*conn);
-                DataGrid* grid = main_.Grid(index);
-                if (column < grid->Cols())
-                    grid->Column(column).SetSelected(false);
-            });
-            if (OnShowPopup)
-                OnShowPopup(index, QCursor::pos());
-            else
-                popup->popup(QCursor::pos());
+        case DataGrid::HitColumnHeader:
+            if (button != 1 && hit.column >= 0)
+                ShowColumnPopup(index, hit.column);
             return;
-        }
         case DataGrid::HitNone:
         case DataGrid::HitCaption:
             return;

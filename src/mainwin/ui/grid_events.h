@@ -70,6 +70,7 @@ public:
     std::function<void(int index, const QPoint& globalPos)> OnShowPopup;
 
 private:
+    void ShowColumnPopup(int index, int column);
     bool QtyKind(int index) const;
     bool MasterLocked(int index) const;
     // True, after telling the user why, when the grid's file takes no change

@@ -26,9 +26,9 @@ namespace {
 // read-only SELECT on the slot's own connection. It is prepared there, not
 // run (running it would sort the whole list once more); an error that shows
 // only when it runs comes from the data control's refresh below.
-void checkSelection(AppState& state, int slot, const QString& sql)
+void checkSelection(const GridSlot& slot, const QString& sql)
 {
-    DatabasePtr db = GridSlotOf(state, slot).Handle();
+    DatabasePtr db = slot.Handle();
     if (!db)
         return;
     CheckReadOnlySelect(db, sql);
@@ -39,11 +39,11 @@ void checkSelection(AppState& state, int slot, const QString& sql)
 // are its rows, and nothing was committed to the file since the set was
 // opened (the count right after SelectRecords). -1 when it must be counted
 // from the file.
-int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& path, const QString& filter, const QString& condition)
+int shownRowCount(const GridSlot& slot, DatabaseKind kind, const QString& filter, const QString& condition)
 {
     if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         return -1;  // their cards are the sum of Qty
-    const RecordsetPtr rs = GridSlotOf(state, slot).CurrentRecords();
+    const RecordsetPtr rs = slot.CurrentRecords();
     if (!rs)
         return -1;
     try {
@@ -59,15 +59,11 @@ int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& p
 
 } // namespace
 
-bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQuestions& questions)
+bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, CommandQuestions& questions)
 {
-    if (Slot != 1 && Slot != 2)
-        return false;
-    SlotState& s = state.Slots;
-    const QString path = SlotPath(s, Slot);
+    const QString path = g.Path();
     if (path.isEmpty())
         return false;
-    GridSlot& g = GridSlotOf(s, Slot);
 
     const DatabaseKind k = g.Kind();
     const size_t ki = KindIndex(k);
@@ -84,7 +80,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
             sort = CheckedSortOrder(sort, fields);
         }
         const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
-        checkSelection(state, Slot, sql);
+        checkSelection(g, sql);
         g.Select(sql, false);
         return true;
     } catch (const VbError& e) {
@@ -95,7 +91,7 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
     if (!Condition.isEmpty()) {
         const QString stored = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], QString());
         try {
-            checkSelection(state, Slot, stored);
+            checkSelection(g, stored);
             g.Select(stored, false);
             questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
                               + QStringLiteral("The search was not applied."),
@@ -125,19 +121,15 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
     return false;
 }
 
-bool CountCards(AppState& state, int Slot, const QString& Condition)
+bool CountCards(AppState& state, GridSlot& g, const QString& Condition)
 {
-    if (Slot != 1 && Slot != 2)
-        return false;
-    SlotState& s = state.Slots;
-    GridSlot& g = GridSlotOf(state, Slot);
-    const QString path = SlotPath(s, Slot);
+    const QString path = g.Path();
     if (path.isEmpty())
         return false;
 
-    const DatabaseKind k = GridSlotOf(s, Slot).Kind();
+    const DatabaseKind k = g.Kind();
     const size_t ki = KindIndex(k);
-    const bool unfiltered = GridSlotOf(s, Slot).SelectionUnfiltered();
+    const bool unfiltered = g.SelectionUnfiltered();
     const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
 
@@ -145,7 +137,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     // again with the count, both on the slot's open handle.
     int32_t count = 0;
     QString error;
-    const int shown = shownRowCount(state, Slot, k, path, filter, condition);
+    const int shown = shownRowCount(g, k, filter, condition);
     if (shown >= 0) {
         count = shown;
     } else {

@@ -81,7 +81,7 @@ DatabasePtr openCardFile(const QString& path, DatabaseKind& kind)
 }
 
 // Selection and count of a grid slot whose file was just opened.
-void showGridRecords(AppState& state, int slot, CommandQuestions& questions)
+void showGridRecords(AppState& state, GridSlot& slot, CommandQuestions& questions)
 {
     SelectGridRecords(state, slot, questions);
     CountCards(state, slot, QString());
@@ -299,22 +299,21 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
     return true;
 }
 
-void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions)
+void SelectGridRecords(AppState& state, GridSlot& g, CommandQuestions& questions)
 {
-    if (!IsGrid(Slot) || SlotPath(state.Slots, Slot).isEmpty())
+    if (g.Path().isEmpty())
         return;
-    GridSlot& g = GridSlotOf(state, Slot);
     g.SearchHeld(false);
     if (g.Kind() == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
         // The deck shows all its rows, in stored order: it is counted so.
         try {
             g.Select(g.RecordSource(), true);
         } catch (const VbError& e) {
-            questions.Ask(QStringLiteral("Error refreshing ") + SlotPath(state.Slots, Slot) + CR + e.description(),
+            questions.Ask(QStringLiteral("Error refreshing ") + g.Path() + CR + e.description(),
                           msgstyle::Critical);
         }
     } else {
-        SelectRecords(state, Slot, QString(), questions);
+        SelectRecords(state, g, QString(), questions);
     }
 }
 
@@ -359,12 +358,12 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
         questions.Tell(loaded);
         const Outcome previous = OpenSlotDatabase(state, Slot, questions);
         if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
-            showGridRecords(state, Slot, questions);
+            showGridRecords(state, GridSlotOf(s, Slot), questions);
         return previous;
     }
 
     if (grid)
-        showGridRecords(state, Slot, questions);
+        showGridRecords(state, GridSlotOf(s, Slot), questions);
     AddRecentFile(state, Path);
     if (grid)
         GridSlotOf(s, Slot).Loaded();

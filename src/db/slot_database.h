@@ -10,6 +10,7 @@
 
 struct AppState;
 class CommandQuestions;
+class GridSlot;
 
 // Opens the path held in slot 1, 2 or 3 (SlotPath) into it: checks and
 // upgrades the file, selects the key index and, for a grid, makes it the
@@ -25,7 +26,7 @@ class CommandQuestions;
 // when loaded" is off, else the kind's filter and sort order. CountCards then
 // counts the rows shown. A selection that cannot be applied is told through
 // questions.
-void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions);
+void SelectGridRecords(AppState& state, GridSlot& slot, CommandQuestions& questions);
 
 // Puts the file Path into slot 1 to 3 (backup copy when Settings.AutoBackup is
 // on); a grid's records are then selected and counted, and Path goes to the

@@ -274,7 +274,7 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         LoadFileTold(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
         EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
-        EXPECT_TRUE(CountCards(env.State, 1, QString()));
+        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
         EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
     }
 }
@@ -295,7 +295,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] > 3 ORDER BY [Name]");
     EXPECT_EQ(env.View.G[1].Rows, 1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], "WHERE [Qty] > 3");
 
@@ -303,7 +303,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [NoSuchField] > 3";
     EXPECT_FALSE(SelectRecordsTold(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
-    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
 }
 
@@ -371,7 +371,7 @@ TEST(Slots, SelectionStringsAndCounts)
               "SELECT * FROM Cards WHERE [Qty] > 1 AND ([Sideboard] > 0) ORDER BY [Name], [Edition]");
     EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
     EXPECT_EQ(env.View.G[1].Rows, 1);
-    EXPECT_TRUE(CountCards(env.State, 1, "[Sideboard] > 0"));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), "[Sideboard] > 0"));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.View.G[1].SideboardText, "1");
 
@@ -385,7 +385,7 @@ TEST(Slots, SelectionStringsAndCounts)
 
     // A filter that selects no row counts 0, as a count and not as an error.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 100";
-    EXPECT_TRUE(CountCards(env.State, 1, ""));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), ""));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 0);
     EXPECT_EQ(env.View.G[1].CountError, QString());
 
@@ -408,7 +408,7 @@ TEST(Slots, SelectionStringsAndCounts)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
     LoadFileTold(env.State, 2, master);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 3);
-    EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 2), "[Edition] <> 'A'"));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 2);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
@@ -441,7 +441,7 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
     GridFileOf(env.State, 2).Path = env.file("vanished.mdb");
     GridFileOf(env.State, 2).Kind = DatabaseKind::Deck;
-    EXPECT_FALSE(CountCards(env.State, 2, ""));
+    EXPECT_FALSE(CountCards(env.State, GridSlotOf(env.State, 2), ""));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
 }
@@ -490,7 +490,7 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     ASSERT_EQ(env.View.G[1].Rows, 4);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     const auto count = [&](const QString& condition) {
-        EXPECT_TRUE(CountCards(env.State, 1, condition)) << env.View.G[1].CountError.toStdString();
+        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), condition)) << env.View.G[1].CountError.toStdString();
         return GridSlotOf(env.State, 1).Count();
     };
     EXPECT_EQ(count(""), 4);

@@ -431,21 +431,21 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
         db->Execute("DELETE FROM Cards WHERE [Seq] <= 10");
         db->Close();
     }
-    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 30);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
     EXPECT_NE(w.label(2), thirty);
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, QString()));
-    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 20);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
 
     // A search condition, then the count of another one.
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, "[Seq] > 25"));
-    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 25"));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 25"));
     EXPECT_EQ(w.grid(2)->Rows(), 5);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 5);
-    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 20"));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 20"));
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 10);
 
     // Another master list loaded into the grid.

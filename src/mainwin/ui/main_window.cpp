@@ -826,7 +826,7 @@ void Main::UpdateCardCount(int grid)
     if (RecountGrid(grid))
         GridSlotOf(state_, grid).RowsChanged();
     else
-        CountCards(state_, grid, QString());
+        CountCards(state_, GridSlotOf(state_, grid), QString());
 }
 
 // --- What the grid's slot tells -------------------------------------------------------------

@@ -254,7 +254,7 @@ void CreateDatabaseCommand(Main& main, int index)
             st.Paths.SelectFilter[at(index)].clear();
         }
         slot.Refresh();
-        CountCards(st, g, QString());
+        CountCards(st, slot, QString());
         // The other slots that held the file show it again; the grid the
         // file was created for stays the active one.
         if (others != 0) {

@@ -423,11 +423,12 @@ void FiltersForm::OK_Button_Click()
         BusyCursor busy;
         StoreFilter(state_, target_, CollectState());
         if (grid_ == 1 || grid_ == 2) {
-            GridSlotOf(state_, grid_).KeepLayout();
+            GridSlot& slot = GridSlotOf(state_, grid_);
+            slot.KeepLayout();
             UiCommandQuestions questions(state_);
-            SelectRecords(state_, grid_, QString(), questions);
+            SelectRecords(state_, slot, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
-                CountCards(state_, grid_, QString());
+                CountCards(state_, slot, QString());
         }
     }
     accept();

@@ -140,7 +140,8 @@ void FindForm::OK_Button_Click()
     bool noMatch = false;
     try {
         // Every search runs over the kind's whole filtered view.
-        SelectRecords(state_, grid, QString(), questions);
+        if (grid == 1 || grid == 2)
+            SelectRecords(state_, GridSlotOf(state_, grid), QString(), questions);
         std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
         DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
         RecordsetPtr rs = control ? control->Recordset() : nullptr;
@@ -153,11 +154,12 @@ void FindForm::OK_Button_Click()
             busy.reset();
             plainMessage(state_, QStringLiteral("No matching records"), msgstyle::Information);
         } else if (IsOn(state_.Settings.SelectOnFind)) {
-            GridSlotOf(state_, grid).KeepLayout();
-            if (SelectRecords(state_, grid, criteria, questions)) {
+            GridSlot& slot = GridSlotOf(state_, grid);
+            slot.KeepLayout();
+            if (SelectRecords(state_, slot, criteria, questions)) {
                 kept = criteria;
                 if (IsOn(state_.Settings.UpdateCardCount))
-                    CountCards(state_, grid, criteria);
+                    CountCards(state_, slot, criteria);
             }
         } else {
             const Bookmark found = rs->GetBookmark();

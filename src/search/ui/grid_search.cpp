@@ -260,13 +260,14 @@ void GridSearch::ToggleFind(int grid)
     } else {
         {
             BusyCursor busy;
-            GridSlotOf(state_, grid).KeepLayout();
+            GridSlot& slot = GridSlotOf(state_, grid);
+            slot.KeepLayout();
             UiCommandQuestions questions(state_);
-            SelectRecords(state_, grid, QString(), questions);
+            SelectRecords(state_, slot, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
-                CountCards(state_, grid, QString());
+                CountCards(state_, slot, QString());
+            slot.SearchHeld(false);
         }
-        GridSlotOf(state_, grid).SearchHeld(false);
         state_.FindCriteria.clear();
         state_.FindCriteriaKind = DatabaseKind::None;
         if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)

@@ -6,10 +6,12 @@
 # source lists (QV_PLATFORM_SOURCES, QV_CORE_SOURCES, QV_WIDGETS_SOURCES,
 # QV_STARTUP_SOURCES).
 #
-# Every include is read, in either form: a "..." include must name a header
-# under src/ (a path from src/, or one relative to the including file that
+# Every include is read, in either form, and its path resolved ("." and ".."
+# anywhere in it): a "..." include must name a header under src/ (a path from
+# src/, or one starting "./" or "../" relative to the including file, that
 # stays inside src/), and an <...> include that names a header under src/ is
-# the program's own too. Rules, for every include of the program's own:
+# the program's own too. The rules below see the resolved path, so
+# "platform/../app/app_state.h" is an include of app/. Rules, for every include of the program's own:
 #   1. a file under platform/ includes only platform/ headers;
 #   2. a file under app/ (the base every subsystem builds on) includes only
 #      platform/ and app/ headers;
@@ -59,6 +61,25 @@ function(tier_of path out)
   endif()
 endfunction()
 
+# The header an include names, as a normal path from src/ (no "." or ".."
+# left in it): one that starts with "./" or "../" is read from the including
+# file's folder (fdir), any other from src/. "" when the path leaves src/.
+function(resolve_include written out)
+  if(written MATCHES "^\\.\\.?/")
+    set(full "${fdir}/${written}")
+  else()
+    set(full "${SRC}/${written}")
+  endif()
+  cmake_path(NORMAL_PATH full)
+  cmake_path(IS_PREFIX SRC "${full}" NORMALIZE inside)
+  if(NOT inside)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  file(RELATIVE_PATH rel "${SRC}" "${full}")
+  set(${out} "${rel}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 list(SORT files)
 set(broken 0)
@@ -70,20 +91,16 @@ foreach(f IN LISTS files)
     set(why "")
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
       set(written "\"${CMAKE_MATCH_1}\"")
-      set(inc "${CMAKE_MATCH_1}")
-      if(inc MATCHES "^\\.\\.?/")
-        get_filename_component(full "${fdir}/${inc}" ABSOLUTE)
-        file(RELATIVE_PATH inc "${SRC}" "${full}")
-      endif()
-      if(inc MATCHES "^\\.\\./" OR NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
+      resolve_include("${CMAKE_MATCH_1}" inc)
+      if(inc STREQUAL "" OR NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
         message("src/${f}: #include ${written}: names no header under src/")
         math(EXPR broken "${broken} + 1")
         continue()
       endif()
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       set(written "<${CMAKE_MATCH_1}>")
-      set(inc "${CMAKE_MATCH_1}")
-      if(NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
+      resolve_include("${CMAKE_MATCH_1}" inc)
+      if(inc STREQUAL "" OR NOT EXISTS ${SRC}/${inc} OR IS_DIRECTORY ${SRC}/${inc})
         continue() # a system or library header
       endif()
     else()

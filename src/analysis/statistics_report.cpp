@@ -8,7 +8,6 @@
 #include "db/database_kind.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/value_text.h"

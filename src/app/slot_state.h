@@ -10,7 +10,6 @@
 #include <memory>
 
 class GridSlot;
-class SlotView;
 
 // The places a card file is held: the two grids, the master list and the
 // default inventory (a path only).
@@ -48,8 +47,6 @@ struct SlotState {
     DatabasePtr LanguageDB;
     RecordsetPtr LanguageTable;
 
-    // The main window's side of the grid slots; null until a window is attached.
-    SlotView* View = nullptr;
     // The two grids' slots (GridSlotOf, db/grid_slot.h): path, kind, handle
     // and the rest of what each grid's open file is. Made on first use, by a
     // reader of a const state too.

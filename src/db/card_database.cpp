@@ -262,6 +262,7 @@ DatabasePtr OpenCardFile(const QString& Path, CardFileKind& found)
                 throw NoCardFile{};
         });
     } catch (const NoCardFile&) {
+        return nullptr;  // closed as it was found; `found` says it is of no kind
     } catch (const FileRefused& e) {
         found.Why = e.description();
         found.Refused = true;

@@ -4,9 +4,13 @@
 #include "app/command_questions.h"
 #include "app/services.h"
 
+#include "platform/text/vb.h"
+
 #include <QGuiApplication>
 #include <algorithm>
 #include <QScreen>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -345,4 +349,19 @@ bool IsManaSymbolChar(const QString& Ch)
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return true;
     return QStringLiteral(" ,RBWUG<>TX").contains(c);
+}
+
+int WholeNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    double d = 0;
+    if (value.typeId() == QMetaType::QString)
+        d = vb::Val(value.toString());
+    else
+        d = value.toDouble();
+    d = vb::RoundHalfEven(d);
+    if (!std::isfinite(d))
+        return 0;
+    return static_cast<int>(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }

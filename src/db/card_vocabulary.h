@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 struct AppState;
@@ -68,3 +69,7 @@ int GetLanguageIndex(const AppState& state, const QString& LanguageName);
 // True for the characters that may stand next to a mana symbol: the digits, a
 // blank, a comma and "R", "B", "W", "U", "G", "<", ">", "T", "X" (case counts).
 bool IsManaSymbolChar(const QString& Ch);
+
+// A whole number read from a cell's text or a field's value: its leading
+// number rounded half to even; Null, "" or no number give 0.
+int WholeNumber(const QVariant& value);

@@ -1,7 +1,7 @@
 #include "db/database_upgrade.h"
 
-#include "db/grid_slot_file.h"
-#include "platform/dao/transaction_guard.h"
+#include "db/quiet_close.h"
+#include "db/grid_slot.h"
 
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
@@ -13,6 +13,8 @@
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
+
+#include <optional>
 
 namespace {
 
@@ -45,18 +47,12 @@ void reportFillError(CommandQuestions& questions, const VbError& e)
                 msgstyle::Critical);
 }
 
-struct FillFailed {};
-
-void closeQuietly(DatabasePtr& db)
+// An upgrade that failed (told already): noted in the trace file; false.
+bool upgradeFailed(AppState& state, DatabaseKind kind)
 {
-    if (!db)
-        return;
-    try {
-        db->Close();
-    } catch (...) {
-        TraceCaught("closing a file after a failed upgrade");
-    }
-    db.reset();
+    if (IsOn(state.Settings.DebugLog))
+        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
+    return false;
 }
 
 } // namespace
@@ -65,7 +61,8 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
 {
     SlotState& s = state.Slots;
     const QString path = SlotPath(s, Slot);
-    DatabasePtr& handle = SlotHandleOf(s, Slot);
+    // The file is read alone here; the slot holds no handle of it meanwhile.
+    DatabasePtr handle;
     DatabaseKind kind = DatabaseKind::None;
     try {
         handle = OpenDatabase(path);
@@ -77,6 +74,7 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
             // The new field and its values are one unit: when the fill fails
             // the field goes too, so the next open upgrades the file again.
             DatabasePtr db = OpenDatabase(path, true, false);
+            std::optional<VbError> fillError;
             try {
                 TransactionGuard transaction(db);
                 FieldDef pf = FieldDef::Text(QStringLiteral("PrintFormat"), 8, false);
@@ -85,15 +83,19 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
                 try {
                     fillPrintFormat(db);
                 } catch (const VbError& e) {
-                    transaction.Rollback();
-                    closeQuietly(db);
-                    reportFillError(questions, e);
-                    throw FillFailed{}; // reported; the file stays as it was
+                    fillError = e;  // the guard rolls the field back
                 }
-                transaction.Commit();
+                if (!fillError)
+                    transaction.Commit();
             } catch (...) {
-                closeQuietly(db);
+                CloseQuietly(db, "closing a file after a failed upgrade");
                 throw;
+            }
+            if (fillError) {
+                // The file stays as it was; the fill's error is told.
+                CloseQuietly(db, "closing a file after a failed upgrade");
+                reportFillError(questions, *fillError);
+                return upgradeFailed(state, kind);
             }
             db->Close();
             return true;
@@ -102,21 +104,18 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
             FillPrintFormatField(path, questions);
         return true;
     } catch (const VbError& e) {
-        closeQuietly(handle);
+        CloseQuietly(handle, "closing a file after a failed upgrade");
         if (e.number() > 0)
             questions.Ask(DbErrorText(e.number(), e.description()) + QStringLiteral("\rWhen Updating Database \"")
                               + path,
                           msgstyle::Critical);
         else
             questions.Ask(QStringLiteral("Database Creation Error ") + QString::number(e.number()), msgstyle::Critical);
-    } catch (const FillFailed&) {
     } catch (const std::exception&) {
-        closeQuietly(handle);
+        CloseQuietly(handle, "closing a file after a failed upgrade");
         questions.Ask(QStringLiteral("Database Creation Error 0"), msgstyle::Critical);
     }
-    if (IsOn(state.Settings.DebugLog))
-        state.Trace.Write(QStringLiteral("Update16bitPFDBFormat Error: During update of type: ") + QString::number(KindNumber(kind)));
-    return false;
+    return upgradeFailed(state, kind);
 }
 
 void FillPrintFormatField(const QString& Path, CommandQuestions& questions)
@@ -132,7 +131,7 @@ void FillPrintFormatField(const QString& Path, CommandQuestions& questions)
         transaction.Commit();
         db->Close();
     } catch (const VbError& e) {
-        closeQuietly(db);
+        CloseQuietly(db, "closing a file after a failed upgrade");
         reportFillError(questions, e);
     }
 }

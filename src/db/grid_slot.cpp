@@ -1,11 +1,14 @@
 #include "db/grid_slot.h"
 
+#include "db/quiet_close.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
-#include "db/grid_slot_file.h"
+#include "db/db_paths.h"
+#include "db/record_selection.h"
+#include "platform/text/caught.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
 
@@ -13,31 +16,141 @@
 #include <limits>
 #include <utility>
 
-GridSlot::GridSlot(int grid) : grid_(grid) {}
+GridSlot::GridSlot(int grid) : grid_(grid), records_(std::make_unique<DataControl>())
+{
+    records_->setObjectName(QStringLiteral("CardData%1").arg(grid));
+}
+
+GridSlot::~GridSlot() = default;
 
 DatabasePtr GridSlot::Database() const
 {
     return file_.Handle && file_.Handle->IsOpen() ? file_.Handle : nullptr;
 }
 
-void GridSlot::SetCaption(const QString& caption) { emit captionChanged(caption); }
+RecordsetPtr GridSlot::CurrentRecords() const
+{
+    const DatabasePtr db = records_->Database();
+    if (!db || !db->IsOpen() || !SamePath(db->Name(), Path()) || !records_->RecordsetCurrent())
+        return nullptr;
+    return records_->Recordset();
+}
 
-void GridSlot::FileReplaced()
+void GridSlot::Adopt(DatabasePtr db, RecordsetPtr cards)
+{
+    file_.Handle = std::move(db);
+    file_.CardsTable = std::move(cards);
+    records_->SetDatabase(file_.Handle);
+    file_.DataDatabaseName = Path();
+    SetRecordSource(QStringLiteral("Cards"));
+}
+
+void GridSlot::Opened(DatabaseKind kind, const QString& caption, bool editable)
+{
+    file_.Kind = kind;
+    file_.LastUpdated = QDateTime();
+    emit captionChanged(caption);
+    fileReplaced();
+    emit permissionsChanged(editable);
+}
+
+void GridSlot::LetGo()
+{
+    StoreLastUpdated();
+    file_.LastUpdated = QDateTime();
+    CloseHandles();
+}
+
+void GridSlot::Close(bool byUser)
+{
+    try {
+        records_->Close();
+    } catch (...) {
+        TraceCaught("closing the grid's rows");
+    }
+    file_.QtyColumn = -1;
+    LetGo();
+    file_.Path.clear();
+    file_.DataDatabaseName.clear();
+    file_.RecordSource.clear();
+    emit captionChanged(NoDatabaseCaption);
+    fileReplaced();
+    if (byUser)
+        emit countChanged(0, QString());
+    else
+        ShowCount();
+}
+
+void GridSlot::CloseHandles()
+{
+    CloseQuietly(file_.CardsTable);
+    CloseQuietly(file_.Handle);
+}
+
+void GridSlot::MarkChanged() { file_.LastUpdated = QDateTime::currentDateTime(); }
+
+void GridSlot::StoreLastUpdated()
+{
+    if (file_.LastUpdated.isNull() || Kind() == DatabaseKind::Master || !file_.Handle)
+        return;
+    try {
+        RecordsetPtr info = file_.Handle->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            info->Edit();
+        } else {
+            info->AddNew();
+        }
+        info->SetValue(QStringLiteral("DBLastUpdated"), file_.LastUpdated);
+        info->Update();
+        info->Close();
+    } catch (...) {
+        TraceCaught("storing the file's last-change time");
+    }
+}
+
+void GridSlot::SetRecordSource(const QString& source)
+{
+    records_->SetRecordSource(source);
+    // Anything but a plain table name is a query: guarded and watched.
+    bool tableName = !source.trimmed().isEmpty();
+    for (QChar ch : source.trimmed())
+        tableName = tableName && (ch.isLetterOrNumber() || ch == QLatin1Char('_'));
+    records_->SetRecordSourceOptions(tableName ? 0 : RecordsetOption::Untrusted);
+    file_.RecordSource = source;
+}
+
+void GridSlot::Refresh() { records_->Refresh(); }
+
+void GridSlot::Select(const QString& source, bool unfiltered)
+{
+    SetRecordSource(source);
+    Refresh();
+    file_.SelectionUnfiltered = unfiltered;
+}
+
+void GridSlot::fileReplaced()
 {
     counted_ = false;
     sideboard_ = 0;
     sideboardError_.clear();
     countError_.clear();
     file_.Count = 0;
-    emit fileChanged(Path());
+    emit fileChanged(Path(), Kind());
 }
 
-void GridSlot::SetCount(int32_t count)
+void GridSlot::EstimateCount(int32_t count) { file_.Count = std::max<int32_t>(count, 0); }
+
+bool GridSlot::RecountRecordSource()
 {
-    counted_ = true;
-    file_.Count = std::max<int32_t>(count, 0);
-    countError_.clear();
-    ShowCount();
+    if (!records_->Database() || records_->RecordSource().trimmed().isEmpty())
+        return false;
+    try {
+        file_.Count = CountRecordSource(records_->Database(), Kind(), records_->RecordSource());
+        return true;
+    } catch (const VbError&) {
+        return false;
+    }
 }
 
 void GridSlot::AddToCount(int32_t delta)
@@ -134,7 +247,7 @@ QString SlotPath(const SlotState& s, int slot)
     }
 }
 
-QString& StoredGridPath(SlotState& s, int grid) { return GridFileOf(s, grid).Path; }
+QString& StoredGridPath(SlotState& s, int grid) { return GridSlotOf(s, grid).StoredPath(); }
 
 int32_t SideboardTotalOf(const DatabasePtr& db)
 {

@@ -5,88 +5,141 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/grid/cell_store.h"
+#include "platform/grid/data_control.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct AppState;
 
 // What a grid's open file is, for the top grid (1) or the bottom grid (2):
-// its path, kind, open handle and Cards table, what the grid's data control
-// was given, the card count of the rows the grid shows and the deck's
-// sideboard total. Everyone reads them through the const accessors; only the
-// code that opens, closes and refreshes a grid's file writes them
-// (GridFileOf, db/grid_slot_file.h). Opening a file works each
-// of them out once, on the one handle the slot holds; the sideboard total is
-// worked out again only when the rows change (a write, a refresh, a new
-// selection). The slot tells the window what to show by its signals, so no
-// command leaves the caption or the count label stale:
+// its path, kind, open handle and Cards table, the rows the grid shows (its
+// data control, on the slot's handle), the card count of those rows and the
+// deck's sideboard total. Everyone reads them through the const accessors;
+// only the slot's own methods write them: it opens, selects, refreshes,
+// counts and closes its file. Opening a file works each of them out once, on
+// the one handle the slot holds; the sideboard total is worked out again only
+// when the rows change (a write, a refresh, a new selection).
+//
+// The slot tells the window what changed by its signals, which the window
+// connects once, so no command leaves the grid, its caption, toolbar or
+// count label stale:
 //   logic -> GridSlot -> signals -> main window;  main window -> GridSlot;
 //   grid model -> GridSlot::Write (a cell edit) -> the answer as a value.
 class GridSlot : public QObject, public CellStore {
     Q_OBJECT
 public:
-    // What the slot holds of its file (written through GridFileOf).
-    struct File {
-        // The file's path, "" when the grid shows none.
-        QString Path;
-        // Its kind (keeps its value when the slot empties).
-        DatabaseKind Kind{};
-        // The open database, and its table-type Cards recordset (PrimaryKey is
-        // its current index for every kind but Deck).
-        DatabasePtr Handle;
-        RecordsetPtr CardsTable;
-        // The last record change made in this run; null for none.
-        QDateTime LastUpdated;
-        // The card total of the count label.
-        int32_t Count = 0;
-        // The index of the grid column bound to Qty, -1 when none.
-        int QtyColumn = -1;
-        // What the grid's data control was given (database name and record source).
-        QString DataDatabaseName;
-        QString RecordSource;
-        // The kind's filter or sort order was refused, so the grid shows every
-        // row and the count counts every row.
-        bool SelectionUnfiltered = false;
-    };
-
     explicit GridSlot(int grid);
+    ~GridSlot() override;
 
     int Grid() const { return grid_; }
+    // The file's path, "" when the grid shows none.
     const QString& Path() const { return file_.Path; }
+    // Its kind (keeps its value when the slot empties).
     DatabaseKind Kind() const { return file_.Kind; }
     // The handle kept, open or closed; null when none.
     const DatabasePtr& Handle() const { return file_.Handle; }
     // The file's open handle; null when the grid shows no file.
     DatabasePtr Database() const;
+    // Its table-type Cards recordset (PrimaryKey its current index for every
+    // kind but Deck).
     const RecordsetPtr& CardsTable() const { return file_.CardsTable; }
+    // The last record change made in this run; null for none.
     const QDateTime& LastUpdated() const { return file_.LastUpdated; }
+    // The card total of the count label.
     int32_t Count() const { return file_.Count; }
+    // The index of the grid column bound to Qty, -1 when none.
     int QtyColumn() const { return file_.QtyColumn; }
+    // What the grid's data control was given (database name and record source).
     const QString& DataDatabaseName() const { return file_.DataDatabaseName; }
     const QString& RecordSource() const { return file_.RecordSource; }
+    // The kind's filter or sort order was refused, so the grid shows every
+    // row and the count counts every row.
     bool SelectionUnfiltered() const { return file_.SelectionUnfiltered; }
 
-    // The grid's caption (the text above the rows).
-    void SetCaption(const QString& caption);
-    // A new file is in the slot, or none (Path "").
-    void FileReplaced();
+    // The rows the grid shows: the data control the window binds the grid
+    // to. It runs the slot's record source on the slot's handle.
+    DataControl& Records() { return *records_; }
+    const DataControl& Records() const { return *records_; }
+    // The dynaset the last refresh opened on the slot's file, while nothing
+    // was committed to the file since (it then holds exactly the rows its
+    // query gives); else null.
+    RecordsetPtr CurrentRecords() const;
 
-    // The card count of the rows shown, worked out from the file; shown with
-    // the kept sideboard total.
-    void SetCount(int32_t count);
-    // A change a write through the grid made to the count.
-    void AddToCount(int32_t delta);
+    // --- The file (opened by db/slot_database.cpp) ---------------------------
+    // The path the settings file loads and saves for the grid (DBName(1),
+    // DBName(2)); the next OpenSlotDatabase of the slot opens it.
+    QString& StoredPath() { return file_.Path; }
+    // Names the file the next OpenSlotDatabase opens ("" empties the slot);
+    // the file shown now is not touched.
+    void SetPathToOpen(const QString& path) { file_.Path = path; }
+    // Takes the file being opened: its handle `db` and its Cards table. The
+    // data control gets the handle, with the Cards table as its record source.
+    void Adopt(DatabasePtr db, RecordsetPtr cards);
+    // The file taken is open, of kind `kind`: the caption shown, the file's
+    // change time cleared, the count not shown until counted; the grid takes
+    // changes, added rows and deletes as `editable` says.
+    void Opened(DatabaseKind kind, const QString& caption, bool editable);
+    // Lets the file go before another takes its place (or none): its change
+    // time stored in it, the rows and the handles closed. The path stays.
+    void LetGo();
+    // Empties the slot: its file let go, no path, the caption "(no
+    // database)", the count of no file shown. `byUser`: File > Close, whose
+    // count label says " No Cards" alone.
+    void Close(bool byUser = false);
+    // Closes the handles alone (the program's shutdown).
+    void CloseHandles();
+    // The window keeps the layout of the columns it shows before the rows are
+    // replaced (another selection, another file).
+    void KeepLayout() { emit rowsAboutToChange(); }
+
+    // Records the last change time in the Info row of the slot's own file
+    // (decks and inventories changed in this run). Never reports an error.
+    void StoreLastUpdated();
+    // Marks the file as changed now; StoreLastUpdated stores it when the file
+    // is let go. Every command that writes the grid's rows does this.
+    void MarkChanged();
+
+    // --- The rows shown (db/record_selection.cpp) -----------------------------
+    // Takes `source` (a table name, or a SELECT opened as untrusted SQL) as
+    // the record source; Refresh runs it.
+    void SetRecordSource(const QString& source);
+    // Runs the record source on the slot's handle as the grid's rows. Throws
+    // VbError when the query is refused; the grid shows no rows then.
+    void Refresh();
+    // SetRecordSource, then Refresh; once the rows are there, `unfiltered`
+    // says whether the kind's selection was left out of them.
+    void Select(const QString& source, bool unfiltered);
+    // The file loaded into the grid is shown, its rows selected and counted
+    // and its path at the top of the recent files.
+    void Loaded() { emit loaded(Path()); }
+    // Whether a search holds the rows shown (the Find button pressed).
+    void SearchHeld(bool held) { emit searchHeld(held); }
+    // The index of the grid column bound to Qty (the grid's column set-up).
+    void SetQtyColumn(int column) { file_.QtyColumn = column; }
+
+    // --- Counting -------------------------------------------------------------
+    // The rows were counted anew (count) after they changed: the sideboard
+    // total is worked out again too, and both shown.
+    void RowsCounted(int32_t count);
     // The count could not be worked out: the label shows the error.
     void CountFailed(const QString& error);
     // The rows changed (a write, a refresh, a new selection): the sideboard
     // total is worked out again on the open handle, then the count shown.
     void RowsChanged();
-    // The rows were counted anew (count) after they changed: the sideboard
-    // total is worked out again too, and both shown.
-    void RowsCounted(int32_t count);
+    // A change a write through the grid made to the count (shown by the next
+    // RowsChanged).
+    void AddToCount(int32_t delta);
+    // The count worked out without the file (rows the file could not be
+    // asked about after a delete); shown by the next RowsChanged.
+    void EstimateCount(int32_t count);
+    // Counts the rows the record source gives now into the count (shown by
+    // the next RowsChanged); false when they cannot be counted so (no file,
+    // no record source, a refused query), the count left as it was.
+    bool RecountRecordSource();
     // Shows the count and the sideboard total as they are kept (nothing for
     // a file whose cards were not counted yet).
     void ShowCount();
@@ -96,29 +149,65 @@ public:
     QString SideboardText() const;
     QString SideboardError() const { return sideboardError_; }
 
-    // --- The cells the grid's model writes (grid_slot_write.cpp) -----------
+    // --- What the grid writes (grid_slot_write.cpp) ----------------------------
     // Writes one cell on the set the grid shows (its data control's dynaset
     // on the slot's handle): a new row for the add line, else an edit of the
     // row; the row passes the Validate step, then is stored, and the set
-    // stands on an added row. An engine error cancels the edit and is
-    // returned for the grid to raise; nothing is thrown.
+    // stands on an added row. The count follows and is shown: a new row is
+    // counted again from the file, a Qty written (an edit or a step) adds its
+    // change. An engine error cancels the edit and is returned for the grid
+    // to raise; nothing is thrown.
     [[nodiscard]] CellWritten Write(const CellWrite& cell) override;
+    // Deletes rows of the set the grid shows in one transaction (an error
+    // deletes none and is returned); the count is worked out again from the
+    // file (or, when it cannot be, less the rows' cards) and shown.
+    [[nodiscard]] RowsDeleted Delete(const RowsDelete& rows) override;
 
 signals:
     void captionChanged(const QString& caption);
-    // count: the cards of the rows shown; sideboardText: the deck's sideboard total.
+    // The slot holds another file (path "" for none), of kind `kind`.
+    void fileChanged(const QString& path, DatabaseKind kind);
+    // A file was loaded into the grid (Loaded).
+    void loaded(const QString& path);
+    // Whether the grid takes changes, added rows and deletes.
+    void permissionsChanged(bool editable);
+    // The grid's rows are about to be replaced: the window keeps the layout
+    // of the columns it shows.
+    void rowsAboutToChange();
+    // Whether a search holds the rows shown.
+    void searchHeld(bool held);
+    // count: the cards of the rows shown; sideboardText: the deck's sideboard
+    // total ("" for a grid the user closed: no total to show).
     void countChanged(int count, const QString& sideboardText);
     // The count label shows an error instead of a count.
     void countFailed(const QString& error);
-    // The slot holds another file (path "" for none).
-    void fileChanged(const QString& path);
 
 private:
+    // What the slot holds of its file (tests lay a slot out through GridSlotFiles).
+    struct File {
+        QString Path;
+        DatabaseKind Kind{};
+        DatabasePtr Handle;
+        RecordsetPtr CardsTable;
+        QDateTime LastUpdated;
+        int32_t Count = 0;
+        int QtyColumn = -1;
+        QString DataDatabaseName;
+        QString RecordSource;
+        bool SelectionUnfiltered = false;
+    };
     friend struct GridSlotFiles;
     void workOutSideboard();
+    void fileReplaced();
+    // Whether the count is the sum of Qty (a deck or an inventory shown).
+    bool countsQty() const;
+    // The count after a write: a row added, a row written (its Qty change).
+    void rowAdded();
+    void rowWritten(int32_t qtyChange);
 
     const int grid_;
     File file_;
+    std::unique_ptr<DataControl> records_;
     int32_t sideboard_ = 0;
     QString sideboardError_;
     QString countError_;

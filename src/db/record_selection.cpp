@@ -7,11 +7,9 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "app/command_questions.h"
-#include "db/grid_slot_file.h"
 #include "db/record_selection_sql.h"
 #include "db/recent_files.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
@@ -28,32 +26,12 @@ namespace {
 // read-only SELECT on the slot's own connection. It is prepared there, not
 // run (running it would sort the whole list once more); an error that shows
 // only when it runs comes from the data control's refresh below.
-void checkSelection(AppState& state, int slot, const QString& sql)
+void checkSelection(const GridSlot& slot, const QString& sql)
 {
-    DatabasePtr db = GridSlotOf(state, slot).Handle();
+    DatabasePtr db = slot.Handle();
     if (!db)
         return;
     CheckReadOnlySelect(db, sql);
-}
-
-// The grid's data control lost its file: the slot is emptied.
-void emptySlot(AppState& state, int slot)
-{
-    SlotState& s = state.Slots;
-    SlotView& v = SlotViewOf(state);
-    GridFileOf(s, slot).Path.clear();
-    GridFileOf(s, slot).RecordSource.clear();
-    GridFileOf(s, slot).DataDatabaseName.clear();
-    try {
-        v.closeAndUnbind(slot);
-    } catch (...) {
-        TraceCaught("unbinding the slot's grid");
-    }
-    CloseSlotHandles(state, slot);
-    GridSlot& g = GridSlotOf(state, slot);
-    g.SetCaption(NoDatabaseCaption);
-    g.FileReplaced();
-    g.ShowCount();
 }
 
 // The card count of a selection taken from the grid's own dynaset: when the
@@ -61,11 +39,11 @@ void emptySlot(AppState& state, int slot)
 // are its rows, and nothing was committed to the file since the set was
 // opened (the count right after SelectRecords). -1 when it must be counted
 // from the file.
-int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& path, const QString& filter, const QString& condition)
+int shownRowCount(const GridSlot& slot, DatabaseKind kind, const QString& filter, const QString& condition)
 {
     if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         return -1;  // their cards are the sum of Qty
-    const RecordsetPtr rs = SlotViewOf(state).currentRecords(slot, path);
+    const RecordsetPtr rs = slot.CurrentRecords();
     if (!rs)
         return -1;
     try {
@@ -81,36 +59,29 @@ int shownRowCount(AppState& state, int slot, DatabaseKind kind, const QString& p
 
 } // namespace
 
-bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQuestions& questions)
+bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, CommandQuestions& questions)
 {
-    if (Slot != 1 && Slot != 2)
-        return false;
-    SlotState& s = state.Slots;
-    const QString path = SlotPath(s, Slot);
+    const QString path = g.Path();
     if (path.isEmpty())
         return false;
-    SlotView& v = SlotViewOf(state);
 
-    const DatabaseKind k = GridSlotOf(s, Slot).Kind();
+    const DatabaseKind k = g.Kind();
     const size_t ki = KindIndex(k);
     if (Condition.isEmpty())
-        v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
+        g.SearchHeld(false);
 
     QString refusal;
     try {
         QString sort = state.Paths.SortOrder[ki];
-        if (DatabasePtr db = GridSlotOf(s, Slot).Handle()) {
+        if (DatabasePtr db = g.Handle()) {
             QStringList fields;
             for (const FieldDef& f : db->TableDef(QStringLiteral("Cards")).Fields)
                 fields << f.Name;
             sort = CheckedSortOrder(sort, fields);
         }
         const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
-        checkSelection(state, Slot, sql);
-        v.setRecordSource(Slot, sql);
-        GridFileOf(s, Slot).RecordSource = sql;
-        v.refresh(Slot);
-        GridFileOf(s, Slot).SelectionUnfiltered = false;
+        checkSelection(g, sql);
+        g.Select(sql, false);
         return true;
     } catch (const VbError& e) {
         refusal = e.description();
@@ -120,11 +91,8 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
     if (!Condition.isEmpty()) {
         const QString stored = SelectRecordsSql(state.Paths.SelectFilter[ki], state.Paths.SortOrder[ki], QString());
         try {
-            checkSelection(state, Slot, stored);
-            v.setRecordSource(Slot, stored);
-            GridFileOf(s, Slot).RecordSource = stored;
-            v.refresh(Slot);
-            GridFileOf(s, Slot).SelectionUnfiltered = false;
+            checkSelection(g, stored);
+            g.Select(stored, false);
             questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
                               + QStringLiteral("The search was not applied."),
                           msgstyle::Critical);
@@ -138,16 +106,13 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
     // When the file gives no rows that way either, the selection was not
     // what failed: the file's own failure is the one message.
     try {
-        const QString plain = QStringLiteral("SELECT * FROM Cards ");
-        v.setRecordSource(Slot, plain);
-        GridFileOf(s, Slot).RecordSource = plain;
-        v.refresh(Slot);
-        GridFileOf(s, Slot).SelectionUnfiltered = true;
+        g.Select(QStringLiteral("SELECT * FROM Cards "), true);
     } catch (const VbError& e) {
         questions.Ask(QStringLiteral("Error refreshing ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded"),
                       msgstyle::Critical);
-        emptySlot(state, Slot);
+        // The grid's data control lost its file: the slot is emptied.
+        g.Close();
         return false;
     }
     questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
@@ -156,20 +121,15 @@ bool SelectRecords(AppState& state, int Slot, const QString& Condition, CommandQ
     return false;
 }
 
-bool CountCards(AppState& state, int Slot, const QString& Condition)
+bool CountCards(AppState& state, GridSlot& g, const QString& Condition)
 {
-    if (Slot != 1 && Slot != 2)
-        return false;
-    SlotState& s = state.Slots;
-    GridSlot& g = GridSlotOf(state, Slot);
-    GridFileOf(s, Slot).Count = 0;
-    const QString path = SlotPath(s, Slot);
+    const QString path = g.Path();
     if (path.isEmpty())
         return false;
 
-    const DatabaseKind k = GridSlotOf(s, Slot).Kind();
+    const DatabaseKind k = g.Kind();
     const size_t ki = KindIndex(k);
-    const bool unfiltered = GridSlotOf(s, Slot).SelectionUnfiltered();
+    const bool unfiltered = g.SelectionUnfiltered();
     const QString filter = unfiltered ? QString() : state.Paths.SelectFilter[ki];
     const QString condition = unfiltered ? QString() : Condition;
 
@@ -177,7 +137,7 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
     // again with the count, both on the slot's open handle.
     int32_t count = 0;
     QString error;
-    const int shown = shownRowCount(state, Slot, k, path, filter, condition);
+    const int shown = shownRowCount(g, k, filter, condition);
     if (shown >= 0) {
         count = shown;
     } else {
@@ -202,7 +162,6 @@ bool CountCards(AppState& state, int Slot, const QString& Condition)
         }
     }
 
-    GridFileOf(s, Slot).Count = count;
     if (!error.isEmpty()) {
         g.CountFailed(error);
         return false;
@@ -228,5 +187,4 @@ int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QStrin
 void AddRecentFile(AppState& state, const QString& Path)
 {
     AddRecentFile(state.RecentFiles, Path, state.Slots.MasterPath);
-    SlotViewOf(state).recentFilesChanged();
 }

@@ -1,5 +1,6 @@
 #include "db/slot_database.h"
 
+#include "db/quiet_close.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "app/command_questions.h"
@@ -8,37 +9,16 @@
 #include "db/database_kind.h"
 #include "db/database_upgrade.h"
 #include "db/db_paths.h"
-#include "db/grid_slot_file.h"
 #include "db/record_selection.h"
 #include "db/grid_slot.h"
 #include "db/reference_databases.h"
-#include "db/slot_view.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/text/caught.h"
 
 #include <QFile>
 
-static void CloseSlotHandlesOf(SlotState& s, int slot);
-
 namespace {
-
-class NullSlotView final : public SlotView {
-public:
-    void setDatabase(int, const DatabasePtr&) override {}
-    void setRecordSource(int, const QString&) override {}
-    void refresh(int) override {}
-    void closeAndUnbind(int) override {}
-    void setBound(int) override {}
-    void rebindGrid(int) override {}
-    void setPermissions(int, bool, bool) override {}
-    void setRowHeight(int, int) override {}
-    void showActiveGrid(int) override {}
-    void setToolbarButtonEnabled(int, const QString&, bool) override {}
-    void setToolbarButtonPressed(int, const QString&, bool) override {}
-    void saveGridLayout(int) override {}
-    void recentFilesChanged() override {}
-};
 
 // Toolbar buttons set by the kind of the file a grid shows (Deck, Inventory,
 // Master, Language); "Copy", "Find", "FindNext" and "Print" are not touched.
@@ -57,30 +37,6 @@ const KindButtons kButtons[] = {
     {"Lock", {false, false, true, false}},
 };
 
-void closeQuietly(RecordsetPtr& rs)
-{
-    if (rs) {
-        try {
-            rs->Close();
-        } catch (...) {
-            TraceCaught("closing a set");
-        }
-        rs.reset();
-    }
-}
-
-void closeQuietly(DatabasePtr& db)
-{
-    if (db) {
-        try {
-            db->Close();
-        } catch (...) {
-            TraceCaught("closing a file");
-        }
-        db.reset();
-    }
-}
-
 // Why a slot's file was not opened: thrown inside openSlot, returned as its
 // outcome. An empty message was told already (or there is nothing to say).
 struct OpenFailure {
@@ -94,12 +50,11 @@ OpenFailure openError(const QString& path, const QString& description)
                        + QStringLiteral("Database will not be loaded")};
 }
 
-// The slot's file and its Cards table: the handle the file was opened with.
-void adoptHandle(SlotState& s, int slot, const QString& path, DatabasePtr db)
+// The Cards table of the slot's file, on the handle the file was opened with.
+RecordsetPtr openCardsTable(const DatabasePtr& db, const QString& path)
 {
-    SlotHandleOf(s, slot) = std::move(db);
     try {
-        SlotTableOf(s, slot) = SlotHandleOf(s, slot)->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        return db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
     } catch (const VbError& e) {
         throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
                           + QStringLiteral("Database will not be loaded")};
@@ -125,37 +80,82 @@ DatabasePtr openCardFile(const QString& path, DatabaseKind& kind)
     throw OpenFailure{};  // a Cards table too short to tell a kind: nothing to say
 }
 
-void setKindControls(AppState& state, int slot, DatabaseKind kind)
-{
-    SlotView& v = SlotViewOf(state);
-    if (kind < DatabaseKind::Deck || kind > DatabaseKind::Language)
-        return;
-    for (const KindButtons& b : kButtons)
-        v.setToolbarButtonEnabled(slot, QString::fromLatin1(b.key), b.enabled[KindIndex(kind) - 1]);
-    if (kind == DatabaseKind::Master)
-        v.setToolbarButtonPressed(slot, QStringLiteral("Lock"), !IsOn(state.Settings.AllowEdits));
-    const bool edits = kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits);
-    v.setPermissions(slot, edits, edits);
-}
-
-// Selection, count and grid refresh of a grid slot whose file was just opened.
-void showGridRecords(AppState& state, int slot, CommandQuestions& questions)
+// Selection and count of a grid slot whose file was just opened.
+void showGridRecords(AppState& state, GridSlot& slot, CommandQuestions& questions)
 {
     SelectGridRecords(state, slot, questions);
     CountCards(state, slot, QString());
-    SlotViewOf(state).rebindGrid(slot);
 }
 
-// The slot's side of a grid emptied: no records, no file, the caption says so.
-void emptyGrid(AppState& state, int slot)
+// Puts a path in slot 1 or 2 (a grid) or 3 (the master list).
+void setSlotPath(SlotState& s, int slot, const QString& path)
 {
-    SlotState& s = state.Slots;
-    GridFileOf(s, slot).DataDatabaseName.clear();
-    GridFileOf(s, slot).RecordSource.clear();
-    GridSlot& g = GridSlotOf(state, slot);
-    g.SetCaption(NoDatabaseCaption);
-    g.FileReplaced();
-    g.ShowCount();
+    if (slot == MasterDatabase)
+        s.MasterPath = path;
+    else
+        GridSlotOf(s, slot).SetPathToOpen(path);
+}
+
+void closeMaster(SlotState& s)
+{
+    CloseQuietly(s.MasterTable);
+    CloseQuietly(s.MasterDB);
+}
+
+// A file of an earlier layout of its kind (too few fields) is closed,
+// upgraded and opened again into `db`; a failure is thrown.
+void upgradeEarlierLayout(AppState& state, int slot, const QString& path, DatabaseKind kind, DatabasePtr& db,
+                          CommandQuestions& questions)
+{
+    int16_t fieldCount = 0;
+    try {
+        fieldCount = static_cast<int16_t>(db->TableDef(QStringLiteral("Cards")).Fields.size());
+    } catch (const VbError& e) {
+        CloseQuietly(db);
+        throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
+                          + QStringLiteral("Database will not be loaded")};
+    }
+    if ((kind != DatabaseKind::Deck || fieldCount >= 18) && (kind != DatabaseKind::Inventory || fieldCount >= 17)
+        && (kind != DatabaseKind::Master || fieldCount >= 17))
+        return;
+    // The upgrade holds the file alone; it is opened again after it.
+    CloseQuietly(db);
+    if (!Update16bitPFDBFormat(state, slot, fieldCount, questions))
+        throw OpenFailure{QStringLiteral("Could not update database \"") + path
+                              + QStringLiteral("\" to most recent version.") + CR + QStringLiteral("Database not loaded"),
+                          msgstyle::Information};
+    try {
+        db = OpenDatabase(path);
+    } catch (const VbError& e) {
+        throw openError(path, e.description());
+    }
+}
+
+// The grid's caption for the file: its kind and path and, but for a master
+// list, the title in its Info table.
+QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
+{
+    QString caption = KindCaptionPrefix(kind) + path;
+    if (kind == DatabaseKind::Master)
+        return caption;
+    RecordsetPtr info;
+    try {
+        info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    } catch (const VbError&) {
+        return caption;
+    }
+    try {
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            const QString title = info->Value(QStringLiteral("Title")).toString();
+            if (!title.isEmpty())
+                caption += QStringLiteral("  -  ") + title;
+        }
+    } catch (const VbError&) {
+        TraceCaught("reading the deck's title");
+    }
+    CloseQuietly(info);
+    return caption;
 }
 
 // Opens the slot's file (SlotPath), or takes the handle `opened` it was just
@@ -164,19 +164,23 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
 
 } // namespace
 
-static void CloseSlotHandlesOf(SlotState& s, int slot)
+QList<QPair<QString, bool>> KindToolbarButtons(DatabaseKind kind)
 {
-    closeQuietly(SlotTableOf(s, slot));
-    closeQuietly(SlotHandleOf(s, slot));
+    QList<QPair<QString, bool>> out;
+    if (kind < DatabaseKind::Deck || kind > DatabaseKind::Language)
+        return out;
+    for (const KindButtons& b : kButtons)
+        out.append({QString::fromLatin1(b.key), b.enabled[KindIndex(kind) - 1]});
+    return out;
 }
 
-SlotView& SlotViewOf(AppState& state)
+void CloseSlotHandles(AppState& state, int Slot)
 {
-    static NullSlotView none;
-    return state.Slots.View ? *state.Slots.View : none;
+    if (Slot == MasterDatabase)
+        closeMaster(state.Slots);
+    else if (IsGrid(Slot))
+        GridSlotOf(state, Slot).CloseHandles();
 }
-
-void CloseSlotHandles(AppState& state, int Slot) { CloseSlotHandlesOf(state.Slots, Slot); }
 
 Outcome OpenSlotDatabase(AppState& state, int Slot, CommandQuestions& questions)
 {
@@ -190,26 +194,25 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
     if (Slot < TopGrid || Slot > MasterDatabase)
         return Outcome::Finished();
     SlotState& s = state.Slots;
-    SlotView& v = SlotViewOf(state);
     const bool grid = IsGrid(Slot);
+    GridSlot* g = grid ? &GridSlotOf(state, Slot) : nullptr;
     const QString path = SlotPath(s, Slot);
 
     if (path.isEmpty()) {
-        if (grid) {
-            v.closeAndUnbind(Slot);
-            CloseSlotHandlesOf(s, Slot);
-            emptyGrid(state, Slot);
-        }
+        if (g)
+            g->Close();
         return Outcome::Finished();
     }
 
     try {
-        if (grid) {
-            // The file being replaced: keep its layout and its change time.
-            v.saveGridLayout(Slot);
-            SaveLastUpdated(state, Slot);
+        if (g) {
+            // The file being replaced: the window keeps its layout, the slot
+            // its change time.
+            g->KeepLayout();
+            g->LetGo();
+        } else {
+            closeMaster(s);
         }
-        CloseSlotHandlesOf(s, Slot);
 
         // The file is opened once: the kind test, the upgrade check, the
         // grid's records and the counts use this one handle.
@@ -217,49 +220,16 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
         DatabasePtr db = opened ? std::move(opened) : openCardFile(path, kind);
         if (kind == DatabaseKind::None)
             throw OpenFailure{};
-        int16_t fieldCount = 0;
-        try {
-            fieldCount = static_cast<int16_t>(db->TableDef(QStringLiteral("Cards")).Fields.size());
-        } catch (const VbError& e) {
-            closeQuietly(db);
-            throw OpenFailure{QStringLiteral("Could not open Cards table in ") + path + CR + e.description() + CR
-                              + QStringLiteral("Database will not be loaded")};
-        }
-        if ((kind == DatabaseKind::Deck && fieldCount < 18) || (kind == DatabaseKind::Inventory && fieldCount < 17)
-            || (kind == DatabaseKind::Master && fieldCount < 17)) {
-            // The upgrade holds the file alone; it is opened again after it.
-            closeQuietly(db);
-            if (!Update16bitPFDBFormat(state, Slot, fieldCount, questions))
-                throw OpenFailure{QStringLiteral("Could not update database \"") + path
-                                      + QStringLiteral("\" to most recent version.") + CR
-                                      + QStringLiteral("Database not loaded"),
-                                  msgstyle::Information};
-            try {
-                db = OpenDatabase(path);
-            } catch (const VbError& e) {
-                throw openError(path, e.description());
-            }
-        }
-        adoptHandle(s, Slot, path, db);
-
-        if (grid) {
-            try {
-                v.setDatabase(Slot, db);
-                GridFileOf(s, Slot).DataDatabaseName = path;
-            } catch (const VbError& e) {
-                throw openError(path, e.description());
-            }
-            try {
-                v.setRecordSource(Slot, QStringLiteral("Cards"));
-                GridFileOf(s, Slot).RecordSource = QStringLiteral("Cards");
-            } catch (const VbError& e) {
-                throw OpenFailure{QStringLiteral("Error selecting records from ") + path + CR + e.description() + CR
-                                  + QStringLiteral("Database will not be loaded")};
-            }
+        upgradeEarlierLayout(state, Slot, path, kind, db, questions);
+        RecordsetPtr table = openCardsTable(db, path);
+        if (g) {
+            g->Adopt(db, table);
+        } else {
+            s.MasterDB = db;
+            s.MasterTable = table;
         }
 
-        EnsureGridOrderIndex(SlotHandleOf(s, Slot), kind);
-        RecordsetPtr& table = SlotTableOf(s, Slot);
+        EnsureGridOrderIndex(db, kind);
 
         if (kind != DatabaseKind::Deck) {
             try {
@@ -270,64 +240,24 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
             }
         }
 
-        if (Slot == MasterDatabase) {
+        if (!g) {
             if (table->FieldName(0).compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0)
                 throw OpenFailure{QStringLiteral("Error opening ") + path + QStringLiteral(" as a Master Database")};
             return Outcome::Finished();
         }
 
-        GridFileOf(s, Slot).Kind = kind;
-        QString caption = KindCaptionPrefix(kind) + path;
-        if (kind != DatabaseKind::Master) {
-            // The caption names the file's title from its Info table.
-            RecordsetPtr info;
-            try {
-                info = SlotHandleOf(s, Slot)->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
-            } catch (const VbError&) {
-                info.reset();
-            }
-            if (info) {
-                try {
-                    if (info->RecordCount() > 0) {
-                        info->MoveFirst();
-                        const QString title = info->Value(QStringLiteral("Title")).toString();
-                        if (!title.isEmpty())
-                            caption += QStringLiteral("  -  ") + title;
-                    }
-                } catch (const VbError&) {
-                    TraceCaught("reading the deck's title");
-                }
-                closeQuietly(info);
-            }
-        }
-        GridSlot& g = GridSlotOf(state, Slot);
-        g.SetCaption(caption);
-        g.FileReplaced();
-        const int16_t rowHeight = state.Settings.RowHeight[KindIndex(kind)];
-        if (rowHeight != -1)
-            v.setRowHeight(Slot, rowHeight);
-        setKindControls(state, Slot, kind);
-        // A file opened into a grid makes it the user's active grid: the
-        // window does that (the one place ActiveGrid is set); with no window
-        // attached there is nobody else to do it.
-        if (state.Slots.View)
-            v.showActiveGrid(Slot);
-        else
-            state.ActiveGrid = Slot;
-        GridFileOf(s, Slot).LastUpdated = QDateTime();
-        v.setBound(Slot);
+        const QString caption = captionOf(db, kind, path);
+        // A file opened into a grid makes it the user's active grid; the
+        // window shows that when the slot tells it of its new file.
+        state.ActiveGrid = Slot;
+        g->Opened(kind, caption, kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits));
         return Outcome::Finished();
     } catch (const OpenFailure& f) {
-        SetSlotPath(s, Slot, QString());
-        CloseSlotHandlesOf(s, Slot);
-        if (grid) {
-            GridFileOf(s, Slot).LastUpdated = QDateTime();
-            try {
-                v.closeAndUnbind(Slot);
-            } catch (...) {
-                TraceCaught("unbinding the slot's grid");
-            }
-            emptyGrid(state, Slot);
+        if (g) {
+            g->Close();
+        } else {
+            s.MasterPath.clear();
+            closeMaster(s);
         }
         if (f.message.isEmpty())
             return Outcome::FailedWith(QString());
@@ -369,23 +299,21 @@ bool BackupDatabaseFile(const QString& source, const QString& target)
     return true;
 }
 
-void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions)
+void SelectGridRecords(AppState& state, GridSlot& g, CommandQuestions& questions)
 {
-    if (!IsGrid(Slot) || SlotPath(state.Slots, Slot).isEmpty())
+    if (g.Path().isEmpty())
         return;
-    SlotView& v = SlotViewOf(state);
-    v.setToolbarButtonPressed(Slot, QStringLiteral("Find"), false);
-    if (GridSlotOf(state, Slot).Kind() == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
+    g.SearchHeld(false);
+    if (g.Kind() == DatabaseKind::Deck && !IsOn(state.Settings.SortDeckDBs)) {
         // The deck shows all its rows, in stored order: it is counted so.
-        GridFileOf(state, Slot).SelectionUnfiltered = true;
         try {
-            v.refresh(Slot);
+            g.Select(g.RecordSource(), true);
         } catch (const VbError& e) {
-            questions.Ask(QStringLiteral("Error refreshing ") + SlotPath(state.Slots, Slot) + CR + e.description(),
+            questions.Ask(QStringLiteral("Error refreshing ") + g.Path() + CR + e.description(),
                           msgstyle::Critical);
         }
     } else {
-        SelectRecords(state, Slot, QString(), questions);
+        SelectRecords(state, g, QString(), questions);
     }
 }
 
@@ -406,7 +334,7 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
 
     BusyCursor busy;
     const QString oldPath = SlotPath(s, Slot);
-    SetSlotPath(s, Slot, Path);
+    setSlotPath(s, Slot, Path);
 
     if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
@@ -422,7 +350,7 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
     const bool grid = IsGrid(Slot);
     const bool opened = grid ? !GridSlotOf(s, Slot).DataDatabaseName().isEmpty() : !SlotPath(s, Slot).isEmpty();
     if (!opened) {
-        SetSlotPath(s, Slot, oldPath);
+        setSlotPath(s, Slot, oldPath);
         if (oldPath.isEmpty())
             return loaded;
         // Why the file was not loaded comes first; then the previous file
@@ -430,36 +358,32 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
         questions.Tell(loaded);
         const Outcome previous = OpenSlotDatabase(state, Slot, questions);
         if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
-            showGridRecords(state, Slot, questions);
+            showGridRecords(state, GridSlotOf(s, Slot), questions);
         return previous;
     }
 
     if (grid)
-        showGridRecords(state, Slot, questions);
+        showGridRecords(state, GridSlotOf(s, Slot), questions);
     AddRecentFile(state, Path);
+    if (grid)
+        GridSlotOf(s, Slot).Loaded();
     return loaded;
 }
 
 int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions)
 {
     SlotState& s = state.Slots;
-    SlotView& v = SlotViewOf(state);
     int16_t flags = 0;
     try {
         for (int slot : {1, 2}) {
             if (!SlotPath(s, slot).isEmpty() && SamePath(SlotPath(s, slot), Path)) {
-                v.closeAndUnbind(slot);
                 // The file's change time is stored while its handle is open.
-                SaveLastUpdated(state, slot);
-                GridFileOf(s, slot).LastUpdated = QDateTime();
-                CloseSlotHandlesOf(s, slot);
-                SetSlotPath(s, slot, QString());
-                emptyGrid(state, slot);
+                GridSlotOf(s, slot).Close();
                 flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
             }
         }
         if (!s.MasterPath.isEmpty() && SamePath(s.MasterPath, Path)) {
-            CloseSlotHandlesOf(s, MasterDatabase);
+            closeMaster(s);
             flags = static_cast<int16_t>(flags + MasterOpen);
         }
         if (SamePath(Path, DataFilePath(state.AppDir, QStringLiteral("Language.mdb")))) {
@@ -497,29 +421,11 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
 void StampLastUpdated(AppState& state, int Slot)
 {
     if (IsGrid(Slot))
-        GridFileOf(state, Slot).LastUpdated = QDateTime::currentDateTime();
+        GridSlotOf(state, Slot).MarkChanged();
 }
 
 void SaveLastUpdated(AppState& state, int Slot)
 {
-    if (!IsGrid(Slot))
-        return;
-    SlotState& s = state.Slots;
-    if (GridSlotOf(s, Slot).LastUpdated().isNull() || GridSlotOf(s, Slot).Kind() == DatabaseKind::Master
-        || !SlotHandleOf(s, Slot))
-        return;
-    try {
-        RecordsetPtr info = SlotHandleOf(s, Slot)->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
-        if (info->RecordCount() > 0) {
-            info->MoveFirst();
-            info->Edit();
-        } else {
-            info->AddNew();
-        }
-        info->SetValue(QStringLiteral("DBLastUpdated"), GridSlotOf(s, Slot).LastUpdated());
-        info->Update();
-        info->Close();
-    } catch (...) {
-        TraceCaught("storing the file's last-change time");
-    }
+    if (IsGrid(Slot))
+        GridSlotOf(state, Slot).StoreLastUpdated();
 }

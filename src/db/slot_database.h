@@ -3,19 +3,19 @@
 #include "app/database_kinds.h"
 #include "app/outcome.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 
 struct AppState;
 class CommandQuestions;
-class SlotView;
-
-// The SlotView of the state, or one that does nothing when no window is attached.
-SlotView& SlotViewOf(AppState& state);
+class GridSlot;
 
 // Opens the path held in slot 1, 2 or 3 (SlotPath) into it: checks and
-// upgrades the file, selects the key index and, for a grid, sets the caption,
-// row height, toolbar buttons, permissions and the active grid. An empty path
+// upgrades the file, selects the key index and, for a grid, makes it the
+// active grid; the grid's slot tells the window of its new file (caption,
+// kind, permissions). An empty path
 // empties a grid slot. On failure the slot is emptied (its path "") and the
 // outcome says why; what the upgrade of an earlier layout has to say on the
 // way is told through questions.
@@ -26,7 +26,7 @@ SlotView& SlotViewOf(AppState& state);
 // when loaded" is off, else the kind's filter and sort order. CountCards then
 // counts the rows shown. A selection that cannot be applied is told through
 // questions.
-void SelectGridRecords(AppState& state, int Slot, CommandQuestions& questions);
+void SelectGridRecords(AppState& state, GridSlot& slot, CommandQuestions& questions);
 
 // Puts the file Path into slot 1 to 3 (backup copy when Settings.AutoBackup is
 // on); a grid's records are then selected and counted, and Path goes to the
@@ -64,6 +64,11 @@ QString BackupPathFor(const AppState& state, DatabaseKind Kind);
 // Writes a standalone copy of a database file (through SQLite, never a byte
 // copy), replacing an earlier copy only when the new one is complete.
 bool BackupDatabaseFile(const QString& source, const QString& target);
+
+// The toolbar buttons a grid's file of the kind enables or not (key and
+// enabled): "Move Up", "Move Down", "Notes", "Statistics", "ManaCurve",
+// "Filter" and "Lock"; none for no kind.
+QList<QPair<QString, bool>> KindToolbarButtons(DatabaseKind kind);
 
 // Closes the handles of a slot (its Cards table and database).
 void CloseSlotHandles(AppState& state, int Slot);

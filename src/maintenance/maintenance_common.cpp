@@ -5,6 +5,7 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 
 #include "platform/dao/database.h"
@@ -46,7 +47,7 @@ void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions&
     for (int slot : {1, 2}) {
         const QString& shown = SlotPath(state.Slots, slot);
         if (!shown.isEmpty() && (SamePath(shown, path) || shown.compare(path, Qt::CaseInsensitive) == 0))
-            SelectRecords(state, slot, QString(), questions);
+            SelectRecords(state, GridSlotOf(state, slot), QString(), questions);
     }
 }
 

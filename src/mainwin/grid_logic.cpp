@@ -82,21 +82,6 @@ QString CardCountText(int32_t n, const QString& sideboardText)
     return QStringLiteral(" ") + QString::number(n) + QStringLiteral(" Cards") + sb;
 }
 
-int WholeNumber(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return 0;
-    double d = 0;
-    if (value.typeId() == QMetaType::QString)
-        d = vb::Val(value.toString());
-    else
-        d = value.toDouble();
-    d = vb::RoundHalfEven(d);
-    if (!std::isfinite(d))
-        return 0;
-    return static_cast<int>(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
-
 QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step)
 {
     QtyStep r;

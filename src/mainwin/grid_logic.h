@@ -2,6 +2,7 @@
 
 #include "app/database_kinds.h"
 #include "app/column_layout.h"
+#include "db/card_vocabulary.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,9 +34,6 @@ int FindQtyColumn(const ColumnLayout& layout, int n);
 // and the deck's sideboard total as text.
 QString CardCountText(int32_t n, const QString& sideboardText);
 
-// A whole number read from a cell's text or a field's value: its leading
-// number rounded half to even; Null, "" or no number give 0.
-int WholeNumber(const QVariant& value);
 
 // One quantity step (+1 or -1) on a stored value. A step of -1 on 0 stays 0.
 struct QtyStep {

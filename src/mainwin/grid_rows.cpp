@@ -41,13 +41,3 @@ RowStep StepRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, con
     r.Stored = StoreRowField(store, rs, row, field, r.Step.Stored, validate);
     return r;
 }
-
-int32_t QtyOfRows(Recordset& rs, const QList<Bookmark>& rows)
-{
-    int32_t total = 0;
-    for (Bookmark b : rows) {
-        rs.SetBookmark(b);
-        total += WholeNumber(rs.Value(QStringLiteral("Qty")));
-    }
-    return total;
-}

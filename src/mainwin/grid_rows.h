@@ -21,7 +21,7 @@ class Recordset;
 void CancelPendingEdit(Recordset& rs, const char* doing) noexcept;
 
 // Asked before an edited row is stored; false keeps the edit from being
-// stored (the grid's data control raises its Validate event here).
+// stored (the grid's data control asks its validator here).
 using RowValidator = std::function<bool()>;
 
 // Writes one field of the row at `row` of `rs` through the grid's store (its
@@ -42,6 +42,3 @@ struct RowStep {
 };
 RowStep StepRowField(CellStore& store, const RecordsetPtr& rs, Bookmark row, const QString& field, DatabaseKind kind,
                      int step, const RowValidator& validate);
-
-// The sum of the Qty of the rows (their whole numbers).
-int32_t QtyOfRows(Recordset& rs, const QList<Bookmark>& rows);

@@ -8,9 +8,7 @@
 #include "app/settings_file.h"
 #include "app/settings_keys.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/text/caught.h"
 #include "platform/text/number_text.h"
 #include "platform/text/vb.h"
@@ -729,16 +727,12 @@ void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions
             if (!step.Message.isEmpty())
                 questions.Ask(step.Message, step.Style);
             if (step.Action == SlotAction::Close) {
-                SetSlotPath(state.Slots, step.Slot, QString());
-                if (step.Slot != 3) {
-                    SlotView& view = SlotViewOf(state);
-                    view.closeAndUnbind(step.Slot);
-                    GridSlot& grid = GridSlotOf(state, step.Slot);
-                    grid.SetCaption(QStringLiteral("(no database)"));
-                    grid.FileReplaced();
-                    grid.ShowCount();
+                if (step.Slot == MasterDatabase) {
+                    state.Slots.MasterPath.clear();
+                    CloseSlotHandles(state, step.Slot);
+                } else {
+                    GridSlotOf(state, step.Slot).Close();
                 }
-                CloseSlotHandles(state, step.Slot);
             } else if (step.Action == SlotAction::Load) {
                 questions.Tell(LoadDatabaseFile(state, step.Slot, step.Path, questions));
             }

@@ -225,12 +225,12 @@ void Loadfrm::LoadGrids(Main& main)
     Step(30, "Loading Top Grid");
     guarded([&] { TellOutcome(st, OpenSlotDatabase(st, TopGrid, questions)); });
     Step(40, nullptr);
-    guarded([&] { SelectGridRecords(st, TopGrid, questions); });
+    guarded([&] { SelectGridRecords(st, GridSlotOf(st, TopGrid), questions); });
 
     Step(50, "Loading Bottom Grid");
     guarded([&] { TellOutcome(st, OpenSlotDatabase(st, BottomGrid, questions)); });
     Step(60, nullptr);
-    guarded([&] { SelectGridRecords(st, BottomGrid, questions); });
+    guarded([&] { SelectGridRecords(st, GridSlotOf(st, BottomGrid), questions); });
     for (int i : {1, 2})
         guarded([&] {
             if (!GridSlotOf(st, i).Path().isEmpty())
@@ -238,9 +238,9 @@ void Loadfrm::LoadGrids(Main& main)
         });
 
     Step(70, "Counting cards");
-    guarded([&] { CountCards(st, TopGrid, QString()); });
+    guarded([&] { CountCards(st, GridSlotOf(st, TopGrid), QString()); });
     Step(80, nullptr);
-    guarded([&] { CountCards(st, BottomGrid, QString()); });
+    guarded([&] { CountCards(st, GridSlotOf(st, BottomGrid), QString()); });
 }
 
 void Loadfrm::ShowMainWindow(Main& main, int startState)

@@ -1,6 +1,6 @@
 #include "analysis/deck_checks.h"
 #include "analysis/mana_curve.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "stats_fixture.h"
 
 #include <gtest/gtest.h>

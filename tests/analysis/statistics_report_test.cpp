@@ -1,7 +1,7 @@
 #include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "stats_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "analysis/statistics_report.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -6,7 +6,7 @@
 #include "app/database_kinds.h"
 #include "app/random_source.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"

@@ -1,7 +1,7 @@
 #include "cardview/card_face_image.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "db/card_database.h"
 #include "support/told_files.h"
 #include "db/db_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
 #include "support/scripted_questions.h"

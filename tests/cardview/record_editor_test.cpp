@@ -1,7 +1,7 @@
 #include "cardview/record_editor_values.h"
 #include "cardview/ui/edit_card.h"
 #include "cardview_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "platform/text/vb_error.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

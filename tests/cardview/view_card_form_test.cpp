@@ -1,6 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 #include "cardview_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,8 @@
 #include "app/app_state.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "db/slot_view.h"
+#include "db/slot_database.h"
+#include "platform/grid/data_control.h"
 #include "platform/dao/database.h"
 #include "platform/dao/file_version.h"
 #include "platform/dao/recordset.h"
@@ -14,9 +15,10 @@
 #include <QStringList>
 #include <map>
 
-// Stands in for the main window's grids, data controls and toolbars: the data
-// control opens its file when refreshed, as the real one does.
-class FakeSlotView : public SlotView {
+// Stands in for the main window: it listens to the grids' slots as the window
+// does, and keeps what the window would show. The rows are the slots' own
+// (their data controls).
+class FakeWindow {
 public:
     struct Grid {
         QString Caption;
@@ -32,99 +34,58 @@ public:
         QString SideboardText;
         QString CountError;
         int CountShown = 0;
-        int Rebinds = 0;
         int LayoutsSaved = 0;
-        DatabasePtr Given;  // the slot's handle (setDatabase)
         DatabasePtr Db;
         RecordsetPtr Rs;
-        FileVersion OpenedAt;  // the file's state as Rs was opened
     };
     std::array<Grid, 3> G;
     int Active = 0;
     int RecentChanges = 0;
-    // A file the data control refuses (as a real one refuses a path it cannot use).
-    QString RefuseDatabaseName;
 
-    void setDatabase(int slot, const DatabasePtr& db) override
+    // Listens to grid i's slot of `state`, as the window connects once.
+    void Listen(AppState& state, int i)
     {
-        const QString path = db ? db->Name() : QString();
-        if (!RefuseDatabaseName.isEmpty() && path == RefuseDatabaseName)
-            throw VbError(3051, QStringLiteral("The file is already in use."));
-        drop(slot);
-        G[slot].DatabaseName = path;
-        G[slot].Given = db;
-    }
-    void setRecordSource(int slot, const QString& source) override { G[slot].RecordSource = source; }
-    void refresh(int slot) override
-    {
-        Grid& g = G[slot];
-        drop(slot);
-        // The slot's handle, as the real data control uses it; else its own.
-        g.Db = g.Given && g.Given->IsOpen() ? g.Given : OpenDatabase(g.DatabaseName);
-        g.OpenedAt = CurrentFileVersion(*g.Db);
-        if (g.RecordSource.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-            g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset, RecordsetOption::Untrusted);
-        else
-            g.Rs = g.Db->OpenRecordset(g.RecordSource, RecordsetType::Dynaset);
-        g.Rows = g.Rs->RecordCount();
-    }
-    RecordsetPtr currentRecords(int slot, const QString& path) const override
-    {
-        const Grid& g = G[slot];
-        if (!g.Db || g.Db->Name() != path || !g.OpenedAt.Same(CurrentFileVersion(*g.Db)))
-            return nullptr;
-        return g.Rs;
-    }
-    void closeAndUnbind(int slot) override
-    {
-        drop(slot);
-        G[slot].Bound = false;
-        G[slot].DatabaseName.clear();
-        G[slot].Given.reset();
-    }
-    void setBound(int slot) override { G[slot].Bound = true; }
-    void rebindGrid(int slot) override { ++G[slot].Rebinds; }
-    void setPermissions(int slot, bool u, bool d) override
-    {
-        G[slot].AllowUpdate = u;
-        G[slot].AllowDelete = d;
-    }
-    void setRowHeight(int slot, int twips) override { G[slot].RowHeight = twips; }
-    // Like the window, the stand-in makes the grid the user's active one.
-    void showActiveGrid(int slot) override
-    {
-        Active = slot;
-        if (ActiveGrid)
-            *ActiveGrid = slot;
-    }
-    int* ActiveGrid = nullptr; // the state's, when the view belongs to one
-    void setToolbarButtonEnabled(int slot, const QString& key, bool e) override { G[slot].Enabled[key] = e; }
-    void setToolbarButtonPressed(int slot, const QString& key, bool p) override { G[slot].Pressed[key] = p; }
-    // What the grid's slot shows (GridSlot's signals, connected by ScriptedAppState).
-    void showCardCount(int slot, const QString& sideboardText)
-    {
-        G[slot].SideboardText = sideboardText;
-        G[slot].CountError.clear();
-        ++G[slot].CountShown;
-    }
-    void showCardCountError(int slot, const QString& errorText)
-    {
-        G[slot].CountError = errorText;
-        ++G[slot].CountShown;
-    }
-    void saveGridLayout(int slot) override { ++G[slot].LayoutsSaved; }
-    void recentFilesChanged() override { ++RecentChanges; }
-
-    void drop(int slot)
-    {
-        Grid& g = G[slot];
-        if (g.Rs)
-            g.Rs->Close();
-        if (g.Db && g.Db != g.Given)
-            g.Db->Close();
-        g.Rs.reset();
-        g.Db.reset();
-        g.Rows = -1;
+        GridSlot* slot = &GridSlotOf(state, i);
+        Grid& g = G[size_t(i)];
+        QObject::connect(slot, &GridSlot::captionChanged, [&g](const QString& c) { g.Caption = c; });
+        QObject::connect(slot, &GridSlot::countChanged, [&g](int, const QString& sideboard) {
+            g.SideboardText = sideboard;
+            g.CountError.clear();
+            ++g.CountShown;
+        });
+        QObject::connect(slot, &GridSlot::countFailed, [&g](const QString& e) {
+            g.CountError = e;
+            ++g.CountShown;
+        });
+        QObject::connect(slot, &GridSlot::fileChanged, [this, &g, &state, i](const QString& path, DatabaseKind kind) {
+            g.Bound = !path.isEmpty();
+            if (path.isEmpty())
+                return;
+            if (state.Settings.RowHeight[KindIndex(kind)] != -1)
+                g.RowHeight = state.Settings.RowHeight[KindIndex(kind)];
+            for (const auto& [key, enabled] : KindToolbarButtons(kind))
+                g.Enabled[key] = enabled;
+            if (kind == DatabaseKind::Master)
+                g.Pressed[QStringLiteral("Lock")] = !IsOn(state.Settings.AllowEdits);
+            Active = i;
+        });
+        QObject::connect(slot, &GridSlot::permissionsChanged, [&g](bool editable) {
+            g.AllowUpdate = editable;
+            g.AllowDelete = editable;
+        });
+        QObject::connect(slot, &GridSlot::rowsAboutToChange, [&g] { ++g.LayoutsSaved; });
+        QObject::connect(slot, &GridSlot::searchHeld, [&g](bool held) { g.Pressed[QStringLiteral("Find")] = held; });
+        QObject::connect(slot, &GridSlot::loaded, [this] { ++RecentChanges; });
+        DataControl* records = &slot->Records();
+        auto rows = [&g, slot, records] {
+            g.DatabaseName = records->DatabaseName();
+            g.RecordSource = slot->RecordSource();
+            g.Db = records->Database();
+            g.Rs = records->Recordset();
+            g.Rows = g.Rs ? g.Rs->RecordCount() : -1;
+        };
+        QObject::connect(records, &DataControl::RecordsetChanged, rows);
+        QObject::connect(records, &DataControl::RecordsetClosed, rows);
     }
 };
 
@@ -132,27 +93,22 @@ public:
 struct ScriptedAppState {
     AppState State;
     ScriptedUiServices Ui;
-    FakeSlotView View;
+    FakeWindow View;
 
     explicit ScriptedAppState(const QString& appDir)
     {
         State.AppDir = appDir + "/";
         State.Ui = &Ui;
-        State.Slots.View = &View;
-        View.ActiveGrid = &State.ActiveGrid;
         State.Settings.RowHeight = {0, -1, -1, 420, -1};
-        for (int i : {1, 2}) {
-            GridSlot* slot = &GridSlotOf(State, i);
-            QObject::connect(slot, &GridSlot::captionChanged, [this, i](const QString& c) { View.G[i].Caption = c; });
-            QObject::connect(slot, &GridSlot::countChanged,
-                             [this, i](int, const QString& sideboard) { View.showCardCount(i, sideboard); });
-            QObject::connect(slot, &GridSlot::countFailed, [this, i](const QString& e) { View.showCardCountError(i, e); });
-        }
+        for (int i : {1, 2})
+            View.Listen(State, i);
     }
     ~ScriptedAppState()
     {
-        for (int i : {1, 2})
-            View.drop(i);
+        for (int i : {1, 2}) {
+            QObject::disconnect(&GridSlotOf(State, i), nullptr, nullptr, nullptr);
+            QObject::disconnect(&GridSlotOf(State, i).Records(), nullptr, nullptr, nullptr);
+        }
     }
 };
 

@@ -5,7 +5,7 @@
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
@@ -70,7 +70,6 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     EXPECT_EQ(g.Rows, 2);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 6);
     EXPECT_EQ(g.SideboardText, "1");
-    EXPECT_EQ(g.Rebinds, 1);
     EXPECT_FALSE(g.Pressed.at("Find"));
     EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
     EXPECT_EQ(env.State.RecentFiles[1], deck);
@@ -157,16 +156,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
 
-    // A file the grid's data control refuses: reported, and the previous file comes back.
-    env.Ui.Messages.clear();
-    const QString refused = deckWithRows(env, "refused.mdb");
-    env.View.RefuseDatabaseName = refused;
-    LoadFileTold(env.State, 1, refused);
-    EXPECT_EQ(env.prompts(), QStringList({"Error opening " + refused + "\rThe file is already in use.\rDatabase will not be loaded"}));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].DatabaseName, deck);
-    EXPECT_EQ(env.View.G[1].Rows, 2);
-    EXPECT_NE(env.State.RecentFiles[1], refused);
 
     // Straight through the file layer nothing goes to the state's UI: a
     // refusal is the outcome; a failed file is told on the way and the
@@ -284,7 +274,7 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         LoadFileTold(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
         EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
-        EXPECT_TRUE(CountCards(env.State, 1, QString()));
+        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
         EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
     }
 }
@@ -305,7 +295,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] > 3 ORDER BY [Name]");
     EXPECT_EQ(env.View.G[1].Rows, 1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], "WHERE [Qty] > 3");
 
@@ -313,7 +303,7 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [NoSuchField] > 3";
     EXPECT_FALSE(SelectRecordsTold(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
-    EXPECT_TRUE(CountCards(env.State, 1, QString()));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
 }
 
@@ -381,7 +371,7 @@ TEST(Slots, SelectionStringsAndCounts)
               "SELECT * FROM Cards WHERE [Qty] > 1 AND ([Sideboard] > 0) ORDER BY [Name], [Edition]");
     EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
     EXPECT_EQ(env.View.G[1].Rows, 1);
-    EXPECT_TRUE(CountCards(env.State, 1, "[Sideboard] > 0"));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), "[Sideboard] > 0"));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_EQ(env.View.G[1].SideboardText, "1");
 
@@ -395,7 +385,7 @@ TEST(Slots, SelectionStringsAndCounts)
 
     // A filter that selects no row counts 0, as a count and not as an error.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 100";
-    EXPECT_TRUE(CountCards(env.State, 1, ""));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), ""));
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 0);
     EXPECT_EQ(env.View.G[1].CountError, QString());
 
@@ -418,7 +408,7 @@ TEST(Slots, SelectionStringsAndCounts)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
     LoadFileTold(env.State, 2, master);
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 3);
-    EXPECT_TRUE(CountCards(env.State, 2, "[Edition] <> 'A'"));
+    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 2), "[Edition] <> 'A'"));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 2);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
@@ -451,7 +441,7 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
     GridFileOf(env.State, 2).Path = env.file("vanished.mdb");
     GridFileOf(env.State, 2).Kind = DatabaseKind::Deck;
-    EXPECT_FALSE(CountCards(env.State, 2, ""));
+    EXPECT_FALSE(CountCards(env.State, GridSlotOf(env.State, 2), ""));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
 }
@@ -500,7 +490,7 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     ASSERT_EQ(env.View.G[1].Rows, 4);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     const auto count = [&](const QString& condition) {
-        EXPECT_TRUE(CountCards(env.State, 1, condition)) << env.View.G[1].CountError.toStdString();
+        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), condition)) << env.View.G[1].CountError.toStdString();
         return GridSlotOf(env.State, 1).Count();
     };
     EXPECT_EQ(count(""), 4);
@@ -560,4 +550,43 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     LoadFileTold(env.State, 1, master);
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+}
+
+// What the grid writes goes through its slot, which counts it and shows the
+// count with no help from the window: a Qty written adds its change, a
+// Sideboard written changes the sideboard total, a new row is counted from
+// the file, and a delete of rows is one transaction counted again after it.
+TEST(Slots, TheSlotCountsWhatTheGridWritesAndDeletes)
+{
+    DbTestEnv env;
+    const QString deck = deckWithRows(env, "deck.mdb");
+    LoadFileTold(env.State, 1, deck);
+    GridSlot& slot = GridSlotOf(env.State, 1);
+    const RecordsetPtr rows = slot.Records().Recordset();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(slot.Count(), 6);
+    rows->MoveFirst();
+    const Bookmark shock = rows->GetBookmark();
+    rows->MoveNext();
+    const Bookmark bolt = rows->GetBookmark();
+
+    const int shown = env.View.G[1].CountShown;
+    CellWrite qty{rows, bolt, false, rows->FieldIndex("Qty"), 5, {}};
+    ASSERT_TRUE(slot.Write(qty).Stored);
+    EXPECT_EQ(slot.Count(), 9);
+    EXPECT_EQ(env.View.G[1].CountShown, shown + 1);
+    CellWrite sideboard{rows, bolt, false, rows->FieldIndex("Sideboard"), 2, {}};
+    ASSERT_TRUE(slot.Write(sideboard).Stored);
+    EXPECT_EQ(env.View.G[1].SideboardText, "3");
+    CellWrite added{rows, NoBookmark, true, rows->FieldIndex("Qty"), 3, {}};
+    ASSERT_TRUE(slot.Write(added).Stored);
+    EXPECT_EQ(slot.Count(), 12);
+
+    const RowsDeleted gone = slot.Delete({rows, slot.Database(), {shock, bolt}});
+    EXPECT_FALSE(gone.Failed()) << gone.Description.toStdString();
+    EXPECT_EQ(slot.Count(), 3);
+    EXPECT_EQ(env.View.G[1].SideboardText, "0");
+    DatabasePtr db = OpenDatabase(deck, false, true);
+    EXPECT_EQ(db->OpenRecordset("SELECT Count(*) FROM Cards", RecordsetType::Snapshot)->Value(0).toInt(), 1);
+    db->Close();
 }

@@ -6,7 +6,7 @@
 #include "db/database_upgrade.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
 

@@ -1,4 +1,4 @@
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "maintenance/ui/maintenance_wiring.h"
 #include "maintenance/ui/print_html.h"
 #include "db/database_kind.h"

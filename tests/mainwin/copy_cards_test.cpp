@@ -1,6 +1,6 @@
 #include "mainwin/menus_fixture.h"
 
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
@@ -146,7 +146,7 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     g->SelBookmarksClear();
     w.current(1, 0, "Sideboard");
     int plus = '=';
-    w.main->Events().KeyPress(1, &plus);
+    plus = w.main->Events().KeyPress(1, plus);
     EXPECT_EQ(plus, 0);
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
     EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 0);
@@ -155,11 +155,11 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     g->SelBookmarksClear();
     w.current(1, 0, "Type");
     int c = '+';
-    w.main->Events().KeyPress(1, &c);
+    c = w.main->Events().KeyPress(1, c);
     EXPECT_EQ(c, '+');
     w.current(1, 0, "Name");
     c = '+';
-    w.main->Events().KeyPress(1, &c);
+    c = w.main->Events().KeyPress(1, c);
     EXPECT_EQ(c, 0);
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
     EXPECT_EQ(w.label(1), " 11 Cards + 1 SB");
@@ -272,7 +272,6 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     const int qty = g->ColumnIndexOf("Qty");
 
     w.current(1, 0, "Qty");
-    ASSERT_EQ(w.main->Events().OldQty(1), 2);
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("5")));
     EXPECT_EQ(w.label(1), " 10 Cards + 0 SB");
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
@@ -401,11 +400,11 @@ TEST(GridEvents, LockedMasterGridRefusesEdits)
     // The quantity keys never act in a master grid; Left and Right scroll.
     w.current(1, 0, "Seq");
     int plus = '+';
-    w.main->Events().KeyPress(1, &plus);
+    plus = w.main->Events().KeyPress(1, plus);
     EXPECT_EQ(plus, '+');
     int right = 39;
     const int left = g->LeftCol();
-    w.main->Events().KeyDown(1, &right, 0);
+    right = w.main->Events().KeyDown(1, right, 0);
     EXPECT_EQ(right, 0);
     EXPECT_NE(g->LeftCol(), left);
     EXPECT_EQ(g->Col(), seq); // the current cell stays
@@ -521,7 +520,7 @@ TEST(GridEvents, KeyboardSelection)
     w.current(1, 0, "Qty");
     g->SelBookmarkAdd(g->RowBookmark(0));
     int down = 40;
-    w.main->Events().KeyDown(1, &down, 1); // Shift+Down extends
+    down = w.main->Events().KeyDown(1, down, 1); // Shift+Down extends
     EXPECT_EQ(down, 0);
     EXPECT_EQ(g->SelBookmarkCount(), 2);
     EXPECT_EQ(g->Row(), 1);
@@ -529,19 +528,19 @@ TEST(GridEvents, KeyboardSelection)
     g->SelBookmarksClear();
     g->SelBookmarkAdd(g->RowBookmark(1));
     down = 40;
-    w.main->Events().KeyDown(1, &down, 0); // Down with one row selected moves and empties
+    down = w.main->Events().KeyDown(1, down, 0); // Down with one row selected moves and empties
     EXPECT_EQ(down, 0);
     EXPECT_EQ(g->SelBookmarkCount(), 0);
     EXPECT_EQ(g->Row(), 2);
 
     int end = 35;
-    w.main->Events().KeyDown(1, &end, 1); // Shift+End: the current row and every row below
+    end = w.main->Events().KeyDown(1, end, 1); // Shift+End: the current row and every row below
     EXPECT_EQ(g->SelBookmarkCount(), 2);
     EXPECT_EQ(g->Row(), 3);
 
     int enter = 13;
     w.current(1, 0, "Qty");
-    w.main->Events().KeyPress(1, &enter);
+    enter = w.main->Events().KeyPress(1, enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(g->Row(), 1);
 }
@@ -1053,4 +1052,28 @@ TEST(GridEvents, DeletingRowsAsksFirstAndDeletesAllOrNothing)
         }
         w.main->close();
     }
+}
+
+// A "+" on selected rows is one command: the steps of all the rows are
+// stored together, or, when the engine refuses one (a Qty past the field's
+// range), none of them, and the grid and its count show the file as it is.
+TEST(GridEvents, StepsOfSelectedRowsAreStoredTogetherOrNotAtAll)
+{
+    Env env;
+    Window w(env);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 32767, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    ASSERT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    const QString label = w.label(1);
+    w.current(1, 1, "Qty");
+    g->SelBookmarkAdd(g->RowBookmark(0));
+    w.key(1, '+');
+    ASSERT_EQ(env.ui.Messages.size(), 1u);
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 1);
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 32767);
+    EXPECT_EQ(g->Column(g->ColumnIndexOf("Qty")).Text(), "32767");
+    EXPECT_EQ(g->Model()->Text(0, g->ColumnIndexOf("Qty")), "1");
+    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    EXPECT_EQ(w.label(1), label);
 }

@@ -315,8 +315,8 @@ TEST(GridTable, ARefusedPendingValueKeepsTheProgramRunning)
 // fatal mode (a broken rule ends the test program), on both models of the
 // grid: a first start, File > Open of a deck into the grid showing the
 // master, a cell edit, a delete of a middle row, a scroll to the end. The
-// open resets the grid's model once, sets its columns up once and tells the
-// count once; a cell written repaints its own row; the delete is told as
+// open resets the grid's model once, sets its columns up once and draws the
+// count label once; a cell written repaints its own row; the delete is told as
 // the row removed where it stood, so a place kept after it keeps its card.
 TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
 {
@@ -339,7 +339,9 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(g->Model(), &QAbstractItemModel::modelReset);
     QSignalSpy columns(g, &DataGrid::InitColumnProps);
+    // The window draws the count label from its slot's signals alone.
     QSignalSpy counts(&GridSlotOf(st, 2), &GridSlot::countChanged);
+    QSignalSpy countErrors(&GridSlotOf(st, 2), &GridSlot::countFailed);
     p.ui().OpenFileAnswers.push_back(deck);
     chooseFromMenu(m, "mnuFile", "mnuOpenDB");
     ASSERT_EQ(GridSlotOf(st, 2).Path(), deck);
@@ -347,6 +349,7 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(columns.count(), 1);
     EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(countErrors.count(), 0);
     EXPECT_EQ(m.CardCountBox(2)->text(), " 60 Cards + 0 SB");
 
     // A Note typed into row 5.

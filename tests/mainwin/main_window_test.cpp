@@ -2,7 +2,7 @@
 #include "support/told_files.h"
 
 #include "db/database_kind.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "platform/ui/query_progress.h"
 
@@ -27,8 +27,11 @@ TEST(MainWindow, ControlsToolbarsAndMenus)
     Main& m = *w.main;
     EXPECT_EQ(m.windowTitle(), "Quorvane");
     for (const char* name : {"Grid1", "Grid2", "DBSearch1", "DBSearch2", "CardCountBox1", "CardCountBox2", "Toolbar1",
-                             "Toolbar2", "BigElastic", "LowerElastic", "UpperElastic", "CardData1", "CardData2"})
+                             "Toolbar2", "BigElastic", "LowerElastic", "UpperElastic"})
         EXPECT_NE(m.findChild<QObject*>(name), nullptr) << name;
+    // The data controls are the grids' slots' own.
+    EXPECT_EQ(m.CardData(1)->objectName(), "CardData1");
+    EXPECT_EQ(m.CardData(2)->objectName(), "CardData2");
     EXPECT_EQ(m.Grid(1)->Tag(), "Grid(1)");
     EXPECT_EQ(m.CardCountBox(1)->toolTip(), "# of Cards in Loaded Database");
 
@@ -331,7 +334,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     // An empty grid is not saved.
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
     GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
-    m.closeAndUnbind(1);
+    GridSlotOf(env.st, 1).Close();
     m.SaveGridLayout(1);
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
 }
@@ -428,21 +431,21 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
         db->Execute("DELETE FROM Cards WHERE [Seq] <= 10");
         db->Close();
     }
-    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 30);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
     EXPECT_NE(w.label(2), thirty);
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, QString()));
-    EXPECT_TRUE(CountCards(env.st, 2, QString()));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 20);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
 
     // A search condition, then the count of another one.
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, "[Seq] > 25"));
-    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 25"));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 25"));
     EXPECT_EQ(w.grid(2)->Rows(), 5);
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 5);
-    EXPECT_TRUE(CountCards(env.st, 2, "[Seq] > 20"));
+    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 20"));
     EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 10);
 
     // Another master list loaded into the grid.

@@ -4,7 +4,7 @@
 #include "support/told_files.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/grid_events.h"
 #include "mainwin/ui/main_window.h"
@@ -230,8 +230,7 @@ struct Window {
     }
     void key(int i, int ascii)
     {
-        int a = ascii;
-        main->Events().KeyPress(i, &a);
+        main->Events().KeyPress(i, ascii);
         QApplication::processEvents();
     }
     void current(int i, int row, const QString& field)

@@ -1,7 +1,7 @@
 #include "mainwin/menus_fixture.h"
 
 #include "app/services.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/schema_check.h"
 #include "support/planted_schema.h"

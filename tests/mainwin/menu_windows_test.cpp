@@ -2,7 +2,7 @@
 
 #include "app/print_format.h"
 #include "db/database_kind.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/menu_logic.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"

@@ -112,9 +112,6 @@ TEST(GridRows, StepsEmptyRowsAndQtySums)
 
     EXPECT_FALSE(RowIsEmpty(*cards.rs, cards.rows[1], QStringLiteral("Qty"))); // a name, no quantity
     EXPECT_TRUE(RowIsEmpty(*cards.rs, cards.rows[3], QStringLiteral("Qty")));
-    EXPECT_EQ(QtyOfRows(*cards.rs, {cards.rows[0], cards.rows[1], cards.rows[2], cards.rows[3]}), 5);
-    EXPECT_EQ(QtyOfRows(*cards.rs, {cards.rows[2], cards.rows[2]}), 10);
-    EXPECT_EQ(QtyOfRows(*cards.rs, {}), 0);
 }
 
 // The notes keep "\r\n" in the file and "\n" in the window; an empty Info

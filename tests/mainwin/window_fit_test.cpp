@@ -6,7 +6,7 @@
 // sight, a list whose entries are wider than it scrolls sideways, and a text
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/menus_fixture.h"
 #include "support/scaled_run.h"
 #include "app/program_kit.h"

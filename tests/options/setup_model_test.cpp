@@ -4,7 +4,7 @@
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>

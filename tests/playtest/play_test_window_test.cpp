@@ -1,4 +1,4 @@
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "playtest_fixture.h"
 #include "support/scaled_run.h"
 

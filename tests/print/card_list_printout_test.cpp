@@ -1,5 +1,5 @@
 #include "analysis/stats_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "platform/print/line_output.h"
 #include "platform/print/recording_printer.h"
 #include "print/card_list_print_command.h"

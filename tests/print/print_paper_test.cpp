@@ -6,7 +6,7 @@
 #include "support/told_files.h"
 #include "app/print_format.h"
 #include "db/card_database.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/print_job.h"

@@ -3,7 +3,7 @@
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"

@@ -3,7 +3,7 @@
 #include "app/first_start.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
-#include "db/grid_slot_file.h"
+#include "support/grid_slot_layout.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"

@@ -10,7 +10,6 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/grid/data_control.h"
@@ -37,7 +36,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.jo
 
 namespace searchtest {
 
-class TestMain : public QWidget, public SlotView {
+class TestMain : public QWidget {
 public:
     AppState& st;
     std::array<DataControl*, 3> cardData{};
@@ -55,7 +54,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         for (int i : {1, 2}) {
-            cardData[size_t(i)] = new DataControl(this);
+            cardData[size_t(i)] = &GridSlotOf(st, i).Records();
             searchBoxes[size_t(i)] = new QLineEdit(this);
             searchBoxes[size_t(i)]->setObjectName(QStringLiteral("DBSearch%1").arg(i));
             grids[size_t(i)] = new DataGrid(QStringLiteral("Grid%1").arg(i), this);
@@ -67,6 +66,22 @@ public:
             QObject::connect(slot, &GridSlot::captionChanged, this, [this, i](const QString& c) { grids[size_t(i)]->SetCaption(c); });
             QObject::connect(slot, &GridSlot::countChanged, this, [this, i] { ++countsShown[size_t(i)]; });
             QObject::connect(slot, &GridSlot::countFailed, this, [this, i] { ++countsShown[size_t(i)]; });
+            // The rest of what the window shows of the slot.
+            QObject::connect(slot, &GridSlot::fileChanged, this, [this, i](const QString& path) {
+                if (path.isEmpty()) {
+                    grids[size_t(i)]->Reset();
+                } else {
+                    st.ActiveGrid = i;
+                    grids[size_t(i)]->SetDataMode(DataGrid::DataMode::Bound);
+                }
+            });
+            QObject::connect(slot, &GridSlot::permissionsChanged, this, [this, i](bool editable) {
+                grids[size_t(i)]->SetAllowUpdate(editable);
+                grids[size_t(i)]->SetAllowDelete(editable);
+            });
+            QObject::connect(slot, &GridSlot::rowsAboutToChange, this, [this] { ++layoutsSaved; });
+            QObject::connect(slot, &GridSlot::searchHeld, this,
+                             [this, i](bool held) { pressed[size_t(i)][QStringLiteral("Find")] = held; });
         }
         resize(700, 700);
         host.Window = this;
@@ -84,11 +99,9 @@ public:
         search = new GridSearch(st, host, this);
         for (int i : {1, 2})
             search->AttachSearchBox(i, searchBoxes[size_t(i)]);
-        st.Slots.View = this;
     }
     ~TestMain() override
     {
-        st.Slots.View = nullptr;
         for (int i : {1, 2})
             cardData[size_t(i)]->Close();
     }
@@ -120,44 +133,6 @@ public:
         });
         return out;
     }
-
-    // SlotView.
-    void setDatabase(int slot, const DatabasePtr& db) override { cardData[size_t(slot)]->SetDatabase(db); }
-    void setRecordSource(int slot, const QString& source) override
-    {
-        DataControl* c = cardData[size_t(slot)];
-        c->SetRecordSourceOptions(source.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-                                      ? RecordsetOption::Untrusted
-                                      : RecordsetOption::None);
-        c->SetRecordSource(source);
-    }
-    void refresh(int slot) override { cardData[size_t(slot)]->Refresh(); }
-    RecordsetPtr currentRecords(int slot, const QString& path) const override
-    {
-        const DataControl* c = cardData[size_t(slot)];
-        return c->Database() && c->Database()->Name() == path && c->RecordsetCurrent() ? c->Recordset() : nullptr;
-    }
-    void closeAndUnbind(int slot) override
-    {
-        cardData[size_t(slot)]->Close();
-        grids[size_t(slot)]->Reset();
-    }
-    void setBound(int slot) override { grids[size_t(slot)]->SetDataMode(DataGrid::DataMode::Bound); }
-    void rebindGrid(int slot) override
-    {
-        cardData[size_t(slot)]->Refresh();
-    }
-    void setPermissions(int slot, bool u, bool d) override
-    {
-        grids[size_t(slot)]->SetAllowUpdate(u);
-        grids[size_t(slot)]->SetAllowDelete(d);
-    }
-    void setRowHeight(int, int) override {}
-    void showActiveGrid(int slot) override { st.ActiveGrid = slot; }
-    void setToolbarButtonEnabled(int, const QString&, bool) override {}
-    void setToolbarButtonPressed(int slot, const QString& key, bool p) override { pressed[size_t(slot)][key] = p; }
-    void saveGridLayout(int) override { ++layoutsSaved; }
-    void recentFilesChanged() override {}
 };
 
 // A card row of the fixture files.

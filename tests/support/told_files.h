@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/ui/ui_command_questions.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 
@@ -21,5 +22,5 @@ inline void OpenSlotTold(AppState& state, int slot)
 inline bool SelectRecordsTold(AppState& state, int slot, const QString& condition)
 {
     UiCommandQuestions questions(state);
-    return SelectRecords(state, slot, condition, questions);
+    return SelectRecords(state, GridSlotOf(state, slot), condition, questions);
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/record_editor_values.h"
@@ -102,18 +103,17 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
         }
     }
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OK_Button"));
+    // OK and Cancel in one box; Clear, which ends nothing, below it.
+    auto* box = new ButtonBox(this, Qt::Vertical);
+    auto* ok = box->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    auto* cancel = box->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     auto* clear = new QPushButton(QStringLiteral("C&lear"), this);
     clear->setObjectName(QStringLiteral("ClearButton"));
     clear->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(box);
     buttons->addSpacing(ok->sizeHint().height() + 2 * grid->verticalSpacing());
     buttons->addWidget(clear);
     buttons->addStretch(1);

@@ -56,7 +56,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
             order = *next;
             main.SaveGridLayout(gi);
             UiCommandQuestions questions(st);
-            SelectRecords(st, gi, QString(), questions);
+            SelectRecords(st, GridSlotOf(st, gi), QString(), questions);
             break;
         }
         case 1:

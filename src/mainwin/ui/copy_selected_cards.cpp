@@ -60,7 +60,7 @@ void CopySelectedCards(Main& main, int SourceGrid)
     } catch (const VbError& e) {
         // The rows added in the run are gone again: read the target's rows anew.
         try {
-            main.CardData(target)->Refresh();
+            GridSlotOf(st, target).Refresh();
         } catch (...) {
             TraceCaught("reading the target's rows again");
         }

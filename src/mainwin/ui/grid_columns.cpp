@@ -5,7 +5,7 @@
 #include "app/services.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
-#include "db/grid_slot_file.h"
+#include "db/grid_slot.h"
 #include "mainwin/grid_logic.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -72,9 +72,8 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
         grid->SetBackColorOdd(s.BackColorOdd[at(index)]);
         if (kind != DatabaseKind::None)
             grid->SetSplitterPos(s.FixedColumns[KindIndex(kind)]);
-        GridFileOf(state, index).QtyColumn = -1;
-        if (kind != DatabaseKind::None)
-            GridFileOf(state, index).QtyColumn = FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n);
+        GridSlotOf(state, index).SetQtyColumn(
+            kind != DatabaseKind::None ? FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n) : -1);
     } catch (const VbError& e) {
         ShowMessage(state,
                     QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")

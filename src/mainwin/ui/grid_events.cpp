@@ -2,7 +2,6 @@
 
 #include "app/array_index.h"
 #include "db/grid_slot.h"
-#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
 
 #include "app/app_state.h"
@@ -15,6 +14,7 @@
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <optional>
 
 namespace {
 
@@ -68,11 +70,19 @@ QString deleteQuestion(int rows)
 
 GridEvents::GridEvents(Main& main) : QObject(&main), main_(main) {}
 
+GridEvents::~GridEvents()
+{
+    // The data controls are the grids' slots', which outlive the window.
+    for (const QPointer<DataControl>& control : controls_)
+        if (control)
+            control->SetValidator({});
+}
+
 void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 {
     connect(grid, &DataGrid::InitColumnProps, this, [this, index] { InitColumnProps(index); });
-    connect(grid, &DataGrid::KeyDown, this, [this, index](int* key, int shift) { KeyDown(index, key, shift); });
-    connect(grid, &DataGrid::KeyPress, this, [this, index](int* ascii) { KeyPress(index, ascii); });
+    grid->SetKeyDown([this, index](int key, int shift) { return KeyDown(index, key, shift); });
+    grid->SetKeyPress([this, index](int ascii) { return KeyPress(index, ascii); });
     connect(grid, &DataGrid::Click, this, [this, index] { Click(index); });
     connect(grid, &DataGrid::DblClick, this, [this, index] { DblClick(index); });
     connect(grid, &DataGrid::MouseDown, this,
@@ -82,13 +92,9 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
     grid->SetBeforeColUpdate([this, index](int column, const QVariant& oldValue, const QVariant& newValue) {
         return BeforeColUpdate(index, column, oldValue, newValue);
     });
-    connect(grid, &DataGrid::AfterColUpdate, this, [this, index](int column) { AfterColUpdate(index, column); });
     connect(grid, &DataGrid::HeadClick, this, [this, index](int column) { HeadClick(index, column); });
     connect(grid, &DataGrid::RowColChange, this,
             [this, index](Bookmark lastRow, int lastColumn) { RowColChange(index, lastRow, lastColumn); });
-    connect(grid, &DataGrid::BeforeDelete, this,
-            [this, index](bool* cancel, bool* prompt) { BeforeDelete(index, cancel, prompt); });
-    connect(grid, &DataGrid::AfterDelete, this, [this, index](bool* disp) { AfterDelete(index, disp); });
     connect(grid, &DataGrid::GotFocus, this, [this, index] { GotFocus(index); });
     connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
     connect(grid, &DataGrid::Error, this, [this, grid](int number, const QString& description) {
@@ -98,8 +104,8 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
         return AskMessage(main_.State(), deleteQuestion(rows), msgstyle::YesNo | msgstyle::Question | msgstyle::DefaultButton2)
                == msgresult::Yes;
     });
-    connect(control, &DataControl::Validate, this,
-            [this, index](int action, bool* save) { CardData_Validate(index, action, save); });
+    control->SetValidator([this, index](int action) { return CardData_Validate(index, action); });
+    controls_.append(control);
 }
 
 // --- Helpers ---------------------------------------------------------------------------
@@ -149,14 +155,13 @@ void GridEvents::StoreField(int index, Bookmark row, const QString& field, const
         rowWritten(index, row);
 }
 
-QtyStep GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
+void GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
 {
     DataControl* c = main_.CardData(index);
     GridSlot& slot = GridSlotOf(main_.State(), index);
     const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
     if (r.Stored)
         rowWritten(index, row);
-    return r.Step;
 }
 
 void GridEvents::rowWritten(int index, Bookmark row)
@@ -164,16 +169,6 @@ void GridEvents::rowWritten(int index, Bookmark row)
     GridModel* model = main_.Grid(index)->Model();
     model->RowWritten(model->RowOf(row));
 }
-
-Recordset& GridEvents::boundRows(int index) const
-{
-    RecordsetPtr rs = main_.CardData(index)->Recordset();
-    if (!rs)
-        throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-    return *rs;
-}
-
-void GridEvents::RedrawCount(int index) { GridSlotOf(main_.State(), index).RowsChanged(); }
 
 void GridEvents::ClearSearchBox(int index)
 {
@@ -205,7 +200,7 @@ void GridEvents::LostFocus(int index)
         g->CommitEdit();
 }
 
-void GridEvents::KeyPress(int index, int* keyAscii)
+int GridEvents::KeyPress(int index, int keyAscii)
 {
     AppState& st = main_.State();
     DataGrid* g = main_.Grid(index);
@@ -216,69 +211,97 @@ void GridEvents::KeyPress(int index, int* keyAscii)
             const int col = g->Col();
             const QString field = col >= 0 ? g->Column(col).DataField() : QString();
             if (is(field, "Type"))
-                return;
+                return keyAscii;
             int step = 0;
-            if (*keyAscii == '+' || *keyAscii == '=')
+            if (keyAscii == '+' || keyAscii == '=')
                 step = 1;
-            else if (*keyAscii == '-')
+            else if (keyAscii == '-')
                 step = -1;
-            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index)) {
-                *keyAscii = 0;
-                return;
-            }
+            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index))
+                return 0;
             if (step != 0) {
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
                     g->SelBookmarkAdd(current);
-                if (!is(field, "Name")) {
-                    RecordsetPtr rs = main_.CardData(index)->Recordset();
-                    for (int n = 0; rs && n < g->SelBookmarkCount(); ++n) {
-                        const Bookmark b = g->SelBookmark(n);
-                        g->SetCurrentBookmark(b);
-                        if (RowIsEmpty(*rs, b, QStringLiteral("Qty")))
-                            return; // an empty row ends the steps; the character goes on
-                        const QtyStep r = StepField(index, b, QStringLiteral("Qty"), step);
-                        GridSlotOf(st, index).AddToCount(r.Applied);
-                        oldQty_[at(index)] = WholeNumber(r.Stored);
-                        RedrawCount(index);
-                        if (!main_.DBSearch(index)->text().isEmpty())
-                            main_.DBSearch(index)->setFocus();
-                        ClearSearchBox(index);
-                    }
-                }
-                *keyAscii = 0;
-                return;
+                if (!is(field, "Name") && !StepSelectedRows(index, step))
+                    return keyAscii; // an empty row ended the steps; the character goes on
+                return 0;
             }
         }
-        if (*keyAscii == 13) {
-            *keyAscii = 0;
+        if (keyAscii == 13) {
+            keyAscii = 0;  // taken, whether the move is made or not
             g->MoveNext();
         }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
     }
+    return keyAscii;
 }
 
-void GridEvents::KeyDown(int index, int* keyCode, int shift)
+bool GridEvents::StepSelectedRows(int index, int step)
 {
     DataGrid* g = main_.Grid(index);
-    const int key = *keyCode;
+    DataControl* c = main_.CardData(index);
+    const RecordsetPtr rs = c->Recordset();
+    if (!rs)
+        return true;
+    // One command, one transaction: the steps of all the rows are stored
+    // together, or none of them when the engine refuses one.
+    std::optional<TransactionGuard> tx;
+    if (const DatabasePtr db = c->Database())
+        tx.emplace(db);
+    try {
+        for (int n = 0; n < g->SelBookmarkCount(); ++n) {
+            const Bookmark b = g->SelBookmark(n);
+            g->SetCurrentBookmark(b);
+            if (RowIsEmpty(*rs, b, QStringLiteral("Qty"))) {
+                // An empty row ends the steps; those made so far stand.
+                if (tx)
+                    tx->Commit();
+                return false;
+            }
+            // The slot counts the step as it stores it.
+            StepField(index, b, QStringLiteral("Qty"), step);
+            if (!main_.DBSearch(index)->text().isEmpty())
+                main_.DBSearch(index)->setFocus();
+            ClearSearchBox(index);
+        }
+        if (tx)
+            tx->Commit();
+    } catch (const VbError&) {
+        if (tx)
+            tx->Rollback();
+        // The grid and its count show the file as it is again.
+        try {
+            rs->Requery();
+        } catch (const VbError&) {
+            TraceCaught("reading the grid's rows again after a refused step");
+        }
+        g->Model()->Reload();
+        main_.UpdateCardCount(index);
+        throw;
+    }
+    return true;
+}
+
+int GridEvents::KeyDown(int index, int key, int shift)
+{
+    DataGrid* g = main_.Grid(index);
     if (key == KeyDelete && shift == 1) {
-        *keyCode = 0;
         DeleteRows(index);
-        return;
+        return 0;
     }
     if (key == KeyLeft || key == KeyRight) {
         if (GridSlotOf(main_.State(), index).Kind() == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
-            *keyCode = 0;
+            return 0;
         }
-        return;
+        return key;
     }
     if (key != KeyPgUp && key != KeyPgDn && key != KeyEnd && key != KeyHome && key != KeyUp && key != KeyDown_)
-        return;
+        return key;
     if (g->DataChanged())
-        return;
+        return key;
     if (shift == 1) {
         // The current row (the one clicked last) is where the selection starts.
         if (const Bookmark anchor = g->CurrentBookmark(); anchor != NoBookmark)
@@ -318,14 +341,14 @@ void GridEvents::KeyDown(int index, int* keyCode, int shift)
             break;
         }
         }
-        *keyCode = 0;
-        return;
+        return 0;
     }
     if ((key == KeyUp || key == KeyDown_) && g->SelBookmarkCount() == 1) {
         g->MoveRecords(key == KeyUp ? -1 : 1);
         g->SelBookmarksClear();
-        *keyCode = 0;
+        return 0;
     }
+    return key;
 }
 
 void GridEvents::DeleteRows(int index)
@@ -338,6 +361,27 @@ void GridEvents::DeleteRows(int index)
     g->DeleteSelectedRows();
 }
 
+// A column head pressed with the right or middle button: the column is
+// current and selected while the column pop-up is shown.
+void GridEvents::ShowColumnPopup(int index, int column)
+{
+    DataGrid* g = main_.Grid(index);
+    g->SetCol(column);
+    g->Column(column).SetSelected(true);
+    QMenu* popup = main_.Popup();
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
+        disconnect(*conn);
+        DataGrid* grid = main_.Grid(index);
+        if (column < grid->Cols())
+            grid->Column(column).SetSelected(false);
+    });
+    if (OnShowPopup)
+        OnShowPopup(index, QCursor::pos());
+    else
+        popup->popup(QCursor::pos());
+}
+
 void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
 {
     AppState& st = main_.State();
@@ -346,26 +390,10 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
     try {
         const DataGrid::Hit hit = g->HitTest(x, y);
         switch (hit.part) {
-        case DataGrid::HitColumnHeader: {
-            if (button == 1 || hit.column < 0)
-                return;
-            g->SetCol(hit.column);
-            g->Column(hit.column).SetSelected(true);
-            const int column = hit.column;
-            QMenu* popup = main_.Popup();
-            auto conn = std::make_shared<QMetaObject::Connection>();
-            *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
-                disconnect(*conn);
-                DataGrid* grid = main_.Grid(index);
-                if (column < grid->Cols())
-                    grid->Column(column).SetSelected(false);
-            });
-            if (OnShowPopup)
-                OnShowPopup(index, QCursor::pos());
-            else
-                popup->popup(QCursor::pos());
+        case DataGrid::HitColumnHeader:
+            if (button != 1 && hit.column >= 0)
+                ShowColumnPopup(index, hit.column);
             return;
-        }
         case DataGrid::HitNone:
         case DataGrid::HitCaption:
             return;
@@ -419,12 +447,9 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
             if (step == 0 || RefusedAsReadOnly(index))
                 return;
-            const QtyStep r = StepField(index, row, field, step);
-            if (is(field, "Qty")) {
-                GridSlotOf(st, index).AddToCount(r.Applied);
-                oldQty_[at(index)] = WholeNumber(r.Stored);
-            }
-            RedrawCount(index);  // a step of Sideboard changes the sideboard total
+            // The slot counts the step as it stores it (a step of Sideboard
+            // changes the sideboard total).
+            StepField(index, row, field, step);
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);
@@ -484,40 +509,11 @@ void GridEvents::BtnClick(int index)
     }
 }
 
-CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue)
+CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant&, const QVariant& newValue)
 {
+    // A cleared number is stored as Null.
     DataGrid* g = main_.Grid(index);
-    rowsBeforeUpdate_[at(index)] = g->Rows();
-    const QVariant value = IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
-    // The change an edit of Qty makes, taken from the edited cell itself: the
-    // grid may store the edit after another row has become current.
-    pendingColumn_[at(index)] = -1;
-    if (QtyKind(index) && column >= 0 && column == GridSlotOf(main_.State(), index).QtyColumn()) {
-        pendingColumn_[at(index)] = column;
-        pendingDelta_[at(index)] = WholeNumber(value) - WholeNumber(oldValue);
-        pendingQty_[at(index)] = WholeNumber(value);
-    }
-    return value;
-}
-
-void GridEvents::AfterColUpdate(int index, int column)
-{
-    AppState& st = main_.State();
-    if (main_.Grid(index)->Rows() != rowsBeforeUpdate_[at(index)]) {
-        // A new row: the file counts the cards again.
-        pendingColumn_[at(index)] = -1;
-        main_.UpdateCardCount(index);
-        return;
-    }
-    const int q = GridSlotOf(st, index).QtyColumn();
-    if (!QtyKind(index) || q < 0)
-        return;
-    if (pendingColumn_[at(index)] == column) {
-        GridSlotOf(st, index).AddToCount(pendingDelta_[at(index)]);
-        oldQty_[at(index)] = pendingQty_[at(index)];
-        pendingColumn_[at(index)] = -1;
-    }
-    RedrawCount(index);
+    return IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
 }
 
 void GridEvents::HeadClick(int index, int column)
@@ -549,48 +545,11 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     } catch (...) {
         TraceCaught("redrawing the windows that follow the grid");
     }
-    const int q = GridSlotOf(st, index).QtyColumn();
-    if (GridSlotOf(st, index).Kind() == DatabaseKind::Master || q < 0 || GridSlotOf(st, index).Path().isEmpty())
+    const GridSlot& slot = GridSlotOf(st, index);
+    if (slot.Kind() == DatabaseKind::Master || slot.QtyColumn() < 0 || slot.Path().isEmpty())
         return;
-    DataGrid* g = main_.Grid(index);
-    try {
-        oldQty_[at(index)] = g->Row() >= 0 ? WholeNumber(g->Column(q).Text()) : 0;
-    } catch (const VbError&) {
-        TraceCaught("reading the quantity of the current row");
-    }
     // Another row is current: the rows are as they were, so is the count.
     GridSlotOf(st, index).ShowCount();
-}
-
-void GridEvents::BeforeDelete(int index, bool*, bool*)
-{
-    AppState& st = main_.State();
-    DataGrid* g = main_.Grid(index);
-    int32_t total = GridSlotOf(st, index).Count();
-    QList<Bookmark> rows;
-    for (int n = 0; n < g->SelBookmarkCount(); ++n)
-        rows.append(g->SelBookmark(n));
-    if (rows.isEmpty() && g->CurrentBookmark() != NoBookmark)
-        rows.append(g->CurrentBookmark());
-    try {
-        if (QtyKind(index)) {
-            total -= QtyOfRows(boundRows(index), rows);
-        } else {
-            total -= int32_t(rows.size());
-        }
-    } catch (...) {
-        TraceCaught("counting the rows being deleted");
-    }
-    countAfterDelete_[at(index)] = std::max<int32_t>(total, 0);
-}
-
-void GridEvents::AfterDelete(int index, bool*)
-{
-    AppState& st = main_.State();
-    // Rows the engine refused stay: the file, not the estimate, has the total.
-    if (!main_.RecountGrid(index))
-        GridFileOf(st, index).Count = countAfterDelete_[at(index)];
-    RedrawCount(index);
 }
 
 void GridEvents::DblClick(int index)
@@ -615,10 +574,11 @@ void GridEvents::DblClick(int index)
     leftButtonDown_ = false;
 }
 
-void GridEvents::CardData_Validate(int index, int action, bool*)
+bool GridEvents::CardData_Validate(int index, int action)
 {
     if (action == DataControl::ActionUpdate)
         StampLastUpdated(main_.State(), index);
     else if (action == DataControl::ActionClose)
         main_.Grid(index)->Scroll(-99, 0);
+    return true;
 }

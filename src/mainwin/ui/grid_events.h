@@ -3,7 +3,9 @@
 #include "platform/dao/recordset.h"
 #include "platform/grid/cell_store.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -25,35 +27,36 @@ class GridEvents : public QObject {
     Q_OBJECT
 public:
     explicit GridEvents(Main& main);
+    ~GridEvents() override;
 
     // Connects the grid's and the data control's events to the handlers; the
     // grid writes its cells through the grid's slot.
     void Connect(int index, DataGrid* grid, DataControl* control);
 
     void InitColumnProps(int index);
-    void KeyDown(int index, int* keyCode, int shift);
-    void KeyPress(int index, int* keyAscii);
+    // A key the grid got: the key left to the grid, 0 when taken here.
+    int KeyDown(int index, int keyCode, int shift);
+    // A character typed into the grid: the character left, 0 when taken here.
+    int KeyPress(int index, int keyAscii);
     void Click(int index);
     void DblClick(int index);
     void MouseDown(int index, int button, int shift, double x, double y);
     void BtnClick(int index);
     // The value to store for an edited cell (a cleared number is Null); the
-    // change an edit of Qty makes is kept for AfterColUpdate.
+    // grid's slot stores it and counts what it changes.
     CellUpdate BeforeColUpdate(int index, int column, const QVariant& oldValue, const QVariant& newValue);
-    void AfterColUpdate(int index, int column);
     void HeadClick(int index, int column);
     void RowColChange(int index, Bookmark lastRow, int lastColumn);
-    void BeforeDelete(int index, bool* cancel, bool* dispPromptMsg);
-    void AfterDelete(int index, bool* dispErrMsg);
     void GotFocus(int index);
     void LostFocus(int index);
-    void CardData_Validate(int index, int action, bool* save);
+    // The data control's validator: the file marked changed before an update
+    // is stored (always stored), the grid scrolled home before it closes.
+    bool CardData_Validate(int index, int action);
 
     // The Edit menu's Delete Row for a grid (Shift+Del).
     void DeleteRows(int index);
 
     // State of the handlers.
-    int OldQty(int index) const { return oldQty_[static_cast<size_t>(index)]; }
     bool LeftButtonDown() const { return leftButtonDown_; }
     QString LastPicturePath() const { return lastPicturePath_; }
 
@@ -67,6 +70,7 @@ public:
     std::function<void(int index, const QPoint& globalPos)> OnShowPopup;
 
 private:
+    void ShowColumnPopup(int index, int column);
     bool QtyKind(int index) const;
     bool MasterLocked(int index) const;
     // True, after telling the user why, when the grid's file takes no change
@@ -75,26 +79,20 @@ private:
     bool LockButtonDown(int index) const;
     // Writes a stepped or edited field of the current record and refreshes the grid.
     void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
+    // Steps the Qty of the selected rows by +1 or -1 in one transaction (all
+    // or, on an engine error, which is thrown, none); false when an empty
+    // row ended the steps.
+    bool StepSelectedRows(int index, int step);
     // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
-    QtyStep StepField(int index, Bookmark row, const QString& field, int step);
+    void StepField(int index, Bookmark row, const QString& field, int step);
     // A row written by a handler is read again and repainted.
     void rowWritten(int index, Bookmark row);
-    // The grid's bound record set; 3021 when the grid has none.
-    Recordset& boundRows(int index) const;
-    void RedrawCount(int index);
     void ClearSearchBox(int index);
     bool IsNumericColumn(DataGrid* grid, int column) const;
 
     Main& main_;
-    std::array<int, 3> oldQty_{};
-    std::array<int32_t, 3> countAfterDelete_{};
-    // A Qty edit between BeforeColUpdate and AfterColUpdate: column, change, new value.
-    std::array<int, 3> pendingColumn_{-1, -1, -1};
-    std::array<int, 3> pendingDelta_{};
-    std::array<int, 3> pendingQty_{};
-    // The grid's rows before a cell is stored: a value typed into the new
-    // line adds one.
-    std::array<int, 3> rowsBeforeUpdate_{};
+    // The data controls whose validator this is (cleared when it goes).
+    QList<QPointer<DataControl>> controls_;
     bool leftButtonDown_ = false;
     QString lastPicturePath_;
 };

@@ -242,8 +242,9 @@ void Main::mnuRefresh_Click()
     // The rows are read again, and counted again with them.
     if (IsGrid(state_.ActiveGrid)) {
         UiCommandQuestions questions(state_);
-        SelectRecords(state_, state_.ActiveGrid, QString(), questions);
-        CountCards(state_, state_.ActiveGrid, QString());
+        GridSlot& slot = GridSlotOf(state_, state_.ActiveGrid);
+        SelectRecords(state_, slot, QString(), questions);
+        CountCards(state_, slot, QString());
     }
 }
 

@@ -5,7 +5,6 @@
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
 #include "app/ui/window_metrics.h"
-#include "db/grid_slot_file.h"
 #include "platform/grid/key_codes.h"
 
 #include "app/app_state.h"
@@ -111,7 +110,6 @@ Main::Main(AppState& state, QWidget* parent)
     BuildMenus();
     menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     InstallMenuCommands(*this);
-    state_.Slots.View = this;
     for (int i : {1, 2})
         ConnectGridSlot(i);
     qApp->installEventFilter(this);
@@ -158,8 +156,6 @@ Main::~Main()
     delete gridSearch_;
     gridSearch_ = nullptr;
     qApp->removeEventFilter(this);
-    if (state_.Slots.View == this)
-        state_.Slots.View = nullptr;
 }
 
 // --- Controls ----------------------------------------------------------------------
@@ -264,8 +260,8 @@ QWidget* Main::BuildPane(int i)
     h->addStretch(1);
     v->addWidget(header);
 
-    auto* control = new DataControl(this);
-    control->setObjectName(QStringLiteral("CardData%1").arg(i));
+    // The grid's rows are its slot's (the slot owns the data control).
+    DataControl* control = &GridSlotOf(state_, i).Records();
     cardData_[at(i)] = control;
     auto* grid = new DataGrid(QStringLiteral("Grid%1").arg(i), pane);
     grid->SetTag(QStringLiteral("Grid(%1)").arg(i));
@@ -789,8 +785,9 @@ void Main::ShowCardCount(int grid, const QString& sideboardText)
 {
     if (!IsGrid(grid))
         return;
+    // A grid the user closed has no total to show.
     const int32_t n = std::max<int32_t>(GridSlotOf(state_, grid).Count(), 0);
-    countBox_[at(grid)]->setText(CardCountText(n, sideboardText));
+    countBox_[at(grid)]->setText(sideboardText.isEmpty() ? QStringLiteral(" No Cards") : CardCountText(n, sideboardText));
     countBox_[at(grid)]->adjustSize();
 }
 
@@ -811,23 +808,16 @@ void Main::ConnectGridSlot(int grid)
     connect(slot, &GridSlot::countChanged, this,
             [this, grid](int, const QString& sideboardText) { ShowCardCount(grid, sideboardText); });
     connect(slot, &GridSlot::countFailed, this, [this, grid](const QString& error) { ShowCardCountError(grid, error); });
+    connect(slot, &GridSlot::fileChanged, this,
+            [this, grid](const QString& path, DatabaseKind kind) { ShowGridFile(grid, path, kind); });
+    connect(slot, &GridSlot::permissionsChanged, this, [this, grid](bool editable) { setPermissions(grid, editable, editable); });
+    connect(slot, &GridSlot::rowsAboutToChange, this, [this, grid] { SaveGridLayout(grid); });
+    connect(slot, &GridSlot::searchHeld, this,
+            [this, grid](bool held) { setToolbarButtonPressed(grid, QStringLiteral("Find"), held); });
+    connect(slot, &GridSlot::loaded, this, [this] { UpdateRecentMenu(); });
 }
 
-bool Main::RecountGrid(int grid)
-{
-    if (!IsGrid(grid))
-        return false;
-    DataControl* c = cardData_[at(grid)];
-    const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
-    if (!c->Database() || c->RecordSource().trimmed().isEmpty())
-        return false;
-    try {
-        GridFileOf(state_, grid).Count = CountRecordSource(c->Database(), kind, c->RecordSource());
-        return true;
-    } catch (const VbError&) {
-        return false;
-    }
-}
+bool Main::RecountGrid(int grid) { return IsGrid(grid) && GridSlotOf(state_, grid).RecountRecordSource(); }
 
 void Main::UpdateCardCount(int grid)
 {
@@ -836,63 +826,29 @@ void Main::UpdateCardCount(int grid)
     if (RecountGrid(grid))
         GridSlotOf(state_, grid).RowsChanged();
     else
-        CountCards(state_, grid, QString());
+        CountCards(state_, GridSlotOf(state_, grid), QString());
 }
 
-// --- SlotView ------------------------------------------------------------------------------------
+// --- What the grid's slot tells -------------------------------------------------------------
 
-void Main::setDatabase(int slot, const DatabasePtr& db)
+void Main::ShowGridFile(int grid, const QString& path, DatabaseKind kind)
 {
-    if (IsGrid(slot))
-        cardData_[at(slot)]->SetDatabase(db);
-}
-
-void Main::setRecordSource(int slot, const QString& recordSource)
-{
-    if (!IsGrid(slot))
+    DataGrid* g = grid_[at(grid)];
+    if (path.isEmpty()) {
+        g->SetDataMode(DataGrid::DataMode::Unbound);
         return;
-    DataControl* c = cardData_[at(slot)];
-    c->SetRecordSource(recordSource);
-    // Anything but a plain table name is a query: guarded and watched.
-    bool tableName = !recordSource.trimmed().isEmpty();
-    for (QChar ch : recordSource.trimmed())
-        tableName = tableName && (ch.isLetterOrNumber() || ch == QLatin1Char('_'));
-    c->SetRecordSourceOptions(tableName ? 0 : RecordsetOption::Untrusted);
-}
-
-void Main::refresh(int slot)
-{
-    if (IsGrid(slot))
-        cardData_[at(slot)]->Refresh();
-}
-
-RecordsetPtr Main::currentRecords(int slot, const QString& path) const
-{
-    if (!IsGrid(slot))
-        return nullptr;
-    const DataControl* c = cardData_[at(slot)];
-    const DatabasePtr db = c->Database();
-    if (!db || !db->IsOpen() || !SamePath(db->Name(), path) || !c->RecordsetCurrent())
-        return nullptr;
-    return c->Recordset();
-}
-
-void Main::closeAndUnbind(int slot)
-{
-    if (!IsGrid(slot))
-        return;
-    cardData_[at(slot)]->Close();
-    grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Unbound);
-    GridFileOf(state_, slot).QtyColumn = -1;
-    GridSlot& g = GridSlotOf(state_, slot);
-    g.FileReplaced();
-    g.ShowCount();
-}
-
-void Main::setBound(int slot)
-{
-    if (IsGrid(slot) && grid_[at(slot)]->Mode() != DataGrid::DataMode::Bound)
-        grid_[at(slot)]->SetDataMode(DataGrid::DataMode::Bound);
+    }
+    const int16_t rowHeight = state_.Settings.RowHeight[KindIndex(kind)];
+    if (rowHeight != -1)
+        g->SetRowHeight(rowHeight);
+    for (const auto& [key, enabled] : KindToolbarButtons(kind))
+        if (QAction* a = ToolbarButton(grid, key))
+            a->setEnabled(enabled);
+    if (kind == DatabaseKind::Master)
+        setToolbarButtonPressed(grid, QStringLiteral("Lock"), !IsOn(state_.Settings.AllowEdits));
+    showActiveGrid(grid);
+    if (g->Mode() != DataGrid::DataMode::Bound)
+        g->SetDataMode(DataGrid::DataMode::Bound);
 }
 
 void Main::rebindGrid(int slot)
@@ -917,14 +873,9 @@ void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
     g->SetAllowAddNew(allowUpdate);
 }
 
-void Main::setRowHeight(int slot, int twips)
-{
-    if (IsGrid(slot))
-        grid_[at(slot)]->SetRowHeight(twips);
-}
-
-// The one place the user's active grid is set: a grid activated in the
-// window (a click, the focus, a toolbar command) or a file opened into it.
+// The one place the window sets the user's active grid: a grid activated in
+// the window (a click, the focus, a toolbar command) or a file opened into it
+// (which the open has made the state's active grid already).
 void Main::SetActiveGrid(int index)
 {
     state_.ActiveGrid = index;
@@ -946,12 +897,6 @@ void Main::showActiveGrid(int slot)
         grid_[at(slot)]->SetGridFocus();
 }
 
-void Main::setToolbarButtonEnabled(int slot, const QString& key, bool enabled)
-{
-    if (QAction* a = ToolbarButton(slot, key))
-        a->setEnabled(enabled);
-}
-
 void Main::setToolbarButtonPressed(int slot, const QString& key, bool pressed)
 {
     if (QAction* a = ToolbarButton(slot, key)) {
@@ -961,6 +906,4 @@ void Main::setToolbarButtonPressed(int slot, const QString& key, bool pressed)
     }
 }
 
-void Main::saveGridLayout(int slot) { SaveGridLayout(slot); }
 
-void Main::recentFilesChanged() { UpdateRecentMenu(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/slot_view.h"
+#include "app/database_kinds.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -23,10 +23,10 @@ class QSplitter;
 class QToolBar;
 
 // The main window: two card grids one above the other, each with its search
-// box, toolbar and card-count label, under the menu bar. It is the slot code's
-// view of the grids (SlotView). Grid and control arrays are indexed 1 (top)
-// and 2 (bottom).
-class Main : public QMainWindow, public SlotView {
+// box, toolbar and card-count label, under the menu bar. It connects once to
+// each grid's slot and shows what the slot tells (its file, kind, rows, count
+// and permissions). Grid and control arrays are indexed 1 (top) and 2 (bottom).
+class Main : public QMainWindow {
     Q_OBJECT
 public:
     explicit Main(AppState& state, QWidget* parent = nullptr);
@@ -146,21 +146,17 @@ public:
     bool CardViewShown() const { return IsCardViewOpen && IsCardViewOpen(); }
     bool ManaCurveShown() const { return IsManaCurveOpen && IsManaCurveOpen(); }
 
-    // --- SlotView -------------------------------------------------------------------
-    void setDatabase(int slot, const DatabasePtr& db) override;
-    void setRecordSource(int slot, const QString& recordSource) override;
-    void refresh(int slot) override;
-    RecordsetPtr currentRecords(int slot, const QString& path) const override;
-    void closeAndUnbind(int slot) override;
-    void setBound(int slot) override;
-    void rebindGrid(int slot) override;
-    void setPermissions(int slot, bool allowUpdate, bool allowDelete) override;
-    void setRowHeight(int slot, int twips) override;
-    void showActiveGrid(int slot) override;
-    void setToolbarButtonEnabled(int slot, const QString& key, bool enabled) override;
-    void setToolbarButtonPressed(int slot, const QString& key, bool pressed) override;
-    void saveGridLayout(int slot) override;
-    void recentFilesChanged() override;
+    // --- The grids' controls ------------------------------------------------------
+    // Re-binds the grid to its data control unless it is bound to its
+    // records already (the grid's rows, columns and count stay then).
+    void rebindGrid(int grid);
+    // Permissions to change and to delete rows (adding follows changing).
+    void setPermissions(int grid, bool allowUpdate, bool allowDelete);
+    // Makes the grid the user's active one (AppState::ActiveGrid): its text
+    // blue, the other grid's black, the keyboard focus in it.
+    void showActiveGrid(int grid);
+    // Two-state buttons ("Lock", "Find"): pressed or raised.
+    void setToolbarButtonPressed(int grid, const QString& key, bool pressed);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -192,8 +188,11 @@ private:
     // menu item, a toolbar button, the menu bar opened by its key).
     bool LeavesTheGrids(const QObject* watched) const;
     void SetActiveGrid(int index);
-    // The caption and the count label follow the grid's slot.
+    // The grid, its caption, toolbar and count label follow the grid's slot.
     void ConnectGridSlot(int grid);
+    // The slot holds another file (path "" none): the grid bound to it or
+    // not, the kind's row height and toolbar buttons, the active grid.
+    void ShowGridFile(int grid, const QString& path, DatabaseKind kind);
     void ShowCardCountError(int grid, const QString& errorText);
 
     AppState& state_;

@@ -10,7 +10,7 @@
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
-#include "db/grid_slot_file.h"
+#include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
@@ -232,12 +232,14 @@ void CreateDatabaseCommand(Main& main, int index)
         if (index == 2 && kind == DatabaseKind::Inventory && !s.MasterPath.isEmpty())
             EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
-        const QString previous = GridSlotOf(s, g).Path();
-        GridFileOf(s, g).Path = path;
+        main.UpdateRecentMenu();
+        GridSlot& slot = GridSlotOf(s, g);
+        const QString previous = slot.Path();
+        slot.SetPathToOpen(path);
         questions.Tell(OpenSlotDatabase(st, g, questions));
         const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
-        if (main.CardData(g)->DatabaseName().isEmpty() || GridSlotOf(s, g).Path().isEmpty()) {
-            GridFileOf(s, g).Path = previous;
+        if (slot.DataDatabaseName().isEmpty() || slot.Path().isEmpty()) {
+            slot.SetPathToOpen(previous);
             if (!previous.isEmpty())
                 questions.Tell(LoadDatabaseFile(st, g, previous, questions));
             if (others != 0 && previous != path) {
@@ -247,13 +249,12 @@ void CreateDatabaseCommand(Main& main, int index)
             }
             return;
         }
-        GridFileOf(s, g).Kind = kind;
         if (index >= 1 && index <= 2) {
             st.Paths.SortOrder[at(index)].clear();
             st.Paths.SelectFilter[at(index)].clear();
         }
-        main.CardData(g)->Refresh();
-        CountCards(st, g, QString());
+        slot.Refresh();
+        CountCards(st, slot, QString());
         // The other slots that held the file show it again; the grid the
         // file was created for stays the active one.
         if (others != 0) {
@@ -269,37 +270,11 @@ void CreateDatabaseCommand(Main& main, int index)
 void CloseDatabaseCommand(Main& main)
 {
     AppState& st = main.State();
-    SlotState& s = st.Slots;
     const int g = activeGrid(st);
-    DataGrid* grid = main.Grid(g);
-    if (grid->Caption() == NoDatabaseCaption)
+    if (main.Grid(g)->Caption() == NoDatabaseCaption)
         return;
-    try {
-        // The file's last-change time is kept before the slot lets it go.
-        SaveLastUpdated(st, g);
-    } catch (...) {
-        TraceCaught("keeping the file's last-change time");
-    }
-    GridFileOf(s, g).Path.clear();
-    try {
-        main.CardData(g)->Close();
-    } catch (...) {
-        TraceCaught("closing the grid's data control");
-    }
-    grid->SetCaption(NoDatabaseCaption);
-    try {
-        CloseSlotHandles(st, g);
-    } catch (...) {
-        TraceCaught("closing the slot's handles");
-    }
-    GridFileOf(s, g).DataDatabaseName.clear();
-    GridFileOf(s, g).RecordSource.clear();
-    GridFileOf(s, g).QtyColumn = -1;
-    GridFileOf(s, g).Count = 0;
-    grid->Reset();
-    grid->SetDataMode(DataGrid::DataMode::Unbound);
-    main.CardCountBox(g)->setText(QStringLiteral(" No Cards"));
-    main.CardCountBox(g)->adjustSize();
+    // The slot stores the file's last-change time before it lets the file go.
+    GridSlotOf(st, g).Close(true);
     if (main.ManaCurveShown() && main.OnRedrawManaCurve)
         main.OnRedrawManaCurve(g, true);
 }
@@ -314,7 +289,7 @@ void HideUnhideColumns(Main& main)
     const int g = st.ActiveGrid;
     FieldsForm::ShowModal(st, {PickColumns, QString(), g}, main.Grid(g), &main);
     try {
-        main.CardData(g)->Refresh();
+        GridSlotOf(st, g).Refresh();
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
     }

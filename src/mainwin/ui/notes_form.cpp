@@ -25,13 +25,11 @@
 
 namespace {
 
-QFont arial(bool bold) { return ArialFont(bold); }
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, bool bold)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(arial(bold));
+    l->setFont(ArialFont(bold));
     return l;
 }
 
@@ -47,7 +45,7 @@ NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     titleBox_ = new QLineEdit(this);
     titleBox_->setObjectName(QStringLiteral("TitleBox"));
     titleBox_->setMaxLength(80);
-    titleBox_->setFont(arial(false));
+    titleBox_->setFont(ArialFont(false));
     titleBox_->installEventFilter(this);
     v->addWidget(titleBox_);
     auto* dates = new QHBoxLayout;
@@ -63,7 +61,7 @@ NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     v->addWidget(label(this, "Label2", QStringLiteral("Comments "), true));
     commentsBox_ = new QPlainTextEdit(this);
     commentsBox_->setObjectName(QStringLiteral("CommentsBox"));
-    commentsBox_->setFont(arial(false));
+    commentsBox_->setFont(ArialFont(false));
     commentsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     commentsBox_->setTabChangesFocus(true);
     commentsBox_->installEventFilter(this);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -19,7 +21,7 @@ struct CellWrite {
     int Field = -1;
     QVariant Value;
     // Asked once the value is set, before the row is stored (the data
-    // control's Validate event); false keeps the row from being stored.
+    // control's validator); false keeps the row from being stored.
     std::function<bool()> ValidateUpdate;
 };
 
@@ -37,12 +39,32 @@ struct CellWritten {
     static CellWritten Failed(int number, const QString& description) { return {false, NoBookmark, number, description}; }
 };
 
-// Where a grid's model writes the cells the user edits. The program's grids
-// write through their grid slot.
+// Rows of the set a grid shows that the user deletes.
+struct RowsDelete {
+    // The set the grid shows (its data control's dynaset) and the file it is
+    // open on.
+    RecordsetPtr Rows;
+    DatabasePtr File;
+    // The rows, by bookmark.
+    QList<Bookmark> Which;
+};
+
+// How a delete of rows ended: all of them deleted, or none (the engine's
+// error number and text).
+struct RowsDeleted {
+    int ErrorNumber = 0;
+    QString Description;
+    bool Failed() const { return ErrorNumber != 0; }
+};
+
+// Where a grid's model writes what the user changes: the cells edited and the
+// rows deleted. The program's grids write through their grid slot.
 class CellStore {
 public:
     virtual ~CellStore() = default;
     [[nodiscard]] virtual CellWritten Write(const CellWrite& cell) = 0;
+    // Deletes the rows in one transaction: all of them or, on an error, none.
+    [[nodiscard]] virtual RowsDeleted Delete(const RowsDelete& rows) = 0;
 };
 
 // The answer of a grid's before-update handler: the value to store (the one

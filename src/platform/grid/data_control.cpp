@@ -85,8 +85,8 @@ void DataControl::Refresh()
 
 void DataControl::Close()
 {
-    bool save = false;
-    emit Validate(ActionClose, &save);
+    if (validator_)
+        validator_(ActionClose);
     if (recordset_) {
         recordset_->Close();
         recordset_.reset();
@@ -100,7 +100,5 @@ void DataControl::Close()
 
 bool DataControl::ValidateUpdate()
 {
-    bool save = true;
-    emit Validate(ActionUpdate, &save);
-    return save;
+    return !validator_ || validator_(ActionUpdate);
 }

@@ -6,15 +6,16 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // The link between a database file, a record source and the grids bound to
 // it: it opens the file, runs the record source as a dynaset and tells its
 // grids when a new set of records is there. Record updates made through a
-// bound grid pass its Validate event first.
+// bound grid are asked of its validator first.
 class DataControl : public QObject {
     Q_OBJECT
 public:
-    // Action codes of the Validate event.
+    // Action codes the validator is asked with.
     static constexpr int ActionUpdate = 6;
     static constexpr int ActionClose = 10;
 
@@ -54,18 +55,21 @@ public:
     // and text; the previous records are dropped then.
     void Refresh();
 
-    // Raises Validate with ActionClose, then drops the records and closes the
+    // Asks the validator with ActionClose, then drops the records and closes the
     // database the control opened. The bound grids drop their rows.
     void Close();
 
-    // Raises Validate(ActionUpdate). Returns false when a handler cleared
-    // the save flag (the update should not be stored).
+    // Asks the validator with ActionUpdate: false when it keeps the update
+    // from being stored (true with no validator).
     bool ValidateUpdate();
 
+    // Asked with ActionUpdate before a record changed through a bound grid
+    // is stored (the answer: whether to store it) and with ActionClose before
+    // the control closes (the answer is not used).
+    using Validator = std::function<bool(int action)>;
+    void SetValidator(Validator validator) { validator_ = std::move(validator); }
+
 signals:
-    // action: ActionUpdate or ActionClose; *save true when data changed; a
-    // handler may set it to false to keep an update from being stored.
-    void Validate(int action, bool* save);
     // A new recordset is in place (after Refresh).
     void RecordsetChanged();
     // The records were dropped (Close, or a failing Refresh).
@@ -77,6 +81,7 @@ private:
     bool exclusive_ = false;
     bool readOnly_ = false;
     int options_ = 0;
+    Validator validator_;
     bool ownsDatabase_ = false;
     DatabasePtr database_;
     RecordsetPtr recordset_;

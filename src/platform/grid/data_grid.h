@@ -75,7 +75,7 @@ private:
 // operations of a bound grid and the events its handlers need.
 //
 // Rows are counted from 0 in record-set order. A row's bookmark comes from
-// the dynaset. Key codes of KeyDown are the usual virtual-key numbers
+// the dynaset. Key codes of the key handler are the usual virtual-key numbers
 // (37 Left, 38 Up, 46 Delete, 65 'A', 112 F1 ...), the shift state 1 Shift,
 // 2 Ctrl, 4 Alt added; mouse buttons 1 left, 2 right, 4 middle.
 class DataGrid : public QWidget {
@@ -154,9 +154,21 @@ public:
     void SetAllowDelete(bool on) { allowDelete_ = on; }
     // Whether the grid shows bound records that take no change.
     bool RecordsReadOnly() const;
-    // Asked before rows are deleted when the BeforeDelete handler leaves the
-    // prompt on; none set = no question.
+    // Asked before rows are deleted; none set = no question.
     void SetDeleteConfirmation(std::function<bool(int rows)> ask) { confirmDelete_ = std::move(ask); }
+
+    // --- Keys for the handlers --------------------------------------------
+    // Asked with each key the grid gets (its virtual-key code and shift
+    // state), then with each character typed (its code; Enter 13, Esc 27,
+    // Backspace 8): the answer is the key or character left to the grid, 0
+    // when the handler took it.
+    using KeyHandler = std::function<int(int keyCode, int shift)>;
+    using CharHandler = std::function<int(int keyAscii)>;
+    void SetKeyDown(KeyHandler handler) { keyDown_ = std::move(handler); }
+    void SetKeyPress(CharHandler handler) { keyPress_ = std::move(handler); }
+    // Hands a character typed elsewhere (a search box's + and -) to the
+    // character handler as if typed into the grid: the character left.
+    int PassCharacter(int keyAscii) { return keyPress_ ? keyPress_(keyAscii) : keyAscii; }
 
     // --- Columns ----------------------------------------------------------
     int Cols() const;
@@ -198,9 +210,10 @@ public:
     void SelectAllRows();
 
     // --- Editing ------------------------------------------------------------
-    // Where the grid's model writes an edited cell (the owner's store; none:
-    // no cell takes an edit). The row passes the data control's Validate
-    // before it is stored; an engine's refusal is raised as Error.
+    // Where the grid's model writes an edited cell and deletes rows (the
+    // owner's store; none: no cell takes an edit, no row is deleted). The row
+    // passes the data control's validator before it is stored; an engine's
+    // refusal is raised as Error.
     void SetCellStore(CellStore* store);
     // Asked before an edited cell is stored: the handler answers the value to
     // store (it may change it, e.g. a cleared number to Null) or none to keep
@@ -211,7 +224,7 @@ public:
     void CancelEdit();
     QLineEdit* ActiveCellEditor() const;
     // Deletes the selected rows (the current row when none is selected),
-    // with BeforeDelete / AfterDelete, in one transaction: an error deletes
+    // through the grid's store in one transaction: an error deletes
     // none of them (it is raised as Error). Returns the number deleted.
     int DeleteSelectedRows();
     // The last engine error of a refused edit or delete (0 none).
@@ -268,8 +281,6 @@ public:
 
 signals:
     void InitColumnProps();
-    void KeyDown(int* keyCode, int shift);   // set *keyCode = 0 to consume the key
-    void KeyPress(int* keyAscii);            // set *keyAscii = 0 to consume the character
     void Click();
     void DblClick();
     void MouseDown(int button, int shift, double xTwips, double yTwips);
@@ -277,8 +288,8 @@ signals:
     void AfterColUpdate(int column);
     void HeadClick(int column);
     void RowColChange(Bookmark lastRow, int lastColumn);
-    void BeforeDelete(bool* cancel, bool* dispPromptMsg);
-    void AfterDelete(bool* dispErrMsg);
+    // Rows were deleted (all those asked, or none after an Error).
+    void AfterDelete();
     void GotFocus();
     void LostFocus();
     // An engine error refused an edit, an added row or a delete.
@@ -351,6 +362,8 @@ private:
     bool allowUpdate_ = true;
     bool allowDelete_ = false;
     std::function<bool(int)> confirmDelete_;
+    KeyHandler keyDown_;
+    CharHandler keyPress_;
     QList<Bookmark> selection_;
     QSet<Bookmark> selectedSet_;
     int anchorRow_ = -1;
@@ -358,13 +371,27 @@ private:
     int lastColumn_ = -1;
     int lastError_ = 0;
     Refusal refusal_;
-    bool syncing_ = false;
-    bool syncingPanes_ = false;
-    bool fitting_ = false;
+    // What the grid is doing itself, so that the changes it makes do not come
+    // back to it as the user's (each set for its scope by a ScopedFlag, but
+    // ModelReset, set while the model tells its reset).
+    struct Within {
+        // Columns laid out (ApplyLayout, a column moved): the heads' moves
+        // and resizes are the grid's own, not the user's.
+        bool LayingOutColumns = false;
+        // The panes' scroll and current cell set from the grid's: their
+        // signals are not the user's scrolls or clicks.
+        bool SyncingPanes = false;
+        // Rows being fitted (FitRows): the scrolls it makes do not fit again.
+        bool FittingRows = false;
+        // The model's reset is being told: rows are fitted once it is.
+        bool ModelReset = false;
+        // A pane handles a key itself: a key that opens the cell editor is
+        // handed on to the editor and not reported to the handlers again.
+        bool PaneKey = false;
+    } within_;
+    // A fit of the rows is queued (after a reset, a move of the rows shown).
     bool fitQueued_ = false;
-    bool resetting_ = false;  // the model's reset is being told
     int shift_ = 0;  // pixels of the first row shown above the views' top
     bool hasFocus_ = false;
-    bool viewKeyActive_ = false;
     QPersistentModelIndex pressedCurrent_;
 };

@@ -1,6 +1,7 @@
 #include "playtest/ui/create_card_form.h"
 
 #include "app/app_state.h"
+#include "app/ui/button_box.h"
 #include "app/services.h"
 #include "app/ui/window_metrics.h"
 #include "db/card_vocabulary.h"
@@ -90,12 +91,16 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
     Browse = new QPushButton(QStringLiteral("..."), this);
     Browse->setObjectName(QStringLiteral("Browse"));
     Browse->setGeometry(rect(4368, 1500, 372, 324));
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setGeometry(rect(1368, 2016, 1212, 360));
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    Cancel_Button->setGeometry(rect(2748, 2016, 1212, 360));
+    // OK and Cancel in one box where the design has them (1212 twips wide
+    // each, 168 apart).
+    auto* buttons = new ButtonBox(this);
+    OK_Button = buttons->add(QStringLiteral("OK_Button"), QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    Cancel_Button = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    buttons->layout()->setContentsMargins(0, 0, 0, 0);
+    buttons->layout()->setSpacing(TwipsToPx(this, 168));
+    for (QPushButton* b : {OK_Button, Cancel_Button})
+        b->setFixedSize(rect(0, 0, 1212, 360).size());
+    buttons->setGeometry(rect(1368, 2016, 2592, 360));
     // No default button: Enter does not press "&OK".
     for (QPushButton* b : {Browse, OK_Button, Cancel_Button}) {
         b->setAutoDefault(false);

@@ -9,7 +9,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb.h"
@@ -33,8 +32,6 @@
 namespace {
 
 
-QFont arial(bool bold) { return ArialFont(bold); }
-
 
 template <class T>
 T* named(QWidget* parent, const QString& name, const QString& caption = QString())
@@ -53,7 +50,7 @@ T* named(QWidget* parent, const QString& name, const QString& caption = QString(
 QListWidget* checkList(QWidget* parent, const QString& name)
 {
     auto* l = named<QListWidget>(parent, name);
-    l->setFont(arial(false));
+    l->setFont(ArialFont(false));
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     return l;
 }
@@ -112,7 +109,7 @@ void FiltersForm::build()
 
     auto frame = [&](const char* name, const QString& caption, double l, double t, double w, double h) {
         auto* g = named<QGroupBox>(this, QString::fromLatin1(name), caption);
-        g->setFont(arial(true));
+        g->setFont(ArialFont(true));
         PlaceControl(g, l, t, w, h);
         return g;
     };
@@ -126,7 +123,7 @@ void FiltersForm::build()
     auto* optGroup = new QButtonGroup(this);
     for (int i = 0; i < 6; ++i) {
         auto* r = named<QRadioButton>(editionFrame, QStringLiteral("OptFilterBy%1").arg(i), QString::fromLatin1(optCaptions[i]));
-        r->setFont(arial(true));
+        r->setFont(ArialFont(true));
         PlaceControl(r, optPlace[i][0], optPlace[i][1], i == 5 ? 900 : 1800, 300);
         optGroup->addButton(r, i);
         optFilterBy_[size_t(i)] = r;
@@ -193,7 +190,7 @@ void FiltersForm::build()
     // Sort order.
     QGroupBox* sortFrame = frame("SortFrame", QStringLiteral("Sort Order"), 6000, 120, 1650, 3810);
     sortList_ = named<QListWidget>(sortFrame, QStringLiteral("SortList"));
-    sortList_->setFont(arial(false));
+    sortList_->setFont(ArialFont(false));
     sortList_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     sortList_->setSelectionMode(QAbstractItemView::SingleSelection);
     sortList_->viewport()->installEventFilter(this);
@@ -211,7 +208,7 @@ void FiltersForm::build()
     PlaceControl(allColor_, 240, 2520, 1095, 375);
 
     for (QPushButton* b : {allColor_, allRarity_, allSpellType_, allLang_}) {
-        b->setFont(arial(true));
+        b->setFont(ArialFont(true));
         connect(b, &QPushButton::clicked, this, [this, b] { AllButton_Click(b); });
     }
 
@@ -223,7 +220,7 @@ void FiltersForm::build()
     PlaceControl(cancel, 3600, buttonTop, 1095, 360);
     PlaceControl(reset, 4800, buttonTop, 1095, 360);
     for (QPushButton* b : {ok, cancel, reset})
-        b->setFont(arial(true));
+        b->setFont(ArialFont(true));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     cancel->setAutoDefault(false);
@@ -426,11 +423,12 @@ void FiltersForm::OK_Button_Click()
         BusyCursor busy;
         StoreFilter(state_, target_, CollectState());
         if (grid_ == 1 || grid_ == 2) {
-            SlotViewOf(state_).saveGridLayout(grid_);
+            GridSlot& slot = GridSlotOf(state_, grid_);
+            slot.KeepLayout();
             UiCommandQuestions questions(state_);
-            SelectRecords(state_, grid_, QString(), questions);
+            SelectRecords(state_, slot, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
-                CountCards(state_, grid_, QString());
+                CountCards(state_, slot, QString());
         }
     }
     accept();

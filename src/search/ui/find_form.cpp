@@ -9,7 +9,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-const QString FindButton = QStringLiteral("Find");
 
 // The dialog's two messages are plain boxes, without the beep.
 void plainMessage(AppState& state, const QString& prompt, int style)
@@ -142,7 +140,8 @@ void FindForm::OK_Button_Click()
     bool noMatch = false;
     try {
         // Every search runs over the kind's whole filtered view.
-        SelectRecords(state_, grid, QString(), questions);
+        if (grid == 1 || grid == 2)
+            SelectRecords(state_, GridSlotOf(state_, grid), QString(), questions);
         std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
         DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
         RecordsetPtr rs = control ? control->Recordset() : nullptr;
@@ -155,11 +154,12 @@ void FindForm::OK_Button_Click()
             busy.reset();
             plainMessage(state_, QStringLiteral("No matching records"), msgstyle::Information);
         } else if (IsOn(state_.Settings.SelectOnFind)) {
-            SlotViewOf(state_).saveGridLayout(grid);
-            if (SelectRecords(state_, grid, criteria, questions)) {
+            GridSlot& slot = GridSlotOf(state_, grid);
+            slot.KeepLayout();
+            if (SelectRecords(state_, slot, criteria, questions)) {
                 kept = criteria;
                 if (IsOn(state_.Settings.UpdateCardCount))
-                    CountCards(state_, grid, criteria);
+                    CountCards(state_, slot, criteria);
             }
         } else {
             const Bookmark found = rs->GetBookmark();
@@ -174,7 +174,7 @@ void FindForm::OK_Button_Click()
         state_.FindCriteriaKind = kept.isEmpty() ? DatabaseKind::None : kind_;
         StoreFindState(state_.FindState, checks, text1, text2, andOr);
         busy.reset();
-        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);
+        GridSlotOf(state_, grid).SearchHeld(true);
     } catch (const VbError& e) {
         plainMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
                      16);
@@ -187,7 +187,8 @@ void FindForm::OK_Button_Click()
 
 void FindForm::Cancel_Button_Click()
 {
-    SlotViewOf(state_).setToolbarButtonPressed(grid_, FindButton, false);
+    if (grid_ == 1 || grid_ == 2)
+        GridSlotOf(state_, grid_).SearchHeld(false);
     reject();
 }
 

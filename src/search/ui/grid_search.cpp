@@ -7,7 +7,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
@@ -24,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-const QString FindButton = QStringLiteral("Find");
 
 bool validGrid(int grid) { return grid == 1 || grid == 2; }
 
@@ -137,10 +134,8 @@ bool GridSearch::DBSearch_KeyPress(int grid, QChar ch)
     if (code == 34 || code == 91)
         return true;
     if (code == 43 || code == 45) {
-        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr) {
-            int ascii = code;
-            emit g->KeyPress(&ascii);
-        }
+        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
+            g->PassCharacter(code);
         ClearSearchBox(grid);
         return true;
     }
@@ -265,13 +260,14 @@ void GridSearch::ToggleFind(int grid)
     } else {
         {
             BusyCursor busy;
-            SlotViewOf(state_).saveGridLayout(grid);
+            GridSlot& slot = GridSlotOf(state_, grid);
+            slot.KeepLayout();
             UiCommandQuestions questions(state_);
-            SelectRecords(state_, grid, QString(), questions);
+            SelectRecords(state_, slot, QString(), questions);
             if (IsOn(state_.Settings.UpdateCardCount))
-                CountCards(state_, grid, QString());
+                CountCards(state_, slot, QString());
+            slot.SearchHeld(false);
         }
-        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, false);
         state_.FindCriteria.clear();
         state_.FindCriteriaKind = DatabaseKind::None;
         if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
@@ -297,7 +293,7 @@ void GridSearch::FindNextMatch(int grid)
         criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);
     }
     if (criteria.isEmpty()) {
-        SlotViewOf(state_).setToolbarButtonPressed(grid, FindButton, true);
+        GridSlotOf(state_, grid).SearchHeld(true);
         ToggleFind(grid);
         return;
     }

@@ -8,7 +8,6 @@
 #include "db/grid_slot.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
@@ -46,20 +45,21 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         state.Paths.SelectFilter[k] = split.SelectFilter;
         state.Paths.SortOrder[k] = split.SortOrder;
 
-        SlotViewOf(state).saveGridLayout(grid);
-        if (!SelectRecords(state, grid, QString(), questions)) {
+        GridSlot& slot = GridSlotOf(state, grid);
+        slot.KeepLayout();
+        if (!SelectRecords(state, slot, QString(), questions)) {
             // Refused (and reported): the kind keeps the filter and order it
             // had, and the grid shows them again.
             state.Paths.SelectFilter[k] = oldFilter;
             state.Paths.SortOrder[k] = oldOrder;
-            if (!GridSlotOf(state, grid).Path().isEmpty())
-                SelectRecords(state, grid, QString(), questions);
+            if (!slot.Path().isEmpty())
+                SelectRecords(state, slot, QString(), questions);
         }
         DoEvents(state);
         if (host.GetStats)
             host.GetStats(grid);
         else
-            CountCards(state, grid, QString());
+            CountCards(state, slot, QString());
     } catch (const VbError& e) {
         ShowMessage(state, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
                     msgstyle::Critical);

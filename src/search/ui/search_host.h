@@ -10,9 +10,9 @@ class QWidget;
 // What the search windows need of the main window, for grid slot 1 or 2:
 // its grid and data control, making a grid the active one, the state of a
 // grid's "Find" toolbar button and the Query menu's items. The main window
-// fills it in; tests give a small stand-in. The rest of the window's side
-// (record sources, toolbar buttons, layouts) goes through the SlotView of
-// the shared state.
+// fills it in; tests give a small stand-in. The rest (record sources, the
+// Find button pressed, layouts kept) goes through the grid's slot, whose
+// signals the window shows.
 struct SearchHost {
     // The window the dialogs belong to (their parent); may be null.
     QWidget* Window = nullptr;

@@ -5,10 +5,9 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "db/grid_slot.h"
 #include "db/busy_cursor.h"
-#include "db/grid_slot_file.h"
 #include "db/slot_database.h"
-#include "db/slot_view.h"
 #include "platform/dao/database.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -235,7 +234,7 @@ void SQLForm::TestBtn_Click()
         return;
     }
     const QString sql = texts_[row];
-    SlotView& view = SlotViewOf(state_);
+    GridSlot& slot = GridSlotOf(state_, grid);
     const QString previous = GridSlotOf(state_, grid).RecordSource();
     BusyCursor busy;
     // Each step runs under the error rule: 3265 passes on to the next step,
@@ -254,9 +253,8 @@ void SQLForm::TestBtn_Click()
         // The grid keeps showing what it showed before.
         if (GridSlotOf(state_, grid).RecordSource() != previous) {
             try {
-                view.setRecordSource(grid, previous);
-                GridFileOf(state_, grid).RecordSource = previous;
-                view.refresh(grid);
+                slot.SetRecordSource(previous);
+                slot.Refresh();
             } catch (const VbError&) {
                 TraceCaught("showing the grid's earlier rows again");
             }
@@ -273,12 +271,11 @@ void SQLForm::TestBtn_Click()
         }))
         return;
     if (!step([&] {
-            view.setRecordSource(grid, sql);
-            GridFileOf(state_, grid).RecordSource = sql;
+            slot.SetRecordSource(sql);
         }))
         return;
     // The grid shows the query's rows: its count label counts them.
-    if (step([&] { view.refresh(grid); }) && host_.UpdateCardCount)
+    if (step([&] { slot.Refresh(); }) && host_.UpdateCardCount)
         host_.UpdateCardCount(grid);
 }
 

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
+#include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
@@ -56,19 +57,29 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     place(lstresults_, "lstresults", 120, 600, 5895, 3570);
 
     const bool importing = direction_ == TransferDirection::IntoInventory;
-    cmdFinish_ = new QPushButton(importing ? QStringLiteral("&Finish Import") : QStringLiteral("&Finish Export"), this);
+    // Finish, Copy and Cancel in one box where the design has them, 645
+    // twips apart; Cancel is the default button.
+    auto* buttons = new ButtonBox(this);
+    cmdFinish_ = buttons->add(QStringLiteral("cmdFinish"),
+                              importing ? QStringLiteral("&Finish Import") : QStringLiteral("&Finish Export"),
+                              QDialogButtonBox::AcceptRole);
     cmdFinish_->setProperty("Tag", importing ? QStringLiteral("2") : QStringLiteral("1"));
     cmdFinish_->setAutoDefault(false);
-    place(cmdFinish_, "cmdFinish", 120, 4320, 1515, 390);
-    cmdcopy_ = new QPushButton(QStringLiteral("&Copy to Clipboard"), this);
+    cmdcopy_ = buttons->add(QStringLiteral("cmdcopy"), QStringLiteral("&Copy to Clipboard"), QDialogButtonBox::ActionRole);
     cmdcopy_->setAutoDefault(false);
     cmdcopy_->setEnabled(!findings.Lines.isEmpty());
-    place(cmdcopy_, "cmdcopy", 2280, 4320, 1515, 390);
-    cmdCancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel_ = buttons->add(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cmdCancel_->setDefault(true);
-    place(cmdCancel_, "cmdCancel", 4440, 4320, 1395, 390);
-    for (QPushButton* b : {cmdFinish_, cmdcopy_, cmdCancel_})
+    buttons->layout()->setContentsMargins(0, 0, 0, 0);
+    buttons->layout()->setSpacing(TwipsToPx(this, 645));
+    const int widths[] = {1515, 1515, 1395};
+    int n = 0;
+    for (QPushButton* b : {cmdFinish_, cmdcopy_, cmdCancel_}) {
         b->setFont(ArialFont());
+        b->setMinimumWidth(TwipsToPx(this, widths[n++]));
+        b->setMinimumHeight(TwipsToPxY(this, 390));
+    }
+    place(buttons, "Buttons", 120, 4320, 5715, 390);
 
     connect(cmdFinish_, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
     connect(cmdcopy_, &QPushButton::clicked, this, [this] { cmdcopy_Click(); });

@@ -62,10 +62,14 @@ TEST(DataControlRefresh, GridRefreshShowsRowsAddedThroughTheRecordset)
 TEST(DataControlRefresh, CloseRaisesValidateAndEmptiesTheGrid)
 {
     BoundGrid g(5);
-    QSignalSpy validate(&g.control, &DataControl::Validate);
+    QList<int> validate;
+    g.control.SetValidator([&](int action) {
+        validate.append(action);
+        return true;
+    });
     g.control.Close();
     ASSERT_EQ(validate.count(), 1);
-    EXPECT_EQ(validate.at(0).at(0).toInt(), DataControl::ActionClose);
+    EXPECT_EQ(validate.at(0), DataControl::ActionClose);
     EXPECT_EQ(g.grid->Rows(), 0);
     EXPECT_FALSE(g.control.Database());
     g.control.Refresh();  // opens the file again from its name
@@ -75,10 +79,7 @@ TEST(DataControlRefresh, CloseRaisesValidateAndEmptiesTheGrid)
 TEST(DataControlRefresh, ValidateHandlerCanKeepAnUpdateFromBeingStored)
 {
     BoundGrid g(3);
-    QObject::connect(&g.control, &DataControl::Validate, [](int action, bool* save) {
-        if (action == DataControl::ActionUpdate)
-            *save = false;
-    });
+    g.control.SetValidator([](int action) { return action != DataControl::ActionUpdate; });
     EXPECT_FALSE(g.model()->setData(g.model()->index(0, 0), QStringLiteral("Kept Out")));
     EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'Kept Out'").toInt(), 0);
     EXPECT_EQ(g.rs()->EditMode(), EditMode::None);

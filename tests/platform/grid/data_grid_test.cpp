@@ -195,7 +195,11 @@ TEST(DataGridEdit, NewRowLineAddsARecord)
 TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
 {
     BoundGrid g(5);
-    QSignalSpy validate(&g.control, &DataControl::Validate);
+    QList<int> validate;
+    g.control.SetValidator([&](int action) {
+        validate.append(action);
+        return true;
+    });
     QSignalSpy errors(g.grid.get(), &DataGrid::Error);
     QSignalSpy after(g.grid.get(), &DataGrid::AfterColUpdate);
 
@@ -203,7 +207,7 @@ TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
     EXPECT_EQ(g.stored("SELECT Name FROM Cards WHERE Edition = 'E2'").toString(), "Renamed");
     EXPECT_EQ(g.model()->Text(1, 0), "Renamed");
     ASSERT_EQ(validate.count(), 1);
-    EXPECT_EQ(validate.at(0).at(0).toInt(), DataControl::ActionUpdate);
+    EXPECT_EQ(validate.at(0), DataControl::ActionUpdate);
 
     // Text longer than the field: refused, signalled, nothing stored.
     EXPECT_FALSE(g.model()->setData(g.model()->index(1, 0), QStringLiteral("A name far longer than twenty")));
@@ -238,14 +242,18 @@ TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
 TEST(DataGridEdit, DeletesSelectedRowsWithTheirEvents)
 {
     BoundGrid g(6);
-    QSignalSpy before(g.grid.get(), &DataGrid::BeforeDelete);
     QSignalSpy afterDel(g.grid.get(), &DataGrid::AfterDelete);
+    int asked = 0;
+    g.grid->SetDeleteConfirmation([&](int rows) {
+        asked = rows;
+        return true;
+    });
     EXPECT_EQ(g.grid->DeleteSelectedRows(), 0);  // not allowed
     g.grid->SetAllowDelete(true);
     g.grid->SelBookmarkAdd(g.grid->RowBookmark(1));
     g.grid->SelBookmarkAdd(g.grid->RowBookmark(4));
     EXPECT_EQ(g.grid->DeleteSelectedRows(), 2);
-    EXPECT_EQ(before.count(), 1);
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(afterDel.count(), 1);
     EXPECT_EQ(g.grid->Rows(), 4);
     EXPECT_EQ(g.grid->SelBookmarkCount(), 0);
@@ -622,16 +630,16 @@ TEST(DataGridEvents, KeysReachHandlersWhichMayConsumeThem)
 {
     BoundGrid g(5);
     int lastDown = -1, lastShift = -1, lastPress = -1;
-    QObject::connect(g.grid.get(), &DataGrid::KeyDown, [&](int* key, int shift) {
-        lastDown = *key;
+    int presses = 0;
+    g.grid->SetKeyDown([&](int key, int shift) {
+        lastDown = key;
         lastShift = shift;
-        if (*key == 46 && shift == 1)
-            *key = 0;  // Shift+Del taken by the handler
+        return key == 46 && shift == 1 ? 0 : key;  // Shift+Del taken by the handler
     });
-    QObject::connect(g.grid.get(), &DataGrid::KeyPress, [&](int* ascii) {
-        lastPress = *ascii;
-        if (*ascii == '+')
-            *ascii = 0;
+    g.grid->SetKeyPress([&](int ascii) {
+        lastPress = ascii;
+        ++presses;
+        return ascii == '+' ? 0 : ascii;
     });
     g.grid->SetGridFocus();
     QTest::keyClick(g.grid->View(), Qt::Key_Down, Qt::ShiftModifier);
@@ -644,8 +652,7 @@ TEST(DataGridEvents, KeysReachHandlersWhichMayConsumeThem)
     EXPECT_EQ(lastDown, 117);
 
     // Typing opens the cell editor; each key is reported once; Enter stores.
-    int presses = 0;
-    QObject::connect(g.grid.get(), &DataGrid::KeyPress, [&](int*) { ++presses; });
+    presses = 0;
     g.grid->SetCol(0);
     QTest::keyClick(g.grid->View(), Qt::Key_Z, Qt::NoModifier);
     EXPECT_EQ(presses, 1);

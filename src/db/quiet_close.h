@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/text/caught.h"
+
+// Closes a set or a file (a RecordsetPtr or a DatabasePtr) that is let go
+// after an error or on the way out and drops the handle; a failure to close
+// goes to the trace file (`what`).
+template <class Handle>
+void CloseQuietly(Handle& handle, const char* what = "closing a set or a file")
+{
+    if (!handle)
+        return;
+    try {
+        handle->Close();
+    } catch (...) {
+        TraceCaught(what);
+    }
+    handle.reset();
+}

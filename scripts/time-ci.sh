@@ -21,6 +21,6 @@ echo "wall: $(( (end - start) / 60 )) min $(( (end - start) % 60 )) s"
 cat "$CLONE/ci-time.txt"
 for build in build build-sanitize; do
   echo "== $build"
-  python3 "$ROOT/scripts/build_times.py" "$CLONE/$build" | head -7
+  python3 "$ROOT/scripts/build_times.py" "$CLONE/$build" | sed -n 1,7p
 done
 grep -E "Total Test time" "$CLONE/ci.log"

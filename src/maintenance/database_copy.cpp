@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <limits>
 
 namespace {
@@ -417,6 +418,24 @@ void removeCompactLeftovers(const QString& folder, const QString& keep)
     }
 }
 
+// A lock that names no owner was left by a run killed between making the
+// file and writing itself into it (a live run writes at once, in the same
+// call): removed, so that it no longer keeps every later compact from
+// clearing the folder. Looked at twice, a moment apart, to leave a run that is
+// just then making its lock alone.
+bool takeOverOwnerlessLock(QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &app))
+        return false;
+    QThread::msleep(50);
+    if (lock.getLockInfo(&pid, &host, &app) || !QFileInfo::exists(lock.fileName()))
+        return false;
+    return lock.removeStaleLockFile();
+}
+
 } // namespace
 
 void CompactRepairFile(const QString& path)
@@ -428,7 +447,7 @@ void CompactRepairFile(const QString& path)
     // killed run left behind is taken over (its process is gone).
     QLockFile lock(QDir(folder).filePath(CompactTempName + QStringLiteral(".lock")));
     lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
+    if (lock.tryLock(0) || (takeOverOwnerlessLock(lock) && lock.tryLock(0)))
         removeCompactLeftovers(folder, path);
     const QString temp = FreeTemporaryName(folder, CompactTempName);
     // The compacted copy takes the place only of the file it was made from:

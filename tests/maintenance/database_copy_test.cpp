@@ -281,6 +281,20 @@ TEST(CompactRepair, ReplacesTheFileRemovesWhatKilledRunsLeftAndReopensIt)
     EXPECT_EQ(env.View.G[1].Rows, 10);
 }
 
+// A run killed between making its lock and writing its owner into it leaves
+// an empty lock: no compact holds it, so the next one takes it over, removes
+// the leftovers and lets the lock go with the rest.
+TEST(CompactRepair, AnEmptyLockOfAKilledRunIsTakenOver)
+{
+    MaintEnv env;
+    const QString path = env.deck("deck.mdb", cards(20));
+    qvtest::writeFile(env.file("xqm_db.tmp"), "left by an earlier run");
+    qvtest::writeFile(env.file("xqm_db.tmp.lock"), "");
+    CompactRepairFile(path);
+    EXPECT_EQ(TransferEnv::rows(path).size(), 20u);
+    EXPECT_EQ(env.files().filter("tmp"), QStringList{});
+}
+
 // While another compact works in the folder (its lock is held), its files
 // are left alone and this run takes a name of its own.
 TEST(CompactRepair, LeavesTheFilesOfACompactAtWork)

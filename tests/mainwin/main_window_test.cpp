@@ -318,7 +318,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     const int note = g->ColumnIndexOf("Note");
     g->Column(name).SetPosition(2);
     g->Column(note).SetVisible(false);
-    m.SaveGridLayout(1);
+    m.SaveGridLayout(GridSlotOf(m.State(), 1));
     EXPECT_EQ(L.Name[2], "Name");
     const int notePos = g->Column(note).Position();
     EXPECT_EQ(L.Name[size_t(notePos)], "Note");
@@ -335,7 +335,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
     GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
     GridSlotOf(env.st, 1).Close();
-    m.SaveGridLayout(1);
+    m.SaveGridLayout(GridSlotOf(m.State(), 1));
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
 }
 

@@ -25,7 +25,7 @@ void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
     if (ShowEditCard(st, grid, locked, mode, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
-            main.UpdateCardCount(grid);
+            main.UpdateCardCount(GridSlotOf(st, grid));
         } catch (...) {
             TraceCaught("showing the edited rows");
         }

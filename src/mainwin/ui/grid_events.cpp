@@ -187,7 +187,7 @@ void GridEvents::InitColumnProps(int index)
         return;
     }
     if (g->Cols() > 0)
-        main_.InitGridColumns(index);
+        main_.InitGridColumns(GridSlotOf(main_.State(), index));
 }
 
 void GridEvents::Click(int index) { main_.ActivateGrid(index); }
@@ -278,7 +278,7 @@ bool GridEvents::StepSelectedRows(int index, int step)
             TraceCaught("reading the grid's rows again after a refused step");
         }
         g->Model()->Reload();
-        main_.UpdateCardCount(index);
+        main_.UpdateCardCount(GridSlotOf(main_.State(), index));
         throw;
     }
     return true;

@@ -71,9 +71,9 @@ void ConnectPrinting(Main& main)
         QObject::connect(item, &QAction::triggered, m, [m] {
             const int answer = ChooseForm::Ask(PrintWhich, m);
             if (answer == 1 || answer == 3)
-                m->PrintGrid(1);
+                m->PrintGrid(GridSlotOf(m->State(), 1));
             if (answer == 2 || answer == 3)
-                m->PrintGrid(2);
+                m->PrintGrid(GridSlotOf(m->State(), 2));
         });
         item->setEnabled(true);
     }

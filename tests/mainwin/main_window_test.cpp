@@ -148,7 +148,7 @@ TEST(MainWindow, KeyTable)
     std::vector<int> copies;
     std::vector<int> finds;
     m.OnCopySelectedCards = [&](int g) { copies.push_back(g); };
-    m.OnToggleFind = [&](int g) { finds.push_back(g); };
+    m.OnToggleFind = [&](GridSlot& slot) { finds.push_back(slot.Grid()); };
     env.st.ActiveGrid = 2;
 
     const struct {
@@ -216,9 +216,9 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     env.ui.Messages.clear();
     int stats = 0;
     int statsGrid = 0;
-    m.OnShowStatistics = [&](int grid) {
+    m.OnShowStatistics = [&](GridSlot& slot) {
         ++stats;
-        statsGrid = grid;
+        statsGrid = slot.Grid();
     };
     m.Toolbar_ButtonClick(2, "Statistics");
     ASSERT_EQ(env.ui.Messages.size(), 1u);

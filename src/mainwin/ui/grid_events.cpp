@@ -534,7 +534,7 @@ void GridEvents::RowColChange(int index, Bookmark, int)
         const bool cardView = main_.CardViewShown();
         if (cardView) {
             if (main_.OnRefreshCardView)
-                main_.OnRefreshCardView(index);
+                main_.OnRefreshCardView(GridSlotOf(st, index));
             main_.activateWindow();
         }
         // The chart follows the grid the card view shows, else the active grid.

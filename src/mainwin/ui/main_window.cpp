@@ -135,10 +135,13 @@ Main::Main(AppState& state, QWidget* parent)
             UpdateCardCount(GridSlotOf(state_, i));
     };
     searchHost_->GetStats = [this](int grid) {
+        if (!IsGrid(grid))
+            return;
+        GridSlot& slot = GridSlotOf(state_, grid);
         if (OnGetStats)
-            OnGetStats(grid);
-        else if (IsGrid(grid))
-            RecountGrid(GridSlotOf(state_, grid));
+            OnGetStats(slot);
+        else
+            RecountGrid(slot);
     };
     gridSearch_ = new GridSearch(state_, *searchHost_, this);
     // Edit, Find (F3): continues the last Find on the active grid, or opens
@@ -151,7 +154,7 @@ Main::Main(AppState& state, QWidget* parent)
     }
     for (int i : {1, 2})
         gridSearch_->AttachSearchBox(i, DBSearch(i));
-    OnToggleFind = [this](int grid) { gridSearch_->ToggleFind(grid); };
+    OnToggleFind = [this](GridSlot& slot) { gridSearch_->ToggleFind(slot.Grid()); };
 }
 
 Main::~Main()
@@ -600,7 +603,7 @@ void Main::Form_KeyDown(int& keyCode, int shift)
         const int g = IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
         setToolbarButtonPressed(g, QStringLiteral("Find"), true);
         if (OnToggleFind)
-            OnToggleFind(g);
+            OnToggleFind(GridSlotOf(state_, g));
         keyCode = 0;
     }
 }
@@ -622,7 +625,7 @@ void Main::ActivateGrid(int index)
     SetActiveGrid(index);
     if (CardViewShown()) {
         if (OnRefreshCardView)
-            OnRefreshCardView(index);
+            OnRefreshCardView(GridSlotOf(state_, index));
         activateWindow();
     }
     if (ManaCurveShown()) {
@@ -647,7 +650,7 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
         ShowFilters(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Find")) {
         if (OnToggleFind)
-            OnToggleFind(i);
+            OnToggleFind(GridSlotOf(state_, i));
     } else if (key == QLatin1String("FindNext")) {
         gridSearch_->FindNextMatch(i);
     } else if (key == QLatin1String("Statistics")) {
@@ -679,7 +682,7 @@ void Main::PrintGrid(GridSlot& slot)
 {
     ActivateGrid(slot.Grid());
     if (OnPrintCardList)
-        OnPrintCardList(slot.Grid());
+        OnPrintCardList(slot);
     else if (slot.Path().isEmpty())
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
@@ -710,7 +713,7 @@ void Main::ShowManaCurve(GridSlot& slot)
         return;
     }
     if (OnShowManaCurve)
-        OnShowManaCurve(slot.Grid());
+        OnShowManaCurve(slot);
 }
 
 void Main::ToggleGridLock(int index)
@@ -748,7 +751,7 @@ void Main::ShowStatistics(int index)
     }
     // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
-        OnShowStatistics(index);
+        OnShowStatistics(GridSlotOf(state_, index));
 }
 
 int Main::TargetGridForOpen() const

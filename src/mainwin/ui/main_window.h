@@ -123,17 +123,17 @@ public:
 
     // Hooks for windows and commands built elsewhere; unset ones do nothing.
     std::function<void(int grid)> OnCopySelectedCards;
-    std::function<void(int grid)> OnToggleFind;
-    std::function<void(int grid)> OnShowStatistics;
+    std::function<void(GridSlot& slot)> OnToggleFind;
+    std::function<void(GridSlot& slot)> OnShowStatistics;
     // The statistics report of a grid without showing its window (the Query
     // menu's recount after a saved query).
-    std::function<void(int grid)> OnGetStats;
+    std::function<void(GridSlot& slot)> OnGetStats;
     // The card-list print command for a grid.
-    std::function<void(int grid)> OnPrintCardList;
+    std::function<void(GridSlot& slot)> OnPrintCardList;
     // The open card view shows the current record of a grid.
-    std::function<void(int grid)> OnRefreshCardView;
+    std::function<void(GridSlot& slot)> OnRefreshCardView;
     // Shows the mana-curve window of a grid's deck (the Mana Curve button).
-    std::function<void(int grid)> OnShowManaCurve;
+    std::function<void(GridSlot& slot)> OnShowManaCurve;
     // The open mana-curve window draws a grid's deck (clear: no database).
     std::function<void(int grid, bool clear)> OnRedrawManaCurve;
     // The card view window is unloaded at shutdown.

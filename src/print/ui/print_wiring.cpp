@@ -60,12 +60,12 @@ void ConnectPrinting(Main& main)
 {
     Main* m = &main;
     auto selection = std::make_shared<MainGridSelection>(main);
-    main.OnPrintCardList = [m, selection](int grid) {
+    main.OnPrintCardList = [m, selection](GridSlot& slot) {
         CardListPrintHost host;
         host.Selection = selection.get();
         host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
         RunAndTell(m->State(),
-                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(grid), host); });
+                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(slot.Grid()), host); });
     };
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {
         QObject::connect(item, &QAction::triggered, m, [m] {

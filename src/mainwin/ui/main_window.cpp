@@ -654,13 +654,13 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
     } else if (key == QLatin1String("FindNext")) {
         gridSearch_->FindNextMatch(i);
     } else if (key == QLatin1String("Statistics")) {
-        ShowStatistics(i);
+        ShowStatistics(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Print")) {
         PrintGrid(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Notes")) {
         ShowNotes(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Lock")) {
-        ToggleGridLock(i);
+        ToggleGridLock(GridSlotOf(state_, i));
     } else if (key == QLatin1String("ManaCurve")) {
         ShowManaCurve(GridSlotOf(state_, i));
     }
@@ -716,42 +716,42 @@ void Main::ShowManaCurve(GridSlot& slot)
         OnShowManaCurve(slot);
 }
 
-void Main::ToggleGridLock(int index)
+void Main::ToggleGridLock(GridSlot& slot)
 {
-    ActivateGrid(index);
-    if (GridSlotOf(state_, index).Path().isEmpty())
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty())
         return;
-    const bool down = ToolbarButton(index, QStringLiteral("Lock"))->isChecked();
+    const bool down = ToolbarButton(slot.Grid(), QStringLiteral("Lock"))->isChecked();
     state_.Settings.AllowEdits = down ? 0 : -1;
     if (IsOn(state_.Settings.AllowEdits)) {
         ShowMessage(state_,
                     QStringLiteral("Warning: Be very careful when editing the Master Database\rYou cannot undo or "
                                    "recover changes"),
                     msgstyle::Information);
-        setPermissions(index, true, true);
+        setPermissions(slot, true, true);
     } else {
-        setPermissions(index, false, false);
+        setPermissions(slot, false, false);
     }
 }
 
-void Main::ShowStatistics(int index)
+void Main::ShowStatistics(GridSlot& slot)
 {
-    ActivateGrid(index);
-    if (GridSlotOf(state_, index).Path().isEmpty()) {
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (GridSlotOf(state_, index).Kind() == DatabaseKind::Language) {
+    if (slot.Kind() == DatabaseKind::Language) {
         ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
-    if (grid_[at(index)]->Rows() == 0) {
+    if (grid_[at(slot.Grid())]->Rows() == 0) {
         ShowMessage(state_, QStringLiteral("No cards in database"), msgstyle::Exclamation);
         return;
     }
     // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
-        OnShowStatistics(GridSlotOf(state_, index));
+        OnShowStatistics(slot);
 }
 
 int Main::TargetGridForOpen() const
@@ -803,7 +803,7 @@ void Main::ConnectGridSlot(GridSlot& slot)
     connect(s, &GridSlot::countFailed, this, [this, s](const QString& error) { ShowCardCountError(*s, error); });
     connect(s, &GridSlot::fileChanged, this,
             [this, s](const QString& path, DatabaseKind kind) { ShowGridFile(*s, path, kind); });
-    connect(s, &GridSlot::permissionsChanged, this, [this, grid](bool editable) { setPermissions(grid, editable, editable); });
+    connect(s, &GridSlot::permissionsChanged, this, [this, s](bool editable) { setPermissions(*s, editable, editable); });
     connect(s, &GridSlot::rowsAboutToChange, this, [this, s] { SaveGridLayout(*s); });
     connect(s, &GridSlot::searchHeld, this,
             [this, grid](bool held) { setToolbarButtonPressed(grid, QStringLiteral("Find"), held); });
@@ -845,23 +845,19 @@ void Main::ShowGridFile(GridSlot& slot, const QString& path, DatabaseKind kind)
         g->SetDataMode(DataGrid::DataMode::Bound);
 }
 
-void Main::rebindGrid(int slot)
+void Main::rebindGrid(const GridSlot& slot)
 {
-    if (!IsGrid(slot))
-        return;
-    DataGrid* g = grid_[at(slot)];
+    DataGrid* g = grid_[at(slot.Grid())];
     // A grid already bound to its data control's records (its refresh binds
     // it) is not bound again: its rows, columns and count stay as they are.
-    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == cardData_[at(slot)]->Recordset())
+    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == slot.Records().Recordset())
         return;
     g->ReBind();
 }
 
-void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
+void Main::setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete)
 {
-    if (!IsGrid(slot))
-        return;
-    DataGrid* g = grid_[at(slot)];
+    DataGrid* g = grid_[at(slot.Grid())];
     g->SetAllowUpdate(allowUpdate);
     g->SetAllowDelete(allowDelete);
     g->SetAllowAddNew(allowUpdate);

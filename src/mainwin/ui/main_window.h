@@ -109,8 +109,8 @@ public:
     void UpdateCardCount(GridSlot& slot);
 
     // --- Toolbar commands ----------------------------------------------------------
-    void ToggleGridLock(int index);
-    void ShowStatistics(int index);
+    void ToggleGridLock(GridSlot& slot);
+    void ShowStatistics(GridSlot& slot);
     void ShowFilters(GridSlot& slot);
     void PrintGrid(GridSlot& slot);
     void ShowNotes(GridSlot& slot);
@@ -148,9 +148,9 @@ public:
     // --- The grids' controls ------------------------------------------------------
     // Re-binds the grid to its data control unless it is bound to its
     // records already (the grid's rows, columns and count stay then).
-    void rebindGrid(int grid);
+    void rebindGrid(const GridSlot& slot);
     // Permissions to change and to delete rows (adding follows changing).
-    void setPermissions(int grid, bool allowUpdate, bool allowDelete);
+    void setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete);
     // Makes the grid the user's active one (AppState::ActiveGrid): its text
     // blue, the other grid's black, the keyboard focus in it.
     void showActiveGrid(int grid);

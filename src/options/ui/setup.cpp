@@ -794,8 +794,9 @@ void Setup::OK_Button_Click()
             for (int i = 1; i <= 2; ++i) {
                 if (SlotPath(st.Slots, i).isEmpty())
                     continue;
-                main->rebindGrid(i);
-                main->InitGridColumns(GridSlotOf(st, i));
+                GridSlot& slot = GridSlotOf(st, i);
+                main->rebindGrid(slot);
+                main->InitGridColumns(slot);
             }
         };
         effects.TradeListItemChanged = [main] { main->UpdateTradeListItem(); };

@@ -234,7 +234,7 @@ void Loadfrm::LoadGrids(Main& main)
     for (int i : {1, 2})
         guarded([&] {
             if (!GridSlotOf(st, i).Path().isEmpty())
-                main.rebindGrid(i);
+                main.rebindGrid(GridSlotOf(st, i));
         });
 
     Step(70, "Counting cards");
@@ -268,7 +268,7 @@ void Loadfrm::FinishStart(Main& main)
         guarded([&] {
             const GridSlot& slot = GridSlotOf(st, i);
             if (!slot.Path().isEmpty() && slot.Kind() == DatabaseKind::Master && !IsOn(st.Settings.AllowEdits))
-                main.setPermissions(i, false, false);
+                main.setPermissions(slot, false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();

@@ -245,9 +245,9 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     // With the card view open, a row change and a change of active grid refresh it.
     int refreshes = 0;
     int refreshedGrid = 0;
-    w.main->OnRefreshCardView = [&](int grid) {
+    w.main->OnRefreshCardView = [&](GridSlot& slot) {
         ++refreshes;
-        refreshedGrid = grid;
+        refreshedGrid = slot.Grid();
     };
     w.main->IsCardViewOpen = [] { return true; };
     w.current(1, 1, "Qty");

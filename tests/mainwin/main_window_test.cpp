@@ -148,7 +148,7 @@ TEST(MainWindow, KeyTable)
     std::vector<int> copies;
     std::vector<int> finds;
     m.OnCopySelectedCards = [&](int g) { copies.push_back(g); };
-    m.OnToggleFind = [&](int g) { finds.push_back(g); };
+    m.OnToggleFind = [&](GridSlot& slot) { finds.push_back(slot.Grid()); };
     env.st.ActiveGrid = 2;
 
     const struct {
@@ -216,9 +216,9 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     env.ui.Messages.clear();
     int stats = 0;
     int statsGrid = 0;
-    m.OnShowStatistics = [&](int grid) {
+    m.OnShowStatistics = [&](GridSlot& slot) {
         ++stats;
-        statsGrid = grid;
+        statsGrid = slot.Grid();
     };
     m.Toolbar_ButtonClick(2, "Statistics");
     ASSERT_EQ(env.ui.Messages.size(), 1u);
@@ -318,7 +318,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     const int note = g->ColumnIndexOf("Note");
     g->Column(name).SetPosition(2);
     g->Column(note).SetVisible(false);
-    m.SaveGridLayout(1);
+    m.SaveGridLayout(GridSlotOf(m.State(), 1));
     EXPECT_EQ(L.Name[2], "Name");
     const int notePos = g->Column(note).Position();
     EXPECT_EQ(L.Name[size_t(notePos)], "Note");
@@ -335,7 +335,7 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
     GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
     GridSlotOf(env.st, 1).Close();
-    m.SaveGridLayout(1);
+    m.SaveGridLayout(GridSlotOf(m.State(), 1));
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
 }
 

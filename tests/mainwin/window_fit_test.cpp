@@ -463,12 +463,12 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     m.MenuItem("mnuCalcProb")->trigger();
     p.check(p.top<ProbabilityForm>("ProbabilityForm"));
     ASSERT_TRUE(m.OnShowStatistics);
-    m.OnShowStatistics(1);
+    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
     auto* stats = p.top<StatsForm>("StatsForm");
     p.check(stats);
     if (stats)
         stats->close();
-    m.OnShowManaCurve(1);
+    m.OnShowManaCurve(GridSlotOf(p.env.st, 1));
     p.check(OpenManaCurveWindow(p.env.st));
     m.MenuItem("mnuSealedDeck")->trigger();
     p.check(OpenSealedDeck(p.env.st));
@@ -625,7 +625,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
     check(p.top<ProxyWin>("ProxyWin"));
     m.MenuItem("mnuCalcProb")->trigger();
     check(p.top<ProbabilityForm>("ProbabilityForm"));
-    m.OnShowStatistics(1);
+    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
     check(p.top<StatsForm>("StatsForm"));
     if (auto* stats = p.top<StatsForm>("StatsForm"))
         stats->close();
@@ -831,7 +831,7 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
                              .Row({{"Name", "Shivan Dragon"}, {"Qty", 1}, {"Cost", "4RR"}})
                              .Build();
     p.w->load(1, deck);
-    p.main().OnShowManaCurve(1);
+    p.main().OnShowManaCurve(GridSlotOf(p.env.st, 1));
     frmManaCurve* chart = OpenManaCurveWindow(p.env.st);
     ASSERT_NE(chart, nullptr);
     chart->show();

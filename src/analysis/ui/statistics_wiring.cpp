@@ -49,7 +49,7 @@ void ShowDrawProbability(Main& main)
 void ConnectStatistics(Main& main)
 {
     Main* m = &main;
-    main.OnShowStatistics = [m](int grid) {
+    main.OnShowStatistics = [m](GridSlot& slot) {
         AppState& st = m->State();
         if (frmManaCurve* chart = OpenManaCurveWindow(st))
             delete chart;
@@ -58,7 +58,7 @@ void ConnectStatistics(Main& main)
             old->setObjectName(QString());
             old->close();
         }
-        auto* form = new StatsForm(st, grid, m);
+        auto* form = new StatsForm(st, slot.Grid(), m);
         if (!form->Form_Load()) {
             delete form;
             return;
@@ -67,13 +67,13 @@ void ConnectStatistics(Main& main)
         form->show();
         form->raise();
     };
-    main.OnGetStats = [m](int grid) {
+    main.OnGetStats = [m](GridSlot& slot) {
         AppState& st = m->State();
-        TellOutcome(st, StatsOfGrid(st, grid).End);
+        TellOutcome(st, StatsOfGrid(st, slot.Grid()).End);
         if (StatsForm* form = OpenStatsForm(*m))
             form->Apply(StatisticsOf(st).Panes);
     };
-    main.OnShowManaCurve = [m](int grid) { ShowManaCurveWindow(m->State(), grid, m); };
+    main.OnShowManaCurve = [m](GridSlot& slot) { ShowManaCurveWindow(m->State(), slot.Grid(), m); };
     main.IsManaCurveOpen = [m] { return OpenManaCurveWindow(m->State()) != nullptr; };
     main.OnRedrawManaCurve = [m](int grid, bool clear) {
         if (frmManaCurve* chart = OpenManaCurveWindow(m->State()))

@@ -25,7 +25,7 @@ void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
     if (ShowEditCard(st, grid, locked, mode, &main) && (grid == 1 || grid == 2)) {
         try {
             main.Grid(grid)->Refresh();
-            main.UpdateCardCount(grid);
+            main.UpdateCardCount(GridSlotOf(st, grid));
         } catch (...) {
             TraceCaught("showing the edited rows");
         }
@@ -46,7 +46,7 @@ void ConnectCardViewWindows(Main& main)
 
     // A change of the active grid shows that grid's current card; the
     // shutdown closes the window.
-    main.OnRefreshCardView = [&main](int grid) { RefreshViewCard(main.State(), ViewCardRequest::Grid(grid)); };
+    main.OnRefreshCardView = [&main](GridSlot& slot) { RefreshViewCard(main.State(), ViewCardRequest::Grid(slot.Grid())); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
     main.IsCardViewOpen = [&main] { return OpenViewCard(main.State()) != nullptr; };
 

@@ -31,6 +31,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
     DataGrid* g = main.Grid(gi);
     if (!g)
         return;
+    GridSlot& slot = GridSlotOf(st, gi);
     int col = -1;
     for (int c = 0; c < g->Cols(); ++c)
         if (g->Column(c).Selected()) {
@@ -43,7 +44,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
     try {
         switch (Item) {
         case 0: {
-            const DatabaseKind kind = GridSlotOf(st, gi).Kind();
+            const DatabaseKind kind = slot.Kind();
             QStringList fields;
             for (int c = 0; c < GetFieldCount(kind) && c < g->Cols(); ++c)
                 fields << g->Column(c).DataField();
@@ -54,9 +55,9 @@ void ColumnPopupAction(Main& main, int grid, int Item)
             if (!next)
                 return;
             order = *next;
-            main.SaveGridLayout(gi);
+            main.SaveGridLayout(slot);
             UiCommandQuestions questions(st);
-            SelectRecords(st, GridSlotOf(st, gi), QString(), questions);
+            SelectRecords(st, slot, QString(), questions);
             break;
         }
         case 1:
@@ -87,7 +88,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
                 return;
             g->Column(col).SetPosition(0);
             g->SetSplitterPos(1);
-            const DatabaseKind kind = GridSlotOf(st, gi).Kind();
+            const DatabaseKind kind = slot.Kind();
             if (kind != DatabaseKind::None)
                 st.Settings.FixedColumns[size_t(kind)] = 1;
             break;

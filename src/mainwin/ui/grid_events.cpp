@@ -110,33 +110,32 @@ void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
 
 // --- Helpers ---------------------------------------------------------------------------
 
-bool GridEvents::QtyKind(int index) const
+bool GridEvents::QtyKind(const GridSlot& slot) const
 {
-    const DatabaseKind kind = GridSlotOf(main_.State(), index).Kind();
-    return !GridSlotOf(main_.State(), index).Path().isEmpty()
+    const DatabaseKind kind = slot.Kind();
+    return !slot.Path().isEmpty()
            && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
 }
 
-bool GridEvents::MasterLocked(int index) const
+bool GridEvents::MasterLocked(const GridSlot& slot) const
 {
-    const AppState& s = main_.State();
-    return GridSlotOf(s, index).Kind() == DatabaseKind::Master && !IsOn(s.Settings.AllowEdits);
+    return slot.Kind() == DatabaseKind::Master && !IsOn(main_.State().Settings.AllowEdits);
 }
 
-bool GridEvents::RefusedAsReadOnly(int index)
+bool GridEvents::RefusedAsReadOnly(GridSlot& slot)
 {
-    if (!main_.Grid(index)->RecordsReadOnly())
+    if (!main_.Grid(slot.Grid())->RecordsReadOnly())
         return false;
-    const DatabasePtr db = main_.CardData(index)->Database();
+    const DatabasePtr db = slot.Records().Database();
     const QString why = db ? db->ReadOnlyReason() : QString();
     ShowMessage(main_.State(), why.isEmpty() ? QStringLiteral("Cannot update. Database or object is read-only.") : why,
                 msgstyle::Exclamation);
     return true;
 }
 
-bool GridEvents::LockButtonDown(int index) const
+bool GridEvents::LockButtonDown(const GridSlot& slot) const
 {
-    QAction* lock = main_.ToolbarButton(index, QStringLiteral("Lock"));
+    QAction* lock = main_.ToolbarButton(slot.Grid(), QStringLiteral("Lock"));
     return lock && lock->isChecked();
 }
 
@@ -147,32 +146,30 @@ bool GridEvents::IsNumericColumn(DataGrid* grid, int column) const
     return grid->Column(column).DataType() == ColumnType::Long;
 }
 
-void GridEvents::StoreField(int index, Bookmark row, const QString& field, const QVariant& value)
+void GridEvents::StoreField(GridSlot& slot, Bookmark row, const QString& field, const QVariant& value)
 {
-    DataControl* c = main_.CardData(index);
-    if (StoreRowField(GridSlotOf(main_.State(), index), c->Recordset(), row, field, value,
-                      [c] { return c->ValidateUpdate(); }))
-        rowWritten(index, row);
+    DataControl* c = &slot.Records();
+    if (StoreRowField(slot, c->Recordset(), row, field, value, [c] { return c->ValidateUpdate(); }))
+        rowWritten(slot, row);
 }
 
-void GridEvents::StepField(int index, Bookmark row, const QString& field, int step)
+void GridEvents::StepField(GridSlot& slot, Bookmark row, const QString& field, int step)
 {
-    DataControl* c = main_.CardData(index);
-    GridSlot& slot = GridSlotOf(main_.State(), index);
+    DataControl* c = &slot.Records();
     const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
     if (r.Stored)
-        rowWritten(index, row);
+        rowWritten(slot, row);
 }
 
-void GridEvents::rowWritten(int index, Bookmark row)
+void GridEvents::rowWritten(GridSlot& slot, Bookmark row)
 {
-    GridModel* model = main_.Grid(index)->Model();
+    GridModel* model = main_.Grid(slot.Grid())->Model();
     model->RowWritten(model->RowOf(row));
 }
 
-void GridEvents::ClearSearchBox(int index)
+void GridEvents::ClearSearchBox(GridSlot& slot)
 {
-    QLineEdit* box = main_.DBSearch(index);
+    QLineEdit* box = main_.DBSearch(slot.Grid());
     const QSignalBlocker block(box);
     box->clear();
 }
@@ -187,7 +184,7 @@ void GridEvents::InitColumnProps(int index)
         return;
     }
     if (g->Cols() > 0)
-        main_.InitGridColumns(index);
+        main_.InitGridColumns(GridSlotOf(main_.State(), index));
 }
 
 void GridEvents::Click(int index) { main_.ActivateGrid(index); }
@@ -203,9 +200,10 @@ void GridEvents::LostFocus(int index)
 int GridEvents::KeyPress(int index, int keyAscii)
 {
     AppState& st = main_.State();
+    GridSlot& slot = GridSlotOf(st, index);
     DataGrid* g = main_.Grid(index);
     try {
-        if (QtyKind(index) && g->Cols() > 1) {
+        if (QtyKind(slot) && g->Cols() > 1) {
             if (g->Col() < 0)
                 g->SetCol(1);
             const int col = g->Col();
@@ -217,13 +215,13 @@ int GridEvents::KeyPress(int index, int keyAscii)
                 step = 1;
             else if (keyAscii == '-')
                 step = -1;
-            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(index))
+            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(slot))
                 return 0;
             if (step != 0) {
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
                     g->SelBookmarkAdd(current);
-                if (!is(field, "Name") && !StepSelectedRows(index, step))
+                if (!is(field, "Name") && !StepSelectedRows(slot, step))
                     return keyAscii; // an empty row ended the steps; the character goes on
                 return 0;
             }
@@ -238,10 +236,11 @@ int GridEvents::KeyPress(int index, int keyAscii)
     return keyAscii;
 }
 
-bool GridEvents::StepSelectedRows(int index, int step)
+bool GridEvents::StepSelectedRows(GridSlot& slot, int step)
 {
+    const int index = slot.Grid();
     DataGrid* g = main_.Grid(index);
-    DataControl* c = main_.CardData(index);
+    DataControl* c = &slot.Records();
     const RecordsetPtr rs = c->Recordset();
     if (!rs)
         return true;
@@ -261,10 +260,10 @@ bool GridEvents::StepSelectedRows(int index, int step)
                 return false;
             }
             // The slot counts the step as it stores it.
-            StepField(index, b, QStringLiteral("Qty"), step);
+            StepField(slot, b, QStringLiteral("Qty"), step);
             if (!main_.DBSearch(index)->text().isEmpty())
                 main_.DBSearch(index)->setFocus();
-            ClearSearchBox(index);
+            ClearSearchBox(slot);
         }
         if (tx)
             tx->Commit();
@@ -278,7 +277,7 @@ bool GridEvents::StepSelectedRows(int index, int step)
             TraceCaught("reading the grid's rows again after a refused step");
         }
         g->Model()->Reload();
-        main_.UpdateCardCount(index);
+        main_.UpdateCardCount(slot);
         throw;
     }
     return true;
@@ -292,7 +291,8 @@ int GridEvents::KeyDown(int index, int key, int shift)
         return 0;
     }
     if (key == KeyLeft || key == KeyRight) {
-        if (GridSlotOf(main_.State(), index).Kind() == DatabaseKind::Master && LockButtonDown(index) && !g->DataChanged()) {
+        const GridSlot& slot = GridSlotOf(main_.State(), index);
+        if (slot.Kind() == DatabaseKind::Master && LockButtonDown(slot) && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
             return 0;
         }
@@ -385,6 +385,7 @@ void GridEvents::ShowColumnPopup(int index, int column)
 void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
 {
     AppState& st = main_.State();
+    GridSlot& slot = GridSlotOf(st, index);
     DataGrid* g = main_.Grid(index);
     leftButtonDown_ = button == 1;
     try {
@@ -440,20 +441,20 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             return;
         }
         if (IsNumericColumn(g, column)) {
-            if (MasterLocked(index)) {
+            if (MasterLocked(slot)) {
                 ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
                 return;
             }
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
-            if (step == 0 || RefusedAsReadOnly(index))
+            if (step == 0 || RefusedAsReadOnly(slot))
                 return;
             // The slot counts the step as it stores it (a step of Sideboard
             // changes the sideboard total).
-            StepField(index, row, field, step);
+            StepField(slot, row, field, step);
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);
-            ClearSearchBox(index);
+            ClearSearchBox(slot);
             return;
         }
         if (OnEditCard)
@@ -467,8 +468,9 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
 void GridEvents::BtnClick(int index)
 {
     AppState& st = main_.State();
+    GridSlot& slot = GridSlotOf(st, index);
     DataGrid* g = main_.Grid(index);
-    if (!g->AllowUpdate() || MasterLocked(index)) {
+    if (!g->AllowUpdate() || MasterLocked(slot)) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
@@ -486,7 +488,7 @@ void GridEvents::BtnClick(int index)
         if (!FileExists(path))
             return;
         const QString value = PictureValueFor(path, st.Settings.PicturePath);
-        const int limit = fieldSize(GridSlotOf(st, index).Kind(), "Picture");
+        const int limit = fieldSize(slot.Kind(), "Picture");
         if (limit > 0 && value.size() > limit) {
             // A shortened path would name another file: store nothing.
             ShowMessage(st,
@@ -499,7 +501,7 @@ void GridEvents::BtnClick(int index)
         const Bookmark row = g->CurrentBookmark();
         if (row == NoBookmark)
             throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-        StoreField(index, row, QStringLiteral("Picture"), value);
+        StoreField(slot, row, QStringLiteral("Picture"), value);
         lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
         // The handler shows the picture in the open card view (true when none is open).
         if (OnShowPicture && !OnShowPicture(index, lastPicturePath_))
@@ -530,11 +532,12 @@ void GridEvents::HeadClick(int index, int column)
 void GridEvents::RowColChange(int index, Bookmark, int)
 {
     AppState& st = main_.State();
+    GridSlot& slot = GridSlotOf(st, index);
     try {
         const bool cardView = main_.CardViewShown();
         if (cardView) {
             if (main_.OnRefreshCardView)
-                main_.OnRefreshCardView(index);
+                main_.OnRefreshCardView(slot);
             main_.activateWindow();
         }
         // The chart follows the grid the card view shows, else the active grid.
@@ -545,11 +548,10 @@ void GridEvents::RowColChange(int index, Bookmark, int)
     } catch (...) {
         TraceCaught("redrawing the windows that follow the grid");
     }
-    const GridSlot& slot = GridSlotOf(st, index);
     if (slot.Kind() == DatabaseKind::Master || slot.QtyColumn() < 0 || slot.Path().isEmpty())
         return;
     // Another row is current: the rows are as they were, so is the count.
-    GridSlotOf(st, index).ShowCount();
+    slot.ShowCount();
 }
 
 void GridEvents::DblClick(int index)

@@ -15,6 +15,7 @@
 class DataControl;
 struct QtyStep;
 class DataGrid;
+class GridSlot;
 class Main;
 
 // The event handlers of the main window's two grids and their data controls:
@@ -22,7 +23,8 @@ class Main;
 // and deletes, the picture chooser, keyboard row selection, column scrolling in
 // a locked master grid, the column pop-up, double click, row changes, the
 // column set-up hook and the edit stamping of the data controls. Each handler
-// takes the grid's index (1 top, 2 bottom) first.
+// takes the grid's index (1 top, 2 bottom) first, as its event gives it, looks
+// the grid's slot up once and hands the slot to the helpers.
 class GridEvents : public QObject {
     Q_OBJECT
 public:
@@ -71,23 +73,23 @@ public:
 
 private:
     void ShowColumnPopup(int index, int column);
-    bool QtyKind(int index) const;
-    bool MasterLocked(int index) const;
+    bool QtyKind(const GridSlot& slot) const;
+    bool MasterLocked(const GridSlot& slot) const;
     // True, after telling the user why, when the grid's file takes no change
     // this run (read-only media, objects of someone else in it).
-    bool RefusedAsReadOnly(int index);
-    bool LockButtonDown(int index) const;
+    bool RefusedAsReadOnly(GridSlot& slot);
+    bool LockButtonDown(const GridSlot& slot) const;
     // Writes a stepped or edited field of the current record and refreshes the grid.
-    void StoreField(int index, Bookmark row, const QString& field, const QVariant& value);
+    void StoreField(GridSlot& slot, Bookmark row, const QString& field, const QVariant& value);
     // Steps the Qty of the selected rows by +1 or -1 in one transaction (all
     // or, on an engine error, which is thrown, none); false when an empty
     // row ended the steps.
-    bool StepSelectedRows(int index, int step);
+    bool StepSelectedRows(GridSlot& slot, int step);
     // Steps a numeric field of a row by +1 or -1 and stores it as StoreField does.
-    void StepField(int index, Bookmark row, const QString& field, int step);
+    void StepField(GridSlot& slot, Bookmark row, const QString& field, int step);
     // A row written by a handler is read again and repainted.
-    void rowWritten(int index, Bookmark row);
-    void ClearSearchBox(int index);
+    void rowWritten(GridSlot& slot, Bookmark row);
+    void ClearSearchBox(GridSlot& slot);
     bool IsNumericColumn(DataGrid* grid, int column) const;
 
     Main& main_;

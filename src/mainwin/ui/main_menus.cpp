@@ -210,7 +210,7 @@ void Main::mnuMaster_Click()
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, state_.Slots.MasterPath);
+    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), state_.Slots.MasterPath);
 }
 
 void Main::mnuInventory_Click()
@@ -219,12 +219,12 @@ void Main::mnuInventory_Click()
         ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
     }
-    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1, state_.Slots.DefaultInventoryPath);
+    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1), state_.Slots.DefaultInventoryPath);
 }
 
 void Main::mnuLanguage_Click()
 {
-    LoadIntoGrid(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2, DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
+    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
 }
 
 void Main::mnuExit_Click() { close(); }

@@ -111,7 +111,7 @@ Main::Main(AppState& state, QWidget* parent)
     menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     InstallMenuCommands(*this);
     for (int i : {1, 2})
-        ConnectGridSlot(i);
+        ConnectGridSlot(GridSlotOf(state_, i));
     qApp->installEventFilter(this);
 
     // The search windows reach the grids through this.
@@ -130,12 +130,18 @@ Main::Main(AppState& state, QWidget* parent)
             a->setVisible(visible);
         }
     };
-    searchHost_->UpdateCardCount = [this](int i) { UpdateCardCount(i); };
+    searchHost_->UpdateCardCount = [this](int i) {
+        if (IsGrid(i))
+            UpdateCardCount(GridSlotOf(state_, i));
+    };
     searchHost_->GetStats = [this](int grid) {
+        if (!IsGrid(grid))
+            return;
+        GridSlot& slot = GridSlotOf(state_, grid);
         if (OnGetStats)
-            OnGetStats(grid);
+            OnGetStats(slot);
         else
-            RecountGrid(grid);
+            RecountGrid(slot);
     };
     gridSearch_ = new GridSearch(state_, *searchHost_, this);
     // Edit, Find (F3): continues the last Find on the active grid, or opens
@@ -148,7 +154,7 @@ Main::Main(AppState& state, QWidget* parent)
     }
     for (int i : {1, 2})
         gridSearch_->AttachSearchBox(i, DBSearch(i));
-    OnToggleFind = [this](int grid) { gridSearch_->ToggleFind(grid); };
+    OnToggleFind = [this](GridSlot& slot) { gridSearch_->ToggleFind(slot.Grid()); };
 }
 
 Main::~Main()
@@ -338,7 +344,7 @@ void Main::Form_Unload()
         if (SlotPath(s, i).isEmpty())
             continue;
         try {
-            SaveGridLayout(i);
+            SaveGridLayout(GridSlotOf(state_, i));
         } catch (...) {
             TraceCaught("saving a grid's layout at shutdown");
         }
@@ -597,7 +603,7 @@ void Main::Form_KeyDown(int& keyCode, int shift)
         const int g = IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
         setToolbarButtonPressed(g, QStringLiteral("Find"), true);
         if (OnToggleFind)
-            OnToggleFind(g);
+            OnToggleFind(GridSlotOf(state_, g));
         keyCode = 0;
     }
 }
@@ -619,7 +625,7 @@ void Main::ActivateGrid(int index)
     SetActiveGrid(index);
     if (CardViewShown()) {
         if (OnRefreshCardView)
-            OnRefreshCardView(index);
+            OnRefreshCardView(GridSlotOf(state_, index));
         activateWindow();
     }
     if (ManaCurveShown()) {
@@ -641,111 +647,111 @@ void Main::Toolbar_ButtonClick(int i, const QString& key)
     } else if (key == QLatin1String("Move Down")) {
         MoveRow(*this, i, +1);
     } else if (key == QLatin1String("Filter")) {
-        ShowFilters(i);
+        ShowFilters(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Find")) {
         if (OnToggleFind)
-            OnToggleFind(i);
+            OnToggleFind(GridSlotOf(state_, i));
     } else if (key == QLatin1String("FindNext")) {
         gridSearch_->FindNextMatch(i);
     } else if (key == QLatin1String("Statistics")) {
-        ShowStatistics(i);
+        ShowStatistics(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Print")) {
-        PrintGrid(i);
+        PrintGrid(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Notes")) {
-        ShowNotes(i);
+        ShowNotes(GridSlotOf(state_, i));
     } else if (key == QLatin1String("Lock")) {
-        ToggleGridLock(i);
+        ToggleGridLock(GridSlotOf(state_, i));
     } else if (key == QLatin1String("ManaCurve")) {
-        ShowManaCurve(i);
+        ShowManaCurve(GridSlotOf(state_, i));
     }
 }
 
 // --- Toolbar commands ----------------------------------------------------------------------
 
-void Main::ShowFilters(int grid)
+void Main::ShowFilters(GridSlot& slot)
 {
-    ActivateGrid(grid);
-    if (GridSlotOf(state_, grid).Path().isEmpty()) {
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    FiltersForm::ShowForGrid(state_, *searchHost_, grid);
+    FiltersForm::ShowForGrid(state_, *searchHost_, slot.Grid());
 }
 
-void Main::PrintGrid(int grid)
+void Main::PrintGrid(GridSlot& slot)
 {
-    ActivateGrid(grid);
+    ActivateGrid(slot.Grid());
     if (OnPrintCardList)
-        OnPrintCardList(grid);
-    else if (GridSlotOf(state_, grid).Path().isEmpty())
+        OnPrintCardList(slot);
+    else if (slot.Path().isEmpty())
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
 
-void Main::ShowNotes(int grid)
+void Main::ShowNotes(GridSlot& slot)
 {
-    ActivateGrid(grid);
-    if (GridSlotOf(state_, grid).Path().isEmpty()) {
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     try {
-        NotesForm::ShowModal(state_, grid, this);
+        NotesForm::ShowModal(state_, slot.Grid(), this);
     } catch (...) {
         ShowMessage(state_, CaughtText(), msgstyle::Critical);
     }
 }
 
-void Main::ShowManaCurve(int grid)
+void Main::ShowManaCurve(GridSlot& slot)
 {
-    ActivateGrid(grid);
-    if (GridSlotOf(state_, grid).Path().isEmpty()) {
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (grid_[at(grid)]->Rows() == 0) {
+    if (grid_[at(slot.Grid())]->Rows() == 0) {
         ShowMessage(state_, QStringLiteral("No cards in this deck!"), msgstyle::Exclamation);
         return;
     }
     if (OnShowManaCurve)
-        OnShowManaCurve(grid);
+        OnShowManaCurve(slot);
 }
 
-void Main::ToggleGridLock(int index)
+void Main::ToggleGridLock(GridSlot& slot)
 {
-    ActivateGrid(index);
-    if (GridSlotOf(state_, index).Path().isEmpty())
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty())
         return;
-    const bool down = ToolbarButton(index, QStringLiteral("Lock"))->isChecked();
+    const bool down = ToolbarButton(slot.Grid(), QStringLiteral("Lock"))->isChecked();
     state_.Settings.AllowEdits = down ? 0 : -1;
     if (IsOn(state_.Settings.AllowEdits)) {
         ShowMessage(state_,
                     QStringLiteral("Warning: Be very careful when editing the Master Database\rYou cannot undo or "
                                    "recover changes"),
                     msgstyle::Information);
-        setPermissions(index, true, true);
+        setPermissions(slot, true, true);
     } else {
-        setPermissions(index, false, false);
+        setPermissions(slot, false, false);
     }
 }
 
-void Main::ShowStatistics(int index)
+void Main::ShowStatistics(GridSlot& slot)
 {
-    ActivateGrid(index);
-    if (GridSlotOf(state_, index).Path().isEmpty()) {
+    ActivateGrid(slot.Grid());
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (GridSlotOf(state_, index).Kind() == DatabaseKind::Language) {
+    if (slot.Kind() == DatabaseKind::Language) {
         ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
-    if (grid_[at(index)]->Rows() == 0) {
+    if (grid_[at(slot.Grid())]->Rows() == 0) {
         ShowMessage(state_, QStringLiteral("No cards in database"), msgstyle::Exclamation);
         return;
     }
     // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
-        OnShowStatistics(index);
+        OnShowStatistics(slot);
 }
 
 int Main::TargetGridForOpen() const
@@ -757,82 +763,70 @@ int Main::TargetGridForOpen() const
     return IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
 }
 
-void Main::LoadIntoGrid(int grid, const QString& path)
+void Main::LoadIntoGrid(GridSlot& slot, const QString& path)
 {
-    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, grid, path, questions); });
+    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, slot.Grid(), path, questions); });
 }
 
-void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(TargetGridForOpen(), path); }
+void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(GridSlotOf(state_, TargetGridForOpen()), path); }
 
 // --- Grid procedures -------------------------------------------------------------------------
 
-void Main::InitGridColumns(int grid)
-{
-    if (!IsGrid(grid))
-        return;
-    ::InitGridColumns(state_, grid_[at(grid)], grid);
-}
+void Main::InitGridColumns(GridSlot& slot) { ::InitGridColumns(state_, grid_[at(slot.Grid())], slot.Grid()); }
 
-void Main::SaveGridLayout(int grid)
-{
-    if (IsGrid(grid))
-        ::SaveGridLayout(state_, grid_[at(grid)], grid);
-}
+void Main::SaveGridLayout(GridSlot& slot) { ::SaveGridLayout(state_, grid_[at(slot.Grid())], slot.Grid()); }
 
 void Main::ApplyGridAppearance() { ::ApplyGridAppearance(state_, grid_[1], grid_[2]); }
 
-void Main::ShowCardCount(int grid, const QString& sideboardText)
+void Main::ShowCardCount(GridSlot& slot, const QString& sideboardText)
 {
-    if (!IsGrid(grid))
-        return;
     // A grid the user closed has no total to show.
-    const int32_t n = std::max<int32_t>(GridSlotOf(state_, grid).Count(), 0);
-    countBox_[at(grid)]->setText(sideboardText.isEmpty() ? QStringLiteral(" No Cards") : CardCountText(n, sideboardText));
-    countBox_[at(grid)]->adjustSize();
+    const int32_t n = std::max<int32_t>(slot.Count(), 0);
+    QLabel* box = countBox_[at(slot.Grid())];
+    box->setText(sideboardText.isEmpty() ? QStringLiteral(" No Cards") : CardCountText(n, sideboardText));
+    box->adjustSize();
 }
 
-QString Main::SideboardText(int grid) { return IsGrid(grid) ? GridSlotOf(state_, grid).SideboardText() : QString(); }
-
-void Main::ShowCardCountError(int grid, const QString& errorText)
+void Main::ShowCardCountError(GridSlot& slot, const QString& errorText)
 {
-    if (!IsGrid(grid))
-        return;
-    countBox_[at(grid)]->setText(QStringLiteral(" ") + errorText);
-    countBox_[at(grid)]->adjustSize();
+    QLabel* box = countBox_[at(slot.Grid())];
+    box->setText(QStringLiteral(" ") + errorText);
+    box->adjustSize();
 }
 
-void Main::ConnectGridSlot(int grid)
+void Main::ConnectGridSlot(GridSlot& slot)
 {
-    GridSlot* slot = &GridSlotOf(state_, grid);
-    connect(slot, &GridSlot::captionChanged, this, [this, grid](const QString& caption) { grid_[at(grid)]->SetCaption(caption); });
-    connect(slot, &GridSlot::countChanged, this,
-            [this, grid](int, const QString& sideboardText) { ShowCardCount(grid, sideboardText); });
-    connect(slot, &GridSlot::countFailed, this, [this, grid](const QString& error) { ShowCardCountError(grid, error); });
-    connect(slot, &GridSlot::fileChanged, this,
-            [this, grid](const QString& path, DatabaseKind kind) { ShowGridFile(grid, path, kind); });
-    connect(slot, &GridSlot::permissionsChanged, this, [this, grid](bool editable) { setPermissions(grid, editable, editable); });
-    connect(slot, &GridSlot::rowsAboutToChange, this, [this, grid] { SaveGridLayout(grid); });
-    connect(slot, &GridSlot::searchHeld, this,
+    GridSlot* s = &slot;
+    const int grid = slot.Grid();
+    connect(s, &GridSlot::captionChanged, this, [this, grid](const QString& caption) { grid_[at(grid)]->SetCaption(caption); });
+    connect(s, &GridSlot::countChanged, this, [this, s](int, const QString& sideboardText) { ShowCardCount(*s, sideboardText); });
+    connect(s, &GridSlot::countFailed, this, [this, s](const QString& error) { ShowCardCountError(*s, error); });
+    connect(s, &GridSlot::fileChanged, this,
+            [this, s](const QString& path, DatabaseKind kind) { ShowGridFile(*s, path, kind); });
+    connect(s, &GridSlot::permissionsChanged, this, [this, s](bool editable) { setPermissions(*s, editable, editable); });
+    connect(s, &GridSlot::rowsAboutToChange, this, [this, s] { SaveGridLayout(*s); });
+    connect(s, &GridSlot::searchHeld, this,
             [this, grid](bool held) { setToolbarButtonPressed(grid, QStringLiteral("Find"), held); });
-    connect(slot, &GridSlot::loaded, this, [this] { UpdateRecentMenu(); });
+    connect(s, &GridSlot::loaded, this, [this] { UpdateRecentMenu(); });
 }
 
-bool Main::RecountGrid(int grid) { return IsGrid(grid) && GridSlotOf(state_, grid).RecountRecordSource(); }
+bool Main::RecountGrid(GridSlot& slot) { return slot.RecountRecordSource(); }
 
-void Main::UpdateCardCount(int grid)
+void Main::UpdateCardCount(GridSlot& slot)
 {
-    if (!IsGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty())
+    if (slot.Path().isEmpty())
         return;
-    if (RecountGrid(grid))
-        GridSlotOf(state_, grid).RowsChanged();
+    if (RecountGrid(slot))
+        slot.RowsChanged();
     else
-        CountCards(state_, GridSlotOf(state_, grid), QString());
+        CountCards(state_, slot, QString());
 }
 
 // --- What the grid's slot tells -------------------------------------------------------------
 
-void Main::ShowGridFile(int grid, const QString& path, DatabaseKind kind)
+void Main::ShowGridFile(GridSlot& slot, const QString& path, DatabaseKind kind)
 {
+    const int grid = slot.Grid();
     DataGrid* g = grid_[at(grid)];
     if (path.isEmpty()) {
         g->SetDataMode(DataGrid::DataMode::Unbound);
@@ -851,23 +845,19 @@ void Main::ShowGridFile(int grid, const QString& path, DatabaseKind kind)
         g->SetDataMode(DataGrid::DataMode::Bound);
 }
 
-void Main::rebindGrid(int slot)
+void Main::rebindGrid(const GridSlot& slot)
 {
-    if (!IsGrid(slot))
-        return;
-    DataGrid* g = grid_[at(slot)];
+    DataGrid* g = grid_[at(slot.Grid())];
     // A grid already bound to its data control's records (its refresh binds
     // it) is not bound again: its rows, columns and count stay as they are.
-    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == cardData_[at(slot)]->Recordset())
+    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == slot.Records().Recordset())
         return;
     g->ReBind();
 }
 
-void Main::setPermissions(int slot, bool allowUpdate, bool allowDelete)
+void Main::setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete)
 {
-    if (!IsGrid(slot))
-        return;
-    DataGrid* g = grid_[at(slot)];
+    DataGrid* g = grid_[at(slot.Grid())];
     g->SetAllowUpdate(allowUpdate);
     g->SetAllowDelete(allowDelete);
     g->SetAllowAddNew(allowUpdate);

@@ -13,6 +13,7 @@ struct AppState;
 class DataControl;
 class DataGrid;
 class GridEvents;
+class GridSlot;
 class GridSearch;
 struct SearchHost;
 class QAction;
@@ -95,46 +96,44 @@ public:
     void RestoreAndRaise();
 
     // --- Grid procedures ---------------------------------------------------------
-    void InitGridColumns(int grid);
-    void SaveGridLayout(int grid);
+    void InitGridColumns(GridSlot& slot);
+    void SaveGridLayout(GridSlot& slot);
     void ApplyGridAppearance();
-    // The count label of grid i (what the grid's slot shows: its count and
+    // The count label of the slot's grid (what the slot shows: its count and
     // the sideboard text).
-    void ShowCardCount(int grid, const QString& sideboardText);
-    // The sideboard text the grid's slot keeps.
-    QString SideboardText(int grid);
-    // Counts grid i's selection again from its file into its slot's count.
-    bool RecountGrid(int grid);
-    // Counts the cards of the rows grid i shows now (whatever query its data
-    // control runs) and shows them in its count label.
-    void UpdateCardCount(int grid);
+    void ShowCardCount(GridSlot& slot, const QString& sideboardText);
+    // Counts the slot's selection again from its file into its count.
+    bool RecountGrid(GridSlot& slot);
+    // Counts the cards of the rows the slot's grid shows now (whatever query
+    // its data control runs) and shows them in its count label.
+    void UpdateCardCount(GridSlot& slot);
 
     // --- Toolbar commands ----------------------------------------------------------
-    void ToggleGridLock(int index);
-    void ShowStatistics(int index);
-    void ShowFilters(int grid);
-    void PrintGrid(int grid);
-    void ShowNotes(int grid);
-    void ShowManaCurve(int grid);
-    // Loads a file into the grid and tells the user what failed.
-    void LoadIntoGrid(int grid, const QString& path);
+    void ToggleGridLock(GridSlot& slot);
+    void ShowStatistics(GridSlot& slot);
+    void ShowFilters(GridSlot& slot);
+    void PrintGrid(GridSlot& slot);
+    void ShowNotes(GridSlot& slot);
+    void ShowManaCurve(GridSlot& slot);
+    // Loads a file into the slot's grid and tells the user what failed.
+    void LoadIntoGrid(GridSlot& slot, const QString& path);
     // Loads a file into the grid a newly opened file goes to.
     void LoadIntoTargetGrid(const QString& path);
     int TargetGridForOpen() const;
 
     // Hooks for windows and commands built elsewhere; unset ones do nothing.
     std::function<void(int grid)> OnCopySelectedCards;
-    std::function<void(int grid)> OnToggleFind;
-    std::function<void(int grid)> OnShowStatistics;
+    std::function<void(GridSlot& slot)> OnToggleFind;
+    std::function<void(GridSlot& slot)> OnShowStatistics;
     // The statistics report of a grid without showing its window (the Query
     // menu's recount after a saved query).
-    std::function<void(int grid)> OnGetStats;
+    std::function<void(GridSlot& slot)> OnGetStats;
     // The card-list print command for a grid.
-    std::function<void(int grid)> OnPrintCardList;
+    std::function<void(GridSlot& slot)> OnPrintCardList;
     // The open card view shows the current record of a grid.
-    std::function<void(int grid)> OnRefreshCardView;
+    std::function<void(GridSlot& slot)> OnRefreshCardView;
     // Shows the mana-curve window of a grid's deck (the Mana Curve button).
-    std::function<void(int grid)> OnShowManaCurve;
+    std::function<void(GridSlot& slot)> OnShowManaCurve;
     // The open mana-curve window draws a grid's deck (clear: no database).
     std::function<void(int grid, bool clear)> OnRedrawManaCurve;
     // The card view window is unloaded at shutdown.
@@ -149,9 +148,9 @@ public:
     // --- The grids' controls ------------------------------------------------------
     // Re-binds the grid to its data control unless it is bound to its
     // records already (the grid's rows, columns and count stay then).
-    void rebindGrid(int grid);
+    void rebindGrid(const GridSlot& slot);
     // Permissions to change and to delete rows (adding follows changing).
-    void setPermissions(int grid, bool allowUpdate, bool allowDelete);
+    void setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete);
     // Makes the grid the user's active one (AppState::ActiveGrid): its text
     // blue, the other grid's black, the keyboard focus in it.
     void showActiveGrid(int grid);
@@ -189,11 +188,11 @@ private:
     bool LeavesTheGrids(const QObject* watched) const;
     void SetActiveGrid(int index);
     // The grid, its caption, toolbar and count label follow the grid's slot.
-    void ConnectGridSlot(int grid);
+    void ConnectGridSlot(GridSlot& slot);
     // The slot holds another file (path "" none): the grid bound to it or
     // not, the kind's row height and toolbar buttons, the active grid.
-    void ShowGridFile(int grid, const QString& path, DatabaseKind kind);
-    void ShowCardCountError(int grid, const QString& errorText);
+    void ShowGridFile(GridSlot& slot, const QString& path, DatabaseKind kind);
+    void ShowCardCountError(GridSlot& slot, const QString& errorText);
 
     AppState& state_;
     std::array<DataGrid*, 3> grid_{};

@@ -788,14 +788,15 @@ void Setup::OK_Button_Click()
     AppState& st = state_;
     if (main) {
         effects.ReapplyGrids = [main, &st] {
-            main->SaveGridLayout(1);
-            main->SaveGridLayout(2);
+            main->SaveGridLayout(GridSlotOf(st, 1));
+            main->SaveGridLayout(GridSlotOf(st, 2));
             main->ApplyGridAppearance();
             for (int i = 1; i <= 2; ++i) {
                 if (SlotPath(st.Slots, i).isEmpty())
                     continue;
-                main->rebindGrid(i);
-                main->InitGridColumns(i);
+                GridSlot& slot = GridSlotOf(st, i);
+                main->rebindGrid(slot);
+                main->InitGridColumns(slot);
             }
         };
         effects.TradeListItemChanged = [main] { main->UpdateTradeListItem(); };

@@ -60,20 +60,20 @@ void ConnectPrinting(Main& main)
 {
     Main* m = &main;
     auto selection = std::make_shared<MainGridSelection>(main);
-    main.OnPrintCardList = [m, selection](int grid) {
+    main.OnPrintCardList = [m, selection](GridSlot& slot) {
         CardListPrintHost host;
         host.Selection = selection.get();
         host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
         RunAndTell(m->State(),
-                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(grid), host); });
+                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(slot.Grid()), host); });
     };
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {
         QObject::connect(item, &QAction::triggered, m, [m] {
             const int answer = ChooseForm::Ask(PrintWhich, m);
             if (answer == 1 || answer == 3)
-                m->PrintGrid(1);
+                m->PrintGrid(GridSlotOf(m->State(), 1));
             if (answer == 2 || answer == 3)
-                m->PrintGrid(2);
+                m->PrintGrid(GridSlotOf(m->State(), 2));
         });
         item->setEnabled(true);
     }

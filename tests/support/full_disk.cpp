@@ -1,5 +1,7 @@
 #include "support/full_disk.h"
 
+#include "platform/dao/vfs_layer.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -200,31 +202,6 @@ int diskOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ou
     return SQLITE_OK;
 }
 
-int diskDelete(sqlite3_vfs*, const char* name, int syncDir) { return g_inner->xDelete(g_inner, name, syncDir); }
-int diskAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return g_inner->xAccess(g_inner, name, flags, out); }
-int diskFullPathname(sqlite3_vfs*, const char* name, int n, char* out)
-{
-    return g_inner->xFullPathname(g_inner, name, n, out);
-}
-void* diskDlOpen(sqlite3_vfs*, const char* name) { return g_inner->xDlOpen(g_inner, name); }
-void diskDlError(sqlite3_vfs*, int n, char* out) { g_inner->xDlError(g_inner, n, out); }
-void (*diskDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return g_inner->xDlSym(g_inner, handle, symbol); }
-void diskDlClose(sqlite3_vfs*, void* handle) { g_inner->xDlClose(g_inner, handle); }
-int diskRandomness(sqlite3_vfs*, int n, char* out) { return g_inner->xRandomness(g_inner, n, out); }
-int diskSleep(sqlite3_vfs*, int micro) { return g_inner->xSleep(g_inner, micro); }
-int diskCurrentTime(sqlite3_vfs*, double* out) { return g_inner->xCurrentTime(g_inner, out); }
-int diskGetLastError(sqlite3_vfs*, int n, char* out)
-{
-    return g_inner->xGetLastError ? g_inner->xGetLastError(g_inner, n, out) : 0;
-}
-int diskCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_inner->xCurrentTimeInt64(g_inner, out); }
-int diskSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
-{
-    return g_inner->xSetSystemCall(g_inner, name, call);
-}
-sqlite3_syscall_ptr diskGetSystemCall(sqlite3_vfs*, const char* name) { return g_inner->xGetSystemCall(g_inner, name); }
-const char* diskNextSystemCall(sqlite3_vfs*, const char* name) { return g_inner->xNextSystemCall(g_inner, name); }
-
 // The layer becomes the default once, over the default of that moment.
 void install()
 {
@@ -232,27 +209,8 @@ void install()
     std::call_once(once, [] {
         sqlite3_initialize();
         g_inner = sqlite3_vfs_find(nullptr);
-        std::memset(static_cast<void*>(&g_vfs), 0, sizeof g_vfs);
-        g_vfs.iVersion = 3;
-        g_vfs.szOsFile = int(DiskFile::kInnerOffset) + g_inner->szOsFile;
-        g_vfs.mxPathname = g_inner->mxPathname;
-        g_vfs.zName = "qvtest-full-disk";
+        dao::InitLayerOver(g_vfs, g_inner, "qvtest-full-disk", int(DiskFile::kInnerOffset));
         g_vfs.xOpen = diskOpen;
-        g_vfs.xDelete = diskDelete;
-        g_vfs.xAccess = diskAccess;
-        g_vfs.xFullPathname = diskFullPathname;
-        g_vfs.xDlOpen = diskDlOpen;
-        g_vfs.xDlError = diskDlError;
-        g_vfs.xDlSym = diskDlSym;
-        g_vfs.xDlClose = diskDlClose;
-        g_vfs.xRandomness = diskRandomness;
-        g_vfs.xSleep = diskSleep;
-        g_vfs.xCurrentTime = diskCurrentTime;
-        g_vfs.xGetLastError = diskGetLastError;
-        g_vfs.xCurrentTimeInt64 = diskCurrentTimeInt64;
-        g_vfs.xSetSystemCall = diskSetSystemCall;
-        g_vfs.xGetSystemCall = diskGetSystemCall;
-        g_vfs.xNextSystemCall = diskNextSystemCall;
         sqlite3_vfs_register(&g_vfs, 1);
     });
 }

@@ -36,6 +36,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/jet_sql.h
   platform/dao/jet_sql.cpp
   platform/dao/jet_functions.cpp
+  platform/dao/vfs_layer.h
+  platform/dao/vfs_layer.cpp
   platform/dao/temp_room.h
   platform/dao/temp_room.cpp
   platform/dao/schema_check.h

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
+#include "platform/dao/vfs_layer.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -224,81 +225,6 @@ int roomOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* ou
     return SQLITE_OK;
 }
 
-int roomDelete(sqlite3_vfs*, const char* name, int syncDir)
-{
-    return g_inner->xDelete(g_inner, name, syncDir);
-}
-
-int roomAccess(sqlite3_vfs*, const char* name, int flags, int* out)
-{
-    return g_inner->xAccess(g_inner, name, flags, out);
-}
-
-int roomFullPathname(sqlite3_vfs*, const char* name, int n, char* out)
-{
-    return g_inner->xFullPathname(g_inner, name, n, out);
-}
-
-void* roomDlOpen(sqlite3_vfs*, const char* name)
-{
-    return g_inner->xDlOpen(g_inner, name);
-}
-
-void roomDlError(sqlite3_vfs*, int n, char* out)
-{
-    g_inner->xDlError(g_inner, n, out);
-}
-
-void (*roomDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
-{
-    return g_inner->xDlSym(g_inner, handle, symbol);
-}
-
-void roomDlClose(sqlite3_vfs*, void* handle)
-{
-    g_inner->xDlClose(g_inner, handle);
-}
-
-int roomRandomness(sqlite3_vfs*, int n, char* out)
-{
-    return g_inner->xRandomness(g_inner, n, out);
-}
-
-int roomSleep(sqlite3_vfs*, int micro)
-{
-    return g_inner->xSleep(g_inner, micro);
-}
-
-int roomCurrentTime(sqlite3_vfs*, double* out)
-{
-    return g_inner->xCurrentTime(g_inner, out);
-}
-
-int roomGetLastError(sqlite3_vfs*, int n, char* out)
-{
-    return g_inner->xGetLastError ? g_inner->xGetLastError(g_inner, n, out) : 0;
-}
-
-int roomCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out)
-{
-    return g_inner->xCurrentTimeInt64(g_inner, out);
-}
-
-int roomSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
-{
-    return g_inner->xSetSystemCall(g_inner, name, call);
-}
-
-sqlite3_syscall_ptr roomGetSystemCall(sqlite3_vfs*, const char* name)
-{
-    return g_inner->xGetSystemCall(g_inner, name);
-}
-
-const char* roomNextSystemCall(sqlite3_vfs*, const char* name)
-{
-    return g_inner->xNextSystemCall(g_inner, name);
-}
-
 } // namespace
 
 qint64 dao::TempRoomLimit()
@@ -315,27 +241,8 @@ void dao::BoundTempRoom()
         g_inner = sqlite3_vfs_find(nullptr);
         if (!g_inner || g_inner->iVersion < 3)
             return;
-        std::memset(static_cast<void*>(&g_vfs), 0, sizeof g_vfs);
-        g_vfs.iVersion = 3;
-        g_vfs.szOsFile = int(RoomFile::kInnerOffset) + g_inner->szOsFile;
-        g_vfs.mxPathname = g_inner->mxPathname;
-        g_vfs.zName = "quorvane-room";
+        dao::InitLayerOver(g_vfs, g_inner, "quorvane-room", int(RoomFile::kInnerOffset));
         g_vfs.xOpen = roomOpen;
-        g_vfs.xDelete = roomDelete;
-        g_vfs.xAccess = roomAccess;
-        g_vfs.xFullPathname = roomFullPathname;
-        g_vfs.xDlOpen = roomDlOpen;
-        g_vfs.xDlError = roomDlError;
-        g_vfs.xDlSym = roomDlSym;
-        g_vfs.xDlClose = roomDlClose;
-        g_vfs.xRandomness = roomRandomness;
-        g_vfs.xSleep = roomSleep;
-        g_vfs.xCurrentTime = roomCurrentTime;
-        g_vfs.xGetLastError = roomGetLastError;
-        g_vfs.xCurrentTimeInt64 = roomCurrentTimeInt64;
-        g_vfs.xSetSystemCall = roomSetSystemCall;
-        g_vfs.xGetSystemCall = roomGetSystemCall;
-        g_vfs.xNextSystemCall = roomNextSystemCall;
         sqlite3_vfs_register(&g_vfs, 1);
     });
 }

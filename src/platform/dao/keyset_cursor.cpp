@@ -193,7 +193,14 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     // The count and the first rows run while the watch of a user's query is
     // asked by time, however long the engine takes over one row.
     int rc = SQLITE_OK;
-    dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
+    try {
+        dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
+    } catch (...) {
+        // Cancelled: the handle goes with nothing of the count left open.
+        sqlite3_finalize(count);
+        c->close();
+        throw;
+    }
     if (rc != SQLITE_ROW) {
         // Let the caller read the keyset on its own connection, where the
         // error (if it is one of the query) is reported.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -589,13 +590,16 @@ struct RecordsetData {
             sqlite3_finalize(st);
             conn->fail(rc);
         }
+        // Finalized on every way out, a cancel's included: a statement left
+        // open would keep the connection from ever being freed.
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, sqlite3_finalize);
         DaoConnection::bindValues(st, params);
         keys.reserve(probe > 0 ? size_t(probe) : 1024);
         // A user's query holds no more rows than a set may.
         const size_t limit = untrusted ? size_t(dao::KeysetRowLimit()) : std::numeric_limits<size_t>::max();
         auto failed = [&](bool tooMany) {
             const int ext = sqlite3_extended_errcode(conn->db());
-            sqlite3_finalize(st);
+            owned.reset();
             keys.release();
             dao::ReleaseFreeMemoryLater();
             if (tooMany)
@@ -621,7 +625,6 @@ struct RecordsetData {
         readRows(probe > 0 ? size_t(probe) : std::numeric_limits<size_t>::max());
         if (probe > 0 && int(keys.size()) >= probe) {
             if (!sortsWholeSet()) {
-                sqlite3_finalize(st);
                 keys.clear();
                 return false;
             }
@@ -630,7 +633,7 @@ struct RecordsetData {
         }
         if (rc != SQLITE_DONE)
             failed(false);
-        sqlite3_finalize(st);
+        owned.reset();
         keysLoaded = true;
         keysTotalChanges = sqlite3_total_changes64(conn->db());
         keysDataVersion = dataVersion();

@@ -450,6 +450,13 @@ struct BoundedQuery : ::testing::Test {
     {
         dao::SetQueryWatch(before);
         dao::SetKeysetRowLimit(0);
+        // A stopped or refused query leaves none of its keyset statements
+        // open on the connection (one left open keeps the handle from being
+        // freed when the file closes); its rows' statements are kept for
+        // reuse.
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db->connection()->db(), nullptr); st;
+             st = sqlite3_next_stmt(db->connection()->db(), st))
+            EXPECT_FALSE(QByteArray(sqlite3_sql(st)).contains("SELECT \"Cards\".rowid FROM")) << sqlite3_sql(st);
     }
     int run(const QString& sql)
     {

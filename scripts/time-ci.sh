@@ -20,6 +20,7 @@ end=$(date +%s)
 echo "wall: $(( (end - start) / 60 )) min $(( (end - start) % 60 )) s"
 cat "$CLONE/ci-time.txt"
 for build in build build-sanitize; do
+  [ -f "$CLONE/$build/.ninja_log" ] || continue
   echo "== $build"
   python3 "$ROOT/scripts/build_times.py" "$CLONE/$build" | sed -n 1,7p
 done

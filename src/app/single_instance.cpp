@@ -4,11 +4,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QThread>
-#include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 constexpr int ConnectTimeoutMs = 1000;
@@ -52,8 +61,11 @@ SingleInstance::SingleInstance(const QString& appDir, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    if (listenFd_ >= 0) {
+        delete listener_;
+        ::close(listenFd_);
+        ::unlink(QFile::encodeName(name_).constData());
+    }
     if (lock_)
         lock_->unlock();
 }
@@ -72,7 +84,6 @@ QString SingleInstance::LockPath(const QString& appDir)
 
 QString SingleInstance::ServerName(const QString& appDir)
 {
-#ifndef Q_OS_WIN
     // A socket beside the lock, where its path fits a socket address; else
     // one named for the folder in the system's own temporary folder, which,
     // unlike the user's TMPDIR, every start finds at the same place.
@@ -80,22 +91,57 @@ QString SingleInstance::ServerName(const QString& appDir)
     if (inFolder.toLocal8Bit().size() < MaxSocketPath)
         return inFolder;
     return QStringLiteral("/tmp/quorvane-%1.sock").arg(folderHash(appDir));
-#else
-    return QStringLiteral("quorvane-%1").arg(folderHash(appDir));
-#endif
 }
 
 bool SingleInstance::AskRunningInstance()
 {
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    const QByteArray path = QFile::encodeName(name_);
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof(address.sun_path))
         return false;
-    socket.write(RaiseMessage);
-    socket.waitForBytesWritten(ConnectTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(ConnectTimeoutMs);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const auto closeOnReturn = qScopeGuard([fd] { ::close(fd); });
+    // Waits until fd is ready for what is asked, within the time left.
+    QElapsedTimer waited;
+    waited.start();
+    const auto ready = [&](short events) {
+        pollfd p{fd, events, 0};
+        for (;;) {
+            const int left = ConnectTimeoutMs - int(waited.elapsed());
+            if (left <= 0)
+                return false;
+            const int rc = ::poll(&p, 1, left);
+            if (rc > 0)
+                return (p.revents & events) != 0;
+            if (rc == 0 || errno != EINTR)
+                return false;
+        }
+    };
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN)
+            return false;
+        // A listener whose queue is full: wait for room.
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (!ready(POLLOUT) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return false;
+    }
+    qsizetype sent = 0;
+    while (sent < RaiseMessage.size()) {
+        const ssize_t n = ::send(fd, RaiseMessage.constData() + sent, size_t(RaiseMessage.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN && ready(POLLOUT))
+            continue;
+        else
+            return false;
+    }
     return true;
 }
 
@@ -130,36 +176,76 @@ bool SingleInstance::Claim()
         return false;
     }
     lock_ = std::move(lock);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name_)) {
-        // The lock is ours: a socket of that name was left behind by an
-        // instance that ended without closing it.
-        QLocalServer::removeServer(name_);
-        if (!server->listen(name_)) {
-            // Later starts find the lock and end; this one runs unasked.
-            delete server;
-            return true;
-        }
-    }
-    server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    // The lock is ours: a socket of that name is one left behind by an
+    // instance that ended without closing it. Without a socket later starts
+    // find the lock and end; this one runs unasked.
+    Listen();
     return true;
+}
+
+void SingleInstance::Listen()
+{
+    const QByteArray path = QFile::encodeName(name_);
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    ::unlink(path.constData());
+    // Only this user may ask: the socket is made without access for others.
+    const mode_t before = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::umask(before);
+    if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        if (bound)
+            ::unlink(path.constData());
+        return;
+    }
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
 }
 
 void SingleInstance::OnNewConnection()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto read = [this, socket] {
-            if (socket->property("qvRaised").toBool())
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // none left (or one that gave up meanwhile)
+        }
+        // One ask per connection, read as it comes; the connection goes
+        // once it has asked, ended, or sent more than an ask.
+        auto* reader = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
+        const auto read = [this, reader, received, fd] {
+            char buffer[64];
+            for (;;) {
+                const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n > 0)
+                    received->append(buffer, qsizetype(n));
+                const bool asked = received->contains(RaiseMessage.trimmed());
+                if (n > 0 && !asked && received->size() < 64)
+                    continue;
+                if (n < 0 && errno == EAGAIN && !asked)
+                    return;  // more to come
+                reader->setEnabled(false);
+                reader->deleteLater();
+                ::close(fd);
+                if (asked)
+                    emit RaiseRequested();
                 return;
-            if (socket->bytesAvailable() > 0 && socket->readAll().contains("raise")) {
-                socket->setProperty("qvRaised", true);
-                emit RaiseRequested();
             }
         };
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(reader, &QSocketNotifier::activated, this, read);
+        // What is already there (a start writes its ask at once and ends).
         read();
     }
 }

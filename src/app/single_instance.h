@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 class QLockFile;
 
 // One running program per application folder. The first instance takes a
@@ -42,11 +42,15 @@ signals:
 
 private:
     [[nodiscard]] bool AskRunningInstance();
+    void Listen();
     void OnNewConnection();
 
     QString name_;
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    // The local socket later starts ask through (a stream socket of the
+    // system's own: the program needs no network library for it).
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
     bool reached_ = false;
 };

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace mwtest;
 
@@ -278,6 +279,11 @@ TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
     // Nothing of the folder was touched: it holds only the first instance's lock.
     EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
+    // Only this user may ask the running instance anything.
+    struct stat socketStat {};
+    ASSERT_EQ(::stat(QFile::encodeName(appDir + ".quorvane-instance.sock").constData(), &socketStat), 0);
+    EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+    EXPECT_EQ(socketStat.st_mode & 0777, 0600u);
     EXPECT_NE(QApplication::applicationName(), "Quorvane");
     QApplication::setApplicationName("Quorvane");
 }

@@ -325,9 +325,23 @@ void ConfigureUntrusted(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
+// Under AddressSanitizer the heap is the sanitizer's, not glibc's: there is
+// nothing of glibc's to give back, and its trim walks arenas no allocation
+// ever set up (it has crashed there).
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_GLIBC_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_GLIBC_HEAP 0
+#endif
+#endif
+#if !defined(QV_GLIBC_HEAP) && defined(__GLIBC__)
+#define QV_GLIBC_HEAP 1
+#endif
+
 void ReleaseFreeMemory()
 {
-#ifdef __GLIBC__
+#if QV_GLIBC_HEAP
     malloc_trim(0);
 #endif
 }

@@ -13,14 +13,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-constexpr int ConnectTimeoutMs = 1000;
 // How long a later start waits for an instance that holds the lock but is
 // not listening yet (it is starting at the same moment).
 constexpr int StartingInstanceWaitMs = 5000;
@@ -64,7 +62,7 @@ SingleInstance::~SingleInstance()
     if (listenFd_ >= 0) {
         delete listener_;
         ::close(listenFd_);
-        ::unlink(QFile::encodeName(name_).constData());
+        ::unlink(address_.sun_path);
     }
     if (lock_)
         lock_->unlock();
@@ -95,49 +93,20 @@ QString SingleInstance::ServerName(const QString& appDir)
 
 bool SingleInstance::AskRunningInstance()
 {
-    const QByteArray path = QFile::encodeName(name_);
-    sockaddr_un address{};
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A listener that is not there, or whose queue is full, refuses at once:
+    // Claim asks again until the wait for a starting instance is over.
+    const int fd = openSocket();
     if (fd < 0)
         return false;
     const auto closeOnReturn = qScopeGuard([fd] { ::close(fd); });
-    // Waits until fd is ready for what is asked, within the time left.
-    QElapsedTimer waited;
-    waited.start();
-    const auto ready = [&](short events) {
-        pollfd p{fd, events, 0};
-        for (;;) {
-            const int left = ConnectTimeoutMs - int(waited.elapsed());
-            if (left <= 0)
-                return false;
-            const int rc = ::poll(&p, 1, left);
-            if (rc > 0)
-                return (p.revents & events) != 0;
-            if (rc == 0 || errno != EINTR)
-                return false;
-        }
-    };
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN)
-            return false;
-        // A listener whose queue is full: wait for room.
-        int error = 0;
-        socklen_t length = sizeof(error);
-        if (!ready(POLLOUT) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-            return false;
-    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof(address_)) != 0)
+        return false;
     qsizetype sent = 0;
     while (sent < RaiseMessage.size()) {
         const ssize_t n = ::send(fd, RaiseMessage.constData() + sent, size_t(RaiseMessage.size() - sent), MSG_NOSIGNAL);
         if (n > 0)
             sent += n;
         else if (n < 0 && errno == EINTR)
-            continue;
-        else if (n < 0 && errno == EAGAIN && ready(POLLOUT))
             continue;
         else
             return false;
@@ -176,33 +145,37 @@ bool SingleInstance::Claim()
         return false;
     }
     lock_ = std::move(lock);
-    // The lock is ours: a socket of that name is one left behind by an
-    // instance that ended without closing it. Without a socket later starts
-    // find the lock and end; this one runs unasked.
+    // Without a socket later starts find the lock and end; this one runs
+    // unasked.
     Listen();
     return true;
 }
 
-void SingleInstance::Listen()
+int SingleInstance::openSocket()
 {
     const QByteArray path = QFile::encodeName(name_);
-    sockaddr_un address{};
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (size_t(path.size()) >= sizeof(address_.sun_path))
+        return -1;
+    address_ = {};
+    address_.sun_family = AF_UNIX;
+    std::memcpy(address_.sun_path, path.constData(), size_t(path.size()));
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+void SingleInstance::Listen()
+{
+    const int fd = openSocket();
     if (fd < 0)
         return;
-    ::unlink(path.constData());
-    // Only this user may ask: the socket is made without access for others.
-    const mode_t before = ::umask(0077);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::umask(before);
-    if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 8) != 0) {
+    // The lock is ours: a socket of that name is one left behind by an
+    // instance that ended without closing it.
+    ::unlink(address_.sun_path);
+    // Only this user may ask.
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof(address_)) == 0;
+    if (!bound || ::chmod(address_.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
         ::close(fd);
         if (bound)
-            ::unlink(path.constData());
+            ::unlink(address_.sun_path);
         return;
     }
     listenFd_ = fd;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <sys/un.h>
 
 class QSocketNotifier;
 class QLockFile;
@@ -42,6 +43,9 @@ signals:
 
 private:
     [[nodiscard]] bool AskRunningInstance();
+    // A socket of the system's own, with address_ set to name_ (-1 when
+    // name_ does not fit an address).
+    int openSocket();
     void Listen();
     void OnNewConnection();
 
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     // The local socket later starts ask through (a stream socket of the
     // system's own: the program needs no network library for it).
+    sockaddr_un address_{};
     int listenFd_ = -1;
     QSocketNotifier* listener_ = nullptr;
     bool reached_ = false;

@@ -62,7 +62,8 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("Image1"));
     image_->setGeometry(0, 0, w, h);
-    image_->setScaledContents(true);
+    // Drawn at the window's fixed size, the picture covers it as it stands
+    // (no scaled copy made at the first paint).
     image_->setPixmap(About::BackgroundPicture(QSize(w, h)));
 
     auto* title = new QLabel(QString::fromLatin1(ProductTitle), this);

@@ -191,6 +191,9 @@ private:
 void loadStillReading(mwtest::Window& w, const QString& path, int rows, RecordsetPtr& rs)
 {
     LoadFileTold(w.env.st, 1, path);
+    // Its first rows painted, the grid starts its keyset's reader.
+    w.grid(1)->grab();
+    QApplication::processEvents();
     RecordsetPtr held = w.main->CardData(1)->Recordset();
     ASSERT_NE(held, nullptr);
     ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";

@@ -38,25 +38,33 @@ bool sortsFirst(sqlite3* db, const QString& sql)
     return sorts;
 }
 
-// A read-only handle of the file for a reader: one the file's connection
-// kept, its page cache warm, else a new one. One thread at a time uses it,
+// Page caches of a reader's handle, in KiB. A keyset's count and its rowids
+// pass each page once, so a small cache serves them: every page of a new
+// cache is memory the system must hand over the first time it is touched,
+// which costs more than reading the page again from the system's file cache.
+// A user's query (joins, lookups) gets the engine's usual cache.
+constexpr int kPassOnceCacheKiB = 256;
+constexpr int kQueryCacheKiB = 2000;
+
+// A read-only handle of the file for a reader, its page cache cacheKiB: one
+// the file's connection kept, else a new one. One thread at a time uses it,
 // so it takes no locks of its own.
-sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, bool fromEnd)
+sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, bool fromEnd, int cacheKiB)
 {
     sqlite3* db = conn.takeReader(untrusted, fromEnd);
-    if (db)
-        return db;
-    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
+    if (!db) {
+        if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
+        dao::ConfigureUntrusted(db);
+        RegisterJetFunctions(db);
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, DaoConnection::kBusyTimeoutMs);
-    // The reading from the end passes each page once: a small cache serves.
-    if (fromEnd)
-        sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
-    dao::ConfigureUntrusted(db);
-    RegisterJetFunctions(db);
+    // The layer's own statement (a kept handle's guard is off).
+    sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(cacheKiB)).constData(), nullptr, nullptr,
+                 nullptr);
     return db;
 }
 
@@ -96,16 +104,26 @@ constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 void (*KeysetCursor::betweenStarts)() = nullptr;
 
-sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted)
+sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted, bool passOnce)
 {
     const char* file = possible(conn) ? sqlite3_db_filename(conn.db(), "main") : nullptr;
     if (!file || !*file)
         return nullptr;
     dao::BoundTempRoom();
-    sqlite3* db = readerHandle(conn, file, untrusted, false);
+    sqlite3* db = readerHandle(conn, file, untrusted, false, passOnce ? kPassOnceCacheKiB : kQueryCacheKiB);
     if (db && untrusted)
         dao::GuardConnection(db);
     return db;
+}
+
+void KeysetCursor::giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted)
+{
+    sqlite3_stmt* none = nullptr;
+    endReading(db, none);
+    if (sqlite3_get_autocommit(db))
+        conn.keepReader(db, untrusted);
+    else
+        sqlite3_close_v2(db);
 }
 
 bool KeysetCursor::possible(DaoConnection& conn)
@@ -131,7 +149,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     c->owner_ = &conn;
     // Used by the caller's thread, then only by the reader's until it has
     // ended.
-    c->db_ = readerHandle(conn, file, untrusted, false);
+    c->db_ = readerHandle(conn, file, untrusted, false, kPassOnceCacheKiB);
     if (!c->db_)
         return nullptr;
     sqlite3* db = c->db_;
@@ -354,7 +372,7 @@ bool KeysetCursor::meet(RowidList& block, bool onHolder)
 
 void KeysetCursor::beginBack(DaoConnection& conn)
 {
-    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true);
+    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true, kPassOnceCacheKiB);
     if (backDb_
         && (sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
             || sqlite3_exec(backDb_, kBeginRead, nullptr, nullptr, nullptr) != SQLITE_OK))

@@ -61,8 +61,13 @@ public:
     // A read-only handle of the connection's file, as a cursor reads it
     // with (the guard and the watch of a user's query on it when
     // untrusted): one the connection kept, else a new one; nullptr when it
-    // cannot be opened. Its user closes it.
-    static sqlite3* openReader(DaoConnection& conn, bool untrusted);
+    // cannot be opened. Its user closes it (or gives it back). With
+    // passOnce, for a statement that reads each page once (a count), its
+    // page cache is small.
+    static sqlite3* openReader(DaoConnection& conn, bool untrusted, bool passOnce = false);
+    // Gives a handle of openReader, no longer used by any thread, back to
+    // the connection for its next reader (its statements finalized).
+    static void giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted);
     // Starts reading keysetSql (a query whose first column is the rowid);
     // countSql counts the same rows. Null when the file cannot be read this
     // way (opened exclusively, not in WAL mode, inside a transaction of the

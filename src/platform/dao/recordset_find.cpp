@@ -226,6 +226,7 @@ struct AheadStatements {
     sqlite3_stmt* between = nullptr;
     sqlite3_stmt* toEnd = nullptr;
     sqlite3_stmt* fromStart = nullptr;
+    QString betweenSql, toEndSql, fromStartSql;
     // A row's (:qvid) first term, and whether it comes after :qvkey.
     sqlite3_stmt* keyOf = nullptr;
     // The rows of the first term :qvkey in order; the rows after it in
@@ -292,9 +293,12 @@ bool aheadStatements(RecordsetData& d, AheadStatements& s)
         return st;
     };
     const QString countOf = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT :qvlimit)");
-    s.between = statement("between", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before)));
-    s.toEnd = statement("toEnd", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after)));
-    s.fromStart = statement("fromStart", countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before)));
+    s.betweenSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before));
+    s.toEndSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after));
+    s.fromStartSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before));
+    s.between = statement("between", s.betweenSql);
+    s.toEnd = statement("toEnd", s.toEndSql);
+    s.fromStart = statement("fromStart", s.fromStartSql);
     s.keyOf = statement("key", QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set));
     s.group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
     s.from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
@@ -305,6 +309,37 @@ bool aheadStatements(RecordsetData& d, AheadStatements& s)
                                    .arg(kAheadBefore));
     return s.between && s.toEnd && s.fromStart && s.keyOf && s.group && s.from && s.back;
 }
+
+// A count of placeAhead on a reader's handle of the set's file, with a small
+// page cache: the rows counted pass once, where the set's own handle would
+// take a new page of memory for each page it reads until its larger cache is
+// full. The handle goes back to the file's connection afterwards. Without
+// one (or where the count does not prepare there), st stays null and the
+// set's own statement counts.
+struct ReaderCount {
+    ReaderCount(RecordsetData& d, const QString& sql) : conn(*d.conn), untrusted(d.untrusted)
+    {
+        db = KeysetCursor::openReader(conn, untrusted, true);
+        const QByteArray q = sql.toUtf8();
+        if (db && sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    }
+    ~ReaderCount()
+    {
+        sqlite3_finalize(st);
+        if (db)
+            KeysetCursor::giveBackReader(conn, db, untrusted);
+    }
+    ReaderCount(const ReaderCount&) = delete;
+    ReaderCount& operator=(const ReaderCount&) = delete;
+
+    DaoConnection& conn;
+    const bool untrusted;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+};
 
 // A row read nearest to the match on one side, whose place is known: the
 // last read from the front, or the first read from the end (or the tail
@@ -471,8 +506,11 @@ private:
     // than bound; the group's first place, -1 past the bound or on failure.
     int countFrom(const Anchor& a, bool isFront, int bound) const
     {
-        sqlite3_stmt* st = a.known ? s_.between : isFront ? s_.fromStart : s_.toEnd;
-        StatementScope scope(d_.conn->db(), st, d_.conn->path());
+        // Counted before keepAround's check that the file is as the keyset
+        // read it, like the rest of the placement.
+        const ReaderCount reader(d_, a.known ? s_.betweenSql : isFront ? s_.fromStartSql : s_.toEndSql);
+        sqlite3_stmt* st = reader.st ? reader.st : a.known ? s_.between : isFront ? s_.fromStart : s_.toEnd;
+        StatementScope scope(reader.st ? reader.db : d_.conn->db(), st, d_.conn->path());
         const int fromAt = sqlite3_bind_parameter_index(st, ":qvfrom");
         const int toAt = sqlite3_bind_parameter_index(st, ":qvto");
         if (isFront) {

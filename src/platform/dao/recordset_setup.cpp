@@ -347,6 +347,15 @@ struct ApartReading {
         sqlite3_close_v2(db);
         db = nullptr;
     }
+    // Done with, its thread ended: the handle goes back to the file's
+    // connection, for the reader that comes next.
+    void giveBack(DaoConnection& conn)
+    {
+        sqlite3_finalize(st);
+        st = nullptr;
+        KeysetCursor::giveBackReader(conn, db, true);
+        db = nullptr;
+    }
     // Prepares sql on a reader's handle of the connection's file; false when
     // it cannot be read so (the caller then reads on its own connection,
     // which reports any error).
@@ -463,8 +472,11 @@ std::optional<bool> RecordsetData::loadKeysApart(int probe)
     ApartReading::run(job, upTo(probe > 0 ? size_t(probe) : std::numeric_limits<size_t>::max()));
     job->raiseEnding();
     if (probe > 0 && int(job->keys.size()) >= probe) {
-        if (!sortsWholeSet())
+        if (!sortsWholeSet()) {
+            // Read in chunks by a cursor, which takes this handle.
+            job->giveBack(*conn);
             return false;
+        }
         // The order is already made: the rest comes at little cost.
         ApartReading::run(job, upTo(std::numeric_limits<size_t>::max()));
         job->raiseEnding();

@@ -719,6 +719,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         if (watched == view_->viewport() || watched == frozenView_->viewport())
             FitRows();
         break;
+    case QEvent::Paint:
+        if (watched == view_->viewport() || watched == frozenView_->viewport())
+            model_->RowsPainted();
+        break;
     default:
         break;
     }

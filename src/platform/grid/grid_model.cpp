@@ -33,6 +33,7 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 
 void GridModel::ReadKeysetWhenIdle()
 {
+    readerAwaitsPaint_ = false;
     if (!rs_ || rs_->KeysetComplete())
         return;
     // The keyset's reader runs on a thread of its own: take the rows it has
@@ -110,15 +111,40 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     updatable_ = updatable;
     endResetModel();
     keysetTimer_.stop();
-    if (rs_ && !rs_->KeysetComplete()) {
+    readerAwaitsPaint_ = false;
+    if (!rs_ || rs_->KeysetComplete())
+        return;
+    // The rest of the keyset is read on the reader's threads. A set a far
+    // row of which is placed by counting in a few milliseconds (see
+    // EarlyKeysetReaderRows) starts them once its first rows are painted, so
+    // they are not in the way of showing it; a larger one at once, so that
+    // the rows far down are read by the time a key asks for one there.
+    if (count_ > EarlyKeysetReaderRows)
         StartKeysetReader(*rs_);
-        keysetTimer_.start(IdleKeysetDelayMs);
-    }
+    else
+        readerAwaitsPaint_ = true;
+    // (A set that is not painted soon starts its reader when idle.)
+    keysetTimer_.start(readerAwaitsPaint_ ? UnpaintedKeysetDelayMs : IdleKeysetDelayMs);
+}
+
+void GridModel::RowsPainted()
+{
+    if (!readerAwaitsPaint_)
+        return;
+    readerAwaitsPaint_ = false;
+    // Started once this paint is done.
+    QMetaObject::invokeMethod(this, [this] {
+        if (rs_ && !rs_->KeysetComplete() && keysetTimer_.isActive()) {
+            StartKeysetReader(*rs_);
+            keysetTimer_.start(IdleKeysetDelayMs);
+        }
+    }, Qt::QueuedConnection);
 }
 
 void GridModel::DropRecords()
 {
     keysetTimer_.stop();
+    readerAwaitsPaint_ = false;
     const int rows = rowCount();
     if (rows > 0)
         beginRemoveRows(QModelIndex(), 0, rows - 1);

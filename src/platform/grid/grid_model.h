@@ -36,6 +36,15 @@ public:
     static constexpr int IdleKeysetRows = 1024;
     static constexpr int IdleKeysetSliceMs = 8;
     static constexpr int IdleKeysetDelayMs = 50;
+    // The wait for a set's first paint, after which its reader starts all
+    // the same (a grid not shown).
+    static constexpr int UnpaintedKeysetDelayMs = 500;
+    // Rows above which a set's keyset reader starts as soon as the set is
+    // shown in the grid rather than after its first paint: a find places a
+    // row the readers have not reached by counting the rows between it and
+    // the nearer end of what is read, some 40 ns a row, so up to half of
+    // this many rows are counted in about 5 ms.
+    static constexpr int EarlyKeysetReaderRows = 250'000;
 
     explicit GridModel(QObject* parent = nullptr);
 
@@ -62,6 +71,9 @@ public:
     // The user just moved the grid: the next idle slice of keyset reading
     // waits, so the move is painted first.
     void DeferIdleKeysetRead();
+    // A view has painted the set's rows: a keyset reader still waiting for
+    // the first paint starts as soon as that paint is done.
+    void RowsPainted();
 
     std::vector<GridColumn>& Columns() { return columns_; }
     const std::vector<GridColumn>& Columns() const { return columns_; }
@@ -150,6 +162,7 @@ private:
     // Rows the set has deleted and the model has not told yet, in order.
     std::vector<int> untold_;
     QTimer keysetTimer_;
+    bool readerAwaitsPaint_ = false;
 
     QColor foreEven_, backEven_, foreOdd_, backOdd_;
     QColor selFore_, selBack_;

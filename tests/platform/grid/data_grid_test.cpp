@@ -99,6 +99,40 @@ TEST(DataGridLazy, RestOfTheKeysetIsReadWhileIdle)
     EXPECT_EQ(g.grid->Rows(), rows);
 }
 
+// A set's keyset reader waits for the grid's first paint, so reading the
+// rest of the keyset is not in the way of showing the set; a grid that is
+// not painted soon reads it all the same.
+TEST(DataGridLazy, KeysetReaderWaitsForTheFirstPaint)
+{
+    const QString source = QStringLiteral("SELECT * FROM Cards WHERE [Qty] <> 1");
+    for (const bool painted : {true, false}) {
+        SCOPED_TRACE(painted);
+        qvtest::TempDir dir;
+        gridtest::makeCards(dir.file("cards.mdb"), 3 * GridModel::IdleKeysetRows);
+        DataControl control;
+        DataGrid grid(QStringLiteral("Grid1"));
+        grid.resize(600, 400);
+        grid.SetDataSource(&control);
+        control.SetDatabaseName(dir.file("cards.mdb"));
+        control.SetRecordSource(source);
+        control.Refresh();
+        const RecordsetPtr rs = control.Recordset();
+        ASSERT_NE(rs, nullptr);
+        ASSERT_FALSE(rs->KeysetComplete());
+        const int taken = rs->KeysetRowsRead();
+        QTest::qWait(3 * GridModel::IdleKeysetDelayMs);
+        EXPECT_EQ(rs->KeysetRowsRead(), taken) << "read before the grid was painted";
+        if (painted) {
+            grid.show();
+            grid.grab();
+        }
+        for (int waited = 0; !rs->KeysetComplete() && waited < 10000; waited += 20)
+            QTest::qWait(20);
+        EXPECT_TRUE(rs->KeysetComplete());
+        EXPECT_EQ(rs->KeysetRowsRead(), grid.Rows());
+    }
+}
+
 TEST(DataGridRows, CurrentRowFollowsMovesAndBookmarks)
 {
     BoundGrid g(30);

@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -80,6 +82,13 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     meter_->setRange(0, 100);
     meter_->setValue(0);
     meter_->setTextVisible(false);
+    // The meter in the plain Windows look, solid chunks: the default look
+    // paints it in gradient stripes, which Qt's raster engine spreads over a
+    // pool of threads it starts for that (at every step of the start-up).
+    if (QStyle* look = QStyleFactory::create(QStringLiteral("Windows"))) {
+        look->setParent(meter_);  // goes with the meter, after it
+        meter_->setStyle(look);
+    }
     meter_->setGeometry(12, h - 44, w - 24, 14);
 
     action_ = new QLabel(this);

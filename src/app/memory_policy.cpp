@@ -6,9 +6,10 @@
 #include <malloc.h>
 #endif
 
-void ReturnLargeFreedBlocks()
+void SetHeapPolicy()
 {
 #if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
     // Blocks of 128 KiB and more get their own mapping, which is released
     // when freed; free memory at the top of the heap over 128 KiB is trimmed.
     // Setting the thresholds keeps them from growing.

@@ -115,7 +115,7 @@ void Loadfrm::Step(int value, const char* label)
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
-    ReturnLargeFreedBlocks();
+    SetHeapPolicy();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });
 

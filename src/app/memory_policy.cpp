@@ -9,6 +9,7 @@
 void SetHeapPolicy()
 {
 #if defined(__GLIBC__)
+    // Two heaps for every thread (see the header).
     mallopt(M_ARENA_MAX, 2);
     // Blocks of 128 KiB and more get their own mapping, which is released
     // when freed; free memory at the top of the heap over 128 KiB is trimmed.

@@ -140,8 +140,6 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     LoadGrids(*main);
 
     Step(90, "Ending Initialization");
-    guarded([&] { TellOutcome(state_, OpenRulingsDB(state_)); });
-    guarded([&] { TellOutcome(state_, OpenLanguageDB(state_)); });
     state_.HelpFile = DataFilePath(state_.AppDir, QStringLiteral("help"));
 
     Step(95, nullptr);
@@ -274,6 +272,11 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
 void Loadfrm::FinishStart(Main& main)
 {
     AppState& st = state_;
+    // The rulings and language files serve commands only: they are opened
+    // once the main window's rows are on the screen, before the program takes
+    // its first command.
+    guarded([&] { TellOutcome(st, OpenRulingsDB(st)); });
+    guarded([&] { TellOutcome(st, OpenLanguageDB(st)); });
     for (int i : {1, 2})
         guarded([&] {
             const GridSlot& slot = GridSlotOf(st, i);

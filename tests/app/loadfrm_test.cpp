@@ -9,8 +9,10 @@
 #include "platform/ini/ini_file.h"
 #include "search/filter_dialog_state.h"
 #include "search/filter_grammar.h"
+#include "startup/wiring.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -82,6 +84,51 @@ TEST(Loadfrm, FirstStartWithoutSettingsFile)
     m.close();
     EXPECT_FALSE(QFileInfo::exists(env.file("Debug.Log")));
     EXPECT_TRUE(QFileInfo::exists(env.file("quorvane.ini")));
+}
+
+// The rulings and language files are opened once the main window is shown
+// (its rows are painted before they are read), and are open when the start
+// hands the window over; one that cannot be opened is told, and the start
+// goes on.
+TEST(Loadfrm, ReferenceFilesOpenAfterTheWindowIsShown)
+{
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken rulings file" : "intact files");
+        Env env;
+        makeMaster(env.st, env.file("master.mdb"), 5);
+        if (broken) {
+            QDir().mkpath(env.file("data"));
+            QFile bad(env.file("data/Rulings.Dat"));
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write(QByteArray(4096, 'x'));
+        }
+        bool openWhenShown = true;
+        bool shown = false;
+        StartOptions options;
+        options.OnStep = [&](int value) {
+            if (value != 100)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shown = shown || (qobject_cast<Main*>(w) && w->isVisible());
+            openWhenShown = env.st.Slots.RulingsDB || env.st.Slots.LanguageDB;
+        };
+        const std::unique_ptr<Main> m = StartProgram(env.st, nullptr, options);
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(openWhenShown);
+        EXPECT_TRUE(env.st.Slots.LanguageDB && env.st.Slots.LanguageDB->IsOpen());
+        QStringList told;
+        for (const auto& message : env.ui.Messages)
+            told << message.Prompt;
+        if (broken) {
+            EXPECT_FALSE(env.st.Slots.RulingsDB);
+            EXPECT_EQ(told.filter(QStringLiteral("Error opening RULINGS.DAT")).size(), 1) << told.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(env.st.Slots.RulingsDB && env.st.Slots.RulingsDB->IsOpen());
+            EXPECT_TRUE(told.filter(QStringLiteral("Error opening")).isEmpty()) << told.join('|').toStdString();
+        }
+        m->close();
+    }
 }
 
 TEST(Loadfrm, TopGridThatFailsToOpenLeavesTheRestLoading)

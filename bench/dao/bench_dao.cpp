@@ -232,8 +232,26 @@ void raw50(benchmark::State& state, const QString& where, const std::string& raw
 
 void BM_Open50_Ours(benchmark::State& state) { ours50(state, {}, {}); }
 void BM_Open50_Raw(benchmark::State& state) { raw50(state, {}, {}); }
-void BM_Filter_Ours(benchmark::State& state) { ours50(state, kDamage, kDamageRaw); }
-void BM_Filter_Raw(benchmark::State& state) { raw50(state, kDamage, kDamageRaw); }
+// The filter reads the whole table each time, a few hundred milliseconds at
+// the larger size: its two sides are timed in turns (see TimeInTurns), so
+// that the machine's other work, which comes and goes over seconds, meets
+// both alike.
+constexpr int kFilterRounds = 9;
+
+void BM_Filter_Pair(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    if (!same50(state, rows, kDamage, kDamageRaw))
+        return;
+    auto db = OpenDatabase(masterFor(rows));
+    raw::CountAndFirstRows raw(rawMaster(rows), kDamageRaw, Std(gridOrder()));
+    TimeInTurns(state, kFilterRounds, [&](bool ours) {
+        if (ours)
+            benchmark::DoNotOptimize(openAndRead50(*db, gridSql(kDamage)));
+        else
+            benchmark::DoNotOptimize(raw.run());
+    });
+}
 
 // --- Opening a small dynaset (one card by name) and reading its row --------------
 
@@ -694,8 +712,7 @@ BENCHMARK(BM_Seek_Ours)->Apply(warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek_Raw)->Apply(warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open50_Ours)->Apply(warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open50_Raw)->Apply(warm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Ours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Filter_Raw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Filter_Pair)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SmallDynaset_Ours)->Apply(warm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallDynaset_Raw)->Apply(warm)->Unit(benchmark::kMicrosecond);
 // The set's keyset is read on a thread of its own: the cold figures count the

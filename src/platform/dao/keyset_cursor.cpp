@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -100,9 +101,20 @@ constexpr std::chrono::milliseconds kMeetWait{50};
 // Rows past the first ones below which a set is not read from its end too.
 constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
+// The data version of the connection's file (as a set takes it): it moves
+// when the file is changed, by any handle; -2 when it cannot be had.
+qint64 dataVersionOf(DaoConnection& conn)
+{
+    unsigned int v = 0;
+    if (sqlite3_file_control(conn.db(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
+        return -2;
+    return qint64(v);
+}
+
 } // namespace
 
 void (*KeysetCursor::betweenStarts)() = nullptr;
+void (*KeysetCursor::beforeTakingOver)() = nullptr;
 
 sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted, bool passOnce)
 {
@@ -135,13 +147,35 @@ bool KeysetCursor::possible(DaoConnection& conn)
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
                                                   const QVariantList& params, bool untrusted, int firstRows,
-                                                  const QString& backSql)
+                                                  const QString& backSql, Begun* begun)
 {
-    if (!possible(conn))
+    // A reading begun before: its statement (while it may go on) and rows.
+    sqlite3_stmt* going = nullptr;
+    RowidList goingRows;
+    sqlite3* goingDb = nullptr;
+    if (begun && begun->db) {
+        if (beforeTakingOver)
+            beforeTakingOver();
+        goingDb = std::exchange(begun->db, nullptr);
+        going = std::exchange(begun->st, nullptr);
+        goingRows = std::move(begun->rows);
+        begun->rows = {};
+    }
+    // Its statement ended, the handle as a new reader's (no guard, no watch,
+    // no transaction).
+    const auto endGoing = [&] {
+        if (goingDb)
+            endReading(goingDb, going);
+        goingRows.release();
+    };
+    if (!possible(conn) || !sqlite3_db_filename(conn.db(), "main") || !*sqlite3_db_filename(conn.db(), "main")) {
+        if (goingDb) {
+            endGoing();
+            giveBackReader(conn, goingDb, untrusted);
+        }
         return nullptr;
+    }
     const char* file = sqlite3_db_filename(conn.db(), "main");
-    if (!file || !*file)
-        return nullptr;
     dao::BoundTempRoom();
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
@@ -149,11 +183,27 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     c->owner_ = &conn;
     // Used by the caller's thread, then only by the reader's until it has
     // ended.
-    c->db_ = readerHandle(conn, file, untrusted, false, kPassOnceCacheKiB);
+    if (goingDb) {
+        c->db_ = goingDb;
+        // The handle as a new reader's: no guard, no watch (see below).
+        sqlite3_set_authorizer(goingDb, nullptr, nullptr);
+        sqlite3_progress_handler(goingDb, 0, nullptr, nullptr);
+        sqlite3_exec(goingDb, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kPassOnceCacheKiB)).constData(),
+                     nullptr, nullptr, nullptr);
+    } else {
+        c->db_ = readerHandle(conn, file, untrusted, false, kPassOnceCacheKiB);
+    }
     if (!c->db_)
         return nullptr;
     sqlite3* db = c->db_;
     c->connected_ = true;
+    // A start that fails ends the reading begun before, then closes the
+    // cursor (whose handle may be kept for the next reader: it must hold no
+    // statement and no transaction).
+    const auto closeAll = [&] {
+        sqlite3_finalize(std::exchange(going, nullptr));
+        c->close();
+    };
 
     // A large set is read from its end as well, where a second thread can
     // run beside the first (and its rows come as they are read: see
@@ -182,10 +232,21 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     };
     const auto unlockOnReturn = qScopeGuard(unlock);
 
+    // The reading begun before goes on where it sees the file as a reading
+    // begun now would: the lock is held (so nothing is committed while the
+    // reading from the end begins), and since the begun reading's state was
+    // taken nothing was committed to the file, by another handle (its data
+    // version) or by the connection (its total changes). Else it starts
+    // again, in a transaction of its own.
+    if (going
+        && (!locked || !begun || begun->version < 0 || dataVersionOf(conn) != begun->version
+            || sqlite3_total_changes64(conn.db()) != begun->changes))
+        endGoing();
+
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        c->close();
+        closeAll();
         return nullptr;
     }
     if (locked) {
@@ -204,7 +265,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         // run unwatched (a wait for their rows is watched: see give).
     }
     if (!prepare(db, countSql, &count)) {
-        c->close();
+        closeAll();
         return nullptr;
     }
     DaoConnection::bindValues(count, params);
@@ -216,23 +277,39 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     } catch (...) {
         // Cancelled: the handle goes with nothing of the count left open.
         sqlite3_finalize(count);
-        c->close();
+        closeAll();
         throw;
     }
     if (rc != SQLITE_ROW) {
         // Let the caller read the keyset on its own connection, where the
         // error (if it is one of the query) is reported.
         sqlite3_finalize(count);
-        c->close();
+        closeAll();
         return nullptr;
     }
     c->count_ = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
-    if (!prepare(db, keysetSql, &c->st_)) {
-        c->close();
-        return nullptr;
+    RowidList first;
+    first.reserve(size_t(std::max(firstRows, 0)));
+    if (going && qint64(goingRows.size()) <= c->count_ && goingRows.size() > 0) {
+        // Its rows are the first; the reading goes on after them.
+        c->st_ = std::exchange(going, nullptr);
+        first = std::move(goingRows);
+        c->rowsRead_ = qint64(first.size());
+        c->lastFront_ = first[first.size() - 1];
+        c->frontClaim_ = first.size();
+    } else {
+        if (going) {
+            // (Cannot be: the count runs in the same transaction.)
+            closeAll();
+            return nullptr;
+        }
+        if (!prepare(db, keysetSql, &c->st_)) {
+            closeAll();
+            return nullptr;
+        }
+        DaoConnection::bindValues(c->st_, params);
     }
-    DaoConnection::bindValues(c->st_, params);
     // The reading from the end starts with the front's reader thread (a
     // holder that takes rows as they come, see startReader): a set read
     // only as far as it is asked for has no use for it.
@@ -240,8 +317,6 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         c->endBack();
     c->backSql_ = backSql;
     c->params_ = params;
-    RowidList first;
-    first.reserve(size_t(std::max(firstRows, 0)));
     bool more = false;
     dao::RunWatched(untrusted ? db : nullptr, [&] { more = c->readFront(first, size_t(std::max(firstRows, 0)), true); });
     {

@@ -79,10 +79,26 @@ public:
     // and any wait for later rows are watched by the program's query watch.
     // backSql, when given, gives the same rows in the reverse order (see
     // above).
+    // A reading of keysetSql begun on a handle of openReader (a set's look
+    // at whether it has more rows than it reads at once): the handle, its
+    // statement stepped to a row, the rows read, and the owning connection's
+    // data version (SQLITE_FCNTL_DATA_VERSION) and total changes taken
+    // before it began.
+    struct Begun {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        RowidList rows;
+        qint64 version = -1;
+        qint64 changes = -1;
+    };
+    // begun, when given, is taken over (its handle and statement are the
+    // cursor's, or go back to the connection): where nothing was committed
+    // to the file since it began, the cursor goes on from its rows rather
+    // than reading them again, in the same read transaction.
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params,
                                                bool untrusted = false, int firstRows = 0,
-                                               const QString& backSql = {});
+                                               const QString& backSql = {}, Begun* begun = nullptr);
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;
@@ -126,6 +142,10 @@ public:
     // the end reader's, on the starting thread: lets a test write to the
     // file there.
     static void (*betweenStarts)();
+    // Run (when set) on the starting thread as a cursor takes over a reading
+    // begun before it (Begun), before its own start: lets a test write to
+    // the file there.
+    static void (*beforeTakingOver)();
     // Stops the reader, ends its read transaction and closes it; idempotent.
     // A cursor let go is left to its reader.
     void close();

@@ -199,6 +199,9 @@ struct RecordsetData {
     std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
+    // The look at a large set's first rows (loadKeys with a probe), kept
+    // for the cursor that reads it next (see startKeys); empty otherwise.
+    KeysetCursor::Begun probed;
     bool keysLoaded = false;
     int deleted = 0;
     mutable PositionMap posMap;
@@ -326,6 +329,16 @@ struct RecordsetData {
         conn->ensureOpen();
     }
 
+    // A look kept and not taken by a cursor: its handle goes back.
+    void dropProbed()
+    {
+        if (probed.db) {
+            sqlite3_finalize(probed.st);
+            KeysetCursor::giveBackReader(*conn, probed.db, true);
+        }
+        probed = {};
+    }
+
     void dropCursor()
     {
         tail.clear();
@@ -358,7 +371,9 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql,
+                                     &probed);
+        dropProbed();
         if (!cursor) {
             loadKeys();
             return;
@@ -574,7 +589,12 @@ struct RecordsetData {
         if (untrusted) {
             const qint64 changes = sqlite3_total_changes64(conn->db());
             const qint64 version = dataVersion();
+            dropProbed();
             if (const std::optional<bool> read = loadKeysApart(probe)) {
+                if (probed.db) {
+                    probed.version = version;
+                    probed.changes = changes;
+                }
                 if (*read) {
                     keysLoaded = true;
                     keysTotalChanges = changes;

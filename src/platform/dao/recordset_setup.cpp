@@ -473,8 +473,17 @@ std::optional<bool> RecordsetData::loadKeysApart(int probe)
     job->raiseEnding();
     if (probe > 0 && int(job->keys.size()) >= probe) {
         if (!sortsWholeSet()) {
-            // Read in chunks by a cursor, which takes this handle.
-            job->giveBack(*conn);
+            // Read in chunks by a cursor, which takes this handle: with the
+            // statement where it stands and its rows, while the step made
+            // last gave a row (it may go on from there, see startKeys).
+            if (job->rc == SQLITE_ROW) {
+                probed.db = std::exchange(job->db, nullptr);
+                probed.st = std::exchange(job->st, nullptr);
+                probed.rows = std::move(job->keys);
+                job->keys = {};
+            } else {
+                job->giveBack(*conn);
+            }
             return false;
         }
         // The order is already made: the rest comes at little cost.

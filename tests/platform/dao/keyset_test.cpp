@@ -623,6 +623,53 @@ TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
         ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
 }
 
+// A user's set looks at its first rows before its cursor starts, and the
+// cursor goes on from them only while nothing was committed to the file in
+// between. A commit there makes the cursor read from the start, so its rows
+// are the file as it then is, counted alike.
+TEST_F(BothEnds, TheFirstRowsLookedAtAreKeptOnlyWhileTheFileIsUnchanged)
+{
+    const QString terms = QStringLiteral("[Name], [Edition]");
+    const QList<qint64> before = order({}, terms);
+    const auto readAll = [&](Recordset& rs) {
+        while (!rs.KeysetComplete())
+            rs.ReadKeyset(100);
+        QList<qint64> rows;
+        for (int p = 0; p < rs.RecordCount(); ++p)
+            rows << rs.BookmarkAt(p);
+        return rows;
+    };
+    {
+        SCOPED_TRACE("unchanged");
+        auto rs = open({}, terms, RecordsetOption::Untrusted);
+        EXPECT_EQ(readAll(*rs), before);
+    }
+    static QString path;
+    static int wrote;
+    path = dir.file("ends.mdb");
+    wrote = -1;
+    // A row that sorts first comes, one of the first rows looked at goes.
+    KeysetCursor::beforeTakingOver = [] {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READWRITE, nullptr);
+        wrote = sqlite3_exec(h,
+                             "DELETE FROM Cards WHERE Name = 'Card 00010'; "
+                             "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 0000', 'E1', 'NF')",
+                             nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    };
+    auto rs = open({}, terms, RecordsetOption::Untrusted);
+    KeysetCursor::beforeTakingOver = nullptr;
+    ASSERT_EQ(wrote, SQLITE_OK);
+    const QList<qint64> after = order({}, terms);
+    ASSERT_EQ(after.size(), kRows);
+    ASSERT_NE(after, before);
+    {
+        SCOPED_TRACE("another handle wrote");
+        EXPECT_EQ(readAll(*rs), after);
+    }
+}
+
 TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
 {
     if (!twoCores())

@@ -575,19 +575,26 @@ TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
 // Run between the two readers' starts: another handle deletes a row near the
 // end and adds one there. Holding the write lock, the set's own connection
 // keeps it from committing, so both readers read the file as it was.
+// Runs sql on a handle of its own of the file at path (what it left
+// unfinished rolled back); its result code.
+int writeOnOwnHandle(const QString& path, const char* sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return rc;
+}
+
 int betweenStartsWrite = -1;
 QString betweenStartsPath;
 void writeBetweenStarts()
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(qPrintable(betweenStartsPath), &h, SQLITE_OPEN_READWRITE, nullptr);
-    betweenStartsWrite = sqlite3_exec(h,
-                                      "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'; "
-                                      "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 08600a', 'E1', 'NF'); COMMIT",
-                                      nullptr, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(h))
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
+    betweenStartsWrite = writeOnOwnHandle(betweenStartsPath,
+                                          "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'; "
+                                          "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 08600a', 'E1', 'NF'); COMMIT");
 }
 
 TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
@@ -650,13 +657,8 @@ TEST_F(BothEnds, TheFirstRowsLookedAtAreKeptOnlyWhileTheFileIsUnchanged)
     wrote = -1;
     // A row that sorts first comes, one of the first rows looked at goes.
     KeysetCursor::beforeTakingOver = [] {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READWRITE, nullptr);
-        wrote = sqlite3_exec(h,
-                             "DELETE FROM Cards WHERE Name = 'Card 00010'; "
-                             "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 0000', 'E1', 'NF')",
-                             nullptr, nullptr, nullptr);
-        sqlite3_close(h);
+        wrote = writeOnOwnHandle(path, "DELETE FROM Cards WHERE Name = 'Card 00010'; "
+                                       "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 0000', 'E1', 'NF')");
     };
     auto rs = open({}, terms, RecordsetOption::Untrusted);
     KeysetCursor::beforeTakingOver = nullptr;

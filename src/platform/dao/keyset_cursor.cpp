@@ -47,6 +47,14 @@ bool sortsFirst(sqlite3* db, const QString& sql)
 constexpr int kPassOnceCacheKiB = 256;
 constexpr int kQueryCacheKiB = 2000;
 
+// Sets a reader's page cache (the layer's own statement: a kept handle's
+// guard is off, a taken one's is taken off first).
+void setPageCache(sqlite3* db, int cacheKiB)
+{
+    sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(cacheKiB)).constData(), nullptr, nullptr,
+                 nullptr);
+}
+
 // A read-only handle of the file for a reader, its page cache cacheKiB: one
 // the file's connection kept, else a new one. One thread at a time uses it,
 // so it takes no locks of its own.
@@ -63,9 +71,7 @@ sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, boo
         dao::ConfigureUntrusted(db);
         RegisterJetFunctions(db);
     }
-    // The layer's own statement (a kept handle's guard is off).
-    sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(cacheKiB)).constData(), nullptr, nullptr,
-                 nullptr);
+    setPageCache(db, cacheKiB);
     return db;
 }
 
@@ -128,10 +134,9 @@ sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted, bool pass
     return db;
 }
 
-void KeysetCursor::giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted)
+void KeysetCursor::giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted, sqlite3_stmt* st)
 {
-    sqlite3_stmt* none = nullptr;
-    endReading(db, none);
+    endReading(db, st);
     if (sqlite3_get_autocommit(db))
         conn.keepReader(db, untrusted);
     else
@@ -161,21 +166,12 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         goingRows = std::move(begun->rows);
         begun->rows = {};
     }
-    // Its statement ended, the handle as a new reader's (no guard, no watch,
-    // no transaction).
-    const auto endGoing = [&] {
+    const char* file = possible(conn) ? sqlite3_db_filename(conn.db(), "main") : nullptr;
+    if (!file || !*file) {
         if (goingDb)
-            endReading(goingDb, going);
-        goingRows.release();
-    };
-    if (!possible(conn) || !sqlite3_db_filename(conn.db(), "main") || !*sqlite3_db_filename(conn.db(), "main")) {
-        if (goingDb) {
-            endGoing();
-            giveBackReader(conn, goingDb, untrusted);
-        }
+            giveBackReader(conn, goingDb, untrusted, going);
         return nullptr;
     }
-    const char* file = sqlite3_db_filename(conn.db(), "main");
     dao::BoundTempRoom();
     std::shared_ptr<KeysetCursor> c(new KeysetCursor);
     c->path_ = conn.path();
@@ -188,8 +184,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         // The handle as a new reader's: no guard, no watch (see below).
         sqlite3_set_authorizer(goingDb, nullptr, nullptr);
         sqlite3_progress_handler(goingDb, 0, nullptr, nullptr);
-        sqlite3_exec(goingDb, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kPassOnceCacheKiB)).constData(),
-                     nullptr, nullptr, nullptr);
+        setPageCache(goingDb, kPassOnceCacheKiB);
     } else {
         c->db_ = readerHandle(conn, file, untrusted, false, kPassOnceCacheKiB);
     }
@@ -236,12 +231,15 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     // begun now would: the lock is held (so nothing is committed while the
     // reading from the end begins), and since the begun reading's state was
     // taken nothing was committed to the file, by another handle (its data
-    // version) or by the connection (its total changes). Else it starts
-    // again, in a transaction of its own.
+    // version) or by the connection (its total changes). Else it is ended
+    // (with the read transaction it held) and the reading starts again, in a
+    // transaction of its own.
     if (going
-        && (!locked || !begun || begun->version < 0 || dataVersionOf(conn) != begun->version
-            || sqlite3_total_changes64(conn.db()) != begun->changes))
-        endGoing();
+        && (!locked || begun->version < 0 || dataVersionOf(conn) != begun->version
+            || sqlite3_total_changes64(conn.db()) != begun->changes)) {
+        endReading(db, going);
+        goingRows.release();
+    }
 
     // One read transaction for the count and every row of the keyset.
     sqlite3_stmt* count = nullptr;

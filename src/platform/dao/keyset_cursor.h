@@ -66,19 +66,9 @@ public:
     // page cache is small.
     static sqlite3* openReader(DaoConnection& conn, bool untrusted, bool passOnce = false);
     // Gives a handle of openReader, no longer used by any thread, back to
-    // the connection for its next reader (its statements finalized).
-    static void giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted);
-    // Starts reading keysetSql (a query whose first column is the rowid);
-    // countSql counts the same rows. Null when the file cannot be read this
-    // way (opened exclusively, not in WAL mode, inside a transaction of the
-    // connection, or the query does not prepare there): the caller then reads
-    // the keyset at once. Errors of the count are thrown as VbError.
-    // The first firstRows rows are read here, before the reader thread
-    // starts on the rest. With untrusted, the cursor's query is prepared
-    // under the read-only guard's authorizer, and the count, the first rows
-    // and any wait for later rows are watched by the program's query watch.
-    // backSql, when given, gives the same rows in the reverse order (see
-    // above).
+    // the connection for its next reader, st (when given) finalized first
+    // (its other statements finalized).
+    static void giveBackReader(DaoConnection& conn, sqlite3* db, bool untrusted, sqlite3_stmt* st = nullptr);
     // A reading of keysetSql begun on a handle of openReader (a set's look
     // at whether it has more rows than it reads at once): the handle, its
     // statement stepped to a row, the rows read, and the owning connection's
@@ -91,6 +81,17 @@ public:
         qint64 version = -1;
         qint64 changes = -1;
     };
+    // Starts reading keysetSql (a query whose first column is the rowid);
+    // countSql counts the same rows. Null when the file cannot be read this
+    // way (opened exclusively, not in WAL mode, inside a transaction of the
+    // connection, or the query does not prepare there): the caller then reads
+    // the keyset at once. Errors of the count are thrown as VbError.
+    // The first firstRows rows are read here, before the reader thread
+    // starts on the rest. With untrusted, the cursor's query is prepared
+    // under the read-only guard's authorizer, and the count, the first rows
+    // and any wait for later rows are watched by the program's query watch.
+    // backSql, when given, gives the same rows in the reverse order (see
+    // above).
     // begun, when given, is taken over (its handle and statement are the
     // cursor's, or go back to the connection): where nothing was committed
     // to the file since it began, the cursor goes on from its rows rather

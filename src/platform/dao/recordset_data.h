@@ -332,10 +332,8 @@ struct RecordsetData {
     // A look kept and not taken by a cursor: its handle goes back.
     void dropProbed()
     {
-        if (probed.db) {
-            sqlite3_finalize(probed.st);
-            KeysetCursor::giveBackReader(*conn, probed.db, true);
-        }
+        if (probed.db)
+            KeysetCursor::giveBackReader(*conn, probed.db, true, probed.st);
         probed = {};
     }
 
@@ -372,8 +370,7 @@ struct RecordsetData {
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
         cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql,
-                                     &probed);
-        dropProbed();
+                                     &probed);  // taken over
         if (!cursor) {
             loadKeys();
             return;

@@ -351,10 +351,7 @@ struct ApartReading {
     // connection, for the reader that comes next.
     void giveBack(DaoConnection& conn)
     {
-        sqlite3_finalize(st);
-        st = nullptr;
-        KeysetCursor::giveBackReader(conn, db, true);
-        db = nullptr;
+        KeysetCursor::giveBackReader(conn, std::exchange(db, nullptr), true, std::exchange(st, nullptr));
     }
     // Prepares sql on a reader's handle of the connection's file; false when
     // it cannot be read so (the caller then reads on its own connection,

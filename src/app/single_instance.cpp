@@ -5,14 +5,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
-#include <QLockFile>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,6 +53,62 @@ QString folderHash(const QString& appDir)
 }
 } // namespace
 
+// The folder's lock: a file held with flock(), which the system lets go when
+// the process ends however it ends. The hold is the kernel's, so nothing of
+// the file needs to reach the disk before the start goes on.
+class SingleInstance::FolderLock {
+public:
+    enum class Outcome { Taken, Held, Failed };
+
+    explicit FolderLock(QString path) : path_(QFile::encodeName(path)) {}
+    ~FolderLock()
+    {
+        if (fd_ < 0)
+            return;
+        // Removed while still held: a start that opened this file meanwhile
+        // finds, once it holds it, that the path no longer names it.
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    Outcome tryLock()
+    {
+        // A few rounds: each one lost means an instance let the lock go and
+        // removed its file between our open and our hold.
+        for (int round = 0; round < 8; ++round) {
+            const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0)
+                return Outcome::Failed;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(fd);
+                return error == EWOULDBLOCK ? Outcome::Held : Outcome::Failed;
+            }
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(path_.constData(), &named) == 0 && held.st_dev == named.st_dev
+                && held.st_ino == named.st_ino) {
+                // Who holds it, for a person who looks: the content only
+                // informs, the hold is the lock.
+                const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+                if (::ftruncate(fd, 0) == 0) {
+                    const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size()));
+                    Q_UNUSED(written);
+                }
+                fd_ = fd;
+                return Outcome::Taken;
+            }
+            ::close(fd);
+        }
+        return Outcome::Failed;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
 SingleInstance::SingleInstance(const QString& appDir, QObject* parent)
     : QObject(parent), name_(ServerName(appDir)), lockPath_(LockPath(appDir))
 {
@@ -64,8 +121,7 @@ SingleInstance::~SingleInstance()
         ::close(listenFd_);
         ::unlink(address_.sun_path);
     }
-    if (lock_)
-        lock_->unlock();
+    lock_.reset();
 }
 
 QString SingleInstance::Folder() const
@@ -119,18 +175,16 @@ bool SingleInstance::Claim()
     if (lock_)
         return true;
     QDir().mkpath(QFileInfo(lockPath_).absolutePath());
-    auto lock = std::make_unique<QLockFile>(lockPath_);
-    lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
-    bool locked = lock->tryLock(0);
-    if (!locked && lock->error() != QLockFile::LockFailedError) {
+    auto lock = std::make_unique<FolderLock>(lockPath_);
+    FolderLock::Outcome outcome = lock->tryLock();
+    if (outcome == FolderLock::Outcome::Failed) {
         // A folder that takes no file: the lock falls back to the temporary
         // folder, as the program cannot keep its settings there anyway.
-        lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/quorvane-%1.lock")
-                                                                    .arg(folderHash(QFileInfo(lockPath_).absolutePath())));
-        lock->setStaleLockTime(0);
-        locked = lock->tryLock(0);
+        lock = std::make_unique<FolderLock>(QDir::tempPath() + QStringLiteral("/quorvane-%1.lock")
+                                                                   .arg(folderHash(QFileInfo(lockPath_).absolutePath())));
+        outcome = lock->tryLock();
     }
-    if (!locked) {
+    if (outcome != FolderLock::Outcome::Taken) {
         // Another instance holds the folder; it may be starting right now
         // and not listen yet.
         QElapsedTimer waited;

@@ -6,7 +6,6 @@
 #include <sys/un.h>
 
 class QSocketNotifier;
-class QLockFile;
 
 // One running program per application folder. The first instance takes a
 // lock file in the folder itself (released by the system when the process
@@ -51,7 +50,8 @@ private:
 
     QString name_;
     QString lockPath_;
-    std::unique_ptr<QLockFile> lock_;
+    class FolderLock;
+    std::unique_ptr<FolderLock> lock_;
     // The local socket later starts ask through (a stream socket of the
     // system's own: the program needs no network library for it).
     sockaddr_un address_{};

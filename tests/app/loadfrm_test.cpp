@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QThread>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -414,6 +415,41 @@ TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
     EXPECT_TRUE(QDir(dir.path() + "/othertmp").entryList({"*quorvane*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList({".quorvane-instance.lock", ".quorvane-instance.sock"}));
+}
+
+// An instance killed outright leaves its lock file behind; the next start
+// takes the folder all the same, and asks nobody.
+TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_HOME", appDir);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QV_APP_EXE), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // Listening means it holds the lock.
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(appDir + ".quorvane-instance.sock"));
+    {
+        SingleInstance later(appDir);
+        EXPECT_FALSE(later.Claim());
+    }
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(SingleInstance::LockPath(appDir)));
+
+    SingleInstance next(appDir);
+    QElapsedTimer claimed;
+    claimed.start();
+    EXPECT_TRUE(next.Claim());
+    EXPECT_TRUE(next.IsPrimary());
+    EXPECT_LT(claimed.elapsed(), 2000);  // no wait for an instance that is gone
 }
 
 // A program folder whose path is too long for a socket address beside the

@@ -50,11 +50,22 @@ class CaselessFolder {
 public:
     explicit CaselessFolder(const QString& root) : root_(QDir::cleanPath(root)) {}
 
-    QString path(const QString& relative)
+    QString path(const QString& relative) { return path(relative, nullptr); }
+
+    // The same; `listed` tells whether every part is an entry of its folder
+    // (a link that leads nowhere counts): what is there, known from the
+    // listings alone.
+    QString path(const QString& relative, bool* listed)
     {
         QString current = root_;
-        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-            current += QLatin1Char('/') + match(current, part);
+        bool all = true;
+        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            bool found = false;
+            current += QLatin1Char('/') + match(current, part, found);
+            all = all && found;
+        }
+        if (listed)
+            *listed = all;
         return current;
     }
 
@@ -62,17 +73,19 @@ public:
     void changed(const QString& folder) { entries_.remove(QDir::cleanPath(folder)); }
 
 private:
-    QString match(const QString& folder, const QString& part)
+    QString match(const QString& folder, const QString& part, bool& found)
     {
         auto it = entries_.find(folder);
         if (it == entries_.end())
             it = entries_.insert(folder, QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                                 QDir::NoDotAndDotDot));
+        found = true;
         if (it->contains(part))
             return part;
         for (const QString& entry : *it)
             if (entry.compare(part, Qt::CaseInsensitive) == 0)
                 return entry;
+        found = false;
         return part;
     }
 
@@ -180,8 +193,9 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
     CaselessFolder folder(root);
 
     auto copyOne = [&](const QString& source, const QString& relative, bool database) {
-        const QString target = folder.path(relative);
-        if (present(target))
+        bool listed = false;
+        const QString target = folder.path(relative, &listed);
+        if (listed)
             return;
         const QString parent = QFileInfo(target).absolutePath();
         if (!QFileInfo(parent).isDir()) {
@@ -219,7 +233,9 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
         for (const DatabaseFile& db : kDatabases) {
             const QString name = QString::fromLatin1(db.Name);
             const QString relative = *db.Folder ? QLatin1String(db.Folder) + QLatin1Char('/') + name : name;
-            if (present(folder.path(relative)))
+            bool listed = false;
+            folder.path(relative, &listed);
+            if (listed)
                 continue;
             const QString source = dbs.filePath(name);
             if (!QFileInfo(source).isFile()) {

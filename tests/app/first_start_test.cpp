@@ -113,6 +113,9 @@ TEST_F(FirstStartCopy, SecondRunTouchesNoUserFile)
     qvtest::writeFile(appDir + "master.mdb", QByteArray());
     qvtest::writeFile(appDir + "data/Rulings.Dat", "not a database");
     QFile::remove(appDir + "data/help/intro.html");
+    // A file the user put a link in place of, one that leads nowhere, is theirs too.
+    QFile::remove(appDir + "data/help/options.html");
+    ASSERT_TRUE(QFile::link(appDir + "gone.html", appDir + "data/help/options.html"));
 
     const FirstStartReport again = CopyShippedData(buildTreeData(), appDir);
     EXPECT_TRUE(again.Errors.isEmpty());
@@ -120,6 +123,7 @@ TEST_F(FirstStartCopy, SecondRunTouchesNoUserFile)
     EXPECT_EQ(qvtest::readFile(appDir + "data/QUORVANE.CFG"), "; mine\n");
     EXPECT_EQ(qvtest::readFile(appDir + "master.mdb"), QByteArray());
     EXPECT_EQ(qvtest::readFile(appDir + "data/Rulings.Dat"), "not a database");
+    EXPECT_EQ(QFileInfo(appDir + "data/help/options.html").symLinkTarget(), appDir + "gone.html");
     // No temporary file is left beside them.
     for (const QString& name : QDir(appDir).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();

@@ -258,11 +258,15 @@ void StoreFilter(AppState& state, int16_t target, const FilterDialogState& dialo
 
 QString UpgradeStoredFilter(const QString& filter)
 {
-    static const QRegularExpression equalsZero(QStringLiteral("\\((Qty|Buy|Sell) = NULL OR \\1 = 0\\)"));
-    static const QRegularExpression lessThan(QStringLiteral("\\((Qty|Buy|Sell) < (\\d+) OR \\1 = NULL\\)"));
     QString s = filter;
-    s.replace(equalsZero, QStringLiteral("(\\1 = 0 OR \\1 IS NULL)"));
-    s.replace(lessThan, QStringLiteral("(\\1 < \\2 OR \\1 IS NULL)"));
+    // Both earlier shapes compare with NULL, which few filters name: the
+    // patterns are only built and run for those.
+    if (s.contains(QLatin1String("NULL"))) {
+        static const QRegularExpression equalsZero(QStringLiteral("\\((Qty|Buy|Sell) = NULL OR \\1 = 0\\)"));
+        static const QRegularExpression lessThan(QStringLiteral("\\((Qty|Buy|Sell) < (\\d+) OR \\1 = NULL\\)"));
+        s.replace(equalsZero, QStringLiteral("(\\1 = 0 OR \\1 IS NULL)"));
+        s.replace(lessThan, QStringLiteral("(\\1 < \\2 OR \\1 IS NULL)"));
+    }
     s.replace(QStringLiteral("([PrintFormat] = \"F\" OR [PrintFormat] = \"NF\")"), BothPrintFormats);
     return s;
 }

@@ -78,7 +78,12 @@ public:
         // A few rounds: each one lost means an instance let the lock go and
         // removed its file between our open and our hold.
         for (int round = 0; round < 8; ++round) {
-            const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+                // A lock file this user may not write (another user's, the
+                // folder being shared) is held all the same: a hold needs
+                // only a file open for reading.
+                fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0)
                 return Outcome::Failed;
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -452,6 +452,22 @@ TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
     EXPECT_LT(claimed.elapsed(), 2000);  // no wait for an instance that is gone
 }
 
+// A folder shared by users: the lock file is another user's, which this one
+// may read but not write. It keeps a later start out all the same.
+TEST(SingleInstanceGuard, ALockFileThisUserMayNotWriteStillKeepsALaterStartOut)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    SingleInstance first(appDir);
+    ASSERT_TRUE(first.Claim());
+    ASSERT_TRUE(QFile::setPermissions(SingleInstance::LockPath(appDir),
+                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    SingleInstance second(appDir);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_FALSE(second.IsPrimary());
+    EXPECT_TRUE(second.ReachedRunningInstance());
+}
+
 // A program folder whose path is too long for a socket address beside the
 // lock: a later start, with another temporary folder, still reaches the
 // first and asks it to the front.

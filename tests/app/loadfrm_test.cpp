@@ -300,6 +300,21 @@ TEST(Loadfrm, LongValuesTheProgramWroteReadBackWholeAfterARestart)
     }
 }
 
+namespace {
+// Starts the program itself on the folder, offscreen, with `more` in its
+// environment.
+void startProgram(QProcess& program, const QString& appDir, const QList<QPair<QString, QString>>& more = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVANE_HOME", appDir);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : more)
+        env.insert(name, value);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QV_APP_EXE), {});
+}
+} // namespace
+
 TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
 {
     qvtest::TempDir dir;
@@ -392,13 +407,7 @@ TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
 
     // The program itself, started as another copy would be.
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUORVANE_HOME", appDir);
-    env.insert("TMPDIR", dir.path() + "/othertmp");
-    env.insert("USER", "someone-else");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QV_APP_EXE), {});
+    startProgram(program, appDir, {{"TMPDIR", dir.path() + "/othertmp"}, {"USER", "someone-else"}});
     ASSERT_TRUE(program.waitForStarted());
     QElapsedTimer ran;
     ran.start();
@@ -424,11 +433,7 @@ TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
     qvtest::TempDir dir;
     const QString appDir = dir.path() + "/home/";
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUORVANE_HOME", appDir);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QV_APP_EXE), {});
+    startProgram(program, appDir);
     ASSERT_TRUE(program.waitForStarted());
     // Listening means it holds the lock.
     QElapsedTimer t;

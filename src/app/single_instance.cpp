@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -94,11 +96,15 @@ public:
             struct stat held {}, named {};
             if (::fstat(fd, &held) == 0 && ::stat(path_.constData(), &named) == 0 && held.st_dev == named.st_dev
                 && held.st_ino == named.st_ino) {
-                // Who holds it, for a person who looks: the content only
-                // informs, the hold is the lock.
-                const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+                // Who holds it: the process, its program and its machine, a
+                // line each, as earlier versions wrote their lock, so that one
+                // of them started on this folder later tells a lock left by a
+                // program that ended from one still held. The hold is the lock.
+                const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n'
+                                          + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                                          + QSysInfo::machineHostName().toUtf8() + '\n';
                 if (::ftruncate(fd, 0) == 0) {
-                    const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size()));
+                    const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
                     Q_UNUSED(written);
                 }
                 fd_ = fd;

@@ -457,6 +457,28 @@ TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
     EXPECT_LT(claimed.elapsed(), 2000);  // no wait for an instance that is gone
 }
 
+// An earlier version, whose lock is Qt's lock file, started on the same
+// folder: it stays out while this one runs, and takes the folder once this
+// one was killed (the lock file tells it the process is gone).
+TEST(SingleInstanceGuard, AnEarlierVersionReadsTheLockAsItsOwn)
+{
+    qvtest::TempDir dir;
+    const QString appDir = dir.path() + "/home/";
+    QProcess program;
+    startProgram(program, appDir);
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
+        QThread::msleep(20);
+    QLockFile earlier(SingleInstance::LockPath(appDir));
+    earlier.setStaleLockTime(0);
+    EXPECT_FALSE(earlier.tryLock(0));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(earlier.tryLock(0));
+}
+
 // A folder shared by users: the lock file is another user's, which this one
 // may read but not write. It keeps a later start out all the same.
 TEST(SingleInstanceGuard, ALockFileThisUserMayNotWriteStillKeepsALaterStartOut)

@@ -313,6 +313,19 @@ void startProgram(QProcess& program, const QString& appDir, const QList<QPair<QS
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QV_APP_EXE), {});
 }
+
+// The same, waiting until it listens: it then holds the folder's lock.
+bool startHolder(QProcess& program, const QString& appDir)
+{
+    startProgram(program, appDir);
+    if (!program.waitForStarted())
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
+        QThread::msleep(20);
+    return QFileInfo::exists(appDir + ".quorvane-instance.sock");
+}
 } // namespace
 
 TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
@@ -433,14 +446,7 @@ TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
     qvtest::TempDir dir;
     const QString appDir = dir.path() + "/home/";
     QProcess program;
-    startProgram(program, appDir);
-    ASSERT_TRUE(program.waitForStarted());
-    // Listening means it holds the lock.
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(appDir + ".quorvane-instance.sock"));
+    ASSERT_TRUE(startHolder(program, appDir));
     {
         SingleInstance later(appDir);
         EXPECT_FALSE(later.Claim());
@@ -465,12 +471,7 @@ TEST(SingleInstanceGuard, AnEarlierVersionReadsTheLockAsItsOwn)
     qvtest::TempDir dir;
     const QString appDir = dir.path() + "/home/";
     QProcess program;
-    startProgram(program, appDir);
-    ASSERT_TRUE(program.waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
-        QThread::msleep(20);
+    ASSERT_TRUE(startHolder(program, appDir));
     QLockFile earlier(SingleInstance::LockPath(appDir));
     earlier.setStaleLockTime(0);
     EXPECT_FALSE(earlier.tryLock(0));

@@ -5,19 +5,21 @@
 //    first rows painted: the program itself (startup_probe: src/main.cpp
 //    with a probe) against a plain program of Qt and SQLite alone showing
 //    the same rows in a table view (bench/plain), the two alternated; in the
-//    same runs of the program, the first letters of a name typed into the
-//    bottom grid's search box, the first key as soon as the rows are painted,
-//    then at once the first scroll to the last row, then the other keys a
+//    same runs of the program, the focus put in the bottom grid's search box
+//    as soon as the rows are painted, and the first letters of a name typed
+//    into it, the first key once the window has answered the focus, then at
+//    once the first scroll to the last row, then the other keys a
 //    fast typist's pace apart while the grid's keyset is still being read
-//    (each key finds again; each is timed to its repaint);
+//    (each key finds again; each is timed from its press to its repaint, a
+//    step the program is taking when it is pressed included);
 //  - the grid's own database step against SQLite alone doing the same
 //    ordered read (bench/raw/raw_dao.h);
 //  - the search box on a freshly started program with a name put in at
 //    once;
 //  - the memory held after scrolling to the end, in a process of its own.
 // Every figure is wall time, with CPU time beside it (of the whole process
-// for a start, of the program's own thread for a typed key: a set's keyset
-// reader runs beside it).
+// for a start, of the program's own thread for a typed key from the moment
+// the program takes it: a set's keyset reader runs beside it).
 #include "app/app_state.h"
 #include "app/column_layout.h"
 #include "app/single_instance.h"
@@ -328,8 +330,8 @@ void BM_StartupProcess_Pair(benchmark::State& state)
                 seen[side + "_wall_ms"].push_back(painted);
                 seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
                 if (ours)
-                    for (const char* figure : {"first_key_ms", "first_key_cpu_ms", "later_key_max_ms", "later_key_max_cpu_ms",
-                                               "scroll_ms", "rows_read"})
+                    for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
+                                               "later_key_max_cpu_ms", "scroll_ms", "rows_read"})
                         seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
             }
         }
@@ -399,6 +401,8 @@ int main(int argc, char** argv)
         const auto figure = [&](const char* name) { return reporter.counters.value(pair + QLatin1Char('.') + QLatin1String(name), -1); };
         if (figure("first_key_ms") >= 0) {
             // Every key of the typed name finds again: each one has the same goal.
+            RatioReporter::PrintTimeGoal("search box: focus put in, at paint", figure("focus_ms"), figure("focus_cpu_ms"), 20);
+            std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("focus_ms_worst"));
             RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
             std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("first_key_ms_worst"));
             RatioReporter::PrintTimeGoal("search box: slowest later key", figure("later_key_max_ms"), figure("later_key_max_cpu_ms"), 20);

@@ -3,12 +3,15 @@
 // start: when the bottom grid's first rows are painted (the end of that
 // paint), measured from the moment the parent started this process
 // (QV_PROBE_T0_NS, CLOCK_MONOTONIC in nanoseconds); then, in the same run,
-// the first letters of a name (QV_PROBE_PREFIX) typed into the bottom grid's
-// search box: the first key as soon as the rows are painted, then at once the
+// the focus put in the bottom grid's search box as soon as the rows are
+// painted (the window's answer to it: the grid made the active one, its
+// repaint), and the first letters of a name (QV_PROBE_PREFIX) typed into the
+// box: the first key once the window has answered the focus, then at once the
 // first scroll to the last row, then the other keys QV_PROBE_KEY_EVERY_MS
 // apart while the grid's keyset is still being read (each key finds again),
-// each timed from the key to its repaint. It prints one line
-// "qv_child:painted_ms=... cpu_ms=... first_key_ms=... first_key_cpu_ms=...
+// each timed from the moment it is pressed to its repaint. It prints one line
+// "qv_child:painted_ms=... cpu_ms=... focus_ms=... focus_cpu_ms=...
+// first_key_ms=... first_key_cpu_ms=...
 // later_key_max_ms=... later_key_max_cpu_ms=... scroll_ms=... rows_read=...
 // found=..." and ends the program (as its last window closing does).
 #include "mainwin/ui/main_window.h"
@@ -24,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -64,11 +68,16 @@ void typeKey(QLineEdit* box, QChar ch)
     QApplication::sendEvent(box, &release);
 }
 
-void runEventLoop(int ms)
+// Lets the program run for ms, and returns the moment they were up: a key
+// pressed then waits for any step the program is still taking (a slice of
+// the keyset read, a repaint), and that wait is part of its answer.
+double runEventLoop(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double due = clockMs(CLOCK_MONOTONIC) + ms;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+    return due;
 }
 
 // Watches every paint until the bottom grid's rows are painted the first
@@ -104,7 +113,7 @@ private:
         const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
         PaintCounter paints;
         grid->View()->viewport()->installEventFilter(&paints);
-        double firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
+        double focus = -1, focusCpu = -1, firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
         qint64 rowsRead = 0;
         // The first scroll to the last row, with the rows read on the way.
         const auto scrollToEnd = [&] {
@@ -116,11 +125,15 @@ private:
             rowsRead = grid->Model()->FetchedRowCount();
         };
         if (box && !prefix.isEmpty()) {
+            // As a click on the box: the window answers it before the key.
+            const double f0 = clockMs(CLOCK_MONOTONIC), fc0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
             box->setFocus();
+            QApplication::processEvents();
+            focus = clockMs(CLOCK_MONOTONIC) - f0;
+            focusCpu = clockMs(CLOCK_THREAD_CPUTIME_ID) - fc0;
             for (qsizetype i = 0; i < prefix.size(); ++i) {
-                if (i > 0)
-                    runEventLoop(keyEveryMs());
-                const double w0 = clockMs(CLOCK_MONOTONIC), c0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
+                const double pressed = i > 0 ? runEventLoop(keyEveryMs()) : clockMs(CLOCK_MONOTONIC);
+                const double w0 = std::min(pressed, clockMs(CLOCK_MONOTONIC)), c0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
                 typeKey(box, prefix.at(i));
                 QApplication::processEvents();
                 const double w = clockMs(CLOCK_MONOTONIC) - w0, c = clockMs(CLOCK_THREAD_CPUTIME_ID) - c0;
@@ -138,9 +151,10 @@ private:
             scrollToEnd();
         }
         const bool found = box && box->text() == prefix && grid->CurrentBookmark() != NoBookmark && paints.count > 0;
-        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f first_key_ms=%.2f first_key_cpu_ms=%.2f later_key_max_ms=%.2f "
+        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f focus_ms=%.2f focus_cpu_ms=%.2f first_key_ms=%.2f "
+                    "first_key_cpu_ms=%.2f later_key_max_ms=%.2f "
                     "later_key_max_cpu_ms=%.2f scroll_ms=%.2f rows_read=%lld found=%d\n",
-                    painted, cpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll, static_cast<long long>(rowsRead),
+                    painted, cpu, focus, focusCpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll, static_cast<long long>(rowsRead),
                     found ? 1 : 0);
         std::fflush(stdout);
         grid->View()->viewport()->removeEventFilter(&paints);

@@ -1,6 +1,9 @@
 #include "platform/dao/position_map.h"
 
 #include <algorithm>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -9,7 +12,36 @@ namespace {
 constexpr size_t kDenseFrom = 1024;
 constexpr qint64 kMaxSpread = 4;
 
+// From this size on, the array's pages are mapped in one call.
+constexpr size_t kMappedFrom = size_t(1) << 20;
+
 } // namespace
+
+namespace position_map_detail {
+
+void* takePages(size_t bytes)
+{
+    if (bytes < kMappedFrom)
+        return ::operator new(bytes);
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;
+#endif
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+void givePages(void* p, size_t bytes)
+{
+    if (bytes < kMappedFrom)
+        ::operator delete(p);
+    else
+        munmap(p, bytes);
+}
+
+} // namespace position_map_detail
 
 void PositionMap::clear()
 {

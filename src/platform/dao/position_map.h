@@ -5,6 +5,33 @@
 #include <unordered_map>
 #include <vector>
 
+namespace position_map_detail {
+void* takePages(size_t bytes);
+void givePages(void* p, size_t bytes);
+} // namespace position_map_detail
+
+// The array's memory: a large one comes from the system with all its pages
+// in place at once. A keyset's first rows land all over the array (its
+// rowids follow the set's order, not their own), and a page made ready on
+// each first write, one by one, costs many times one call for them all,
+// paid by the window's thread while it takes the rows.
+template <class T>
+struct PagedAllocator {
+    using value_type = T;
+    PagedAllocator() = default;
+    template <class U>
+    PagedAllocator(const PagedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(position_map_detail::takePages(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { position_map_detail::givePages(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PagedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // Where each rowid of a keyset stands (rowid -> 0-based position). It holds
 // only the rows entered so far: a hash while they are few or their rowids
 // far apart, a plain array indexed by rowid once the rowids entered fill
@@ -33,7 +60,7 @@ private:
 
     std::unordered_map<qint64, int> sparse_;
     qint64 sparseMin_ = 0, sparseMax_ = 0;
-    std::vector<int> dense_;  // position + 1 of rowid base_ + i; 0 for none
+    std::vector<int, PagedAllocator<int>> dense_;  // position + 1 of rowid base_ + i; 0 for none
     qint64 base_ = 0;
     size_t count_ = 0;
     size_t expected_ = 0;

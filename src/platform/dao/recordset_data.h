@@ -401,12 +401,12 @@ struct RecordsetData {
         // whole keyset at once.
         if (!wait && !posMapValid)
             positionOf(0);
-        // Room by doubling, but never past the rows there are to read.
-        {
-            const size_t need = keys.size() + size_t(std::min(n, unread));
-            if (need > keys.capacity())
-                keys.reserve(std::min(std::max(need, keys.size() * 2), keys.size() + size_t(unread) + added.size()));
-        }
+        // Room for all the rows there are to read, at once: the system gives
+        // the memory only as the rows fill it, where growing by doubling
+        // would copy every row read so far each time (megabytes at a time,
+        // on the window's thread while it is idle).
+        if (keys.size() + size_t(std::min(n, unread)) > keys.capacity())
+            keys.reserve(keys.size() + size_t(unread) + added.size());
         // A wait for the cursor's reader may let the window system run, and
         // what runs then may use this set: read further, read it anew or
         // close it. The cursor appends its rows only once the wait is over,

@@ -31,10 +31,11 @@ public:
     static constexpr int PageSize = 64;
     static constexpr int MaxPages = 48;
     // Keyset rows read per idle step, the time an idle slice of steps may
-    // take, and the wait before the first slice. Once the keyset is read the
-    // model reads nothing while idle.
+    // take (a key pressed meanwhile waits for the slice under way, so it is
+    // short next to the time a key may take), and the wait before the first
+    // slice. Once the keyset is read the model reads nothing while idle.
     static constexpr int IdleKeysetRows = 1024;
-    static constexpr int IdleKeysetSliceMs = 8;
+    static constexpr int IdleKeysetSliceMs = 4;
     static constexpr int IdleKeysetDelayMs = 50;
     // The wait for a set's first paint, after which its reader starts all
     // the same (a grid not shown).

@@ -141,25 +141,33 @@ TEST_F(TiedNames, UnservedFindScansInStoredOrderAndMapsToTheSetsOrder)
 }
 
 // The position map answers as a plain hash would, whether the rowids are
-// dense (array) or scattered (hash), across removals and late additions.
+// dense (array) or scattered (hash), across removals and late additions; a
+// large set's array (its pages mapped at once) included, entered in the
+// set's order rather than the rowids' own and grown past its end.
 TEST(PositionMap, AnswersLikeAHash)
 {
     struct Case {
         const char* what;
         qint64 spread;  // rowids drawn from [1, spread * count]
         int count;
+        bool inSetOrder = false;  // every rowid of [1, count], shuffled, the count expected
     };
-    for (const Case c : {Case{"dense", 1, 5000}, Case{"scattered", 1000, 3000}, Case{"few", 1, 10}}) {
+    for (const Case c : {Case{"dense", 1, 5000}, Case{"scattered", 1000, 3000}, Case{"few", 1, 10},
+                         Case{"large, in a set's order", 1, 300000, true}}) {
         SCOPED_TRACE(c.what);
         std::mt19937_64 rng(7);
         PositionMap map;
         std::unordered_map<qint64, int> want;
         std::vector<qint64> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids.push_back(c.spread == 1 ? qint64(i) + 1 : qint64(rng() % quint64(c.spread * c.count)) + 1);
+        if (c.inSetOrder) {
+            std::shuffle(ids.begin(), ids.end(), rng);
+            map.expect(size_t(c.count));
+        }
         for (int i = 0; i < c.count; ++i) {
-            const qint64 id = c.spread == 1 ? qint64(i) + 1 : qint64(rng() % quint64(c.spread * c.count)) + 1;
-            ids.push_back(id);
-            map.add(id, i);
-            want.emplace(id, i);
+            map.add(ids[size_t(i)], i);
+            want.emplace(ids[size_t(i)], i);
         }
         std::shuffle(ids.begin(), ids.end(), rng);
         for (size_t i = 0; i < ids.size() / 4; ++i) {

@@ -1,9 +1,11 @@
 #include "platform/dao/position_map.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,34 +14,28 @@ namespace {
 constexpr size_t kDenseFrom = 1024;
 constexpr qint64 kMaxSpread = 4;
 
-// From this size on, the array's pages are mapped in one call.
-constexpr size_t kMappedFrom = size_t(1) << 20;
-
 } // namespace
 
 namespace position_map_detail {
 
 void* takePages(size_t bytes)
 {
-    if (bytes < kMappedFrom)
-        return ::operator new(bytes);
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;
+    void* p = ::operator new(bytes);
+#ifdef MADV_POPULATE_WRITE
+    if (bytes >= size_t(1) << 20) {
+        // Whole pages inside the block; a system without the call leaves
+        // them to be made ready as they are first written.
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const auto first = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~uintptr_t(page - 1);
+        const auto end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(page - 1);
+        if (end > first)
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
 #endif
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
     return p;
 }
 
-void givePages(void* p, size_t bytes)
-{
-    if (bytes < kMappedFrom)
-        ::operator delete(p);
-    else
-        munmap(p, bytes);
-}
+void givePages(void* p, size_t) { ::operator delete(p); }
 
 } // namespace position_map_detail
 

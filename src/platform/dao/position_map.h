@@ -10,11 +10,11 @@ void* takePages(size_t bytes);
 void givePages(void* p, size_t bytes);
 } // namespace position_map_detail
 
-// The array's memory: a large one comes from the system with all its pages
-// in place at once. A keyset's first rows land all over the array (its
-// rowids follow the set's order, not their own), and a page made ready on
-// each first write, one by one, costs many times one call for them all,
-// paid by the window's thread while it takes the rows.
+// The array's memory: a large one has all its pages made ready at once. A
+// keyset's first rows land all over the array (its rowids follow the set's
+// order, not their own), and a page made ready on each first write, one by
+// one, costs many times one call for them all, paid by the window's thread
+// while it takes the rows.
 template <class T>
 struct PagedAllocator {
     using value_type = T;

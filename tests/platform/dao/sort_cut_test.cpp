@@ -142,7 +142,7 @@ TEST_F(TiedNames, UnservedFindScansInStoredOrderAndMapsToTheSetsOrder)
 
 // The position map answers as a plain hash would, whether the rowids are
 // dense (array) or scattered (hash), across removals and late additions; a
-// large set's array (its pages mapped at once) included, entered in the
+// large set's array (its pages made ready at once) included, entered in the
 // set's order rather than the rowids' own and grown past its end.
 TEST(PositionMap, AnswersLikeAHash)
 {

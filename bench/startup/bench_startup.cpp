@@ -10,8 +10,9 @@
 //    into it, the first key once the window has answered the focus, then at
 //    once the first scroll to the last row, then the other keys a
 //    fast typist's pace apart while the grid's keyset is still being read
-//    (each key finds again; each is timed from its press to its repaint, a
-//    step the program is taking when it is pressed included);
+//    (each key finds again; each is timed from its press to the window's
+//    update that shows its answer, a step the program is taking when it is
+//    pressed included);
 //  - the grid's own database step against SQLite alone doing the same
 //    ordered read (bench/raw/raw_dao.h);
 //  - the search box on a freshly started program with a name put in at

@@ -8,8 +8,9 @@
 // repaint), and the first letters of a name (QV_PROBE_PREFIX) typed into the
 // box: the first key once the window has answered the focus, then at once the
 // first scroll to the last row, then the other keys QV_PROBE_KEY_EVERY_MS
-// apart while the grid's keyset is still being read (each key finds again),
-// each timed from the moment it is pressed to its repaint. It prints one line
+// apart while the grid's keyset is still being read (each key finds again);
+// each step timed from the moment it is taken (a key: pressed) to the end of
+// the window's last update that shows its answer. It prints one line
 // "qv_child:painted_ms=... cpu_ms=... focus_ms=... focus_cpu_ms=...
 // first_key_ms=... first_key_cpu_ms=...
 // later_key_max_ms=... later_key_max_cpu_ms=... scroll_ms=... rows_read=...
@@ -31,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
+#include <utility>
 
 int QuorvaneMain(int argc, char** argv);
 
@@ -80,6 +83,43 @@ double runEventLoop(int ms)
     return due;
 }
 
+// Notes when the window last put what it repainted on the screen (the end of
+// its last update), so a step is timed to the moment the person sees its
+// answer, whatever the program goes on with after it.
+class ShownWatcher : public QObject {
+public:
+    double shownAt = -1, shownCpu = -1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (inside_ || event->type() != QEvent::UpdateRequest || !watched->isWidgetType()
+            || !static_cast<QWidget*>(watched)->isWindow())
+            return QObject::eventFilter(watched, event);
+        inside_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inside_ = false;
+        shownAt = clockMs(CLOCK_MONOTONIC);
+        shownCpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
+        return true;  // shown
+    }
+
+    // Lets the window answer a step begun at (wall, cpu): the time to its
+    // last update, or to the end of its events when it updated nothing.
+    std::pair<double, double> answer(double wall, double cpu)
+    {
+        shownAt = shownCpu = -1;
+        QApplication::processEvents();
+        if (shownAt < 0) {
+            shownAt = clockMs(CLOCK_MONOTONIC);
+            shownCpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
+        }
+        return {shownAt - wall, shownCpu - cpu};
+    }
+
+private:
+    bool inside_ = false;
+};
+
 // Watches every paint until the bottom grid's rows are painted the first
 // time (that paint is delivered here, to time its end), then runs the
 // person's steps.
@@ -113,6 +153,8 @@ private:
         const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
         PaintCounter paints;
         grid->View()->viewport()->installEventFilter(&paints);
+        ShownWatcher shown;
+        QCoreApplication::instance()->installEventFilter(&shown);
         double focus = -1, focusCpu = -1, firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
         qint64 rowsRead = 0;
         // The first scroll to the last row, with the rows read on the way.
@@ -120,23 +162,19 @@ private:
             grid->Model()->ResetFetchedRowCount();
             const double s0 = clockMs(CLOCK_MONOTONIC);
             grid->MoveLast();
-            QApplication::processEvents();
-            scroll = clockMs(CLOCK_MONOTONIC) - s0;
+            scroll = shown.answer(s0, 0).first;
             rowsRead = grid->Model()->FetchedRowCount();
         };
         if (box && !prefix.isEmpty()) {
             // As a click on the box: the window answers it before the key.
             const double f0 = clockMs(CLOCK_MONOTONIC), fc0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
             box->setFocus();
-            QApplication::processEvents();
-            focus = clockMs(CLOCK_MONOTONIC) - f0;
-            focusCpu = clockMs(CLOCK_THREAD_CPUTIME_ID) - fc0;
+            std::tie(focus, focusCpu) = shown.answer(f0, fc0);
             for (qsizetype i = 0; i < prefix.size(); ++i) {
                 const double pressed = i > 0 ? runEventLoop(keyEveryMs()) : clockMs(CLOCK_MONOTONIC);
                 const double w0 = std::min(pressed, clockMs(CLOCK_MONOTONIC)), c0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
                 typeKey(box, prefix.at(i));
-                QApplication::processEvents();
-                const double w = clockMs(CLOCK_MONOTONIC) - w0, c = clockMs(CLOCK_THREAD_CPUTIME_ID) - c0;
+                const auto [w, c] = shown.answer(w0, c0);
                 if (i == 0) {
                     firstKey = w;
                     firstKeyCpu = c;
@@ -157,6 +195,7 @@ private:
                     painted, cpu, focus, focusCpu, firstKey, firstKeyCpu, laterMax, laterMaxCpu, scroll, static_cast<long long>(rowsRead),
                     found ? 1 : 0);
         std::fflush(stdout);
+        QCoreApplication::instance()->removeEventFilter(&shown);
         grid->View()->viewport()->removeEventFilter(&paints);
         QApplication::quit();
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,8 +33,6 @@ void* takePages(size_t bytes)
 #endif
     return p;
 }
-
-void givePages(void* p, size_t) { ::operator delete(p); }
 
 } // namespace position_map_detail
 

@@ -2,12 +2,12 @@
 
 #include <QtGlobal>
 #include <cstddef>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 namespace position_map_detail {
 void* takePages(size_t bytes);
-void givePages(void* p, size_t bytes);
 } // namespace position_map_detail
 
 // The array's memory: a large one has all its pages made ready at once. A
@@ -24,7 +24,7 @@ struct PagedAllocator {
     {
     }
     T* allocate(size_t n) { return static_cast<T*>(position_map_detail::takePages(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { position_map_detail::givePages(p, n * sizeof(T)); }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
     template <class U>
     bool operator==(const PagedAllocator<U>&) const noexcept
     {

@@ -50,12 +50,10 @@ class CaselessFolder {
 public:
     explicit CaselessFolder(const QString& root) : root_(QDir::cleanPath(root)) {}
 
-    QString path(const QString& relative) { return path(relative, nullptr); }
-
-    // The same; `listed` tells whether every part is an entry of its folder
-    // (a link that leads nowhere counts): what is there, known from the
-    // listings alone.
-    QString path(const QString& relative, bool* listed)
+    // `listed` tells whether every part is an entry of its folder (a link
+    // that leads nowhere counts): what is there, known from the listings
+    // alone.
+    QString path(const QString& relative, bool& listed)
     {
         QString current = root_;
         bool all = true;
@@ -64,8 +62,7 @@ public:
             current += QLatin1Char('/') + match(current, part, found);
             all = all && found;
         }
-        if (listed)
-            *listed = all;
+        listed = all;
         return current;
     }
 
@@ -194,7 +191,7 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
 
     auto copyOne = [&](const QString& source, const QString& relative, bool database) {
         bool listed = false;
-        const QString target = folder.path(relative, &listed);
+        const QString target = folder.path(relative, listed);
         if (listed)
             return;
         const QString parent = QFileInfo(target).absolutePath();
@@ -234,12 +231,12 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
             const QString name = QString::fromLatin1(db.Name);
             const QString relative = *db.Folder ? QLatin1String(db.Folder) + QLatin1Char('/') + name : name;
             bool listed = false;
-            folder.path(relative, &listed);
+            const QString target = folder.path(relative, listed);
             if (listed)
                 continue;
             const QString source = dbs.filePath(name);
             if (!QFileInfo(source).isFile()) {
-                report.Errors << folder.path(relative) + QStringLiteral(": the shipped file ") + source +
+                report.Errors << target + QStringLiteral(": the shipped file ") + source +
                                      QStringLiteral(" is missing");
                 continue;
             }

@@ -564,10 +564,16 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && isVisible() && event != previewed_) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        // A key not taken goes on to the parents of the widget that got it,
+        // as the same event: it is previewed once. (Another key may come in
+        // an event at the same address, the Ctrl before Ctrl+2 among them.)
+        const bool passedOn = event == previewed_ && e->key() == previewedKey_ && w && previewedBy_ && w->isAncestorOf(previewedBy_);
+        if (w && w->window() == this && isVisible() && !passedOn) {
             previewed_ = event;
+            previewedKey_ = e->key();
+            previewedBy_ = w;
             QTimer::singleShot(0, this, [this] { previewed_ = nullptr; });
-            auto* e = static_cast<QKeyEvent*>(event);
             int key = VirtualKey(e);
             if (key != 0) {
                 Form_KeyDown(key, ShiftState(e->modifiers()));

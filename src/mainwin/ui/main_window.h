@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -211,6 +212,9 @@ private:
     GridSearch* gridSearch_ = nullptr;
     bool unloaded_ = false;
     bool dispatching_ = false;
-    // The key event being previewed (a key passed on to parents comes by again).
+    // The key event being previewed, its key and the widget that got it (a
+    // key passed on to that widget's parents comes by again).
     QEvent* previewed_ = nullptr;
+    int previewedKey_ = 0;
+    QPointer<QWidget> previewedBy_;
 };

@@ -57,9 +57,18 @@ bool DataGrid::HandleKey(QKeyEvent* e)
     if (ascii != 0 && keyPress_ && keyPress_(ascii) == 0)
         return true;
     // The grid's own keys. Tab and Shift+Tab go to the next and previous
-    // column, over both panes.
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return TabMove(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+    // column, over both panes; with Ctrl they leave the grid for the next or
+    // previous control of the window, as from any control that takes Tab
+    // itself (a value being typed is stored first).
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+    if (tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return TabMove(forward);
+    if (tab && (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier)) {
+        if (CommitEdit())
+            focusNextPrevChild(forward);
+        return true;
+    }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && AllowDelete()) {
         DeleteSelectedRows();
         return true;
@@ -112,13 +121,14 @@ bool DataGrid::TabMove(bool forward)
 }
 
 // Keys of an open cell editor taken before the editor's own handling: Tab
-// and Shift+Tab store the value and move on (TabMove); Enter and Return
+// and Shift+Tab store the value and move on (TabMove), with Ctrl they leave
+// the grid once it is stored; Enter and Return
 // store it at once, then go to the handlers (whose Enter moves to the next
 // row). The value is stored once, by this pane's view alone.
 bool DataGrid::EditorKey(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (e->modifiers() & Qt::AltModifier)
             return false;
         return HandleKey(e);
     }

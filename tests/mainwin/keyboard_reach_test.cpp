@@ -1,9 +1,8 @@
 // The program from the keyboard and through a screen reader: every control
 // of every window tells a screen reader what it is for, and the keys a
 // desktop user expects do what they expect in every window and list.
-#include "mainwin/menus_fixture.h"
+#include "mainwin/deck_program.h"
 
-#include "app/program_kit.h"
 #include "db/grid_slot.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -98,6 +97,9 @@ QStringList nameless(QWidget* window, const QString& label)
     return out;
 }
 
+// A deck of three cards of the shipped master list.
+std::vector<Row> aDeck() { return {{"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}, {"Shock", "4E", 3}}; }
+
 // The modal window a command shows while it waits, handed to `seen`, then
 // closed.
 void whileModal(const std::function<void()>& command, const std::function<void(QWidget*)>& seen)
@@ -123,39 +125,6 @@ void whileModal(const std::function<void()>& command, const std::function<void(Q
     EXPECT_TRUE(done) << "no modal window came";
 }
 
-template <class W>
-W* shown(const char* name)
-{
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<W*>(t); w && t->objectName() == QLatin1String(name) && t->isVisible())
-            return w;
-    return nullptr;
-}
-
-// The real program with a deck in the top grid and the master list in the
-// bottom one, the deck's grid active.
-struct Program {
-    qvtest::TestProgram p;
-    QString deck;
-    Program()
-    {
-        AppState& st = p.state();
-        deck = makeDeck(st, p.file("deck.mdb"), {{"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}, {"Shock", "4E", 3}});
-        LoadFileTold(st, 1, deck);
-        p.window().ActivateGrid(1);
-        QApplication::processEvents();
-    }
-    ~Program()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != &p.window() && top->isVisible())
-                top->close();
-        QApplication::processEvents();
-    }
-    AppState& st() { return p.state(); }
-    Main& main() { return p.window(); }
-};
-
 } // namespace
 
 // Every control the keyboard reaches in every window of the program, built
@@ -163,7 +132,7 @@ struct Program {
 // control is for (a label tied to it, its own text or a name given to it).
 TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
 {
-    Program p;
+    DeckProgram p(aDeck());
     Main& m = p.main();
     AppState& st = p.st();
     QStringList missing;
@@ -179,12 +148,12 @@ TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
     check(&m, "Main");
     m.Grid(1)->SelBookmarkAdd(m.Grid(1)->RowBookmark(0));
     m.MenuItem("mnuPrintProxy")->trigger();
-    check(shown<ProxyWin>("ProxyWin"), "ProxyWin");
+    check(ShownWindow<ProxyWin>("ProxyWin"), "ProxyWin");
     m.MenuItem("mnuCalcProb")->trigger();
-    check(shown<ProbabilityForm>("ProbabilityForm"), "ProbabilityForm");
+    check(ShownWindow<ProbabilityForm>("ProbabilityForm"), "ProbabilityForm");
     m.OnShowStatistics(GridSlotOf(st, 1));
-    check(shown<StatsForm>("StatsForm"), "StatsForm");
-    if (auto* stats = shown<StatsForm>("StatsForm"))
+    check(ShownWindow<StatsForm>("StatsForm"), "StatsForm");
+    if (auto* stats = ShownWindow<StatsForm>("StatsForm"))
         stats->close();
     m.OnShowManaCurve(GridSlotOf(st, 1));
     check(OpenManaCurveWindow(st), "frmManaCurve");
@@ -309,17 +278,17 @@ TEST(KeyboardReach, TabShiftTabEscAndF1DoWhatTheDesktopExpects)
         {Statistics, "statslist", Qt::Key_O, Qt::AltModifier, Closes, ""},
         {Statistics, "statslist", Qt::Key_F1, Qt::NoModifier, Help, "statistics.html#statistics"},
     };
-    Program p;
+    DeckProgram p(aDeck());
     Main& m = p.main();
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(c.from), QKeySequence(c.key | c.mods).toString()).toStdString());
         QDialog* window = nullptr;
         if (c.window == Probability) {
             m.MenuItem("mnuCalcProb")->trigger();
-            window = shown<ProbabilityForm>("ProbabilityForm");
+            window = ShownWindow<ProbabilityForm>("ProbabilityForm");
         } else {
             m.OnShowStatistics(GridSlotOf(p.st(), 1));
-            window = shown<StatsForm>("StatsForm");
+            window = ShownWindow<StatsForm>("StatsForm");
         }
         ASSERT_NE(window, nullptr);
         QPointer<QDialog> open = window;
@@ -360,9 +329,9 @@ TEST(KeyboardReach, TabShiftTabEscAndF1DoWhatTheDesktopExpects)
 // is looked for), and the arrow keys move through the lines.
 TEST(KeyboardReach, AResultListKeepsItsCopyKeys)
 {
-    Program p;
+    DeckProgram p(aDeck());
     p.main().MenuItem("mnuCalcProb")->trigger();
-    auto* window = shown<ProbabilityForm>("ProbabilityForm");
+    auto* window = ShownWindow<ProbabilityForm>("ProbabilityForm");
     ASSERT_NE(window, nullptr);
     auto* list = window->findChild<QListWidget*>(QStringLiteral("ProbList"));
     ASSERT_NE(list, nullptr);
@@ -392,7 +361,7 @@ TEST(KeyboardReach, AResultListKeepsItsCopyKeys)
 // open the column menu for the current column.
 TEST(KeyboardReach, EveryCommandOfTheMainWindowHasAKeyboardPath)
 {
-    Program p;
+    DeckProgram p(aDeck());
     Main& m = p.main();
     m.activateWindow();
     m.DBSearch(1)->setFocus();
@@ -426,7 +395,7 @@ TEST(KeyboardReach, EveryCommandOfTheMainWindowHasAKeyboardPath)
     press(Qt::Key_Left);
     ASSERT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Statistics"));
     press(Qt::Key_Return);
-    auto* stats = shown<StatsForm>("StatsForm");
+    auto* stats = ShownWindow<StatsForm>("StatsForm");
     ASSERT_NE(stats, nullptr);
     stats->close();
     QApplication::processEvents();

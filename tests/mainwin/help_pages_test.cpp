@@ -76,6 +76,7 @@ TEST(HelpPages, TheMainWindowPageNamesTheMenuKeys)
         {"Delete Row (Shift+Del)", "mnuEditItem5", "Shift+Del"},
         {"Select All (Ctrl+A)", "mnuEditItem7", "Ctrl+A"},
         {"Find... (F3)", "mnuEditItem9", "F3"},
+        {"Card Info (F4)", "mnuViewCard", "F4"},
         {"Refresh (F5)", "mnuRefresh", "F5"},
         {"Play Test (Ctrl+T", "mnuPlayTest", "Ctrl+T"},
         {"Contents (F1)", "mnuhelpitem1", "F1"},

@@ -48,6 +48,18 @@ void clickCell(DataGrid* g, int row, int column, Qt::MouseButton button = Qt::Le
     QApplication::processEvents();
 }
 
+// An inventory of five cards, Alpha to Echo, shown in the top grid with its
+// Name, Qty, Buy and Sell frozen.
+DataGrid* showFrozenInventory(Env& env, Window& w)
+{
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
+                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
+                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
+    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
+    w.load(1, inv);
+    return w.grid(1);
+}
+
 std::vector<Row> cards(int n)
 {
     std::vector<Row> rows;
@@ -84,13 +96,8 @@ TEST(GridKeys, ColumnKeysGoOverTheWholeRowAcrossTheFrozenColumns)
         {Qt::Key_Backtab, shift, 2, "Value", 2, "Sell"},    {Qt::Key_Backtab, shift, 2, "Note", 2, "Color"},
     };
     Env env;
-    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
-                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
-                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
     Window w(env);
-    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
-    w.load(1, inv);
-    DataGrid* g = w.grid(1);
+    DataGrid* g = showFrozenInventory(env, w);
     ASSERT_EQ(g->SplitterPos(), 4);
     ASSERT_TRUE(g->View()->isColumnHidden(g->ColumnIndexOf("Sell")));
     ASSERT_FALSE(g->View()->isColumnHidden(g->ColumnIndexOf("Value")));
@@ -501,13 +508,8 @@ TEST(GridAccessibility, EachKeyTellsTheFocusOnceOnTheCellItReaches)
         {Qt::Key_Home, ctrl, 0, "Name"},      {Qt::Key_PageDown, none, 5, "Name"},  {Qt::Key_Up, none, 4, "Name"},
     };
     Env env;
-    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
-                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
-                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
     Window w(env);
-    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
-    w.load(1, inv);
-    DataGrid* g = w.grid(1);
+    DataGrid* g = showFrozenInventory(env, w);
     ASSERT_TRUE(g->View()->isColumnHidden(g->ColumnIndexOf("Sell")));
     ASSERT_FALSE(g->View()->isColumnHidden(g->ColumnIndexOf("Value")));
     w.focusCell(1, 1, "Qty");

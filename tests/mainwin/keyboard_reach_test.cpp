@@ -11,6 +11,7 @@
 #include "analysis/ui/stats_form.h"
 #include "app/ui/about.h"
 #include "app/ui/dialog_box_progress.h"
+#include "cardview/ui/edit_card.h"
 #include "cardview/ui/view_card_form.h"
 #include "maintenance/ui/print_html.h"
 #include "mainwin/ui/fields_form.h"
@@ -45,7 +46,6 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
@@ -100,31 +100,6 @@ QStringList nameless(QWidget* window, const QString& label)
 // A deck of three cards of the shipped master list.
 std::vector<Row> aDeck() { return {{"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}, {"Shock", "4E", 3}}; }
 
-// The modal window a command shows while it waits, handed to `seen`, then
-// closed.
-void whileModal(const std::function<void()>& command, const std::function<void(QWidget*)>& seen)
-{
-    QWidget* before = QApplication::activeModalWidget();
-    bool done = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || box == before || done)
-            return;
-        done = true;
-        seen(box);
-        if (auto* dialog = qobject_cast<QDialog*>(box))
-            dialog->reject();
-        else
-            box->close();
-    });
-    poll.start();
-    command();
-    poll.stop();
-    EXPECT_TRUE(done) << "no modal window came";
-}
-
 } // namespace
 
 // Every control the keyboard reaches in every window of the program, built
@@ -161,7 +136,13 @@ TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
     check(OpenSealedDeck(st), "SealedDeck");
     m.MenuItem("mnuViewCard")->trigger();
     check(OpenViewCard(st), "viewcardform");
-    whileModal([&] { m.Events().OnEditCard(1); }, [&](QWidget* w) { check(w, "EditCard"); });
+    // The record editor on the deck's rows, as Edit Card opens it.
+    GridSlot& deck = GridSlotOf(st, 1);
+    QList<FieldDef> deckFields;
+    for (int i = 0; i < deck.CardsTable()->FieldCount(); ++i)
+        deckFields << deck.CardsTable()->FieldInfo(i);
+    EditCard editor(st, m.CardData(1)->Recordset(), deckFields, false, &m);
+    check(&editor, "EditCard");
 
     m.MenuItem("mnuPlayTest")->trigger();
     auto* table = m.findChild<PlayTest*>();

@@ -24,6 +24,7 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/app/first_start.cpp APPEND PROPE
 list(APPEND QV_WIDGETS_SOURCES
   app/ui/place_form.cpp
   app/ui/window_metrics.cpp
+  app/ui/field_label.cpp
   app/ui/tab_stop_delegate.cpp
   app/ui/menu_item.h
   app/ui/menu_item.cpp

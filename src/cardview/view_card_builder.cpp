@@ -379,17 +379,16 @@ void Builder::PictureTab()
 {
     stage_ = QStringLiteral("Loading Picture Tab");
     Step([&] { d_.PicturePath = ResolvePicturePath(d_.Picture, state_.Settings.PicturePath); });
-    // Art box.
+    // Art box: the card's picture, else (no picture named, or its file
+    // missing) the symbol of its colour, as the playtest table shows a card.
     Step([&] {
-        if (d_.PicturePath.isEmpty())
-            return;
-        if (!FindFileIgnoringCase(d_.PicturePath).isEmpty()) {
+        if (!d_.PicturePath.isEmpty() && !FindFileIgnoringCase(d_.PicturePath).isEmpty()) {
             d_.ArtImage = LoadPictureFile(d_.PicturePath);
-        } else {
-            d_.ArtImageName = ColorSymbolName(d_.Color);
-            if (!d_.ArtImageName.isEmpty())
-                d_.ArtImage = PictureStore::Picture(state_.AppDir, d_.ArtImageName);
+            return;
         }
+        d_.ArtImageName = ColorSymbolName(d_.Color);
+        if (!d_.ArtImageName.isEmpty())
+            d_.ArtImage = PictureStore::Picture(state_.AppDir, d_.ArtImageName);
     });
     // Full-card scan.
     Step([&] {

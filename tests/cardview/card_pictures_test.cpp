@@ -85,8 +85,8 @@ TEST(CardPictures, PicturePathsAndScans)
 }
 
 // The picture stage through the builder: art file, colour symbol for a
-// missing file, the scan over the face, split cards, nothing left of the
-// previous card.
+// missing file and for none, the scan over the face, split cards, nothing
+// left of the previous card.
 TEST(CardPictures, PictureStage)
 {
     CardViewEnv env;
@@ -132,8 +132,11 @@ TEST(CardPictures, PictureStage)
     EXPECT_EQ(d.FullImageSource, "imgww");
     EXPECT_EQ(d.EditionSymbolName, "imginr");
 
-    d = view("Plains\t|MI"); // no picture at all: nothing of the previous card stays
-    EXPECT_TRUE(d.ArtImage.isNull());
+    // No picture at all: the symbol of the card's colour (a land's), as on the
+    // playtest table; nothing of the previous card stays.
+    d = view("Plains\t|MI");
+    EXPECT_EQ(d.ArtImageName, "imgartsym");
+    EXPECT_FALSE(d.ArtImage.isNull());
     EXPECT_FALSE(d.FullImageVisible);
     EXPECT_TRUE(d.FullImage.isNull());
     EXPECT_TRUE(env.Questions.Asks.empty());

@@ -9,6 +9,7 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/grid/shown_rows_model.h"
+#include "support/accessibility_listener.h"
 #include "support/contrast.h"
 
 #include <QAbstractItemModelTester>
@@ -47,6 +48,18 @@ void clickCell(DataGrid* g, int row, int column, Qt::MouseButton button = Qt::Le
     QApplication::processEvents();
 }
 
+// An inventory of five cards, Alpha to Echo, shown in the top grid with its
+// Name, Qty, Buy and Sell frozen.
+DataGrid* showFrozenInventory(Env& env, Window& w)
+{
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
+                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
+                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
+    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
+    w.load(1, inv);
+    return w.grid(1);
+}
+
 std::vector<Row> cards(int n)
 {
     std::vector<Row> rows;
@@ -61,8 +74,8 @@ std::vector<Row> cards(int n)
 // Name, Qty, Buy and Sell are frozen, from a cell of either pane: Home and
 // End go to the first and last column of the whole row (with Ctrl, of the
 // first and last row: the line for a new row is the last), Tab and Shift+Tab
-// to the next and previous column. The pane that shows the cell reached has
-// the keyboard focus, and the cell is in sight.
+// to the next and previous column. The grid's table (its main pane) keeps the
+// keyboard focus, and the cell is in sight.
 TEST(GridKeys, ColumnKeysGoOverTheWholeRowAcrossTheFrozenColumns)
 {
     struct Case {
@@ -83,13 +96,8 @@ TEST(GridKeys, ColumnKeysGoOverTheWholeRowAcrossTheFrozenColumns)
         {Qt::Key_Backtab, shift, 2, "Value", 2, "Sell"},    {Qt::Key_Backtab, shift, 2, "Note", 2, "Color"},
     };
     Env env;
-    const QString inv = makeInventory(env.st, env.file("inv.mdb"),
-                                      {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0},
-                                       {"Delta", "AB", 4, 0}, {"Echo", "AB", 5, 0}});
     Window w(env);
-    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
-    w.load(1, inv);
-    DataGrid* g = w.grid(1);
+    DataGrid* g = showFrozenInventory(env, w);
     ASSERT_EQ(g->SplitterPos(), 4);
     ASSERT_TRUE(g->View()->isColumnHidden(g->ColumnIndexOf("Sell")));
     ASSERT_FALSE(g->View()->isColumnHidden(g->ColumnIndexOf("Value")));
@@ -105,9 +113,82 @@ TEST(GridKeys, ColumnKeysGoOverTheWholeRowAcrossTheFrozenColumns)
             EXPECT_TRUE(g->OnAddRow());
         else
             EXPECT_EQ(g->Row(), c.wantRow);
-        EXPECT_EQ(QApplication::focusWidget(), paneOf(g, want));
+        EXPECT_EQ(QApplication::focusWidget(), g->View());
         EXPECT_TRUE(inSight(g, c.wantRow, want));
         EXPECT_FALSE(g->DataChanged());
+    }
+}
+
+// Up, Down, PgUp and PgDn keep the current column however the keyboard focus
+// came to the grid: by Ctrl+1 or Ctrl+2 from the other grid (the column in
+// the frozen pane or in the other), or by File > Open, which puts it in the
+// grid the file opens in.
+TEST(GridKeys, UpDownAndPageKeysKeepTheColumnHoweverTheFocusCame)
+{
+    enum Start { Ctrl1Frozen, Ctrl1Scrolling, Ctrl2Frozen, FileOpen };
+    const struct {
+        Start start;
+        const char* what;
+    } starts[] = {{Ctrl1Frozen, "Ctrl+1, Qty (frozen)"},
+                  {Ctrl1Scrolling, "Ctrl+1, Value"},
+                  {Ctrl2Frozen, "Ctrl+2, Name (frozen)"},
+                  {FileOpen, "File > Open, Name (frozen)"}};
+    const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown};
+    Env env;
+    std::vector<Row> many;
+    for (int i = 1; i <= 60; ++i)
+        many.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "AB", i, 0});
+    const QString inv = makeInventory(env.st, env.file("inv.mdb"), many);
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(60));
+    Window w(env);
+    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Inventory)] = 4;
+    env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = 2;
+    w.load(1, inv);
+    w.load(2, deck);
+    for (const auto& s : starts) {
+        for (Qt::Key key : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, then %2").arg(QLatin1String(s.what), QKeySequence(key).toString()).toStdString());
+            int grid = 1;
+            int row = 20;
+            const char* field = "Qty";
+            switch (s.start) {
+            case Ctrl1Frozen:
+            case Ctrl1Scrolling:
+                field = s.start == Ctrl1Frozen ? "Qty" : "Value";
+                w.focusCell(1, row, field);
+                press(Qt::Key_2, Qt::ControlModifier);
+                ASSERT_EQ(QApplication::focusWidget(), w.grid(2)->View());
+                press(Qt::Key_1, Qt::ControlModifier);
+                break;
+            case Ctrl2Frozen:
+                grid = 2;
+                field = "Name";
+                w.focusCell(2, row, field);
+                press(Qt::Key_1, Qt::ControlModifier);
+                press(Qt::Key_2, Qt::ControlModifier);
+                break;
+            case FileOpen:
+                env.ui.OpenFileAnswers.push_back(inv);
+                w.main->ActivateGrid(1);
+                chooseFromMenu(*w.main, "mnuFile", "mnuOpenDB");
+                row = 0;
+                field = "Name";
+                break;
+            }
+            DataGrid* g = w.grid(grid);
+            const int column = g->ColumnIndexOf(field);
+            ASSERT_EQ(QApplication::focusWidget(), g->View());
+            ASSERT_EQ(g->Row(), row);
+            ASSERT_EQ(g->Col(), column);
+            press(key);
+            EXPECT_EQ(g->Col(), column) << g->Column(g->Col()).DataField().toStdString();
+            switch (key) {
+            case Qt::Key_Up: EXPECT_EQ(g->Row(), std::max(0, row - 1)); break;
+            case Qt::Key_Down: EXPECT_EQ(g->Row(), row + 1); break;
+            case Qt::Key_PageUp: EXPECT_LT(g->Row(), std::max(1, row - 1)); break;
+            default: EXPECT_GT(g->Row(), row + 1); break;
+            }
+        }
     }
 }
 
@@ -388,11 +469,121 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     EXPECT_EQ(g->RowScrollBar()->value(), g->RowScrollBar()->maximum());
 }
 
-// What assistive technology reads of a grid: the table interface of either
-// pane tells the rows of the whole set (the shipped master's), the current
-// cell as its focused child (its row in the whole set, its column's heading,
-// its text) and the selected rows, and the table has a name.
-TEST(GridAccessibility, TheTableTellsTheWholeSetItsCurrentCellAndItsSelection)
+namespace {
+
+// The accessible objects under one, depth first.
+void collect(QAccessibleInterface* a, QList<QAccessibleInterface*>& out, int depth = 0)
+{
+    if (!a || depth > 12)
+        return;
+    out.append(a);
+    // A table's children are its cells: its own count is what matters.
+    if (a->tableInterface())
+        return;
+    for (int i = 0; i < a->childCount(); ++i)
+        collect(a->child(i), out, depth + 1);
+}
+
+} // namespace
+
+// Each key a user presses in a grid whose Name, Qty, Buy and Sell are frozen
+// tells a listening screen reader once, as the focus, of the cell it reaches,
+// whichever pane shows it: its row in the whole set, its column's heading,
+// its text. Nothing else is told as the focus, the table itself included.
+TEST(GridAccessibility, EachKeyTellsTheFocusOnceOnTheCellItReaches)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;  // 5: the line for a new row
+        const char* field;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    // From row 1, Qty (a frozen column), in turn.
+    const Case keys[] = {
+        {Qt::Key_Down, none, 2, "Qty"},       {Qt::Key_Up, none, 1, "Qty"},         {Qt::Key_Right, none, 1, "Buy"},
+        {Qt::Key_Right, none, 1, "Sell"},     {Qt::Key_Right, none, 1, "Value"},    {Qt::Key_Down, none, 2, "Value"},
+        {Qt::Key_Left, none, 2, "Sell"},      {Qt::Key_Tab, none, 2, "Value"},      {Qt::Key_Backtab, shift, 2, "Sell"},
+        {Qt::Key_End, none, 2, "PrintFormat"}, {Qt::Key_Home, none, 2, "Name"},     {Qt::Key_End, ctrl, 5, "PrintFormat"},
+        {Qt::Key_Home, ctrl, 0, "Name"},      {Qt::Key_PageDown, none, 5, "Name"},  {Qt::Key_Up, none, 4, "Name"},
+    };
+    Env env;
+    Window w(env);
+    DataGrid* g = showFrozenInventory(env, w);
+    ASSERT_TRUE(g->View()->isColumnHidden(g->ColumnIndexOf("Sell")));
+    ASSERT_FALSE(g->View()->isColumnHidden(g->ColumnIndexOf("Value")));
+    w.focusCell(1, 1, "Qty");
+    qvtest::AccessibilityListener heard;
+    for (const Case& c : keys) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        heard.Clear();
+        press(c.key, c.mods);
+        const int column = g->ColumnIndexOf(c.field);
+        ASSERT_EQ(g->Col(), column);
+        const std::vector<qvtest::HeardEvent> focus = heard.Of(QAccessible::Focus);
+        ASSERT_EQ(focus.size(), 1u);
+        EXPECT_EQ(focus[0].Role, QAccessible::Cell);
+        EXPECT_EQ(focus[0].Row, c.row);
+        EXPECT_EQ(focus[0].Heading, c.field);
+        EXPECT_EQ(focus[0].Name, g->Model()->Text(c.row, column));
+        EXPECT_EQ(QApplication::focusWidget(), g->View());
+    }
+}
+
+// Shift+Down and Edit > Select All (Ctrl+A) tell a listening screen reader
+// of the rows they select, as a table does: a selection event on a cell of
+// the row, which is then selected; a click that drops the selection tells
+// the row no longer selected.
+TEST(GridAccessibility, SelectingRowsTellsTheSelection)
+{
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(30));
+    Window w(env);
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    w.focusCell(1, 3, "Name");
+    qvtest::AccessibilityListener heard;
+
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(g->SelBookmarkCount(), 2);
+    std::vector<qvtest::HeardEvent> added = heard.Of(QAccessible::SelectionAdd);
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(added.back().Role, QAccessible::Cell);
+    EXPECT_EQ(added.back().Row, 4);
+    EXPECT_TRUE(added.back().Selected);
+
+    heard.Clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(g->SelBookmarkCount(), 30);
+    added = heard.Of(QAccessible::SelectionAdd);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].Row, 0);
+    EXPECT_TRUE(added[0].Selected);
+    // The focus events of the moves name cells that still exist.
+    for (const qvtest::HeardEvent& h : heard.Of(QAccessible::Focus)) {
+        QAccessibleInterface* cell = QAccessible::accessibleInterface(h.Id);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isValid());
+    }
+
+    heard.Clear();
+    clickCell(g, 7, g->ColumnIndexOf("Note"));
+    EXPECT_EQ(g->SelBookmarkCount(), 0);
+    const std::vector<qvtest::HeardEvent> removed = heard.Of(QAccessible::SelectionRemove);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].Role, QAccessible::Cell);
+    EXPECT_FALSE(removed[0].Selected);
+    w.main->close();
+}
+
+// What assistive technology reads of a grid with a frozen column: one table
+// (not one for each pane) of the whole set (the shipped master's rows), the
+// visible columns of both panes once each, in Qt's numbering (the corner, a
+// row of column headings, then each row's heading and cells); every cell
+// has its column heading, the current cell is the focused child, the
+// selected rows are selected. A cell's object stays valid while others are
+// read, and follows its row when a row above it goes.
+TEST(GridAccessibility, EachGridIsOneTableOfTheWholeSetWithColumnHeadings)
 {
     qvtest::TestProgram p;
     AppState& st = p.state();
@@ -402,35 +593,112 @@ TEST(GridAccessibility, TheTableTellsTheWholeSetItsCurrentCellAndItsSelection)
     ASSERT_GT(rows, 600);
     ASSERT_EQ(g->Rows(), rows);
     g->SetSplitterPos(1);
+    QApplication::processEvents();
+
+    // One table per grid, for the grids of the window.
+    QList<QAccessibleInterface*> all;
+    collect(QAccessible::queryAccessibleInterface(&m), all);
+    QList<QAccessibleInterface*> tables;
+    for (QAccessibleInterface* a : all)
+        if (a->tableInterface())
+            tables.append(a);
+    ASSERT_EQ(tables.size(), 2);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(g->View());
+    EXPECT_TRUE(tables.contains(a));
+    EXPECT_EQ(a->text(QAccessible::Name), "Bottom grid");
+    QAccessibleTableInterface* t = a->tableInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rowCount(), rows);
+
+    // The columns: the master's visible ones, each once, the frozen Name first.
+    QStringList headings;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        QAccessibleInterface* head = a->child(1 + c);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->role(), QAccessible::ColumnHeader);
+        headings << head->text(QAccessible::Name);
+    }
+    QStringList shown;
+    for (int pos = 0; pos < g->Cols(); ++pos)
+        if (g->Column(g->ColumnAtPosition(pos)).Visible())
+            shown << g->Column(g->ColumnAtPosition(pos)).Caption();
+    EXPECT_EQ(headings, shown);
+    EXPECT_EQ(headings.value(0), "Name");
+    EXPECT_EQ(headings.removeDuplicates(), 0);
+    EXPECT_EQ(a->childCount(), (rows + 1) * (t->columnCount() + 1));
+
+    // Every cell of a row has its heading; the numbering is Qt's.
+    const int across = t->columnCount() + 1;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        QAccessibleInterface* cell = t->cellAt(300, c);
+        ASSERT_NE(cell, nullptr);
+        const QList<QAccessibleInterface*> heads = cell->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(heads.size(), 1);
+        EXPECT_EQ(heads[0]->text(QAccessible::Name), headings[c]);
+        EXPECT_EQ(a->indexOfChild(cell), 301 * across + c + 1);
+        EXPECT_EQ(a->child(301 * across + c + 1), cell);
+    }
+    EXPECT_EQ(a->child(301 * across)->role(), QAccessible::RowHeader);
+
+    // The current cell and the selected rows.
     const int edition = g->ColumnIndexOf("Edition");
     g->SetCurrentBookmark(g->RowBookmark(400));
     g->SetCol(edition);
     for (int r : {10, 500, rows - 1})
         g->SelBookmarkAdd(g->RowBookmark(r));
-    QApplication::processEvents();
+    QAccessibleInterface* current = a->focusChild();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->tableCellInterface()->rowIndex(), 400);
+    EXPECT_EQ(t->columnDescription(current->tableCellInterface()->columnIndex()), "Edition");
+    EXPECT_EQ(current->text(QAccessible::Name), g->Model()->Text(400, edition));
+    EXPECT_EQ(t->selectedRows(), QList<int>({10, 500, rows - 1}));
+    EXPECT_TRUE(t->cellAt(500, 2)->state().selected);
+    EXPECT_FALSE(t->cellAt(11, 2)->state().selected);
 
-    for (QTableView* pane : {g->View(), g->FrozenView()}) {
-        SCOPED_TRACE(pane->objectName().toStdString());
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pane);
-        ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
-        QAccessibleTableInterface* t = a->tableInterface();
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->rowCount(), rows);
-        QAccessibleInterface* current = a->focusChild();
-        ASSERT_NE(current, nullptr);
-        ASSERT_NE(current->tableCellInterface(), nullptr);
-        EXPECT_EQ(current->tableCellInterface()->rowIndex(), 400);
-        EXPECT_EQ(t->columnDescription(current->tableCellInterface()->columnIndex()), "Edition");
-        EXPECT_EQ(current->text(QAccessible::Name), g->Model()->Text(400, edition));
-        EXPECT_EQ(t->selectedRowCount(), 3);
-        EXPECT_EQ(t->selectedRows(), QList<int>({10, 500, rows - 1}));
-        EXPECT_TRUE(t->isRowSelected(500));
-        EXPECT_FALSE(t->isRowSelected(11));
-        QAccessibleInterface* last = t->cellAt(rows - 1, 0);
-        ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->text(QAccessible::Name), g->Model()->Text(rows - 1, g->ColumnAtPosition(0)));
-    }
+    // A cell read first is the same valid object after 5,000 others.
+    QAccessibleInterface* first = t->cellAt(0, 0);
+    const QAccessible::Id id = QAccessible::uniqueId(first);
+    const QString text = first->text(QAccessible::Name);
+    const QList<int> columns = g->ShownColumns();
+    int read = 0;
+    for (int r = 1; read < 5000; ++r)
+        for (int c = 0; c < t->columnCount() && read < 5000; ++c, ++read) {
+            QAccessibleInterface* other = t->cellAt(r, c);
+            ASSERT_NE(other, nullptr);
+            ASSERT_EQ(other->text(QAccessible::Name), g->Model()->Text(r, columns[c]));
+        }
+    EXPECT_EQ(QAccessible::accessibleInterface(id), first);
+    EXPECT_TRUE(first->isValid());
+    EXPECT_EQ(t->cellAt(0, 0), first);
+    EXPECT_EQ(first->text(QAccessible::Name), text);
+}
+
+// A cell's object follows its row when a row above it is deleted, and the
+// deleted row's cells are no longer valid.
+TEST(GridAccessibility, CellsFollowTheirRowsWhenRowsGo)
+{
+    Env env;
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), cards(12));
+    Window w(env);
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    QAccessibleTableInterface* t = QAccessible::queryAccessibleInterface(g->View())->tableInterface();
+    ASSERT_NE(t, nullptr);
+    const int name = g->ShownColumns().indexOf(g->ColumnIndexOf("Name"));
+    QAccessibleInterface* gone = t->cellAt(2, name);
+    const QAccessible::Id goneId = QAccessible::uniqueId(gone);
+    QAccessibleInterface* kept = t->cellAt(8, name);
+    ASSERT_EQ(kept->text(QAccessible::Name), "Card 009");
+    env.ui.MessageAnswers.push_back(msgresult::Yes);
+    g->SetCurrentBookmark(g->RowBookmark(2));
+    g->SetAllowDelete(true);
+    ASSERT_EQ(g->DeleteSelectedRows(), 1);
+    EXPECT_EQ(QAccessible::accessibleInterface(goneId), nullptr);
+    EXPECT_TRUE(kept->isValid());
+    EXPECT_EQ(kept->tableCellInterface()->rowIndex(), 7);
+    EXPECT_EQ(kept->text(QAccessible::Name), "Card 009");
+    EXPECT_EQ(t->cellAt(7, name), kept);
+    w.main->close();
 }
 
 // Every control of the main window has an accessible name: a screen reader

@@ -13,6 +13,39 @@
 
 namespace {
 
+// Whether a key belongs to the window and the desktop, not to the list: the
+// keys that move the focus on (Tab, Shift+Tab), close the window (Esc),
+// press its default button (Enter), ask for help and the other function
+// keys, the mnemonics (Alt), and the keys that move through the lines and
+// select them (a screen reader reads the line reached).
+bool PassedOn(const QKeyEvent* k)
+{
+    const int key = k->key();
+    if (k->modifiers() & Qt::AltModifier)
+        return true;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return true;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class CopyKeys : public QObject {
 public:
     CopyKeys(QListWidget* list, bool withInsert) : QObject(list), list_(list), withInsert_(withInsert) {}
@@ -20,21 +53,26 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept();
-            return true;
-        }
-        if (e->type() != QEvent::KeyPress)
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            const int key = k->key();
-            if (key == Qt::Key_C || key == Qt::Key_X || (withInsert_ && key == Qt::Key_Insert)) {
-                QGuiApplication::clipboard()->setText(SelectedLinesText(list_));
-            } else if (key == Qt::Key_A) {
-                list_->selectAll();
-            }
+        const bool copy = k->key() == Qt::Key_C || k->key() == Qt::Key_X || (withInsert_ && k->key() == Qt::Key_Insert);
+        const bool ctrlAlone = (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        // The list's own keys come to it before any shortcut of the window.
+        if (e->type() == QEvent::ShortcutOverride) {
+            if (ctrlAlone && (copy || k->key() == Qt::Key_A))
+                e->accept();
+            return false;
         }
+        if (PassedOn(k))
+            return false;
+        if (ctrlAlone) {
+            if (copy)
+                QGuiApplication::clipboard()->setText(SelectedLinesText(list_));
+            else if (k->key() == Qt::Key_A)
+                list_->selectAll();
+        }
+        // Any other key does nothing in the list (typing finds no line).
         return true;
     }
 

@@ -9,8 +9,10 @@ class QListWidget;
 
 // The keys of a result list: with Ctrl alone held, C and X (and Insert when
 // `withInsert`) put the selected lines on the clipboard in list order, each
-// followed by CR LF (nothing is removed), and A selects every line. Every
-// key pressed in the list is consumed.
+// followed by CR LF (nothing is removed), and A selects every line. The keys
+// of the window and the desktop (Tab, Shift+Tab, Esc, Enter, the function
+// keys, the mnemonics) and those that move through the lines and select
+// them act as in any list; every other key does nothing.
 void InstallListCopyKeys(QListWidget* list, bool withInsert);
 
 // The selected lines of a list in list order, each followed by CR LF.

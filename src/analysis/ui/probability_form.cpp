@@ -3,8 +3,10 @@
 #include "analysis/ui/list_copy_keys.h"
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/field_label.h"
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
+#include "mainwin/ui/help_window.h"
 #include "db/busy_cursor.h"
 #include "db/grid_slot.h"
 #include "platform/text/caught.h"
@@ -46,6 +48,7 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
         lb->setObjectName(QString::fromLatin1(name));
         lb->setFont(ArialFont(true));
         PlaceControl(lb, l, t, w, h);
+        return lb;
     };
     auto button = [&](const char* name, const QString& text, int l, int t, int w, int h, bool bold = true) {
         auto* b = new QPushButton(text, this);
@@ -63,15 +66,17 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
         return lw;
     };
 
-    label("Label2", "Your Deck:", 72, 108, 1764, 192);
+    QLabel* deckLabel = label("Label2", "Your Deck:", 72, 108, 1764, 192);
     deckList_ = list("DeckList", 72, 312, 2112, 1776);
+    TieLabel(deckLabel, deckList_);
     connect(deckList_, &QListWidget::itemDoubleClicked, this, [this] { Arrow_Click(0); });
     QPushButton* andBtn = button("Arrow_0", QStringLiteral("AND -->"), 2352, 588, 564, 540);
     QPushButton* orBtn = button("Arrow_1", QStringLiteral("OR -->"), 2352, 1212, 564, 540);
     connect(andBtn, &QPushButton::clicked, this, [this] { Arrow_Click(0); });
     connect(orBtn, &QPushButton::clicked, this, [this] { Arrow_Click(1); });
-    label("Label3", "Prob. to draw these cards:", 3084, 108, 2232, 192);
+    QLabel* drawLabel = label("Label3", "Prob. to draw these cards:", 3084, 108, 2232, 192);
     drawList_ = list("DrawList", 3072, 312, 2112, 1776);
+    TieLabel(drawLabel, drawList_);
     drawList_->setSelectionMode(QAbstractItemView::SingleSelection);
     drawList_->installEventFilter(this);
     drawList_->viewport()->installEventFilter(this);
@@ -84,20 +89,23 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
     connect(go, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
     QPushButton* special = button("SpecialBtn", QStringLiteral("Probability for \"Special\" Cards"), 6000, 1620, 1464, 480, false);
     connect(special, &QPushButton::clicked, this, [this] { SpecialBtn_Click(); });
-    label("Label4", "Turn # ", 72, 2208, 696, 192);
+    QLabel* turnLabel = label("Label4", "Turn # ", 72, 2208, 696, 192);
     turnBox_ = new QLineEdit(this);
+    TieLabel(turnLabel, turnBox_);
     turnBox_->setObjectName(QStringLiteral("TurnBox"));
     turnBox_->setMaxLength(3);
     turnBox_->setFont(ArialFont());
     PlaceControl(turnBox_, 72, 2424, 960, 288);
     connect(turnBox_, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-    label("Label5", "Mode:", 3072, 2208, 696, 192);
+    QLabel* modeLabel = label("Label5", "Mode:", 3072, 2208, 696, 192);
     modeCombo_ = new QComboBox(this);
+    TieLabel(modeLabel, modeCombo_);
     modeCombo_->setObjectName(QStringLiteral("ModeCombo"));
     modeCombo_->setFont(ArialFont());
     PlaceControl(modeCombo_, 3072, 2424, 960, 330);
-    label("Label1", "Results:", 72, 2916, 1764, 192);
+    QLabel* resultsLabel = label("Label1", "Results:", 72, 2916, 1764, 192);
     probList_ = list("ProbList", 72, 3144, 7392, 2370);
+    TieLabel(resultsLabel, probList_);
     probList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     probList_->setBackgroundRole(QPalette::Button);
     probList_->viewport()->setBackgroundRole(QPalette::Button);
@@ -107,6 +115,8 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
     SetListTabStops(drawList_, {}, 13);
     QPushButton* ok = button("OK_Button", QStringLiteral("&Close Window"), 2952, 5844, 1524, 408);
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
+
+    HelpWindow::OfferHelp(this, state_, QStringLiteral("statistics.html#probability"));
 
     SizeWindowToDesign(this, 7530, 6360);
 }

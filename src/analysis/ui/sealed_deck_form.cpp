@@ -1,5 +1,6 @@
 #include "analysis/ui/sealed_deck_form.h"
 
+#include "app/ui/field_label.h"
 #include "analysis/sealed_packs.h"
 #include "analysis/sealed_save.h"
 #include "app/app_dir.h"
@@ -95,12 +96,14 @@ void SealedDeck::build()
     packType_ = control<QComboBox>(this, QStringLiteral("PackType"), 1644, 120, 2676, 330);
     packType_->setEditable(false);
     packType_->setFont(ArialFont());
+    TieLabel(caption, packType_);
     auto* buy = button(this, QStringLiteral("BuyCardsBtn"), QStringLiteral("&Buy Cards"), 72, 495, 4476, 348, true);
     auto* label = control<QLabel>(this, QStringLiteral("Label1"), 48, 972, 2568, 192);
     label->setText(QStringLiteral("Cards:"));
     label->setFont(ArialFont(true));
     cardList_ = control<QListWidget>(this, QStringLiteral("CardList"), 45, 1176, 3252, 4050);
     cardList_->setFont(ArialFont());
+    TieLabel(label, cardList_);
     // Tab stops in dialog units of the window's font.
     cardList_->setItemDelegate(new TabStopDelegate({.At = {15, 95, 109}, .Columns = true, .UnitsOf = this}, cardList_));
     cardList_->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"));

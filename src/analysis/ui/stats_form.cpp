@@ -10,6 +10,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
+#include "mainwin/ui/help_window.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
@@ -101,6 +102,8 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
 
     statslist_ = new QListWidget(this);
     statslist_->setObjectName(QStringLiteral("statslist"));
+    // The list the deck tools write to has no label of its own.
+    statslist_->setAccessibleName(QStringLiteral("Deck tool messages"));
     statslist_->setFont(ArialFont());
     statslist_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     statslist_->setStyleSheet(QStringLiteral("QListWidget { background-color: #C0C0C0; }"));
@@ -124,6 +127,8 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     dateCreated_ = label("DateCreatedLabel", QStringLiteral("(none)"), false, 1368, 72, 1536, 168);
     label("Label4", QStringLiteral("Last Updated:"), true, 3504, 72, 1224, 168);
     lastUpdated_ = label("LastUpdatedLabel", QStringLiteral("(none)"), false, 4800, 72, 1224, 168);
+
+    HelpWindow::OfferHelp(this, state_, QStringLiteral("statistics.html#statistics"));
 
     SizeWindowToDesign(this, 9480, 7065);
 }

@@ -47,6 +47,9 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
     auto* outer = new QHBoxLayout(this);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("FieldArea"));
+    // No stop of the Tab order of its own: the keyboard goes to the boxes it
+    // holds, and it scrolls to show the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

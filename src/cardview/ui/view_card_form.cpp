@@ -74,11 +74,13 @@ void SetImage(QLabel* label, const QImage& image)
         label->setPixmap(QPixmap::fromImage(image));
 }
 
-QTextEdit* MakeTextBox(QWidget* parent, const QString& name)
+// A text box of a tab and what a screen reader tells it is.
+QTextEdit* MakeTextBox(QWidget* parent, const QString& name, const QString& shows)
 {
     auto* t = new QTextEdit(parent);
     t->setObjectName(name);
     t->setReadOnly(true);
+    t->setAccessibleName(shows);
     return t;
 }
 
@@ -193,7 +195,7 @@ void viewcardform::BuildControls()
     costlabel_[1] = MakeLabel(face_, QStringLiteral("costlabel1"), QStringLiteral("Cost"),
                               QStringLiteral("MagicSymbols"), 11.25, true, Qt::AlignRight, black);
     face_->place(costlabel_[1], 2280, 180, 1140, 285);
-    cardtext_ = MakeTextBox(face_, QStringLiteral("cardtext"));
+    cardtext_ = MakeTextBox(face_, QStringLiteral("cardtext"), QStringLiteral("Rules text on the card"));
     cardtext_->setFrameShape(QFrame::NoFrame);
     face_->place(cardtext_, 450, 3315, 2925, 1695);
     fullimage_ = MakeImage(face_, QStringLiteral("fullimage"));
@@ -212,13 +214,13 @@ void viewcardform::BuildControls()
 
     auto* rulingsPage = new ElasticPane(FaceWidth, FaceHeight);
     rulingsPage->setObjectName(QStringLiteral("rulingselastic"));
-    rulings_ = MakeTextBox(rulingsPage, QStringLiteral("Rulings"));
+    rulings_ = MakeTextBox(rulingsPage, QStringLiteral("Rulings"), QStringLiteral("Rulings"));
     rulingsPage->place(rulings_, 60, 60, FaceWidth - 120, FaceHeight - 120);
     tabs_->addTab(rulingsPage, QStringLiteral("&Rulings"));
 
     auto* textPage = new ElasticPane(FaceWidth, FaceHeight);
     textPage->setObjectName(QStringLiteral("textelastic"));
-    textRTb_ = MakeTextBox(textPage, QStringLiteral("textRTb"));
+    textRTb_ = MakeTextBox(textPage, QStringLiteral("textRTb"), QStringLiteral("Card text"));
     textPage->place(textRTb_, 60, 60, FaceWidth - 120, FaceHeight - 120);
     tabs_->addTab(textPage, QStringLiteral("&Card Text"));
 }

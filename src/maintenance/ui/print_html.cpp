@@ -1,5 +1,6 @@
 #include "maintenance/ui/print_html.h"
 
+#include "app/ui/field_label.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
@@ -63,6 +64,7 @@ PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(
     label11_->setObjectName(QStringLiteral("Label11"));
     toFile_ = new QLineEdit(this);
     toFile_->setObjectName(QStringLiteral("ToFile"));
+    TieLabel(label11_, toFile_);
     pathBrowse_ = browseButton(this, QStringLiteral("Path_Browse"));
 
     auto* format = new QGroupBox(QStringLiteral("Format"), this);

@@ -58,6 +58,9 @@ FieldsForm::FieldsForm(AppState& state, FieldsRequest request, DataGrid* grid, Q
     left->addWidget(title_);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("ChecksScroll"));
+    // No stop of the Tab order of its own: the keyboard goes to the boxes it
+    // holds, and it scrolls to show the one with the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);

@@ -93,6 +93,7 @@ frmBrowser::frmBrowser(QWidget* parent) : QMainWindow(parent)
     v->addWidget(picAddress_);
     browser_ = new QTextBrowser(central);
     browser_->setObjectName(QStringLiteral("brwWebBrowser"));
+    browser_->setAccessibleName(QStringLiteral("Page"));
     browser_->setOpenLinks(false);
     v->addWidget(browser_, 1);
     setCentralWidget(central);

@@ -23,17 +23,19 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <optional>
 
 namespace {
 
 constexpr int KeyPgUp = 33, KeyPgDn = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 37, KeyUp = 38, KeyRight = 39,
-              KeyDown_ = 40, KeyDelete = 46;
+              KeyDown_ = 40, KeyDelete = 46, KeyMenu = 93, KeyF10 = 121;
 
 bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -290,6 +292,19 @@ int GridEvents::KeyDown(int index, int key, int shift)
         DeleteRows(index);
         return 0;
     }
+    // The keyboard's way to the column pop-up: the Menu key or Shift+F10
+    // opens it for the current column, under its heading (a cell being
+    // edited keeps the keys for its own text).
+    if (((key == KeyMenu && shift == 0) || (key == KeyF10 && shift == 1)) && !g->ActiveCellEditor()) {
+        const int column = g->Col();
+        if (column >= 0) {
+            QTableView* pane = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
+            QHeaderView* heads = pane->horizontalHeader();
+            g->ShowCell(std::max(0, g->Row()), column);
+            ShowColumnPopup(index, column, heads->viewport()->mapToGlobal(QPoint(heads->sectionViewportPosition(column), heads->height())));
+        }
+        return 0;
+    }
     if (key == KeyLeft || key == KeyRight) {
         const GridSlot& slot = GridSlotOf(main_.State(), index);
         if (slot.Kind() == DatabaseKind::Master && LockButtonDown(slot) && !g->DataChanged()) {
@@ -361,9 +376,10 @@ void GridEvents::DeleteRows(int index)
     g->DeleteSelectedRows();
 }
 
-// A column head pressed with the right or middle button: the column is
-// current and selected while the column pop-up is shown.
-void GridEvents::ShowColumnPopup(int index, int column)
+// A column head pressed with the right or middle button (or the column
+// pop-up's key): the column is current and selected while the column pop-up
+// is shown.
+void GridEvents::ShowColumnPopup(int index, int column, const QPoint& at)
 {
     DataGrid* g = main_.Grid(index);
     g->SetCol(column);
@@ -377,9 +393,9 @@ void GridEvents::ShowColumnPopup(int index, int column)
             grid->Column(column).SetSelected(false);
     });
     if (OnShowPopup)
-        OnShowPopup(index, QCursor::pos());
+        OnShowPopup(index, at);
     else
-        popup->popup(QCursor::pos());
+        popup->popup(at);
 }
 
 void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
@@ -393,7 +409,7 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         switch (hit.part) {
         case DataGrid::HitColumnHeader:
             if (button != 1 && hit.column >= 0)
-                ShowColumnPopup(index, hit.column);
+                ShowColumnPopup(index, hit.column, QCursor::pos());
             return;
         case DataGrid::HitNone:
         case DataGrid::HitCaption:

@@ -72,7 +72,8 @@ public:
     std::function<void(int index, const QPoint& globalPos)> OnShowPopup;
 
 private:
-    void ShowColumnPopup(int index, int column);
+    // The column pop-up for a column, at a point of the screen.
+    void ShowColumnPopup(int index, int column, const QPoint& at);
     bool QtyKind(const GridSlot& slot) const;
     bool MasterLocked(const GridSlot& slot) const;
     // True, after telling the user why, when the grid's file takes no change

@@ -1,6 +1,11 @@
 #include "mainwin/ui/help_window.h"
 
+#include "app/app_state.h"
 #include "app/ui/window_registry.h"
+#include "db/db_paths.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -58,6 +63,7 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
     tabs_->setObjectName(QStringLiteral("HelpTabs"));
     contents_ = new QListWidget;
     contents_->setObjectName(QStringLiteral("HelpContents"));
+    contents_->setAccessibleName(QStringLiteral("Contents"));
     for (const Topic& t : topics_) {
         auto* item = new QListWidgetItem(t.Title, contents_);
         item->setData(Qt::UserRole, t.File);
@@ -68,6 +74,7 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
     auto* sh = new QHBoxLayout;
     searchBox_ = new QLineEdit(searchPane);
     searchBox_->setObjectName(QStringLiteral("HelpSearchBox"));
+    searchBox_->setAccessibleName(QStringLiteral("Words to look for"));
     auto* go = new QPushButton(QStringLiteral("&List Topics"), searchPane);
     go->setObjectName(QStringLiteral("HelpSearchButton"));
     sh->addWidget(searchBox_, 1);
@@ -75,10 +82,12 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
     sv->addLayout(sh);
     results_ = new QListWidget(searchPane);
     results_->setObjectName(QStringLiteral("HelpResults"));
+    results_->setAccessibleName(QStringLiteral("Topics found"));
     sv->addWidget(results_, 1);
     tabs_->addTab(searchPane, QStringLiteral("&Search"));
     page_ = new QTextBrowser(split);
     page_->setObjectName(QStringLiteral("HelpPage"));
+    page_->setAccessibleName(QStringLiteral("Help page"));
     page_->setSearchPaths({folder});
     page_->setOpenExternalLinks(true);
     split->addWidget(tabs_);
@@ -101,11 +110,15 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
 
 void HelpWindow::ShowTopic(const QString& fileName)
 {
+    const QString file = fileName.section(QLatin1Char('#'), 0, 0);
     tabs_->setCurrentIndex(0);
     for (int i = 0; i < contents_->count(); ++i)
-        if (contents_->item(i)->data(Qt::UserRole).toString() == fileName)
+        if (contents_->item(i)->data(Qt::UserRole).toString() == file)
             contents_->setCurrentRow(i);
-    page_->setSource(QUrl::fromLocalFile(QDir(folder_).filePath(fileName)));
+    QUrl url = QUrl::fromLocalFile(QDir(folder_).filePath(file));
+    if (fileName.contains(QLatin1Char('#')))
+        url.setFragment(fileName.section(QLatin1Char('#'), 1));
+    page_->setSource(url);
 }
 
 void HelpWindow::ShowSearch()
@@ -151,10 +164,31 @@ void HelpWindow::RunSearch()
 HelpWindow* HelpWindow::ShowHelp(const AppState& state, QWidget* owner, const QString& folder)
 {
     QPointer<HelpWindow>& theHelp = OpenWindow<HelpWindow>(state);
-    if (!theHelp)
+    if (!theHelp) {
         theHelp = new HelpWindow(folder, owner);
+    } else if (owner && QApplication::activeModalWidget() == owner->window() && theHelp->parentWidget() != owner->window()) {
+        // A modal window asks for help: the help window goes with it, or it
+        // would take no input while that window is up.
+        theHelp->setParent(owner->window(), theHelp->windowFlags());
+    }
     theHelp->show();
     theHelp->raise();
     theHelp->activateWindow();
     return theHelp;
+}
+
+QString HelpWindow::Folder(const AppState& state)
+{
+    return state.HelpFile.isEmpty() ? DataFilePath(state.AppDir, QStringLiteral("help")) : state.HelpFile;
+}
+
+void HelpWindow::OfferHelp(QWidget* window, const AppState& state, const QString& page)
+{
+    auto* help = new QAction(window);
+    help->setObjectName(QStringLiteral("HelpKey"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(help);
+    QObject::connect(help, &QAction::triggered, window,
+                     [window, &state, page] { ShowHelp(state, window, Folder(state))->ShowTopic(page); });
 }

@@ -18,7 +18,8 @@ public:
     // folder: the help pages ("data/help" of the application folder).
     explicit HelpWindow(const QString& folder, QWidget* parent = nullptr);
 
-    // Shows a page of the folder by its file name ("intro.html").
+    // Shows a page of the folder by its file name ("intro.html"), at a part
+    // of it when one is named ("statistics.html#probability").
     void ShowTopic(const QString& fileName);
     // Shows the search pane, with an empty query.
     void ShowSearch();
@@ -34,6 +35,11 @@ public:
 
     // The one help window, created on first use, shown and brought to the front.
     static HelpWindow* ShowHelp(const AppState& state, QWidget* owner, const QString& folder);
+    // The program's help folder (the state's, else "help" of the data folder).
+    static QString Folder(const AppState& state);
+    // F1 in a window opens the help at its page ("statistics.html") or at a
+    // part of one ("statistics.html#probability").
+    static void OfferHelp(QWidget* window, const AppState& state, const QString& page);
 
 private:
     void RunSearch();

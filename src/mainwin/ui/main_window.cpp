@@ -310,7 +310,68 @@ QToolBar* Main::BuildToolbar(int i)
     // The button that shows the buttons a narrow toolbar has no room for.
     if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(gridName(i) + QStringLiteral(", more buttons"));
+    // The keyboard reaches the toolbar as one stop of the Tab order: one of
+    // its buttons that can be pressed takes the focus, the arrow keys, Home
+    // and End move it over the others, Space or Enter presses it
+    // (ToolbarKey).
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            connect(a, &QAction::changed, bar, [this, bar] { PlaceToolbarTabStop(bar); });
+    PlaceToolbarTabStop(bar);
     return bar;
+}
+
+QList<QToolButton*> Main::ToolbarButtons(const QToolBar* bar, bool pressable) const
+{
+    QList<QToolButton*> buttons;
+    for (QAction* a : bar->actions()) {
+        auto* b = a->isSeparator() ? nullptr : qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        if (b && (!pressable || (b->isEnabled() && b->isVisibleTo(bar))))
+            buttons.append(b);
+    }
+    return buttons;
+}
+
+void Main::PlaceToolbarTabStop(QToolBar* bar)
+{
+    const QList<QToolButton*> pressable = ToolbarButtons(bar, true);
+    QToolButton* stop = nullptr;
+    for (QToolButton* b : pressable)
+        if (b->focusPolicy() & Qt::TabFocus)
+            stop = b;
+    if (!stop && !pressable.isEmpty())
+        stop = pressable.front();
+    for (QToolButton* b : ToolbarButtons(bar, false))
+        b->setFocusPolicy(b == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool Main::ToolbarKey(QToolButton* button, QKeyEvent* e)
+{
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (!bar || (bar != toolbar_[1] && bar != toolbar_[2]) || (e->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        button->click();
+        return true;
+    }
+    const QList<QToolButton*> buttons = ToolbarButtons(bar, true);
+    const int at = int(buttons.indexOf(button));
+    int to = -1;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: to = at > 0 ? at - 1 : int(buttons.size()) - 1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: to = at + 1 < buttons.size() ? at + 1 : 0; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = int(buttons.size()) - 1; break;
+    default: return false;
+    }
+    if (to < 0 || to >= buttons.size())
+        return true;
+    for (QToolButton* b : ToolbarButtons(bar, false))
+        b->setFocusPolicy(b == buttons[to] ? Qt::TabFocus : Qt::NoFocus);
+    buttons[to]->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 // --- Window ------------------------------------------------------------------------------
@@ -564,10 +625,18 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && isVisible() && event != previewed_) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (auto* button = qobject_cast<QToolButton*>(w); button && ToolbarKey(button, e))
+            return true;
+        // A key not taken goes on to the parents of the widget that got it,
+        // as the same event: it is previewed once. (Another key may come in
+        // an event at the same address, the Ctrl before Ctrl+2 among them.)
+        const bool passedOn = event == previewed_ && e->key() == previewedKey_ && w && previewedBy_ && w->isAncestorOf(previewedBy_);
+        if (w && w->window() == this && isVisible() && !passedOn) {
             previewed_ = event;
+            previewedKey_ = e->key();
+            previewedBy_ = w;
             QTimer::singleShot(0, this, [this] { previewed_ = nullptr; });
-            auto* e = static_cast<QKeyEvent*>(event);
             int key = VirtualKey(e);
             if (key != 0) {
                 Form_KeyDown(key, ShiftState(e->modifiers()));

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -21,7 +22,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
+class QKeyEvent;
 class QToolBar;
+class QToolButton;
 
 // The main window: two card grids one above the other, each with its search
 // box, toolbar and card-count label, under the menu bar. It connects once to
@@ -166,6 +169,12 @@ private:
     void BuildPanes();
     QWidget* BuildPane(int i);
     QToolBar* BuildToolbar(int i);
+    // A toolbar's buttons (pressable: those enabled and in sight), the one
+    // of them the Tab order stops at, and the keys that move the focus over
+    // them and press them.
+    QList<QToolButton*> ToolbarButtons(const QToolBar* bar, bool pressable) const;
+    void PlaceToolbarTabStop(QToolBar* bar);
+    bool ToolbarKey(QToolButton* button, QKeyEvent* e);
     // The menu bar and the column pop-up, built from their tables (main_menus.cpp).
     void BuildMenus();
     // The commands of the window's own menus; the others are connected by the wiring.
@@ -211,6 +220,9 @@ private:
     GridSearch* gridSearch_ = nullptr;
     bool unloaded_ = false;
     bool dispatching_ = false;
-    // The key event being previewed (a key passed on to parents comes by again).
+    // The key event being previewed, its key and the widget that got it (a
+    // key passed on to that widget's parents comes by again).
     QEvent* previewed_ = nullptr;
+    int previewedKey_ = 0;
+    QPointer<QWidget> previewedBy_;
 };

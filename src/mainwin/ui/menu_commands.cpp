@@ -57,10 +57,6 @@ int focusedGrid(Main& main)
 
 QString appFolder(const AppState& st) { return AppFolderWithoutSlash(st.AppDir); }
 
-QString helpFolder(const AppState& st)
-{
-    return st.HelpFile.isEmpty() ? DataFilePath(st.AppDir, QStringLiteral("help")) : st.HelpFile;
-}
 
 // Cut, copy and paste in a text control.
 void textCommand(QWidget* w, int index)
@@ -120,8 +116,8 @@ void textCommand(QWidget* w, int index)
 } // namespace
 
 // The program has no web site of its own: both pages are local help pages.
-QString HomePageAddress(const AppState& st) { return helpFolder(st) + QStringLiteral("/intro.html"); }
-QString DownloadsPageAddress(const AppState& st) { return helpFolder(st) + QStringLiteral("/downloads.html"); }
+QString HomePageAddress(const AppState& st) { return HelpWindow::Folder(st) + QStringLiteral("/intro.html"); }
+QString DownloadsPageAddress(const AppState& st) { return HelpWindow::Folder(st) + QStringLiteral("/downloads.html"); }
 
 void EditMenuItem(Main& main, int index)
 {
@@ -301,10 +297,10 @@ void HelpMenuItem(Main& main, int index)
     try {
         switch (index) {
         case 1:
-            HelpWindow::ShowHelp(st, &main, helpFolder(st))->ShowTopic(QStringLiteral("intro.html"));
+            HelpWindow::ShowHelp(st, &main, HelpWindow::Folder(st))->ShowTopic(QStringLiteral("intro.html"));
             break;
         case 2:
-            HelpWindow::ShowHelp(st, &main, helpFolder(st))->ShowSearch();
+            HelpWindow::ShowHelp(st, &main, HelpWindow::Folder(st))->ShowSearch();
             break;
         case 6:
             frmBrowser::ShowBrowser(st, &main, HomePageAddress(st));
@@ -360,7 +356,7 @@ void InstallMenuCommands(Main& main)
         a->setShortcut(QKeySequence(QStringLiteral("F1")));
     frmBrowser::OnSearch = [window = QPointer<Main>(m)] {
         if (window)
-            HelpWindow::ShowHelp(window->State(), window, helpFolder(window->State()))->ShowSearch();
+            HelpWindow::ShowHelp(window->State(), window, HelpWindow::Folder(window->State()))->ShowSearch();
     };
 
     // The column pop-up: the item acts on the column selected when the menu

@@ -1,5 +1,6 @@
 #include "mainwin/ui/notes_form.h"
 
+#include "app/ui/field_label.h"
 #include "app/ui/button_box.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
@@ -41,8 +42,10 @@ NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Notes"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(label(this, "Label1", QStringLiteral("Title "), true));
+    QLabel* titleLabel = label(this, "Label1", QStringLiteral("Title "), true);
+    v->addWidget(titleLabel);
     titleBox_ = new QLineEdit(this);
+    TieLabel(titleLabel, titleBox_);
     titleBox_->setObjectName(QStringLiteral("TitleBox"));
     titleBox_->setMaxLength(80);
     titleBox_->setFont(ArialFont(false));
@@ -58,8 +61,10 @@ NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     dates->addWidget(lastUpdated_);
     dates->addStretch(1);
     v->addLayout(dates);
-    v->addWidget(label(this, "Label2", QStringLiteral("Comments "), true));
+    QLabel* commentsLabel = label(this, "Label2", QStringLiteral("Comments "), true);
+    v->addWidget(commentsLabel);
     commentsBox_ = new QPlainTextEdit(this);
+    TieLabel(commentsLabel, commentsBox_);
     commentsBox_->setObjectName(QStringLiteral("CommentsBox"));
     commentsBox_->setFont(ArialFont(false));
     commentsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

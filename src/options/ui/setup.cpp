@@ -1,6 +1,7 @@
 #include "options/ui/setup.h"
 
 #include "analysis/ui/mana_curve_form.h"
+#include "app/ui/field_label.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
@@ -151,8 +152,10 @@ QWidget* Setup::buildGeneral()
     ++row;
     auto* conv = new QGroupBox(QStringLiteral("Conversion Factor"));
     auto* cl = new QHBoxLayout(conv);
-    cl->addWidget(new QLabel(QStringLiteral("Scale card Values by: ")));
+    auto* scaleLabel = new QLabel(QStringLiteral("Scale card Values by: "));
+    cl->addWidget(scaleLabel);
     priceConv_ = Box(QStringLiteral("PriceConvBox"), 5);
+    TieLabel(scaleLabel, priceConv_);
     priceConv_->setText(model_.PriceConvBox);
     connect(priceConv_, &QLineEdit::textEdited, this, [this](const QString& t) { model_.PriceConvBox = t; });
     connect(priceConv_, &QLineEdit::editingFinished, this, [this] {
@@ -164,8 +167,10 @@ QWidget* Setup::buildGeneral()
 
     auto* lang = new QGroupBox(QStringLiteral("Language for Copying Cards"));
     auto* ll = new QHBoxLayout(lang);
-    ll->addWidget(new QLabel(QStringLiteral("Default Lang: ")));
+    auto* langLabel = new QLabel(QStringLiteral("Default Lang: "));
+    ll->addWidget(langLabel);
     langCombo_ = new QComboBox;
+    TieLabel(langLabel, langCombo_);
     langCombo_->setObjectName(QStringLiteral("LangCombo"));
     langCombo_->setEditable(true);
     langCombo_->addItems(model_.Languages);
@@ -176,15 +181,18 @@ QWidget* Setup::buildGeneral()
 
     ++row;
     auto* pics = new QHBoxLayout;
-    pics->addWidget(new QLabel(QStringLiteral("Path to Picture Files:  ")));
+    auto* picsLabel = new QLabel(QStringLiteral("Path to Picture Files:  "));
+    pics->addWidget(picsLabel);
     // Stored paths are shown whole: a limit on typing would cut a longer stored one.
     picturePath_ = Box(QStringLiteral("PicturePath"));
+    TieLabel(picsLabel, picturePath_);
     picturePath_->setText(model_.PicturePath);
     connect(picturePath_, &QLineEdit::textChanged, this, [this](const QString& t) { model_.PicturePath = t; });
     pics->addWidget(picturePath_);
     auto* browse = new QPushButton(QStringLiteral("..."));
     browse->setObjectName(QStringLiteral("PicturePath_Browse"));
     browse->setToolTip(QStringLiteral("Browse"));
+    browse->setAccessibleName(QStringLiteral("Browse for the picture folder"));
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, [this] { PicturePath_Browse_Click(); });
     pics->addWidget(browse);
@@ -236,8 +244,10 @@ QWidget* Setup::buildDatabase()
     l->addWidget(Title(QStringLiteral("Database Filenames")), 0, 0, 1, 2);
     const char* labels[5] = {"", "Top Grid Database", "Bottom Grid Database", "Master Database", "Default Inventory"};
     for (int i = 1; i <= 4; ++i) {
-        l->addWidget(new QLabel(QString::fromLatin1(labels[i])), 2 * i - 1, 0, 1, 2);
+        auto* label = new QLabel(QString::fromLatin1(labels[i]));
+        l->addWidget(label, 2 * i - 1, 0, 1, 2);
         dbName_[size_t(i)] = Box(QStringLiteral("SetupDBName%1").arg(i));
+        TieLabel(label, dbName_[size_t(i)]);
         dbName_[size_t(i)]->setText(model_.SetupDBName[size_t(i)]);
         connect(dbName_[size_t(i)], &QLineEdit::textChanged, this,
                 [this, i](const QString& t) { model_.SetupDBName[size_t(i)] = t; });
@@ -245,6 +255,7 @@ QWidget* Setup::buildDatabase()
         auto* b = new QPushButton(QStringLiteral("..."));
         b->setObjectName(QStringLiteral("Browse%1").arg(i));
         b->setToolTip(QStringLiteral("Browse"));
+        b->setAccessibleName(QStringLiteral("Browse for the ") + QString::fromLatin1(labels[i]));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { Browse_Click(i); });
         l->addWidget(b, 2 * i, 1);
@@ -285,6 +296,14 @@ QWidget* Setup::buildStatistics()
             mana_[size_t(i)]->setText(model_.Mana[size_t(i)]);
         });
     }
+    // What each box is for: the rows of the table of casting costs and the
+    // mana percentage advised for them.
+    castingCost_[0]->setAccessibleName(QStringLiteral("Avg. Casting Cost from 0 to"));
+    castingCost_[1]->setAccessibleName(QStringLiteral("Avg. Casting Cost, second row, from"));
+    castingCost_[2]->setAccessibleName(QStringLiteral("Avg. Casting Cost, second row, to"));
+    castingCost_[3]->setAccessibleName(QStringLiteral("Avg. Casting Cost above"));
+    for (int i = 0; i < 3; ++i)
+        mana_[size_t(i)]->setAccessibleName(QStringLiteral("Mana % for row %1").arg(i + 1));
     // Row 1: 0 to CastingCost(0); row 2: CastingCost(1) to CastingCost(2); row 3: above CastingCost(3).
     l->addWidget(new QLabel(QStringLiteral("0  to")), 2, 0);
     l->addWidget(castingCost_[0], 2, 2);
@@ -306,8 +325,10 @@ QWidget* Setup::buildPrintFormat()
     auto* l = new QGridLayout(page);
     l->addWidget(Title(QStringLiteral("Custom Print Format Setup")), 0, 0, 1, 3);
     auto* kind = new QHBoxLayout;
-    kind->addWidget(new QLabel(QStringLiteral("Select Database Type ")));
+    auto* kindLabel = new QLabel(QStringLiteral("Select Database Type "));
+    kind->addWidget(kindLabel);
     pfCombo_ = new QComboBox;
+    TieLabel(kindLabel, pfCombo_);
     pfCombo_->setObjectName(QStringLiteral("PFCombo"));
     pfCombo_->addItems({QStringLiteral("Deck"), QStringLiteral("Inventory"), QStringLiteral("Master"),
                         QStringLiteral("Language")});
@@ -324,6 +345,7 @@ QWidget* Setup::buildPrintFormat()
     auto* wl = new QVBoxLayout(widths);
     widthGrid_ = new QTableWidget(0, 3);
     widthGrid_->setObjectName(QStringLiteral("WidthGrid"));
+    widthGrid_->setAccessibleName(QStringLiteral("Field Widths"));
     widthGrid_->setHorizontalHeaderLabels(
         {QStringLiteral("Field"), QStringLiteral("ASCII Width"), QStringLiteral("Printer Width")});
     widthGrid_->verticalHeader()->setVisible(false);
@@ -339,8 +361,10 @@ QWidget* Setup::buildPrintFormat()
 
     auto* cols = new QGroupBox(QStringLiteral("Columns"));
     auto* cl = new QGridLayout(cols);
-    cl->addWidget(new QLabel(QStringLiteral("Number of Cols: ")), 0, 0);
+    auto* colsLabel = new QLabel(QStringLiteral("Number of Cols: "));
+    cl->addWidget(colsLabel, 0, 0);
     numColumns_ = Box(QStringLiteral("NumColumns"), 3);
+    TieLabel(colsLabel, numColumns_);
     connect(numColumns_, &QLineEdit::editingFinished, this, [this] {
         if (model_.PFKind == 0) {
             SoundBeep(state_, msgstyle::Question);
@@ -393,22 +417,30 @@ QWidget* Setup::buildPlayTest()
     auto* l = new QGridLayout(page);
     l->addWidget(Title(QStringLiteral("Deck Playtest Options")), 0, 0, 1, 3);
     for (int p = 1; p <= 2; ++p) {
-        l->addWidget(new QLabel(QStringLiteral("Player %1 Name ").arg(p)), p, 0);
+        auto* nameLabel = new QLabel(QStringLiteral("Player %1 Name ").arg(p));
+        l->addWidget(nameLabel, p, 0);
         playerName_[size_t(p)] = Box(p == 1 ? QStringLiteral("pt_p1name") : QStringLiteral("pt_p2name"), 15);
+        TieLabel(nameLabel, playerName_[size_t(p)]);
         playerName_[size_t(p)]->setText(model_.PlayerName[size_t(p)]);
         connect(playerName_[size_t(p)], &QLineEdit::textChanged, this,
                 [this, p](const QString& t) { model_.PlayerName[size_t(p)] = t; });
         l->addWidget(playerName_[size_t(p)], p, 1);
     }
-    l->addWidget(new QLabel(QStringLiteral("Background Color ")), 3, 0);
+    auto* colourLabel = new QLabel(QStringLiteral("Background Color "));
+    l->addWidget(colourLabel, 3, 0);
     ptBgColor_ = new QPushButton;
     ptBgColor_->setObjectName(QStringLiteral("pt_bgcolor"));
+    // A button that shows the colour and no text: it is named by its label.
+    ptBgColor_->setAccessibleName(QStringLiteral("Background Color"));
+    TieLabel(colourLabel, ptBgColor_);
     ptBgColor_->setAutoDefault(false);
     showPlaytestColour();
     connect(ptBgColor_, &QPushButton::clicked, this, [this] { pt_bgcolor_Click(); });
     l->addWidget(ptBgColor_, 3, 1);
-    l->addWidget(new QLabel(QStringLiteral("Card Size ")), 4, 0);
+    auto* sizeLabel = new QLabel(QStringLiteral("Card Size "));
+    l->addWidget(sizeLabel, 4, 0);
     ptCardSize_ = new QComboBox;
+    TieLabel(sizeLabel, ptCardSize_);
     ptCardSize_->setObjectName(QStringLiteral("pt_cardsize"));
     ptCardSize_->addItems({QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")});
     ptCardSize_->setCurrentIndex(model_.Record.Playtest.CardSize);
@@ -418,8 +450,10 @@ QWidget* Setup::buildPlayTest()
     });
     l->addWidget(ptCardSize_, 4, 1);
     for (int p = 1; p <= 2; ++p) {
-        l->addWidget(new QLabel(QStringLiteral("Auto Load Player %1 Deck Database Name").arg(p)), 3 + 2 * p, 0, 1, 3);
+        auto* deckLabel = new QLabel(QStringLiteral("Auto Load Player %1 Deck Database Name").arg(p));
+        l->addWidget(deckLabel, 3 + 2 * p, 0, 1, 3);
         playerDeck_[size_t(p)] = Box(p == 1 ? QStringLiteral("pt_p1deckname") : QStringLiteral("pt_p2deckname"));
+        TieLabel(deckLabel, playerDeck_[size_t(p)]);
         playerDeck_[size_t(p)]->setText(model_.PlayerDeck[size_t(p)]);
         connect(playerDeck_[size_t(p)], &QLineEdit::textChanged, this,
                 [this, p](const QString& t) { model_.PlayerDeck[size_t(p)] = t; });
@@ -427,6 +461,7 @@ QWidget* Setup::buildPlayTest()
         auto* b = new QPushButton(QStringLiteral("..."));
         b->setObjectName(p == 1 ? QStringLiteral("pt_browse1") : QStringLiteral("pt_browse"));
         b->setToolTip(QStringLiteral("Browse"));
+        b->setAccessibleName(QStringLiteral("Browse for the player %1 deck").arg(p));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, p] { pt_browse_Click(p); });
         l->addWidget(b, 4 + 2 * p, 2);
@@ -442,6 +477,7 @@ QWidget* Setup::buildEditions()
     l->addWidget(Title(QStringLiteral("User Defined Editions")), 0, 0, 1, 3);
     editionsList_ = new QListWidget;
     editionsList_->setObjectName(QStringLiteral("EditionsList"));
+    editionsList_->setAccessibleName(QStringLiteral("User Defined Editions"));
     editionsList_->setDragDropMode(QAbstractItemView::InternalMove);
     connect(editionsList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (filling_ || row < 0)
@@ -458,11 +494,15 @@ QWidget* Setup::buildEditions()
                 showEditions();
             });
     l->addWidget(editionsList_, 1, 0, 4, 1);
-    l->addWidget(new QLabel(QStringLiteral("Edition Name")), 1, 1);
+    auto* nameLabel = new QLabel(QStringLiteral("Edition Name"));
+    l->addWidget(nameLabel, 1, 1);
     editionName_ = Box(QStringLiteral("EditionNameBox"), 40);
+    TieLabel(nameLabel, editionName_);
     l->addWidget(editionName_, 2, 1, 1, 2);
-    l->addWidget(new QLabel(QStringLiteral("Abbreviation")), 3, 1);
+    auto* abbrLabel = new QLabel(QStringLiteral("Abbreviation"));
+    l->addWidget(abbrLabel, 3, 1);
     editionAbbr_ = Box(QStringLiteral("EditionAbbrBox"), 10);
+    TieLabel(abbrLabel, editionAbbr_);
     l->addWidget(editionAbbr_, 4, 1);
     connect(editionName_, &QLineEdit::textEdited, this, [this](const QString& t) {
         model_.SetEditionName(t);
@@ -475,11 +515,13 @@ QWidget* Setup::buildEditions()
     auto* add = new QPushButton(QStringLiteral("+"));
     add->setObjectName(QStringLiteral("EditionAddBtn"));
     add->setToolTip(QStringLiteral("Add"));
+    add->setAccessibleName(QStringLiteral("Add an edition"));
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { EditionAddBtn_Click(); });
     auto* del = new QPushButton(QStringLiteral("-"));
     del->setObjectName(QStringLiteral("EditionDeleteBtn"));
     del->setToolTip(QStringLiteral("Delete"));
+    del->setAccessibleName(QStringLiteral("Delete the edition"));
     del->setAutoDefault(false);
     connect(del, &QPushButton::clicked, this, [this] { EditionDeleteBtn_Click(); });
     auto* bl = new QHBoxLayout;

@@ -128,7 +128,7 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     for (QTableView* v : {frozenView_, view_}) {
         SetUpPane(v, v == view_ ? delegate_ : frozenDelegate_, this);
         static_cast<GridTableView*>(v)->SetMover(
-            [this, v](int action, Qt::KeyboardModifiers modifiers) { return MoveInPane(v, action, modifiers); });
+            [this](int action, Qt::KeyboardModifiers modifiers) { return MoveInPane(action, modifiers); });
     }
     // The main view takes a first cell when it gets the focus with none
     // current, as a table view does.
@@ -136,7 +136,11 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     view_->horizontalHeader()->setSectionsMovable(true);
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozenView_->hide();
+    // The grid is one table: the keyboard focus stays with the main pane,
+    // a click into the frozen columns included (their cell editors open
+    // where they are shown and take the focus while they are open).
     frozenView_->setFocusPolicy(Qt::ClickFocus);
+    frozenView_->setFocusProxy(view_);
     frozenView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     // The rows' scroll bar stands beside the main view's rows (PlaceRowBar).
@@ -172,13 +176,16 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         within_.ModelReset = false;
         QueueFit();
-        TellAccessibleRows(*this);
+        TellAccessibleRows(*this, GridRowsChange::Reset);
     });
-    for (auto rowsCame : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model_, rowsCame, this, [this] {
-            FitRows();
-            TellAccessibleRows(*this);
-        });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        FitRows();
+        TellAccessibleRows(*this, GridRowsChange::Inserted, first, last);
+    });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        FitRows();
+        TellAccessibleRows(*this, GridRowsChange::Removed, first, last);
+    });
 
     auto resized = [this](int logical, int, int newSize) {
         if (within_.LayingOutColumns || logical < 0 || logical >= int(model_->Columns().size()))
@@ -627,7 +634,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         if (IsGridView(watched))
-            return HandleKey(e) || PaneKey(ViewOf(watched), e);
+            return HandleKey(e) || PaneKey(e) || FrozenCellKey(ViewOf(watched), e);
         if (watched == ActiveCellEditor() && !within_.PaneKey)
             return HandleKey(e);
         break;

@@ -191,7 +191,7 @@ int DataGrid::DeleteSelectedRows()
             TraceCaught("reading the grid's rows again after a refused delete");
         }
         model_->Reload();
-        SelectionChanged();
+        SelectionChanged(rows.front(), false);
         RaiseError(done.ErrorNumber, done.Description);
     } else {
         deleted = int(rows.size());

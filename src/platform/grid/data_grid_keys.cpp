@@ -57,24 +57,17 @@ bool DataGrid::HandleKey(QKeyEvent* e)
     if (ascii != 0 && keyPress_ && keyPress_(ascii) == 0)
         return true;
     // The grid's own keys. Tab and Shift+Tab go to the next and previous
-    // column, in both panes; Left and Right cross between the frozen columns
-    // and the others.
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return TabMove(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
-    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && e->modifiers() == Qt::NoModifier && !DataChanged() &&
-        Col() >= 0) {
-        const QList<int> shown = ShownColumns();
-        const int at = shown.indexOf(Col());
-        const int to = at + (e->key() == Qt::Key_Right ? 1 : -1);
-        if (at >= 0 && to >= 0 && to < shown.size()) {
-            const bool fromFrozen = view_->isColumnHidden(Col());
-            const bool toFrozen = view_->isColumnHidden(shown[to]);
-            if (fromFrozen != toFrozen) {
-                SetCol(shown[to]);
-                (toFrozen ? frozenView_ : view_)->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
+    // column, over both panes; with Ctrl they leave the grid for the next or
+    // previous control of the window, as from any control that takes Tab
+    // itself (a value being typed is stored first).
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+    if (tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return TabMove(forward);
+    if (tab && (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier)) {
+        if (CommitEdit())
+            focusNextPrevChild(forward);
+        return true;
     }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && !DataChanged() && !selection_.isEmpty() && AllowDelete()) {
         DeleteSelectedRows();
@@ -86,9 +79,9 @@ bool DataGrid::HandleKey(QKeyEvent* e)
 // Tab (forward) or Shift+Tab: an open edit is stored first, then the next or
 // previous visible column of the row becomes current, past the row's end the
 // first column of the next row (the add line included), before its start the
-// last column of the row above; the first and last cells stay put. The pane
-// that shows the column takes the focus, so that typing goes on there. A
-// value typed into the add line makes a new row, and the move is made in it.
+// last column of the row above; the first and last cells stay put. The grid's
+// table keeps the keyboard focus (an editor closed gives it back). A value
+// typed into the add line makes a new row, and the move is made in it.
 bool DataGrid::TabMove(bool forward)
 {
     const QModelIndex cur = Current();
@@ -121,31 +114,29 @@ bool DataGrid::TabMove(bool forward)
     }
     if (toRow < 0)
         return true;
-    const int column = shown[toAt];
-    SetCurrentRow(toRow, column);
-    QTableView* pane = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
-    if (!pane->hasFocus())
-        pane->setFocus(Qt::TabFocusReason);
+    SetCurrentRow(toRow, shown[toAt]);
+    if (!view_->hasFocus())
+        view_->setFocus(Qt::TabFocusReason);
     return true;
 }
 
 // Keys of an open cell editor taken before the editor's own handling: Tab
-// and Shift+Tab store the value and move on (TabMove); Enter and Return
+// and Shift+Tab store the value and move on (TabMove), with Ctrl they leave
+// the grid once it is stored; Enter and Return
 // store it at once, then go to the handlers (whose Enter moves to the next
 // row). The value is stored once, by this pane's view alone.
 bool DataGrid::EditorKey(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        if (e->modifiers() & Qt::AltModifier)
             return false;
         return HandleKey(e);
     }
-    QTableView* pane = frozenView_->isAncestorOf(ActiveCellEditor()) ? frozenView_ : view_;
     const bool hadFocus = ActiveCellEditor() && ActiveCellEditor()->hasFocus();
     if (!CommitEdit())
         return true;  // refused: the value stays in its cell
-    if (hadFocus && !pane->hasFocus())
-        pane->setFocus(Qt::OtherFocusReason);
+    if (hadFocus && !view_->hasFocus())
+        view_->setFocus(Qt::OtherFocusReason);
     HandleKey(e);
     return true;
 }
@@ -153,25 +144,16 @@ bool DataGrid::EditorKey(QKeyEvent* e)
 // A cursor move in a view goes over the whole set (the views hold only the
 // rows in sight): the cell it reaches is made current and scrolled into
 // view. Returns it as a cell of the views.
-QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::KeyboardModifiers modifiers)
+QModelIndex DataGrid::MoveInPane(int action, Qt::KeyboardModifiers modifiers)
 {
     using A = GridTableView;
     // The cell being edited is left only once its value is stored.
     if (!CommitEdit())
         return shownRows_->MapFromSource(Current());
-    // Home and End go to the ends of the whole row; the other moves keep to
-    // the pane's columns (Left and Right cross between the panes first, in
-    // HandleKey).
-    QList<int> shown;  // the columns in display order
-    if (action == A::MoveHome || action == A::MoveEnd) {
-        shown = ShownColumns();
-    } else {
-        for (int pos = 0; pos < Cols(); ++pos) {
-            const int c = ColumnAtPosition(pos);
-            if (!pane->isColumnHidden(c))
-                shown.append(c);
-        }
-    }
+    // The grid is one table: the moves across go over the whole row, the
+    // frozen columns included, and the moves up and down keep the column,
+    // whichever pane shows it and however the focus came to the grid.
+    const QList<int> shown = ShownColumns();  // the columns in display order
     const int last = model_->rowCount() - 1;
     if (shown.isEmpty() || last < 0)
         return {};
@@ -180,9 +162,13 @@ QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::Keyboar
     int at = cur.isValid() ? std::max(0, int(shown.indexOf(cur.column()))) : 0;
     const int end = int(shown.size()) - 1;
     const bool ctrl = modifiers & Qt::ControlModifier;
+    bool across = true;
     switch (action) {
-    case A::MoveUp: row = std::max(0, row - 1); break;
-    case A::MoveDown: row = std::min(last, row + 1); break;
+    case A::MoveUp:
+    case A::MoveDown:
+        row = action == A::MoveUp ? std::max(0, row - 1) : std::min(last, row + 1);
+        across = false;
+        break;
     case A::MovePageUp:
     case A::MovePageDown: {
         // A page up from the cell's bottom edge, down from its top edge (a
@@ -192,6 +178,7 @@ QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::Keyboar
         const int height = view_->viewport()->height();
         const int r = RowAtY(action == A::MovePageUp ? bottom - height : top + height);
         row = r >= 0 ? r : (action == A::MovePageUp ? 0 : last);
+        across = false;
         break;
     }
     case A::MoveHome:
@@ -225,13 +212,13 @@ QModelIndex DataGrid::MoveInPane(const QTableView* pane, int action, Qt::Keyboar
     default:
         return {};
     }
-    SetCurrentRow(row, shown[at]);
+    SetCurrentRow(row, across || !cur.isValid() ? shown[at] : cur.column());
     return shownRows_->MapFromSource(Current());
 }
 
 // The cursor keys of a table view, taken by the grid (the view's own
 // handling would move within the rows it holds).
-bool DataGrid::PaneKey(const QTableView* pane, QKeyEvent* e)
+bool DataGrid::PaneKey(QKeyEvent* e)
 {
     using A = GridTableView;
     int action = 0;
@@ -247,14 +234,19 @@ bool DataGrid::PaneKey(const QTableView* pane, QKeyEvent* e)
     default:
         return false;
     }
-    MoveInPane(pane, action, e->modifiers());
-    // Typing goes on in the pane that shows the cell reached.
-    const int column = Col();
-    if (column >= 0 && pane->hasFocus()) {
-        QTableView* to = FrozenViewShown() && view_->isColumnHidden(column) ? frozenView_ : view_;
-        if (to != pane)
-            to->setFocus(Qt::OtherFocusReason);
-    }
+    MoveInPane(action, e->modifiers());
     e->accept();
+    return true;
+}
+
+// Any other key of the main pane while the current cell is in a frozen
+// column goes to the frozen pane, which shows that cell (typing there opens
+// its editor); the main pane holds the grid's keyboard focus.
+bool DataGrid::FrozenCellKey(const QTableView* pane, QKeyEvent* e)
+{
+    const int column = Col();
+    if (pane != view_ || !FrozenViewShown() || column < 0 || !view_->isColumnHidden(column))
+        return false;
+    static_cast<GridTableView*>(frozenView_)->TakeKey(e);
     return true;
 }

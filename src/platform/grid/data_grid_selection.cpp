@@ -52,24 +52,26 @@ void DataGrid::SelBookmarkAdd(Bookmark bookmark)
         return;
     selection_.append(bookmark);
     selectedSet_.insert(bookmark);
-    SelectionChanged();
+    SelectionChanged(bookmark, true);
 }
 
 void DataGrid::SelBookmarkRemove(int i)
 {
     if (i < 0 || i >= selection_.size())
         throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    selectedSet_.remove(selection_.takeAt(i));
-    SelectionChanged();
+    const Bookmark removed = selection_.takeAt(i);
+    selectedSet_.remove(removed);
+    SelectionChanged(removed, false);
 }
 
 void DataGrid::SelBookmarksClear()
 {
     if (selection_.isEmpty())
         return;
+    const Bookmark first = selection_.front();
     selection_.clear();
     selectedSet_.clear();
-    SelectionChanged();
+    SelectionChanged(first, false);
 }
 
 void DataGrid::SelectAllRows()
@@ -80,21 +82,26 @@ void DataGrid::SelectAllRows()
     const int n = rs->RecordCount();
     selection_.reserve(n);
     selectedSet_.reserve(n);
+    Bookmark first = NoBookmark;
     for (int i = 0; i < n; ++i) {
         const Bookmark b = rs->BookmarkAt(i);
         if (b != NoBookmark && !selectedSet_.contains(b)) {
             selection_.append(b);
             selectedSet_.insert(b);
+            if (first == NoBookmark)
+                first = b;
         }
     }
-    SelectionChanged();
+    SelectionChanged(first, true);
 }
 
-void DataGrid::SelectionChanged()
+// A row became selected or no longer is (the first of them, when many did:
+// as a table view tells its selection).
+void DataGrid::SelectionChanged(Bookmark row, bool selected)
 {
     frozenView_->viewport()->update();
     view_->viewport()->update();
-    TellAccessibleSelection(*this);
+    TellAccessibleSelection(*this, row, selected);
 }
 
 void DataGrid::OnRowSelectorPress(int row, Qt::KeyboardModifiers mods)

@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 #include <algorithm>
@@ -15,17 +17,32 @@ namespace {
 
 class GridTable;
 
-// The grid a pane belongs to (null for any other table view).
-DataGrid* GridOfPane(const QObject* object)
+// The grid whose table (its main pane) an object is; null for any other.
+DataGrid* GridOfTable(const QObject* object)
 {
     auto* grid = object ? qobject_cast<DataGrid*>(object->parent()) : nullptr;
-    return grid && (object == grid->View() || object == grid->FrozenView()) ? grid : nullptr;
+    return grid && object == grid->View() ? grid : nullptr;
 }
 
-// One cell of a grid's table: a row of the whole set and a visible column.
+// The grid whose frozen pane an object is; null for any other.
+DataGrid* GridOfFrozenPane(const QObject* object)
+{
+    auto* grid = object ? qobject_cast<DataGrid*>(object->parent()) : nullptr;
+    return grid && object == grid->FrozenView() ? grid : nullptr;
+}
+
+// A child of a grid's table: a cell (a row of the whole set and a grid
+// column), a column heading (row -1), a row heading (column -1) or the
+// corner (both -1).
 class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     GridCell(GridTable* table, int row, int column) : table_(table), row_(row), column_(column) {}
+
+    int Row() const { return row_; }
+    int Column() const { return column_; }
+    const GridTable* Table() const { return table_; }
+    void SetRow(int row) { row_ = row; }
+    bool IsCell() const { return row_ >= 0 && column_ >= 0; }
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -40,17 +57,24 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::Role role() const override
+    {
+        if (IsCell())
+            return QAccessible::Cell;
+        if (row_ < 0 && column_ >= 0)
+            return QAccessible::ColumnHeader;
+        return column_ < 0 && row_ >= 0 ? QAccessible::RowHeader : QAccessible::Pane;
+    }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override
     {
-        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        return t == QAccessible::TableCellInterface && IsCell() ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
     }
 
     bool isSelected() const override;
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return column_; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override;
+    int columnIndex() const override;
     int rowIndex() const override { return row_; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
@@ -62,13 +86,13 @@ private:
     int column_;
 };
 
-// A pane of a grid as a table of the grid's whole set.
+// A grid as a table of its whole set, on its main pane.
 class GridTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridTable(QTableView* pane) : QAccessibleWidget(pane, QAccessible::Table), pane_(pane) {}
     ~GridTable() override { Forget(); }
 
-    DataGrid* Grid() const { return GridOfPane(pane_); }
+    DataGrid* Grid() const { return GridOfTable(pane_); }
     QTableView* Pane() const { return pane_; }
     // The grid's column shown at a column of the table (-1 none).
     int GridColumn(int column) const
@@ -81,14 +105,69 @@ public:
     int TableColumn(int gridColumn) const
     {
         const DataGrid* g = Grid();
-        return g ? int(g->ShownColumns().indexOf(gridColumn)) : -1;
+        return g && gridColumn >= 0 ? int(g->ShownColumns().indexOf(gridColumn)) : -1;
+    }
+    // The child for a row (-1 the headings) and a grid column (-1 the row
+    // headings), made once and kept while it stands for something.
+    QAccessibleInterface* Item(int row, int gridColumn) const
+    {
+        const qint64 key = Key(row, gridColumn);
+        if (auto it = cells_.constFind(key); it != cells_.constEnd())
+            return QAccessible::accessibleInterface(it.value());
+        auto* cell = new GridCell(const_cast<GridTable*>(this), row, gridColumn);
+        cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+    // The child index of a row and grid column in Qt's numbering (-1 none).
+    int IndexOf(int row, int gridColumn) const
+    {
+        const int at = gridColumn < 0 ? -1 : TableColumn(gridColumn);
+        if (gridColumn >= 0 && at < 0)
+            return -1;
+        return (row + 1) * (columnCount() + 1) + at + 1;
+    }
+    // Rows came or went in the set (or a new set came): the cells kept
+    // follow their rows, and those of rows gone go.
+    void RowsChanged(GridRowsChange change, int first, int last)
+    {
+        if (change == GridRowsChange::Reset) {
+            Forget();
+            return;
+        }
+        const int n = last - first + 1;
+        if (n <= 0)
+            return;
+        QHash<qint64, QAccessible::Id> kept;
+        kept.reserve(cells_.size());
+        for (auto it = cells_.constBegin(); it != cells_.constEnd(); ++it) {
+            auto* cell = static_cast<GridCell*>(QAccessible::accessibleInterface(it.value()));
+            if (!cell)
+                continue;
+            int row = cell->Row();
+            if (change == GridRowsChange::Inserted && row >= first) {
+                row += n;
+            } else if (change == GridRowsChange::Removed && row >= first) {
+                if (row <= last) {
+                    QAccessible::deleteAccessibleInterface(it.value());
+                    continue;
+                }
+                row -= n;
+            }
+            cell->SetRow(row);
+            kept.insert(Key(row, cell->Column()), it.value());
+        }
+        cells_.swap(kept);
     }
 
     bool isValid() const override { return pane_ && Grid() && QAccessibleWidget::isValid(); }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && pane_)
+        if (!pane_)
+            return {};
+        if (t == QAccessible::Name)
             return pane_->accessibleName();
+        if (t == QAccessible::Description)
+            return pane_->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
     void* interface_cast(QAccessible::InterfaceType t) override
@@ -97,55 +176,53 @@ public:
             return static_cast<QAccessibleTableInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
-    // The cells, row by row.
-    int childCount() const override { return rowCount() * columnCount(); }
+    // The children as Qt's table numbers them: the corner, the column
+    // headings, then each row's heading and cells.
+    int childCount() const override { return (rowCount() + 1) * (columnCount() + 1); }
     QAccessibleInterface* child(int index) const override
     {
-        const int columns = columnCount();
-        return index >= 0 && columns > 0 && index < childCount() ? cellAt(index / columns, index % columns) : nullptr;
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        const int across = columnCount() + 1;
+        const int at = index % across - 1;
+        return Item(index / across - 1, at < 0 ? -1 : GridColumn(at));
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        if (!child || child->parent() != this)
-            return -1;
-        const QAccessibleTableCellInterface* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
-        return cell ? cell->rowIndex() * columnCount() + cell->columnIndex() : -1;
+        const auto* cell = dynamic_cast<const GridCell*>(child);
+        return cell && cell->Table() == this ? IndexOf(cell->Row(), cell->Column()) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const DataGrid* g = Grid();
         if (!g)
             return nullptr;
-        const QPoint at = pane_->viewport()->mapFromGlobal(QPoint(x, y));
-        const QModelIndex shown = pane_->indexAt(at);
-        const QModelIndex cell = g->ShownRows()->MapToSource(shown);
-        return cell.isValid() ? cellAt(cell.row(), TableColumn(cell.column())) : nullptr;
+        for (QTableView* pane : {g->FrozenView(), g->View()}) {
+            if (!pane->isVisible())
+                continue;
+            const QPoint at = pane->viewport()->mapFromGlobal(QPoint(x, y));
+            if (!pane->viewport()->rect().contains(at))
+                continue;
+            const QModelIndex cell = g->ShownRows()->MapToSource(pane->indexAt(at));
+            return cell.isValid() ? Item(cell.row(), cell.column()) : nullptr;
+        }
+        return nullptr;
     }
     // The grid's current cell.
     QAccessibleInterface* focusChild() const override
     {
         const DataGrid* g = Grid();
-        if (!g || g->Col() < 0)
+        if (!g || g->Col() < 0 || TableColumn(g->Col()) < 0)
             return nullptr;
         const int row = g->OnAddRow() ? g->Rows() : g->Row();
-        return row < 0 ? nullptr : cellAt(row, TableColumn(g->Col()));
+        return row < 0 ? nullptr : Item(row, g->Col());
     }
 
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
             return nullptr;
-        const qint64 key = (qint64(row) << 16) | column;
-        auto it = cells_.constFind(key);
-        if (it != cells_.constEnd())
-            return QAccessible::accessibleInterface(it.value());
-        // A screen reader asks for the cells it reads: the ones kept are
-        // let go now and then, as the rows they stand for may have changed.
-        if (cells_.size() >= MaxCells)
-            const_cast<GridTable*>(this)->Forget();
-        auto* cell = new GridCell(const_cast<GridTable*>(this), row, column);
-        cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
-        return cell;
+        return Item(row, GridColumn(column));
     }
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
@@ -155,7 +232,11 @@ public:
         const int c = GridColumn(column);
         return g && c >= 0 ? g->Model()->headerData(c, Qt::Horizontal).toString() : QString();
     }
-    QString rowDescription(int) const override { return {}; }
+    QString rowDescription(int row) const override
+    {
+        const DataGrid* g = Grid();
+        return g ? g->Model()->headerData(row, Qt::Vertical).toString() : QString();
+    }
     int columnCount() const override
     {
         const DataGrid* g = Grid();
@@ -227,10 +308,12 @@ public:
         return false;
     }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { Forget(); }
+    // The changes a pane tells are those of the rows in sight, in its own
+    // numbering; the grid tells the set's itself (RowsChanged).
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
-    static constexpr int MaxCells = 4096;
+    static qint64 Key(int row, int gridColumn) { return (qint64(row) + 1) << 24 | (qint64(gridColumn) + 1); }
 
     void Forget()
     {
@@ -246,7 +329,9 @@ private:
 
 bool GridCell::isValid() const
 {
-    return table_ && table_->isValid() && row_ < table_->rowCount() && column_ < table_->columnCount();
+    if (!table_ || !table_->isValid() || row_ >= table_->rowCount())
+        return false;
+    return column_ < 0 || table_->TableColumn(column_) >= 0;
 }
 
 QWindow* GridCell::window() const { return table_->window(); }
@@ -255,62 +340,151 @@ QAccessibleInterface* GridCell::parent() const { return table_; }
 
 QAccessibleInterface* GridCell::table() const { return table_; }
 
+int GridCell::columnIndex() const { return table_->TableColumn(column_); }
+
+QList<QAccessibleInterface*> GridCell::columnHeaderCells() const { return {table_->Item(-1, column_)}; }
+
+QList<QAccessibleInterface*> GridCell::rowHeaderCells() const { return {table_->Item(row_, -1)}; }
+
 QString GridCell::text(QAccessible::Text t) const
 {
     const DataGrid* g = table_->Grid();
-    const int column = table_->GridColumn(column_);
-    if (!g || column < 0)
+    if (!g || t != QAccessible::Name || !isValid())
         return {};
-    switch (t) {
-    case QAccessible::Name:
-    case QAccessible::Value:
-        return g->Model()->Text(row_, column);
-    case QAccessible::Description:
-        return table_->columnDescription(column_);
-    default:
-        return {};
-    }
+    if (IsCell())
+        return g->Model()->Text(row_, column_);
+    if (row_ < 0 && column_ >= 0)
+        return g->Model()->headerData(column_, Qt::Horizontal).toString();
+    return row_ >= 0 ? g->Model()->headerData(row_, Qt::Vertical).toString() : QString();
 }
 
 QRect GridCell::rect() const
 {
     const DataGrid* g = table_->Grid();
-    const int column = table_->GridColumn(column_);
-    if (!g || column < 0)
+    if (!g || !isValid() || (row_ < 0 && column_ < 0))
         return {};
-    // A cell is on the screen while its row is in sight, in the pane that
-    // shows its column.
-    QTableView* pane = g->FrozenView()->isVisible() && !g->FrozenView()->isColumnHidden(column) ? g->FrozenView() : g->View();
-    const QModelIndex shown = g->ShownRows()->MapFromSource(g->Model()->index(row_, column));
-    const QRect r = shown.isValid() ? pane->visualRect(shown) : QRect();
+    // On the screen while its row is in sight, in the pane that shows its
+    // column; the row headings are the row selectors.
+    QTableView* pane = column_ >= 0 && g->FrozenView()->isVisible() && !g->FrozenView()->isColumnHidden(column_)
+                           ? g->FrozenView()
+                           : g->View();
+    if (row_ < 0) {
+        const QHeaderView* h = pane->horizontalHeader();
+        const QRect r(h->sectionViewportPosition(column_), 0, h->sectionSize(column_), h->viewport()->height());
+        return r.intersects(h->viewport()->rect()) ? QRect(h->viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
+    }
+    const QModelIndex shown = g->ShownRows()->MapFromSource(g->Model()->index(row_, std::max(0, column_)));
+    if (!shown.isValid())
+        return {};
+    if (column_ < 0) {
+        const QHeaderView* h = g->RowSelectors();
+        const QRect r(0, h->sectionViewportPosition(shown.row()), h->viewport()->width(), h->sectionSize(shown.row()));
+        return QRect(h->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    const QRect r = pane->visualRect(shown);
     return r.isEmpty() ? QRect() : QRect(pane->viewport()->mapToGlobal(r.topLeft()), r.size());
 }
 
-bool GridCell::isSelected() const { return table_->isRowSelected(row_); }
+bool GridCell::isSelected() const { return row_ >= 0 && table_->isRowSelected(row_); }
 
 QAccessible::State GridCell::state() const
 {
     QAccessible::State s;
+    s.invisible = rect().isEmpty();
+    s.offscreen = s.invisible;
+    const DataGrid* g = table_->Grid();
+    if (!IsCell() || !g)
+        return s;
     s.selectable = true;
     s.focusable = true;
     s.selected = isSelected();
-    const DataGrid* g = table_->Grid();
-    if (g) {
-        const int row = g->OnAddRow() ? g->Rows() : g->Row();
-        const bool current = row == row_ && g->Col() == table_->GridColumn(column_);
-        s.focused = current && table_->Pane()->hasFocus();
-        s.invisible = rect().isEmpty();
-        s.offscreen = s.invisible;
-        s.editable = g->AllowUpdate();
-    }
+    const int row = g->OnAddRow() ? g->Rows() : g->Row();
+    s.focused = row == row_ && g->Col() == column_ && table_->Pane()->hasFocus();
+    s.editable = g->AllowUpdate();
     return s;
 }
 
+// The grid itself: its parts, less the frozen pane (whose columns the
+// table holds).
+class GridWidget : public QAccessibleWidget {
+public:
+    explicit GridWidget(DataGrid* grid) : QAccessibleWidget(grid, QAccessible::Client) {}
+
+    int childCount() const override { return int(Parts().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> parts = Parts();
+        return index >= 0 && index < parts.size() ? QAccessible::queryAccessibleInterface(parts[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(Parts().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget*> Parts() const
+    {
+        auto* grid = static_cast<DataGrid*>(widget());
+        QList<QWidget*> parts;
+        for (QObject* o : grid->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w != grid->FrozenView())
+                parts.append(w);
+        return parts;
+    }
+};
+
+// The frozen pane shows some of the table's columns: a part of the grid's
+// look, not a table of its own, and no part of the accessible tree. It
+// answers as an empty table all the same, since Qt hands a view's news of its
+// rows to the view's table.
+class FrozenPane : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit FrozenPane(QTableView* pane) : QAccessibleWidget(pane, QAccessible::Pane) {}
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* cellAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int columnCount() const override { return 0; }
+    int rowCount() const override { return 0; }
+    int selectedCellCount() const override { return 0; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+};
+
 QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
 {
-    if (!GridOfPane(object))
-        return nullptr;
-    return new GridTable(static_cast<QTableView*>(object));
+    if (auto* grid = qobject_cast<DataGrid*>(object))
+        return new GridWidget(grid);
+    if (GridOfTable(object))
+        return new GridTable(static_cast<QTableView*>(object));
+    if (GridOfFrozenPane(object))
+        return new FrozenPane(static_cast<QTableView*>(object));
+    return nullptr;
+}
+
+GridTable* TableOf(DataGrid& grid)
+{
+    return dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid.View()));
 }
 
 } // namespace
@@ -324,43 +498,49 @@ void InstallGridAccessibility()
     (void)installed;
 }
 
-namespace {
-
-// Hands each pane of a grid to tell, while a technology listens.
-template <class Tell>
-void tellPanes(DataGrid& grid, Tell tell)
-{
-    if (!QAccessible::isActive())
-        return;
-    for (QTableView* pane : {grid.FrozenView(), grid.View()})
-        tell(pane);
-}
-
-} // namespace
-
 void TellAccessibleCurrentCell(DataGrid& grid)
 {
-    tellPanes(grid, [](QTableView* pane) {
-        QAccessibleInterface* table = pane->hasFocus() ? QAccessible::queryAccessibleInterface(pane) : nullptr;
-        if (QAccessibleInterface* cell = table ? table->focusChild() : nullptr) {
-            QAccessibleEvent event(cell, QAccessible::Focus);
-            QAccessible::updateAccessibility(&event);
-        }
-    });
+    // As a table view tells it: while the table has the keyboard focus (not
+    // a cell's editor), the cell as its focused child.
+    if (QApplication::focusWidget() != grid.View() || !QAccessible::isActive())
+        return;
+    GridTable* table = TableOf(grid);
+    QAccessibleInterface* cell = table ? table->focusChild() : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(grid.View(), QAccessible::Focus);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
 }
 
-void TellAccessibleSelection(DataGrid& grid)
+void TellAccessibleSelection(DataGrid& grid, Bookmark row, bool selected)
 {
-    tellPanes(grid, [](QTableView* pane) {
-        QAccessibleEvent event(pane, QAccessible::SelectionWithin);
-        QAccessible::updateAccessibility(&event);
-    });
+    // As a table view tells a change of its selection: the first cell of
+    // the row that became selected, or that no longer is.
+    if (row == NoBookmark || !QAccessible::isActive())
+        return;
+    GridTable* table = TableOf(grid);
+    QAccessibleInterface* cell = table ? table->cellAt(grid.Model()->RowOf(row), 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(grid.View(), selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
 }
 
-void TellAccessibleRows(DataGrid& grid)
+void TellAccessibleRows(DataGrid& grid, GridRowsChange change, int first, int last)
 {
-    tellPanes(grid, [](QTableView* pane) {
-        QAccessibleTableModelChangeEvent event(pane, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&event);
-    });
+    GridTable* table = TableOf(grid);
+    if (!table)
+        return;
+    table->RowsChanged(change, first, last);
+    if (!QAccessible::isActive())
+        return;
+    using E = QAccessibleTableModelChangeEvent;
+    E event(table, change == GridRowsChange::Reset ? E::ModelReset : change == GridRowsChange::Inserted ? E::RowsInserted : E::RowsRemoved);
+    if (change != GridRowsChange::Reset) {
+        event.setFirstRow(first);
+        event.setLastRow(last);
+    }
+    QAccessible::updateAccessibility(&event);
 }

@@ -32,6 +32,10 @@ public:
     // Whether the view may make a move of its own now (a first cell when it
     // takes the focus with none current).
     void SetOwnMoves(std::function<bool()> allowed) { ownMoves_ = std::move(allowed); }
+    // A key for this pane's current cell that came to the other pane, which
+    // holds the grid's keyboard focus (typing into a frozen column opens
+    // its editor here).
+    void TakeKey(QKeyEvent* e) { keyPressEvent(e); }
 
 protected:
     // With a mover, the view moves its cursor itself only to the next or
@@ -55,6 +59,13 @@ protected:
     {
         const ScopedFlag handling(*busy_);
         QTableView::keyPressEvent(e);
+    }
+    // The grid tells assistive technology of its current cell itself, as a
+    // cell of its whole set: a pane's own news would name a row of those in
+    // sight, in the pane's numbering.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
     }
 
 private:

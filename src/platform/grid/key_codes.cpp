@@ -32,6 +32,7 @@ int VirtualKey(const QKeyEvent* e)
     case Qt::Key_Down: return 40;
     case Qt::Key_Insert: return 45;
     case Qt::Key_Delete: return 46;
+    case Qt::Key_Menu: return 93;
     case Qt::Key_Asterisk: return 106;
     case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? 107 : 187;
     case Qt::Key_Equal: return 187;

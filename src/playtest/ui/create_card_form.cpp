@@ -1,5 +1,6 @@
 #include "playtest/ui/create_card_form.h"
 
+#include "app/ui/field_label.h"
 #include "app/app_state.h"
 #include "app/ui/button_box.h"
 #include "app/services.h"
@@ -68,11 +69,12 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
         QRect inside = at;
         inside.setLeft(std::max(0, at.left()));
         l->setGeometry(inside);
+        return l;
     };
-    label("Label1", "Card Name", rect(-84, 276, 1860, 192));
-    label("Label2", "P/T", rect(-84, 672, 1860, 192));
-    label("Label4", "Color", rect(-96, 1104, 1860, 192));
-    label("Label3", "Picture", rect(72, 1548, 720, 192));
+    QLabel* nameLabel = label("Label1", "Card Name", rect(-84, 276, 1860, 192));
+    QLabel* ptLabel = label("Label2", "P/T", rect(-84, 672, 1860, 192));
+    QLabel* colorLabel = label("Label4", "Color", rect(-96, 1104, 1860, 192));
+    QLabel* pictureLabel = label("Label3", "Picture", rect(72, 1548, 720, 192));
 
     CardNameCombo = new QComboBox(this);
     CardNameCombo->setObjectName(QStringLiteral("CardNameCombo"));
@@ -88,6 +90,10 @@ CreateCardForm::CreateCardForm(AppState& state, QWidget* owner) : QDialog(owner)
     PictureText = new QLineEdit(QStringLiteral("pics\\to\\soldier.bmp"), this);
     PictureText->setObjectName(QStringLiteral("PictureText"));
     PictureText->setGeometry(rect(876, 1500, 3420, 312));
+    TieLabel(nameLabel, CardNameCombo);
+    TieLabel(ptLabel, PTText);
+    TieLabel(colorLabel, ColorCombo);
+    TieLabel(pictureLabel, PictureText);
     Browse = new QPushButton(QStringLiteral("..."), this);
     Browse->setObjectName(QStringLiteral("Browse"));
     Browse->setGeometry(rect(4368, 1500, 372, 324));

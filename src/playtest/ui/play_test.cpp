@@ -158,6 +158,7 @@ void PlayTest::BuildControls()
         for (int z = 0; z < 4; ++z) {
             auto* list = new QListWidget(frame);
             list->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(ListNames[z])).arg(p));
+            list->setAccessibleName(QStringLiteral("Player %1, %2").arg(p).arg(QLatin1String(captions[z])));
             if (z == 0)
                 list->setProperty("Tag", QStringLiteral("Hand"));
             list->setFont(TableArialFont(true));

@@ -60,6 +60,8 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         deck_[size_t(p)]->setObjectName(QStringLiteral("DeckList%1").arg(p));
         side_[size_t(p)] = new QListWidget(page);
         side_[size_t(p)]->setObjectName(QStringLiteral("SideboardList%1").arg(p));
+        deck_[size_t(p)]->setAccessibleName(QStringLiteral("Player %1, Deck").arg(p));
+        side_[size_t(p)]->setAccessibleName(QStringLiteral("Player %1, Sideboard").arg(p));
         for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
             l->setFont(second ? ArialFont() : SansSerifFont());
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -93,6 +95,7 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
     }
     text_ = new QTextEdit(pane);
     text_->setObjectName(QStringLiteral("TextRTB"));
+    text_->setAccessibleName(QStringLiteral("Card text"));
     text_->setReadOnly(true);
     pane->place(text_, 6090, 210, 3285, 4155);
     auto* done = new QPushButton(QStringLiteral("&Done"), pane);

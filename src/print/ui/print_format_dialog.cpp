@@ -1,5 +1,6 @@
 #include "print/ui/print_format_dialog.h"
 
+#include "app/ui/field_label.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 
@@ -22,6 +23,7 @@ PrintFormat::PrintFormat(const PrintFormatRequest& request, QWidget* owner) : QD
     label->setObjectName(QStringLiteral("Label1"));
     titleBox_ = new QLineEdit(this);
     titleBox_->setObjectName(QStringLiteral("TitleBox"));
+    TieLabel(label, titleBox_);
     titleBox_->setMaxLength(80);
     titleBox_->installEventFilter(this);
     auto* frame = new QGroupBox(QStringLiteral("Print Format"), this);

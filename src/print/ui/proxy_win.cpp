@@ -1,5 +1,6 @@
 #include "print/ui/proxy_win.h"
 
+#include "app/ui/field_label.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
@@ -67,6 +68,7 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ProxyQueueList"));
+    TieLabel(label3_, list_);
     list_->setFont(ArialFont());
     PlaceControl(list_, 120, 435, 2520, 1530);
     // A tab stop every 85 dialog units.

@@ -117,6 +117,8 @@ void FiltersForm::build()
     // Editions.
     QGroupBox* editionFrame = frame("EditionFrame", QStringLiteral("Edition"), 120, 120, 2055, 6975);
     editionsList_ = checkList(editionFrame, QStringLiteral("EditionsList"));
+    // A list reads no frame title: each is named after its frame.
+    editionsList_->setAccessibleName(editionFrame->title());
     PlaceControl(editionsList_, 135, 240, 1740, 4680);
     const char* optCaptions[6] = {"None", "Standard T2", "Classic T1", "Extended", "In Print", "All"};
     const double optPlace[6][2] = {{120, 5040}, {120, 5400}, {120, 5760}, {120, 6120}, {120, 6480}, {1080, 5040}};
@@ -133,6 +135,7 @@ void FiltersForm::build()
     // Spell types.
     spellTypeFrame_ = frame("SpellTypeFrame", QStringLiteral("Spell Types"), 2280, 120, 1932, 3795);
     spellType_ = checkList(spellTypeFrame_, QStringLiteral("SpellType"));
+    spellType_->setAccessibleName(spellTypeFrame_->title());
     PlaceControl(spellType_, 108, 252, 1692, 2880);
     allSpellType_ = named<QPushButton>(spellTypeFrame_, QStringLiteral("AllSpellType"), QStringLiteral("None"));
     PlaceControl(allSpellType_, 120, 3240, 1692, 375);
@@ -147,6 +150,7 @@ void FiltersForm::build()
     // Languages.
     langFrame_ = frame("LangFrame", QStringLiteral("Languages"), 4320, 120, 1560, 1752);
     langList_ = checkList(langFrame_, QStringLiteral("LangList"));
+    langList_->setAccessibleName(langFrame_->title());
     PlaceControl(langList_, 144, 216, 1224, 1092);
     allLang_ = named<QPushButton>(langFrame_, QStringLiteral("AllLang"), QStringLiteral("None"));
     PlaceControl(allLang_, 144, 1368, 1224, 252);
@@ -190,6 +194,7 @@ void FiltersForm::build()
     // Sort order.
     QGroupBox* sortFrame = frame("SortFrame", QStringLiteral("Sort Order"), 6000, 120, 1650, 3810);
     sortList_ = named<QListWidget>(sortFrame, QStringLiteral("SortList"));
+    sortList_->setAccessibleName(sortFrame->title());
     sortList_->setFont(ArialFont(false));
     sortList_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     sortList_->setSelectionMode(QAbstractItemView::SingleSelection);

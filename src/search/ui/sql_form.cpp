@@ -1,5 +1,6 @@
 #include "search/ui/sql_form.h"
 
+#include "app/ui/field_label.h"
 #include "app/ui/button_box.h"
 #include "app/ui/window_registry.h"
 #include "app/app_state.h"
@@ -57,6 +58,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& tip
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
+    b->setAccessibleName(tip);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoRaise(false);
     return b;
@@ -72,6 +74,7 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("SQLList"));
+    list_->setAccessibleName(QStringLiteral("Saved queries"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->setMinimumWidth(180);
@@ -141,9 +144,13 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     left->addLayout(tools);
     left->addWidget(list_, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Name:"), this));
+    auto* nameLabel = new QLabel(QStringLiteral("Name:"), this);
+    auto* sqlLabel = new QLabel(QStringLiteral("SQL SELECT String :"), this);
+    TieLabel(nameLabel, nameBox_);
+    TieLabel(sqlLabel, sqlBox_);
+    right->addWidget(nameLabel);
     right->addWidget(nameBox_);
-    right->addWidget(new QLabel(QStringLiteral("SQL SELECT String :"), this));
+    right->addWidget(sqlLabel);
     right->addWidget(sqlBox_, 1);
     right->addWidget(load, 0, Qt::AlignLeft);
     right->addWidget(buttons);

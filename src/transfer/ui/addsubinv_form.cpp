@@ -1,5 +1,6 @@
 #include "transfer/ui/addsubinv_form.h"
 
+#include "app/ui/field_label.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/path_helpers.h"
@@ -55,6 +56,7 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     lstresults_ = new QListWidget(this);
     lstresults_->addItems(findings.Lines);
     place(lstresults_, "lstresults", 120, 600, 5895, 3570);
+    TieLabel(lbl2_, lstresults_);
 
     const bool importing = direction_ == TransferDirection::IntoInventory;
     // Finish, Copy and Cancel in one box where the design has them, 645

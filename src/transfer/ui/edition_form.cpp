@@ -52,6 +52,8 @@ EditionForm::EditionForm(AppState& state, EditionChooserMode mode, const QString
     editionFrame_->setObjectName(QStringLiteral("EditionFrame"));
     editionsList_ = new QListWidget(editionFrame_);
     editionsList_->setObjectName(QStringLiteral("EditionsList"));
+    // A list reads no frame title: it is named after its frame.
+    editionsList_->setAccessibleName(editionFrame_->title());
     for (int i = 0; i < state.EditionCount && i < int(state.EditionDefs.size()); ++i) {
         auto* item = new QListWidgetItem(state.EditionDefs[i].Name, editionsList_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -1,0 +1,417 @@
+// The program from the keyboard and through a screen reader: every control
+// of every window tells a screen reader what it is for, and the keys a
+// desktop user expects do what they expect in every window and list.
+#include "mainwin/deck_program.h"
+
+#include "db/grid_slot.h"
+
+#include "analysis/ui/mana_curve_form.h"
+#include "analysis/ui/probability_form.h"
+#include "analysis/ui/sealed_deck_form.h"
+#include "analysis/ui/stats_form.h"
+#include "app/ui/about.h"
+#include "app/ui/dialog_box_progress.h"
+#include "cardview/ui/edit_card.h"
+#include "cardview/ui/view_card_form.h"
+#include "maintenance/ui/print_html.h"
+#include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/frm_browser.h"
+#include "mainwin/ui/help_window.h"
+#include "mainwin/ui/notes_form.h"
+#include "options/ui/setup.h"
+#include "platform/ui/qt_ui_services.h"
+#include "playtest/ui/create_card_form.h"
+#include "playtest/ui/play_test.h"
+#include "playtest/ui/sideboard.h"
+#include "print/ui/choose_form.h"
+#include "print/ui/print_format_dialog.h"
+#include "print/ui/proxy_win.h"
+#include "search/ui/filters_form.h"
+#include "search/ui/find_form.h"
+#include "search/ui/sql_form.h"
+#include "startup/loadfrm.h"
+#include "transfer/ui/addsubinv_form.h"
+#include "transfer/ui/edition_form.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <iostream>
+#include <gtest/gtest.h>
+
+using namespace mwtest;
+
+namespace {
+
+// What a screen reader says a control is for. A combo box tells its chosen
+// item as its name on this platform: what it is for comes from a label tied
+// to it (a buddy, or the titled frame it stands in).
+QString purpose(QWidget* w)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (!a)
+        return {};
+    if (qobject_cast<QComboBox*>(w)) {
+        for (const auto& [label, relation] : a->relations(QAccessible::Label))
+            if (label && !label->text(QAccessible::Name).trimmed().isEmpty())
+                return label->text(QAccessible::Name).trimmed();
+        return {};
+    }
+    return a->text(QAccessible::Name).trimmed();
+}
+
+// Whether a control is shown in its window, on whichever page of a tab
+// strip it stands.
+bool shownInWindow(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* c = w; c && c != window; c = c->parentWidget())
+        if (c->isHidden() && !qobject_cast<const QStackedWidget*>(c->parentWidget()))
+            return false;
+    return true;
+}
+
+// The controls of a window the keyboard reaches (Tab stops, and the stops a
+// control hands the focus to) with no name, as "window: control (class)".
+QStringList nameless(QWidget* window, const QString& label)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !shownInWindow(w, window))
+            continue;
+        if (purpose(w).isEmpty())
+            out << QStringLiteral("%1: %2 (%3)").arg(label, w->objectName(), QString::fromLatin1(w->metaObject()->className()));
+    }
+    return out;
+}
+
+// A deck of three cards of the shipped master list.
+std::vector<Row> aDeck() { return {{"Grizzly Bears", "4E", 4}, {"Forest (1)", "4E", 17}, {"Shock", "4E", 3}}; }
+
+} // namespace
+
+// Every control the keyboard reaches in every window of the program, built
+// as the program builds it, has a name a screen reader tells: what the
+// control is for (a label tied to it, its own text or a name given to it).
+TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
+{
+    DeckProgram p(aDeck());
+    Main& m = p.main();
+    AppState& st = p.st();
+    QStringList missing;
+    QStringList covered;
+    auto check = [&](QWidget* window, const QString& label) {
+        ASSERT_NE(window, nullptr) << label.toStdString();
+        window->show();
+        QApplication::processEvents();
+        covered << label;
+        missing << nameless(window, label);
+    };
+
+    check(&m, "Main");
+    m.Grid(1)->SelBookmarkAdd(m.Grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    check(ShownWindow<ProxyWin>("ProxyWin"), "ProxyWin");
+    m.MenuItem("mnuCalcProb")->trigger();
+    check(ShownWindow<ProbabilityForm>("ProbabilityForm"), "ProbabilityForm");
+    m.OnShowStatistics(GridSlotOf(st, 1));
+    check(ShownWindow<StatsForm>("StatsForm"), "StatsForm");
+    if (auto* stats = ShownWindow<StatsForm>("StatsForm"))
+        stats->close();
+    m.OnShowManaCurve(GridSlotOf(st, 1));
+    check(OpenManaCurveWindow(st), "frmManaCurve");
+    m.MenuItem("mnuSealedDeck")->trigger();
+    check(OpenSealedDeck(st), "SealedDeck");
+    m.MenuItem("mnuViewCard")->trigger();
+    check(OpenViewCard(st), "viewcardform");
+    // The record editor on the deck's rows, as Edit Card opens it.
+    GridSlot& deck = GridSlotOf(st, 1);
+    QList<FieldDef> deckFields;
+    for (int i = 0; i < deck.CardsTable()->FieldCount(); ++i)
+        deckFields << deck.CardsTable()->FieldInfo(i);
+    EditCard editor(st, m.CardData(1)->Recordset(), deckFields, false, &m);
+    check(&editor, "EditCard");
+
+    m.MenuItem("mnuPlayTest")->trigger();
+    auto* table = m.findChild<PlayTest*>();
+    check(table, "PlayTest");
+    int16_t loaded = 0;
+    Sideboard sideboard(st, loaded, table);
+    sideboard.Form_Load(p.deck + "|" + p.deck);
+    check(&sideboard, "Sideboard");
+    CreateCardForm createCard(st, table);
+    createCard.Form_Load();
+    check(&createCard, "CreateCardForm");
+
+    About about(&m);
+    check(&about, "About");
+    DialogBoxProgress progress(&m);
+    progress.Show(QStringLiteral("Working..."), QStringLiteral("Cancel"), true, false);
+    check(progress.Window(), "progress box");
+    progress.Unload();
+    Loadfrm splash(st);
+    check(&splash, "Loadfrm");
+    ::Setup setup(st, &m, GeneralPage, &m);
+    check(&setup, "Setup");
+    FiltersForm filters(st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    check(&filters, "FiltersForm");
+    FindForm find(st, m.SearchWindowHost(), 1, &m);
+    check(&find, "FindForm");
+    SQLForm sql(st, m.SearchWindowHost(), &m);
+    check(&sql, "SQLForm");
+    FieldsForm fields(st, FieldsRequest{}, m.Grid(1), &m);
+    check(&fields, "FieldsForm");
+    NotesForm notes(st, 1, &m);
+    notes.Form_Load();
+    check(&notes, "NotesForm");
+    PrintHTML saveAs(st, m.Grid(1), &m);
+    check(&saveAs, "PrintHTML");
+    ChooseForm choose(1, &m);
+    check(&choose, "ChooseForm");
+    PrintFormat printFormat(PrintFormatRequest{QStringLiteral("Deck"), 1}, &m);
+    check(&printFormat, "PrintFormat");
+    TransferFindings findings;
+    findings.Lines = {QStringLiteral("Shock\t3 in the deck, 0 in the inventory")};
+    addsubinvfrm results(st, p.deck, p.deck, findings, &m);
+    check(&results, "addsubinvfrm");
+    EditionForm editions(st, EditionChooserMode::AddEditions, p.deck, &m);
+    check(&editions, "EditionForm");
+    HelpWindow help(HelpWindow::Folder(st), &m);
+    check(&help, "HelpWindow");
+    frmBrowser browser(&m);
+    check(&browser, "frmBrowser");
+    auto box = QtUiServices::BuildMessageBox(QStringLiteral("Delete 2 rows?"), msgstyle::YesNo | msgstyle::Question,
+                                             QStringLiteral("Quorvane"), &m);
+    check(box.get(), "message box");
+    auto input = QtUiServices::BuildInputBox(QStringLiteral("What is the new Power/Toughness?"), QStringLiteral("Change P/T"),
+                                             QStringLiteral("2/2"), &m);
+    check(input.get(), "input box");
+
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    std::cout << "Windows checked: " << covered.join(QStringLiteral(", ")).toStdString() << std::endl;
+}
+
+namespace {
+
+// The help window as it shows now: the page and the part of it.
+QString helpShown()
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<HelpWindow*>(t); help && help->isVisible()) {
+            const QUrl page = help->Page()->source();
+            return page.fileName() + (page.hasFragment() ? QStringLiteral("#") + page.fragment() : QString());
+        }
+    return {};
+}
+
+void closeHelp()
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<HelpWindow*>(t))
+            help->close();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The keys a desktop user expects in the windows and lists of the program,
+// the result lists of Draw Probability and Statistics above all (they once
+// took every key): Tab and Shift+Tab go on to the next and the previous
+// control in the window's order, Esc and the mnemonic of the closing button
+// close the window, F1 opens the window's help page; the list's own copy
+// and select keys still work.
+TEST(KeyboardReach, TabShiftTabEscAndF1DoWhatTheDesktopExpects)
+{
+    enum Window { Probability, Statistics };
+    enum Expect { FocusTo, LeavesFor, Closes, Help };
+    const struct Case {
+        Window window;
+        const char* from;  // the control with the focus
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        Expect expect;
+        const char* to;  // the control reached, or the help page
+    } cases[] = {
+        // The controls in the order the window lists them: ... Turn #, Mode, Results, Close Window.
+        {Probability, "ProbList", Qt::Key_Tab, Qt::NoModifier, FocusTo, "OK_Button"},
+        {Probability, "ProbList", Qt::Key_Backtab, Qt::ShiftModifier, FocusTo, "ModeCombo"},
+        {Probability, "ProbList", Qt::Key_Escape, Qt::NoModifier, Closes, ""},
+        {Probability, "ProbList", Qt::Key_C, Qt::AltModifier, Closes, ""},
+        {Probability, "ProbList", Qt::Key_F1, Qt::NoModifier, Help, "statistics.html#probability"},
+        {Probability, "TurnBox", Qt::Key_F1, Qt::NoModifier, Help, "statistics.html#probability"},
+        {Probability, "DeckList", Qt::Key_Tab, Qt::NoModifier, FocusTo, "Arrow_0"},
+        {Probability, "DrawList", Qt::Key_Escape, Qt::NoModifier, Closes, ""},
+        {Statistics, "statslist", Qt::Key_Tab, Qt::NoModifier, LeavesFor, ""},
+        {Statistics, "statslist", Qt::Key_Backtab, Qt::ShiftModifier, LeavesFor, ""},
+        {Statistics, "statslist", Qt::Key_Escape, Qt::NoModifier, Closes, ""},
+        {Statistics, "statslist", Qt::Key_O, Qt::AltModifier, Closes, ""},
+        {Statistics, "statslist", Qt::Key_F1, Qt::NoModifier, Help, "statistics.html#statistics"},
+    };
+    DeckProgram p(aDeck());
+    Main& m = p.main();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(c.from), QKeySequence(c.key | c.mods).toString()).toStdString());
+        QDialog* window = nullptr;
+        if (c.window == Probability) {
+            m.MenuItem("mnuCalcProb")->trigger();
+            window = ShownWindow<ProbabilityForm>("ProbabilityForm");
+        } else {
+            m.OnShowStatistics(GridSlotOf(p.st(), 1));
+            window = ShownWindow<StatsForm>("StatsForm");
+        }
+        ASSERT_NE(window, nullptr);
+        QPointer<QDialog> open = window;
+        auto* from = window->findChild<QWidget*>(QLatin1String(c.from));
+        ASSERT_NE(from, nullptr);
+        window->activateWindow();
+        from->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), from);
+        press(c.key, c.mods);
+        switch (c.expect) {
+        case FocusTo:
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), c.to);
+            break;
+        case LeavesFor:
+            EXPECT_NE(QApplication::focusWidget(), from);
+            EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+            break;
+        case Closes:
+            // A mnemonic presses its button as a click does, a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }));
+            break;
+        case Help:
+            EXPECT_EQ(helpShown(), c.to);
+            EXPECT_TRUE(open && open->isVisible());
+            closeHelp();
+            break;
+        }
+        if (open)
+            open->close();
+        QApplication::processEvents();
+    }
+}
+
+// A result list keeps its own keys: Ctrl+A selects every line, Ctrl+C puts
+// the selected lines on the clipboard, a typed letter does nothing (no line
+// is looked for), and the arrow keys move through the lines.
+TEST(KeyboardReach, AResultListKeepsItsCopyKeys)
+{
+    DeckProgram p(aDeck());
+    p.main().MenuItem("mnuCalcProb")->trigger();
+    auto* window = ShownWindow<ProbabilityForm>("ProbabilityForm");
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("ProbList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    window->activateWindow();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QApplication::processEvents();
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    press(Qt::Key_P);
+    EXPECT_EQ(list->currentRow(), 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "Copy cards from the Deck list box to the Draw list box and then press the GO button.\r\n"
+              "Press F1 for help and examples.\r\n\r\n");
+    window->close();
+}
+
+// The main window from the keyboard alone: Tab goes from a search box to its
+// grid's toolbar (one stop, the arrow keys over its buttons, Enter presses
+// one) and on into the grid; Ctrl+Tab and Ctrl+Shift+Tab leave a grid, which
+// takes Tab for its columns, for the next and the previous control (the
+// other grid's search box, this grid's toolbar); Shift+F10 and the Menu key
+// open the column menu for the current column.
+TEST(KeyboardReach, EveryCommandOfTheMainWindowHasAKeyboardPath)
+{
+    DeckProgram p(aDeck());
+    Main& m = p.main();
+    m.activateWindow();
+    m.DBSearch(1)->setFocus();
+    QApplication::processEvents();
+
+    press(Qt::Key_Tab);
+    auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), m.Toolbar(1));
+    EXPECT_EQ(button->defaultAction(), m.ToolbarButton(1, "Copy"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Move Up"));
+    // End: the last button that can be pressed (Lock Grid is greyed for a deck).
+    press(Qt::Key_End);
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "ManaCurve"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Notes"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), m.Grid(1)->View());
+    // The toolbar is one stop: Ctrl+Shift+Tab from the grid comes back to
+    // the button last reached.
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Notes"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), m.DBSearch(1));
+
+    // Enter on a button presses it: the statistics of the deck.
+    m.Grid(1)->SetGridFocus();
+    QApplication::processEvents();
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Left);
+    ASSERT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Statistics"));
+    press(Qt::Key_Return);
+    auto* stats = ShownWindow<StatsForm>("StatsForm");
+    ASSERT_NE(stats, nullptr);
+    stats->close();
+    QApplication::processEvents();
+
+    // Out of a grid to the other grid's search box.
+    m.activateWindow();
+    m.Grid(1)->SetGridFocus();
+    QApplication::processEvents();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), m.DBSearch(2));
+
+    // The column menu from the keyboard, for the current column, under its heading.
+    DataGrid* g = m.Grid(1);
+    const int note = g->ColumnIndexOf("Note");
+    g->SetCol(note);
+    g->SetGridFocus();
+    QApplication::processEvents();
+    int shownFor = -1;
+    QPoint at;
+    m.Events().OnShowPopup = [&](int grid, const QPoint& pos) {
+        shownFor = grid;
+        at = pos;
+        EXPECT_TRUE(g->Column(note).Selected());
+    };
+    for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                    std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+        SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
+        shownFor = -1;
+        press(key, mods);
+        EXPECT_EQ(shownFor, 1);
+        EXPECT_EQ(g->Col(), note);
+        QHeaderView* heads = g->View()->horizontalHeader();
+        const QRect heading(heads->viewport()->mapToGlobal(QPoint(heads->sectionViewportPosition(note), 0)),
+                            QSize(heads->sectionSize(note), heads->height() + 1));
+        EXPECT_TRUE(heading.contains(at)) << at.x() << "," << at.y();
+        emit m.Popup()->aboutToHide();
+    }
+}

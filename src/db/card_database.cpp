@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
+#include "db/database_upgrade.h"
 #include "app/command_questions.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
@@ -70,6 +71,7 @@ void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, Database
     for (const TableDef& t : tables)
         db->AppendTableDef(t);
     EnsureGridOrderIndex(db, kind);
+    StampPrintFormatCodes(db);
 }
 
 // Builds a new file from table definitions. A failure is reported, whatever

@@ -230,6 +230,8 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
         }
 
         EnsureGridOrderIndex(db, kind);
+        // Print formats earlier versions stored as typed become codes, once.
+        questions.Tell(StorePrintFormatCodes(db).End);
 
         if (kind != DatabaseKind::Deck) {
             try {

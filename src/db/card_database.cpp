@@ -110,6 +110,7 @@ Outcome createFile(const QString& path, const QList<TableDef>& tables, DatabaseK
     try {
         db->Close();
     } catch (...) {
+        // The file goes whatever its close did; the creation's error is told.
         TraceCaught("closing the half-made file");
     }
     db.reset();
@@ -246,7 +247,9 @@ CardFileKind CardFileKindOf(const QString& Path)
     } catch (const VbError& e) {
         notOpened(e, found);
     } catch (...) {
-        TraceCaught("testing the kind of a card file");
+        // Any other failure is the file's cause too: the kind's message names it.
+        found.Why = CaughtText();
+        found.OpenError = found.Why;
     }
     return found;
 }

@@ -531,7 +531,12 @@ Outcome PlaytestTable::LoadDeck(const QString& path, int player)
 {
     if (path.isEmpty())
         return Outcome::Stopped();
-    if (GetDBKind(path, questions_) != DatabaseKind::Deck)
+    // A file of no kind is refused with why (a deck another program changed
+    // is no deck any more); a card file of another kind is no deck.
+    const CardFileKind found = CardFileKindOf(path);
+    if (found.Kind == DatabaseKind::None)
+        return NoKindRefusal(path, found);
+    if (found.Kind != DatabaseKind::Deck)
         return Outcome::RefusedBecause(QStringLiteral("You can only load Deck database types."), msgstyle::Information);
     try {
         DatabasePtr db = OpenDatabase(path, false, true);

@@ -42,6 +42,23 @@ void closeCardView()
     QApplication::processEvents();
 }
 
+// A deck of two rows (edition 4E, rarity C, non-foil) opened with File > Open
+// Database into the top grid, which is then the active grid.
+QString openDeck(qvtest::TestProgram& program, const qvtest::CardValues& first, const qvtest::CardValues& second)
+{
+    const QString deck = qvtest::CardFileBuilder(program.file("deck1.mdb"))
+                             .Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
+                             .Defaults({{"PrintFormat", "NF"}, {"Edition", "4E"}, {"Rarity", "C"}})
+                             .Row(first)
+                             .Row(second)
+                             .Build();
+    program.ui().OpenFileAnswers = {deck};
+    program.window().MenuItem("mnuOpenDB")->trigger();
+    QApplication::processEvents();
+    program.state().ActiveGrid = 1;
+    return deck;
+}
+
 } // namespace
 
 TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
@@ -62,19 +79,9 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         qvtest::TestProgram program;
         AppState& st = program.state();
         ScriptedUiServices& ui = program.ui();
-        const QString deck = qvtest::CardFileBuilder(program.file("deck1.mdb"))
-                                 .Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
-                                 .Defaults({{"Qty", 1}, {"PrintFormat", "NF"}, {"Edition", "4E"}})
-                                 .Row({{"Name", "Serra Angel"}})
-                                 .Row({{"Name", "Forest"}})
-                                 .Build();
-        // File > Open Database: the deck goes to the top grid.
-        ui.OpenFileAnswers = {deck};
-        program.window().MenuItem("mnuOpenDB")->trigger();
-        QApplication::processEvents();
+        const QString deck = openDeck(program, {{"Qty", 1}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
         ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
         ASSERT_EQ(shown(ui), QStringList());
-        st.ActiveGrid = 1;
 
         qvtest::Plant(deck, QString::fromLatin1(c.change));
         const QString cause = QString::fromLatin1(c.cause).arg(deck);
@@ -198,18 +205,9 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
         qvtest::TestProgram program;
         AppState& st = program.state();
         ScriptedUiServices& ui = program.ui();
-        const QString deck = qvtest::CardFileBuilder(program.file("deck1.mdb"))
-                                 .Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
-                                 .Defaults({{"PrintFormat", "NF"}, {"Edition", "4E"}, {"Rarity", "C"}})
-                                 .Row({{"Qty", 32767}, {"Name", "Serra Angel"}})
-                                 .Row({{"Qty", 1}, {"Name", "Forest"}})
-                                 .Build();
-        ui.OpenFileAnswers = {deck};
-        program.window().MenuItem("mnuOpenDB")->trigger();
-        QApplication::processEvents();
+        const QString deck = openDeck(program, {{"Qty", 32767}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
         ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
         ASSERT_EQ(shown(ui), QStringList());
-        st.ActiveGrid = 1;
 
         r.Run(program, deck);
         QApplication::processEvents();

@@ -70,6 +70,26 @@ void whenResultsShow(std::function<void(QWidget*)> act)
     });
 }
 
+// The messages shown so far.
+QStringList promptsOf(const ScriptedUiServices& ui)
+{
+    QStringList p;
+    for (const auto& msg : ui.Messages)
+        p << msg.Prompt;
+    return p;
+}
+
+// The real deck list tests/data/deck_lists/ghitu_burn.dec imported from the
+// menu as the deck "ghitu burn.mdb" of the program's folder.
+QString importGhituBurn(qvtest::TestProgram& program)
+{
+    const QString deck = program.file("ghitu burn.mdb");
+    program.ui().OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
+    program.ui().SaveFileAnswers = {deck};
+    program.window().MenuItem("mnuImportAppr")->trigger();
+    return deck;
+}
+
 } // namespace
 
 TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
@@ -277,24 +297,15 @@ TEST(TransferWindow, YesOpensTheLogInTheDesktopsEditor)
 // and 19 Mountain, no edition codes) imported as a deck from the menu against
 // the shipped master list, whose basic lands are "Mountain (1)" ..., then put
 // into an empty inventory with Deck into Inventory: all 23 cards arrive, the
-// lands as the printing the import took. A card the master list lacks (a
-// foil Lightning Bolt added to the deck) is not transferred, and the
-// completion message says how many of the deck's cards were not.
+// lands as the printing the import took, and a second transfer finds them
+// there; each time the closing message says what was done.
 TEST(TransferWindow, ADeckListsBasicLandsComeIntoTheInventory)
 {
     qvtest::TestProgram program;
     ScriptedUiServices& ui = program.ui();
     Main& m = program.window();
-    const auto prompts = [&ui] {
-        QStringList p;
-        for (const auto& msg : ui.Messages)
-            p << msg.Prompt;
-        return p;
-    };
-    const QString deck = program.file("ghitu burn.mdb");
-    ui.OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
-    ui.SaveFileAnswers = {deck};
-    m.MenuItem("mnuImportAppr")->trigger();
+    const auto prompts = [&ui] { return promptsOf(ui); };
+    const QString deck = importGhituBurn(program);
     ASSERT_EQ(prompts(), QStringList{"Import complete\r2 cards were added"});
     ASSERT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Mountain'").toInt(), 19);
 
@@ -350,16 +361,8 @@ TEST(TransferWindow, DeckIntoInventoryTellsWhatWasAndWasNotTransferredWhateverTh
     qvtest::TestProgram program;
     ScriptedUiServices& ui = program.ui();
     Main& m = program.window();
-    const auto prompts = [&ui] {
-        QStringList p;
-        for (const auto& msg : ui.Messages)
-            p << msg.Prompt;
-        return p;
-    };
-    const QString deck = program.file("ghitu burn.mdb");
-    ui.OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
-    ui.SaveFileAnswers = {deck};
-    m.MenuItem("mnuImportAppr")->trigger();
+    const auto prompts = [&ui] { return promptsOf(ui); };
+    const QString deck = importGhituBurn(program);
     qvtest::CardFileBuilder(deck)
         .Row({{"Qty", 2}, {"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"}, {"PrintFormat", "F"}})
         .Build();

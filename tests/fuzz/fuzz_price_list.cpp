@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The list's lines as the merge reads them (any encoding, any line end):
     // each call moves on, and a line never holds a line end.
-    PriceListLines lines(raw);
+    PriceListLines list(raw);
     int read = 0;
-    while (!lines.AtEnd()) {
-        const QString line = lines.Next();
-        QV_FUZZ_CHECK(lines.LineNumber() == ++read);
+    while (!list.AtEnd()) {
+        const QString line = list.Next();
+        QV_FUZZ_CHECK(list.LineNumber() == ++read);
         QV_FUZZ_CHECK(read <= raw.size());
         QV_FUZZ_CHECK(!line.contains(QLatin1Char('\r')));
         for (int kind : {int(NonFoilList), int(GenericList)})

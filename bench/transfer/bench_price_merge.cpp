@@ -83,7 +83,7 @@ struct Fixture {
     QString copy()
     {
         const QString target = appDir + QStringLiteral("copy%1.mdb").arg(copies++);
-        return BackupDatabaseFile(master, target) ? target : QString();
+        return BackupDatabaseFile(master, target).isEmpty() ? target : QString();
     }
 };
 

@@ -5,7 +5,6 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/workspace.h"
-#include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
 #include <algorithm>
@@ -68,18 +67,13 @@ std::optional<CurveCounts> ManaCurveCounts(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    try {
-        Workspace ws;
-        DatabasePtr db = ws.OpenDatabase(path, false, true);
-        RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
-        const CurveCounts counts = ManaCurveCounts(*rs);
-        rs->Close();
-        db->Close();
-        return counts;
-    } catch (...) {
-        TraceCaught("counting the mana curve");
-        return std::nullopt;
-    }
+    Workspace ws;
+    DatabasePtr db = ws.OpenDatabase(path, false, true);
+    RecordsetPtr rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
+    const CurveCounts counts = ManaCurveCounts(*rs);
+    rs->Close();
+    db->Close();
+    return counts;
 }
 
 QString CurveLabel(int bucket)

@@ -26,7 +26,8 @@ int CurveBucket(int convertedCost);
 CurveCounts ManaCurveCounts(Recordset& cards);
 
 // The curve of the deck file at path, read through a connection of its
-// own; no counts when the file cannot be opened or read.
+// own; no counts for no path. A file that cannot be opened or read throws
+// its error.
 std::optional<CurveCounts> ManaCurveCounts(const QString& path);
 
 // The label of a bucket: "0-1", "2" to "6", "7+".

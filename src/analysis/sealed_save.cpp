@@ -40,7 +40,13 @@ public:
             if (loadIntoActive_ || flags_ != 0)
                 ReopenDatabases(st_, flags_, loadIntoActive_ ? -1 : 0, path_, questions_);
         } catch (...) {
-            TraceCaught("giving the saved sealed pool back to the grids");
+            // Told here: a destructor cannot pass it on to the command.
+            try {
+                questions_.Ask(CaughtText(), msgstyle::Critical);
+            } catch (...) {
+                // Telling failed as well: nobody can be told, the trace keeps it.
+                TraceCaught("giving the saved sealed pool back to the grids");
+            }
         }
     }
     void Saved() { loadIntoActive_ = true; }

@@ -3,6 +3,7 @@
 #include "platform/text/vb.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 double ParseNumber(QString& text)
@@ -143,4 +144,18 @@ std::optional<double> ThousandsReading(const QString& text)
         if (i != at && !isDigit(t[i]))
             return std::nullopt;
     return (t.left(at) + t.mid(at + 1)).toDouble();
+}
+
+QByteArray WrittenAmount(double value)
+{
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4).ptr;
+    QByteArray s(digits, end - digits);
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+    if (s == "-0")
+        s = "0";
+    return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -30,3 +31,9 @@ std::optional<double> ReadWrittenAmount(const QString& text);
 // gives. Nothing for an amount that reads one way only ("1,50", "0,250",
 // "1,234.56", "1234.567").
 std::optional<double> ThousandsReading(const QString& text);
+
+// An amount as the program writes it into its text files: its shortest plain
+// form with at most four decimals (the decimals a Value keeps), "." as the
+// decimal point, no grouping and no exponent ("0.5", "12.75", "3",
+// "1234.5678", "-0.25"). ReadWrittenAmount reads it back whole.
+QByteArray WrittenAmount(double value);

@@ -154,6 +154,8 @@ public:
             try {
                 *std::get<int16_t*>(field) = vb::CInt(v);
             } catch (const VbError&) {
+                // Expected for a value out of range: as for any value the
+                // setting does not take, it keeps the value it had.
                 TraceCaught("reading a whole-number setting (out of range: the setting keeps its value)");
             }
             return;
@@ -171,6 +173,7 @@ public:
             try {
                 target = vb::CLng(v);
             } catch (const VbError&) {
+                // Expected for a value out of range: the setting keeps the value it had.
                 TraceCaught("reading a colour setting (out of range: the setting keeps its value)");
             }
             return;

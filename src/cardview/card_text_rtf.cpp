@@ -19,26 +19,16 @@ QString Prelude()
                                      QColor(255, 255, 255));
 }
 
-// A character that can be a mana symbol (any case).
-bool IsSymbolLetterOrDigit(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return true;
-    switch (c.toUpper().unicode()) {
-    case 'R': case 'B': case 'U': case 'G': case 'W': case 'T': case 'X':
-        return true;
-    default:
-        return false;
-    }
-}
+// A character that can be a mana symbol.
+bool IsSymbolLetterOrDigit(QChar c) { return ManaSymbolOf(c).has_value(); }
 
 QString ColorCode(QChar c)
 {
-    switch (c.toUpper().unicode()) {
-    case 'U': return QStringLiteral("\\cf2 ");
-    case 'G': return QStringLiteral("\\cf3 ");
-    case 'R': return QStringLiteral("\\cf4 ");
-    case 'W': return QStringLiteral("\\cf8 ");
+    switch (ManaSymbolOf(c).value_or(ManaSymbolColor::Plain)) {
+    case ManaSymbolColor::Blue: return QStringLiteral("\\cf2 ");
+    case ManaSymbolColor::Green: return QStringLiteral("\\cf3 ");
+    case ManaSymbolColor::Red: return QStringLiteral("\\cf4 ");
+    case ManaSymbolColor::White: return QStringLiteral("\\cf8 ");
     default: return QStringLiteral("\\cf0 ");
     }
 }

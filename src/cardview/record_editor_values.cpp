@@ -5,47 +5,36 @@
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
-#include <cmath>
-
 QString EditBoxText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
 }
 
-EditFieldValue ConvertEditText(const FieldDef& field, const QString& text, const QVariant& current)
+EditFieldValue ConvertEditText(const FieldDef& field, const QString& text, const QVariant& current,
+                               EditFieldRefusal* refusal)
 {
     EditFieldValue out;
-    switch (field.Type) {
-    case FieldType::Integer: {
-        const int16_t n = vb::CInt(vb::Val(text));
-        if (n == 0 && current.isNull())
-            return out;
-        out.Write = true;
-        out.Value = QVariant(int(n));
+    const TypedFieldValue typed = ReadTypedValue(field, text);
+    if (typed.Refused()) {
+        if (refusal)
+            *refusal = {typed.ErrorNumber, typed.Refusal};
         return out;
     }
-    case FieldType::Currency: {
-        const double n = std::round(vb::Val(text) * 10000.0) / 10000.0;
-        if (n == 0 && current.isNull())
-            return out;
-        out.Write = true;
-        out.Value = QVariant(n);
+    if (!typed.Write)
         return out;
-    }
-    case FieldType::Text: {
-        QString value = field.Size > 0 ? text.left(field.Size) : text;
-        QString stored = NormalizeFieldValue(field.Name, value);
-        out.Write = true;
-        out.Value = (stored.isEmpty() && !field.AllowZeroLength) ? QVariant() : QVariant(stored);
+    const bool number = field.Type == FieldType::Integer || field.Type == FieldType::Long || field.Type == FieldType::Currency;
+    // An empty or zero entry does not fill an empty number field.
+    if (number && current.isNull() && (typed.Value.isNull() || typed.Value.toDouble() == 0))
         return out;
-    }
-    case FieldType::Memo:
-        out.Write = true;
-        out.Value = (text.isEmpty() && !field.AllowZeroLength) ? QVariant() : QVariant(text);
-        return out;
-    default:
-        return out;
-    }
+    // A number field that held a value and was emptied stores 0.
+    out.Write = true;
+    out.Value = number && typed.Value.isNull() ? QVariant(0) : typed.Value;
+    return out;
+}
+
+QString FieldValueRefused::Message() const
+{
+    return TypedValueRefusalText(field_, typed_, number(), description());
 }
 
 void SaveCardRecord(Recordset& rs, const QList<FieldDef>& fields, const QStringList& texts, bool create)
@@ -56,9 +45,22 @@ void SaveCardRecord(Recordset& rs, const QList<FieldDef>& fields, const QStringL
         rs.Edit();
     try {
         for (int i = 0; i < fields.size(); ++i) {
-            const EditFieldValue v = ConvertEditText(fields[i], i < texts.size() ? texts[i] : QString(), rs.Value(i));
-            if (v.Write)
+            const QString text = i < texts.size() ? texts[i] : QString();
+            const QVariant current = rs.Value(i);
+            // What the user left as it was shown stays as it is stored.
+            if (!create && text == EditBoxText(current))
+                continue;
+            EditFieldRefusal refused;
+            const EditFieldValue v = ConvertEditText(fields[i], text, current, &refused);
+            if (refused.Number != 0)
+                throw FieldValueRefused(fields[i].Name, text, refused.Number, refused.Text);
+            if (!v.Write)
+                continue;
+            try {
                 rs.SetValue(i, v.Value);
+            } catch (const VbError& e) {
+                throw FieldValueRefused(fields[i].Name, text, e.number(), e.description());
+            }
         }
         rs.Update();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
 #include "db/database_kind.h"
+#include "db/database_upgrade.h"
 #include "app/command_questions.h"
 #include "db/db_paths.h"
 #include "platform/dao/database.h"
@@ -70,6 +71,7 @@ void appendTables(const DatabasePtr& db, const QList<TableDef>& tables, Database
     for (const TableDef& t : tables)
         db->AppendTableDef(t);
     EnsureGridOrderIndex(db, kind);
+    StampPrintFormatCodes(db);
 }
 
 // Builds a new file from table definitions. A failure is reported, whatever
@@ -108,6 +110,7 @@ Outcome createFile(const QString& path, const QList<TableDef>& tables, DatabaseK
     try {
         db->Close();
     } catch (...) {
+        // The file goes whatever its close did; the creation's error is told.
         TraceCaught("closing the half-made file");
     }
     db.reset();
@@ -244,7 +247,9 @@ CardFileKind CardFileKindOf(const QString& Path)
     } catch (const VbError& e) {
         notOpened(e, found);
     } catch (...) {
-        TraceCaught("testing the kind of a card file");
+        // Any other failure is the file's cause too: the kind's message names it.
+        found.Why = CaughtText();
+        found.OpenError = found.Why;
     }
     return found;
 }

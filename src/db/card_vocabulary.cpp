@@ -4,7 +4,9 @@
 #include "app/command_questions.h"
 #include "app/services.h"
 
+#include "platform/text/number_text.h"
 #include "platform/text/vb.h"
+#include "platform/text/vb_error.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -88,7 +90,8 @@ QString normalizeRarity(const QString& two)
     return two;
 }
 
-QString normalizeType(const QString& v)
+// A type line's abbreviation, whole.
+QString abbreviatedType(const QString& v)
 {
     QString r;
     if (startsWith(v, "Summon Art") || same(v, "Artifact Creature"))
@@ -111,7 +114,87 @@ QString normalizeType(const QString& v)
         r = QStringLiteral("Echt ") + v.mid(8);
     else
         r = v;
-    return r.left(30);
+    return r;
+}
+
+// The stored type line: its abbreviation cut to 30 characters.
+QString normalizeType(const QString& v) { return abbreviatedType(v).left(30); }
+
+constexpr int TypeLineLength = 30;
+
+// The longest long form a field's value may be typed in.
+int longFormLength(const QString& field)
+{
+    if (same(field, "Color"))
+        return 8; // "artifact"
+    if (same(field, "Rarity"))
+        return 8; // "uncommon"
+    if (same(field, "PrintFormat"))
+        return 8; // "Non-Foil"
+    return 0;
+}
+
+TypedFieldValue refusedValue(int number, const QString& why)
+{
+    TypedFieldValue out;
+    out.ErrorNumber = number;
+    out.Refusal = why;
+    return out;
+}
+
+// A typed number as the field stores it, or its refusal.
+TypedFieldValue typedNumber(const FieldDef& field, const QString& text)
+{
+    TypedFieldValue out;
+    if (text.trimmed().isEmpty())
+        return out; // Null
+    const std::optional<double> n = TypedNumber(text, field.Type == FieldType::Currency);
+    if (!n)
+        return refusedValue(vberr::TypeMismatch, QStringLiteral("Type mismatch"));
+    if (field.Type == FieldType::Currency) {
+        if (std::fabs(*n) > 922337203685477.0)
+            return refusedValue(vberr::Overflow, QStringLiteral("Overflow"));
+        out.Value = std::round(*n * 10000.0) / 10000.0;
+        return out;
+    }
+    const double whole = vb::RoundHalfEven(*n);
+    const double lo = field.Type == FieldType::Long ? -2147483648.0 : -32768.0;
+    const double hi = field.Type == FieldType::Long ? 2147483647.0 : 32767.0;
+    if (!(whole >= lo && whole <= hi))
+        return refusedValue(vberr::Overflow, QStringLiteral("Overflow"));
+    out.Value = int(whole);
+    return out;
+}
+
+// A typed text as the field stores it, or its refusal.
+TypedFieldValue typedText(const FieldDef& field, const QString& text)
+{
+    const QString& name = field.Name;
+    const QString word = text.trimmed();
+    // A colour or rarity is read without the blanks typed around it.
+    QString typed = same(name, "Color") || same(name, "Rarity") ? word : text;
+    const QString stored = NormalizeFieldValue(name, typed);
+    if (same(name, "Color") && stored == QLatin1String("--") && !word.isEmpty() && word != QLatin1String("--"))
+        return refusedValue(vberr::ValidationRule,
+                            QStringLiteral("A colour is B, U, G, R, W, Gld, Art or Lnd, or black, blue, green, red, "
+                                           "white, gold, artifact or land."));
+    if (same(name, "Rarity") && word.size() > field.Size && field.Size > 0 && stored == word.left(2).toUpper())
+        return refusedValue(vberr::FieldTooSmall,
+                            QStringLiteral("A rarity is kept in %1 characters: C, U or R (a digit may follow), or "
+                                           "common, uncommon, rare or land.")
+                                .arg(field.Size));
+    if (same(name, "PrintFormat") && stored != QLatin1String("F") && stored != QLatin1String("NF"))
+        return refusedValue(vberr::ValidationRule,
+                            QStringLiteral("A print format is F (Foil) or NF (Non-Foil)."));
+    if (same(name, "Type") && abbreviatedType(text).size() > TypeLineLength)
+        return refusedValue(vberr::FieldTooSmall,
+                            QStringLiteral("A type line is kept in %1 characters.").arg(TypeLineLength));
+    if (field.Size > 0 && stored.size() > field.Size)
+        return refusedValue(vberr::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of "
+                                                                 "data you attempted to add."));
+    TypedFieldValue out;
+    out.Value = (stored.isEmpty() && !field.AllowZeroLength) ? QVariant() : QVariant(stored);
+    return out;
 }
 
 // Replaces, at every place where `pattern` stands (searched from the second
@@ -181,6 +264,41 @@ QString PrintFormatCode(const QString& Text)
     if (same(word, "NF") || same(word, "NonFoil"))
         return QStringLiteral("NF");
     return text;
+}
+
+TypedFieldValue ReadTypedValue(const FieldDef& field, const QString& text)
+{
+    switch (field.Type) {
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+        return typedNumber(field, text);
+    case FieldType::Text:
+        return typedText(field, text);
+    case FieldType::Memo: {
+        TypedFieldValue out;
+        out.Value = (text.isEmpty() && !field.AllowZeroLength) ? QVariant() : QVariant(text);
+        return out;
+    }
+    default: {
+        TypedFieldValue out;
+        out.Write = false;
+        return out;
+    }
+    }
+}
+
+int TypedValueLength(const FieldDef& field)
+{
+    if (field.Type != FieldType::Text || field.Size <= 0)
+        return 0;
+    return std::max(field.Size, longFormLength(field.Name));
+}
+
+QString TypedValueRefusalText(const QString& field, const QString& typed, int number, const QString& description)
+{
+    return QStringLiteral("The value \"%1\" typed into the field %2 was not stored.").arg(typed, field) +
+           QLatin1Char('\r') + QStringLiteral("Error %1: %2").arg(number).arg(description);
 }
 
 QString CardBaseName(const QString& CardName)
@@ -349,6 +467,28 @@ bool IsManaSymbolChar(const QString& Ch)
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         return true;
     return QStringLiteral(" ,RBWUG<>TX").contains(c);
+}
+
+std::optional<ManaSymbolColor> ManaSymbolOf(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return ManaSymbolColor::Plain;
+    switch (c.toUpper().unicode()) {
+    case 'U':
+        return ManaSymbolColor::Blue;
+    case 'G':
+        return ManaSymbolColor::Green;
+    case 'R':
+        return ManaSymbolColor::Red;
+    case 'W':
+        return ManaSymbolColor::White;
+    case 'B':
+    case 'X':
+    case 'T':
+        return ManaSymbolColor::Plain;
+    default:
+        return std::nullopt;
+    }
 }
 
 int WholeNumber(const QVariant& value)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/dao/field_def.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 struct AppState;
 class CommandQuestions;
@@ -25,6 +28,39 @@ QString NormalizeFieldValue(const QString& FieldName, QString& Value);
 // "NF" and "Non-Foil" (case, blanks and the hyphen ignored); any other text
 // trimmed, as it is. The filters select rows by these codes.
 QString PrintFormatCode(const QString& Text);
+
+// What a value typed for a field, into a grid's cell or a box of the record
+// editor, is stored as, or why the field refuses it. One reading for both:
+//  Integer, Currency - the whole text as a number (TypedNumber), an Integer
+//             rounded half to even (6 Overflow outside its range), an amount
+//             to its four decimals; "" is Null; any other text is refused
+//             (13 Type mismatch), never read in part ("1,50" is not 1).
+//  Text     - its stored form (NormalizeFieldValue) from the whole text: a
+//             colour word as its code ("--" for none, so also for ""), a
+//             rarity word as its code, a long type line as its abbreviation,
+//             a print format as its code ("NF" for ""). Refused: a colour,
+//             rarity or print format that is none (3317 or 3163), and a text
+//             longer than the field (or a type line than 30) (3163).
+//  Memo     - as typed.
+//  A Text or Memo field that takes no empty string gets Null for "".
+//  Other types are left alone (Write false).
+struct TypedFieldValue {
+    bool Write = true;
+    QVariant Value;      // a null QVariant stores Null
+    int ErrorNumber = 0; // refused: the error and its text
+    QString Refusal;
+    bool Refused() const { return ErrorNumber != 0; }
+};
+TypedFieldValue ReadTypedValue(const FieldDef& field, const QString& text);
+
+// The most characters a box takes for a field: its size, or more for the
+// fields whose long forms are longer ("uncommon" for Rarity, "artifact" for
+// Color); 0 for no limit.
+int TypedValueLength(const FieldDef& field);
+
+// The message of a value a field refused, the same for a grid's cell and the
+// record editor: the value and the field, then the error on a line of its own.
+QString TypedValueRefusalText(const QString& field, const QString& typed, int number, const QString& description);
 
 // The card name without its parenthesised suffix, trimmed ("Plains (1)" -> "Plains").
 QString CardBaseName(const QString& CardName);
@@ -69,6 +105,13 @@ int GetLanguageIndex(const AppState& state, const QString& LanguageName);
 // True for the characters that may stand next to a mana symbol: the digits, a
 // blank, a comma and "R", "B", "W", "U", "G", "<", ">", "T", "X" (case counts).
 bool IsManaSymbolChar(const QString& Ch);
+
+// The one table of mana symbols: a digit, or W, U, B, R, G, X or T in
+// either case (the symbol font draws both cases alike), and the colour of
+// the circle behind it. Nothing for a character that is no mana symbol. The
+// card view's text and the printed card convert the same characters.
+enum class ManaSymbolColor { Blue, Green, Red, White, Plain };
+std::optional<ManaSymbolColor> ManaSymbolOf(QChar c);
 
 // A whole number read from a cell's text or a field's value: its leading
 // number rounded half to even; Null, "" or no number give 0.

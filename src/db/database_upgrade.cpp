@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "app/command_questions.h"
 #include "platform/dao/database.h"
@@ -134,4 +135,56 @@ void FillPrintFormatField(const QString& Path, CommandQuestions& questions)
         CloseQuietly(db, "closing a file after a failed upgrade");
         reportFillError(questions, e);
     }
+}
+
+namespace {
+
+// The format stamp of a file whose print formats are stored as codes.
+constexpr int PrintFormatCodesStamp = 1;
+
+} // namespace
+
+RowsOutcome StorePrintFormatCodes(const DatabasePtr& db)
+{
+    RowsOutcome out;
+    out.Rows = 0;
+    if (!db || !db->IsOpen() || db->ReadOnly())
+        return out;
+    try {
+        if (db->FormatStamp() >= PrintFormatCodesStamp)
+            return out;
+        if (db->TableDef(QStringLiteral("Cards")).FieldIndex(QStringLiteral("PrintFormat")) < 0)
+            return out;
+        // The values stored other than as codes, each rewritten where it
+        // names a code; the rows and the stamp in one transaction.
+        QStringList stored;
+        {
+            RecordsetPtr rs = db->OpenRecordset(
+                QStringLiteral("SELECT DISTINCT [PrintFormat] FROM Cards WHERE [PrintFormat] NOT IN ('F', 'NF')"),
+                RecordsetType::Snapshot, RecordsetOption::ReadOnly);
+            for (; !rs->Eof(); rs->MoveNext())
+                stored << rs->Value(0).toString();
+            rs->Close();
+        }
+        TransactionGuard tx(db);
+        for (const QString& value : std::as_const(stored)) {
+            const QString code = PrintFormatCode(value);
+            if (code == QLatin1String("F") || code == QLatin1String("NF"))
+                out.Rows += db->Execute(QStringLiteral("UPDATE Cards SET [PrintFormat] = ? WHERE [PrintFormat] = ?"),
+                                        {code, value});
+        }
+        db->SetFormatStamp(PrintFormatCodesStamp);
+        tx.Commit();
+    } catch (const VbError& e) {
+        out.Rows = -1;
+        out.End = Outcome::FailedWith(QStringLiteral("The print formats of ") + db->Name() +
+                                          QStringLiteral(" could not be stored as codes:\r") + e.description(),
+                                      e.number());
+    }
+    return out;
+}
+
+void StampPrintFormatCodes(const DatabasePtr& db)
+{
+    db->SetFormatStamp(PrintFormatCodesStamp);
 }

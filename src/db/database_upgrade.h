@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
+#include <memory>
 #include <cstdint>
 
 struct AppState;
@@ -18,3 +21,18 @@ bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, Comman
 // (case ignored), else "NF". All rows in one transaction; a failure rolls
 // back and is told through questions ("Default Value Error").
 void FillPrintFormatField(const QString& Path, CommandQuestions& questions);
+
+class Database;
+
+// Rewrites, once per file, the print formats earlier versions stored as
+// typed ("Foil", "Non-Foil", in any case and spacing) to their codes ("F",
+// "NF"), which the filters select; other values are left as they are. The
+// file's format stamp (Database::FormatStamp) then says it was done, so a
+// later open reads nothing. A read-only handle, or a file without the
+// field, is left alone. The rows rewritten, or the failure (the file as it
+// was) for the caller to tell.
+RowsOutcome StorePrintFormatCodes(const std::shared_ptr<Database>& db);
+
+// Stamps a new file as one whose print formats are codes (the program
+// writes no other), so that its first open reads nothing for them.
+void StampPrintFormatCodes(const std::shared_ptr<Database>& db);

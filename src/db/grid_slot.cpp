@@ -66,7 +66,7 @@ void GridSlot::Close(bool byUser)
     try {
         records_->Close();
     } catch (...) {
-        TraceCaught("closing the grid's rows");
+        emit failed(QStringLiteral("Closing ") + file_.Path + QStringLiteral(" failed:\r") + CaughtText());
     }
     file_.QtyColumn = -1;
     LetGo();
@@ -91,7 +91,8 @@ void GridSlot::MarkChanged() { file_.LastUpdated = QDateTime::currentDateTime();
 
 void GridSlot::StoreLastUpdated()
 {
-    if (file_.LastUpdated.isNull() || Kind() == DatabaseKind::Master || !file_.Handle)
+    // A handle kept from writing takes nothing; why was told when it turned so.
+    if (file_.LastUpdated.isNull() || Kind() == DatabaseKind::Master || !file_.Handle || file_.Handle->ReadOnly())
         return;
     try {
         RecordsetPtr info = file_.Handle->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
@@ -105,7 +106,8 @@ void GridSlot::StoreLastUpdated()
         info->Update();
         info->Close();
     } catch (...) {
-        TraceCaught("storing the file's last-change time");
+        emit failed(QStringLiteral("The time of the last change of ") + file_.Path +
+                     QStringLiteral(" could not be stored:\r") + CaughtText());
     }
 }
 

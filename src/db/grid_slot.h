@@ -181,6 +181,9 @@ signals:
     void countChanged(int count, const QString& sideboardText);
     // The count label shows an error instead of a count.
     void countFailed(const QString& error);
+    // A failure of the slot's own work (closing the grid's rows, storing the
+    // file's last change) for the window to tell.
+    void failed(const QString& message);
 
 private:
     // What the slot holds of its file (tests lay a slot out through GridSlotFiles).

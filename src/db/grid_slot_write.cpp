@@ -11,14 +11,29 @@
 
 namespace {
 
-// A print format typed into its cell is stored as its code ("Foil" as "F",
-// an emptied cell as the default "NF"), as the filters select it.
-QVariant storedCellValue(const Recordset& rs, int field, const QVariant& value)
+// A value typed into a cell as the record editor reads it (ReadTypedValue):
+// a long form as its code ("Foil" as "F", "common" as "C"), a print format
+// that is none refused, a text that is no number refused for a number field.
+// An emptied cell stores Null, a print format's the default "NF", so that
+// every filter shows the row.
+TypedFieldValue storedCellValue(const Recordset& rs, int field, const QVariant& value)
 {
-    if (field < 0 || field != rs.FieldIndex(QStringLiteral("PrintFormat")) || value.isNull())
-        return value;
-    QString typed = value.toString();
-    return NormalizeFieldValue(QStringLiteral("PrintFormat"), typed);
+    TypedFieldValue out;
+    out.Value = value;
+    if (field < 0)
+        return out;
+    const FieldDef def = rs.FieldInfo(field);
+    const bool text = def.Type == FieldType::Text;
+    const bool number = def.Type == FieldType::Integer || def.Type == FieldType::Long || def.Type == FieldType::Currency;
+    if (value.isNull()) {
+        if (text && def.Name.compare(QLatin1String("PrintFormat"), Qt::CaseInsensitive) == 0)
+            out.Value = QStringLiteral("NF");
+        return out;
+    }
+    // A number the grid read from the cell is stored as the field takes it.
+    if ((text || number) && value.typeId() == QMetaType::QString)
+        return ReadTypedValue(def, value.toString());
+    return out;
 }
 
 // A row added through the grid gets the default print format ("NF") when
@@ -52,7 +67,10 @@ CellWritten GridSlot::Write(const CellWrite& cell)
                 qtyBefore = WholeNumber(rs.Value(cell.Field));
             rs.Edit();
         }
-        rs.SetValue(cell.Field, storedCellValue(rs, cell.Field, cell.Value));
+        const TypedFieldValue typed = storedCellValue(rs, cell.Field, cell.Value);
+        if (typed.Refused())
+            throw VbError(typed.ErrorNumber, typed.Refusal);
+        rs.SetValue(cell.Field, typed.Value);
         if (cell.ValidateUpdate && !cell.ValidateUpdate()) {
             rs.CancelUpdate();
             return CellWritten::KeptOut();
@@ -64,6 +82,8 @@ CellWritten GridSlot::Write(const CellWrite& cell)
             if (rs.EditMode() != EditMode::None)
                 rs.CancelUpdate();
         } catch (const VbError&) {
+            // The refusal is returned and told; the cancel's own failure
+            // leaves nothing stored.
             TraceCaught("cancelling a refused cell edit");
         }
         return CellWritten::Failed(e.number(), e.description());
@@ -72,6 +92,7 @@ CellWritten GridSlot::Write(const CellWrite& cell)
         try {
             rs.SetBookmark(stored);
         } catch (const VbError&) {
+            // The row is stored; only the set's place after it is not moved.
             TraceCaught("moving to the added row");
         }
     }
@@ -99,6 +120,8 @@ RowsDeleted GridSlot::Delete(const RowsDelete& rows)
             cards += countsQty() ? WholeNumber(rs.Value(QStringLiteral("Qty"))) : 1;
         }
     } catch (const VbError&) {
+        // Only the count's fallback is lost: the count is asked of the file
+        // after the delete, and a delete that fails tells its error.
         cards = 0;
         TraceCaught("counting the rows being deleted");
     }

@@ -98,7 +98,8 @@ bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, Comma
                           msgstyle::Critical);
             return false;
         } catch (const VbError&) {
-            // The stored selection fails too: every record is shown (below).
+            // The stored selection fails too: every record is shown (below),
+            // and the message there tells why the selection was not applied.
             TraceCaught("applying the stored selection after a refused search");
         }
     }

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The reference files are only read: a close that fails loses nothing, and
+// the handles go either way (a failure goes to the trace file).
 void closeBoth(DatabasePtr& db, RecordsetPtr& table)
 {
     try {
@@ -96,25 +98,17 @@ void CloseLanguageDB(AppState& state) { closeBoth(state.Slots.LanguageDB, state.
 
 int16_t GetMasterSeq(AppState& state, const QString& CardName, const QString& Edition)
 {
-    try {
-        RecordsetPtr row = seekMaster(state, CardName, Edition);
-        if (!row)
-            return 0;
-        const QVariant seq = row->Value(QStringLiteral("Seq"));
-        return seq.isNull() ? 0 : vb::CInt(vb::Val(seq.toString()));
-    } catch (...) {
+    RecordsetPtr row = seekMaster(state, CardName, Edition);
+    if (!row)
         return 0;
-    }
+    const QVariant seq = row->Value(QStringLiteral("Seq"));
+    return seq.isNull() ? 0 : vb::CInt(vb::Val(seq.toString()));
 }
 
 QString GetMasterTourney(AppState& state, const QString& CardName, const QString& Edition)
 {
-    try {
-        RecordsetPtr row = seekMaster(state, CardName, Edition);
-        if (!row)
-            return QString();
-        return row->Value(QStringLiteral("Tourney")).toString();
-    } catch (...) {
+    RecordsetPtr row = seekMaster(state, CardName, Edition);
+    if (!row)
         return QString();
-    }
+    return row->Value(QStringLiteral("Tourney")).toString();
 }

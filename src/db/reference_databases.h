@@ -23,9 +23,11 @@ void CloseRulingsDB(AppState& state);
 void CloseLanguageDB(AppState& state);
 
 // Seq of the master row of that name and edition (case ignored); 0 when there
-// is none, the field is Null or no master list is open.
+// is none, the field is Null or no master list is open. A master list that
+// cannot be read throws its error: a failed look-up is never "none".
 int16_t GetMasterSeq(AppState& state, const QString& CardName, const QString& Edition);
 
 // Tourney of the master row of that name and edition (case ignored); "" when
-// there is none, the field is Null or no master list is open.
+// there is none, the field is Null or no master list is open. A master list
+// that cannot be read throws its error: a failed look-up is never "".
 QString GetMasterTourney(AppState& state, const QString& CardName, const QString& Edition);

@@ -152,6 +152,8 @@ QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
                 caption += QStringLiteral("  -  ") + title;
         }
     } catch (const VbError&) {
+        // The caption names the kind and the path without the title; a file
+        // that cannot be read fails where its rows are read, and tells it.
         TraceCaught("reading the deck's title");
     }
     CloseQuietly(info);
@@ -230,6 +232,8 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
         }
 
         EnsureGridOrderIndex(db, kind);
+        // Print formats earlier versions stored as typed become codes, once.
+        questions.Tell(StorePrintFormatCodes(db).End);
 
         if (kind != DatabaseKind::Deck) {
             try {
@@ -281,22 +285,25 @@ QString BackupPathFor(const AppState& state, DatabaseKind Kind)
     }
 }
 
-bool BackupDatabaseFile(const QString& source, const QString& target)
+QString BackupDatabaseFile(const QString& source, const QString& target)
 {
     const QString temp = target + QStringLiteral(".new");
     RemoveDatabaseFiles(temp);
     try {
         CompactDatabase(source, temp);
     } catch (...) {
+        const QString why = CaughtText();
         RemoveDatabaseFiles(temp);
-        return false;
+        return why;
     }
     RemoveDatabaseFiles(target);
-    if (!QFile::rename(temp, target)) {
+    QFile copy(temp);
+    if (!copy.rename(target)) {
+        const QString why = copy.errorString();
         RemoveDatabaseFiles(temp);
-        return false;
+        return why.isEmpty() ? QStringLiteral("It could not be renamed to its name.") : why;
     }
-    return true;
+    return QString();
 }
 
 void SelectGridRecords(AppState& state, GridSlot& g, CommandQuestions& questions)
@@ -339,9 +346,9 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
     if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
         if (!backup.isEmpty() && !SamePath(backup, Path))
-            if (!BackupDatabaseFile(Path, backup))
+            if (const QString why = BackupDatabaseFile(Path, backup); !why.isEmpty())
                 questions.Ask(QStringLiteral("The backup copy of \"") + Path + QStringLiteral("\" could not be made in \"")
-                                  + backup + QStringLiteral("\"."),
+                                  + backup + QStringLiteral("\".") + CR + why,
                               msgstyle::Exclamation);
     }
 

@@ -62,8 +62,9 @@ void StampLastUpdated(AppState& state, int Slot);
 QString BackupPathFor(const AppState& state, DatabaseKind Kind);
 
 // Writes a standalone copy of a database file (through SQLite, never a byte
-// copy), replacing an earlier copy only when the new one is complete.
-bool BackupDatabaseFile(const QString& source, const QString& target);
+// copy), replacing an earlier copy only when the new one is complete. ""
+// when it was written, else why not (the engine's or the file system's words).
+QString BackupDatabaseFile(const QString& source, const QString& target);
 
 // The toolbar buttons a grid's file of the kind enables or not (key and
 // enabled): "Move Up", "Move Down", "Notes", "Statistics", "ManaCurve",

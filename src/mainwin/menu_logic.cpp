@@ -5,7 +5,6 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
-#include "platform/text/caught.h"
 
 namespace {
 
@@ -69,14 +68,11 @@ std::optional<QString> DefaultLanguageName(AppState& state, const QString& cardN
         const QString base = CardBaseName(cardName);
         if (base.isEmpty())
             return std::nullopt;
-        QString name = base;
-        try {
-            if (auto found = LanguageDatabaseName(state, base, lang))
-                name = *found;
-        } catch (const VbError&) {
-            TraceCaught("looking up the card in the language file");
-        }
-        return name;
+        // A language file that cannot be read throws its error: the command
+        // tells it rather than store the base name as if found.
+        if (auto found = LanguageDatabaseName(state, base, lang))
+            return *found;
+        return base;
     }
     return lang == QLatin1String("English") ? cardName : QStringLiteral("<unknown>");
 }

@@ -50,6 +50,8 @@ std::optional<QDateTime> CardsTableCreated(Database& db)
     try {
         return db.TableDef(QStringLiteral("Cards")).DateCreated;
     } catch (const VbError&) {
+        // The date beside the notes is shown when it can be read; the file's
+        // failure is told where its rows and notes are read.
         TraceCaught("reading the file's creation date");
         return std::nullopt;
     }

@@ -81,6 +81,8 @@ Bookmark MoveRecord(const DatabasePtr& db, const RecordsetPtr& rs, Bookmark row,
         rs->Update();
         tx.Commit();
     } catch (...) {
+        // The failure goes on to the command, which tells it; the clean-up
+        // on its way (the rollback undoes the rows) tells nothing of its own.
         try {
             rs->CancelUpdate();
         } catch (...) {

@@ -737,10 +737,7 @@ void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions
                 questions.Tell(LoadDatabaseFile(state, step.Slot, step.Path, questions));
             }
         } catch (...) {
-            if (step.Action == SlotAction::Load)
-                questions.Ask(CaughtText(), msgstyle::Critical);
-            else
-                TraceCaught("closing a database for the Options dialog");
+            questions.Ask(CaughtText(), msgstyle::Critical);
         }
     }
     if (loadingShown)

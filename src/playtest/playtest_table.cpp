@@ -4,6 +4,7 @@
 #include "app/command_questions.h"
 #include "app/random_source.h"
 #include "app/services.h"
+#include "app/path_helpers.h"
 #include "db/card_database.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -531,7 +532,12 @@ Outcome PlaytestTable::LoadDeck(const QString& path, int player)
 {
     if (path.isEmpty())
         return Outcome::Stopped();
-    if (GetDBKind(path, questions_) != DatabaseKind::Deck)
+    // A file there of no kind is refused with why (a deck another program
+    // changed is no deck any more); any other file is no deck.
+    const CardFileKind found = CardFileKindOf(path);
+    if (found.Kind == DatabaseKind::None && FileExists(path))
+        return NoKindRefusal(path, found);
+    if (found.Kind != DatabaseKind::Deck)
         return Outcome::RefusedBecause(QStringLiteral("You can only load Deck database types."), msgstyle::Information);
     try {
         DatabasePtr db = OpenDatabase(path, false, true);

@@ -34,18 +34,8 @@ QString Prelude()
                                      QColor(192, 192, 192));
 }
 
-// The characters a symbol group turns into glyphs (case counts).
-bool IsConvertible(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return true;
-    switch (c.unicode()) {
-    case 'R': case 'B': case 'U': case 'G': case 'W': case 'T':
-        return true;
-    default:
-        return false;
-    }
-}
+// The characters a symbol group turns into glyphs: the mana symbols.
+bool IsConvertible(QChar c) { return ManaSymbolOf(c).has_value(); }
 
 // A neighbour of a symbol: a symbol character, or the end of a run just
 // inserted (which ends in the digit of its "\f0").
@@ -60,18 +50,18 @@ bool IsNeighbour(const QString& t, qsizetype k)
 
 QString CircleColor(QChar c)
 {
-    switch (c.unicode()) {
-    case 'U': return QStringLiteral("\\cf2");
-    case 'G': return QStringLiteral("\\cf3");
-    case 'R': return QStringLiteral("\\cf4");
-    case 'W': return QStringLiteral("\\cf5");
+    switch (ManaSymbolOf(c).value_or(ManaSymbolColor::Plain)) {
+    case ManaSymbolColor::Blue: return QStringLiteral("\\cf2");
+    case ManaSymbolColor::Green: return QStringLiteral("\\cf3");
+    case ManaSymbolColor::Red: return QStringLiteral("\\cf4");
+    case ManaSymbolColor::White: return QStringLiteral("\\cf5");
     default: return QStringLiteral("\\cf6");
     }
 }
 
 QString SymbolRun(QChar c, bool circles)
 {
-    if (c == u'T' || circles)
+    if (c.toUpper() == u'T' || circles)
         return QStringLiteral("\\f1") + CircleColor(c) + QStringLiteral(" o\\cf0 ") + c + QStringLiteral("\\f0")
                + QChar(RunEnd);
     return QStringLiteral("\\f1 ") + c + QStringLiteral("\\f0") + QChar(RunEnd);

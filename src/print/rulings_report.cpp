@@ -245,6 +245,8 @@ Outcome RulingsReport::finish()
         if (db_)
             db_->Close();
     } catch (const VbError&) {
+        // The rulings file was only read: its close loses nothing, and the
+        // report's output is told by its own outcome.
         TraceCaught("releasing the rulings report's database");
     }
     rs_.reset();
@@ -283,9 +285,8 @@ Outcome PrintRulings(AppState& state, CommandQuestions& questions)
                                     QStringLiteral("rulings.txt"));
         if (!target)
             return Outcome::Stopped();
-    } catch (const VbError&) {
-        TraceCaught("asking for the rulings report's database and printer");
-        return Outcome::Stopped();
+    } catch (const VbError& e) {
+        return ReportFailure(e);
     }
     return RulingsReport(state, source, target->Device, target->FilePath).Run();
 }

@@ -150,9 +150,8 @@ Outcome PrintSealedDeck(AppState& state, CommandQuestions& questions, const QStr
             OutputPath = target->FilePath;
             device = target->Device;
         }
-    } catch (const VbError&) {
-        TraceCaught("asking for the sealed-deck report's printer");
-        return Outcome::Stopped();
+    } catch (const VbError& e) {
+        return ReportFailure(e);
     }
 
     BusyCursor busy;

@@ -421,10 +421,9 @@ Outcome PrintTradeList(AppState& state, CommandQuestions& questions, const std::
         // The filter dialog in trade-list mode: a cancel ends the report.
         if (!chooseFilter || !chooseFilter())
             return Outcome::Stopped();
-    } catch (const VbError&) {
-        // A failing dialog ends the report without output, as a cancel does.
-        TraceCaught("asking for the trade list's printer and filter");
-        return Outcome::Stopped();
+    } catch (const VbError& e) {
+        // A failing dialog ends the report without output, and says why.
+        return ReportFailure(e);
     }
     return TradeListReport(state, target->Device, target->FilePath).Run();
 }

@@ -36,20 +36,17 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-namespace {
-
-// Runs one step; a failing step leaves the next ones to run.
+// Runs one step; a failing step leaves the next ones to run, and is told
+// with the messages the main window shows once it is up.
 template <typename F>
-void guarded(F&& f)
+void Loadfrm::guarded(F&& f)
 {
     try {
         f();
     } catch (...) {
-        TraceCaught("a start-up step");
+        state_.StartupMessages.append({QStringLiteral("Start-up Error\r") + CaughtText(), msgstyle::Critical});
     }
 }
-
-} // namespace
 
 Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), state_(state)

@@ -39,6 +39,8 @@ public:
     std::function<void(int value)> OnStep;
 
 private:
+    template <typename F>
+    void guarded(F&& f);
     void Step(int value, const char* label);
     // The steps of Form_Load, in order.
     bool ClaimInstance(SingleInstance* guard);

@@ -1,5 +1,6 @@
 #include "transfer/database_text.h"
 
+#include "app/parse_number.h"
 #include "db/database_kind.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/text_codec.h"
@@ -60,21 +61,6 @@ void appendField(std::string& line, std::string_view v, bool quoted)
     line += '"';
 }
 
-// A real number in its shortest plain form with at most four decimals.
-QByteArray realText(double d)
-{
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed, 4).ptr;
-    QByteArray s(digits, end - digits);
-    while (s.endsWith('0'))
-        s.chop(1);
-    if (s.endsWith('.'))
-        s.chop(1);
-    if (s == "-0")
-        s = "0";
-    return s;
-}
-
 } // namespace
 
 std::span<const DatabaseTextField> DatabaseTextOrder(DatabaseKind kind)
@@ -132,7 +118,7 @@ QString DatabaseTextValue(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::fromLatin1(realText(value.toDouble()));
+        return QString::fromLatin1(WrittenAmount(value.toDouble()));
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
@@ -183,7 +169,7 @@ void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordse
         case Kinds::Integer:
             // An integer of a real field is written as that real number is.
             if (c.Type == FieldType::Currency || c.Type == FieldType::Double || c.Type == FieldType::Single) {
-                made = realText(double(v.Integer));
+                made = WrittenAmount(double(v.Integer));
                 text = std::string_view(made.constData(), size_t(made.size()));
             } else {
                 const auto end = std::to_chars(number, number + sizeof number, v.Integer).ptr;
@@ -191,7 +177,7 @@ void AppendDatabaseTextLine(std::string& line, DatabaseKind kind, const Recordse
             }
             break;
         case Kinds::Real:
-            made = realText(v.Real);
+            made = WrittenAmount(v.Real);
             text = std::string_view(made.constData(), size_t(made.size()));
             break;
         case Kinds::Text:

@@ -197,15 +197,7 @@ bool FindMasterEntry(Recordset& master, const QString& cardName, const QString& 
 
 DeckListReader::DeckListReader(QByteArray bytes) : bytes_(std::move(bytes))
 {
-    // Text holds no control bytes but TAB, LF, FF and CR, and the end-of-file
-    // mark (Ctrl+Z) of older programs.
-    for (const char c : std::as_const(bytes_)) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F) {
-            binary_ = true;
-            break;
-        }
-    }
+    binary_ = textcodec::HoldsBinary(bytes_);
 }
 
 DeckListLine DeckListReader::Next()

@@ -1,5 +1,7 @@
 #include "transfer/field_text.h"
 
+#include "app/parse_number.h"
+
 #include <cmath>
 
 namespace {
@@ -25,11 +27,12 @@ QString unescaped(QString s)
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
+// A number as the whole-database text files write it.
 QString numberText(double d)
 {
     if (!std::isfinite(d))
         return QString();
-    return QString::number(d, 'g', 15);
+    return QString::fromLatin1(WrittenAmount(d));
 }
 
 } // namespace

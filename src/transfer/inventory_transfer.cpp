@@ -22,6 +22,7 @@
 #include "transfer/transfer_batch.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QScopeGuard>
 #include <vector>
 
@@ -265,9 +266,13 @@ TransferFindings firstPass(AppState& state, TransferDirection direction, const Q
     return found;
 }
 
-// The log of a final pass: five header lines, then one line per entry.
+// The log of a final pass: five header lines, then one line per entry: of
+// "Deck from Inventory" the cards the inventory lacked; of "Deck into
+// Inventory" the cards added, as its title says, then under a heading of
+// their own the cards not added.
 // Done, with a notice to tell when the log could not be written.
-Outcome writeLog(const QString& path, const QString& deckPath, bool exporting, const QStringList& lines)
+Outcome writeLog(const QString& path, const QString& deckPath, bool exporting, const QStringList& lines,
+                 const QStringList& added)
 {
     const QString rule(exporting ? 77 : 59, QLatin1Char('-'));
     QStringList out;
@@ -275,7 +280,13 @@ Outcome writeLog(const QString& path, const QString& deckPath, bool exporting, c
         << (exporting ? QStringLiteral("Error Log of Cards that your Inventory didn't have / was short:")
                       : QStringLiteral("Log of Cards that were added to your Inventory:"))
         << rule << QString();
-    out += lines;
+    if (exporting) {
+        out += lines;
+    } else {
+        out += added;
+        if (!lines.isEmpty())
+            out << QString() << QStringLiteral("Cards that were not added to your Inventory:") << QString() << lines;
+    }
     QString error;
     if (!WriteTextFile(path, out, &error))
         return Outcome::FinishedWith(QStringLiteral("Could not write the log ") + path + CR + error,
@@ -293,9 +304,13 @@ public:
             if (db_)
                 db_->Close();
         } catch (...) {
+            // The master list was only read: its close loses nothing.
             TraceCaught("closing the master list after a transfer");
         }
     }
+    // Why the master list could not be searched, the first time it could
+    // not; "" while it could.
+    const QString& Failure() const { return failure_; }
     RecordsetPtr Find(const DeckRow& row)
     {
         if (path_.isEmpty())
@@ -321,8 +336,10 @@ public:
                     return rs;
             return nullptr;
         } catch (...) {
-            // A master list that cannot be opened or searched finds nothing.
-            TraceCaught("looking a card up in the master list for a transfer");
+            // A master list that cannot be opened or searched finds nothing,
+            // and the transfer lists why.
+            if (failure_.isEmpty())
+                failure_ = CaughtText();
             return nullptr;
         }
     }
@@ -330,6 +347,7 @@ public:
 private:
     QString path_;
     DatabasePtr db_;
+    QString failure_;
 };
 
 void addFromMaster(Recordset& inv, const Recordset& master, const Recordset& deck, int qty)
@@ -370,6 +388,12 @@ private:
     void exportRow(const DeckRow& row);
     void importRow(const DeckRow& row, const Recordset& deck);
     void addRow(const DeckRow& row, const Recordset& deck);
+    // Copies not transferred, counted under their reason.
+    void notTransferred(int& reason, int copies)
+    {
+        reason += copies;
+        out_.CardsNotTransferred += copies;
+    }
 
     AppState& state_;
     const bool exporting_;
@@ -378,6 +402,7 @@ private:
     TransferOutcome& out_;
     MasterLookup master_;
     RecordsetPtr inv_;
+    bool masterFailureListed_ = false;
 };
 
 bool FinalPass::Run(const DatabasePtr& invDb)
@@ -396,6 +421,7 @@ bool FinalPass::Run(const DatabasePtr& invDb)
         out_.CardsInDeck += row.Qty;
         if (!row.Missing.isEmpty()) {
             out_.CardsNotTransferred += row.Qty;
+            out_.CardsIncomplete += row.Qty;
             out_.Lines << row.IncompleteLine();
             out_.Status = exporting_ ? QStringLiteral("Missing Cards. See Below.")
                                      : QStringLiteral("Some Cards not added. See Below.");
@@ -421,6 +447,7 @@ void FinalPass::exportRow(const DeckRow& row)
     if (!findMatch(*inv_, row)) {
         out_.Status = QStringLiteral("Missing Cards. See Below.");
         out_.Lines << QStringLiteral("Deck is missing ") + QString::number(row.Qty) + QLatin1Char(' ') + cardText(row);
+        notTransferred(out_.CardsShort, row.Qty);
         return;
     }
     const int have = qtyOf(inv_->Value(QStringLiteral("Qty")));
@@ -429,11 +456,13 @@ void FinalPass::exportRow(const DeckRow& row)
         left = 0;
         out_.Status = QStringLiteral("Missing Cards. See Below.");
         out_.Lines << QStringLiteral("Deck is missing ") + signed_(row.Qty - have) + QLatin1Char(' ') + cardText(row);
+        notTransferred(out_.CardsShort, row.Qty - have);
     }
     inv_->Edit();
     inv_->SetValue(QStringLiteral("Qty"), left == 0 ? QVariant() : QVariant(left));
     inv_->Update();
     ++out_.RowsChanged;
+    out_.CardsMoved += std::min(have, row.Qty);
 }
 
 void FinalPass::importRow(const DeckRow& row, const Recordset& deck)
@@ -449,35 +478,52 @@ void FinalPass::importRow(const DeckRow& row, const Recordset& deck)
         try {
             inv_->CancelUpdate();
         } catch (...) {
+            // The row's refusal is listed; what its cancel did goes with the
+            // pass's transaction either way.
             TraceCaught("cancelling a transfer row");
         }
         out_.Status = QStringLiteral("Some Cards not added. See Below.");
         out_.Lines << QStringLiteral("Could not transfer ") + row.Name + QStringLiteral(": ") + e.description();
-        out_.CardsNotTransferred += row.Qty;
+        notTransferred(out_.CardsRefused, row.Qty);
     }
 }
 
 void FinalPass::addRow(const DeckRow& row, const Recordset& deck)
 {
+    const QString added = QStringLiteral("Added ") + QString::number(row.Qty) + QLatin1Char(' ') + cardText(row);
     if (findMatch(*inv_, row)) {
         inv_->Edit();
         inv_->SetValue(QStringLiteral("Qty"), qtyOf(inv_->Value(QStringLiteral("Qty"))) + row.Qty);
         inv_->Update();
         ++out_.RowsChanged;
+        out_.CardsMoved += row.Qty;
+        out_.Added << added;
         return;
     }
     if (!addMissing_) {
-        out_.CardsNotTransferred += row.Qty;
+        // Answered No: the card stays out, and the user is told so.
+        out_.Status = QStringLiteral("Some Cards not added. See Below.");
+        out_.Lines << QStringLiteral("Not added, as you answered No: ") + QString::number(row.Qty) + QLatin1Char(' ') +
+                          cardText(row);
+        notTransferred(out_.CardsNotInInventory, row.Qty);
         return;
     }
     const RecordsetPtr m = master_.Find(row);
     if (m) {
         addFromMaster(*inv_, *m, deck, row.Qty);
         ++out_.RowsChanged;
+        ++out_.RowsAdded;
+        out_.CardsMoved += row.Qty;
+        out_.Added << added + QStringLiteral(" (a new row)");
     } else {
         out_.Status = QStringLiteral("Some Cards not added. See Below.");
+        // Why the master list found nothing, when it could not be searched: once.
+        if (!master_.Failure().isEmpty() && !masterFailureListed_) {
+            masterFailureListed_ = true;
+            out_.Lines << QStringLiteral("The Master Database could not be searched: ") + master_.Failure();
+        }
         out_.Lines << row.Name + QStringLiteral(" not found in Master Database!");
-        out_.CardsNotTransferred += row.Qty;
+        notTransferred(out_.CardsNotInMaster, row.Qty);
     }
 }
 
@@ -514,7 +560,7 @@ TransferOutcome finalPass(AppState& state, CommandQuestions& questions, Transfer
                                        msgstyle::Exclamation);
         return out;
     }
-    out.End = writeLog(out.LogPath, deckPath, exporting, out.Lines);
+    out.End = writeLog(out.LogPath, deckPath, exporting, out.Lines, out.Added);
     return out;
 }
 
@@ -560,18 +606,46 @@ TransferOutcome FinalImportAnalysis(AppState& state, CommandQuestions& questions
     return finalPass(state, questions, TransferDirection::IntoInventory, DeckPath, InventoryPath, AddMissing);
 }
 
+QString TransferCompleteText(TransferDirection direction, const TransferOutcome& outcome)
+{
+    const auto cards = [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" card") : QStringLiteral(" cards")); };
+    const auto rows = [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" row") : QStringLiteral(" rows")); };
+    const bool exporting = direction == TransferDirection::FromInventory;
+    QString text = exporting ? QStringLiteral("Export Complete") : QStringLiteral("Import Complete");
+    const QString of = QString::number(outcome.CardsMoved) + QStringLiteral(" of ") + cards(outcome.CardsInDeck);
+    const bool one = outcome.CardsMoved == 1;
+    if (exporting) {
+        text += CR + of + (one ? QStringLiteral(" was") : QStringLiteral(" were")) +
+                QStringLiteral(" taken from your Inventory.");
+    } else {
+        text += CR + of + (one ? QStringLiteral(" was") : QStringLiteral(" were")) +
+                QStringLiteral(" added to your Inventory: ") + rows(outcome.RowsChanged - outcome.RowsAdded) +
+                QStringLiteral(" raised, ") + rows(outcome.RowsAdded) + QStringLiteral(" added.");
+    }
+    const int n = outcome.CardsNotTransferred;
+    if (n == 0)
+        return text;
+    text += CR + cards(n) + (n == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+            QStringLiteral(" not transferred:");
+    const struct {
+        int Count;
+        const char* Why;
+    } reasons[] = {
+        {outcome.CardsShort, " missing or short in your Inventory"},
+        {outcome.CardsNotInInventory, " not in your Inventory (you answered No to adding them)"},
+        {outcome.CardsNotInMaster, " not found in the Master Database"},
+        {outcome.CardsRefused, " refused by your Inventory"},
+        {outcome.CardsIncomplete, " on deck rows that lack a field"},
+    };
+    for (const auto& r : reasons)
+        if (r.Count > 0)
+            text += CR + QString::number(r.Count) + QLatin1String(r.Why);
+    return text;
+}
+
 QString TransferCompleteQuestion(TransferDirection direction, const TransferOutcome& outcome)
 {
-    QString text;
-    if (direction == TransferDirection::FromInventory) {
-        text = QStringLiteral("Export Complete");
-    } else {
-        const int n = outcome.CardsNotTransferred;
-        text = QStringLiteral("Import Complete") + CR + QString::number(n) + QStringLiteral(" of ") +
-               QString::number(outcome.CardsInDeck) +
-               (n == 1 ? QStringLiteral(" card was not transferred.") : QStringLiteral(" cards were not transferred."));
-    }
-    return text + CR + QStringLiteral("Do you want to save/print the error log?");
+    return TransferCompleteText(direction, outcome) + CR + QStringLiteral("Do you want to save/print the error log?");
 }
 
 QString TransferClipboardText(const QStringList& lines)

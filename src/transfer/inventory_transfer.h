@@ -61,16 +61,29 @@ struct TransferOutcome {
     QString Status;
     QString LogPath;     // the log it wrote ("exd2in.txt" or "imd2in.txt" in the application folder)
     int RowsChanged = 0; // inventory rows changed or added
-    // "Deck into Inventory": the copies of the deck's rows (empty Qty as 0),
-    // and of those the copies not added to the inventory.
+    int RowsAdded = 0;   // of those, rows added from the master list
+    // The copies of the deck's rows (empty Qty as 0); of those the copies
+    // moved (taken from or added to the inventory) and the copies not
+    // transferred, which are the sum of the reasons below.
     int CardsInDeck = 0;
+    int CardsMoved = 0;
     int CardsNotTransferred = 0;
+    int CardsShort = 0;          // "Deck from Inventory": the inventory lacked them or held too few
+    int CardsNotInInventory = 0; // "Deck into Inventory" answered No: the inventory lacked them
+    int CardsNotInMaster = 0;    // "Deck into Inventory": the master list lacked them
+    int CardsRefused = 0;        // the inventory refused their row
+    int CardsIncomplete = 0;     // their deck row lacks a field the match compares
+    // "Deck into Inventory": one entry a deck row whose copies were added.
+    QStringList Added;
 };
 
+// What a final pass that ran did, as its closing message tells it: the
+// completion text ("Import Complete" or "Export Complete"), how many of the
+// deck's cards were moved and how many were not, and why.
+QString TransferCompleteText(TransferDirection direction, const TransferOutcome& outcome);
+
 // The closing question of a final pass that listed cards it could not
-// handle: the completion text ("Import Complete" or "Export Complete"), for
-// "Deck into Inventory" how many of the deck's cards were not transferred,
-// and whether to show the log.
+// handle: TransferCompleteText and whether to show the log.
 QString TransferCompleteQuestion(TransferDirection direction, const TransferOutcome& outcome);
 
 // The final pass of "Deck from Inventory": each matching inventory row loses
@@ -85,9 +98,11 @@ TransferOutcome FinalExportAnalysis(AppState& state, CommandQuestions& questions
 // The final pass of "Deck into Inventory": each matching inventory row gains
 // the deck row's Qty; with AddMissing, a card the inventory lacks is added
 // from its master list row (the deck row's Qty, Note, LangName and Lang),
-// and a card the master list lacks is listed and logged. A deck row that
+// and a card the master list lacks is listed and logged; without it, a card
+// the inventory lacks is listed and logged as not added. A deck row that
 // cannot be handled is listed and the pass goes on; a failure of the whole
-// pass, or Cancel, leaves the inventory as it was.
+// pass, or Cancel, leaves the inventory as it was. The log lists the cards
+// added under its title, then the cards not added.
 TransferOutcome FinalImportAnalysis(AppState& state, CommandQuestions& questions, const QString& DeckPath,
                                     const QString& InventoryPath, bool AddMissing);
 

@@ -1,6 +1,10 @@
 #include "transfer/price_list.h"
 
 #include "app/parse_number.h"
+#include "platform/text/text_codec.h"
+#include "transfer/deck_list.h"
+
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -138,11 +142,15 @@ std::optional<QString> quotedField(const QString& text, qsizetype& pos)
     return std::nullopt;
 }
 
-// The value field at the start of `rest`: quoted, or up to the next comma
-// on a comma-separated line, or, after two blanks, up to the next two
-// blanks, TAB or comma that ends a field (followed by a blank or last), so
-// that a comma inside a number ("1,234.56") stays in it.
-QString valueField(const QString& rest, bool commaSeparated)
+// How the fields of a generic line are separated.
+enum class Separator { Tab, Blanks, Semicolon, Comma };
+
+// The value field at the start of `rest`: quoted, or up to the next TAB or
+// semicolon in a list of those, up to the next comma on a comma-separated
+// line, or, after two blanks, up to the next two blanks, TAB or comma that
+// ends a field (followed by a blank or last), so that a comma inside a
+// number ("1,234.56") stays in it.
+QString valueField(const QString& rest, Separator separator)
 {
     if (rest.startsWith(u'"')) {
         qsizetype pos = 0;
@@ -150,8 +158,16 @@ QString valueField(const QString& rest, bool commaSeparated)
             return *q;
         return rest;
     }
-    if (commaSeparated)
+    switch (separator) {
+    case Separator::Tab:
+        return rest.left(rest.indexOf(u'\t'));
+    case Separator::Semicolon:
+        return rest.left(rest.indexOf(u';'));
+    case Separator::Comma:
         return rest.left(rest.indexOf(u','));
+    case Separator::Blanks:
+        break;
+    }
     for (qsizetype i = 0; i < rest.size(); ++i) {
         const QChar c = rest[i];
         const bool last = i + 1 == rest.size();
@@ -160,6 +176,25 @@ QString valueField(const QString& rest, bool commaSeparated)
             return rest.left(i);
     }
     return rest;
+}
+
+// The separator after a generic line's name: a TAB, else two blanks, else
+// the first semicolon or comma; nothing when the text holds none.
+std::optional<Separator> separatorOf(const QString& text, qsizetype& at)
+{
+    if ((at = text.indexOf(u'\t')) >= 0)
+        return Separator::Tab;
+    if ((at = text.indexOf(QLatin1String("  "))) >= 0)
+        return Separator::Blanks;
+    const qsizetype semicolon = text.indexOf(u';');
+    const qsizetype comma = text.indexOf(u',');
+    if (semicolon >= 0 && (comma < 0 || semicolon < comma)) {
+        at = semicolon;
+        return Separator::Semicolon;
+    }
+    if ((at = comma) >= 0)
+        return Separator::Comma;
+    return std::nullopt;
 }
 
 QString withoutTrailingBlanks(const QString& line)
@@ -209,44 +244,46 @@ std::optional<PriceLine> ParseGenericPriceLine(const QString& line)
     const QString l = withoutTrailingBlanks(line);
     PriceLine p;
     QString rest;
-    bool commaSeparated = false;
+    Separator separator = Separator::Blanks;
     qsizetype afterName = 0;
     if (const std::optional<QString> quoted = l.startsWith(u'"') ? quotedField(l, afterName) : std::nullopt) {
-        // "Name",value or "Name"  value
+        // "Name",value or "Name"  value, or "Name" and a TAB or a semicolon
         p.Name = quoted->trimmed();
-        rest = l.mid(afterName).trimmed();
+        rest = l.mid(afterName);
+        if (rest.startsWith(u'\t'))
+            separator = Separator::Tab;
+        rest = rest.trimmed();
         if (rest.isEmpty())
             return std::nullopt;
-        if (rest.startsWith(u',')) {
+        if (separator != Separator::Tab && (rest.startsWith(u',') || rest.startsWith(u';'))) {
+            separator = rest.startsWith(u',') ? Separator::Comma : Separator::Semicolon;
             rest = rest.mid(1).trimmed();
-            commaSeparated = true;
         }
     } else {
-        const qsizetype pair = l.indexOf(QStringLiteral("  "));
-        if (pair >= 0) {
-            p.Name = l.left(pair).trimmed();
-            rest = l.mid(pair + 2).trimmed();
-        } else {
-            const qsizetype comma = l.indexOf(u',');
-            if (comma < 0)
-                return std::nullopt;
-            p.Name = l.left(comma).trimmed();
-            rest = l.mid(comma + 1).trimmed();
-            commaSeparated = true;
-        }
-        // A comma beside the two blanks makes the line a comma-separated one.
-        if (p.Name.endsWith(u',')) {
+        qsizetype at = -1;
+        const std::optional<Separator> found = separatorOf(l, at);
+        if (!found)
+            return std::nullopt;
+        separator = *found;
+        p.Name = l.left(at).trimmed();
+        rest = l.mid(at + (separator == Separator::Blanks ? 2 : 1)).trimmed();
+        // A comma or semicolon beside the two blanks makes the line a list
+        // of that separator.
+        if (separator == Separator::Blanks && (p.Name.endsWith(u',') || p.Name.endsWith(u';'))) {
+            separator = p.Name.endsWith(u',') ? Separator::Comma : Separator::Semicolon;
             p.Name = p.Name.chopped(1).trimmed();
-            commaSeparated = true;
         }
-        if (rest.startsWith(u',')) {
+        if ((separator == Separator::Blanks || separator == Separator::Comma) && rest.startsWith(u',')) {
             rest = rest.mid(1).trimmed();
-            commaSeparated = true;
+            separator = Separator::Comma;
+        } else if ((separator == Separator::Blanks || separator == Separator::Semicolon) && rest.startsWith(u';')) {
+            rest = rest.mid(1).trimmed();
+            separator = Separator::Semicolon;
         }
     }
-    const QString field = valueField(rest, commaSeparated);
+    const QString field = valueField(rest, separator);
     readPrice(p, field);
-    if (commaSeparated && !rest.startsWith(u'"')) {
+    if (separator == Separator::Comma && !rest.startsWith(u'"')) {
         const QString after = rest.mid(field.size() + 1);
         readSplitPrice(p, field, after.left(after.indexOf(u',')).trimmed());
     }
@@ -258,4 +295,80 @@ std::optional<PriceLine> ParsePriceLine(int kind, const QString& line)
     return kind == GenericList ? ParseGenericPriceLine(line) : ParseDealerPriceLine(line);
 }
 
-bool IsPriceLine(const std::optional<PriceLine>& line) { return line && !line->Name.isEmpty() && line->PriceRead; }
+bool IsPriceLine(const std::optional<PriceLine>& line)
+{
+    return line && !line->Name.isEmpty() && (line->PriceRead || !line->Readings.isEmpty());
+}
+
+QString PriceLineProblem(int kind, const QString& line)
+{
+    const std::optional<PriceLine> p = ParsePriceLine(kind, line);
+    if (!p) {
+        if (kind != GenericList)
+            return QStringLiteral("it holds %1 commas where a Magic Traders line holds 7 or 8")
+                .arg(line.count(QLatin1Char(',')));
+        if (line.size() <= 4)
+            return QStringLiteral("it is too short for a card name and a price");
+        return QStringLiteral("no TAB, two blanks, semicolon or comma follows a card name");
+    }
+    if (p->Name.isEmpty())
+        return QStringLiteral("it holds no card name before the price");
+    if (!p->Readings.isEmpty())
+        return QStringLiteral("the price \"%1\" reads two ways: %2").arg(p->PriceText, p->Readings);
+    if (!p->PriceRead)
+        return QStringLiteral("the price \"%1\" is no number").arg(p->PriceText);
+    return QString();
+}
+
+PriceListLines::PriceListLines(QByteArray bytes) : bytes_(std::move(bytes))
+{
+    if (const std::optional<QStringConverter::Encoding> wide = textcodec::WideEncoding(bytes_)) {
+        QStringDecoder decode(*wide, QStringDecoder::Flag::Stateless);
+        wide_ = decode(bytes_);
+        if (wide_.startsWith(QChar(0xFEFF)))
+            wide_.remove(0, 1);
+        encoding_ = textcodec::EncodingName(*wide);
+        bytes_.clear();
+        if (!wide_.contains(u'\n') && wide_.contains(u'\r'))
+            end_ = u'\r';
+        return;
+    }
+    binary_ = textcodec::HoldsBinary(bytes_);
+    if (!bytes_.contains('\n') && bytes_.contains('\r'))
+        end_ = u'\r';
+}
+
+bool PriceListLines::AtEnd() const { return pos_ >= (encoding_.isEmpty() ? bytes_.size() : wide_.size()); }
+
+QString PriceListLines::Next()
+{
+    ++line_;
+    if (encoding_.isEmpty() && end_ == u'\n')
+        return ReadFileLine(bytes_, pos_);
+    QString line;
+    if (!encoding_.isEmpty()) {
+        qsizetype at = wide_.indexOf(QChar(end_), pos_);
+        if (at < 0)
+            at = wide_.size();
+        line = wide_.mid(pos_, at - pos_);
+        pos_ = at + 1;
+    } else {
+        qsizetype at = bytes_.indexOf(char(end_), pos_);
+        if (at < 0)
+            at = bytes_.size();
+        line = textcodec::Decode(bytes_.mid(pos_, at - pos_));
+        pos_ = at + 1;
+    }
+    // A carriage return is no part of a line, as the line reader drops it.
+    line.remove(u'\r');
+    return line;
+}
+
+QString PriceListLines::ReadAs() const
+{
+    QString how = encoding_.isEmpty() ? QString() : QStringLiteral("in ") + encoding_;
+    if (end_ == u'\r')
+        how += (how.isEmpty() ? QString() : QStringLiteral(", ")) +
+               QStringLiteral("with lines ended by a carriage return alone");
+    return how;
+}

@@ -18,9 +18,9 @@
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
-#include "transfer/deck_list.h"
 #include "transfer/price_list.h"
 #include "transfer/transfer_batch.h"
+#include "transfer/value_tools.h"
 
 #include <QFile>
 #include <QHash>
@@ -61,10 +61,10 @@ public:
         else
             entry(line.Name, QStringLiteral("Price \"%1\" is no number (line %2)").arg(line.PriceText).arg(lineNumber));
     }
-    // A line that is no price line of the list's kind.
-    void NotPriceLine(const QString& text, int lineNumber)
+    // A line that is no price line of the list's kind, and why.
+    void NotPriceLine(const QString& text, int lineNumber, const QString& why)
     {
-        out_.Write(QStringLiteral("Line %1 is no price line: ").arg(lineNumber) + text);
+        out_.Write(QStringLiteral("Line %1 is no price line (%2): ").arg(lineNumber).arg(why) + text);
         out_.EndLine();
     }
     // A line that gives a card an earlier line priced otherwise; its price is kept.
@@ -78,8 +78,10 @@ public:
     }
     void Close(const PriceMergeResult& r)
     {
-        if (r.ZeroPrice > 0 || r.NotPriceLine > 0 || r.Repeated > 0)
+        if (r.ZeroPrice > 0 || r.NotPriceLine > 0 || r.Repeated > 0 || !r.ReadAs.isEmpty())
             out_.WriteLine();
+        if (!r.ReadAs.isEmpty())
+            out_.WriteLine(QStringLiteral("The list was read ") + r.ReadAs + QLatin1Char('.'));
         if (r.ZeroPrice > 0)
             out_.WriteLine(QStringLiteral("Lines passed over for a price of 0: %1").arg(r.ZeroPrice));
         if (r.NotPriceLine > 0)
@@ -114,9 +116,7 @@ public:
                        : listKind == FoilList  ? QStringLiteral("F")
                                                : QString()),
           criteria_(criteriaOf(listKind)),
-          // The factor as the settings write it ("1.1", not the single-precision
-          // number nearest to it): a price keeps the cents the list gives.
-          factor_(FormatSingle(state.Settings.CardValueFactor).toDouble())
+          factor_(state.Settings.CardValueFactor)
     {
     }
 
@@ -149,7 +149,7 @@ private:
     PriceMergeResult& result_;
     const QString printFormat_;
     const QString criteria_;
-    const double factor_;
+    const float factor_;
     RecordsetPtr rs_;
     int nameAt_ = -1, editionAt_ = -1, valueAt_ = -1, printFormatAt_ = -1;
     QHash<Bookmark, Priced> priced_;
@@ -160,23 +160,22 @@ bool PriceMerge::Run(const DatabasePtr& db)
     QFile file(listPath_);
     if (!file.open(QIODevice::ReadOnly))
         throw VbError(vberr::FileNotFoundRuntime, file.errorString());
-    const QByteArray bytes = file.readAll();
+    PriceListLines lines(file.readAll());
     file.close();
+    result_.ReadAs = lines.ReadAs();
     openRows(db);
-    qsizetype pos = 0;
-    int lineNumber = 0;
-    while (pos < bytes.size()) {
+    while (!lines.AtEnd()) {
         DoEvents(state_);
         if (DialogBoxCancelled(state_))
             return false;
-        const QString text = ReadFileLine(bytes, pos);
-        ++lineNumber;
+        const QString text = lines.Next();
+        const int lineNumber = lines.LineNumber();
         if (text.trimmed().isEmpty())
             continue;
         const std::optional<PriceLine> line = ParsePriceLine(listKind_, text);
         if (!line || line->Name.isEmpty()) {
             ++result_.NotPriceLine;
-            log_.NotPriceLine(text, lineNumber);
+            log_.NotPriceLine(text, lineNumber, PriceLineProblem(listKind_, text));
         } else if (!line->PriceRead) {
             ++result_.NoNumber;
             log_.NoNumber(*line, lineNumber);
@@ -220,7 +219,8 @@ void PriceMerge::openRows(const DatabasePtr& db)
 
 void PriceMerge::mergeLine(const PriceLine& line, int lineNumber)
 {
-    const double price = line.Price * factor_;
+    // Scaled as Scale Values scales: a price keeps the cents the list gives.
+    const double price = ScaledValue(line.Price, factor_);
     if (price == 0.0) {
         ++result_.ZeroPrice;
         return;
@@ -293,12 +293,36 @@ Outcome PriceListRefusal(int ListKind, const QString& listPath)
     QFile file(listPath);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome::FailedWith(QStringLiteral("Price Merge Error") + CR + file.errorString());
-    const QByteArray bytes = file.readAll();
+    PriceListLines lines(file.readAll());
     file.close();
-    qsizetype pos = 0;
-    while (pos < bytes.size())
-        if (IsPriceLine(ParsePriceLine(ListKind, ReadFileLine(bytes, pos))))
+    const QString nothingChanged = QStringLiteral("No prices were changed.");
+    if (lines.Binary())
+        return Outcome::RefusedBecause(GetFileName(listPath) +
+                                           QStringLiteral(" holds bytes that no text file holds: it is no price list.") +
+                                           CR + nothingChanged,
+                                       msgstyle::Exclamation);
+    // The first lines that are not read, each with its number and why.
+    constexpr int Named = 3;
+    QStringList why;
+    int more = 0;
+    while (!lines.AtEnd()) {
+        const QString text = lines.Next();
+        if (IsPriceLine(ParsePriceLine(ListKind, text)))
             return Outcome::Finished();
+        if (text.trimmed().isEmpty())
+            continue;
+        if (why.size() < Named)
+            why << QStringLiteral("Line %1: ").arg(lines.LineNumber()) + PriceLineProblem(ListKind, text) +
+                       QLatin1Char('.');
+        else
+            ++more;
+    }
+    if (why.isEmpty())
+        why << (lines.LineNumber() == 0 ? QStringLiteral("It is empty.") : QStringLiteral("All of its lines are empty."));
+    if (more > 0)
+        why << QStringLiteral("(and %1 more)").arg(more);
+    if (!lines.ReadAs().isEmpty())
+        why << QStringLiteral("The file was read ") + lines.ReadAs() + QLatin1Char('.');
     const QString form = ListKind == GenericList
                              ? QStringLiteral("a generic price list.") + CR +
                                    QStringLiteral("None of its lines holds a card name and a price in the form") +
@@ -308,8 +332,8 @@ Outcome PriceListRefusal(int ListKind, const QString& listPath)
                                    QStringLiteral("None of its lines holds a card name and a price among the "
                                                   "eight comma-separated fields of that list.");
     return Outcome::RefusedBecause(GetFileName(listPath) + QStringLiteral(" is not ") + form + CR +
-                                   QStringLiteral("No prices were changed."),
-                               msgstyle::Exclamation);
+                                       why.join(CR) + CR + nothingChanged,
+                                   msgstyle::Exclamation);
 }
 
 PriceMergeResult MergePriceListFile(AppState& state, CommandQuestions& questions, int ListKind,

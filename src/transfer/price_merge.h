@@ -23,6 +23,7 @@ struct PriceMergeResult {
     int NotPriceLine = 0; // lines passed over as not of the list's shape (each logged)
     int Repeated = 0;     // lines that priced a row an earlier line had priced (logged when the price differs)
     QString LogPath;      // "PriceErr.txt" in the application folder
+    QString ReadAs;       // how the list was read, when not as plain lines (PriceListLines::ReadAs)
     // Done when the merge ran or the user cancelled a chooser; the
     // refusal, failure or cancel of the merge with the text it is told in.
     Outcome End;
@@ -30,8 +31,9 @@ struct PriceMergeResult {
 };
 
 // Refuses a price list that cannot be read (Failed) or that is not of the
-// list kind: none of its lines has that kind's shape (a card name and a price
-// that is a number). Done when the list is of its kind.
+// list kind: a binary file, or one none of whose lines has that kind's shape
+// (a card name and a price that is a number), naming its first lines with
+// why each is not read. Done when the list is of its kind.
 Outcome PriceListRefusal(int ListKind, const QString& listPath);
 
 // Merges the price list at listPath (PriceListKind) into the Value field of

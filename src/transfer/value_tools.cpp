@@ -5,6 +5,7 @@
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
+#include "app/settings_file.h"
 #include "db/busy_cursor.h"
 #include "db/db_paths.h"
 #include "maintenance/maintenance_common.h"
@@ -14,7 +15,49 @@
 #include "platform/ui/ui_services.h"
 #include "transfer/transfer_batch.h"
 
+#include <cmath>
+
 namespace {
+
+// A number's decimal digits and the power of ten they are scaled by
+// ("45454.54" is 4545454 x 10^-2); nothing for a text that is no such number.
+struct Decimal {
+    __int128 Digits = 0;
+    int Exponent = 0;
+};
+
+std::optional<Decimal> decimalOf(const QString& text)
+{
+    Decimal d;
+    bool negative = false, point = false, any = false;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            d.Digits = d.Digits * 10 + (c.unicode() - u'0');
+            any = true;
+            if (point)
+                --d.Exponent;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if (c == u'e' || c == u'E') {
+            bool ok = false;
+            d.Exponent += text.mid(i + 1).toInt(&ok);
+            if (!ok)
+                return std::nullopt;
+            break;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (negative)
+        d.Digits = -d.Digits;
+    return d;
+}
 
 // How the batch of a value tool ended: the rows changed, or its failure
 // (the error's caption, number and text, and what failed) or its cancel,
@@ -32,6 +75,40 @@ RowsOutcome valueToolEnd(const BatchEnd& end, int rows, const QString& errorCapt
 }
 
 } // namespace
+
+double ScaledValue(double value, float factor)
+{
+    // Both numbers as their decimal texts: a value keeps at most 15
+    // significant digits and a factor 7, so their product is exact.
+    const std::optional<Decimal> v = decimalOf(QString::number(value, 'g', 15));
+    const std::optional<Decimal> f = decimalOf(FormatSingle(factor));
+    if (!v || !f)
+        return std::round(value * double(factor) * 10000.0) / 10000.0;
+    __int128 product = v->Digits * f->Digits;
+    // The product in ten-thousandths.
+    int shift = v->Exponent + f->Exponent + 4;
+    if (shift > 0) {
+        if (shift > 16)
+            return std::round(value * double(factor) * 10000.0) / 10000.0;
+        for (; shift > 0; --shift)
+            product *= 10;
+    } else if (shift < 0) {
+        if (shift < -38)
+            return 0.0;
+        __int128 divisor = 1;
+        for (; shift < 0; ++shift)
+            divisor *= 10;
+        const __int128 whole = product / divisor;
+        const __int128 rest = product % divisor;
+        // Halves away from zero, as a Value is rounded when it is stored.
+        product = whole;
+        if (rest * 2 >= divisor)
+            ++product;
+        else if (-rest * 2 >= divisor)
+            --product;
+    }
+    return double(product) / 10000.0;
+}
 
 RowsOutcome ScaleValuesIn(AppState& state, CommandQuestions& questions, const QString& path, const QString& selectValueSql, float factor)
 {
@@ -51,7 +128,7 @@ RowsOutcome ScaleValuesIn(AppState& state, CommandQuestions& questions, const QS
                 const QVariant v = rs->Value(valueAt);
                 if (!v.isNull()) {
                     rs->Edit();
-                    rs->SetValue(valueAt, v.toDouble() * double(factor));
+                    rs->SetValue(valueAt, ScaledValue(v.toDouble(), factor));
                     rs->Update();
                     ++scaled;
                 }

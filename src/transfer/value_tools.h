@@ -21,6 +21,12 @@ using ValueEditionChooser = std::function<std::optional<QString>(AppState& state
 // file and the confirmation are asked through questions.
 RowsOutcome ScaleValues(AppState& state, CommandQuestions& questions, const ValueEditionChooser& chooseEditions);
 
+// A value times the card value factor as the settings write it ("1.1", not
+// the single-precision number nearest to it), worked out in decimal and
+// rounded to the four decimals a Value keeps (halves away from zero):
+// 45454.54 x 1.1 is 49999.994. Scale Values and the price merge scale by it.
+double ScaledValue(double value, float factor);
+
 // Scales the Value of the rows that selectValueSql picks in the database at
 // path by factor, as ScaleValues does after its questions.
 RowsOutcome ScaleValuesIn(AppState& state, CommandQuestions& questions, const QString& path, const QString& selectValueSql, float factor);

@@ -3,6 +3,8 @@
 #include "support/grid_slot_layout.h"
 #include "stats_fixture.h"
 
+#include "platform/text/vb_error.h"
+
 #include <gtest/gtest.h>
 
 TEST(ManaCurve, ConvertedCostAndBucket)
@@ -33,7 +35,8 @@ TEST(ManaCurve, CountsTheMainDeck)
     EXPECT_EQ(*counts, (CurveCounts{1, 0, 7, 0, 0, 0, 2}));
     EXPECT_EQ(CurveScaleTop(*counts), 8);
     EXPECT_EQ(CurveScaleTop(CurveCounts{0, 12, 0, 0, 0, 0, 0}), 12);
-    EXPECT_FALSE(ManaCurveCounts(env.file("missing.mdb")).has_value());
+    // A file that cannot be read is an error, not an empty curve.
+    EXPECT_THROW(ManaCurveCounts(env.file("missing.mdb")), VbError);
     EXPECT_FALSE(ManaCurveCounts(QString()).has_value());
 
     const QString bar(4, QChar(127));

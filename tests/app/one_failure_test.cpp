@@ -9,8 +9,17 @@
 #include "support/card_file_builder.h"
 #include "support/planted_schema.h"
 
+#include "platform/grid/data_grid.h"
+#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/main_window.h"
+#include "support/modal_answer.h"
+#include "transfer/ui/addsubinv_form.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <functional>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -33,6 +42,23 @@ void closeCardView()
     QApplication::processEvents();
 }
 
+// A deck of two rows (edition 4E, rarity C, non-foil) opened with File > Open
+// Database into the top grid, which is then the active grid.
+QString openDeck(qvtest::TestProgram& program, const qvtest::CardValues& first, const qvtest::CardValues& second)
+{
+    const QString deck = qvtest::CardFileBuilder(program.file("deck1.mdb"))
+                             .Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
+                             .Defaults({{"PrintFormat", "NF"}, {"Edition", "4E"}, {"Rarity", "C"}})
+                             .Row(first)
+                             .Row(second)
+                             .Build();
+    program.ui().OpenFileAnswers = {deck};
+    program.window().MenuItem("mnuOpenDB")->trigger();
+    QApplication::processEvents();
+    program.state().ActiveGrid = 1;
+    return deck;
+}
+
 } // namespace
 
 TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
@@ -53,19 +79,9 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         qvtest::TestProgram program;
         AppState& st = program.state();
         ScriptedUiServices& ui = program.ui();
-        const QString deck = qvtest::CardFileBuilder(program.file("deck1.mdb"))
-                                 .Create([](const QString& p) { CreateDeckDB(p, NoQuestions()); })
-                                 .Defaults({{"Qty", 1}, {"PrintFormat", "NF"}, {"Edition", "4E"}})
-                                 .Row({{"Name", "Serra Angel"}})
-                                 .Row({{"Name", "Forest"}})
-                                 .Build();
-        // File > Open Database: the deck goes to the top grid.
-        ui.OpenFileAnswers = {deck};
-        program.window().MenuItem("mnuOpenDB")->trigger();
-        QApplication::processEvents();
+        const QString deck = openDeck(program, {{"Qty", 1}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
         ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
         ASSERT_EQ(shown(ui), QStringList());
-        st.ActiveGrid = 1;
 
         qvtest::Plant(deck, QString::fromLatin1(c.change));
         const QString cause = QString::fromLatin1(c.cause).arg(deck);
@@ -85,5 +101,120 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         QApplication::processEvents();
         EXPECT_EQ(shown(ui), QStringList{"Error refreshing " + deck + "\r" + cause + "\rDatabase will not be loaded"});
         EXPECT_EQ(GridSlotOf(st, 1).Path(), QString());
+    }
+}
+
+namespace {
+
+// Where the cell of a row and field of a grid lies, in twips from the grid's
+// top-left corner, as a mouse event gives it.
+QPointF cellTwips(DataGrid* g, int row, const QString& field)
+{
+    const int column = g->ColumnIndexOf(field);
+    g->ShowCell(row, column);
+    QApplication::processEvents();
+    const QPoint p = g->ShowCell(row, column).center();
+    return {p.x() * g->TwipsPerPixelX(), p.y() * g->TwipsPerPixelY()};
+}
+
+} // namespace
+
+// Every failure a user can make a command meet is told once, by its cause:
+// one table of the command, the fault made to happen (a quantity past its
+// range, a file another program changed under the program, a folder in the
+// way of a copy) and the message the user is then shown.
+TEST(OneFailure, EachCommandTellsTheFailureItMeets)
+{
+    struct Row {
+        const char* Command;
+        const char* Fault;
+        // Runs the command on the program with the deck in the top grid and
+        // the fault made to happen; what the user is shown then.
+        std::function<void(qvtest::TestProgram&, const QString& deck)> Run;
+        QStringList Told; // "%1" stands for the deck's path
+    };
+    const Row rows[] = {
+        {"Grid: right click on a Qty cell", "the step past the field's range (32767)",
+         [](qvtest::TestProgram& p, const QString&) {
+             DataGrid* g = p.window().Grid(1);
+             const QPointF at = cellTwips(g, 0, "Qty");
+             p.window().Events().MouseDown(1, 2, 0, at.x(), at.y());
+         },
+         {"Overflow"}},
+        {"Grid: + on a Qty cell", "the step past the field's range (32767)",
+         [](qvtest::TestProgram& p, const QString&) {
+             DataGrid* g = p.window().Grid(1);
+             g->SetCurrentBookmark(g->RowBookmark(0));
+             g->SetCol(g->ColumnIndexOf("Qty"));
+             p.window().Events().KeyPress(1, '+');
+         },
+         {"Overflow"}},
+        {"Play Test", "the deck changed under the program (its table renamed away)",
+         [](qvtest::TestProgram& p, const QString& deck) {
+             qvtest::Plant(deck, "ALTER TABLE Cards RENAME TO Gone");
+             p.window().MenuItem("mnuPlayTest")->trigger();
+         },
+         {"%1 is not a card database or is damaged.\rIt has no \"Cards\" table, so it is not a card database."}},
+        {"Statistics, Probabilities", "the deck changed under the program once the statistics are shown",
+         [](qvtest::TestProgram& p, const QString& deck) {
+             p.window().ShowStatistics(GridSlotOf(p.state(), 1));
+             QApplication::processEvents();
+             QWidget* stats = p.window().findChild<QWidget*>("StatsForm");
+             ASSERT_NE(stats, nullptr);
+             p.ui().Messages.clear();
+             qvtest::Plant(deck, "ALTER TABLE Cards RENAME TO Gone");
+             stats->findChild<QPushButton*>("ProbBtn")->click();
+             stats->close();
+         },
+         {"Error in probability calculcations\rInvalid operation: a table-type recordset needs a table name."}},
+        {"Deck into Inventory, adding the missing cards", "the master list changed under the program",
+         [](qvtest::TestProgram& p, const QString& deck) {
+             const QString inv = p.file("binder.mdb");
+             ASSERT_TRUE(CreateInventoryDB(inv).Done());
+             qvtest::Plant(p.state().Slots.MasterPath, "ALTER TABLE Cards RENAME TO Gone");
+             p.ui().OpenFileAnswers = {deck, inv};
+             p.ui().MessageAnswers = {msgresult::Yes, msgresult::No};
+             QStringList listed;
+             qvtest::ModalAnswer<addsubinvfrm> finish([&listed](addsubinvfrm& f) {
+                 f.findChild<QPushButton*>("cmdFinish")->click();
+                 listed = f.Lines();
+             });
+             p.window().MenuItem("mnudeck2inv")->trigger();
+             EXPECT_EQ(listed, QStringList({"The Master Database could not be searched: Error 3078: The input table or "
+                                            "query 'Cards' cannot be found.",
+                                            "Serra Angel not found in Master Database!",
+                                            "Forest not found in Master Database!"}));
+         },
+         {"Some cards in this deck are not in your Inventory. Add them?",
+          "Import Complete\r0 of 32768 cards were added to your Inventory: 0 rows raised, 0 rows added.\r"
+          "32768 cards were not transferred:\r32768 not found in the Master Database\r"
+          "Do you want to save/print the error log?"}},
+        {"File > Open with Auto Backup", "a folder in the way of the backup copy",
+         [](qvtest::TestProgram& p, const QString& deck) {
+             AppState& st = p.state();
+             st.Settings.AutoBackup = 1;
+             QDir().mkpath(st.AppDir + "DECK_BAK.MDB.new");
+             p.ui().OpenFileAnswers = {deck};
+             st.ActiveGrid = 1;
+             p.window().MenuItem("mnuOpenDB")->trigger();
+         },
+         {"The backup copy of \"%1\" could not be made in \"%2DECK_BAK.MDB\".\rError 3204: Database already exists."}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.Command) + ": " + r.Fault);
+        qvtest::TestProgram program;
+        AppState& st = program.state();
+        ScriptedUiServices& ui = program.ui();
+        const QString deck = openDeck(program, {{"Qty", 32767}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
+        ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
+        ASSERT_EQ(shown(ui), QStringList());
+
+        r.Run(program, deck);
+        QApplication::processEvents();
+        QStringList told;
+        for (const QString& t : r.Told)
+            told << QString(t).replace("%1", deck).replace("%2", st.AppDir);
+        EXPECT_EQ(shown(ui), told);
+        closeCardView();
     }
 }

@@ -2,12 +2,17 @@
 #include "app/first_start.h"
 #include "app/services.h"
 #include "cardview/ui/view_card_form.h"
+#include "support/modal_answer.h"
+#include "cardview/ui/edit_card.h"
 #include "db/reference_databases.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
 
 #include <QAction>
+#include <QLocale>
+#include <QPushButton>
+#include <QLineEdit>
 #include <iostream>
 #include <QImage>
 #include <QScreen>
@@ -345,5 +350,84 @@ TEST(CardViewWiring, ACardTextTooLongToUseShowsItsBeginningAndIsToldOnce)
         told += m.Prompt.contains(t.master) ? 1 : 0;
     EXPECT_EQ(told, 1) << t.env.prompts().size();
     dao::SetValueNotice({});
+    t.w->main->close();
+}
+
+// One reading of a typed value: each text typed into a grid's cell and into
+// the record editor's box of the same field is stored as the same code, or
+// refused by both with the same message naming the field.
+TEST(CardViewWiring, ATypedValueIsReadAlikeInAGridCellAndInTheRecordEditor)
+{
+    WiredView t;
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c()); // a comma is no decimal point here
+    const auto stored = [&t](const QString& field) {
+        DatabasePtr db = OpenDatabase(t.deck, false, true);
+        RecordsetPtr rs = db->OpenRecordset("SELECT [" + field + "] FROM Cards WHERE Name = 'Shock'", RecordsetType::Snapshot);
+        const QVariant v = rs->Value(0);
+        rs->Close();
+        db->Close();
+        return v;
+    };
+    const auto refusal = [](const char* field, const char* typed, const char* error) {
+        return QStringLiteral("The value \"%1\" typed into the field %2 was not stored.\r").arg(typed, field) + error;
+    };
+    const struct Case {
+        const char* Field;
+        const char* Typed;
+        QVariant Stored;   // invalid: refused, the field keeps its value
+        const char* Error; // the refusal's error line
+    } cases[] = {
+        {"Value", "1,50", {}, "Error 13: Type mismatch"},
+        {"Value", "1234.56", 1234.56, nullptr},
+        {"PrintFormat", "Etched", {}, "Error 3317: A print format is F (Foil) or NF (Non-Foil)."},
+        {"PrintFormat", "Foil", "F", nullptr},
+        {"PrintFormat", "non-foil", "NF", nullptr},
+        {"Rarity", "common", "C", nullptr},
+        {"Rarity", "uncommon", "U", nullptr},
+        {"Rarity", "mythic", {}, "Error 3163: A rarity is kept in 2 characters: C, U or R (a digit may follow), or "
+                                 "common, uncommon, rare or land."},
+        {"Color", "blue", "U", nullptr},
+        {"Color", "yellow", {}, "Error 3317: A colour is B, U, G, R, W, Gld, Art or Lnd, or black, blue, green, red, "
+                                "white, gold, artifact or land."},
+    };
+    DataGrid* g = t.w->grid(1);
+    for (const Case& c : cases) {
+        for (const bool editor : {false, true}) {
+            SCOPED_TRACE(std::string(c.Field) + " " + c.Typed + (editor ? " in the record editor" : " in a grid cell"));
+            const QVariant before = stored(c.Field);
+            t.env.ui.Messages.clear();
+            if (!editor) {
+                const int column = g->ColumnIndexOf(c.Field);
+                ASSERT_GE(column, 0);
+                g->Model()->setData(g->Model()->index(0, column), QString::fromUtf8(c.Typed));
+                QApplication::processEvents();
+            } else {
+                bool stayed = false;
+                qvtest::ModalAnswer<EditCard> answer([&](EditCard& dlg) {
+                    for (QLineEdit* box : dlg.findChildren<QLineEdit*>())
+                        if (box->property("Tag").toString() == c.Field)
+                            box->setText(QString::fromUtf8(c.Typed));
+                    dlg.findChild<QPushButton*>("OK_Button")->click();
+                    stayed = dlg.isVisible();
+                    dlg.CardChanged = 0; // nothing to ask when it is closed
+                });
+                t.w->current(1, 0, "Name");
+                t.w->click(1, 2, 0, "Name");
+                ASSERT_TRUE(answer.answered());
+                EXPECT_EQ(stayed, !c.Stored.isValid());
+            }
+            const std::vector<QString> told = t.env.prompts();
+            if (c.Stored.isValid()) {
+                EXPECT_TRUE(told.empty()) << told.front().toStdString();
+                EXPECT_EQ(stored(c.Field).toString(), c.Stored.toString());
+            } else {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0], refusal(c.Field, c.Typed, c.Error)) << told[0].toStdString();
+                EXPECT_EQ(stored(c.Field), before);
+            }
+        }
+    }
+    QLocale::setDefault(locale);
     t.w->main->close();
 }

@@ -71,27 +71,40 @@ TEST(RecordEditorValues, Conversions)
     const FieldDef rarity = FieldDef::Text("Rarity", 2);
     const FieldDef note = FieldDef::Text("Note", 5);
     const FieldDef printFormat = FieldDef::Text("PrintFormat", 8, false);
+    constexpr int Stored = 0; // no refusal
     struct Case {
         const FieldDef* field;
         QString text;
         QVariant current;
         bool write;
         QVariant stored;
+        int refused = Stored; // the error the field refuses the text with
     };
     const Case cases[] = {
         {&qty, "3.5", 1, true, 4},
         {&qty, "2.5", 1, true, 2},
-        {&qty, "12abc", 1, true, 12},
         {&qty, "", QVariant(), false, QVariant()}, // an empty entry leaves an empty number field Null
         {&qty, "0", QVariant(), false, QVariant()},
         {&qty, "", 2, true, 0},
         {&value, "2.75", QVariant(), true, 2.75},
-        {&value, "abc", 1.5, true, 0.0},
+        {&value, "1,234.5", QVariant(), true, 1234.5},
+        // A text that is no number whole is refused, never read in part.
+        {&qty, "12abc", 1, false, {}, vberr::TypeMismatch},
+        {&qty, "40000", 1, false, {}, vberr::Overflow},
+        {&value, "abc", 1.5, false, {}, vberr::TypeMismatch},
+        {&value, "1,50", 1.5, false, {}, vberr::TypeMismatch},
         {&color, "blue", "", true, "U"},
+        {&color, " green ", "", true, "G"},
         {&color, "", "R", true, "--"},
+        {&color, "yellow", "R", false, {}, vberr::ValidationRule},
         {&rarity, "common", "", true, "C"},
+        {&rarity, "uncommon", "", true, "U"},
+        {&rarity, "u1", "", true, "U1"},
+        {&rarity, "Mythic", "", false, {}, vberr::FieldTooSmall},
         {&type, "Summon Elf", "", true, "Smn Elf"},
-        {&note, "  a long note ", "", true, "a l"}, // cut to the size, then trimmed
+        {&type, "Summon " + QString(30, 'x'), "", false, {}, vberr::FieldTooSmall},
+        {&note, " note ", "", true, "note"},
+        {&note, "a long note", "", false, {}, vberr::FieldTooSmall},
         // A print format is stored as the code the filters select: "NF" when none is given.
         {&printFormat, "", QVariant(), true, "NF"},
         {&printFormat, "  ", "F", true, "NF"},
@@ -99,21 +112,18 @@ TEST(RecordEditorValues, Conversions)
         {&printFormat, "non-foil", "", true, "NF"},
         {&printFormat, "Non Foil", "", true, "NF"},
         {&printFormat, "f", "", true, "F"},
-        {&printFormat, "Etched", "", true, "Etched"},
+        {&printFormat, "Etched", "", false, {}, vberr::ValidationRule},
     };
     for (const Case& c : cases) {
-        const EditFieldValue v = ConvertEditText(*c.field, c.text, c.current);
-        EXPECT_EQ(v.Write, c.write) << c.field->Name.toStdString() << " " << c.text.toStdString();
+        SCOPED_TRACE(c.field->Name.toStdString() + " " + c.text.toStdString());
+        EditFieldRefusal refusal;
+        const EditFieldValue v = ConvertEditText(*c.field, c.text, c.current, &refusal);
+        EXPECT_EQ(v.Write, c.write);
+        EXPECT_EQ(refusal.Number, c.refused);
         if (v.Write) {
-            EXPECT_EQ(v.Value.isNull(), c.stored.isNull()) << c.text.toStdString();
-            EXPECT_EQ(v.Value.toString(), c.stored.toString()) << c.text.toStdString();
+            EXPECT_EQ(v.Value.isNull(), c.stored.isNull());
+            EXPECT_EQ(v.Value.toString(), c.stored.toString());
         }
-    }
-    try {
-        ConvertEditText(qty, "40000", 1);
-        ADD_FAILURE() << "no overflow";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 6);
     }
 }
 
@@ -143,6 +153,34 @@ TEST(RecordEditorValues, RefusedSaveLeavesTheRowUnchanged)
     EXPECT_EQ(env.Stored("Sideboard", "Renamed").toInt(), 2);
 }
 
+// A field left as it was shown keeps its stored value, even one the editor
+// would not take typed (stored by an earlier version, or by another program):
+// editing one field never rewrites or refuses the others.
+TEST(RecordEditorValues, FieldsLeftAsShownKeepTheirStoredValues)
+{
+    CardViewEnv env;
+    const QString longType = "Summon " + QString(33, 'x');
+    env.AddDeckRow({{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 3}, {"Color", "Mul"}, {"Type", longType},
+                    {"PrintFormat", "Etched"}});
+    env.ShowDeck("Shock");
+    const QList<FieldDef> fields = FieldsOf(*env.GridRs);
+    QStringList texts;
+    for (int i = 0; i < fields.size(); ++i)
+        texts << EditBoxText(env.GridRs->Value(i));
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].Name == "Qty")
+            texts[i] = "5";
+    SaveCardRecord(*env.GridRs, fields, texts, false);
+    DatabasePtr db = OpenDatabase(env.DeckPath);
+    RecordsetPtr rs = db->OpenRecordset("SELECT Qty, Color, Type, PrintFormat FROM Cards", RecordsetType::Snapshot);
+    EXPECT_EQ(rs->Value("Qty").toInt(), 5);
+    EXPECT_EQ(rs->Value("Color").toString(), "Mul");
+    EXPECT_EQ(rs->Value("Type").toString(), longType);
+    EXPECT_EQ(rs->Value("PrintFormat").toString(), "Etched");
+    rs->Close();
+    db->Close();
+}
+
 TEST(EditCardWindow, EditsTheGridRowFieldByField)
 {
     EditorEnv env;
@@ -170,14 +208,14 @@ TEST(EditCardWindow, EditsTheGridRowFieldByField)
     Type(dlg, env.Box("Value"), "2.75");
     EXPECT_EQ(dlg.CardChanged, -1);
 
-    // A failing field: message, nothing stored, the window keeps the text.
+    // A failing field: message naming it, nothing stored, the window keeps the text.
     Type(dlg, env.Box("Mana"), "1e9");
     dlg.findChild<QPushButton*>("OK_Button")->click();
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error 6\r"));
+    EXPECT_EQ(env.Ui.Messages[0].Prompt, "The value \"1e9\" typed into the field Mana was not stored.\rError 6: Overflow");
     EXPECT_EQ(env.Ui.Messages[0].Style, 16);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(dlg.BoxText(env.Box("Color")), "blu"); // the box takes the field's size
+    EXPECT_EQ(dlg.BoxText(env.Box("Color")), "blue"); // the box takes the long form whole
     EXPECT_EQ(env.Stored("Qty").toInt(), 3);
 
     Type(dlg, env.Box("Mana"), "1");

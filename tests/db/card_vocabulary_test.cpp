@@ -241,4 +241,18 @@ TEST(CardVocabulary, ManaSymbolCharacters)
         EXPECT_TRUE(IsManaSymbolChar(q(yes))) << yes;
     for (const char* no : {"", "x", "r", "/", "A", "10", ";"})
         EXPECT_FALSE(IsManaSymbolChar(q(no))) << no;
+
+    // The one table of symbols, for the screen and for paper: either case.
+    const struct {
+        char16_t Ch;
+        std::optional<ManaSymbolColor> Color;
+    } symbols[] = {
+        {u'U', ManaSymbolColor::Blue},  {u'u', ManaSymbolColor::Blue},   {u'G', ManaSymbolColor::Green},
+        {u'r', ManaSymbolColor::Red},   {u'W', ManaSymbolColor::White},  {u'b', ManaSymbolColor::Plain},
+        {u'X', ManaSymbolColor::Plain}, {u't', ManaSymbolColor::Plain},  {u'0', ManaSymbolColor::Plain},
+        {u'9', ManaSymbolColor::Plain}, {u'A', std::nullopt},            {u'<', std::nullopt},
+        {u' ', std::nullopt},           {u'o', std::nullopt},
+    };
+    for (const auto& s : symbols)
+        EXPECT_EQ(ManaSymbolOf(QChar(s.Ch)), s.Color) << char(s.Ch);
 }

@@ -75,6 +75,38 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
     EXPECT_EQ(fieldCount(deck), 18);
 }
 
+// Print formats an earlier version stored as they were typed ("Foil",
+// "Non-Foil") become the codes the filters select, on the file's first open;
+// a value that names no print format stays. The file is stamped, so the
+// rewrite is done once: a later open leaves the rows as they are.
+TEST(Upgrade, PrintFormatsStoredAsTypedBecomeTheirCodesOnce)
+{
+    DbTestEnv env;
+    const QString deck = env.file("typed.mdb");
+    ASSERT_TRUE(CreateDeckDB(deck, NoQuestions()).Done());
+    {
+        DatabasePtr db = OpenDatabase(deck);
+        EXPECT_EQ(db->FormatStamp(), 1); // a new file holds codes only
+        db->SetFormatStamp(0);           // as an earlier version left it
+        db->Close();
+    }
+    int qty = 0;
+    for (const char* pf : {"Foil", "Non-Foil", "non foil", "FOIL", "F", "NF", "Etched"})
+        AddRow(deck, {{"Qty", ++qty}, {"Name", "Shock"}, {"PrintFormat", pf}});
+
+    LoadFileTold(env.State, 1, deck);
+    EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
+    EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "NF", "NF", "F", "F", "NF", "Etched"}));
+    {
+        DatabasePtr db = OpenDatabase(deck);
+        EXPECT_EQ(db->FormatStamp(), 1);
+        db->Execute("UPDATE Cards SET PrintFormat = 'Foil' WHERE Qty = 1");
+        db->Close();
+    }
+    LoadFileTold(env.State, 2, deck);
+    EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"Foil", "NF", "NF", "F", "F", "NF", "Etched"}));
+}
+
 TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
 {
     DbTestEnv env;

@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QV_FUZZ_CHECK(p->PriceRead || p->Price == 0);
             // A price that reads two ways is no price.
             QV_FUZZ_CHECK(p->Readings.isEmpty() || !p->PriceRead);
-            QV_FUZZ_CHECK(IsPriceLine(p) == (p->PriceRead && !p->Name.isEmpty()));
+            QV_FUZZ_CHECK(IsPriceLine(p) == (!p->Name.isEmpty() && (p->PriceRead || !p->Readings.isEmpty())));
+            // A line that gives a price has no problem; every other line one.
+            QV_FUZZ_CHECK(PriceLineProblem(kind, line).isEmpty() == (p->PriceRead && !p->Name.isEmpty()));
             if (kind != GenericList) {
                 QV_FUZZ_CHECK(p->Name.size() <= 40);
                 QV_FUZZ_CHECK(line.count(QLatin1Char(',')) >= 7);
@@ -43,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 QV_FUZZ_CHECK(line.size() > 4);
             }
         }
+    }
+    // The list's lines as the merge reads them (any encoding, any line end):
+    // each call moves on, and a line never holds a line end.
+    PriceListLines list(raw);
+    int read = 0;
+    while (!list.AtEnd()) {
+        const QString line = list.Next();
+        QV_FUZZ_CHECK(list.LineNumber() == ++read);
+        QV_FUZZ_CHECK(read <= raw.size());
+        QV_FUZZ_CHECK(!line.contains(QLatin1Char('\r')));
+        for (int kind : {int(NonFoilList), int(GenericList)})
+            if (!ParsePriceLine(kind, line))
+                QV_FUZZ_CHECK(!PriceLineProblem(kind, line).isEmpty());
     }
     return 0;
 }

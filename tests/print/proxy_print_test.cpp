@@ -155,7 +155,11 @@ TEST(ProxyCardTextRTF, BuildsTheExactString)
         {"the tap symbol always has its circle", "<T>", "", true, false, 10,
          "\\qc{\\f0\\fs20\\par \\f1\\cf6 o\\cf0 T\\f0} \\par }"},
         {"a word in brackets stays a word", "<Tap>", "", true, false, 10, "\\qc{\\f0\\fs20\\par Tap} \\par }"},
-        {"lower case and X are not symbols", "<u> <X>", "", true, false, 10, "\\qc{\\f0\\fs20\\par u X} \\par }"},
+        // The mana symbols are the card view's: either case, and X.
+        {"lower case and X are symbols", "<u> <X>", "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par \\f1 u\\f0  \\f1 X\\f0} \\par }"},
+        {"a lower-case tap symbol has its circle", "<t>", "", true, false, 10,
+         "\\qc{\\f0\\fs20\\par \\f1\\cf6 o\\cf0 t\\f0} \\par }"},
         {"no conversion keeps the markup", "Pay <1>;go", "", false, false, 10,
          "\\qc{\\f0\\fs20\\par Pay <1>;go} \\par }"},
         {"39 characters are centred", shortLine, "", true, false, 10,

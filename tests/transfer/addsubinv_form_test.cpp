@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <deque>
 #include <memory>
 
 using namespace mwtest;
@@ -69,6 +70,26 @@ void whenResultsShow(std::function<void(QWidget*)> act)
     });
 }
 
+// The messages shown so far.
+QStringList promptsOf(const ScriptedUiServices& ui)
+{
+    QStringList p;
+    for (const auto& msg : ui.Messages)
+        p << msg.Prompt;
+    return p;
+}
+
+// The real deck list tests/data/deck_lists/ghitu_burn.dec imported from the
+// menu as the deck "ghitu burn.mdb" of the program's folder.
+QString importGhituBurn(qvtest::TestProgram& program)
+{
+    const QString deck = program.file("ghitu burn.mdb");
+    program.ui().OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
+    program.ui().SaveFileAnswers = {deck};
+    program.window().MenuItem("mnuImportAppr")->trigger();
+    return deck;
+}
+
 } // namespace
 
 TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
@@ -109,7 +130,10 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
     EXPECT_EQ(status, "Possible missing cards. See results below.");
     EXPECT_EQ(caption, "&Finish Import");
     EXPECT_EQ(dname, deck);
-    EXPECT_EQ(env.prompts().back(), "Some cards in this deck are not in your Inventory. Add them?");
+    const std::vector<QString> asked = env.prompts();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2], "Some cards in this deck are not in your Inventory. Add them?");
+    EXPECT_EQ(asked.back(), "Import Complete\r5 of 5 cards were added to your Inventory: 1 row raised, 1 row added.");
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 3);
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Lightning Bolt'").toInt(), 3);
     EXPECT_DOUBLE_EQ(stored(inv, "SELECT Value FROM Cards WHERE Name = 'Lightning Bolt'").toDouble(), 1.5);
@@ -157,13 +181,15 @@ TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
         after = form->Lines();
     });
     w.main->MenuItem("mnuinv2deck")->trigger();
-    EXPECT_EQ(env.prompts().back(), "Export Complete\rDo you want to save/print the error log?");
+    EXPECT_EQ(env.prompts().back(), "Export Complete\r6 of 10 cards were taken from your Inventory.\r"
+                                    "4 cards were not transferred:\r4 missing or short in your Inventory\r"
+                                    "Do you want to save/print the error log?");
     EXPECT_EQ(after, QStringList({"Deck is missing  1 Non-Foil Shock(s) from TE.",
                                   "Deck is missing  2 Non-Foil Bolt(s) from 4E.",
                                   "Deck is missing 1 Non-Foil Forest(s) from 4E."}));
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards WHERE Qty IS NULL").toInt(), 3);
 
-    // A deck without problems: no question, no message, Copy disabled.
+    // A deck without problems: no question, Copy disabled; what was done is told.
     const QString small = cardFile(env.st, env.file("small.mdb"), DatabaseKind::Deck, {{"Island", "4E", 1}});
     const QString inv2 = cardFile(env.st, env.file("inv2.mdb"), DatabaseKind::Inventory, {{"Island", "4E", 4}});
     const size_t before = env.prompts().size();
@@ -180,7 +206,8 @@ TEST(TransferWindow, DeckFromInventoryCopiesListAndAsksBeforeFinishing)
     w.main->MenuItem("mnuinv2deck")->trigger();
     EXPECT_FALSE(copyEnabled);
     EXPECT_EQ(status, "Preliminary Export Analysis...SUCCESSFUL!");
-    EXPECT_EQ(env.prompts().size(), before);
+    ASSERT_EQ(env.prompts().size(), before + 1);
+    EXPECT_EQ(env.prompts().back(), "Export Complete\r1 of 1 card was taken from your Inventory.");
     EXPECT_EQ(stored(inv2, "SELECT Qty FROM Cards").toInt(), 3);
 }
 
@@ -270,24 +297,15 @@ TEST(TransferWindow, YesOpensTheLogInTheDesktopsEditor)
 // and 19 Mountain, no edition codes) imported as a deck from the menu against
 // the shipped master list, whose basic lands are "Mountain (1)" ..., then put
 // into an empty inventory with Deck into Inventory: all 23 cards arrive, the
-// lands as the printing the import took. A card the master list lacks (a
-// foil Lightning Bolt added to the deck) is not transferred, and the
-// completion message says how many of the deck's cards were not.
+// lands as the printing the import took, and a second transfer finds them
+// there; each time the closing message says what was done.
 TEST(TransferWindow, ADeckListsBasicLandsComeIntoTheInventory)
 {
     qvtest::TestProgram program;
     ScriptedUiServices& ui = program.ui();
     Main& m = program.window();
-    const auto prompts = [&ui] {
-        QStringList p;
-        for (const auto& msg : ui.Messages)
-            p << msg.Prompt;
-        return p;
-    };
-    const QString deck = program.file("ghitu burn.mdb");
-    ui.OpenFileAnswers = {qvtest::fixture("deck_lists/ghitu_burn.dec")};
-    ui.SaveFileAnswers = {deck};
-    m.MenuItem("mnuImportAppr")->trigger();
+    const auto prompts = [&ui] { return promptsOf(ui); };
+    const QString deck = importGhituBurn(program);
     ASSERT_EQ(prompts(), QStringList{"Import complete\r2 cards were added"});
     ASSERT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Mountain'").toInt(), 19);
 
@@ -309,12 +327,15 @@ TEST(TransferWindow, ADeckListsBasicLandsComeIntoTheInventory)
     EXPECT_EQ(intoInventory(inv, {msgresult::Yes}),
               QStringList({"Non-Foil Lightning Bolt from 4E not found in Inventory .",
                            "Non-Foil Mountain from 4E not found in Inventory ."}));
-    EXPECT_EQ(prompts(), QStringList{"Some cards in this deck are not in your Inventory. Add them?"});
+    EXPECT_EQ(prompts(), QStringList({"Some cards in this deck are not in your Inventory. Add them?",
+                                      "Import Complete\r23 of 23 cards were added to your Inventory: 0 rows raised, "
+                                      "2 rows added."}));
     EXPECT_EQ(stored(inv, "SELECT Sum(Qty) FROM Cards").toInt(), 23);
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Mountain (1)' AND Edition = '4E'").toInt(), 19);
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Lightning Bolt' AND Edition = '4E'").toInt(), 4);
 
-    // Deck into Inventory again: the deck's lands find the inventory's printing.
+    // Deck into Inventory again: the deck's lands find the inventory's
+    // printing; nothing is listed, and what was done is still told.
     ui.Messages.clear();
     ui.OpenFileAnswers = {deck, inv};
     QStringList again{"not shown"};
@@ -324,17 +345,82 @@ TEST(TransferWindow, ADeckListsBasicLandsComeIntoTheInventory)
     });
     m.MenuItem("mnudeck2inv")->trigger();
     EXPECT_EQ(again, QStringList());
+    EXPECT_EQ(prompts(), QStringList({"Import Complete\r23 of 23 cards were added to your Inventory: 2 rows raised, "
+                                      "0 rows added."}));
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 2);
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Mountain (1)' AND Edition = '4E'").toInt(), 38);
+}
 
+// Deck into Inventory of a 25-card deck (the real list's 23 cards and two
+// foil Lightning Bolts) into a binder that holds one foil Lightning Bolt,
+// answering No and then Yes to adding the missing cards: the closing
+// message counts what the file gained, and the log lists under its title
+// the cards added, then the cards not added.
+TEST(TransferWindow, DeckIntoInventoryTellsWhatWasAndWasNotTransferredWhateverTheAnswer)
+{
+    qvtest::TestProgram program;
+    ScriptedUiServices& ui = program.ui();
+    Main& m = program.window();
+    const auto prompts = [&ui] { return promptsOf(ui); };
+    const QString deck = importGhituBurn(program);
     qvtest::CardFileBuilder(deck)
         .Row({{"Qty", 2}, {"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"}, {"PrintFormat", "F"}})
         .Build();
-    const QString inv2 = program.file("binder 2.mdb");
-    intoInventory(inv2, {msgresult::Yes, msgresult::No});
-    EXPECT_EQ(prompts().last(), "Import Complete\r2 of 25 cards were not transferred.\r"
-                                "Do you want to save/print the error log?");
-    EXPECT_EQ(stored(inv2, "SELECT Sum(Qty) FROM Cards").toInt(), 23);
+    ASSERT_EQ(stored(deck, "SELECT Sum(Qty) FROM Cards").toInt(), 25);
+
+    const struct Case {
+        const char* What;
+        std::deque<int> Answers; // add the missing cards?, show the log?
+        int Gained;              // copies the inventory gains, counted in the file
+        int Rows;                // its rows afterwards
+        QString Told;
+        QStringList Logged;      // the log after its five header lines
+    } cases[] = {
+        {"No", {msgresult::No, msgresult::No}, 2, 1,
+         "Import Complete\r2 of 25 cards were added to your Inventory: 1 row raised, 0 rows added.\r"
+         "23 cards were not transferred:\r23 not in your Inventory (you answered No to adding them)\r"
+         "Do you want to save/print the error log?",
+         {"Added 2 Foil Lightning Bolt(s) from 4E.", "", "Cards that were not added to your Inventory:", "",
+          "Not added, as you answered No: 4 Non-Foil Lightning Bolt(s) from 4E.",
+          "Not added, as you answered No: 19 Non-Foil Mountain(s) from 4E."}},
+        {"Yes", {msgresult::Yes}, 25, 3,
+         "Import Complete\r25 of 25 cards were added to your Inventory: 1 row raised, 2 rows added.",
+         {"Added 4 Non-Foil Lightning Bolt(s) from 4E. (a new row)",
+          "Added 19 Non-Foil Mountain(s) from 4E. (a new row)", "Added 2 Foil Lightning Bolt(s) from 4E."}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString inv = qvtest::CardFileBuilder(program.file(QStringLiteral("binder %1.mdb").arg(++n)))
+                                .Create([](const QString& p) { CreateInventoryDB(p); })
+                                .Row({{"Qty", 1}, {"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"},
+                                      {"PrintFormat", "F"}})
+                                .Build();
+        const int before = stored(inv, "SELECT Sum(Qty) FROM Cards").toInt();
+        ui.Messages.clear();
+        ui.OpenFileAnswers = {deck, inv};
+        ui.MessageAnswers = c.Answers;
+        QStringList found;
+        whenResultsShow([&](QWidget* f) {
+            found = listLines(f);
+            click(f->findChild<QPushButton*>("cmdFinish"));
+        });
+        m.MenuItem("mnudeck2inv")->trigger();
+        EXPECT_EQ(found.size(), 2) << found.join('\n').toStdString();
+        const QStringList told = prompts();
+        ASSERT_EQ(told.size(), 2) << told.join("\n---\n").toStdString();
+        EXPECT_EQ(told[0], "Some cards in this deck are not in your Inventory. Add them?");
+        EXPECT_EQ(told[1], c.Told) << told[1].toStdString();
+        EXPECT_EQ(stored(inv, "SELECT Sum(Qty) FROM Cards").toInt() - before, c.Gained);
+        EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), c.Rows);
+        QStringList log = QString::fromUtf8(qvtest::readFile(program.state().AppDir + "imd2in.txt")).split("\r\n");
+        ASSERT_GE(log.size(), 5);
+        EXPECT_EQ(log[2], "Log of Cards that were added to your Inventory:");
+        log = log.mid(5);
+        if (!log.isEmpty() && log.last().isEmpty())
+            log.removeLast();
+        EXPECT_EQ(log, c.Logged) << log.join('\n').toStdString();
+    }
 }
 
 #include "addsubinv_form_test.moc"

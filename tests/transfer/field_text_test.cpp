@@ -4,6 +4,9 @@
 #include "transfer/transfer_fixture.h"
 
 #include "support/card_file_builder.h"
+#include "transfer/database_text_commands.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,38 @@ TEST_F(FieldTextTest, ExportThenImportRoundTripsAndSkipsIdenticalRows)
     EXPECT_EQ(ImportFieldText(State, Questions, values, master, "Value").Updated, 6);
     EXPECT_DOUBLE_EQ(value("Shock", "TE").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
+}
+
+// The two exports write a stored value by one rule: its shortest plain form
+// with the four decimals a Value keeps, no exponent.
+TEST_F(FieldTextTest, BothExportsWriteAValueAlike)
+{
+    const struct {
+        double Stored;
+        const char* Written;
+    } values[] = {
+        {0.5, "0.5"}, {3, "3"}, {1234.5678, "1234.5678"}, {0.0001, "0.0001"},
+        {123456789012.3456, "123456789012.3456"}, {9e14, "900000000000000"},
+    };
+    qvtest::CardFileBuilder b(file("values.mdb"));
+    b.Create([](const QString& p) { CreateMasterDB(p); }).Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}});
+    int n = 0;
+    for (const auto& v : values)
+        b.Row({{"Name", QStringLiteral("Card %1").arg(++n)}, {"Edition", "4E"}, {"Value", v.Stored}});
+    const QString path = b.Build();
+    const QString fieldText = file("field.txt"), wholeText = file("whole.txt");
+    ASSERT_EQ(WriteFieldText(State, path, "Value", fieldText).Rows, n);
+    ASSERT_EQ(WriteDatabaseText(State, path, DatabaseKind::Master, "SELECT * FROM Cards", wholeText).Rows, n);
+    const QString field = QString::fromUtf8(qvtest::readFile(fieldText));
+    const QString whole = QString::fromUtf8(qvtest::readFile(wholeText));
+    n = 0;
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.Written);
+        const QString name = QStringLiteral("Card %1").arg(++n);
+        EXPECT_TRUE(field.contains("\"" + name + "\",4E,\"" + v.Written + "\"\r\n")) << field.toStdString();
+        EXPECT_TRUE(whole.contains(QRegularExpression("\"" + name + "\"[^\r\n]*," + QRegularExpression::escape(v.Written) + ",")))
+            << whole.toStdString();
+    }
 }
 
 TEST_F(FieldTextTest, ImportLooksUpNamesAndEditionsAndLogsTheMissing)

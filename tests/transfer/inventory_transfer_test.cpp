@@ -245,15 +245,28 @@ TEST_F(TransferTest, FinalPassIntoInventoryAddsAndCreatesFromTheMaster)
     EXPECT_EQ(r[1].at("LangName"), "Schock");
     EXPECT_EQ(r[1].at("Lang"), "GE");
     EXPECT_TRUE(r[1].at("Buy").isNull());
+    // The log lists the cards added, as its title says, then those not added.
     EXPECT_EQ(logLines(out.LogPath),
               QStringList({"DeckName: " + d, QString(59, '-'), "Log of Cards that were added to your Inventory:",
-                           QString(59, '-'), "", "Lotus not found in Master Database!"}));
+                           QString(59, '-'), "", "Added 2 Non-Foil Bolt(s) from 4E.",
+                           "Added 1 Non-Foil shock(s) from TE. (a new row)", "Added 2 Non-Foil Shock(s) from TE.", "",
+                           "Cards that were not added to your Inventory:", "", "Lotus not found in Master Database!"}));
+    EXPECT_EQ(out.CardsInDeck, 6);
+    EXPECT_EQ(out.CardsMoved, 5);
+    EXPECT_EQ(out.CardsNotInMaster, 1);
+    EXPECT_EQ(TransferCompleteText(TransferDirection::IntoInventory, out),
+              "Import Complete\r5 of 6 cards were added to your Inventory: 2 rows raised, 1 row added.\r"
+              "1 card was not transferred:\r1 not found in the Master Database");
 
-    // Without AddMissing, missing cards are neither added nor listed.
+    // Without AddMissing, missing cards are not added, and listed as such.
     const QString i2 = inventory({{"Bolt", "4E", 1}}, "inv2.mdb");
     out = FinalImportAnalysis(State, NoQuestions(), d, i2, false);
     ASSERT_TRUE(out.Done());
-    EXPECT_TRUE(out.Lines.isEmpty());
+    EXPECT_EQ(out.Lines, QStringList({"Not added, as you answered No: 1 Non-Foil shock(s) from TE.",
+                                      "Not added, as you answered No: 2 Non-Foil Shock(s) from TE.",
+                                      "Not added, as you answered No: 1 Foil Lotus(s) from 4E."}));
+    EXPECT_EQ(out.CardsMoved, 2);
+    EXPECT_EQ(out.CardsNotInInventory, 4);
     const QVariantList q2 = column(i2, "Qty");
     ASSERT_EQ(q2.size(), 1) << q2.size();
     EXPECT_EQ(q2[0].toInt(), 3) << q2[0].toString().toStdString();

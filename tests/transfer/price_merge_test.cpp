@@ -157,6 +157,18 @@ TEST(PriceList, GenericLines)
                                 {"Lightning Bolt  12 34", true, "Lightning Bolt", "", NoNumber},
                                 {"Lightning Bolt  1,23.45", true, "Lightning Bolt", "", NoNumber},
                                 {"Card Name,Price,", true, "Card Name", "", NoNumber},
+                                // Lists of TABs and of semicolons: the comma is the decimal point.
+                                {"Lightning Bolt\t1,50", true, "Lightning Bolt", "", 1.5f},
+                                {"Lightning Bolt\t1.52\tNM", true, "Lightning Bolt", "", 1.52f},
+                                {"\"Lightning Bolt\"\t2,25", true, "Lightning Bolt", "", 2.25f},
+                                {"Ach; Hans\t2", true, "Ach; Hans", "", 2.0f},
+                                {"Lightning Bolt\t1,234", true, "Lightning Bolt", "", NoNumber},
+                                {"\tLightning Bolt", true, "", "", NoNumber},
+                                {"Lightning Bolt;1,50", true, "Lightning Bolt", "", 1.5f},
+                                {"Lightning Bolt;1,50;4E;", true, "Lightning Bolt", "", 1.5f},
+                                {"\"Lightning Bolt\";\"0,75\"", true, "Lightning Bolt", "", 0.75f},
+                                {"Lightning Bolt;  1,50", true, "Lightning Bolt", "", 1.5f},
+                                {"Lightning Bolt,1.52,note; x", true, "Lightning Bolt", "", 1.52f},
                             });
 }
 
@@ -216,7 +228,35 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
     EXPECT_EQ(r.End.Style, msgstyle::Exclamation);
     EXPECT_EQ(r.End.Reason, "list.txt is not a generic price list.\rNone of its lines holds a card name and "
                                 "a price in the form\r\nCardName (2 spaces) Value\r\nor CardName,Value.\r"
-                                "No prices were changed.");
+                                "All of its lines are empty.\rNo prices were changed.");
+    EXPECT_FALSE(QFile::exists(State.AppDir + "PriceErr.txt"));
+
+    // Lists that are none: each named line with why it is not read, or the cause.
+    const struct {
+        const char* What;
+        int Kind;
+        QByteArray Text;
+        const char* Why;
+    } refused[] = {
+        {"no separator", GenericList, "Prices of May\r\nSerra Angel 1.50\r\nx\r\n",
+         "Line 1: no TAB, two blanks, semicolon or comma follows a card name.\r"
+         "Line 2: no TAB, two blanks, semicolon or comma follows a card name.\r"
+         "Line 3: it is too short for a card name and a price."},
+        {"no numbers", GenericList, "Card  Price\r\n\r\nShock  n/a\r\nForest  ?\r\nBolt  -\r\n",
+         "Line 1: the price \"Price\" is no number.\rLine 3: the price \"n/a\" is no number.\r"
+         "Line 4: the price \"?\" is no number.\r(and 1 more)"},
+        {"a generic list as a dealer list", NonFoilList, "Shock,0.25,\r\n",
+         "Line 1: it holds 2 commas where a Magic Traders line holds 7 or 8."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        r = MergePriceListFile(State, Questions, c.Kind, list(c.Text), db, "SELECT * FROM Cards ");
+        EXPECT_EQ(r.End.End, Outcome::Ending::Refused);
+        EXPECT_TRUE(r.End.Reason.contains(QString("\r") + c.Why + "\rNo prices were changed.")) << r.End.Reason.toStdString();
+    }
+    r = MergePriceListFile(State, Questions, GenericList, list(QByteArray("Shock  0.25\r\n\0\x01\x02", 16)), db,
+                           "SELECT * FROM Cards ");
+    EXPECT_EQ(r.End.Reason, "list.txt holds bytes that no text file holds: it is no price list.\rNo prices were changed.");
     EXPECT_FALSE(QFile::exists(State.AppDir + "PriceErr.txt"));
 
     Ui.OnDoEvents = [this](int n) {
@@ -237,6 +277,69 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
     EXPECT_EQ(r.End.Style, msgstyle::Critical);
     EXPECT_TRUE(r.End.Reason.startsWith("Price Merge Error\r"));
     EXPECT_TRUE(Ui.Messages.empty()) << "the window tells how the merge ended";
+}
+
+// Price lists of other separators, encodings and line ends: each is read as
+// the list it is, and each line that gives no price is in the error file
+// with its number and why (with how the list was read at the end).
+TEST_F(PriceMergeTest, ListsOfEachSeparatorEncodingAndLineEnd)
+{
+    const auto utf16 = [](const char* text, bool mark, bool bigEndian) {
+        const QString t = QString::fromUtf8(text);
+        QByteArray out;
+        if (mark)
+            out += bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+        for (const QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        return out;
+    };
+    const QString at30 = QString(29 - 6, ' '); // after "Forest"
+    const struct Case {
+        const char* What;
+        QByteArray Text;
+        std::vector<double> Values; // Serra Angel 4E, Serra Angel (1), Friend, Shock TP, TE, TP foil, Forest
+        QStringList Reported;       // the lines of the error file after its title and empty line
+    } cases[] = {
+        {"TAB-separated", "Serra Angel\t1,50\r\nShock\t0,25\tNM\r\nForest\tn/a\r\n",
+         {1.5, 1.5, 0.1, 0.25, 0.25, 0.25, 0.1},
+         {"Forest" + at30 + "Price \"n/a\" is no number (line 3)"}},
+        {"semicolon-separated", "Serra Angel;1,50;4E\r\nForest;1.234\r\nShock;0,30;\r\n",
+         {1.5, 1.5, 0.1, 0.3, 0.3, 0.3, 0.1},
+         {"Forest" + at30 + "Price \"1.234\" reads two ways: 1.234 or 1234 (line 2)"}},
+        {"UTF-16 with its mark", utf16("Serra Angel  1.50\r\nForest  x\r\n", true, false),
+         {1.5, 1.5, 0.1, 0.1, 0.1, 0.1, 0.1},
+         {"Forest" + at30 + "Price \"x\" is no number (line 2)", "", "The list was read in UTF-16."}},
+        {"UTF-16 big-endian without a mark", utf16("Shock  2\nForest  x\n", false, true),
+         {0.1, 0.1, 0.1, 2, 2, 2, 0.1},
+         {"Forest" + at30 + "Price \"x\" is no number (line 2)", "", "The list was read in UTF-16."}},
+        {"lines ended by CR alone", "Serra Angel  1.50\rForest  x\rShock  3\r",
+         {1.5, 1.5, 0.1, 3, 3, 3, 0.1},
+         {"Forest" + at30 + "Price \"x\" is no number (line 2)", "",
+          "The list was read with lines ended by a carriage return alone."}},
+        {"a lone line whose price reads two ways", "Black Lotus  1.234",
+         {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+         {"Black Lotus" + QString(18, ' ') + "Price \"1.234\" reads two ways: 1.234 or 1234 (line 1)"}},
+        {"a line of no shape among price lines", "Shock  1\r\nprices of May\r\n",
+         {0.1, 0.1, 0.1, 1, 1, 1, 0.1},
+         {"Line 2 is no price line (no TAB, two blanks, semicolon or comma follows a card name): prices of May", "",
+          "Lines passed over as no price line: 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            DatabasePtr d = OpenDatabase(db);
+            d->Execute("UPDATE Cards SET [Value] = 0.1");
+            d->Close();
+        }
+        const PriceMergeResult r = MergePriceListFile(State, Questions, GenericList, list(c.Text), db, "SELECT * FROM Cards ");
+        ASSERT_TRUE(r.End.Done()) << r.End.Reason.toStdString();
+        EXPECT_EQ(values(), c.Values);
+        QStringList expected = QStringList{"Error Log of Cards that could not be updated", ""} + c.Reported;
+        expected << "--- end of list ---";
+        EXPECT_EQ(log(), expected);
+    }
 }
 
 TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
@@ -357,7 +460,8 @@ TEST_F(ShippedPriceLists, SampleListsMergeIntoTheShippedMaster)
             EXPECT_NEAR(got[0].toDouble(), p.Values[0], 1e-4);
     }
     EXPECT_EQ(logs[0].mid(2, 6),
-              QStringList({"Line 1 is no price line: Quorvane Trading Post singles - non-foil - prices in USD",
+              QStringList({"Line 1 is no price line (it holds 0 commas where a Magic Traders line holds 7 or 8): "
+                           "Quorvane Trading Post singles - non-foil - prices in USD",
                            "Card" + QString(25, ' ') +
                                "Price \"Price,Rarity,Color,Type,Set,Stock,Condition\" is no number (line 2)",
                            "Black Lotus" + QString(18, ' ') + "Edition=AL",
@@ -387,7 +491,8 @@ TEST_F(ShippedPriceLists, EachLineStoresItsPriceOrIsReported)
         double Stored;     // None: the row keeps no value
         QString Reported;  // its line in the error file, "" for none
     } lines[] = {
-        {"Prices of May", "", None, "Line 1 is no price line: Prices of May"},
+        {"Prices of May", "", None,
+         "Line 1 is no price line (no TAB, two blanks, semicolon or comma follows a card name): Prices of May"},
         {"Mox Sapphire  1234.56", "Mox Sapphire", 1234.56, ""},
         {"Mox Ruby  25000.99", "Mox Ruby", 25000.99, ""},
         {"Black Lotus  $1,024.10", "Black Lotus", 1024.1, ""},
@@ -491,7 +596,11 @@ TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
     }
     EXPECT_EQ(prompts(), QStringList({"generic_csv_trailing_field.csv is not a Magic Traders price list.\r"
                                       "None of its lines holds a card name and a price among the eight "
-                                      "comma-separated fields of that list.\rNo prices were changed."}));
+                                      "comma-separated fields of that list.\r"
+                                      "Line 1: it holds 2 commas where a Magic Traders line holds 7 or 8.\r"
+                                      "Line 2: it holds 2 commas where a Magic Traders line holds 7 or 8.\r"
+                                      "Line 3: it holds 2 commas where a Magic Traders line holds 7 or 8.\r"
+                                      "(and 12 more)\rNo prices were changed."}));
     EXPECT_EQ(ui.OpenFileAnswers.size(), 1u) << "the database was asked for";
     EXPECT_TRUE(valueOf("Lightning Bolt", "A").isNull());
     EXPECT_FALSE(QFile::exists(st.AppDir + "PriceErr.txt"));

@@ -88,6 +88,53 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
     EXPECT_TRUE(prompts().back().endsWith("\rScale Values failed"));
 }
 
+// Each stored value is the value times the factor as it is written in the
+// settings, rounded to the four decimals of a Value; the expected values are
+// worked out by hand.
+TEST_F(ValueToolsTest, ScaledValuesAreTheDecimalProductToFourDecimals)
+{
+    const struct {
+        double Value;
+        float Factor;
+        double Stored;
+    } cases[] = {
+        {45454.54, 1.1f, 49999.994}, {50000.04, 1.1f, 55000.044}, {45454.54, 0.9f, 40909.086},
+        {1.25, 2.0f, 2.5},           {0.0001, 0.5f, 0.0001},      {0.0003, 0.5f, 0.0002},
+        {33.3333, 3.0f, 99.9999},    {19.99, 1.15f, 22.9885},     {1234.5678, 0.75f, 925.9259},
+        {0.07, 0.3f, 0.021},         {999999.99, 1.1f, 1099999.989},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.Value, 'g', 15).toStdString() + " x " + std::to_string(c.Factor));
+        const QString one = qvtest::CardFileBuilder(file(QStringLiteral("one%1.mdb").arg(++n)))
+                                .Create([](const QString& p) { CreateInventoryDB(p); })
+                                .Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Rarity", "C"}, {"PrintFormat", "NF"},
+                                      {"Value", c.Value}})
+                                .Build();
+        EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), one, "SELECT Value FROM Cards ", c.Factor)), 1);
+        EXPECT_EQ(rows(one).at(0).at("Value").toDouble(), c.Stored);
+        EXPECT_EQ(ScaledValue(c.Value, c.Factor), c.Stored);
+    }
+
+    // 2,000 prices of whole cents times 1.1: each is cents x 110
+    // ten-thousandths exactly, none moved in its last decimal.
+    qvtest::CardFileBuilder many(file("many.mdb"));
+    many.Create([](const QString& p) { CreateInventoryDB(p); }).Defaults({{"Rarity", "C"}, {"PrintFormat", "NF"}});
+    std::vector<qint64> cents;
+    for (int i = 0; i < 2000; ++i) {
+        cents.push_back((qint64(i) * 7919 + 13) % 5000000);
+        many.Row({{"Name", QStringLiteral("Card %1").arg(i)}, {"Edition", "4E"}, {"Value", double(cents.back()) / 100}});
+    }
+    const QString path = many.Build();
+    EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), path, "SELECT Value FROM Cards ", 1.1f)), 2000);
+    const auto stored = rows(path);
+    ASSERT_EQ(stored.size(), cents.size());
+    int moved = 0;
+    for (size_t i = 0; i < cents.size(); ++i)
+        moved += stored[i].at("Value").toDouble() != double(cents[i] * 110) / 10000.0;
+    EXPECT_EQ(moved, 0);
+}
+
 TEST_F(ValueToolsTest, CopyPricesFromTheMasterList)
 {
     EXPECT_EQ(told(CopyPrices(State, Questions)), -1);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
@@ -62,8 +63,13 @@ void frmManaCurve::Draw_Mana_Curve(int grid, bool clear)
     } else if (CardFileKindOf(path).Kind != DatabaseKind::Deck) {
         shows_ = Shows::NotADeck;
     } else {
-        // A file that cannot be read shows an empty chart.
-        counts_ = ManaCurveCounts(path).value_or(CurveCounts{});
+        // A file that cannot be read shows an empty chart, and why.
+        try {
+            counts_ = ManaCurveCounts(path).value_or(CurveCounts{});
+        } catch (...) {
+            counts_ = CurveCounts{};
+            TellCaught(state_, QStringLiteral("Mana Curve"));
+        }
         max_ = CurveScaleTop(counts_);
         shows_ = Shows::Chart;
         chartDrawn_ = true;

@@ -77,7 +77,7 @@ SealedDeck::SealedDeck(AppState& state, QWidget* owner) : QDialog(owner), state_
         if (packType_->count() > 0)
             packType_->setCurrentIndex(0);
     } catch (const std::exception&) {
-        TraceCaught("filling the sealed-deck pack list");
+        TellCaught(state_, QStringLiteral("Sealed Deck"));
     }
 }
 
@@ -167,7 +167,7 @@ void SealedDeck::viewLine(QListWidgetItem* item, bool show)
         else
             RefreshViewCard(state_, request);
     } catch (const std::exception&) {
-        TraceCaught("showing a sealed-deck card");
+        TellCaught(state_, QStringLiteral("View Card"));
     }
 }
 
@@ -266,6 +266,7 @@ void SealedDeck::closeInventoryCopy()
     try {
         tempInventory_->Close();
     } catch (const std::exception&) {
+        // A copy of the program's own that is only read: its close loses nothing.
         TraceCaught("closing the sealed-deck inventory copy");
     }
     tempInventory_.reset();

@@ -15,7 +15,6 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/richtext/rtf_reader.h"
-#include "platform/text/caught.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -165,7 +164,7 @@ bool StatsForm::Form_Load()
                 dateCreated_->setText(locale.toString(created, QLocale::ShortFormat));
         }
     } catch (...) {
-        TraceCaught("reading the card table's creation date");
+        TellCaught(state_, QStringLiteral("Statistics"));
     }
     const QDateTime updated = GridSlotOf(state_, g).LastUpdated();
     if (updated.isValid())
@@ -276,7 +275,7 @@ void StatsForm::ProbBtn_Click()
         }
         form->exec();
     } catch (...) {
-        TraceCaught("showing the probability window");
+        TellCaught(state_, QStringLiteral("Probabilities"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/version.h"
+#include "platform/text/caught.h"
 #include "platform/print/printer.h"
 
 #include <QFileInfo>
@@ -42,6 +43,11 @@ void TellOutcome(AppState& state, const Outcome& outcome)
         ShowMessage(state, outcome.Reason, outcome.Style);
     else if (state.Ui)
         state.Ui->MessageBox(outcome.Reason, outcome.Style, QString::fromUtf8(ProductTitle));
+}
+
+void TellCaught(AppState& state, const QString& what)
+{
+    ShowMessage(state, what + QStringLiteral(" Error\r") + CaughtText(), msgstyle::Critical);
 }
 
 void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command)

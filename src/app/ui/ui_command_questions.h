@@ -25,6 +25,11 @@ private:
 // Reason (done or cancelled without a notice).
 void TellOutcome(AppState& state, const Outcome& outcome);
 
+// Tells the failure being handled, inside a catch block, as a command that
+// failed is told: what failed (`what` + " Error"), a line break and the
+// failure's own text ("Error 3024: ..."), critical.
+void TellCaught(AppState& state, const QString& what);
+
 // Runs a command as its menu item does: its questions asked of the user
 // (UiCommandQuestions), how it ended told when it returns.
 void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command);

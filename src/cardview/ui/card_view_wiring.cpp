@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
 #include "cardview/ui/edit_card.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/grid_slot.h"
@@ -27,7 +28,7 @@ void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
             main.Grid(grid)->Refresh();
             main.UpdateCardCount(GridSlotOf(st, grid));
         } catch (...) {
-            TraceCaught("showing the edited rows");
+            TellCaught(st, QStringLiteral("Edit Card"));
         }
     }
 }

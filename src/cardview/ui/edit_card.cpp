@@ -6,6 +6,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "cardview/record_editor_values.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/text/vb_error.h"
@@ -80,8 +81,9 @@ EditCard::EditCard(AppState& state, RecordsetPtr records, QList<FieldDef> fields
             box = memo;
         } else {
             auto* line = new QLineEdit(column);
-            if (f.Type == FieldType::Text && f.Size > 0)
-                line->setMaxLength(f.Size);
+            // Long enough for the long forms a code may be typed in ("uncommon").
+            if (const int most = TypedValueLength(f); most > 0)
+                line->setMaxLength(most);
             connect(line, &QLineEdit::textChanged, this, [this] { CardChanged = -1; });
             connect(line, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
             box = line;
@@ -204,6 +206,10 @@ void EditCard::OK_Button_Click()
         if (!records_)
             throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         SaveCardRecord(*records_, fields_, texts, create_);
+    } catch (const FieldValueRefused& e) {
+        // Told as a grid's cell tells it; the window keeps what was typed.
+        ShowMessage(state_, e.Message(), msgstyle::Critical);
+        return;
     } catch (const VbError& e) {
         // Nothing was stored: the window stays with what was typed.
         ShowMessage(state_, ErrorText(e), msgstyle::Critical);

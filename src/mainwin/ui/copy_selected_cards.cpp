@@ -62,6 +62,8 @@ void CopySelectedCards(Main& main, int SourceGrid)
         try {
             GridSlotOf(st, target).Refresh();
         } catch (...) {
+            // The copy's failure is told next; a grid that cannot read its
+            // rows again fails on its next read, and tells that.
             TraceCaught("reading the target's rows again");
         }
         ShowMessage(st,
@@ -81,6 +83,8 @@ void CopySelectedCards(Main& main, int SourceGrid)
         try {
             sg->SetCurrentBookmark(done.LastHandled);
         } catch (const VbError&) {
+            // Only where the source grid's cursor stands: the copy is done
+            // and told, and the rows are where they were.
             TraceCaught("returning to the last copied row");
         }
     }

@@ -7,6 +7,8 @@
 #include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
+#include "app/ui/ui_command_questions.h"
+#include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "mainwin/grid_logic.h"
 #include "mainwin/grid_rows.h"
@@ -57,9 +59,7 @@ QString refusalText(DataGrid* grid, int number, const QString& description)
     const DataGrid::Refusal& cell = grid->RefusedCell();
     if (cell.Column < 0 || cell.Column >= grid->Cols())
         return error;
-    return QStringLiteral("The value \"%1\" typed into the field %2 was not stored.")
-               .arg(cell.Typed, grid->Column(cell.Column).DataField())
-           + CR + error;
+    return TypedValueRefusalText(grid->Column(cell.Column).DataField(), cell.Typed, number, description);
 }
 
 QString deleteQuestion(int rows)
@@ -276,6 +276,8 @@ bool GridEvents::StepSelectedRows(GridSlot& slot, int step)
         try {
             rs->Requery();
         } catch (const VbError&) {
+            // The refusal is told by the caller; a set that cannot be read
+            // again fails on its next read, and tells that.
             TraceCaught("reading the grid's rows again after a refused step");
         }
         g->Model()->Reload();
@@ -475,9 +477,11 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         }
         if (OnEditCard)
             OnEditCard(index);
+    } catch (const VbError& e) {
+        // Told as a step by key is ("Overflow" past 32767).
+        ShowMessage(st, e.description(), msgstyle::Critical);
     } catch (...) {
-        // A failing step by mouse ends quietly.
-        TraceCaught("a mouse step on the grid");
+        TellCaught(st, QStringLiteral("Grid"));
     }
 }
 
@@ -562,7 +566,7 @@ void GridEvents::RowColChange(int index, Bookmark, int)
             main_.activateWindow();
         }
     } catch (...) {
-        TraceCaught("redrawing the windows that follow the grid");
+        TellCaught(st, QStringLiteral("Grid"));
     }
     if (slot.Kind() == DatabaseKind::Master || slot.QtyColumn() < 0 || slot.Path().isEmpty())
         return;
@@ -583,6 +587,8 @@ void GridEvents::DblClick(int index)
         if (first.isEmpty() || first == QLatin1String("Column 0"))
             return;
     } catch (...) {
+        // A grid whose columns are being laid out anew shows no card yet:
+        // the double click has nothing to open, and nothing failed.
         return;
     }
     if (!leftButtonDown_)

@@ -393,12 +393,16 @@ void Main::Form_Unload()
     StorePendingEdits();
     unloaded_ = true;
     SlotState& s = state_.Slots;
+    // Every step runs, whatever the one before did; what failed is told
+    // once, when all have run.
+    QStringList failed;
+    const auto note = [&failed](const QString& step) { failed << step + QStringLiteral(": ") + CaughtText(); };
     // 1. The trace file.
     try {
         if (IsOn(state_.Settings.DebugLog))
             state_.Trace.Stop();
     } catch (...) {
-        TraceCaught("stopping the trace file");
+        note(QStringLiteral("Closing the trace file"));
     }
     // 2. Layouts and last-change times of the grids' files.
     for (int i : {1, 2}) {
@@ -407,12 +411,12 @@ void Main::Form_Unload()
         try {
             SaveGridLayout(GridSlotOf(state_, i));
         } catch (...) {
-            TraceCaught("saving a grid's layout at shutdown");
+            note(QStringLiteral("Saving the columns of ") + SlotPath(s, i));
         }
         try {
             SaveLastUpdated(state_, i);
         } catch (...) {
-            TraceCaught("keeping a file's last-change time at shutdown");
+            note(QStringLiteral("Keeping the last change of ") + SlotPath(s, i));
         }
     }
     // 3. The settings file.
@@ -420,7 +424,7 @@ void Main::Form_Unload()
         StorePlacement();
         SaveINIFile(state_, [this](const QString& prompt, int style) { ShowMessage(state_, prompt, style); });
     } catch (...) {
-        TraceCaught("saving the settings at shutdown");
+        note(QStringLiteral("Saving the settings"));
     }
     // 4. The databases.
     for (int i : {1, 2}) {
@@ -429,7 +433,7 @@ void Main::Form_Unload()
         try {
             cardData_[at(i)]->Close();
         } catch (...) {
-            TraceCaught("closing a grid's data control at shutdown");
+            note(QStringLiteral("Closing ") + SlotPath(s, i));
         }
         CloseSlotHandles(state_, i);
     }
@@ -440,8 +444,11 @@ void Main::Form_Unload()
         if (OnUnloadCardView)
             OnUnloadCardView();
     } catch (...) {
-        TraceCaught("closing the card view at shutdown");
+        note(QStringLiteral("Closing the card view"));
     }
+    if (!failed.isEmpty())
+        ShowMessage(state_, QStringLiteral("Shutting down, these steps failed:\r") + failed.join(QLatin1Char('\r')),
+                    msgstyle::Critical);
 }
 
 void Main::closeEvent(QCloseEvent* event)
@@ -877,6 +884,7 @@ void Main::ConnectGridSlot(GridSlot& slot)
     connect(s, &GridSlot::searchHeld, this,
             [this, grid](bool held) { setToolbarButtonPressed(grid, QStringLiteral("Find"), held); });
     connect(s, &GridSlot::loaded, this, [this] { UpdateRecentMenu(); });
+    connect(s, &GridSlot::failed, this, [this](const QString& message) { ShowMessage(state_, message, msgstyle::Critical); });
 }
 
 bool Main::RecountGrid(GridSlot& slot) { return slot.RecountRecordSource(); }

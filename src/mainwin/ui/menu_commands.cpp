@@ -182,8 +182,7 @@ void EditMenuItem(Main& main, int index)
             break;
         }
     } catch (const VbError&) {
-        // The Edit menu reports nothing of its own.
-        TraceCaught("an Edit menu command");
+        TellCaught(st, QStringLiteral("Edit"));
     }
 }
 

@@ -74,6 +74,8 @@ void MoveRow(Main& main, int grid, int direction)
             rs->SetBookmark(kept);
             g->Refresh();
         } catch (...) {
+            // The move's failure is told next; a grid that cannot show its
+            // rows again fails on its next read, and tells that.
             TraceCaught("showing the rows after a failed move");
         }
         ShowMessage(st, QStringLiteral("The row could not be moved\r") + DbErrorText(e.number(), e.description()),

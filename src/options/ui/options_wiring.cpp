@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "mainwin/ui/main_window.h"
 #include "options/ui/setup.h"
-#include "platform/text/caught.h"
+#include "app/ui/ui_command_questions.h"
 
 #include <QAction>
 
@@ -17,7 +17,7 @@ void ConnectOptions(Main& main)
         try {
             ShowSetup(main.State(), &main, PlayTestPage, &main);
         } catch (...) {
-            TraceCaught("showing the Options dialog");
+            TellCaught(main.State(), QStringLiteral("Options"));
         }
     });
 }

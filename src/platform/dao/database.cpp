@@ -262,6 +262,35 @@ int Database::RecordsAffected() const
     return conn_ ? conn_->recordsAffected : 0;
 }
 
+int Database::FormatStamp() const
+{
+    conn_->ensureOpen();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(conn_->db(), "PRAGMA user_version", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        conn_->fail(rc);
+    }
+    rc = sqlite3_step(st);
+    const int stamp = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW)
+        conn_->fail(rc);
+    return stamp;
+}
+
+void Database::SetFormatStamp(int stamp)
+{
+    conn_->ensureOpen();
+    // A write on its own goes only into the file that was opened.
+    const bool alone = conn_->txLevel == 0;
+    if (alone)
+        conn_->checkAtPath();
+    conn_->exec(QStringLiteral("PRAGMA user_version = %1").arg(stamp));
+    if (alone)
+        conn_->checkWrittenAtPath();
+}
+
 void Database::BeginTrans()
 {
     conn_->ensureOpen();

@@ -79,6 +79,12 @@ public:
     int Execute(const QString& sql, const QVariantList& params = {});
     int RecordsAffected() const;
 
+    // A number kept in the file's header for the changes the program makes
+    // to a file once, on its first open (SQLite's user_version; 0 in a new
+    // file). Setting it is a write like any other (in the open transaction).
+    int FormatStamp() const;
+    void SetFormatStamp(int stamp);
+
     // Transactions on this connection; they nest (savepoints).
     void BeginTrans();
     void CommitTrans();

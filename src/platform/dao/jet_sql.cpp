@@ -1192,6 +1192,8 @@ dao::SelectShape dao::analyzeSelect(const QString& sql)
     try {
         toks = tokenize(sql);
     } catch (...) {
+        // Text that does not read as SQL has no shape to tell: the statement
+        // itself is refused with its cause where it is prepared.
         return shape;
     }
     int selectAt = -1, fromAt = -1;

@@ -85,7 +85,9 @@ void TransactionGuard::Rollback() noexcept
         if (db_->IsOpen())
             db_->Rollback();
     } catch (...) {
-        // The connection rolls back whatever is still open when it closes.
+        // A rollback runs while the work's own error (or a cancel) is on its
+        // way, and that is what the user is told; the connection rolls back
+        // whatever is still open when it closes.
         TraceCaught("rolling back a transaction");
     }
     restoreCache();

@@ -11,6 +11,9 @@ Workspace::~Workspace()
     try {
         Close();
     } catch (...) {
+        // A destructor cannot pass a failure on: work that needs its close
+        // to succeed closes the workspace itself and hears of it there. An
+        // open transaction goes with the connection (the engine rolls back).
         TraceCaught("closing a workspace");
     }
 }
@@ -63,6 +66,8 @@ void Workspace::Close()
         try {
             Rollback();
         } catch (...) {
+            // The databases close next, and closing rolls back what is open;
+            // the work that left it open fails with its own error.
             level_ = 0;
         }
     }

@@ -51,6 +51,8 @@ void DataGrid::OnCurrentChanged(const QModelIndex& current, const QModelIndex& p
             if (rs->EditMode() == EditMode::None)
                 rs->SetAbsolutePosition(current.row());
         } catch (const VbError&) {
+            // A set that cannot be read at that row tells its error when the
+            // row is read (painted, edited, shown in the card view).
             TraceCaught("moving the grid's set to the current row");
         }
     }
@@ -188,6 +190,8 @@ int DataGrid::DeleteSelectedRows()
         try {
             rs->Requery();
         } catch (const VbError&) {
+            // The delete's error is raised below; a set that cannot be read
+            // again fails on its next read, and tells that.
             TraceCaught("reading the grid's rows again after a refused delete");
         }
         model_->Reload();
@@ -202,6 +206,7 @@ int DataGrid::DeleteSelectedRows()
         try {
             rs->SetAbsolutePosition(Row());  // the data control's record is the current row's
         } catch (const VbError&) {
+            // As above: the row's read tells what fails there.
             TraceCaught("moving the grid's set to the current row");
         }
     }

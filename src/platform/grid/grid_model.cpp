@@ -1,5 +1,6 @@
 #include "platform/grid/grid_model.h"
 
+#include "platform/text/number_text.h"
 #include "platform/text/vb_error.h"
 
 #include <QElapsedTimer>
@@ -531,17 +532,10 @@ QVariant GridModel::ConvertInput(const QVariant& input, int dataType)
     case ColumnType::Single:
     case ColumnType::Double:
     case ColumnType::Currency: {
-        QString t = text.trimmed();
-        const QLocale locale;
-        if (dataType == ColumnType::Currency)
-            t.remove(locale.currencySymbol());
-        t = t.trimmed();
-        bool ok = false;
-        double v = QLocale::c().toDouble(t, &ok);
-        if (!ok)
-            v = locale.toDouble(t, &ok);
-        if (!ok)
-            return text;  // the engine reports the type mismatch
+        const std::optional<double> number = TypedNumber(text, dataType == ColumnType::Currency);
+        if (!number)
+            return text;  // the store refuses it, naming the field
+        const double v = *number;
         if ((dataType == ColumnType::Integer || dataType == ColumnType::Long) && v == std::floor(v) && std::abs(v) < 9e15)
             return QVariant(qlonglong(v));
         return QVariant(v);

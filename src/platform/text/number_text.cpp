@@ -1,5 +1,6 @@
 #include "platform/text/number_text.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -128,4 +129,22 @@ int LeadingDigits(const QString& text)
         ++i;
     }
     return int(n);
+}
+
+std::optional<double> TypedNumber(const QString& text, bool currency)
+{
+    const QLocale locale;
+    QString t = text.trimmed();
+    if (currency)
+        t.remove(locale.currencySymbol());
+    t = t.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        v = locale.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Reading numbers out of texts, one rule per use. (Val, CInt and CLng are in
 // platform/text/vb.h; the lenient reader of typed amounts is ParseNumber.)
@@ -22,3 +23,10 @@ long long LeadingInteger(const QString& text);
 // A number as a quantity cell shows it: leading blanks skipped, the digits up
 // to the first other character, 0 when there are none.
 int LeadingDigits(const QString& text);
+
+// A number typed into a grid's cell or a box of the record editor, read
+// whole: blanks around it allowed, "." as its decimal point ("1,234.5" with
+// its thousands grouped), else as the user's locale writes numbers; an amount
+// (`currency`) may carry the locale's currency sign. Nothing for any other
+// text ("1,50" in an English locale, "12abc", "").
+std::optional<double> TypedNumber(const QString& text, bool currency);

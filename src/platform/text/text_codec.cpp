@@ -1,5 +1,6 @@
 #include "platform/text/text_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace textcodec {
@@ -93,6 +94,61 @@ QString Decode(const QByteArray& bytes)
 QByteArray Encode(const QString& text)
 {
     return text.toUtf8();
+}
+
+std::optional<QStringConverter::Encoding> WideEncoding(QByteArrayView bytes)
+{
+    const auto b = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const qsizetype n = bytes.size();
+    if (n >= 4 && b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0)
+        return QStringConverter::Utf32LE;
+    if (n >= 4 && b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)
+        return QStringConverter::Utf32BE;
+    if (n >= 2 && b(0) == 0xFF && b(1) == 0xFE)
+        return QStringConverter::Utf16LE;
+    if (n >= 2 && b(0) == 0xFE && b(1) == 0xFF)
+        return QStringConverter::Utf16BE;
+    // Without a mark: ASCII text in UTF-16 has a zero byte in every pair,
+    // always on the same side.
+    const qsizetype pairs = std::min<qsizetype>(n / 2, 256);
+    int zeroFirst = 0, zeroSecond = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        zeroFirst += b(2 * i) == 0 && b(2 * i + 1) != 0;
+        zeroSecond += b(2 * i) != 0 && b(2 * i + 1) == 0;
+    }
+    if (pairs >= 2 && zeroSecond * 2 > pairs && zeroFirst == 0)
+        return QStringConverter::Utf16LE;
+    if (pairs >= 2 && zeroFirst * 2 > pairs && zeroSecond == 0)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+QString EncodingName(QStringConverter::Encoding encoding)
+{
+    switch (encoding) {
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+    case QStringConverter::Utf16:
+        return QStringLiteral("UTF-16");
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+    case QStringConverter::Utf32:
+        return QStringLiteral("UTF-32");
+    case QStringConverter::Latin1:
+        return QStringLiteral("Latin-1");
+    default:
+        return QStringLiteral("UTF-8");
+    }
+}
+
+bool HoldsBinary(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r' && b != 0x1A) || b == 0x7F)
+            return true;
+    }
+    return false;
 }
 
 } // namespace textcodec

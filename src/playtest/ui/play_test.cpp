@@ -6,6 +6,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/menu_table.h"
 #include "app/ui/tab_stop_delegate.h"
+#include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
@@ -23,7 +24,6 @@
 #include "playtest/ui/sideboard.h"
 #include "playtest/ui/table_widgets.h"
 #include "playtest/zone_entry.h"
-#include "platform/text/caught.h"
 
 #include <QAction>
 #include <QApplication>
@@ -688,11 +688,10 @@ QPoint PlayTest::TableCenter() const
 
 void PlayTest::ShowViewForRequest(const QString& request)
 {
-    // Failures of showing the card view are not the table's: they go to the trace.
     try {
         ShowViewCard(state_, ViewCardRequest::PlayTest(request), this);
     } catch (...) {
-        TraceCaught("showing the playtest card in the card view");
+        TellCaught(state_, QStringLiteral("View Card"));
     }
 }
 
@@ -703,7 +702,7 @@ void PlayTest::RefreshViewIfOpen(const QString& request)
     try {
         RefreshViewCard(state_, ViewCardRequest::PlayTest(request));
     } catch (...) {
-        TraceCaught("showing the playtest card in the card view");
+        TellCaught(state_, QStringLiteral("View Card"));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "mainwin/ui/main_window.h"
 #include "playtest/ui/play_test.h"
-#include "platform/text/caught.h"
+#include "app/ui/ui_command_questions.h"
 
 #include <QAction>
 
@@ -14,11 +14,10 @@ void ConnectPlayTestWindow(Main& main)
         return;
     a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, &main, [&main] {
-        // The command goes on past a failure of the showing; the trace keeps it.
         try {
             ShowPlayTest(main.State(), &main);
         } catch (...) {
-            TraceCaught("showing the play test window");
+            TellCaught(main.State(), QStringLiteral("Play Test"));
         }
     });
 }

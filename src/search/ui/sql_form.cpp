@@ -263,6 +263,8 @@ void SQLForm::TestBtn_Click()
                 slot.SetRecordSource(previous);
                 slot.Refresh();
             } catch (const VbError&) {
+                // The query's error is told above; a grid that cannot show
+                // its earlier rows again fails on its next read, and tells it.
                 TraceCaught("showing the grid's earlier rows again");
             }
         }

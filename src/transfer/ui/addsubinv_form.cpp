@@ -151,11 +151,15 @@ void addsubinvfrm::cmdFinish_Click()
     lstresults_->clear();
     lstresults_->addItems(outcome_->Lines);
     lblstatus_->setText(outcome_->Status);
+    // What the pass did and did not do is told whatever it found; the log
+    // is offered when it lists cards not transferred.
     if (outcome_->Done() && lstresults_->count() > 0) {
         const int answer = AskMessage(state_, TransferCompleteQuestion(direction, *outcome_),
                                       msgstyle::YesNo | msgstyle::Information);
         if (answer == msgresult::Yes)
             ShowLogFile(state_, parentWidget(), outcome_->LogPath);
+    } else if (outcome_->Done()) {
+        ShowMessage(state_, TransferCompleteText(direction, *outcome_), msgstyle::Information);
     }
     accept();
 }

@@ -859,49 +859,85 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
     }
 }
 
-// The playtest table made smaller (un-maximised) with cards in play far
-// right and low on it: every card stays on the table, as the player frames
-// do; maximised again, each card is back where it was put.
+// The playtest table made smaller with cards in play near its far edges:
+// every card stays on the table, no two cards that lay apart come to lie on
+// each other (they keep their order, moved in by as much as they stood out
+// or aside), and with the table as large as before each card is back where
+// it was put. A negative place is the distance of the card's right (lower)
+// edge from the right (bottom) edge of the table the cards were put on.
 TEST(WindowsFit, CardsInPlayStayOnTheTableWhenItShrinks)
 {
+    struct Case {
+        const char* What;
+        QSize Window; // the window made this size (restored)
+        std::vector<QPoint> Put;
+    };
+    const std::vector<Case> cases = {
+        {"past the right, side by side and one above the other", {643, 545},
+         {{-10, 80}, {-90, 90}, {-170, 100}, {-10, 200}}},
+        {"past the bottom, side by side", {643, 545}, {{80, -10}, {160, -20}, {400, -100}, {200, -300}}},
+        {"past both edges, in a block", {643, 545}, {{-10, -10}, {-90, -10}, {-10, -110}, {-90, -110}}},
+        {"the three of the least table", {521, 350}, {{-10, -10}, {-110, 80}, {80, -10}}},
+        {"a crowd in the corner of the least table", {521, 350},
+         {{-10, -10}, {-90, -10}, {-170, -10}, {-10, -110}, {-90, -110}, {-170, -110}, {-250, -60}}},
+        {"a row longer than the least table", {521, 350},
+         {{-10, -10}, {-90, -10}, {-170, -10}, {-250, -10}, {-330, -10}, {-410, -10}, {-490, -10}, {-570, -10}}},
+    };
     Program p;
     const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
                                       {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
     PlayTest* table = p.playTable(playDeck);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(table->isMaximized());
-    const QSize big = table->TableArea()->size();
-    // Three cards from player 1's hand, put near the far corner of the maximised table.
-    const QPoint places[] = {{big.width() - 60, big.height() - 70}, {big.width() - 160, 80}, {80, big.height() - 80}};
-    std::vector<int> inPlay;
-    for (const QPoint& at : places) {
-        QString entry = table->Table().List(1, Zone::Hand).Row(0);
-        ASSERT_FALSE(entry.isEmpty());
-        const int slot = table->Table().CreateCard(1, entry, at).Slot;
-        ASSERT_GT(slot, 0);
-        table->Table().RedrawCard(slot);
-        inPlay.push_back(slot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        table->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(table->isMaximized());
+        const QSize big = table->TableArea()->size();
+        std::vector<int> inPlay;
+        std::vector<QRect> put;
+        const QSize card = table->Table().CardTemplate;
+        for (QPoint at : c.Put) {
+            if (at.x() < 0)
+                at.setX(big.width() + at.x() - card.width());
+            if (at.y() < 0)
+                at.setY(big.height() + at.y() - card.height());
+            QString entry = table->Table().List(1, Zone::Hand).Row(0);
+            ASSERT_FALSE(entry.isEmpty());
+            const int slot = table->Table().CreateCard(1, entry, at).Slot;
+            ASSERT_GT(slot, 0);
+            table->Table().Boxes[size_t(slot)].Pos = at;
+            table->Table().RedrawCard(slot);
+            inPlay.push_back(slot);
+        }
+        table->SyncCards();
+        QApplication::processEvents();
+        for (int slot : inPlay)
+            put.push_back(table->Card(slot)->geometry());
+        table->showNormal();
+        table->resize(c.Window);
+        QApplication::processEvents();
+        const QRect room = table->TableArea()->rect();
+        ASSERT_LT(room.width(), big.width()) << "the table did not shrink";
+        for (size_t i = 0; i < inPlay.size(); ++i) {
+            const QRect now = table->Card(inPlay[i])->geometry();
+            EXPECT_TRUE(room.contains(now)) << "card " << i << " at " << now.x() << "," << now.y() << " " << now.width()
+                                            << "x" << now.height() << " on a table of " << room.width() << "x"
+                                            << room.height();
+            for (size_t j = 0; j < i; ++j) {
+                const bool apart = !put[i].intersects(put[j]);
+                EXPECT_FALSE(apart && now.intersects(table->Card(inPlay[j])->geometry()))
+                    << "cards " << j << " and " << i << " lie on each other";
+            }
+        }
+        table->showMaximized();
+        QApplication::processEvents();
+        for (size_t i = 0; i < inPlay.size(); ++i)
+            EXPECT_EQ(table->Card(inPlay[i])->geometry(), put[i]) << "card " << i;
+        for (int slot : inPlay)
+            table->Table().RemoveObject(slot);
+        table->SyncCards();
     }
-    table->SyncCards();
-    QApplication::processEvents();
-    std::vector<QPoint> put;
-    for (int slot : inPlay)
-        put.push_back(table->Card(slot)->pos());
-    table->showNormal();
-    QApplication::processEvents();
-    const QRect room = table->TableArea()->rect();
-    ASSERT_LT(room.width(), big.width()) << "the table did not shrink";
-    for (int slot : inPlay) {
-        CardWidget* card = table->Card(slot);
-        ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(room.contains(card->geometry()))
-            << "card " << slot << " at " << card->x() << "," << card->y() << " " << card->width() << "x"
-            << card->height() << " on a table of " << room.width() << "x" << room.height();
-    }
-    table->showMaximized();
-    QApplication::processEvents();
-    for (size_t i = 0; i < inPlay.size(); ++i)
-        EXPECT_EQ(table->Card(inPlay[i])->pos(), put[i]) << "card " << inPlay[i];
     table->close();
     QApplication::processEvents();
 }

@@ -22,6 +22,7 @@
 #include "playtest/ui/create_card_form.h"
 #include "playtest/ui/sideboard.h"
 #include "playtest/ui/table_widgets.h"
+#include "playtest/table_places.h"
 #include "playtest/zone_entry.h"
 #include "platform/text/caught.h"
 
@@ -546,6 +547,8 @@ const QPoint NoPlace(std::numeric_limits<int>::min(), std::numeric_limits<int>::
 
 void PlayTest::PlaceCards(QSize room)
 {
+    std::vector<int> inPlay;
+    std::vector<QRect> wanted;
     for (int slot = 1; slot <= MaxCardObjects; ++slot) {
         CardBox& box = table_.Boxes[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
@@ -556,17 +559,16 @@ void PlayTest::PlaceCards(QSize room)
         // turned) is where it is wanted now.
         if (box.Pos != cardPlaced_[size_t(slot)])
             cardPlace_[size_t(slot)] = box.Pos;
-        QPoint at = cardPlace_[size_t(slot)];
-        if (at.x() > room.width())
-            at.setX(0);
-        if (at.y() > room.height())
-            at.setY(0);
-        at.setX(std::max(0, std::min(at.x(), room.width() - box.Outer.width())));
-        at.setY(std::max(0, std::min(at.y(), room.height() - box.Outer.height())));
-        box.Pos = at;
-        cardPlaced_[size_t(slot)] = at;
+        inPlay.push_back(slot);
+        wanted.emplace_back(cardPlace_[size_t(slot)], box.Outer);
+    }
+    const std::vector<QPoint> places = PlacesOnTable(wanted, room);
+    for (size_t i = 0; i < inPlay.size(); ++i) {
+        const int slot = inPlay[i];
+        table_.Boxes[size_t(slot)].Pos = places[i];
+        cardPlaced_[size_t(slot)] = places[i];
         if (CardWidget* w = cards_[size_t(slot)])
-            w->move(at);
+            w->move(places[i]);
     }
 }
 

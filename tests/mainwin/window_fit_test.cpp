@@ -996,3 +996,114 @@ TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
                                                                        << " of " << languages->count() << " rows";
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
 }
+// Every window on a 1024 x 600 screen at 150 % (683 x 400 to the program)
+// with a window manager's frame, and on the usual screen: the frame, not
+// only the client area, lies inside the screen's work area, as the window
+// opens. The main window at its first start and the playtest table restored
+// from maximised are among them.
+TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
+{
+    qvtest::AlsoRunOnDesktops({{1.5, 1024, 600}});
+    QStringList outside;
+    auto inside = [&](QWidget* w, const QString& what) {
+        if (!w) {
+            outside << what + QStringLiteral(": not shown");
+            return;
+        }
+        QApplication::processEvents();
+        const QRect area = w->screen()->availableGeometry();
+        const QRect box = w->frameGeometry();
+        const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::SplashScreen;
+        if (!area.contains(box) || (framed && box == w->geometry()))
+            outside << QStringLiteral("%1: %2,%3 %4x%5 (frame %6) on %7,%8 %9x%10")
+                           .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                           .arg(box == w->geometry() ? QStringLiteral("none") : QStringLiteral("around"))
+                           .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    };
+    {
+        qvtest::TestProgram program;
+        inside(&program.window(), QStringLiteral("main window at its first start"));
+    }
+    Program p;
+    Main& m = p.main();
+    auto shown = [&](QWidget* w, const QString& what) {
+        if (w) {
+            w->show();
+            QApplication::processEvents();
+        }
+        inside(w, what);
+    };
+    // The playtest table as it opens (maximised) and restored.
+    const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
+                                      {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
+    PlayTest* table = p.playTable(playDeck);
+    inside(table, QStringLiteral("playtest table"));
+    if (table) {
+        table->showNormal();
+        inside(table, QStringLiteral("playtest table restored"));
+        int16_t sideboardLoaded = 0;
+        Sideboard sideboard(p.env.st, sideboardLoaded, table);
+        sideboard.Form_Load(p.deck + "|" + p.deck);
+        shown(&sideboard, QStringLiteral("sideboard editor"));
+        CreateCardForm createCard(p.env.st, table);
+        createCard.Form_Load();
+        shown(&createCard, QStringLiteral("create card"));
+        table->close();
+    }
+    p.w->grid(1)->SelBookmarkAdd(p.w->grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    inside(p.top<ProxyWin>("ProxyWin"), QStringLiteral("proxy window"));
+    m.MenuItem("mnuCalcProb")->trigger();
+    inside(p.top<ProbabilityForm>("ProbabilityForm"), QStringLiteral("probabilities"));
+    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
+    inside(p.top<StatsForm>("StatsForm"), QStringLiteral("statistics"));
+    if (auto* stats = p.top<StatsForm>("StatsForm"))
+        stats->close();
+    m.OnShowManaCurve(GridSlotOf(p.env.st, 1));
+    shown(OpenManaCurveWindow(p.env.st), QStringLiteral("mana curve"));
+    m.MenuItem("mnuSealedDeck")->trigger();
+    shown(OpenSealedDeck(p.env.st), QStringLiteral("sealed deck"));
+    m.MenuItem("mnuViewCard")->trigger();
+    shown(OpenViewCard(p.env.st), QStringLiteral("card view"));
+    p.checkModal("record editor", [&] {
+        QTimer::singleShot(0, [&] { inside(QApplication::activeModalWidget(), QStringLiteral("record editor")); });
+        m.Events().OnEditCard(1);
+    });
+    About about(&m);
+    shown(&about, QStringLiteral("about"));
+    Loadfrm splash(p.env.st);
+    shown(&splash, QStringLiteral("start-up window"));
+    ::Setup setup(p.env.st, &m, PlayTestPage, &m);
+    shown(&setup, QStringLiteral("setup"));
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    shown(&filters, QStringLiteral("filters"));
+    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
+    shown(&find, QStringLiteral("find"));
+    SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
+    shown(&sql, QStringLiteral("query editor"));
+    FieldsForm fields(p.env.st, FieldsRequest{}, p.w->grid(1), &m);
+    shown(&fields, QStringLiteral("fields"));
+    NotesForm notes(p.env.st, 1, &m);
+    notes.Form_Load();
+    shown(&notes, QStringLiteral("notes"));
+    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    shown(&saveAs, QStringLiteral("save as"));
+    ChooseForm choose(1, &m);
+    shown(&choose, QStringLiteral("choose"));
+    PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
+    shown(&printFormat, QStringLiteral("print format"));
+    TransferFindings findings;
+    findings.Direction = TransferDirection::FromInventory;
+    findings.Lines = {LongName + "\t32000 in the deck, 0 in the inventory"};
+    findings.Status = QStringLiteral("1 card is missing from your Inventory.");
+    addsubinvfrm results(p.env.st, p.deck, p.inventory, findings, &m);
+    shown(&results, QStringLiteral("transfer results"));
+    EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
+    shown(&editions, QStringLiteral("editions"));
+    HelpWindow help(p.env.st.AppDir + "help", &m);
+    shown(&help, QStringLiteral("help"));
+    frmBrowser browser(&m);
+    shown(&browser, QStringLiteral("browser"));
+    EXPECT_TRUE(outside.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
+                                   << outside.join(QLatin1Char('\n')).toStdString();
+}

@@ -109,6 +109,8 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
 
     SizeWindowToDesign(this, 7530, 6360);
+    // On a screen lower than the window, its controls scroll with Close in sight.
+    ScrollWhenLargerThanScreen(this, {ok});
 }
 
 bool ProbabilityForm::Form_Load()

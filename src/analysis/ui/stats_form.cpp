@@ -126,6 +126,8 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     lastUpdated_ = label("LastUpdatedLabel", QStringLiteral("(none)"), false, 4800, 72, 1224, 168);
 
     SizeWindowToDesign(this, 9480, 7065);
+    // On a screen lower than the window, its controls scroll with OK in sight.
+    ScrollWhenLargerThanScreen(this, {ok_});
 }
 
 bool StatsForm::isDeck() const

@@ -4,6 +4,7 @@
 #include "app/array_index.h"
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
+#include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
@@ -445,6 +446,9 @@ void Main::ApplyPlacement()
     if (m.Width > 0 && m.Height > 0)
         resize(int(std::lround(px.Width)), int(std::lround(px.Height)));
     move(int(std::lround(px.Left)), int(std::lround(px.Top)));
+    // The stored box is the client area's: with its frame the window may
+    // reach past the screen's work area (a smaller screen, a larger scale).
+    KeepFrameInsideScreen(this);
 }
 
 void Main::StorePlacement()

@@ -1252,7 +1252,9 @@ PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
         }
     }
     auto* w = new PlayTest(state, ProgramRandom(state), owner);
-    // The table opens maximised: its options are applied to that size.
+    // Restored, the table takes its designed size where the screen holds
+    // it, centred; it opens maximised, and its options are applied to that size.
+    CenterForm(w);
     w->setWindowState(Qt::WindowMaximized);
     if (!w->Form_Load()) {
         delete w;

@@ -747,9 +747,10 @@ TEST(WindowsFit, MainWindowAtItsFirstStartSizeShowsEveryToolbarCommand)
     EXPECT_TRUE(Misfits(&m).isEmpty()) << Misfits(&m).join(QLatin1Char('\n')).toStdString();
 }
 
-// The card view as a user sizes it, keeping a card's proportions: dragged
-// wider than the screen is high allows, and maximised, it stays inside the
-// screen's work area (the card's shape within it). At 100 % and 150 %.
+// The card view as a user sizes it, keeping a card's proportions: maximised,
+// and dragged wider than the screen is high allows, it stays inside the
+// screen's work area (the card's shape within it); maximised again, it is
+// back in the box it had before maximising. At 100 % and 150 %.
 TEST(WindowsFit, CardViewWidenedOrMaximisedStaysOnTheScreen)
 {
     qvtest::AlsoRunAtScales({1.5});
@@ -768,12 +769,23 @@ TEST(WindowsFit, CardViewWidenedOrMaximisedStaysOnTheScreen)
                                         << box.height() << " on " << area.width() << "x" << area.height();
         EXPECT_NEAR(double(view->height()) / view->width(), CardAspect, 0.03) << what;
     };
+    const QRect opened = view->geometry();
+    // The window takes the card's shape once its maximised state is done.
+    auto maximise = [&] {
+        view->showMaximized();
+        for (int turn = 0; turn < 100 && view->isMaximized(); ++turn)
+            QApplication::processEvents();
+        ASSERT_FALSE(view->isMaximized());
+    };
+    maximise();
+    inside("maximised");
+    EXPECT_GT(view->height(), opened.height()) << "maximised, the card is no larger";
+    EXPECT_TRUE(Misfits(view).isEmpty()) << Misfits(view).join(QLatin1Char('\n')).toStdString();
+    maximise();
+    EXPECT_EQ(view->geometry(), opened) << "maximised again, the window is not back in its box";
     // Wider than the screen's height lets a card be: the height would pass it.
     view->resize(int(area.height() / CardAspect) + 100, view->height());
     inside("widened");
-    view->showMaximized();
-    inside("maximised");
-    EXPECT_TRUE(Misfits(view).isEmpty()) << Misfits(view).join(QLatin1Char('\n')).toStdString();
 }
 
 // The sideboard editor made as small as it goes: its labels, its ">>" and

@@ -12,6 +12,7 @@
 #include "app/program_kit.h"
 #include "cardview/view_card_layout.h"
 #include "playtest/ui/table_widgets.h"
+#include "playtest/zone_entry.h"
 #include "platform/dao/database.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -74,7 +75,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -1118,4 +1121,58 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     shown(&browser, QStringLiteral("browser"));
     EXPECT_TRUE(outside.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
                                    << outside.join(QLatin1Char('\n')).toStdString();
+}
+// The Value column at its built-in width shows a price up to 99,999.99
+// whole (as the grid's own measure of its cells says), with the currency
+// format and without, in a deck, an inventory and the master list; a width
+// the user stored for it stays as it is.
+TEST(WindowsFit, ValueColumnShowsAPriceWhole)
+{
+    for (int16_t currency : {int16_t(-1), int16_t(0)}) {
+        SCOPED_TRACE(currency ? "currency" : "plain");
+        Program p;
+        p.env.st.Settings.UseCurrencyFormat = currency;
+        auto priced = [&](const QString& file, DatabaseKind kind) {
+            qvtest::CardFileBuilder b(p.folder + file);
+            b.Create([&](const QString& path) {
+                if (kind == DatabaseKind::Deck)
+                    CreateDeckDB(path, NoQuestions());
+                else if (kind == DatabaseKind::Inventory)
+                    CreateInventoryDB(path);
+                else
+                    CreateMasterDB(path);
+            });
+            b.Defaults({{"Edition", "4E"}, {"PrintFormat", "NF"}});
+            for (double value : {99999.99, 25.5, 152.0, 0.25})
+                b.Row({{"Name", QStringLiteral("Card at %1").arg(value)}, {"Value", value}});
+            return b.Build();
+        };
+        for (DatabaseKind kind : {DatabaseKind::Deck, DatabaseKind::Inventory, DatabaseKind::Master}) {
+            SCOPED_TRACE(int(kind));
+            p.w->load(1, priced(QStringLiteral("priced%1.mdb").arg(int(kind)), kind));
+            DataGrid* g = p.w->grid(1);
+            const int value = g->ColumnIndexOf("Value");
+            ASSERT_GE(value, 0);
+            QTableView* view = g->FrozenView()->isColumnHidden(value) ? g->View() : g->FrozenView();
+            QApplication::processEvents();
+            // What the view's delegate says each shown price needs, and the grid line.
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            QAbstractItemModel* shown = view->model();
+            for (int r = 0; r < shown->rowCount(); ++r) {
+                const QModelIndex cell = shown->index(r, value);
+                const int need = view->itemDelegate()->sizeHint(option, cell).width() + (view->showGrid() ? 1 : 0);
+                EXPECT_GE(view->horizontalHeader()->sectionSize(value), need)
+                    << "the column cuts \"" << cell.data().toString().toStdString() << "\"";
+            }
+        }
+        // A width the user stored.
+        ColumnLayout& deck = p.env.st.ColumnSettings[KindIndex(DatabaseKind::Deck)];
+        for (size_t i = 0; i < size_t(ColumnLayout::Size); ++i)
+            if (deck.Name[i] == "Value")
+                deck.Width[i] = 300;
+        p.w->load(1, priced("stored.mdb", DatabaseKind::Deck));
+        EXPECT_EQ(std::lround(p.w->grid(1)->Column(p.w->grid(1)->ColumnIndexOf("Value")).Width()), 300);
+    }
 }

@@ -1122,6 +1122,211 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     EXPECT_TRUE(outside.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
                                    << outside.join(QLatin1Char('\n')).toStdString();
 }
+namespace {
+
+// A card name as a list shows it: whole, or cut in its middle (its first
+// and last letters kept, an ellipsis between).
+bool nameShown(const QString& shown, const QString& name)
+{
+    if (shown == name)
+        return true;
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    return cut > 0 && cut + 1 < shown.size() && name.startsWith(shown.left(cut))
+           && name.endsWith(shown.mid(cut + 1)) && shown.size() <= name.size();
+}
+
+// What a list of TAB fields does not show of a row that holds a card name
+// (and, where the row has one, its cost in braces): "" when the name is
+// whole or cut in its middle, the cost whole and inside the list's view.
+QString cardRowMisfit(QListWidget* list, int row, const QString& name, const QString& cost)
+{
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+    if (!fields)
+        return QStringLiteral("no fields");
+    const QString text = list->item(row)->text();
+    const QList<TabStopDelegate::Field> shown = fields->ShownFields(text, list->font(), list);
+    const QFontMetricsF fm(list->font());
+    qsizetype n = -1, c = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (nameShown(shown[i].Text, name) && n < 0)
+            n = i;
+        if (!cost.isEmpty() && shown[i].Text == cost)
+            c = i;
+    }
+    QStringList parts;
+    for (const TabStopDelegate::Field& f : shown)
+        parts << QStringLiteral("%1@%2").arg(f.Text).arg(f.X);
+    const QString drawn = QStringLiteral(" (\"%1\" shows %2)").arg(text, parts.join(QStringLiteral(", ")));
+    if (n < 0)
+        return QStringLiteral("the name is cut") + drawn;
+    if (cost.isEmpty())
+        return shown[n].X + fm.horizontalAdvance(shown[n].Text) <= list->viewport()->width()
+                   ? QString()
+                   : QStringLiteral("the name passes the list's edge") + drawn;
+    if (c < 0)
+        return QStringLiteral("the cost is out of sight") + drawn;
+    if (shown[c].X + fm.horizontalAdvance(shown[c].Text) > list->viewport()->width())
+        return QStringLiteral("the cost passes the list's edge") + drawn;
+    if (shown[n].X + fm.horizontalAdvance(shown[n].Text) > shown[c].X)
+        return QStringLiteral("the name runs into the cost") + drawn;
+    return {};
+}
+
+// Whether a text typed into a line edit shows whole.
+bool typedWhole(QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    // A line edit keeps two pixels of its own beside the text.
+    return QFontMetrics(box->font()).horizontalAdvance(text) + 4 <= room.width();
+}
+
+// A list row shows its text whole on the lines it wraps into.
+bool wrappedWhole(QListWidget* list, int row)
+{
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+    if (!fields)
+        return false;
+    QTextLayout layout(list->item(row)->text());
+    const double width = list->viewport()->width() - 4;
+    fields->LayOutLines(layout, list->font(), width);
+    const QRectF need = layout.boundingRect();
+    return need.width() <= width + 0.5 && need.height() <= list->visualItemRect(list->item(row)).height();
+}
+
+} // namespace
+
+// The longest real card names shown where the program lists them: the
+// longest name of the deck lists of tests/data (with its cost) and the
+// longest name and the longest cost of the shipped master list, in the
+// playtest table's four lists, the sideboard editor's two, the probability
+// window's deck list, and the search box; each name whole or cut in its
+// middle and each cost whole in sight. The help window's longest title and
+// the statistics window's legality lines are whole on the lines they wrap
+// into.
+TEST(WindowsFit, LongestRealNamesInSight)
+{
+    // The names and costs, as the shipped master list has them.
+    struct Card {
+        QString Name, Cost;
+    };
+    const std::vector<Card> cards = {{"Circle of Protection: Red", "1W"},
+                                     {"Merfolk of the Pearl Trident", "U"},
+                                     {"Force of Nature", "2GGGG"}};
+    const QString master = QString::fromUtf8(qvtest::readFile(qvtest::sourceFile("data/master.txt")));
+    for (const Card& c : cards)
+        ASSERT_TRUE(master.contains(c.Name + "\t") && master.contains("\t" + c.Cost + "\t")) << c.Name.toStdString();
+    ASSERT_TRUE(QString::fromUtf8(qvtest::readFile(qvtest::fixture("deck_lists/rw_burn_sideboard_heading.txt")))
+                    .contains(cards[0].Name));
+
+    Program p;
+    qvtest::CardFileBuilder builder(p.folder + "longest.mdb");
+    builder.Create([&](const QString& path) { CreateDeckDB(path, NoQuestions()); })
+        .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 2}, {"Qty", 8}, {"Edition", "4E"}});
+    for (const Card& c : cards)
+        builder.Row({{"Name", c.Name}, {"Cost", c.Cost}});
+    const QString deck = builder.Build();
+    p.w->load(1, deck);
+    QStringList misfits;
+    // Every row of a list that names one of the cards.
+    auto checkRows = [&](const QString& where, QListWidget* list, bool costs) {
+        ASSERT_NE(list, nullptr) << where.toStdString();
+        int named = 0;
+        for (int r = 0; r < list->count(); ++r)
+            for (const Card& c : cards)
+                if (list->item(r)->text().contains(c.Name)) {
+                    ++named;
+                    const QString m = cardRowMisfit(list, r, c.Name, costs ? "{" + c.Cost + "}" : QString());
+                    if (!m.isEmpty())
+                        misfits << where + QStringLiteral(": ") + m;
+                }
+        EXPECT_GT(named, 0) << where.toStdString() << " lists none of the cards";
+    };
+
+    // The playtest table: a hand dealt, the library turned face up, a card
+    // of each in the graveyard and removed from the game.
+    PlayTest* table = p.playTable(deck);
+    ASSERT_NE(table, nullptr);
+    table->MenuItem("mnureveal11")->trigger();
+    for (Zone z : {Zone::Graveyard, Zone::OutOfPlay})
+        for (const Card& c : cards)
+            table->Table().List(1, z).Rows << zone::MakeEntry(c.Name, c.Cost, "4E");
+    table->SyncLists();
+    table->showNormal();
+    QApplication::processEvents();
+    for (const char* list : {"Hand1", "Library1", "GraveYard1", "Out_Of_Play1"})
+        checkRows(QStringLiteral("playtest ") + list, table->findChild<QListWidget*>(list), true);
+    table->close();
+
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &p.main());
+    sideboard.Form_Load(deck + "|" + deck);
+    sideboard.show();
+    QApplication::processEvents();
+    checkRows("sideboard deck", sideboard.DeckList(1), true);
+    checkRows("sideboard", sideboard.SideboardList(1), true);
+
+    p.main().MenuItem("mnuCalcProb")->trigger();
+    auto* probabilities = p.top<ProbabilityForm>("ProbabilityForm");
+    ASSERT_NE(probabilities, nullptr);
+    checkRows("probability deck list", probabilities->DeckList(), false);
+
+    // The search box of a grid, in a window of 1500 x 900.
+    p.main().showNormal();
+    p.main().resize(1500, 900);
+    QApplication::processEvents();
+    for (int grid : {1, 2})
+        if (!typedWhole(p.main().DBSearch(grid), cards[0].Name))
+            misfits << QStringLiteral("search box %1: \"%2\" is cut (%3 pixels wide)")
+                           .arg(grid).arg(cards[0].Name).arg(p.main().DBSearch(grid)->width());
+
+    // The help window's contents at the size it opens with.
+    HelpWindow help(qvtest::sourceFile("data/help"), &p.main());
+    help.show();
+    QApplication::processEvents();
+    int longest = -1;
+    for (int r = 0; r < help.Contents()->count(); ++r)
+        if (longest < 0 || help.Contents()->item(r)->text().size() > help.Contents()->item(longest)->text().size())
+            longest = r;
+    ASSERT_GE(longest, 0);
+    if (!wrappedWhole(help.Contents(), longest) && !help.Contents()->wordWrap())
+        misfits << QStringLiteral("help contents: \"%1\" is cut").arg(help.Contents()->item(longest)->text());
+    {
+        const QListWidgetItem* item = help.Contents()->item(longest);
+        const QRect room = help.Contents()->visualItemRect(item);
+        const QRect need = QFontMetrics(help.Contents()->font())
+                               .boundingRect(QRect(0, 0, help.Contents()->viewport()->width() - 6, 10000),
+                                             Qt::TextWordWrap, item->text());
+        if (need.height() > room.height() || need.width() > help.Contents()->viewport()->width())
+            misfits << QStringLiteral("help contents: \"%1\" needs %2x%3, has %4x%5")
+                           .arg(item->text()).arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+    }
+
+    // The statistics window's lines of a Type I check of the deck (more
+    // than four of each card, the legal editions) and a starting hand.
+    p.main().OnShowStatistics(GridSlotOf(p.env.st, 1));
+    auto* stats = p.top<StatsForm>("StatsForm");
+    ASSERT_NE(stats, nullptr);
+    auto* type = stats->findChild<QComboBox*>("TypeCombo");
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(0);
+    emit type->activated(0);
+    QApplication::processEvents();
+    QListWidget* lines = stats->statslist();
+    ASSERT_GT(lines->count(), 4);
+    for (int r = 0; r < lines->count(); ++r)
+        if (!wrappedWhole(lines, r))
+            misfits << QStringLiteral("statistics: \"%1\" is cut").arg(lines->item(r)->text());
+    EXPECT_GE(lines->viewport()->height() / std::max(1, lines->sizeHintForRow(0)), 12)
+        << "the message list shows too few lines";
+    stats->close();
+
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
 // The Value column at its built-in width shows a price up to 99,999.99
 // whole (as the grid's own measure of its cells says), with the currency
 // format and without, in a deck, an inventory and the master list; a width

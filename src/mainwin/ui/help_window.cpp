@@ -75,6 +75,13 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
     sv->addLayout(sh);
     results_ = new QListWidget(searchPane);
     results_->setObjectName(QStringLiteral("HelpResults"));
+    // A title longer than the pane is wide goes on in a second line.
+    for (QListWidget* topics : {contents_, results_}) {
+        topics->setWordWrap(true);
+        topics->setTextElideMode(Qt::ElideNone);
+        topics->setResizeMode(QListView::Adjust);
+        topics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     sv->addWidget(results_, 1);
     tabs_->addTab(searchPane, QStringLiteral("&Search"));
     page_ = new QTextBrowser(split);

@@ -63,6 +63,15 @@ QFont TableArialFont(bool bold)
 
 const char* const ListNames[] = {"Hand", "Library", "GraveYard", "Out_Of_Play"};
 
+// What a zone list shows of an entry: a card face down only that it is, a
+// card face up its name and its cost (the edition is the table's own).
+QString shownEntry(const QString& entry)
+{
+    if (zone::IsFaceDown(entry))
+        return QString::fromLatin1(zone::FaceDownMarker);
+    return entry.section(QLatin1Char('\t'), 0, 1);
+}
+
 // Watches a zone list's viewport for presses and double clicks.
 class ListPressFilter : public QObject {
 public:
@@ -163,10 +172,17 @@ void PlayTest::BuildControls()
                 list->setProperty("Tag", QStringLiteral("Hand"));
             list->setFont(TableArialFont(true));
             list->setGeometry(listAt[z]);
-            // A long card name scrolls sideways (the delegate never shows what lies past the tab stops).
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            // A tab stop every 66 (library) or 150 dialog units; what lies past the view stays hidden.
-            list->setItemDelegate(new TabStopDelegate({.Every = z == 0 ? 66.0 : 150.0, .HideBeyondView = true}, list));
+            // A tab stop every 66 (hand) or 150 dialog units. A row shows the
+            // card's name and its cost, the cost in sight at the list's right
+            // edge where its stop lies past it and the name cut in its middle
+            // where it must give way; a card face down shows no more than that.
+            list->setItemDelegate(new TabStopDelegate({.Every = z == 0 ? 66.0 : 150.0,
+                                                       .HideBeyondView = true,
+                                                       .Columns = true,
+                                                       .Elide = Qt::ElideMiddle,
+                                                       .LastFieldInSight = true,
+                                                       .Shown = &shownEntry},
+                                                      list));
             list->viewport()->installEventFilter(new ListPressFilter(this, p, Zone(z), list));
             list->viewport()->installEventFilter(this);
             QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -69,7 +71,11 @@ void keepInside(QWidget* window, bool move)
 {
     if (!window || !window->isWindow())
         return;
-    const QRect area = screenArea(window);
+    // At a scale of a fraction (150 %), the frame's pixels round to the
+    // program's either way: a pixel of the work area is kept free.
+    const double scale = window->devicePixelRatioF();
+    const int slack = std::abs(scale - std::round(scale)) > 0.01 ? 1 : 0;
+    const QRect area = screenArea(window).adjusted(0, 0, -slack, -slack);
     QMargins frame;
     const QRect box = frameBox(window, &frame);
     if (area.contains(box) || (!move && box.width() <= area.width() && box.height() <= area.height()))
@@ -106,27 +112,44 @@ public:
             || kind == Qt::Desktop || (w->windowFlags() & Qt::FramelessWindowHint))
             return false;
         if (type == QEvent::WindowStateChange) {
-            // Restored: kept inside again once it has its normal box.
-            if (!(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            // Restored: kept inside again with the box the window system
+            // gives it, which may come before this change or after it.
+            constexpr Qt::WindowStates large = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+            if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & large) && !(w->windowState() & large)) {
                 w->setProperty(Kept, false);
+                w->setProperty(Restored, true);
+                QTimer::singleShot(0, this, [this, restored = QPointer<QWidget>(w)] {
+                    if (restored)
+                        keep(restored, false);
+                });
+            }
             return false;
         }
-        if (keeping_ || !w->isVisible() || w->property(Kept).toBool()
-            || (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-            return false;
-        // A window the program has not placed is where the window system
-        // puts it: only its size is kept within the work area.
-        keeping_ = true;
-        keepInside(w, w->testAttribute(Qt::WA_Moved));
-        keeping_ = false;
-        // Done once the window system has told the frame it gives the window.
-        if (w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
-            w->setProperty(Kept, true);
+        keep(w, true);
         return false;
     }
 
 private:
+    // Keeps the window's frame inside unless that was done with the frame
+    // the window system gives it; `done`: it is done now once that frame
+    // is known.
+    void keep(QWidget* w, bool done)
+    {
+        if (keeping_ || !w->isVisible() || w->property(Kept).toBool()
+            || (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        // A window the program has not placed (nor the window system
+        // restored) is where the window system puts it: only its size is
+        // kept within the work area.
+        keeping_ = true;
+        keepInside(w, w->testAttribute(Qt::WA_Moved) || w->property(Restored).toBool());
+        keeping_ = false;
+        if (done && w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
+            w->setProperty(Kept, true);
+    }
+
     static constexpr const char* Kept = "QuorvaneFrameKept";
+    static constexpr const char* Restored = "QuorvaneFrameRestored";
     bool keeping_ = false;
 };
 

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -384,7 +385,12 @@ void viewcardform::changeEvent(QEvent* event)
         beforeMaximised_ = normalBox_;
     // The state is changed back once the window has its maximised size
     // (resizeEvent): a size the window system gives later would undo it.
-    toggleDue_ = true;
+    // A window manager may have given that size before this change.
+    if (size() == beforeMaximised_.size()) {
+        toggleDue_ = true;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, before = beforeMaximised_] { ToggleEnlarged(before); });
 }
 
 void viewcardform::ToggleEnlarged(QRect before)

@@ -3,6 +3,7 @@ list(APPEND QV_CORE_SOURCES
   playtest/zone_entry.cpp
   playtest/card_object.cpp
   playtest/card_box.cpp
+  playtest/table_places.cpp
   playtest/card_bitmaps.cpp
   playtest/playtest_table.cpp
   playtest/sideboard_deck.cpp

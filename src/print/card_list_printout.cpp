@@ -684,7 +684,17 @@ int CardListPrintout::leftMargin(int sum)
 bool CardListPrintout::scalePrinter(int left)
 {
     trace(QStringLiteral("Scale printer"));
-    p_->SetOrientation(landscape_ ? Printer::PageOrientation::Landscape : Printer::PageOrientation::Portrait);
+    // The list prints in its print format's orientation, whatever the
+    // printer dialog chose; the user is told when the two differ.
+    const Printer::PageOrientation wanted = landscape_ ? Printer::PageOrientation::Landscape
+                                                       : Printer::PageOrientation::Portrait;
+    if (p_->Orientation() != wanted)
+        questions_.Ask(QStringLiteral("This list is printed in %1, as its print format says (Setup, Print Format): "
+                                      "the %2 orientation chosen in the print dialog is not used.")
+                           .arg(landscape_ ? QStringLiteral("landscape") : QStringLiteral("portrait"),
+                                landscape_ ? QStringLiteral("portrait") : QStringLiteral("landscape")),
+                       msgstyle::Information);
+    p_->SetOrientation(wanted);
     if (landscape_) {
         hf_ = float(p_->ScaleWidth()) / 3150.0f;
         vf_ = float(p_->ScaleHeight()) / 2400.0f;

@@ -85,10 +85,10 @@ std::optional<QPoint> ProxyPage::SlotOrigin(int i) const
         return std::nullopt;
     const int column = i % Columns;
     const int row = i / Columns;
-    return QPoint((column + 1) * GapX + column * ProxyCardWidth, (row + 1) * GapY + row * ProxyCardHeight);
+    return Sheet + QPoint((column + 1) * GapX + column * ProxyCardWidth, (row + 1) * GapY + row * ProxyCardHeight);
 }
 
-ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight)
+ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight, const QMarginsF& paper)
 {
     const bool wide = roomWidth > roomHeight;
     const double sheetWidth = std::min(wide ? SheetHeight : SheetWidth, roomWidth);
@@ -102,6 +102,13 @@ ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeig
         page.GapX = std::max(0, int(std::lround((sheetWidth - page.Columns * ProxyCardWidth) / (page.Columns + 1))));
         page.GapY = std::max(0, int(std::lround((sheetHeight - page.Rows * ProxyCardHeight) / (page.Rows + 1))));
     }
+    // The sheet's middle on the paper's middle, inside the printable area.
+    auto middle = [](double room, double before, double after, double sheet) {
+        const double at = (before + room + after - sheet) / 2 - before;
+        return int(std::lround(std::clamp(at, 0.0, std::max(0.0, room - sheet))));
+    };
+    page.Sheet = QPoint(middle(roomWidth, paper.left(), paper.right(), sheetWidth),
+                        middle(roomHeight, paper.top(), paper.bottom(), sheetHeight));
     return page;
 }
 
@@ -336,8 +343,11 @@ ProxyPrinted ProxyRun::Run()
     const float sx = float(printer_->DpiX() / 300.0);
     const float sy = float(printer_->DpiY() / 300.0);
     // Cards at their real size: a paper smaller than the sheet takes fewer.
+    const QMargins paper = printer_->PaperMargins();
     page_ = ProxyPageLayout(st_.Settings.ProxiesPerPage, spacing_, printer_->ScaleWidth() / double(sx),
-                            printer_->ScaleHeight() / double(sy));
+                            printer_->ScaleHeight() / double(sy),
+                            QMarginsF(paper.left() / double(sx), paper.top() / double(sy), paper.right() / double(sx),
+                                      paper.bottom() / double(sy)));
     n_ = page_.PerPage();
     trace(QStringLiteral("MyScaleWidth=") + QString::number(sx) + QStringLiteral(" MyScaleHeight=")
           + QString::number(sy));

@@ -4,6 +4,7 @@
 #include "app/outcome.h"
 #include "platform/dao/database.h"
 
+#include <QMarginsF>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -36,20 +37,25 @@ QString ProxyQueueEntry(const QStringList& names, const QVariantList& values, Da
 // count, or as many of them across and down as the sheet holds. With
 // spacing the room the cards leave is shared out in equal gaps before,
 // between and after them (307 x 363 for four on the whole sheet, 45 x 15 for
-// nine); without it the cards meet from the sheet's corner.
+// nine); without it the cards meet from the sheet's corner. The sheet lies
+// in the middle of the paper, as far as the printable area lets it: the
+// margins left and right of it are equal, and so are those above and below.
 struct ProxyPage {
     int Columns = 2;
     int Rows = 2;
     int GapX = 0;
     int GapY = 0;
+    // The sheet's corner, in design units from the corner of the printable area.
+    QPoint Sheet;
     int PerPage() const { return Columns * Rows; }
     // Where card slot i (0-based, filled row by row) lies, in design units
     // from the corner of the printable area; nothing past the page's slots.
     std::optional<QPoint> SlotOrigin(int i) const;
 };
 // The page for n cards a page on a printable area of roomWidth x roomHeight
-// design units.
-ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight);
+// design units, on a paper that reaches `paper` past it (the printable
+// area's margins; none: the printable area is the paper).
+ProxyPage ProxyPageLayout(int n, bool spacing, double roomWidth, double roomHeight, const QMarginsF& paper = {});
 
 // What the proxy printout does after a failure, by its error number.
 enum class ProxyErrorAction {

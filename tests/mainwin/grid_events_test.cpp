@@ -402,11 +402,15 @@ TEST(GridEvents, LockedMasterGridRefusesEdits)
     int plus = '+';
     plus = w.main->Events().KeyPress(1, plus);
     EXPECT_EQ(plus, '+');
-    int right = 39;
-    const int left = g->LeftCol();
-    right = w.main->Events().KeyDown(1, right, 0);
-    EXPECT_EQ(right, 0);
-    EXPECT_NE(g->LeftCol(), left);
+    const int shown = g->LeftCol();
+    int key = 37; // Left
+    key = w.main->Events().KeyDown(1, key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(g->LeftCol(), shown - 1);
+    key = 39; // Right
+    key = w.main->Events().KeyDown(1, key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(g->LeftCol(), shown);
     EXPECT_EQ(g->Col(), seq); // the current cell stays
 }
 

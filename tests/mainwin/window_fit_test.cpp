@@ -12,6 +12,7 @@
 #include "app/program_kit.h"
 #include "cardview/view_card_layout.h"
 #include "playtest/ui/table_widgets.h"
+#include "playtest/zone_entry.h"
 #include "platform/dao/database.h"
 
 #include "analysis/ui/mana_curve_form.h"
@@ -74,7 +75,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -747,9 +750,10 @@ TEST(WindowsFit, MainWindowAtItsFirstStartSizeShowsEveryToolbarCommand)
     EXPECT_TRUE(Misfits(&m).isEmpty()) << Misfits(&m).join(QLatin1Char('\n')).toStdString();
 }
 
-// The card view as a user sizes it, keeping a card's proportions: dragged
-// wider than the screen is high allows, and maximised, it stays inside the
-// screen's work area (the card's shape within it). At 100 % and 150 %.
+// The card view as a user sizes it, keeping a card's proportions: maximised,
+// and dragged wider than the screen is high allows, it stays inside the
+// screen's work area (the card's shape within it); maximised again, it is
+// back in the box it had before maximising. At 100 % and 150 %.
 TEST(WindowsFit, CardViewWidenedOrMaximisedStaysOnTheScreen)
 {
     qvtest::AlsoRunAtScales({1.5});
@@ -768,12 +772,23 @@ TEST(WindowsFit, CardViewWidenedOrMaximisedStaysOnTheScreen)
                                         << box.height() << " on " << area.width() << "x" << area.height();
         EXPECT_NEAR(double(view->height()) / view->width(), CardAspect, 0.03) << what;
     };
+    const QRect opened = view->geometry();
+    // The window takes the card's shape once its maximised state is done.
+    auto maximise = [&] {
+        view->showMaximized();
+        for (int turn = 0; turn < 100 && view->isMaximized(); ++turn)
+            QApplication::processEvents();
+        ASSERT_FALSE(view->isMaximized());
+    };
+    maximise();
+    inside("maximised");
+    EXPECT_GT(view->height(), opened.height()) << "maximised, the card is no larger";
+    EXPECT_TRUE(Misfits(view).isEmpty()) << Misfits(view).join(QLatin1Char('\n')).toStdString();
+    maximise();
+    EXPECT_EQ(view->geometry(), opened) << "maximised again, the window is not back in its box";
     // Wider than the screen's height lets a card be: the height would pass it.
     view->resize(int(area.height() / CardAspect) + 100, view->height());
     inside("widened");
-    view->showMaximized();
-    inside("maximised");
-    EXPECT_TRUE(Misfits(view).isEmpty()) << Misfits(view).join(QLatin1Char('\n')).toStdString();
 }
 
 // The sideboard editor made as small as it goes: its labels, its ">>" and
@@ -859,49 +874,85 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
     }
 }
 
-// The playtest table made smaller (un-maximised) with cards in play far
-// right and low on it: every card stays on the table, as the player frames
-// do; maximised again, each card is back where it was put.
+// The playtest table made smaller with cards in play near its far edges:
+// every card stays on the table, no two cards that lay apart come to lie on
+// each other (they keep their order, moved in by as much as they stood out
+// or aside), and with the table as large as before each card is back where
+// it was put. A negative place is the distance of the card's right (lower)
+// edge from the right (bottom) edge of the table the cards were put on.
 TEST(WindowsFit, CardsInPlayStayOnTheTableWhenItShrinks)
 {
+    struct Case {
+        const char* What;
+        QSize Window; // the window made this size (restored)
+        std::vector<QPoint> Put;
+    };
+    const std::vector<Case> cases = {
+        {"past the right, side by side and one above the other", {643, 545},
+         {{-10, 80}, {-90, 90}, {-170, 100}, {-10, 200}}},
+        {"past the bottom, side by side", {643, 545}, {{80, -10}, {160, -20}, {400, -100}, {200, -300}}},
+        {"past both edges, in a block", {643, 545}, {{-10, -10}, {-90, -10}, {-10, -110}, {-90, -110}}},
+        {"the three of the least table", {521, 350}, {{-10, -10}, {-110, 80}, {80, -10}}},
+        {"a crowd in the corner of the least table", {521, 350},
+         {{-10, -10}, {-90, -10}, {-170, -10}, {-10, -110}, {-90, -110}, {-170, -110}, {-250, -60}}},
+        {"a row longer than the least table", {521, 350},
+         {{-10, -10}, {-90, -10}, {-170, -10}, {-250, -10}, {-330, -10}, {-410, -10}, {-490, -10}, {-570, -10}}},
+    };
     Program p;
     const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
                                       {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
     PlayTest* table = p.playTable(playDeck);
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(table->isMaximized());
-    const QSize big = table->TableArea()->size();
-    // Three cards from player 1's hand, put near the far corner of the maximised table.
-    const QPoint places[] = {{big.width() - 60, big.height() - 70}, {big.width() - 160, 80}, {80, big.height() - 80}};
-    std::vector<int> inPlay;
-    for (const QPoint& at : places) {
-        QString entry = table->Table().List(1, Zone::Hand).Row(0);
-        ASSERT_FALSE(entry.isEmpty());
-        const int slot = table->Table().CreateCard(1, entry, at).Slot;
-        ASSERT_GT(slot, 0);
-        table->Table().RedrawCard(slot);
-        inPlay.push_back(slot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        table->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(table->isMaximized());
+        const QSize big = table->TableArea()->size();
+        std::vector<int> inPlay;
+        std::vector<QRect> put;
+        const QSize card = table->Table().CardTemplate;
+        for (QPoint at : c.Put) {
+            if (at.x() < 0)
+                at.setX(big.width() + at.x() - card.width());
+            if (at.y() < 0)
+                at.setY(big.height() + at.y() - card.height());
+            QString entry = table->Table().List(1, Zone::Hand).Row(0);
+            ASSERT_FALSE(entry.isEmpty());
+            const int slot = table->Table().CreateCard(1, entry, at).Slot;
+            ASSERT_GT(slot, 0);
+            table->Table().Boxes[size_t(slot)].Pos = at;
+            table->Table().RedrawCard(slot);
+            inPlay.push_back(slot);
+        }
+        table->SyncCards();
+        QApplication::processEvents();
+        for (int slot : inPlay)
+            put.push_back(table->Card(slot)->geometry());
+        table->showNormal();
+        table->resize(c.Window);
+        QApplication::processEvents();
+        const QRect room = table->TableArea()->rect();
+        ASSERT_LT(room.width(), big.width()) << "the table did not shrink";
+        for (size_t i = 0; i < inPlay.size(); ++i) {
+            const QRect now = table->Card(inPlay[i])->geometry();
+            EXPECT_TRUE(room.contains(now)) << "card " << i << " at " << now.x() << "," << now.y() << " " << now.width()
+                                            << "x" << now.height() << " on a table of " << room.width() << "x"
+                                            << room.height();
+            for (size_t j = 0; j < i; ++j) {
+                const bool apart = !put[i].intersects(put[j]);
+                EXPECT_FALSE(apart && now.intersects(table->Card(inPlay[j])->geometry()))
+                    << "cards " << j << " and " << i << " lie on each other";
+            }
+        }
+        table->showMaximized();
+        QApplication::processEvents();
+        for (size_t i = 0; i < inPlay.size(); ++i)
+            EXPECT_EQ(table->Card(inPlay[i])->geometry(), put[i]) << "card " << i;
+        for (int slot : inPlay)
+            table->Table().RemoveObject(slot);
+        table->SyncCards();
     }
-    table->SyncCards();
-    QApplication::processEvents();
-    std::vector<QPoint> put;
-    for (int slot : inPlay)
-        put.push_back(table->Card(slot)->pos());
-    table->showNormal();
-    QApplication::processEvents();
-    const QRect room = table->TableArea()->rect();
-    ASSERT_LT(room.width(), big.width()) << "the table did not shrink";
-    for (int slot : inPlay) {
-        CardWidget* card = table->Card(slot);
-        ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(room.contains(card->geometry()))
-            << "card " << slot << " at " << card->x() << "," << card->y() << " " << card->width() << "x"
-            << card->height() << " on a table of " << room.width() << "x" << room.height();
-    }
-    table->showMaximized();
-    QApplication::processEvents();
-    for (size_t i = 0; i < inPlay.size(); ++i)
-        EXPECT_EQ(table->Card(inPlay[i])->pos(), put[i]) << "card " << inPlay[i];
     table->close();
     QApplication::processEvents();
 }
@@ -959,4 +1010,374 @@ TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
                                                                        << languages->viewport()->height() / std::max(1, lastLanguage.height())
                                                                        << " of " << languages->count() << " rows";
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
+}
+// Every window on a 1024 x 600 screen at 150 % (683 x 400 to the program)
+// with a window manager's frame, and on the usual screen: the frame, not
+// only the client area, lies inside the screen's work area, as the window
+// opens. The main window at its first start and the playtest table restored
+// from maximised are among them.
+TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
+{
+    qvtest::AlsoRunOnDesktops({{1.5, 1024, 600}});
+    QStringList outside;
+    auto inside = [&](QWidget* w, const QString& what) {
+        if (!w) {
+            outside << what + QStringLiteral(": not shown");
+            return;
+        }
+        QApplication::processEvents();
+        const QRect area = w->screen()->availableGeometry();
+        const QRect box = w->frameGeometry();
+        const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::SplashScreen;
+        if (!area.contains(box) || (framed && box == w->geometry()))
+            outside << QStringLiteral("%1: %2,%3 %4x%5 (frame %6) on %7,%8 %9x%10")
+                           .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                           .arg(box == w->geometry() ? QStringLiteral("none") : QStringLiteral("around"))
+                           .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    };
+    {
+        qvtest::TestProgram program;
+        inside(&program.window(), QStringLiteral("main window at its first start"));
+    }
+    Program p;
+    Main& m = p.main();
+    auto shown = [&](QWidget* w, const QString& what) {
+        if (w) {
+            w->show();
+            QApplication::processEvents();
+        }
+        inside(w, what);
+    };
+    // The playtest table as it opens (maximised) and restored.
+    const QString playDeck = makeDeck(p.env.st, p.folder + "playtest.mdb",
+                                      {{"Grizzly Bears", "4E", 20}, {"Forest (1)", "4E", 20}});
+    PlayTest* table = p.playTable(playDeck);
+    inside(table, QStringLiteral("playtest table"));
+    if (table) {
+        table->showNormal();
+        inside(table, QStringLiteral("playtest table restored"));
+        int16_t sideboardLoaded = 0;
+        Sideboard sideboard(p.env.st, sideboardLoaded, table);
+        sideboard.Form_Load(p.deck + "|" + p.deck);
+        shown(&sideboard, QStringLiteral("sideboard editor"));
+        CreateCardForm createCard(p.env.st, table);
+        createCard.Form_Load();
+        shown(&createCard, QStringLiteral("create card"));
+        table->close();
+    }
+    p.w->grid(1)->SelBookmarkAdd(p.w->grid(1)->RowBookmark(0));
+    m.MenuItem("mnuPrintProxy")->trigger();
+    inside(p.top<ProxyWin>("ProxyWin"), QStringLiteral("proxy window"));
+    m.MenuItem("mnuCalcProb")->trigger();
+    inside(p.top<ProbabilityForm>("ProbabilityForm"), QStringLiteral("probabilities"));
+    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
+    inside(p.top<StatsForm>("StatsForm"), QStringLiteral("statistics"));
+    if (auto* stats = p.top<StatsForm>("StatsForm"))
+        stats->close();
+    m.OnShowManaCurve(GridSlotOf(p.env.st, 1));
+    shown(OpenManaCurveWindow(p.env.st), QStringLiteral("mana curve"));
+    m.MenuItem("mnuSealedDeck")->trigger();
+    shown(OpenSealedDeck(p.env.st), QStringLiteral("sealed deck"));
+    m.MenuItem("mnuViewCard")->trigger();
+    shown(OpenViewCard(p.env.st), QStringLiteral("card view"));
+    p.checkModal("record editor", [&] {
+        QTimer::singleShot(0, [&] { inside(QApplication::activeModalWidget(), QStringLiteral("record editor")); });
+        m.Events().OnEditCard(1);
+    });
+    About about(&m);
+    shown(&about, QStringLiteral("about"));
+    Loadfrm splash(p.env.st);
+    shown(&splash, QStringLiteral("start-up window"));
+    ::Setup setup(p.env.st, &m, PlayTestPage, &m);
+    shown(&setup, QStringLiteral("setup"));
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    shown(&filters, QStringLiteral("filters"));
+    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
+    shown(&find, QStringLiteral("find"));
+    SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
+    shown(&sql, QStringLiteral("query editor"));
+    FieldsForm fields(p.env.st, FieldsRequest{}, p.w->grid(1), &m);
+    shown(&fields, QStringLiteral("fields"));
+    NotesForm notes(p.env.st, 1, &m);
+    notes.Form_Load();
+    shown(&notes, QStringLiteral("notes"));
+    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    shown(&saveAs, QStringLiteral("save as"));
+    ChooseForm choose(1, &m);
+    shown(&choose, QStringLiteral("choose"));
+    PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
+    shown(&printFormat, QStringLiteral("print format"));
+    TransferFindings findings;
+    findings.Direction = TransferDirection::FromInventory;
+    findings.Lines = {LongName + "\t32000 in the deck, 0 in the inventory"};
+    findings.Status = QStringLiteral("1 card is missing from your Inventory.");
+    addsubinvfrm results(p.env.st, p.deck, p.inventory, findings, &m);
+    shown(&results, QStringLiteral("transfer results"));
+    EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
+    shown(&editions, QStringLiteral("editions"));
+    HelpWindow help(p.env.st.AppDir + "help", &m);
+    shown(&help, QStringLiteral("help"));
+    frmBrowser browser(&m);
+    shown(&browser, QStringLiteral("browser"));
+    EXPECT_TRUE(outside.isEmpty()) << "at scale " << qvtest::RunningScale() << ":\n"
+                                   << outside.join(QLatin1Char('\n')).toStdString();
+}
+namespace {
+
+// A card name as a list shows it: whole, or cut in its middle (its first
+// and last letters kept, an ellipsis between).
+bool nameShown(const QString& shown, const QString& name)
+{
+    if (shown == name)
+        return true;
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    return cut > 0 && cut + 1 < shown.size() && name.startsWith(shown.left(cut))
+           && name.endsWith(shown.mid(cut + 1)) && shown.size() <= name.size();
+}
+
+// What a list of TAB fields does not show of a row that holds a card name
+// (and, where the row has one, its cost in braces): "" when the name is
+// whole or cut in its middle, the cost whole and inside the list's view.
+QString cardRowMisfit(QListWidget* list, int row, const QString& name, const QString& cost)
+{
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+    if (!fields)
+        return QStringLiteral("no fields");
+    const QString text = list->item(row)->text();
+    const QList<TabStopDelegate::Field> shown = fields->ShownFields(text, list->font(), list);
+    const QFontMetricsF fm(list->font());
+    qsizetype n = -1, c = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (nameShown(shown[i].Text, name) && n < 0)
+            n = i;
+        if (!cost.isEmpty() && shown[i].Text == cost)
+            c = i;
+    }
+    QStringList parts;
+    for (const TabStopDelegate::Field& f : shown)
+        parts << QStringLiteral("%1@%2").arg(f.Text).arg(f.X);
+    const QString drawn = QStringLiteral(" (\"%1\" shows %2)").arg(text, parts.join(QStringLiteral(", ")));
+    if (n < 0)
+        return QStringLiteral("the name is cut") + drawn;
+    if (cost.isEmpty())
+        return shown[n].X + fm.horizontalAdvance(shown[n].Text) <= list->viewport()->width()
+                   ? QString()
+                   : QStringLiteral("the name passes the list's edge") + drawn;
+    if (c < 0)
+        return QStringLiteral("the cost is out of sight") + drawn;
+    if (shown[c].X + fm.horizontalAdvance(shown[c].Text) > list->viewport()->width())
+        return QStringLiteral("the cost passes the list's edge") + drawn;
+    if (shown[n].X + fm.horizontalAdvance(shown[n].Text) > shown[c].X)
+        return QStringLiteral("the name runs into the cost") + drawn;
+    return {};
+}
+
+// Whether a text typed into a line edit shows whole.
+bool typedWhole(QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    // A line edit keeps two pixels of its own beside the text.
+    return QFontMetrics(box->font()).horizontalAdvance(text) + 4 <= room.width();
+}
+
+// A list row shows its text whole on the lines it wraps into.
+bool wrappedWhole(QListWidget* list, int row)
+{
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(list->itemDelegate());
+    if (!fields)
+        return false;
+    QTextLayout layout(list->item(row)->text());
+    const double width = list->viewport()->width() - 4;
+    fields->LayOutLines(layout, list->font(), width);
+    const QRectF need = layout.boundingRect();
+    return need.width() <= width + 0.5 && need.height() <= list->visualItemRect(list->item(row)).height();
+}
+
+} // namespace
+
+// The longest real card names shown where the program lists them: the
+// longest name of the deck lists of tests/data (with its cost) and the
+// longest name and the longest cost of the shipped master list, in the
+// playtest table's four lists, the sideboard editor's two, the probability
+// window's deck list, and the search box; each name whole or cut in its
+// middle and each cost whole in sight. The help window's longest title and
+// the statistics window's legality lines are whole on the lines they wrap
+// into.
+TEST(WindowsFit, LongestRealNamesInSight)
+{
+    // The names and costs, as the shipped master list has them.
+    struct Card {
+        QString Name, Cost;
+    };
+    const std::vector<Card> cards = {{"Circle of Protection: Red", "1W"},
+                                     {"Merfolk of the Pearl Trident", "U"},
+                                     {"Force of Nature", "2GGGG"}};
+    const QString master = QString::fromUtf8(qvtest::readFile(qvtest::sourceFile("data/master.txt")));
+    for (const Card& c : cards)
+        ASSERT_TRUE(master.contains(c.Name + "\t") && master.contains("\t" + c.Cost + "\t")) << c.Name.toStdString();
+    ASSERT_TRUE(QString::fromUtf8(qvtest::readFile(qvtest::fixture("deck_lists/rw_burn_sideboard_heading.txt")))
+                    .contains(cards[0].Name));
+
+    Program p;
+    qvtest::CardFileBuilder builder(p.folder + "longest.mdb");
+    builder.Create([&](const QString& path) { CreateDeckDB(path, NoQuestions()); })
+        .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Sideboard", 2}, {"Qty", 8}, {"Edition", "4E"}});
+    for (const Card& c : cards)
+        builder.Row({{"Name", c.Name}, {"Cost", c.Cost}});
+    const QString deck = builder.Build();
+    p.w->load(1, deck);
+    QStringList misfits;
+    // Every row of a list that names one of the cards.
+    auto checkRows = [&](const QString& where, QListWidget* list, bool costs) {
+        ASSERT_NE(list, nullptr) << where.toStdString();
+        int named = 0;
+        for (int r = 0; r < list->count(); ++r)
+            for (const Card& c : cards)
+                if (list->item(r)->text().contains(c.Name)) {
+                    ++named;
+                    const QString m = cardRowMisfit(list, r, c.Name, costs ? "{" + c.Cost + "}" : QString());
+                    if (!m.isEmpty())
+                        misfits << where + QStringLiteral(": ") + m;
+                }
+        EXPECT_GT(named, 0) << where.toStdString() << " lists none of the cards";
+    };
+
+    // The playtest table: a hand dealt, the library turned face up, a card
+    // of each in the graveyard and removed from the game.
+    PlayTest* table = p.playTable(deck);
+    ASSERT_NE(table, nullptr);
+    table->MenuItem("mnureveal11")->trigger();
+    for (Zone z : {Zone::Graveyard, Zone::OutOfPlay})
+        for (const Card& c : cards)
+            table->Table().List(1, z).Rows << zone::MakeEntry(c.Name, c.Cost, "4E");
+    table->SyncLists();
+    table->showNormal();
+    QApplication::processEvents();
+    for (const char* list : {"Hand1", "Library1", "GraveYard1", "Out_Of_Play1"})
+        checkRows(QStringLiteral("playtest ") + list, table->findChild<QListWidget*>(list), true);
+    table->close();
+
+    int16_t sideboardLoaded = 0;
+    Sideboard sideboard(p.env.st, sideboardLoaded, &p.main());
+    sideboard.Form_Load(deck + "|" + deck);
+    sideboard.show();
+    QApplication::processEvents();
+    checkRows("sideboard deck", sideboard.DeckList(1), true);
+    checkRows("sideboard", sideboard.SideboardList(1), true);
+
+    p.main().MenuItem("mnuCalcProb")->trigger();
+    auto* probabilities = p.top<ProbabilityForm>("ProbabilityForm");
+    ASSERT_NE(probabilities, nullptr);
+    checkRows("probability deck list", probabilities->DeckList(), false);
+
+    // The search box of a grid, in a window of 1500 x 900.
+    p.main().showNormal();
+    p.main().resize(1500, 900);
+    QApplication::processEvents();
+    for (int grid : {1, 2})
+        if (!typedWhole(p.main().DBSearch(grid), cards[0].Name))
+            misfits << QStringLiteral("search box %1: \"%2\" is cut (%3 pixels wide)")
+                           .arg(grid).arg(cards[0].Name).arg(p.main().DBSearch(grid)->width());
+
+    // The help window's contents at the size it opens with.
+    HelpWindow help(qvtest::sourceFile("data/help"), &p.main());
+    help.show();
+    QApplication::processEvents();
+    int longest = -1;
+    for (int r = 0; r < help.Contents()->count(); ++r)
+        if (longest < 0 || help.Contents()->item(r)->text().size() > help.Contents()->item(longest)->text().size())
+            longest = r;
+    ASSERT_GE(longest, 0);
+    if (!wrappedWhole(help.Contents(), longest) && !help.Contents()->wordWrap())
+        misfits << QStringLiteral("help contents: \"%1\" is cut").arg(help.Contents()->item(longest)->text());
+    {
+        const QListWidgetItem* item = help.Contents()->item(longest);
+        const QRect room = help.Contents()->visualItemRect(item);
+        const QRect need = QFontMetrics(help.Contents()->font())
+                               .boundingRect(QRect(0, 0, help.Contents()->viewport()->width() - 6, 10000),
+                                             Qt::TextWordWrap, item->text());
+        if (need.height() > room.height() || need.width() > help.Contents()->viewport()->width())
+            misfits << QStringLiteral("help contents: \"%1\" needs %2x%3, has %4x%5")
+                           .arg(item->text()).arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+    }
+
+    // The statistics window's lines of a Type I check of the deck (more
+    // than four of each card, the legal editions) and a starting hand.
+    p.main().OnShowStatistics(GridSlotOf(p.env.st, 1));
+    auto* stats = p.top<StatsForm>("StatsForm");
+    ASSERT_NE(stats, nullptr);
+    auto* type = stats->findChild<QComboBox*>("TypeCombo");
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(0);
+    emit type->activated(0);
+    QApplication::processEvents();
+    QListWidget* lines = stats->statslist();
+    ASSERT_GT(lines->count(), 4);
+    for (int r = 0; r < lines->count(); ++r)
+        if (!wrappedWhole(lines, r))
+            misfits << QStringLiteral("statistics: \"%1\" is cut").arg(lines->item(r)->text());
+    EXPECT_GE(lines->viewport()->height() / std::max(1, lines->sizeHintForRow(0)), 12)
+        << "the message list shows too few lines";
+    stats->close();
+
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The Value column at its built-in width shows a price up to 99,999.99
+// whole (as the grid's own measure of its cells says), with the currency
+// format and without, in a deck, an inventory and the master list; a width
+// the user stored for it stays as it is.
+TEST(WindowsFit, ValueColumnShowsAPriceWhole)
+{
+    for (int16_t currency : {int16_t(-1), int16_t(0)}) {
+        SCOPED_TRACE(currency ? "currency" : "plain");
+        Program p;
+        p.env.st.Settings.UseCurrencyFormat = currency;
+        auto priced = [&](const QString& file, DatabaseKind kind) {
+            qvtest::CardFileBuilder b(p.folder + file);
+            b.Create([&](const QString& path) {
+                if (kind == DatabaseKind::Deck)
+                    CreateDeckDB(path, NoQuestions());
+                else if (kind == DatabaseKind::Inventory)
+                    CreateInventoryDB(path);
+                else
+                    CreateMasterDB(path);
+            });
+            b.Defaults({{"Edition", "4E"}, {"PrintFormat", "NF"}});
+            for (double value : {99999.99, 25.5, 152.0, 0.25})
+                b.Row({{"Name", QStringLiteral("Card at %1").arg(value)}, {"Value", value}});
+            return b.Build();
+        };
+        for (DatabaseKind kind : {DatabaseKind::Deck, DatabaseKind::Inventory, DatabaseKind::Master}) {
+            SCOPED_TRACE(int(kind));
+            p.w->load(1, priced(QStringLiteral("priced%1.mdb").arg(int(kind)), kind));
+            DataGrid* g = p.w->grid(1);
+            const int value = g->ColumnIndexOf("Value");
+            ASSERT_GE(value, 0);
+            QTableView* view = g->FrozenView()->isColumnHidden(value) ? g->View() : g->FrozenView();
+            QApplication::processEvents();
+            // What the view's delegate says each shown price needs, and the grid line.
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            QAbstractItemModel* shown = view->model();
+            for (int r = 0; r < shown->rowCount(); ++r) {
+                const QModelIndex cell = shown->index(r, value);
+                const int need = view->itemDelegate()->sizeHint(option, cell).width() + (view->showGrid() ? 1 : 0);
+                EXPECT_GE(view->horizontalHeader()->sectionSize(value), need)
+                    << "the column cuts \"" << cell.data().toString().toStdString() << "\"";
+            }
+        }
+        // A width the user stored.
+        ColumnLayout& deck = p.env.st.ColumnSettings[KindIndex(DatabaseKind::Deck)];
+        for (size_t i = 0; i < size_t(ColumnLayout::Size); ++i)
+            if (deck.Name[i] == "Value")
+                deck.Width[i] = 300;
+        p.w->load(1, priced("stored.mdb", DatabaseKind::Deck));
+        EXPECT_EQ(std::lround(p.w->grid(1)->Column(p.w->grid(1)->ColumnIndexOf("Value")).Width()), 300);
+    }
 }

@@ -9,9 +9,11 @@
 #include "playtest/ui/sideboard.h"
 #include "playtest/ui/playtest_wiring.h"
 #include "playtest/ui/table_widgets.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "platform/ui/qt_ui_services.h"
 #include "platform/ui/scripted_progress_box.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -324,6 +326,47 @@ TEST(PlayTestWindow, TablePicture)
     CardWidget* w = env.W->Card(elves);
     EXPECT_GT(w->width(), w->height());
     EXPECT_TRUE(env.W->Card(bears)->Counter()->isVisible());
+}
+
+// A card the table keeps face down is hidden from assistive technology as
+// it is from sight: its library row is read as "face-down card" and shows
+// no more than "(face down)", and nothing told to assistive technology
+// names it; a card face up is read by its name.
+TEST(PlayTestWindow, AFaceDownCardIsHiddenFromAssistiveTechnology)
+{
+    // Assistive technology listening, as a screen reader does.
+    static QStringList told;
+    told.clear();
+    const bool wasActive = QAccessible::isActive();
+    QAccessible::setActive(true);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+        if (QAccessibleInterface* a = e->accessibleInterface())
+            told << a->text(QAccessible::Name);
+    });
+    WindowEnv env;
+    env.Rows(1, Zone::Library) << Down("Vesuvan Doppelganger", "3UUU") << Up("Lord of Atlantis", "UU");
+    env.W->SyncLists();
+    QListWidget* library = env.List(1, Zone::Library);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(library);
+    ASSERT_NE(list, nullptr);
+    auto row = [&](int r) {
+        QAccessibleTableInterface* table = list->tableInterface();
+        QAccessibleInterface* cell = table ? table->cellAt(r, 0) : nullptr;
+        return cell ? cell->text(QAccessible::Name) + "|" + cell->text(QAccessible::Description) : QString();
+    };
+    EXPECT_EQ(row(0), "face-down card|");
+    EXPECT_FALSE(row(1).contains("face-down")) << row(1).toStdString();
+    EXPECT_TRUE(row(1).contains("Lord of Atlantis")) << row(1).toStdString();
+    const auto* fields = dynamic_cast<const TabStopDelegate*>(library->itemDelegate());
+    ASSERT_NE(fields, nullptr);
+    const QList<TabStopDelegate::Field> shown = fields->ShownFields(library->item(0)->text(), library->font(), library);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Text, "(face down)");
+
+    for (const QString& t : told)
+        EXPECT_FALSE(t.contains("Vesuvan")) << t.toStdString();
+    QAccessible::installUpdateHandler(previous);
+    QAccessible::setActive(wasActive);
 }
 
 // The players' menus act on that player's lists and the window shows the result;

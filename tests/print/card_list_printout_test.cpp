@@ -374,6 +374,54 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
     EXPECT_EQ(text[stats + 1].indexOf("150 Cards"), 26);
 }
 
+// A list prints in its print format's orientation: where the printer dialog
+// chose the other one, the user is told once, before the list is sent; where
+// the two agree, nothing is said.
+TEST(PrintCardList, FormatOrientationOverridesTheDialogsAndSaysSo)
+{
+    struct Case {
+        const char* What;
+        const char* Format;
+        Printer::PageOrientation Chosen;
+        Printer::PageOrientation Printed;
+        const char* Notice; // "" for none
+    };
+    const Case cases[] = {
+        {"portrait format, landscape chosen", "P", Printer::PageOrientation::Landscape,
+         Printer::PageOrientation::Portrait,
+         "This list is printed in portrait, as its print format says (Setup, Print Format): the landscape "
+         "orientation chosen in the print dialog is not used."},
+        {"landscape format, portrait chosen", "L", Printer::PageOrientation::Portrait,
+         Printer::PageOrientation::Landscape,
+         "This list is printed in landscape, as its print format says (Setup, Print Format): the portrait "
+         "orientation chosen in the print dialog is not used."},
+        {"both landscape", "L", Printer::PageOrientation::Landscape, Printer::PageOrientation::Landscape, ""},
+        {"both portrait", "P", Printer::PageOrientation::Portrait, Printer::PageOrientation::Portrait, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        PrintEnv env;
+        env.load(DatabaseKind::Deck, {deckRow(2, "Llanowar Elves", "G", "Smn Elf", "C")});
+        PrintFormatType format = env.builtIn(DatabaseKind::Deck);
+        format.Orientation[KindIndex(DatabaseKind::Deck)] = QString::fromLatin1(c.Format);
+        RecordingPrinter p;
+        p.SetOrientation(c.Chosen);
+        PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, format, &p, nullptr);
+        EXPECT_TRUE(p.Ended());
+        EXPECT_EQ(p.Orientation(), c.Printed);
+        std::vector<QString> told;
+        for (const auto& a : env.Questions.Asks)
+            told.push_back(a.Prompt);
+        if (*c.Notice) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], QString::fromLatin1(c.Notice));
+            EXPECT_EQ(env.Questions.Asks[0].Style, msgstyle::Information);
+        } else {
+            EXPECT_TRUE(told.empty()) << told[0].toStdString();
+        }
+    }
+}
+
 TEST(PrintCardList, CancelSendsWhatWasPrinted)
 {
     PrintEnv env;

@@ -42,6 +42,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -122,6 +124,7 @@ struct Sheet {
     };
     int Width = 0;
     int Height = 0;
+    QMargins Paper; // the paper past the printable area
     double Dpi = 0;
     std::vector<Text> Texts;
     std::vector<Box> Boxes; // filled boxes and pictures
@@ -303,6 +306,7 @@ struct ShippedCardsEnv : StatsEnv {
                 p->SetTextObserver([this, p](const QtPrinter::DrawnText& t) {
                     Drawn.Width = p->ScaleWidth();
                     Drawn.Height = p->ScaleHeight();
+                    Drawn.Paper = p->PaperMargins();
                     Drawn.Dpi = p->DpiX();
                     Drawn.Texts.push_back({p->Page(), t});
                 });
@@ -644,7 +648,10 @@ TEST(EveryPaper, RulingsAndSealedReportsFollowTheDialog)
 
 // Proxies on every paper, in both orientations, four and nine a page: every
 // card at its real size (63 x 88 mm within 1 mm), as many a page as the
-// printable area holds of them (never more than asked), all on the paper;
+// printable area holds of them (never more than asked), all on the paper,
+// a full page's cards in its middle (as much paper left of them as right,
+// above as below, within a millimetre: a card's edge lies 5 units into its
+// slot);
 // each name and type line whole on one line inside its bar; the notice at
 // the end names exactly the cards with a text past its place.
 TEST(EveryPaper, ProxiesAtCardSize)
@@ -694,6 +701,20 @@ TEST(EveryPaper, ProxiesAtCardSize)
                     if (page < int(onPage.size())) {
                         EXPECT_EQ(count, perPage) << "page " << page;
                     }
+                }
+                for (const auto& [page, count] : onPage) {
+                    if (count != perPage)
+                        continue;
+                    QRect block;
+                    for (const Sheet::Box& c : cards)
+                        if (c.Page == page)
+                            block |= c.Place;
+                    const double left = mm(s.Paper.left() + block.left(), s.Dpi);
+                    const double right = mm(s.Paper.right() + s.Width - 1 - block.right(), s.Dpi);
+                    const double top = mm(s.Paper.top() + block.top(), s.Dpi);
+                    const double bottom = mm(s.Paper.bottom() + s.Height - 1 - block.bottom(), s.Dpi);
+                    EXPECT_NEAR(left, right, 1) << "page " << page;
+                    EXPECT_NEAR(top, bottom, 1) << "page " << page;
                 }
                 EXPECT_LE(perPage, n);
 
@@ -799,16 +820,25 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
         ASSERT_TRUE(user.Done());
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         const double unit = env.Drawn.Dpi / 300;
+        // Where the sheet lies on the page: the first card's black edge is 5
+        // units inside its slot.
+        QPoint sheet(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+        for (const Sheet::Box& b : cardBoxes(env.Drawn))
+            if (b.Page == 1)
+                sheet = QPoint(std::min(sheet.x(), int(std::lround(b.Place.left() / unit)) - 5 - SlotX[0]),
+                               std::min(sheet.y(), int(std::lround(b.Place.top() / unit)) - 5 - SlotY[0]));
+        ASSERT_LT(sheet.x(), std::numeric_limits<int>::max());
         std::map<int, std::vector<double>> ruleHeights; // card -> heights of its rules lines
         for (const Sheet::Text& t : env.Drawn.Texts) {
             if (isBlank(t.Drawn.Text))
                 continue;
             const QRectF& e = t.Drawn.Extent;
-            const int slot = (t.Page - 1) * 4 + (e.left() / unit > SlotX[1] ? 1 : 0) + (e.top() / unit > SlotY[1] ? 2 : 0);
+            const double x = e.left() / unit - sheet.x(), y = e.top() / unit - sheet.y();
+            const int slot = (t.Page - 1) * 4 + (x > SlotX[1] ? 1 : 0) + (y > SlotY[1] ? 2 : 0);
             ASSERT_LT(size_t(slot), env.Cards.size()) << describeText(t);
             // The text's extent on the template picture (drawn at 36, 36 of the card).
-            const QRectF onTemplate(e.left() / unit - SlotX[slot % 2] - 36, e.top() / unit - SlotY[slot % 4 / 2] - 36,
-                                    e.width() / unit, e.height() / unit);
+            const QRectF onTemplate(x - SlotX[slot % 2] - 36, y - SlotY[slot % 4 / 2] - 36, e.width() / unit,
+                                    e.height() / unit);
             const QString file = templateOf(env.Cards[size_t(slot)].at("Color").toString());
             if (!templates.count(file))
                 templates[file] = QImage(env.State.AppDir + "data/" + file);

@@ -205,7 +205,8 @@ TEST(PrintRichText, ChoosesTheLargestSizeThatFits)
 
 // Cards at their real size on every paper: the design's places on a sheet
 // of 8 x 10.5 inches; fewer cards a page where the printable area holds
-// fewer (never smaller ones), the room left shared out in equal gaps.
+// fewer (never smaller ones), the room left shared out in equal gaps; the
+// sheet in the middle of the paper as far as the printable area allows.
 TEST(ProxyLayout, SlotOrigins)
 {
     struct Case {
@@ -214,6 +215,7 @@ TEST(ProxyLayout, SlotOrigins)
         bool Spacing;
         double RoomWidth, RoomHeight; // design units
         std::vector<QPoint> Origins;
+        QMarginsF Paper{}; // the paper past the printable area
     };
     const std::vector<Case> cases = {
         {"four, Letter", 4, true, 2400, 3150, {{307, 363}, {1354, 363}, {307, 1756}, {1354, 1756}}},
@@ -222,15 +224,23 @@ TEST(ProxyLayout, SlotOrigins)
          {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
         {"nine, no spacing", 9, false, 2400, 3150,
          {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
-        // A larger printable area keeps the sheet's places.
+        // A larger printable area: the sheet in its middle, 75 units in.
         {"nine, whole Letter page", 9, true, 2550, 3300,
-         {{45, 15}, {830, 15}, {1615, 15}, {45, 1060}, {830, 1060}, {1615, 1060}, {45, 2105}, {830, 2105}, {1615, 2105}}},
+         {{120, 90}, {905, 90}, {1690, 90}, {120, 1135}, {905, 1135}, {1690, 1135}, {120, 2180}, {905, 2180}, {1690, 2180}}},
         // A5's printable area holds two by two.
         {"four, A5", 4, true, 1650, 2400, {{57, 113}, {854, 113}, {57, 1256}, {854, 1256}}},
         {"nine, A5", 9, true, 1650, 2400, {{57, 113}, {854, 113}, {57, 1256}, {854, 1256}}},
-        // A4 is narrower than the sheet but holds three across.
+        // A4 is narrower than the sheet but holds three across; the sheet
+        // is 250 units shorter than the page.
         {"nine, A4", 9, true, 2350, 3400,
-         {{33, 15}, {806, 15}, {1579, 15}, {33, 1060}, {806, 1060}, {1579, 1060}, {33, 2105}, {806, 2105}, {1579, 2105}}},
+         {{33, 140}, {806, 140}, {1579, 140}, {33, 1185}, {806, 1185}, {1579, 1185}, {33, 2230}, {806, 2230}, {1579, 2230}}},
+        // A landscape A4 page whose printer keeps uneven margins: the sheet
+        // (3150 wide) in the middle of the paper's 3600, 175 units into the
+        // printable area (458 units of paper left of the cards, 456 right of
+        // them); as high as the printable area, so at its top.
+        {"nine, A4 landscape, uneven margins", 9, true, 3400, 2350,
+         {{408, 97}, {1381, 97}, {2354, 97}, {408, 1224}, {1381, 1224}, {2354, 1224}},
+         QMarginsF(50, 30, 150, 100)},
         // A landscape page: the sheet turned, three across and two down.
         {"four, Letter landscape", 4, true, 3150, 2400, {{557, 113}, {1854, 113}, {557, 1256}, {1854, 1256}}},
         {"nine, Letter landscape", 9, true, 3150, 2400,
@@ -240,7 +250,7 @@ TEST(ProxyLayout, SlotOrigins)
          {{0, 0}, {740, 0}, {1480, 0}, {0, 1030}, {740, 1030}, {1480, 1030}, {0, 2060}, {740, 2060}, {1480, 2060}}},
     };
     for (const Case& c : cases) {
-        const ProxyPage page = ProxyPageLayout(c.N, c.Spacing, c.RoomWidth, c.RoomHeight);
+        const ProxyPage page = ProxyPageLayout(c.N, c.Spacing, c.RoomWidth, c.RoomHeight, c.Paper);
         ASSERT_EQ(page.PerPage(), int(c.Origins.size())) << c.What;
         for (size_t i = 0; i < c.Origins.size(); ++i) {
             EXPECT_EQ(page.SlotOrigin(int(i)), c.Origins[i]) << c.What << " " << i;

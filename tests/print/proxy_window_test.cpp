@@ -278,8 +278,9 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     const QImage sheet(png);
     ASSERT_FALSE(sheet.isNull());
     EXPECT_EQ(sheet.size(), QSize(1275, 1650));
-    // The top left card's frame is drawn: its corner is black, its border coloured.
-    EXPECT_EQ(sheet.pixelColor(int((45 + 20) * 0.5), int((15 + 20) * 0.5)), QColor(Qt::black));
+    // The top left card's frame is drawn (the sheet in the middle of the
+    // page, 75 units in): its corner is black, its border coloured.
+    EXPECT_EQ(sheet.pixelColor(int((75 + 45 + 20) * 0.5), int((75 + 15 + 20) * 0.5)), QColor(Qt::black));
 
     ASSERT_TRUE(recording->Ended());
     const auto texts = recording->ItemsOf(Kind::DrawText);

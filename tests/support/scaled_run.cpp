@@ -41,7 +41,8 @@ void AlsoRunOnDesktops(std::initializer_list<Desktop> desktops)
     TempDir dir;
     for (const Desktop& desktop : desktops) {
         const QString config = dir.file(QStringLiteral("screen-%1x%2.json").arg(desktop.Width).arg(desktop.Height));
-        writeFile(config, QStringLiteral("{ \"screens\": [ { \"name\": \"scaled\", \"x\": 0, \"y\": 0, \"width\": %1, "
+        // Windows get a frame from the window system, as a window manager gives them.
+        writeFile(config, QStringLiteral("{ \"windowFrameMargins\": true, \"screens\": [ { \"name\": \"scaled\", \"x\": 0, \"y\": 0, \"width\": %1, "
                                          "\"height\": %2, \"logicalDpi\": 96 } ] }")
                               .arg(desktop.Width)
                               .arg(desktop.Height)

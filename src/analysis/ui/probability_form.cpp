@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "app/ui/field_label.h"
 #include "app/ui/place_form.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/window_metrics.h"
 #include "mainwin/ui/help_window.h"
 #include "db/busy_cursor.h"
@@ -111,14 +112,18 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
     probList_->viewport()->setBackgroundRole(QPalette::Button);
     InstallListCopyKeys(probList_, false);
     SetListTabStops(probList_, {30, 60, 90, 120, 150, 180, 210, 240, 270}, 30);
-    SetListTabStops(deckList_, {}, 13);
-    SetListTabStops(drawList_, {}, 13);
+    // A count and a card's name: a long name is cut in its middle at the list's edge.
+    for (QListWidget* cards : {deckList_, drawList_})
+        cards->setItemDelegate(new TabStopDelegate(
+            {.Every = 13, .HideBeyondView = true, .Columns = true, .Elide = Qt::ElideMiddle}, cards));
     QPushButton* ok = button("OK_Button", QStringLiteral("&Close Window"), 2952, 5844, 1524, 408);
     connect(ok, &QPushButton::clicked, this, [this] { close(); });
 
     HelpWindow::OfferHelp(this, state_, QStringLiteral("statistics.html#probability"));
 
     SizeWindowToDesign(this, 7530, 6360);
+    // On a screen lower than the window, its controls scroll with Close in sight.
+    ScrollWhenLargerThanScreen(this, {ok});
 }
 
 bool ProbabilityForm::Form_Load()

@@ -68,6 +68,8 @@ SealedDeck::SealedDeck(AppState& state, QWidget* owner) : QDialog(owner), state_
     setFont(SansSerifFont(true));
     build();
     SizeWindowToDesign(this, 4620, 6195);
+    // On a screen lower than the window, its controls scroll with OK in sight.
+    ScrollWhenLargerThanScreen(this, {findChild<QPushButton*>(QStringLiteral("OK_Button"))});
     CenterForm(this);
     if (state_.Slots.DefaultInventoryPath.isEmpty())
         invCheck_->setEnabled(false);

@@ -8,6 +8,7 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "app/ui/place_form.h"
+#include "app/ui/tab_stop_delegate.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
 #include "mainwin/ui/help_window.h"
@@ -28,6 +29,9 @@ namespace {
 
 // Most lines the message list takes before the draws refuse.
 constexpr int MaxListLines = 300;
+// The message list's height (twips): the design's, and the one it has.
+constexpr int DesignMessageListTwips = 1740;
+constexpr int MessageListTwips = 2880;
 
 } // namespace
 
@@ -106,9 +110,15 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
     statslist_->setFont(ArialFont());
     statslist_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     statslist_->setStyleSheet(QStringLiteral("QListWidget { background-color: #C0C0C0; }"));
-    PlaceControl(statslist_, 120, 4920, 9255, 1740);
+    // The tools' lines whole: a line longer than the list is wide goes on
+    // below, and the list holds a dozen lines (a starting hand, a legality
+    // check) where the design's held six.
+    PlaceControl(statslist_, 120, 4920, 9255, MessageListTwips);
     InstallListCopyKeys(statslist_, true);
-    SetListTabStops(statslist_, {}, 32);
+    statslist_->setItemDelegate(new TabStopDelegate(
+        {.Every = 32, .ShownFrom = QChar(127), .ShownAs = QChar(0x2588), .Wrap = true}, statslist_));
+    statslist_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statslist_->setResizeMode(QListView::Adjust);
 
     sortList_ = new QListWidget(this);
     sortList_->setObjectName(QStringLiteral("SortList"));
@@ -129,7 +139,9 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
 
     HelpWindow::OfferHelp(this, state_, QStringLiteral("statistics.html#statistics"));
 
-    SizeWindowToDesign(this, 9480, 7065);
+    SizeWindowToDesign(this, 9480, 7065 + MessageListTwips - DesignMessageListTwips);
+    // On a screen lower than the window, its controls scroll with OK in sight.
+    ScrollWhenLargerThanScreen(this, {ok_});
 }
 
 bool StatsForm::isDeck() const

@@ -11,6 +11,11 @@
 #include <QVBoxLayout>
 #include <QScreen>
 #include <QWidget>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +49,120 @@ void apply(QWidget* form, const QRect& area, const FormRect& before, const FormR
 }
 } // namespace
 
+namespace {
+
+// The window's frame as it lies (or, not shown yet, as it will lie; the
+// window system not having told its frame yet, with the usual frame), and
+// the part of it the frame adds around the client area.
+QRect frameBox(QWidget* window, QMargins* frame)
+{
+    *frame = WindowFrame(window);
+    const QRect outer = window->frameGeometry();
+    if (!window->isVisible() && outer.size() == window->size())
+        return QRect(outer.topLeft(), outer.size().grownBy(*frame));
+    return window->geometry().marginsAdded(*frame);
+}
+
+int keptIn(int at, int length, int from, int room) { return length >= room ? from : std::clamp(at, from, from + room - length); }
+
+// Makes the window's frame fit its screen's work area: smaller where it is
+// larger, and, with `move`, moved in by as much as it stands out.
+void keepInside(QWidget* window, bool move)
+{
+    if (!window || !window->isWindow())
+        return;
+    // At a scale of a fraction (150 %), the frame's pixels round to the
+    // program's either way: a pixel of the work area is kept free.
+    const double scale = window->devicePixelRatioF();
+    const int slack = std::abs(scale - std::round(scale)) > 0.01 ? 1 : 0;
+    const QRect area = screenArea(window).adjusted(0, 0, -slack, -slack);
+    QMargins frame;
+    const QRect box = frameBox(window, &frame);
+    if (area.contains(box) || (!move && box.width() <= area.width() && box.height() <= area.height()))
+        return;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    QSize client = window->size();
+    if (box.width() > area.width())
+        client.setWidth(std::max({1, window->minimumWidth(), area.width() - frameWidth}));
+    if (box.height() > area.height())
+        client.setHeight(std::max({1, window->minimumHeight(), area.height() - frameHeight}));
+    if (client != window->size())
+        window->resize(client);
+    if (move)
+        window->move(keptIn(box.x(), client.width() + frameWidth, area.x(), area.width()),
+                     keptIn(box.y(), client.height() + frameHeight, area.y(), area.height()));
+}
+
+// Keeps the top-level windows' frames on their screens (KeepWindowFramesOnScreen).
+class FrameKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize
+            && type != QEvent::WindowStateChange)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType kind = w->windowType();
+        if (!w->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen
+            || kind == Qt::Desktop || (w->windowFlags() & Qt::FramelessWindowHint))
+            return false;
+        if (type == QEvent::WindowStateChange) {
+            // Restored: kept inside again with the box the window system
+            // gives it, which may come before this change or after it.
+            constexpr Qt::WindowStates large = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+            if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & large) && !(w->windowState() & large)) {
+                w->setProperty(Kept, false);
+                w->setProperty(Restored, true);
+                QTimer::singleShot(0, this, [this, restored = QPointer<QWidget>(w)] {
+                    if (restored)
+                        keep(restored, false);
+                });
+            }
+            return false;
+        }
+        keep(w, true);
+        return false;
+    }
+
+private:
+    // Keeps the window's frame inside unless that was done with the frame
+    // the window system gives it; `done`: it is done now once that frame
+    // is known.
+    void keep(QWidget* w, bool done)
+    {
+        if (keeping_ || !w->isVisible() || w->property(Kept).toBool()
+            || (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        // A window the program has not placed (nor the window system
+        // restored) is where the window system puts it: only its size is
+        // kept within the work area.
+        keeping_ = true;
+        keepInside(w, w->testAttribute(Qt::WA_Moved) || w->property(Restored).toBool());
+        keeping_ = false;
+        if (done && w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
+            w->setProperty(Kept, true);
+    }
+
+    static constexpr const char* Kept = "QuorvaneFrameKept";
+    static constexpr const char* Restored = "QuorvaneFrameRestored";
+    bool keeping_ = false;
+};
+
+} // namespace
+
+void KeepFrameInsideScreen(QWidget* window) { keepInside(window, true); }
+
+void KeepWindowFramesOnScreen(QObject* application)
+{
+    if (application)
+        application->installEventFilter(new FrameKeeper(application));
+}
+
 void CenterForm(QWidget* form)
 {
     if (!form)
@@ -69,12 +188,40 @@ void KeepFormOnScreen(QWidget* form)
     apply(form, area, before, KeepFormOnScreen(before, area.width(), area.height()));
 }
 
+QSize WorkAreaRoom(QWidget* window) { return screenArea(window).size().shrunkBy(WindowFrame(window)); }
+
+QSize ScrollPartWhenLargerThanScreen(QWidget* window, QWidget* part, QSize wanted)
+{
+    if (!window || !part || !part->parentWidget())
+        return wanted;
+    const QSize room = WorkAreaRoom(window);
+    auto* box = qobject_cast<QBoxLayout*>(part->parentWidget()->layout());
+    const int at = box ? box->indexOf(part) : -1;
+    if ((wanted.width() <= room.width() && wanted.height() <= room.height()) || at < 0)
+        return wanted;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("WindowScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    const int stretch = box->stretch(at);
+    box->removeWidget(part);
+    scroll->setWidget(part);
+    box->insertWidget(at, scroll, stretch);
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    QSize size = wanted;
+    if (size.height() > room.height())
+        size = QSize(size.width() + bar, room.height());
+    if (size.width() > room.width())
+        size = QSize(room.width(), std::min(room.height(), size.height() + bar));
+    return size;
+}
+
 void ScrollWhenLargerThanScreen(QWidget* window, const QList<QWidget*>& inSight)
 {
     if (!window || window->layout() || window->findChild<QScrollArea*>(QStringLiteral("WindowScrollArea"),
                                                                         Qt::FindDirectChildrenOnly))
         return;
-    const QSize room = screenArea(window).size().shrunkBy(WindowFrame(window));
+    const QSize room = WorkAreaRoom(window);
     const QSize whole = window->size();
     if (whole.width() <= room.width() && whole.height() <= room.height())
         return;

@@ -1,5 +1,6 @@
 #include "app/ui/program_application.h"
 
+#include "app/ui/place_form.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
@@ -97,7 +98,10 @@ QString CommandOfReceiver(const QObject* receiver)
     return {};
 }
 
-ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    KeepWindowFramesOnScreen(this);
+}
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event)
 {

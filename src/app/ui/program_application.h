@@ -10,6 +10,9 @@
 // goes to the reporter in place. The start-up installs one that shows the
 // failure as the command's error and writes it to the trace file; with none
 // in place it is written to the trace file and the error output.
+//
+// Every top-level window keeps its frame inside its screen's work area as it
+// opens and when it is restored (KeepWindowFramesOnScreen, app/ui/place_form.h).
 class ProgramApplication : public QApplication {
 public:
     ProgramApplication(int& argc, char** argv);

@@ -1,5 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 
+#include "app/ui/place_form.h"
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
 #include "app/ui/ui_command_questions.h"
@@ -25,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -343,7 +345,15 @@ void viewcardform::resizeEvent(QResizeEvent* event)
         return;
     const int w = int(std::lround(width() * TwipsPerPixelX()));
     const int h = int(std::lround(height() * TwipsPerPixelY()));
-    if (IsOn(state_.Settings.ResizePictures) && NeedsCardAspect(w, h))
+    const bool maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!maximised)
+        normalBox_ = geometry();
+    if (maximised && toggleDue_) {
+        toggleDue_ = false;
+        ToggleEnlarged(beforeMaximised_);
+        return;
+    }
+    if (IsOn(state_.Settings.ResizePictures) && !maximised && NeedsCardAspect(w, h))
         KeepCardAspect();
     busy_ = true;
     RelayoutCardLabels();
@@ -363,6 +373,55 @@ void viewcardform::showEvent(QShowEvent* event)
     busy_ = false;
 }
 
+void viewcardform::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    toggleDue_ = false;
+    if (!IsOn(state_.Settings.ResizePictures) || !(windowState() & Qt::WindowMaximized)
+        || (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized))
+        return;
+    beforeMaximised_ = normalGeometry();
+    if (!beforeMaximised_.isValid())
+        beforeMaximised_ = normalBox_;
+    // The state is changed back once the window has its maximised size
+    // (resizeEvent): a size the window system gives later would undo it.
+    // A window manager may have given that size before this change.
+    if (size() == beforeMaximised_.size()) {
+        toggleDue_ = true;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, before = beforeMaximised_] { ToggleEnlarged(before); });
+}
+
+void viewcardform::ToggleEnlarged(QRect before)
+{
+    if (!(windowState() & Qt::WindowMaximized))
+        return;
+    const bool restore = enlargedSize_.isValid() && before.size() == enlargedSize_ && beforeEnlarged_.isValid();
+    busy_ = true;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    const double tx = TwipsPerPixelX();
+    const double ty = TwipsPerPixelY();
+    if (restore) {
+        enlargedSize_ = QSize();
+        setGeometry(beforeEnlarged_);
+    } else {
+        beforeEnlarged_ = before;
+        const QSize area = WorkAreaRoom(this);
+        const TwipsSize room{int(std::floor(area.width() * tx)), int(std::floor(area.height() * ty))};
+        const TwipsSize kept = KeepCardAspectSize(room.Width, room.Height, lastKept_, room);
+        resize(int(std::floor(kept.Width / tx)), int(std::floor(kept.Height / ty)));
+        enlargedSize_ = size();
+        CenterForm(this);
+    }
+    lastKept_ = {int(std::lround(width() * tx)), int(std::lround(height() * ty))};
+    normalBox_ = geometry();
+    busy_ = false;
+    RelayoutCardLabels();
+}
+
 void viewcardform::KeepCardAspect()
 {
     if (busy_)
@@ -380,9 +439,6 @@ void viewcardform::KeepCardAspect()
     }
     const TwipsSize kept = KeepCardAspectSize(w, h, lastKept_, room);
     lastKept_ = kept;
-    // A maximised window would keep the screen's shape: the card's is kept instead.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     resize(int(std::floor(kept.Width / tx)), int(std::floor(kept.Height / ty)));
     // A window not yet placed keeps the position the window system gives it.
     if (QScreen* s = placed_ ? screen() : nullptr) {

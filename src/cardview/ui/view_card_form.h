@@ -51,6 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -62,6 +63,11 @@ private:
     // ellipsis, the whole line in the label's tip.
     void FitTypeLabel();
     void KeepCardAspect();
+    // Maximised, the window would take the screen's shape: it shows the
+    // card as large as the screen's work area holds it instead, in its
+    // normal state; maximised again from that size, it goes back to the box
+    // it had before (`before`).
+    void ToggleEnlarged(QRect before);
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;
 
@@ -72,6 +78,14 @@ private:
     // window is neither moved nor are its label fonts fitted.
     bool placed_ = false;
     TwipsSize lastKept_;
+    // The window's box before it was enlarged, and the size it was enlarged to.
+    QRect beforeEnlarged_;
+    QSize enlargedSize_;
+    // The last box of the window in its normal state; the box it had when
+    // it was maximised, and whether that still waits for ToggleEnlarged.
+    QRect normalBox_;
+    QRect beforeMaximised_;
+    bool toggleDue_ = false;
     // The window font size left by the last name fit (0 before the first).
     double nameFitSize_ = 0;
     QString typeText_;

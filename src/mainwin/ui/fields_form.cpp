@@ -3,6 +3,7 @@
 #include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
 #include "app/ui/button_box.h"
+#include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -252,6 +253,16 @@ void FieldsForm::Layout()
     if (sortList_->isVisibleTo(this))
         sortList_->setMinimumHeight(rowPx * DesignChecks + 4);
     adjustSize();
+    // On a screen lower than the window, fewer rows show at once.
+    const int over = height() - WorkAreaRoom(this).height();
+    if (over > 0) {
+        const int fewer = std::min(rows - 1, (over + rowPx - 1) / rowPx);
+        scroll_->setMinimumHeight(rowPx * (rows - fewer) + 4);
+        scroll_->setMaximumHeight(rowPx * (rows - fewer) + 4);
+        if (sortList_->isVisibleTo(this))
+            sortList_->setMinimumHeight(rowPx * (DesignChecks - fewer) + 4);
+        adjustSize();
+    }
 }
 
 int FieldsForm::RowTwips() const

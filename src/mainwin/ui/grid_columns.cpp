@@ -9,6 +9,7 @@
 #include "mainwin/grid_logic.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
+#include "platform/grid/grid_model.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -16,6 +17,9 @@
 #include <limits>
 
 namespace {
+
+// The largest price a Value column shows whole at its built-in width.
+constexpr double LargestShownPrice = 99999.99;
 
 int16_t to16(double v)
 {
@@ -42,10 +46,14 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
                 c.SetCaption(w.Field);
                 c.SetWidth(w.Width);
             }
-            // A built-in width is at least its caption's (a width the user
+            // A built-in width is at least its caption's, and the Value
+            // column's shows a price up to 99,999.99 whole (a width the user
             // stored stays as it is).
-            if (w.BuiltInWidth)
+            if (w.BuiltInWidth) {
                 w.Width = std::max(w.Width, int(std::ceil(c.CaptionWidth())));
+                if (w.Field.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0)
+                    w.Width = std::max(w.Width, int(std::ceil(c.TextWidth(GridModel::FormatValue(LargestShownPrice, w.DataType)))));
+            }
             if (w.Width != -1 && std::lround(c.Width()) != w.Width)
                 c.SetWidth(w.Width);
             if (c.Alignment() != ColumnAlignment::Left)

@@ -83,6 +83,13 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent,
     results_ = new QListWidget(searchPane);
     results_->setObjectName(QStringLiteral("HelpResults"));
     results_->setAccessibleName(QStringLiteral("Topics found"));
+    // A title longer than the pane is wide goes on in a second line.
+    for (QListWidget* topics : {contents_, results_}) {
+        topics->setWordWrap(true);
+        topics->setTextElideMode(Qt::ElideNone);
+        topics->setResizeMode(QListView::Adjust);
+        topics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     sv->addWidget(results_, 1);
     tabs_->addTab(searchPane, QStringLiteral("&Search"));
     page_ = new QTextBrowser(split);

@@ -4,6 +4,7 @@
 #include "app/array_index.h"
 #include "app/form_placement.h"
 #include "app/ui/menu_item.h"
+#include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
@@ -46,7 +47,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -66,6 +69,12 @@ constexpr int TopPaneMinimumTwips = 100;
 constexpr int DesignUpperTwips = 6195;
 constexpr int DesignLowerTwips = 1965;
 constexpr int ToolbarWidthPixels = 300;
+// The search box: the characters it holds at least and at most, the room a
+// line edit keeps beside its text, and its share of a header's room left.
+constexpr int SearchLeastChars = 16;
+constexpr int SearchMostChars = 32;
+constexpr int SearchTextMargins = 6;
+constexpr int SearchStretch = 8;
 
 // The toolbar's buttons in order; "" is a separator.
 struct ButtonDef {
@@ -246,10 +255,15 @@ QWidget* Main::BuildPane(int i)
     search->setObjectName(QStringLiteral("DBSearch%1").arg(i));
     const QFont sans = SansSerifFont(true);
     search->setFont(sans);
-    search->setFixedWidth(int(std::max(708 / TwipsPerPixelX(), 60.0)));
+    // Room for a card's name: the header's room left, between about 16 and
+    // 32 characters (never narrower than designed).
+    const int chars = QFontMetrics(sans).averageCharWidth();
+    const int frame = 2 * search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, search) + SearchTextMargins;
+    search->setMinimumWidth(std::max(int(std::lround(708 / TwipsPerPixelX())), SearchLeastChars * chars + frame));
+    search->setMaximumWidth(SearchMostChars * chars + frame);
     search->setAccessibleName(gridName(i) + QStringLiteral(", search"));
     search_[at(i)] = search;
-    h->addWidget(search);
+    h->addWidget(search, SearchStretch);
 
     toolbar_[at(i)] = BuildToolbar(i);
     toolbar_[at(i)]->setParent(header);
@@ -513,6 +527,9 @@ void Main::ApplyPlacement()
     if (m.Width > 0 && m.Height > 0)
         resize(int(std::lround(px.Width)), int(std::lround(px.Height)));
     move(int(std::lround(px.Left)), int(std::lround(px.Top)));
+    // The stored box is the client area's: with its frame the window may
+    // reach past the screen's work area (a smaller screen, a larger scale).
+    KeepFrameInsideScreen(this);
 }
 
 void Main::StorePlacement()

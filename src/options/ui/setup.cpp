@@ -84,8 +84,10 @@ Setup::Setup(AppState& state, Main* main, int page, QWidget* owner)
     setModal(true);
     build();
     tabs_->setCurrentIndex(page >= 0 && page < tabs_->count() ? page : PlayTestPage);
-    // Laid out, so the layout's own size is the least; the design size otherwise.
-    setFixedSize(DesignClientSize(this, WidthTwips, HeightTwips).expandedTo(sizeHint()));
+    // Laid out, so the layout's own size is the least; the design size
+    // otherwise. On a screen lower than that, the pages scroll.
+    setFixedSize(ScrollPartWhenLargerThanScreen(this, tabs_,
+                                                DesignClientSize(this, WidthTwips, HeightTwips).expandedTo(sizeHint())));
     CenterForm(this);
 }
 

@@ -40,6 +40,7 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     double CaptionWidth() const;               // twips the caption needs in the column's heading
+    double TextWidth(const QString& text) const; // twips a text needs in the column's cells
     double Width() const;                      // twips
     void SetWidth(double twips);               // a negative width leaves the width as it is
     bool Visible() const;

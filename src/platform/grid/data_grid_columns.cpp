@@ -64,6 +64,14 @@ double GridColumnRef::CaptionWidth() const
     return vb::PixelsToTwips(QFontMetrics(h->font()).horizontalAdvance(Col().Caption) + margins, grid_->Dpi(true));
 }
 
+double GridColumnRef::TextWidth(const QString& text) const
+{
+    const QTableView* v = grid_->view_;
+    // The item's text margins on both sides, and the grid line.
+    const int margins = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) + 1;
+    return vb::PixelsToTwips(QFontMetrics(v->font()).horizontalAdvance(text) + margins, grid_->Dpi(true));
+}
+
 double GridColumnRef::Width() const
 {
     const GridColumn& c = Col();

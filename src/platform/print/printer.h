@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -56,6 +57,8 @@ public:
     // Printable area in pixels.
     virtual int ScaleWidth() const = 0;
     virtual int ScaleHeight() const = 0;
+    // The paper past each edge of the printable area, in pixels.
+    virtual QMargins PaperMargins() const { return {}; }
     // Pixels per inch.
     virtual double DpiX() const = 0;
     virtual double DpiY() const = 0;

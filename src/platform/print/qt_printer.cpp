@@ -182,6 +182,17 @@ int QtPrinter::ScaleHeight() const
     return int(printer_->pageLayout().paintRectPixels(printer_->resolution()).height());
 }
 
+QMargins QtPrinter::PaperMargins() const
+{
+    if (imageMode())
+        return {};
+    const QPageLayout layout = printer_->pageLayout();
+    const QRect paper = layout.fullRectPixels(printer_->resolution());
+    const QRect room = layout.paintRectPixels(printer_->resolution());
+    return QMargins(room.left() - paper.left(), room.top() - paper.top(), paper.right() - room.right(),
+                    paper.bottom() - room.bottom());
+}
+
 double QtPrinter::DpiX() const { return imageMode() ? imageDpi_ : printer_->logicalDpiX(); }
 
 double QtPrinter::DpiY() const { return imageMode() ? imageDpi_ : printer_->logicalDpiY(); }

@@ -74,6 +74,7 @@ public:
     int PaperSize() const override;
     int ScaleWidth() const override;
     int ScaleHeight() const override;
+    QMargins PaperMargins() const override;
     double DpiX() const override;
     double DpiY() const override;
     int Page() const override { return page_; }

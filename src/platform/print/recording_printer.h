@@ -38,6 +38,8 @@ public:
     int CharWidth = 10;
     int LineHeight = 40;
     int Paper = papersize::Letter;
+    // The paper past the printable area's edges, as the page is turned.
+    QMargins Margins;
     bool MetricsFollowFontSize = false;
     // Faces HasFont refuses.
     QStringList MissingFonts;
@@ -51,6 +53,7 @@ public:
     int PaperSize() const override { return Paper; }
     int ScaleWidth() const override;
     int ScaleHeight() const override;
+    QMargins PaperMargins() const override { return Margins; }
     double DpiX() const override { return Dpi; }
     double DpiY() const override { return Dpi; }
     int Page() const override { return page_; }

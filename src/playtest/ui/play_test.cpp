@@ -23,6 +23,7 @@
 #include "playtest/ui/create_card_form.h"
 #include "playtest/ui/sideboard.h"
 #include "playtest/ui/table_widgets.h"
+#include "playtest/table_places.h"
 #include "playtest/zone_entry.h"
 
 #include <QAction>
@@ -61,6 +62,15 @@ QFont TableArialFont(bool bold)
 }
 
 const char* const ListNames[] = {"Hand", "Library", "GraveYard", "Out_Of_Play"};
+
+// What a zone list shows of an entry: a card face down only that it is, a
+// card face up its name and its cost (the edition is the table's own).
+QString shownEntry(const QString& entry)
+{
+    if (zone::IsFaceDown(entry))
+        return QString::fromLatin1(zone::FaceDownMarker);
+    return entry.section(QLatin1Char('\t'), 0, 1);
+}
 
 // Watches a zone list's viewport for presses and double clicks.
 class ListPressFilter : public QObject {
@@ -163,10 +173,17 @@ void PlayTest::BuildControls()
                 list->setProperty("Tag", QStringLiteral("Hand"));
             list->setFont(TableArialFont(true));
             list->setGeometry(listAt[z]);
-            // A long card name scrolls sideways (the delegate never shows what lies past the tab stops).
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            // A tab stop every 66 (library) or 150 dialog units; what lies past the view stays hidden.
-            list->setItemDelegate(new TabStopDelegate({.Every = z == 0 ? 66.0 : 150.0, .HideBeyondView = true}, list));
+            // A tab stop every 66 (hand) or 150 dialog units. A row shows the
+            // card's name and its cost, the cost in sight at the list's right
+            // edge where its stop lies past it and the name cut in its middle
+            // where it must give way; a card face down shows no more than that.
+            list->setItemDelegate(new TabStopDelegate({.Every = z == 0 ? 66.0 : 150.0,
+                                                       .HideBeyondView = true,
+                                                       .Columns = true,
+                                                       .Elide = Qt::ElideMiddle,
+                                                       .LastFieldInSight = true,
+                                                       .Shown = &shownEntry},
+                                                      list));
             list->viewport()->installEventFilter(new ListPressFilter(this, p, Zone(z), list));
             list->viewport()->installEventFilter(this);
             QObject::connect(list, &QListWidget::currentRowChanged, this, [this, p, z](int row) {
@@ -547,6 +564,8 @@ const QPoint NoPlace(std::numeric_limits<int>::min(), std::numeric_limits<int>::
 
 void PlayTest::PlaceCards(QSize room)
 {
+    std::vector<int> inPlay;
+    std::vector<QRect> wanted;
     for (int slot = 1; slot <= MaxCardObjects; ++slot) {
         CardBox& box = table_.Boxes[size_t(slot)];
         if (!box.Loaded || table_.CardInfo[size_t(slot)].InUse == 0) {
@@ -557,17 +576,16 @@ void PlayTest::PlaceCards(QSize room)
         // turned) is where it is wanted now.
         if (box.Pos != cardPlaced_[size_t(slot)])
             cardPlace_[size_t(slot)] = box.Pos;
-        QPoint at = cardPlace_[size_t(slot)];
-        if (at.x() > room.width())
-            at.setX(0);
-        if (at.y() > room.height())
-            at.setY(0);
-        at.setX(std::max(0, std::min(at.x(), room.width() - box.Outer.width())));
-        at.setY(std::max(0, std::min(at.y(), room.height() - box.Outer.height())));
-        box.Pos = at;
-        cardPlaced_[size_t(slot)] = at;
+        inPlay.push_back(slot);
+        wanted.emplace_back(cardPlace_[size_t(slot)], box.Outer);
+    }
+    const std::vector<QPoint> places = PlacesOnTable(wanted, room);
+    for (size_t i = 0; i < inPlay.size(); ++i) {
+        const int slot = inPlay[i];
+        table_.Boxes[size_t(slot)].Pos = places[i];
+        cardPlaced_[size_t(slot)] = places[i];
         if (CardWidget* w = cards_[size_t(slot)])
-            w->move(at);
+            w->move(places[i]);
     }
 }
 
@@ -657,6 +675,10 @@ void PlayTest::SyncLists()
             if (shownRows != l.Rows) {
                 w->clear();
                 w->addItems(l.Rows);
+                // A card the table hides is hidden from assistive technology too.
+                for (int i = 0; i < w->count(); ++i)
+                    if (zone::IsFaceDown(l.Rows.at(i)))
+                        w->item(i)->setData(Qt::AccessibleTextRole, QStringLiteral("face-down card"));
             }
             if (l.Selected >= 0 && l.Selected < l.Count())
                 w->setCurrentRow(l.Selected);
@@ -1250,7 +1272,9 @@ PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
         }
     }
     auto* w = new PlayTest(state, ProgramRandom(state), owner);
-    // The table opens maximised: its options are applied to that size.
+    // Restored, the table takes its designed size where the screen holds
+    // it, centred; it opens maximised, and its options are applied to that size.
+    CenterForm(w);
     w->setWindowState(Qt::WindowMaximized);
     if (!w->Form_Load()) {
         delete w;

@@ -136,8 +136,9 @@ private:
     void PlaceFrames();
     void PlaceFrames(QSize room);
     // The cards in play held on the table as the frames are: a card past
-    // the edge of a smaller table is moved in as far as it must, and goes
-    // back to its place when the table is large enough again.
+    // the edge of a smaller table is moved in as far as it must, never onto
+    // another card (PlacesOnTable), and goes back to its place when the
+    // table is large enough again.
     void PlaceCards(QSize room);
     // The table's size as it opens (see OpeningSize), less the menu bar.
     QSize TableRoom() const;

@@ -65,7 +65,8 @@ Sideboard::Sideboard(AppState& state, int16_t& loaded, QWidget* owner)
         for (QListWidget* l : {deck_[size_t(p)], side_[size_t(p)]}) {
             l->setFont(second ? ArialFont() : SansSerifFont());
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            l->setItemDelegate(new TabStopDelegate({.Every = 85, .HideBeyondView = true, .Columns = true}, l));
+            l->setItemDelegate(new TabStopDelegate(
+                {.Every = 85, .HideBeyondView = true, .Columns = true, .Elide = Qt::ElideMiddle}, l));
             connect(l, &QListWidget::itemClicked, this, [this, l] { ShowCardDetails(l); });
         }
         toSB_[size_t(p)] = new QPushButton(QStringLiteral("&>>"), page);

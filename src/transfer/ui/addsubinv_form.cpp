@@ -87,6 +87,8 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     connect(cmdcopy_, &QPushButton::clicked, this, [this] { cmdcopy_Click(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     SizeWindowToDesign(this, 6135, 4995);
+    // On a screen smaller than the window, its controls scroll with the buttons in sight.
+    ScrollWhenLargerThanScreen(this, {buttons});
     CenterForm(this);
 }
 

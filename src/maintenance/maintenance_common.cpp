@@ -121,9 +121,11 @@ CardFileKindFound CheckedCardFileKind(const QString& path)
     const CardFileKind found = CardFileKindOf(path);
     if (found.Kind != DatabaseKind::None)
         return {found.Kind, Outcome::Finished()};
+    // Why the file could not be read goes with the words (a full disk, a
+    // damaged page), as the layer's refusal does alone.
     return {DatabaseKind::None,
             Outcome::RefusedBecause(found.Refused ? found.Why
-                                                  : path + QStringLiteral(" is not a card database or is damaged."),
+                                                  : RefusalMessage(path + QStringLiteral(" is not a card database or is damaged."), found),
                                     msgstyle::Exclamation)};
 }
 

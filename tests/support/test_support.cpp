@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -81,6 +84,23 @@ QString ReadOnlyFolder::WritableFolder(const QString& folder)
                                       | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
                                       | QFile::ExeOther);
     return folder;
+}
+
+void writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, InPlace mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_WRONLY | (mode == InPlace::Truncate ? O_TRUNC : 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe in the child of a process with threads.
+        const int fd = ::open(name.constData(), flags);
+        const bool written = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) == bytes.size();
+        ::_exit(written && ::close(fd) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path.toStdString();
 }
 
 } // namespace qvtest

@@ -29,6 +29,14 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// Another program writes into a file where it lies (the inode stays):
+// `bytes` at `offset`, the file first emptied with Truncate (as a copy over
+// it does). It runs in a process of its own, so that no descriptor of this
+// process is opened and closed on a file the engine holds here (closing one
+// would end the engine's locks on it).
+enum class InPlace { Keep, Truncate };
+void writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, InPlace mode = InPlace::Keep);
+
 // A folder that takes no files, as on read-only media: while the object
 // lives the folder and the files in it are read-only, the folders above it
 // let others through, and a process running as root (for whom modes stop

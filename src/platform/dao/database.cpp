@@ -4,6 +4,7 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schema_check.h"
+#include "platform/dao/statement_scope.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -163,8 +164,7 @@ void createIndex(DaoConnection& c, const QString& table, const IndexDef& idx, co
         "INSERT INTO MSysIndexes (TableName, IndexName, SqlName, Fields, IsPrimary, IsUnique) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     DaoConnection::bindValues(st, {table, idx.Name, sqlName, cols.join(QLatin1Char(';')), idx.Primary ? 1 : 0,
                                    unique ? 1 : 0});
-    if (sqlite3_step(st) != SQLITE_DONE)
-        c.fail(sqlite3_errcode(c.db()));
+    StatementScope(c.db(), st, c.path()).Step();
 }
 
 } // namespace
@@ -370,13 +370,13 @@ QStringList Database::TableNames() const
 {
     conn_->ensureOpen();
     QStringList out;
-    sqlite3_stmt* st = conn_->cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    StatementScope names(conn_->db(), conn_->cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+                         conn_->path());
+    while (names.Step()) {
+        const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
         if (!isSystemName(n))
             out << n;
     }
-    sqlite3_reset(st);
     return out;
 }
 
@@ -436,8 +436,7 @@ void Database::AppendTableDef(const ::TableDef& def)
         sqlite3_stmt* st = conn_->cached(QStringLiteral("INSERT INTO MSysObjects (Name, Type, DateCreated, DateUpdate) VALUES (?1, 1, ?2, ?2)"));
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         DaoConnection::bindValues(st, {def.Name, now});
-        if (sqlite3_step(st) != SQLITE_DONE)
-            conn_->fail(sqlite3_errcode(conn_->db()));
+        StatementScope(conn_->db(), st, conn_->path()).Step();
     });
 }
 
@@ -474,10 +473,10 @@ void Database::AppendIndex(const QString& table, const IndexDef& index)
             // Existing columns cannot take a new CHECK; triggers keep the key free of Null.
             for (const QString& f : index.FieldList()) {
                 const QString q = dao::quoteIdent(f);
-                sqlite3_stmt* st = conn_->cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(dao::quoteIdent(copy.Name), q));
-                const bool hasNull = sqlite3_step(st) == SQLITE_ROW;
-                sqlite3_reset(st);
-                if (hasNull)
+                StatementScope nulls(conn_->db(),
+                                     conn_->cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(dao::quoteIdent(copy.Name), q)),
+                                     conn_->path());
+                if (nulls.Step())
                     dao::raise(vberr::NullInKey);
                 for (const char* ev : {"INSERT", "UPDATE"})
                     conn_->exec(dao::KeyTriggerSql(copy.Name, f, QLatin1String(ev)));

@@ -441,6 +441,10 @@ bool takeOverOwnerlessLock(QLockFile& lock)
 
 void CompactRepairFile(const QString& path)
 {
+    // A card file kept read-only (fields of someone else's types) is not
+    // rewritten either, as one with objects of someone else's is not.
+    if (const QString foreign = CardFileKindOf(path).ReadOnlyWhy; !foreign.isEmpty())
+        throw VbError(vberr::ReadOnlyObject, foreign);
     RepairDatabase(path);
     const QString folder = QFileInfo(path).absolutePath();
     // While this run holds the folder's lock no other compact works there, so

@@ -64,7 +64,9 @@ struct CardFileKindFound {
 // (a text file, a truncated or damaged file, another program's database)
 // gives DatabaseKind::None, refused with "<path> is not a card database or
 // is damaged." and the cause when known (the engine's error on opening it);
-// a file the layer refuses, with the layer's own reason.
+// a file the layer refuses, with the layer's own reason; a file of a kind
+// whose fields are not of the program's types (ForeignFieldTypes), refused
+// with that reason (the kind given beside it).
 CardFileKindFound CheckedCardFileKind(const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a

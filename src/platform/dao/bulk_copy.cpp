@@ -336,7 +336,7 @@ qint64 RowAppender::Append()
     conn->ensureOpen();
     if (conn->readOnly()) {
         Clear();
-        dao::raise(vberr::ReadOnlyObject, conn->readOnlyReason());
+        conn->refuseWrite();
     }
     sqlite3* db = conn->db();
     quint64 mask = 0;

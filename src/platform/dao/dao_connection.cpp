@@ -335,6 +335,14 @@ QHash<sqlite3*, QString>& readOnlyReasons()
     return *r;
 }
 
+// The file (its key) of each handle kept read-only, so that a refused
+// write's error counts as the file's notice.
+QHash<sqlite3*, QString>& readOnlyFiles()
+{
+    static auto* f = new QHash<sqlite3*, QString>;
+    return *f;
+}
+
 // Files whose read-only notice was given this run.
 QSet<QString>& noticesGiven()
 {
@@ -345,6 +353,12 @@ QSet<QString>& noticesGiven()
 std::function<void(const QString&)>& openNotice()
 {
     static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+
+std::function<QString(const Database&)>& fileJudge()
+{
+    static auto* f = new std::function<QString(const Database&)>;
     return *f;
 }
 
@@ -406,6 +420,12 @@ void SetOpenNotice(std::function<void(const QString&)> notice)
 {
     QMutexLocker lock(&registryMutex());
     openNotice() = std::move(notice);
+}
+
+void SetFileJudge(std::function<QString(const Database&)> judge)
+{
+    QMutexLocker lock(&registryMutex());
+    fileJudge() = std::move(judge);
 }
 
 void SetValueNotice(std::function<void(const QString&)> notice)
@@ -529,16 +549,22 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(vberr::FileLocked);
     QString readOnlyReason;
+    // A write refused for the reason a handle is kept read-only tells that
+    // reason as its error: the file's notice is given so.
+    const bool refusedForReason =
+        primary == SQLITE_READONLY || msg.startsWith(QLatin1String("no such collation sequence"));
     if (db) {
         QMutexLocker lock(&registryMutex());
         readOnlyReason = readOnlyReasons().value(db);
+        if (refusedForReason && !readOnlyReason.isEmpty() && readOnlyFiles().contains(db))
+            noticesGiven().insert(readOnlyFiles().value(db));
     }
     if (primary == SQLITE_READONLY)
         raise(vberr::ReadOnlyObject, readOnlyReason);
     // A write on a file kept read-only for an index of someone else's
     // collation does not get as far as the file: it is refused for the same
     // reason.
-    if (!readOnlyReason.isEmpty() && msg.startsWith(QLatin1String("no such collation sequence")))
+    if (!readOnlyReason.isEmpty() && refusedForReason)
         raise(vberr::ReadOnlyObject, readOnlyReason);
     if (primary == SQLITE_CORRUPT)
         raise(vberr::UnrecognizedFormat,
@@ -730,6 +756,19 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
                                 "read-only: its cards can be viewed and copied, but nothing is written to it.")
                      .arg(path);
+    // A file of a later format than the engine writes (its header's write
+    // version) takes no writes: the engine refuses each without a word why.
+    if (!create && fileWritable && !readOnly) {
+        unsigned char version = 0;
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xRead(file, &version, 1, 18) == SQLITE_OK && version > 2)
+            notice = QStringLiteral("The file '%1' is of a later format than this program writes (its write version "
+                                    "is %2). It is open read-only: its cards can be viewed and copied, but nothing is "
+                                    "written to it.")
+                         .arg(path)
+                         .arg(version);
+    }
     // Nothing is written to a file from outside (not even its journal mode)
     // before its schema is known to be the layer's own; and a file whose
     // tables may be stood in for by objects of someone else is not read at
@@ -763,6 +802,20 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
+        // The program's own look at a file it may write (its tables' types).
+        std::function<QString(const Database&)> judge;
+        {
+            QMutexLocker lock(&registryMutex());
+            judge = fileJudge();
+        }
+        if (fileWritable && !readOnly && notice.isEmpty() && judge) {
+            try {
+                notice = judge(Database(c));
+            } catch (...) {
+                giveUp();  // nothing was written to the file
+                throw;
+            }
+        }
     }
     if (accept) {
         // The handle says why it would be kept read-only, so that accept may
@@ -770,6 +823,15 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         c->readOnlyReason_ = notice;
         try {
             accept(c);
+        } catch (const VbError& e) {
+            // A file refused for the reason it would be kept read-only: the
+            // refusal tells it, as the file's notice.
+            if (!notice.isEmpty() && e.description() == notice) {
+                QMutexLocker lock(&registryMutex());
+                noticesGiven().insert(c->key_);
+            }
+            giveUp();  // nothing was written to the file
+            throw;
         } catch (...) {
             giveUp();  // nothing was written to the file
             throw;
@@ -819,7 +881,12 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     std::function<void(const QString&)> tell;
     if (!c->readOnlyReason_.isEmpty()) {
         readOnlyReasons().insert(db, c->readOnlyReason_);
-        if (!noticesGiven().contains(c->key_)) {
+        readOnlyFiles().insert(db, c->key_);
+        // A file opened to be shown (tested by accept) says so at once. A
+        // file a command opens to work on says so when a write is refused,
+        // as that write's error: one failure, one message (work that only
+        // reads it loses nothing).
+        if (accept && !noticesGiven().contains(c->key_)) {
             noticesGiven().insert(c->key_);
             tell = openNotice();
         }
@@ -863,6 +930,7 @@ void DaoConnection::close()
     {
         QMutexLocker lock(&registryMutex());
         readOnlyReasons().remove(db_);
+        readOnlyFiles().remove(db_);
         fileFaults().remove(db_);
     }
     if (!sqlite3_get_autocommit(db_))
@@ -1177,6 +1245,16 @@ void DaoConnection::checkAtPath(bool written)
     dao::raise(vberr::ReadOnlyObject, why);
 }
 
+void DaoConnection::refuseWrite(const QString& reason) const
+{
+    const QString why = reason.isEmpty() ? readOnlyReason_ : reason;
+    if (!why.isEmpty()) {
+        QMutexLocker lock(&registryMutex());
+        noticesGiven().insert(key_);
+    }
+    dao::raise(vberr::ReadOnlyObject, why);
+}
+
 void DaoConnection::keepFromWriting(const QString& reason)
 {
     readOnly_ = true;
@@ -1184,6 +1262,7 @@ void DaoConnection::keepFromWriting(const QString& reason)
     {
         QMutexLocker lock(&registryMutex());
         readOnlyReasons().insert(db_, reason);
+        readOnlyFiles().insert(db_, key_);
     }
     sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 }

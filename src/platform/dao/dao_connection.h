@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Database;
 class KeysetCursor;
 
 // One SQLite connection of the database layer, shared by a Database handle
@@ -44,6 +45,10 @@ public:
     // make); empty otherwise.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
+    // Refuses a write on the handle kept read-only: 3027 with the reason
+    // (readOnlyReason, or the one given), which is then the file's notice
+    // (SetOpenNotice is not told it again).
+    [[noreturn]] void refuseWrite(const QString& reason = {}) const;
     // The file as a URI that another handle attaches to read it: as a file
     // that cannot change where its folder takes no files, else plainly (the
     // engine copies whole records into an empty table only from a file it
@@ -237,6 +242,11 @@ void ReleaseFreeMemoryLater();
 // Called (once per file and run) when a file asked for read-write opens
 // read-only, with the message that says why; the program shows it.
 void SetOpenNotice(std::function<void(const QString&)> notice);
+// The program's own look at a file opened to be written, before anything is
+// written to it (after the layer's review of its schema found nothing
+// foreign): why the file is to be kept read-only as a file of someone
+// else's (its tables of types the program does not keep there), or "".
+void SetFileJudge(std::function<QString(const ::Database& file)> judge);
 // How many connections this process has opened on the file `path` (each
 // open of the file by a handle, whether it then succeeds or not). Tests read
 // it to count how often a command opens a file.

@@ -554,7 +554,7 @@ void CompactDatabase(const QString& src, const QString& dst)
         // A copy would carry objects from outside into a file that looks clean.
         const QStringList foreign = dao::ForeignSchemaObjects(conn->db());
         if (!foreign.isEmpty())
-            dao::raise(vberr::ReadOnlyObject, dao::ForeignSchemaMessage(src, foreign));
+            conn->refuseWrite(dao::ForeignSchemaMessage(src, foreign));
         conn->exec(QStringLiteral("VACUUM INTO %1").arg(dao::quoteLiteral(dst)));
     } catch (...) {
         conn->close();

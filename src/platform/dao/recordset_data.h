@@ -884,8 +884,10 @@ struct RecordsetData {
         // transaction checks it as it begins).
         if (!readOnly && !computed && conn->txLevel == 0)
             conn->checkAtPath();
-        if (readOnly || computed || conn->readOnly())
-            raise(vberr::ReadOnlyObject, readOnly || computed ? QString() : conn->readOnlyReason());
+        if (readOnly || computed)
+            raise(vberr::ReadOnlyObject);
+        if (conn->readOnly())
+            conn->refuseWrite();
     }
 
     // Moves forward (step 1) or backward (-1) from position p to the next live row.

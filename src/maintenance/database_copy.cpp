@@ -460,7 +460,12 @@ void CompactRepairFile(const QString& path)
     // as it is.
     const DaoConnection::Identity compacted = DaoConnection::identityOf(path);
     const DaoConnection::ContentStamp content = DaoConnection::stampOf(path);
-    CompactDatabase(path, temp);
+    try {
+        CompactDatabase(path, temp);
+    } catch (...) {
+        RemoveDatabaseFiles(temp);  // nothing of a failed copy stays (its journal neither)
+        throw;
+    }
     if (DaoConnection::identityOf(path) == compacted && content.Known && DaoConnection::stampOf(path) != content) {
         RemoveDatabaseFiles(temp);
         throw VbError(vberr::ReadOnlyObject,

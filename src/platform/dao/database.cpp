@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -509,6 +510,16 @@ QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql)
     return CheckReadOnlySelect(db->connection()->db(), jetSql);
 }
 
+namespace {
+// A database file with the log, shared-memory file and journal the engine
+// may have begun beside it.
+void removeWithCompanions(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+} // namespace
+
 DatabasePtr CreateDatabase(const QString& path, NewFile mode)
 {
     QFileInfo fi(path);
@@ -523,9 +534,7 @@ DatabasePtr CreateDatabase(const QString& path, NewFile mode)
     } catch (...) {
         if (conn)
             conn->close();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeWithCompanions(path);
         throw;
     }
     return std::make_shared<Database>(conn);
@@ -558,15 +567,26 @@ void CompactDatabase(const QString& src, const QString& dst)
         conn->exec(QStringLiteral("VACUUM INTO %1").arg(dao::quoteLiteral(dst)));
     } catch (...) {
         conn->close();
-        QFile::remove(dst);
+        removeWithCompanions(dst);
         throw;
     }
     conn->close();
-    // The copy stands alone: no log beside it.
+    // The copy stands alone: no log beside it. A copy that cannot be made so
+    // (a full disk) is not kept, nor anything the engine began beside it.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dst.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_open_v2(dst.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    const int system = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        removeWithCompanions(dst);
+        dao::raiseSqlite(nullptr, (rc & 0xFF) == SQLITE_IOERR && system == ENOSPC ? SQLITE_FULL : rc, dst);
+    }
 }
 
 void MakeStandAlone(const QString& path)

@@ -22,6 +22,16 @@ QString sourceFile(const QString& relativePath)
     return QString::fromUtf8(QV_SOURCE_DIR) + "/" + relativePath;
 }
 
+QString pictureFolder()
+{
+    if (const QString asked = qEnvironmentVariable("QUORVANE_TEST_PICTURES"); !asked.isEmpty()) {
+        QDir().mkpath(asked);
+        return asked;
+    }
+    static QTemporaryDir own;
+    return own.path();
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -23,6 +23,12 @@ QString fixture(const QString& relativePath);
 // Path of a file in the source tree (e.g. "data/QUORVANE.CFG").
 QString sourceFile(const QString& relativePath);
 
+// Where a test puts a picture for a person to look at: the folder named by
+// QUORVANE_TEST_PICTURES when set, else a temporary folder of this process
+// (removed when it ends), so that two runs side by side never write over
+// each other's files.
+QString pictureFolder();
+
 // Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);
 

@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -20,6 +22,25 @@ QString fixture(const QString& relativePath)
 QString sourceFile(const QString& relativePath)
 {
     return QString::fromUtf8(QV_SOURCE_DIR) + "/" + relativePath;
+}
+
+void RunTestInChild(const QProcessEnvironment& environment, const std::string& where)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_NE(info, nullptr);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
+                                                             QString::fromUtf8(info->name()))});
+    const bool ended = child.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << where << ":\n"
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
+        << "the child " << where << " ran no test:\n" << output.toStdString();
 }
 
 QString pictureFolder()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace qvtest {
 
@@ -28,6 +31,11 @@ QString sourceFile(const QString& relativePath);
 // (removed when it ends), so that two runs side by side never write over
 // each other's files.
 QString pictureFolder();
+
+// Runs the running test again in a child process of its program, with the
+// environment given; the child's failures (or its running no test) fail this
+// test, told as happening `where`.
+void RunTestInChild(const QProcessEnvironment& environment, const std::string& where);
 
 // Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);

@@ -1,7 +1,7 @@
 #include "support/write_limit.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include "support/test_support.h"
+
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -37,24 +37,10 @@ QString LimitedChildFolder()
 
 void RunWithFilesLimited(qint64 bytes, const QString& folder)
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ASSERT_NE(info, nullptr);
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(FolderVariable), folder);
     env.insert(QString::fromLatin1(BytesVariable), QString::number(bytes));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
-                                                             QString::fromUtf8(info->name()))});
-    const bool ended = child.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-        << "with files limited to " << bytes << " bytes:\n"
-        << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
-        << "the child ran no test:\n" << output.toStdString();
+    RunTestInChild(env, "with files limited to " + std::to_string(bytes) + " bytes");
 }
 
 } // namespace qvtest

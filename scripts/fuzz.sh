@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a set time from its seed
+# Builds the libFuzzer targets (clang, with AddressSanitizer, its leak check,
+# and UndefinedBehaviorSanitizer) and runs each for a set time from its seed
 # corpus. Inputs that reach new code go to the build folder, never into the
-# seed corpus; a fault stops the run with its input saved in the build folder.
+# seed corpus. A fault ends that target's run, with its input saved in the
+# build folder; every target runs, and the faults are listed at the end (the
+# script then fails).
 # Usage: scripts/fuzz.sh [build-folder] [jobs] [seconds-per-target] [target...]
 # With FUZZ_RUNS set, each target instead runs that many inputs (no time limit).
 set -euo pipefail
@@ -25,9 +27,14 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
   done
 fi
 
+SUPP="$ROOT/scripts/sanitizers"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# As the sanitizer build runs its tests (see sanitize.sh): leaks checked,
+# with the suppressions for Qt's own.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
+export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp"
+FAULTS=()
 for t in "${TARGETS[@]}"; do
   work="$BUILD/fuzz-runs/$t"
   mkdir -p "$work/corpus" "$work/artifacts"
@@ -44,6 +51,12 @@ for t in "${TARGETS[@]}"; do
   grep -E "^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "$work/log.txt" || true
   if [ "$rc" -ne 0 ]; then
     echo "$t found a fault (see $work/log.txt); the input is in $work/artifacts" >&2
-    exit 1
+    FAULTS+=("$t: see $work/log.txt; the input is in $work/artifacts")
   fi
 done
+if [ ${#FAULTS[@]} -gt 0 ]; then
+  echo "${#FAULTS[@]} of ${#TARGETS[@]} targets found a fault:" >&2
+  printf '  %s\n' "${FAULTS[@]}" >&2
+  exit 1
+fi
+echo "${#TARGETS[@]} targets ran without a fault."

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "platform/dao/database.h"
+#include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 
@@ -11,6 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,21 +125,58 @@ bool moveIntoPlace(const QString& part, const QString& target, QString* why)
     return true;
 }
 
-bool copyPlainFile(const QString& source, const QString& target, QString* why)
+// A write the system refused for the disk's sake (full, over the user's
+// quota, over the size it allows a file): every later copy fails alike. The
+// cause in words, empty for any other error.
+QString diskCause(int error)
+{
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("the disk is full (%1)").arg(system);
+    if (error == EFBIG)
+        return QStringLiteral("the system allows no larger files (%1)").arg(system);
+    return {};
+}
+
+// Copies the bytes with the system's own calls, so that a write refused says
+// why as the system does (a full disk), not only that it failed.
+bool copyPlainFile(const QString& source, const QString& target, QString* why, QString* disk)
 {
     const QString part = partName(target);
     QFile::remove(part);
     QFile in(source);
-    if (!QFile::copy(source, part)) {
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read ") + source;
+        return false;
+    }
+    const int out = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int error = out < 0 ? errno : 0;
+    while (error == 0) {
+        const QByteArray block = in.read(1 << 16);
+        if (block.isEmpty())
+            break;
+        for (qint64 done = 0; error == 0 && done < block.size();) {
+            const ssize_t n = ::write(out, block.constData() + done, size_t(block.size() - done));
+            if (n >= 0)
+                done += n;
+            else if (errno != EINTR)
+                error = errno;
+        }
+    }
+    if (out >= 0 && ::close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0 || in.error() != QFileDevice::NoError) {
         QFile::remove(part);
-        *why = in.open(QIODevice::ReadOnly) ? QStringLiteral("cannot write the copy")
-                                            : QStringLiteral("cannot read ") + source;
+        *why = error != 0 ? QStringLiteral("cannot write the copy: ") + QString::fromLocal8Bit(std::strerror(error))
+                          : QStringLiteral("cannot read ") + source;
+        if (error != 0)
+            *disk = diskCause(error);
         return false;
     }
     return moveIntoPlace(part, target, why);
 }
 
-bool copyDatabaseFile(const QString& source, const QString& target, QString* why)
+bool copyDatabaseFile(const QString& source, const QString& target, QString* why, QString* disk)
 {
     const QString part = partName(target);
     removeWithJournals(part);
@@ -142,6 +185,8 @@ bool copyDatabaseFile(const QString& source, const QString& target, QString* why
     } catch (const VbError& e) {
         removeWithJournals(part);
         *why = QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description();
+        if (e.number() == vberr::NoRoomOnDisk)
+            *disk = e.description();
         return false;
     } catch (const std::exception& e) {
         removeWithJournals(part);
@@ -194,6 +239,10 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
         const QString target = folder.path(relative, listed);
         if (listed)
             return;
+        if (!report.DiskRefused.isEmpty()) {
+            report.NotTried << target;  // the disk took no more
+            return;
+        }
         const QString parent = QFileInfo(target).absolutePath();
         if (!QFileInfo(parent).isDir()) {
             if (!QDir().mkpath(parent)) {
@@ -203,7 +252,8 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
             folder.changed(QFileInfo(parent).absolutePath());
         }
         QString why;
-        if (database ? copyDatabaseFile(source, target, &why) : copyPlainFile(source, target, &why)) {
+        if (database ? copyDatabaseFile(source, target, &why, &report.DiskRefused)
+                     : copyPlainFile(source, target, &why, &report.DiskRefused)) {
             report.Copied << target;
             folder.changed(parent);
         } else {
@@ -264,6 +314,22 @@ void RunFirstStart(AppState& state)
         return;
     }
     const FirstStartReport report = CopyShippedData(shipped, state.AppDir);
-    for (const QString& error : report.Errors)
-        state.StartupMessages.append({QStringLiteral("Could not copy the shipped data: ") + error, msgstyle::Exclamation});
+    if (report.Errors.isEmpty())
+        return;
+    // One message: the disk's cause and how much is missing, or each file
+    // that could not be copied (the first few); the program starts with what
+    // is there.
+    QString prompt = QStringLiteral("Could not copy the shipped data into ") + QDir::toNativeSeparators(state.AppDir);
+    if (!report.DiskRefused.isEmpty()) {
+        prompt += QStringLiteral(": ") + report.DiskRefused + CR +
+                  QStringLiteral("%1 of its files were not copied.").arg(report.Errors.size() + report.NotTried.size());
+    } else {
+        constexpr int kListed = 10;
+        prompt += QLatin1Char(':');
+        for (const QString& error : report.Errors.mid(0, kListed))
+            prompt += CR + error;
+        if (report.Errors.size() > kListed)
+            prompt += CR + QStringLiteral("(and %1 more)").arg(report.Errors.size() - kListed);
+    }
+    state.StartupMessages.append({prompt, msgstyle::Exclamation});
 }

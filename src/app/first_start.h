@@ -36,6 +36,10 @@ ShippedData ResolveShippedData(const QString& quorvaneData, const QString& execu
 struct FirstStartReport {
     QStringList Copied;  // the files written, as paths under AppDir
     QStringList Errors;  // one line per file that could not be copied
+    // Why the disk took no more (full, or over a limit), when a copy failed
+    // so: the files after it were not tried (NotTried).
+    QString DiskRefused;
+    QStringList NotTried;
 };
 
 // Copies every shipped file that AppDir lacks. A file that exists in AppDir
@@ -43,10 +47,12 @@ struct FirstStartReport {
 // matched without regard to case ("DATA/quorvane.cfg" counts as present).
 // Databases are copied through SQLite, other files byte for byte; each copy
 // is written under a temporary name and renamed into place only when
-// complete, so a copy cut short leaves no half file behind.
+// complete, so a copy cut short leaves no half file behind. Once the disk
+// refuses a copy (full, or over a limit) the rest is not tried.
 FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir);
 
 // The start-up step: resolves the shipped data and copies what AppDir lacks.
-// Copies that fail, and shipped data that cannot be found when AppDir holds
-// no master list yet, are kept in StartupMessages for the main window.
+// Copies that fail (told once, with the disk's cause when it took no more),
+// and shipped data that cannot be found when AppDir holds no master list
+// yet, are kept in StartupMessages for the main window.
 void RunFirstStart(AppState& state);

@@ -6,7 +6,9 @@
 #include "db/database_upgrade.h"
 #include "app/command_questions.h"
 #include "db/db_paths.h"
+#include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
+#include "platform/dao/schema_check.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
@@ -214,6 +216,8 @@ void classifyCards(const TableDef& cards, const QString& Path, CardFileKind& fou
         found.Why = QStringLiteral("Database, ") + Path + QStringLiteral(", is not a Quorvane database");
         found.UnknownLayout = true;
     }
+    if (found.Kind != DatabaseKind::None)
+        found.ReadOnlyWhy = ForeignFieldTypes(Path, cards, found.Kind);
 }
 
 // A file of no kind, given up before anything is written to it.
@@ -226,6 +230,45 @@ void notOpened(const VbError& e, CardFileKind& found)
     if (e.number() != vberr::FileNotFound && e.number() != vberr::ItemNotFound)
         found.Why = e.description();
 }
+
+} // namespace
+
+QString ForeignFieldTypes(const QString& Path, const TableDef& cards, DatabaseKind Kind)
+{
+    // Text and numbers apart: what the engine stores and compares alike
+    // within each (a date is kept as text the program writes).
+    auto isText = [](FieldType t) { return t == FieldType::Text || t == FieldType::Memo; };
+    QStringList foreign;
+    for (const CardFieldDef& f : CardsLayout(Kind)) {
+        const int at = cards.FieldIndex(QString::fromLatin1(f.Name));
+        if (f.Type == CardFieldType::Date || at < 0)
+            continue;
+        const bool text = isText(cards.Fields[at].Type);
+        if (text != isText(daoType(f.Type)))
+            foreign << QStringLiteral("field \"%1\" of table \"Cards\" declared as %2, where the program keeps %3")
+                           .arg(cards.Fields[at].Name, text ? QStringLiteral("text") : QStringLiteral("a number"),
+                                text ? QStringLiteral("a number") : QStringLiteral("text"));
+    }
+    return foreign.isEmpty() ? QString() : dao::ForeignSchemaMessage(Path, foreign);
+}
+
+namespace {
+
+// Every card file opened to be written is looked at for fields of types the
+// program does not keep there, in the layer's one place (see SetFileJudge),
+// whatever opens it: such a file is kept read-only as a file with objects of
+// someone else's is.
+const bool judgingFiles = [] {
+    dao::SetFileJudge([](const Database& file) -> QString {
+        if (!file.HasTable(QStringLiteral("Cards")))
+            return {};
+        const TableDef cards = file.TableDef(QStringLiteral("Cards"));
+        CardFileKind found;
+        classifyCards(cards, file.Name(), found);
+        return found.ReadOnlyWhy;
+    });
+    return true;
+}();
 
 } // namespace
 

@@ -37,7 +37,17 @@ struct CardFileKind {
     // opened (also for a missing file); NoCardsTable: it was the table.
     QString OpenError;
     bool NoCardsTable = false;
+    // For a file of a kind whose Cards fields are not of the types the
+    // program makes (ForeignFieldTypes): why it is kept read-only.
+    QString ReadOnlyWhy;
 };
+
+// Why a Cards table of a kind is kept read-only, as a table of someone
+// else's: a field the program keeps as a number declared as text, or text
+// declared as a number (a Qty of text would be stored and compared as text,
+// so "Qty > 4" finds nothing); "" when every field's type is the program's.
+// Path names the file in the words.
+QString ForeignFieldTypes(const QString& Path, const TableDef& cards, DatabaseKind Kind);
 CardFileKind CardFileKindOf(const QString& Path);
 
 // The kind test on a file opened to be shown (a grid's or the master list's

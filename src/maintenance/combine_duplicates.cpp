@@ -9,6 +9,7 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "maintenance/maintenance_common.h"
+#include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -119,6 +120,12 @@ CombineResult CombineDuplicateRows(AppState& state, const QString& path, Databas
     const bool inventory = kind == DatabaseKind::Inventory;
     CombineResult result;
     DatabasePtr db = OpenDatabase(path);
+    // A file kept read-only takes none of the changes: refused at once, with
+    // the reason as the one message.
+    if (db->ReadOnly())
+        db->connection()->refuseWrite();
+    if (const QString foreign = ForeignFieldTypes(path, db->TableDef(QStringLiteral("Cards")), kind); !foreign.isEmpty())
+        db->connection()->refuseWrite(foreign);
     RecordsetPtr rs = db->OpenRecordset(inventory ? InventoryQuery : DeckQuery, RecordsetType::Dynaset);
     TransactionGuard tx(db);
     ProgressTicker ticker(state);

@@ -162,9 +162,10 @@ RowsOutcome CopyDatabaseRecords(AppState& state, const QString& SourcePath, cons
         return {-1, Outcome::RefusedBecause(
                         source.Refused
                             ? source.Why
-                            : QStringLiteral("Source database, ") + SourcePath +
-                                  QStringLiteral(", is either not a Quorvane database or an old-format Quorvane "
-                                                 "database.") +
+                            : RefusalMessage(QStringLiteral("Source database, ") + SourcePath +
+                                                 QStringLiteral(", is either not a Quorvane database or an old-format "
+                                                                "Quorvane database."),
+                                             source) +
                                   CR + CR + QStringLiteral("Try loading the database in Quorvane with \"Open Database\" first."),
                         msgstyle::Information)};
     }
@@ -440,6 +441,10 @@ bool takeOverOwnerlessLock(QLockFile& lock)
 
 void CompactRepairFile(const QString& path)
 {
+    // A card file kept read-only (fields of someone else's types) is not
+    // rewritten either, as one with objects of someone else's is not.
+    if (const QString foreign = CardFileKindOf(path).ReadOnlyWhy; !foreign.isEmpty())
+        throw VbError(vberr::ReadOnlyObject, foreign);
     RepairDatabase(path);
     const QString folder = QFileInfo(path).absolutePath();
     // While this run holds the folder's lock no other compact works there, so
@@ -451,9 +456,24 @@ void CompactRepairFile(const QString& path)
         removeCompactLeftovers(folder, path);
     const QString temp = FreeTemporaryName(folder, CompactTempName);
     // The compacted copy takes the place only of the file it was made from:
-    // one another program removed or put there meanwhile is left as it is.
+    // one another program removed, put there or wrote over meanwhile is left
+    // as it is.
     const DaoConnection::Identity compacted = DaoConnection::identityOf(path);
-    CompactDatabase(path, temp);
+    const DaoConnection::ContentStamp content = DaoConnection::stampOf(path);
+    try {
+        CompactDatabase(path, temp);
+    } catch (...) {
+        RemoveDatabaseFiles(temp);  // nothing of a failed copy stays (its journal neither)
+        throw;
+    }
+    if (DaoConnection::identityOf(path) == compacted && content.Known && DaoConnection::stampOf(path) != content) {
+        RemoveDatabaseFiles(temp);
+        throw VbError(vberr::ReadOnlyObject,
+                      QStringLiteral("The file '%1' was written over: another program changed its content while it "
+                                     "was compacted. It is left as that program wrote it; the compacted copy is not "
+                                     "kept.")
+                          .arg(path));
+    }
     if (const DaoConnection::Identity now = DaoConnection::identityOf(path); compacted.Known && now != compacted) {
         RemoveDatabaseFiles(temp);
         throw VbError(vberr::ReadOnlyObject,

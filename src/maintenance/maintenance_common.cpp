@@ -119,11 +119,16 @@ bool ReplaceFileWith(const QString& temp, const QString& target, QString* error)
 CardFileKindFound CheckedCardFileKind(const QString& path)
 {
     const CardFileKind found = CardFileKindOf(path);
+    // A file whose fields are not of the program's types takes no writes.
+    if (found.Kind != DatabaseKind::None && !found.ReadOnlyWhy.isEmpty())
+        return {found.Kind, Outcome::RefusedBecause(found.ReadOnlyWhy, msgstyle::Exclamation)};
     if (found.Kind != DatabaseKind::None)
         return {found.Kind, Outcome::Finished()};
+    // Why the file could not be read goes with the words (a full disk, a
+    // damaged page), as the layer's refusal does alone.
     return {DatabaseKind::None,
             Outcome::RefusedBecause(found.Refused ? found.Why
-                                                  : path + QStringLiteral(" is not a card database or is damaged."),
+                                                  : RefusalMessage(path + QStringLiteral(" is not a card database or is damaged."), found),
                                     msgstyle::Exclamation)};
 }
 

@@ -63,7 +63,10 @@ struct CardFileKindFound {
 // The kind of the existing file at path. A file that is no card database
 // (a text file, a truncated or damaged file, another program's database)
 // gives DatabaseKind::None, refused with "<path> is not a card database or
-// is damaged."; a file the layer refuses, with the layer's own reason.
+// is damaged." and the cause when known (the engine's error on opening it);
+// a file the layer refuses, with the layer's own reason; a file of a kind
+// whose fields are not of the program's types (ForeignFieldTypes), refused
+// with that reason (the kind given beside it).
 CardFileKindFound CheckedCardFileKind(const QString& path);
 
 // "<prefix> <number>" with the number in the runtime's form (a blank before a

@@ -358,7 +358,8 @@ TEST(SealedSave, RefusalsAndRollback)
     const RowsOutcome onDamaged = SaveSealedPoolTo(env.State, NoQuestions(), pool, DatabaseKind::Deck, damaged);
     EXPECT_EQ(onDamaged.Rows, -1);
     EXPECT_EQ(onDamaged.End.End, Outcome::Ending::Refused);
-    EXPECT_EQ(onDamaged.End.Reason, damaged + " is not a card database or is damaged.");
+    EXPECT_EQ(onDamaged.End.Reason,
+              damaged + " is not a card database or is damaged.\rUnrecognized database format '" + damaged + "'.");
     EXPECT_EQ(qvtest::readFile(damaged), bytes);
 
     // A deck whose Name field is too short for the second card: the first row

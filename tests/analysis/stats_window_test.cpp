@@ -1,4 +1,5 @@
 #include "analysis/ui/mana_curve_form.h"
+#include "support/test_support.h"
 #include "support/told_files.h"
 #include "analysis/ui/probability_form.h"
 #include "analysis/ui/statistics_wiring.h"
@@ -368,8 +369,7 @@ TEST(StatsWindow, ManaCurveCountsReadOnTheirBars)
     // By hand: 0-1: 1; 2: 40; 4: 3 and 12 (X counts 3); 6: 1.
     ASSERT_EQ(chart->CurveCountsShown(), (CurveCounts{1, 40, 0, 15, 0, 1, 0}));
     const QImage image = chart->grab().toImage();
-    QDir().mkpath(QStringLiteral(QV_BUILD_DIR) + "/test-output");
-    image.save(QStringLiteral(QV_BUILD_DIR) + "/test-output/mana-curve.png");
+    image.save(qvtest::pictureFolder() + "/mana-curve.png");
 
     // The chart's coordinates across: x from -1 to 8; column i spans x = i -
     // 1 to i. Each bar is where its column is purple: from y = 0 (the foot

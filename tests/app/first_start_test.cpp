@@ -11,8 +11,10 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "support/test_support.h"
+#include "support/write_limit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -141,6 +143,36 @@ TEST_F(FirstStartCopy, ExistingFoldersAndFilesMatchWithoutCase)
     EXPECT_EQ(qvtest::readFile(appDir + "DATA/Help/INTRO.HTML"), "mine");
     EXPECT_TRUE(QFileInfo::exists(appDir + "DATA/Help/options.html"));
     EXPECT_TRUE(QFileInfo::exists(appDir + "DATA/Language.mdb"));
+}
+
+// A first start on a disk that takes no more (writes refused past a size,
+// here by the system's limit on a file's size): one message, naming the
+// cause; the user's files are left as they were, nothing half copied stays,
+// and the copies not yet tried are not tried.
+TEST(FirstStartOnAFullDisk, SaysSoOnceWithTheCauseAndLeavesTheUsersFiles)
+{
+    constexpr qint64 kRoom = 1024;
+    if (!qvtest::InLimitedChild()) {
+        qvtest::TempDir dir;
+        const QString settings = dir.file("home/quorvane.ini");
+        qvtest::writeFile(settings, "[Options]\r\nSound=-1\r\n");
+        qvtest::RunWithFilesLimited(kRoom, dir.file("home"));
+        EXPECT_EQ(qvtest::readFile(settings), "[Options]\r\nSound=-1\r\n");
+        QDirIterator it(dir.file("home"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            EXPECT_FALSE(f.endsWith(".part") || f.contains(".mdb-") || QFileInfo(f).size() > kRoom) << f.toStdString();
+        }
+        return;
+    }
+    AppState state;
+    state.AppDir = qvtest::LimitedChildFolder() + "/";
+    RunFirstStart(state);
+    ASSERT_EQ(state.StartupMessages.size(), 1);
+    const QString told = state.StartupMessages[0].first;
+    EXPECT_TRUE(told.startsWith("Could not copy the shipped data into " + qvtest::LimitedChildFolder())) << told.toStdString();
+    EXPECT_TRUE(told.contains("(File too large)")) << told.toStdString();
+    EXPECT_TRUE(told.contains("files were not copied")) << told.toStdString();
 }
 
 // A shipped database with a write-ahead log beside it is copied through the

@@ -72,7 +72,7 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         {"schema unreadable",
          "PRAGMA writable_schema = 1; UPDATE sqlite_master SET rootpage = 9999 WHERE name = 'Cards'; "
          "PRAGMA schema_version = 99",
-         "Unrecognized database format '%1'."},
+         "Unrecognized database format '%1': the file is damaged (malformed database schema (Cards) - invalid rootpage)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include "startup/wiring.h"
 
 #include "support/test_support.h"
+#include "support/write_limit.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -646,6 +647,35 @@ TEST(SettingsFile, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(t.save());
     ASSERT_EQ(t.messages.size(), 1);
     EXPECT_TRUE(t.messages[0].startsWith("The settings could not be saved to "));
+}
+
+// A disk that takes no more while the settings are written (the write is
+// refused part-way, here by the system's limit on a file's size): the old
+// file stays as it was, byte for byte, and the user is told once, with why.
+TEST(SettingsFile, AWriteRefusedPartWayKeepsTheOldFileAndSaysWhy)
+{
+    constexpr qint64 kRoom = 4096;
+    if (!qvtest::InLimitedChild()) {
+        // The user's settings, larger than the room (a key kept for others).
+        TempDir dir;
+        const QString ini = dir.file("quorvane.ini");
+        writeFile(ini, "[Options]\r\nSound=0\r\n[Elsewhere]\r\nKept=" + QByteArray(3 * kRoom, 'k') + "\r\n");
+        const QByteArray before = readFile(ini);
+        qvtest::RunWithFilesLimited(kRoom, dir.path());
+        EXPECT_EQ(readFile(ini), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"quorvane.ini"});
+        return;
+    }
+    AppState state;
+    state.AppDir = qvtest::LimitedChildFolder() + "/";
+    QStringList messages;
+    LoadINIFile(state, [&](const QString& p, int) { messages << p; });
+    messages.clear();  // (the configuration file is not there)
+    state.Settings.Sound = -1;
+    EXPECT_FALSE(SaveINIFile(state, [&](const QString& p, int) { messages << p; }));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The settings could not be saved to ")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("File too large: ")) << messages[0].toStdString();
 }
 
 TEST(SettingsFile, RoundTripKeepsEveryKeyAndEveryUnknownKey)

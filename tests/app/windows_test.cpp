@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "support/test_support.h"
 #include "app/services.h"
 #include "app/ui/about.h"
 #include "app/ui/dialog_box.h"
@@ -67,8 +68,7 @@ TEST(AboutBox, TextsAreReadableOnTheirBackground)
     const QImage behind = box.grab().toImage();
     for (const char* name : texts)
         box.findChild<QLabel*>(name)->show();
-    QDir().mkpath(QStringLiteral(QV_BUILD_DIR) + "/test-output");
-    box.grab().save(QStringLiteral(QV_BUILD_DIR) + "/test-output/about-box.png");
+    box.grab().save(qvtest::pictureFolder() + "/about-box.png");
     for (const char* name : texts) {
         QLabel* label = box.findChild<QLabel*>(name);
         const QColor ink = label->palette().color(QPalette::WindowText);

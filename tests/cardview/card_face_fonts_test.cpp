@@ -2,9 +2,10 @@
 // start, our own fonts registered. The card view of shipped cards draws the
 // cost and the symbols of the card text in the mana-symbol font, the name in
 // the card-name face, circles only under symbols, and a frame behind the
-// white labels. The three views are written as a picture into the build
-// folder (test-output/card-views.png) for a person to look at.
+// white labels. The three views are written as a picture (card-views.png,
+// qvtest::pictureFolder) for a person to look at.
 #include "app/first_start.h"
+#include "support/test_support.h"
 #include "app/symbol_fonts.h"
 #include "cardview/ui/card_view_wiring.h"
 #include "cardview/ui/view_card_form.h"
@@ -176,9 +177,7 @@ TEST(CardFaceFonts, FreshInstallDrawsSymbolsInOurFontAndWritesThreeViews)
         x += img.width() + 10;
     }
     p.end();
-    const QString out = QStringLiteral(QV_BUILD_DIR) + "/test-output";
-    QDir().mkpath(out);
-    EXPECT_TRUE(sheet.save(out + "/card-views.png"));
+    EXPECT_TRUE(sheet.save(qvtest::pictureFolder() + "/card-views.png"));
 }
 
 // The grids draw the Cost column in the symbol font while "Use Mana Font" is

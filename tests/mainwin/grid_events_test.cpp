@@ -875,6 +875,74 @@ TEST(GridEvents, RefusedValueLeftWithAClickOnAnotherCell)
     }
 }
 
+namespace {
+
+// A message box as the real one is while the mouse is pressed on the row
+// bar: modal, so the release the user makes meanwhile goes to the window
+// system's blocked main window and never reaches the bar; then OK.
+struct ReleaseLostInTheBox : ScriptedUiServices {
+    int MessageBox(const QString& prompt, int style, const QString& title) override
+    {
+        ScriptedUiServices::MessageBox(prompt, style, title);
+        QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, QApplication::activeWindow());
+        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        box.exec();
+        return msgresult::Ok;
+    }
+};
+
+// What the bar repeats while it is pressed (a protected part of its state).
+struct BarRepeat : QScrollBar {
+    static SliderAction Of(QScrollBar* bar) { return (bar->*(&BarRepeat::repeatAction))(); }
+};
+
+} // namespace
+
+// A value refused as the row bar's press on its track takes the row out of
+// sight: one message, and the press ends with it (no repeat after the
+// message, no scrolling on its own), whatever became of the release.
+TEST(GridEvents, ARefusalEndsThePressOnTheRowBar)
+{
+    Env env;
+    ReleaseLostInTheBox ui;
+    env.st.Ui = &ui;
+    Window w(env);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "AB", 1, 0});
+    const QString deck = makeDeck(env.st, env.file("deck.mdb"), rows);
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    QScrollBar* bar = g->RowScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    w.focusCell(1, 0, "Qty");
+    typeText("x");
+    ASSERT_TRUE(g->DataChanged());
+
+    // Pressed on the track well below the handle (a page down), released
+    // while the refusal is told.
+    const QPoint track(bar->width() / 2, bar->height() - 2 * bar->width());
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, track);
+    QApplication::processEvents();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Prompt.contains("Type mismatch")) << ui.Messages[0].Prompt.toStdString();
+    EXPECT_EQ(BarRepeat::Of(bar), QAbstractSlider::SliderNoAction);
+    EXPECT_FALSE(bar->isSliderDown());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(g->Row(), 0);
+    ASSERT_NE(g->ActiveCellEditor(), nullptr);
+    EXPECT_EQ(g->ActiveCellEditor()->text(), "x");
+    // The user's next release (a click's) changes nothing either.
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, track);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(qtyOf(deck, "Card 001").toInt(), 1);
+    QTest::keyClick(g->ActiveCellEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(g->DataChanged());
+    w.main->close();
+}
+
 // A click on a cell, then Shift+Down (or Shift+PgDn, Shift+End): the rows
 // from the clicked one on are selected, in order, in either pane; a
 // Shift+click after a plain click selects from the clicked row too. The

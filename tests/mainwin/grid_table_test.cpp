@@ -6,10 +6,12 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "app/program_kit.h"
+#include "support/card_file_builder.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "platform/grid/shown_rows_model.h"
 #include "support/accessibility_listener.h"
+#include "platform/ui/query_progress.h"
 #include "support/contrast.h"
 
 #include <QAbstractItemModelTester>
@@ -467,6 +469,51 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     press(Qt::Key_End, Qt::ControlModifier);
     g->grab();
     EXPECT_EQ(g->RowScrollBar()->value(), g->RowScrollBar()->maximum());
+}
+
+// File > Open of a large inventory into an empty grid, watched by Qt's model
+// checker in its fatal mode: the checker asks for rows (the last one among
+// them) inside the model's own change signals, while the set's rows are
+// still being read; every answer comes without reading the set's keyset
+// from inside a step of it.
+TEST(GridModelOfALargeSet, AnswersInsideItsOwnSignalsWhileItsRowsAreRead)
+{
+    constexpr int kRows = 100'000;
+    qvtest::TestProgram p;
+    AppState& st = p.state();
+    Main& m = p.window();
+    const QString inventory = qvtest::CardFileBuilder(p.file("inventory.mdb"))
+                                  .Create([](const QString& path) { CreateInventoryDB(path); })
+                                  .Defaults({{"Edition", "AB"}, {"Qty", 1}, {"PrintFormat", "NF"}})
+                                  .Rows(kRows, [](int i) -> qvtest::CardValues {
+                                      return {{"Name", QStringLiteral("Card %1").arg(i, 6, 10, QLatin1Char('0'))}};
+                                  })
+                                  .Build();
+    // The top grid emptied (File > Close), then the inventory opened into it.
+    m.Grid(1)->SetGridFocus();
+    QApplication::processEvents();
+    chooseFromMenu(m, "mnuFile", "mnuCloseDB");
+    ASSERT_TRUE(GridSlotOf(st, 1).Path().isEmpty());
+    DataGrid* g = m.Grid(1);
+    // The program's query watch, its box shown at once; while it is up the
+    // window system runs, as the program's own DoEvents lets it.
+    QueryProgress progress(p.ui(), 0);
+    QueryWatchInstall watch(&progress);
+    p.ui().OnDoEvents = [](int) { QCoreApplication::processEvents(); };
+    QAbstractItemModelTester model(g->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    p.ui().OpenFileAnswers.push_back(inventory);
+    chooseFromMenu(m, "mnuFile", "mnuOpenDB");
+    ASSERT_EQ(GridSlotOf(st, 1).Path(), inventory);
+    ASSERT_EQ(g->Rows(), kRows);
+    // To the end while the keyset may still be read, and back.
+    g->SetGridFocus();
+    press(Qt::Key_End, Qt::ControlModifier);
+    g->grab();
+    EXPECT_EQ(g->RowScrollBar()->value(), g->RowScrollBar()->maximum());
+    EXPECT_EQ(g->Model()->data(g->Model()->index(kRows - 1, g->ColumnIndexOf("Name"))).toString(), "Card 100000");
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(g->Row(), 0);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "support/grid_slot_layout.h"
+#include "support/test_support.h"
 #include "playtest_fixture.h"
 #include "support/scaled_run.h"
 
@@ -320,7 +321,7 @@ TEST(PlayTestWindow, TablePicture)
     Q_UNUSED(shock);
 
     const QImage shot = env.W->grab().toImage();
-    const QString path = QDir(QV_BUILD_DIR).filePath("playtest_table.png");
+    const QString path = qvtest::pictureFolder() + "/playtest_table.png";
     ASSERT_TRUE(shot.save(path));
     // The tapped card is drawn sideways on the table.
     CardWidget* w = env.W->Card(elves);

@@ -1,9 +1,12 @@
 #include "support/card_file_builder.h"
 
+#include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transaction_guard.h"
 
+#include <QScopeGuard>
 #include <QStringList>
+#include <sqlite3.h>
 #include <utility>
 
 namespace qvtest {
@@ -65,6 +68,12 @@ QString CardFileBuilder::Build()
     DatabasePtr db = OpenDatabase(path_);
     {
         TransactionGuard tx(db);
+        // One statement for the rows that name the same fields (a large file
+        // is made in a moment), each row's values bound as given.
+        const std::shared_ptr<DaoConnection> conn = db->connection();
+        QStringList insertedNames;
+        sqlite3_stmt* insert = nullptr;
+        const auto done = qScopeGuard([&insert] { sqlite3_finalize(insert); });
         for (const CardValues& row : rows_) {
             QStringList names;
             QStringList marks;
@@ -74,9 +83,21 @@ QString CardFileBuilder::Build()
                 marks << QStringLiteral("?");
                 values << value;
             }
-            db->Execute(QStringLiteral("INSERT INTO Cards (") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                        values);
+            if (!insert || names != insertedNames) {
+                sqlite3_finalize(insert);
+                insert = nullptr;
+                const QByteArray sql = (QStringLiteral("INSERT INTO Cards (") + names.join(QStringLiteral(", ")) +
+                                        QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                                           .toUtf8();
+                if (const int rc = sqlite3_prepare_v2(conn->db(), sql.constData(), -1, &insert, nullptr); rc != SQLITE_OK)
+                    conn->fail(rc);
+                insertedNames = names;
+            }
+            DaoConnection::bindValues(insert, values);
+            const int rc = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (rc != SQLITE_DONE)
+                conn->fail(rc);
         }
         tx.Commit();
     }

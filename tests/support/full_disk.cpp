@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +22,7 @@ struct Disk {
     qint64 Room = 0;
     qint64 Baseline = 0;
     bool LogsFit = false;
+    bool ShmCounts = false;
     std::atomic<int> Refused{0};
     // The trap, while one is set.
     QString TrapFolder;
@@ -142,8 +144,28 @@ int diskFileControl(sqlite3_file* f, int op, void* arg)
 }
 int diskSectorSize(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
 int diskDeviceCharacteristics(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+// Whether the shared-memory file of a database file may grow to `end`
+// bytes; as a write past the room fails on a full disk, with the system's
+// cause set.
+bool shmFits(DiskFile* file, qint64 end)
+{
+    Disk& d = disk();
+    std::lock_guard lock(d.Lock);
+    const QString path = QString::fromUtf8(file->Path);
+    if (d.Folder.isEmpty() || !d.ShmCounts || !path.startsWith(d.Folder))
+        return true;
+    const qint64 growth = end - QFileInfo(path + QStringLiteral("-shm")).size();
+    if (growth <= 0 || folderBytes(d.Folder) - d.Baseline + growth <= d.Room)
+        return true;
+    ++d.Refused;
+    errno = ENOSPC;
+    return false;
+}
+
 int diskShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
 {
+    if (extend && !shmFits(of(f), qint64(page + 1) * size))
+        return SQLITE_IOERR_SHMSIZE;
     return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
 }
 int diskShmLock(sqlite3_file* f, int offset, int n, int flags)
@@ -222,7 +244,7 @@ void FullDisk::Install()
     install();
 }
 
-FullDisk::FullDisk(const QString& folder, qint64 room, Logs logs)
+FullDisk::FullDisk(const QString& folder, qint64 room, Logs logs, SharedMemory shm)
 {
     install();
     Disk& d = disk();
@@ -231,6 +253,7 @@ FullDisk::FullDisk(const QString& folder, qint64 room, Logs logs)
     d.Room = room;
     d.Baseline = folderBytes(d.Folder);
     d.LogsFit = logs == Logs::Fit;
+    d.ShmCounts = shm == SharedMemory::Counts;
     d.Refused = 0;
 }
 

@@ -18,10 +18,14 @@ namespace qvtest {
 // are needed. With Logs::Fit the engine's logs and journals take what they
 // need and only the database files themselves are held to the room: the
 // changes fit in the log, and folding them back into the file does not.
+// With SharedMemory::Counts the engine's shared-memory files take room too:
+// a file opened on a disk already full cannot make its own (the engine then
+// fails with an I/O error whose cause, as the system gives it, is ENOSPC).
 class FullDisk {
 public:
     enum class Logs { Count, Fit };
-    FullDisk(const QString& folder, qint64 room, Logs logs = Logs::Count);
+    enum class SharedMemory { Free, Counts };
+    FullDisk(const QString& folder, qint64 room, Logs logs = Logs::Count, SharedMemory shm = SharedMemory::Free);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

@@ -49,23 +49,11 @@ void AlsoRunOnDesktops(std::initializer_list<Desktop> desktops)
                               .toUtf8());
         const std::string where = "at scale " + std::to_string(desktop.Scale) + " on " + std::to_string(desktop.Width)
                                   + " x " + std::to_string(desktop.Height);
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(ChildVariable), QString::number(desktop.Scale));
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(desktop.Scale));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
-                                                                 QString::fromUtf8(info->name()))});
-        const bool ended = child.waitForFinished(240000);
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-            << where << ":\n"
-            << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
-            << "the child " << where << " ran no test:\n" << output.toStdString();
+        RunTestInChild(env, where);
     }
 }
 

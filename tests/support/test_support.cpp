@@ -1,8 +1,13 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -17,6 +22,35 @@ QString fixture(const QString& relativePath)
 QString sourceFile(const QString& relativePath)
 {
     return QString::fromUtf8(QV_SOURCE_DIR) + "/" + relativePath;
+}
+
+void RunTestInChild(const QProcessEnvironment& environment, const std::string& where)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_NE(info, nullptr);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
+                                                             QString::fromUtf8(info->name()))});
+    const bool ended = child.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << where << ":\n"
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("1 test from 1 test suite ran")))
+        << "the child " << where << " ran no test:\n" << output.toStdString();
+}
+
+QString pictureFolder()
+{
+    if (const QString asked = qEnvironmentVariable("QUORVANE_TEST_PICTURES"); !asked.isEmpty()) {
+        QDir().mkpath(asked);
+        return asked;
+    }
+    static QTemporaryDir own;
+    return own.path();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -81,6 +115,23 @@ QString ReadOnlyFolder::WritableFolder(const QString& folder)
                                       | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
                                       | QFile::ExeOther);
     return folder;
+}
+
+void writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, InPlace mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_WRONLY | (mode == InPlace::Truncate ? O_TRUNC : 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe in the child of a process with threads.
+        const int fd = ::open(name.constData(), flags);
+        const bool written = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(offset)) == bytes.size();
+        ::_exit(written && ::close(fd) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path.toStdString();
 }
 
 } // namespace qvtest

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace qvtest {
 
@@ -23,11 +26,30 @@ QString fixture(const QString& relativePath);
 // Path of a file in the source tree (e.g. "data/QUORVANE.CFG").
 QString sourceFile(const QString& relativePath);
 
+// Where a test puts a picture for a person to look at: the folder named by
+// QUORVANE_TEST_PICTURES when set, else a temporary folder of this process
+// (removed when it ends), so that two runs side by side never write over
+// each other's files.
+QString pictureFolder();
+
+// Runs the running test again in a child process of its program, with the
+// environment given; the child's failures (or its running no test) fail this
+// test, told as happening `where`.
+void RunTestInChild(const QProcessEnvironment& environment, const std::string& where);
+
 // Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);
 
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+
+// Another program writes into a file where it lies (the inode stays):
+// `bytes` at `offset`, the file first emptied with Truncate (as a copy over
+// it does). It runs in a process of its own, so that no descriptor of this
+// process is opened and closed on a file the engine holds here (closing one
+// would end the engine's locks on it).
+enum class InPlace { Keep, Truncate };
+void writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes, InPlace mode = InPlace::Keep);
 
 // A folder that takes no files, as on read-only media: while the object
 // lives the folder and the files in it are read-only, the folders above it

@@ -630,13 +630,20 @@ TEST_F(DatabaseTextFiles, TargetsThatAreNoCardDatabaseAreNamedSo)
              TellOutcome(env.State, copied.End);
          }},
     };
+    const std::map<QString, QString> causes = {
+        {notes, "Unrecognized database format '" + notes + "'."},
+        {truncated, "Unrecognized database format '" + truncated + "': the file is damaged (database disk image is malformed)."},
+        {other, "It has no \"Cards\" table, so it is not a card database."},
+    };
     for (const QString& target : {notes, truncated, other}) {
         const QByteArray before = qvtest::readFile(target);
         for (const auto& [name, run] : commands) {
             SCOPED_TRACE(std::string(name) + " into " + target.toStdString());
             env.Ui.Messages.clear();
             run(target);
-            EXPECT_EQ(env.prompts(), QStringList({target + " is not a card database or is damaged."}));
+            // The words, then why the file is none (the engine's error on it).
+            EXPECT_EQ(env.prompts().join('\n').toStdString(),
+                      (target + " is not a card database or is damaged.\r" + causes.at(target)).toStdString());
             EXPECT_EQ(qvtest::readFile(target), before);
         }
     }

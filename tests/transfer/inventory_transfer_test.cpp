@@ -374,8 +374,8 @@ TEST_F(TransferTest, WrongKindsAndTheSameFileAreRefusedBeforeAnythingIsWritten)
         {d, d.toUpper(), "The deck and the inventory must be two different files.\r" + d + " was chosen for both."},
         {i, otherDeck, i + " is not a deck.\rChoose a deck database as the deck of the transfer."},
         {d, otherDeck, otherDeck + " is not an inventory.\rChoose an inventory database as the inventory of the transfer."},
-        {text, i, text + " is not a card database or is damaged."},
-        {d, text, text + " is not a card database or is damaged."},
+        {text, i, text + " is not a card database or is damaged.\rUnrecognized database format '" + text + "'."},
+        {d, text, text + " is not a card database or is damaged.\rUnrecognized database format '" + text + "'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());

@@ -1,7 +1,8 @@
 // Every command that writes a card file, under the faults of a user's
 // machine: a disk that fills (while the changes are written, or only once
-// they are folded back from the engine's log into the file), and the file
-// removed or replaced by another program while the command writes it. Each
+// they are folded back from the engine's log into the file), a disk already
+// full when the command opens its file, and the file removed, replaced or
+// written over in place by another program while the command writes it. Each
 // case checks that the file is as it was or wholly as the command makes it,
 // that a command that did not finish says why (naming the cause) and never
 // says it succeeded, and that nothing of the command's making is left in the
@@ -34,28 +35,41 @@ namespace {
 using qvtest::FullDisk;
 using qvtest::WriteTrap;
 
-enum class Fault { LogFits, MidWrite, Removed, Replaced };
+enum class Fault { LogFits, MidWrite, FullAtOpen, Removed, Replaced, Rewritten };
 
 const char* nameOf(Fault f)
 {
     switch (f) {
     case Fault::LogFits: return "disk full when the log is folded back";
     case Fault::MidWrite: return "disk full while the changes are written";
+    case Fault::FullAtOpen: return "disk already full when the file is opened";
     case Fault::Removed: return "file removed";
     case Fault::Replaced: return "file replaced by a rename";
+    case Fault::Rewritten: return "file rewritten in place (same inode)";
     }
     return "";
 }
+
+// Run once a command's set-up is done, before it opens its file (a fault
+// that is there from the start: the disk already full).
+std::function<void()>& afterSetUp()
+{
+    static std::function<void()> f;
+    return f;
+}
+
 
 // What the user is told when a command ends for the fault (one of).
 QStringList causeOf(Fault f)
 {
     switch (f) {
     case Fault::LogFits:
-    case Fault::MidWrite: return {QStringLiteral("the disk is full")};
+    case Fault::MidWrite:
+    case Fault::FullAtOpen: return {QStringLiteral("the disk is full")};
     // A file gone before the command opens it again is not found.
     case Fault::Removed: return {QStringLiteral("is no longer there"), QStringLiteral("Could not find")};
     case Fault::Replaced: return {QStringLiteral("was replaced")};
+    case Fault::Rewritten: return {QStringLiteral("was written over")};
     }
     return {};
 }
@@ -104,6 +118,8 @@ struct CaseEnv : ScriptedAppState {
         dao::SetOpenNotice([this](const QString& why) { Notices << why; });
         OpenMasterSlot(State, file("master.mdb"));
         (void)OpenRulingsDB(State);
+        if (afterSetUp())
+            afterSetUp()();
     }
     ~CaseEnv()
     {
@@ -259,10 +275,14 @@ const std::vector<Command>& commands()
         {"a grid edit", "deck.mdb", exactly("deck.mdb"), {},
          [](const QString& dir) {
              mwtest::MenuFixture f;
+             if (afterSetUp())
+                 afterSetUp()();
              QStringList notices;
              dao::SetOpenNotice([&notices](const QString& why) { notices << why; });
              f.w.load(1, dir + "/deck.mdb");
-             f.w.typeIntoCell(1, 0, "Qty", Qt::Key_7);
+             // (A file that could not be opened shows no rows to edit.)
+             if (f.w.grid(1)->Rows() > 0)
+                 f.w.typeIntoCell(1, 0, "Qty", Qt::Key_7);
              Ending e;
              for (const QString& m : f.env.prompts())
                  e.Told << m;
@@ -391,7 +411,7 @@ protected:
     }
 };
 
-const Fault kFaults[] = {Fault::LogFits, Fault::MidWrite, Fault::Removed, Fault::Replaced};
+const Fault kFaults[] = {Fault::LogFits, Fault::MidWrite, Fault::FullAtOpen, Fault::Removed, Fault::Replaced, Fault::Rewritten};
 
 } // namespace
 
@@ -420,14 +440,17 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
         const QStringList made = filesIn(clean.path());
 
         for (Fault fault : kFaults) {
-            if (fault == Fault::Replaced && c.Builds())
+            if ((fault == Fault::Replaced || fault == Fault::Rewritten) && c.Builds())
                 continue;
             SCOPED_TRACE(nameOf(fault));
             qvtest::TempDir dir;
             copyFolder(tpl, dir.path());
             const QString subject = dir.file(c.Subject);
             const QString folder = QFileInfo(subject).absolutePath();
-            const QByteArray intruder("another program's file\r\n");
+            // Another program's file: a plain one put in the file's place, or
+            // another card file copied over it.
+            const QByteArray intruder = fault == Fault::Rewritten ? qvtest::readFile(tpl + "/other-master.mdb")
+                                                                  : QByteArray("another program's file\r\n");
             QString moved;
             Ending e;
             {
@@ -445,12 +468,24 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
                     full = std::make_unique<FullDisk>(dir.path(), std::max<qint64>(grown / 2, 0));
                     heapLimit = sqlite3_soft_heap_limit64(1);
                     break;
+                case Fault::FullAtOpen:
+                    // No room left, not even for the engine's shared memory of
+                    // a file it opens: filled once the command's window or
+                    // state is set up (with the master list open).
+                    afterSetUp() = [&full, &dir] {
+                        full = std::make_unique<FullDisk>(dir.path(), 0, FullDisk::Logs::Count,
+                                                          FullDisk::SharedMemory::Counts);
+                    };
+                    break;
                 case Fault::Removed:
                 case Fault::Replaced:
+                case Fault::Rewritten:
                     trap = std::make_unique<WriteTrap>(folder, QRegularExpression(c.Trigger), [&](const QString& file) {
                         moved = c.Moved.isEmpty() ? file : dir.file(c.Moved);
                         if (fault == Fault::Removed) {
                             QFile::remove(moved);
+                        } else if (fault == Fault::Rewritten) {
+                            qvtest::writeInPlace(moved, 0, intruder, qvtest::InPlace::Truncate);
                         } else {
                             qvtest::writeFile(moved + ".other", intruder);
                             ::rename(QFile::encodeName(moved + ".other").constData(), QFile::encodeName(moved).constData());
@@ -459,6 +494,7 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
                     break;
                 }
                 e = c.Run(dir.path());
+                afterSetUp() = nullptr;
                 if (heapLimit >= 0)
                     sqlite3_soft_heap_limit64(heapLimit);
                 if (trap && !trap->Sprung()) {
@@ -473,7 +509,7 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
             // as the program next opens it, with room on the disk again: an
             // existing file's changes kept in its log when folding them back
             // found no room are folded in as it closes.)
-            if (subjectMoved && fault == Fault::Replaced) {
+            if (subjectMoved && (fault == Fault::Replaced || fault == Fault::Rewritten)) {
                 EXPECT_EQ(qvtest::readFile(subject), intruder);
             } else if (subjectMoved) {
                 EXPECT_FALSE(QFileInfo::exists(subject));
@@ -485,9 +521,13 @@ TEST_F(StorageFaults, EveryWritingCommandEndsWholeAndSaysWhy)
                 }
             }
             // Success only for a command that made its file whole; otherwise
-            // the cause, named.
-            if (!moved.isEmpty()) {
+            // the cause, named. On a disk full from the start nothing is
+            // written.
+            if (!moved.isEmpty() || fault == Fault::FullAtOpen) {
                 EXPECT_FALSE(e.Succeeded) << told.toStdString();
+            }
+            if (fault == Fault::FullAtOpen && !subjectMoved) {
+                EXPECT_EQ(stateOf(subject, dir.path()), oldState);
             }
             if (!e.Succeeded) {
                 bool named = false;

@@ -91,6 +91,9 @@ const Planted kPlanted[] = {
     // after PrintFormat) would be told as that rule.
     {"default of an expression", "", "DEFAULT ('pw' || 'ned') of field \"Note\"", false, "\"Note\" TEXT\\(60\\)",
      "\"Note\" TEXT(60) DEFAULT ('pw' || 'ned')"},
+    // A field the program keeps as a number declared as text: every write
+    // would store it as text, and "Qty > 4" would find none of it.
+    {"Qty declared as text", "", "field \"Qty\"", false, "\"Qty\" SMALLINT[^\\n]*(?=,\\n)", "\"Qty\" TEXT"},
     {"table without row ids", "", "table \"Cards\"", true, "\\n\\)$",
      ",\n  PRIMARY KEY (\"Name\", \"Edition\", \"Qty\")\n) WITHOUT ROWID"},
     {"unnamed table check after our last rule", "", "CHECK (\"Name\" <> 'Serra Angel')", false, "\\n\\)$",
@@ -236,8 +239,15 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             }
             if (p.named) {
                 EXPECT_EQ(qvtest::FileHash(target), before);
+                // One failure, one box: the refusal, naming the cause. (A
+                // file not opened at all is refused again by whatever opens
+                // it next: the field import shows its file once it ends.)
                 const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
-                EXPECT_FALSE(told.isEmpty()) << env.prompts().join("\n").toStdString();
+                if (p.readInPlace) {
+                    EXPECT_FALSE(told.isEmpty()) << (env.prompts() + thrown).join("\n").toStdString();
+                } else {
+                    EXPECT_EQ(told.size(), 1) << (env.prompts() + thrown).join("\n").toStdString();
+                }
                 for (const QString& m : told)
                     EXPECT_TRUE(m.contains(p.readInPlace ? "not opened" : "read-only")) << m.toStdString();
             } else {
@@ -369,6 +379,11 @@ TEST(UntrustedTarget, PlantedObjectsKeepTheWindowsWritingCommandsOut)
             if (p.named) {
                 EXPECT_EQ(qvtest::FileHash(target), before);
                 EXPECT_FALSE(prompts.filter(QLatin1String(p.named)).isEmpty()) << prompts.join("\n").toStdString();
+                // Set Language's refusal gives the engine's number as words.
+                if (std::string(c.what) == "set language" && !p.readInPlace) {
+                    EXPECT_FALSE(prompts.filter(QRegularExpression("^Error 3027: ")).isEmpty())
+                        << prompts.join("\n").toStdString();
+                }
             } else {
                 EXPECT_EQ(prompts.join("\n").toStdString(), "");
                 Env clean;

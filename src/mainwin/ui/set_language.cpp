@@ -53,7 +53,7 @@ void SetCardLanguage(Main& main)
         changed = SetRowsLanguage(st, db, *rs, rows, language);
     } catch (const VbError& e) {
         g->Refresh();
-        ShowMessage(st, QStringLiteral("Error") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), msgstyle::Critical);
+        ShowMessage(st, QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(), msgstyle::Critical);
         return;
     }
     if (changed > 0)

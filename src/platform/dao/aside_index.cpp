@@ -1,5 +1,6 @@
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/database.h"
+#include "platform/dao/statement_scope.h"
 
 #include <sqlite3.h>
 
@@ -24,14 +25,10 @@ std::vector<RefusedRow> laterDuplicates(DaoConnection& c, const AsideIndex& asid
                        "(PARTITION BY %2 ORDER BY rowid) AS qv_k FROM %3 WHERE %4) WHERE qv_k > 1 ORDER BY qv_row")
             .arg(dao::quoteIdent(told), aside.Collated.join(QStringLiteral(", ")), dao::quoteIdent(aside.Table),
                  present.join(QStringLiteral(" AND ")));
-    sqlite3_stmt* st = c.cached(sql);
+    StatementScope later(c.db(), c.cached(sql), c.path());
     std::vector<RefusedRow> rows;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(st, 0), columnText(st, 1)});
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        c.fail(rc);
+    while (later.Step())
+        rows.push_back({sqlite3_column_int64(later.get(), 0), columnText(later.get(), 1)});
     return rows;
 }
 
@@ -42,36 +39,43 @@ AsideIndex Database::SetIndexAside(const QString& name)
     DaoConnection& c = *connection();
     c.ensureOpen();
     AsideIndex aside;
-    sqlite3_stmt* st = c.cached(QStringLiteral("SELECT sql, tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1"));
-    DaoConnection::bindValues(st, {name});
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        aside.Sql = columnText(st, 0);
-        aside.Table = columnText(st, 1);
+    {
+        StatementScope index(c.db(), c.cached(QStringLiteral("SELECT sql, tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1")),
+                             c.path());
+        DaoConnection::bindValues(index.get(), {name});
+        if (index.Step()) {
+            aside.Sql = columnText(index.get(), 0);
+            aside.Table = columnText(index.get(), 1);
+        }
     }
-    sqlite3_reset(st);
     if (aside.Sql.isEmpty())
         return {};
-    st = c.cached(QStringLiteral("SELECT \"unique\", partial FROM pragma_index_list(?1) WHERE name = ?2"));
-    DaoConnection::bindValues(st, {aside.Table, name});
     bool partial = true;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        aside.Unique = sqlite3_column_int(st, 0) != 0;
-        partial = sqlite3_column_int(st, 1) != 0;
-    }
-    sqlite3_reset(st);
-    st = c.cached(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno"));
-    DaoConnection::bindValues(st, {name});
-    bool expression = false;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            expression = true;
-            continue;
+    {
+        StatementScope list(c.db(), c.cached(QStringLiteral("SELECT \"unique\", partial FROM pragma_index_list(?1) WHERE name = ?2")),
+                            c.path());
+        DaoConnection::bindValues(list.get(), {aside.Table, name});
+        if (list.Step()) {
+            aside.Unique = sqlite3_column_int(list.get(), 0) != 0;
+            partial = sqlite3_column_int(list.get(), 1) != 0;
         }
-        const QString column = dao::quoteIdent(columnText(st, 0));
-        aside.Columns << column;
-        aside.Collated << column + QStringLiteral(" COLLATE ") + dao::quoteIdent(columnText(st, 1));
     }
-    sqlite3_reset(st);
+    bool expression = false;
+    {
+        StatementScope keys(c.db(), c.cached(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno")),
+                            c.path());
+        DaoConnection::bindValues(keys.get(), {name});
+        while (keys.Step()) {
+            sqlite3_stmt* st = keys.get();
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+                expression = true;
+                continue;
+            }
+            const QString column = dao::quoteIdent(columnText(st, 0));
+            aside.Columns << column;
+            aside.Collated << column + QStringLiteral(" COLLATE ") + dao::quoteIdent(columnText(st, 1));
+        }
+    }
     if (partial || expression || aside.Columns.isEmpty())
         return {};
     c.exec(QStringLiteral("DROP INDEX ") + dao::quoteIdent(name));
@@ -93,13 +97,12 @@ std::vector<RefusedRow> Database::RestoreIndex(const AsideIndex& aside, const QS
     if (!aside.Unique || rc != SQLITE_CONSTRAINT_UNIQUE)
         c.fail(rc);
     std::vector<RefusedRow> refused = laterDuplicates(c, aside, told);
-    sqlite3_stmt* remove = c.cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(aside.Table)));
+    StatementScope remove(c.db(), c.cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(aside.Table))),
+                          c.path());
     for (const RefusedRow& row : refused) {
-        sqlite3_bind_int64(remove, 1, row.Rowid);
-        const int step = sqlite3_step(remove);
-        sqlite3_reset(remove);
-        if (step != SQLITE_DONE)
-            c.fail(step);
+        sqlite3_bind_int64(remove.get(), 1, row.Rowid);
+        remove.Step();
+        remove.Reset();
     }
     c.exec(aside.Sql);
     return refused;

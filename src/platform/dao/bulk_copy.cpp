@@ -28,14 +28,16 @@ QStringList columnsOf(sqlite3* db, const QString& schema, const QString& table)
     QStringList out;
     sqlite3_stmt* st = nullptr;
     const QByteArray q = QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid").toUtf8();
-    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8(), s = schema.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return out;
     }
-    sqlite3_finalize(st);
+    StatementScope names(db, st, {}, StatementScope::End::Finalize);
+    const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+    while (names.Step())
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     return out;
 }
 
@@ -334,7 +336,7 @@ qint64 RowAppender::Append()
     conn->ensureOpen();
     if (conn->readOnly()) {
         Clear();
-        dao::raise(vberr::ReadOnlyObject, conn->readOnlyReason());
+        conn->refuseWrite();
     }
     sqlite3* db = conn->db();
     quint64 mask = 0;

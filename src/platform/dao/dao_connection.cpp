@@ -32,6 +32,11 @@ namespace {
 struct OpenFile {
     int count = 0;
     bool exclusive = false;
+    // The file's content as this process last left it (see
+    // DaoConnection::contentStamp), and the commits this process's handles
+    // made to it in all.
+    DaoConnection::ContentStamp content;
+    quint64 commits = 0;
 };
 
 // Both live until the process ends and are never destroyed: a database held
@@ -228,6 +233,27 @@ void standAlone(const QString& path, const DaoConnection::Identity& opened)
     sqlite3_close_v2(tmp);
 }
 
+// After an open that failed: the log and shared-memory file the engine made
+// for it, still empty, go when no handle here holds the file. (A
+// shared-memory file in use holds at least one page of the log's index; one
+// the engine could not set up, on a full disk, holds a few bytes at most.)
+constexpr qint64 kLogIndexPage = 32768;
+void dropUnusedCompanions(const QString& path, const QString& key)
+{
+    {
+        QMutexLocker lock(&registryMutex());
+        for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+            if (it.key().startsWith(key + QLatin1Char('\n')) && it->count > 0)
+                return;
+    }
+    const QFileInfo shm(path + QStringLiteral("-shm"));
+    if (!shm.exists() || shm.size() >= kLogIndexPage)
+        return;
+    if (const QFileInfo wal(path + QStringLiteral("-wal")); wal.exists() && wal.size() == 0)
+        QFile::remove(wal.filePath());
+    QFile::remove(shm.filePath());
+}
+
 // Whether this process holds the file open (a descriptor of the engine's):
 // asked of the system's list of the process's descriptors, without opening
 // the file (closing a descriptor of it would drop the engine's locks).
@@ -246,6 +272,11 @@ bool heldHere(const DaoConnection::Identity& file)
 // opened.
 QString leftPathMessage(const QString& path, DaoConnection::AtPath where)
 {
+    if (where == DaoConnection::AtPath::Rewritten)
+        return QStringLiteral("The file '%1' was written over: another program changed its content after it was opened "
+                              "here (as a copy over it does). It is read-only now: nothing is written to it, and the "
+                              "file is left as that program wrote it.")
+            .arg(path);
     if (where == DaoConnection::AtPath::Gone)
         return QStringLiteral("The file '%1' is no longer there: another program removed or moved it after it was "
                               "opened here. It is read-only now: nothing more is written to it.")
@@ -277,11 +308,39 @@ int refuseLoneCommit(void* connection)
     return c->txLevel > 0 && !c->committing ? 1 : 0;
 }
 
+// The log's size (in pages) at which a commit folds it back into the file,
+// as the engine's own automatic checkpoint does.
+constexpr int kCheckpointFrames = 1000;
+
+// After each commit of a handle that watches its file's content: the commit
+// is counted as this process's, and a log grown large is folded back into
+// the file, but only into the content this process left there (never into
+// one another program wrote over it), after which the new content is the
+// one to watch for.
+int walCommitted(void* connection, sqlite3* db, const char* schema, int frames)
+{
+    auto* c = static_cast<DaoConnection*>(connection);
+    c->countCommit();
+    if (frames >= kCheckpointFrames && c->contentAsLeft()) {
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        c->keepContentStamp();
+    }
+    return SQLITE_OK;
+}
+
 // Why a handle is read-only, for the error of a write it refuses.
 QHash<sqlite3*, QString>& readOnlyReasons()
 {
     static auto* r = new QHash<sqlite3*, QString>;
     return *r;
+}
+
+// The file (its key) of each handle kept read-only, so that a refused
+// write's error counts as the file's notice.
+QHash<sqlite3*, QString>& readOnlyFiles()
+{
+    static auto* f = new QHash<sqlite3*, QString>;
+    return *f;
 }
 
 // Files whose read-only notice was given this run.
@@ -294,6 +353,12 @@ QSet<QString>& noticesGiven()
 std::function<void(const QString&)>& openNotice()
 {
     static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+
+std::function<QString(const Database&)>& fileJudge()
+{
+    static auto* f = new std::function<QString(const Database&)>;
     return *f;
 }
 
@@ -355,6 +420,12 @@ void SetOpenNotice(std::function<void(const QString&)> notice)
 {
     QMutexLocker lock(&registryMutex());
     openNotice() = std::move(notice);
+}
+
+void SetFileJudge(std::function<QString(const Database&)> judge)
+{
+    QMutexLocker lock(&registryMutex());
+    fileJudge() = std::move(judge);
 }
 
 void SetValueNotice(std::function<void(const QString&)> notice)
@@ -421,7 +492,9 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     const char* own = db && given.isEmpty() ? sqlite3_db_filename(db, "main") : nullptr;
     const QString path = own && *own ? QString::fromUtf8(own) : given;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int primary = rc & 0xFF;
+    // A write the system refused for want of room is a full disk, whatever
+    // the engine was writing (its shared-memory file gives an I/O error).
+    const int primary = (rc & 0xFF) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC ? SQLITE_FULL : rc & 0xFF;
     if (rc == SQLITE_CONSTRAINT_COMMITHOOK)
         RaiseTransactionLost(db);
     if (primary == SQLITE_CONSTRAINT) {
@@ -476,18 +549,27 @@ void raiseSqlite(sqlite3* db, int rc, const QString& given)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(vberr::FileLocked);
     QString readOnlyReason;
+    // A write refused for the reason a handle is kept read-only tells that
+    // reason as its error: the file's notice is given so.
+    const bool refusedForReason =
+        primary == SQLITE_READONLY || msg.startsWith(QLatin1String("no such collation sequence"));
     if (db) {
         QMutexLocker lock(&registryMutex());
         readOnlyReason = readOnlyReasons().value(db);
+        if (refusedForReason && !readOnlyReason.isEmpty() && readOnlyFiles().contains(db))
+            noticesGiven().insert(readOnlyFiles().value(db));
     }
     if (primary == SQLITE_READONLY)
         raise(vberr::ReadOnlyObject, readOnlyReason);
     // A write on a file kept read-only for an index of someone else's
     // collation does not get as far as the file: it is refused for the same
     // reason.
-    if (!readOnlyReason.isEmpty() && msg.startsWith(QLatin1String("no such collation sequence")))
+    if (!readOnlyReason.isEmpty() && refusedForReason)
         raise(vberr::ReadOnlyObject, readOnlyReason);
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+    if (primary == SQLITE_CORRUPT)
+        raise(vberr::UnrecognizedFormat,
+              QStringLiteral("Unrecognized database format '%1': the file is damaged (%2).").arg(path, msg));
+    if (primary == SQLITE_NOTADB)
         raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     if (primary == SQLITE_CANTOPEN)
         raise(vberr::FileNotFound, QStringLiteral("Could not find or open the file '%1'.").arg(path));
@@ -600,8 +682,12 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
 
     auto failOpen = [&](int code) {
         const QString p = path;
+        // The system's own cause goes with the code: the handle is gone next.
+        if ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(c->db_) == ENOSPC)
+            code = SQLITE_FULL;
         sqlite3_close_v2(c->db_);
         c->db_ = nullptr;
+        dropUnusedCompanions(fi.absoluteFilePath(), c->key_);
         if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
             dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(p));
         dao::raiseSqlite(nullptr, code, p);
@@ -670,6 +756,19 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
                                 "read-only: its cards can be viewed and copied, but nothing is written to it.")
                      .arg(path);
+    // A file of a later format than the engine writes (its header's write
+    // version) takes no writes: the engine refuses each without a word why.
+    if (!create && fileWritable && !readOnly) {
+        unsigned char version = 0;
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xRead(file, &version, 1, 18) == SQLITE_OK && version > 2)
+            notice = QStringLiteral("The file '%1' is of a later format than this program writes (its write version "
+                                    "is %2). It is open read-only: its cards can be viewed and copied, but nothing is "
+                                    "written to it.")
+                         .arg(path)
+                         .arg(version);
+    }
     // Nothing is written to a file from outside (not even its journal mode)
     // before its schema is known to be the layer's own; and a file whose
     // tables may be stood in for by objects of someone else is not read at
@@ -703,6 +802,20 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         }
         if (fileWritable && !readOnly && !review.foreign.isEmpty())
             notice = dao::ForeignSchemaMessage(path, review.foreign);
+        // The program's own look at a file it may write (its tables' types).
+        std::function<QString(const Database&)> judge;
+        {
+            QMutexLocker lock(&registryMutex());
+            judge = fileJudge();
+        }
+        if (fileWritable && !readOnly && notice.isEmpty() && judge) {
+            try {
+                notice = judge(Database(c));
+            } catch (...) {
+                giveUp();  // nothing was written to the file
+                throw;
+            }
+        }
     }
     if (accept) {
         // The handle says why it would be kept read-only, so that accept may
@@ -710,6 +823,15 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         c->readOnlyReason_ = notice;
         try {
             accept(c);
+        } catch (const VbError& e) {
+            // A file refused for the reason it would be kept read-only: the
+            // refusal tells it, as the file's notice.
+            if (!notice.isEmpty() && e.description() == notice) {
+                QMutexLocker lock(&registryMutex());
+                noticesGiven().insert(c->key_);
+            }
+            giveUp();  // nothing was written to the file
+            throw;
         } catch (...) {
             giveUp();  // nothing was written to the file
             throw;
@@ -738,6 +860,12 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 
     c->openedForWriting_ = writable && !readOnly;
+    // A file written in WAL mode has its content watched from now on (see
+    // countCommit): the log's hook counts the commits and folds the log in.
+    c->watchesContent_ = c->openedForWriting_ && c->walMode();
+    const ContentStamp content = c->watchesContent_ ? c->contentNow() : ContentStamp{};
+    if (c->watchesContent_)
+        sqlite3_wal_hook(db, walCommitted, c.get());
     QMutexLocker lock(&registryMutex());
     OpenFile& of = registry()[c->fileId_];
     if (of.count > 0 && (of.exclusive || exclusive)) {
@@ -748,15 +876,24 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     }
     of.count++;
     of.exclusive = exclusive;
+    if (c->watchesContent_ && !of.content.Known)
+        of.content = content;
     std::function<void(const QString&)> tell;
     if (!c->readOnlyReason_.isEmpty()) {
         readOnlyReasons().insert(db, c->readOnlyReason_);
-        if (!noticesGiven().contains(c->key_)) {
+        readOnlyFiles().insert(db, c->key_);
+        // A file opened to be shown (tested by accept) says so at once. A
+        // file a command opens to work on says so when a write is refused,
+        // as that write's error: one failure, one message (work that only
+        // reads it loses nothing).
+        if (accept && !noticesGiven().contains(c->key_)) {
             noticesGiven().insert(c->key_);
             tell = openNotice();
         }
     }
     lock.unlock();
+    if (c->watchesContent_)
+        c->contentSeen();
     dao::InstallGuard(db);
     if (tell)
         tell(c->readOnlyReason_);
@@ -793,6 +930,7 @@ void DaoConnection::close()
     {
         QMutexLocker lock(&registryMutex());
         readOnlyReasons().remove(db_);
+        readOnlyFiles().remove(db_);
         fileFaults().remove(db_);
     }
     if (!sqlite3_get_autocommit(db_))
@@ -800,20 +938,25 @@ void DaoConnection::close()
     txLevel = 0;
     // Where the path no longer names the file, the engine's log is folded
     // into the file this handle holds (never into the one at the path now),
-    // so that nothing of it is left for that one to read.
-    const AtPath where = openedForWriting_ ? atPath() : AtPath::Same;
+    // so that nothing of it is left for that one to read. A file another
+    // program wrote over takes nothing of the log: its changes were made to
+    // the content that is gone.
+    const AtPath where = openedForWriting_ ? whereNow() : AtPath::Same;
     bool only = false;
     {
         QMutexLocker lock(&registryMutex());
         only = registry().value(fileId_).count <= 1;
     }
-    if (where != AtPath::Same && only)
+    if (where == AtPath::Rewritten)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    else if (where != AtPath::Same && only)
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // The engine leaves its log and shared-memory files beside a path whose
-    // file has moved: those this handle used (open in this process, and no
-    // handle here holds the file now at the path) go with it.
+    // file has moved or was written over: those this handle used (open in
+    // this process, and no handle here holds the file now at the path) go
+    // with it.
     QStringList ours;
-    if (where == AtPath::Replaced && only) {
+    if ((where == AtPath::Replaced || where == AtPath::Rewritten) && only) {
         bool pathHeld = false;
         {
             QMutexLocker lock(&registryMutex());
@@ -947,6 +1090,132 @@ DaoConnection::AtPath DaoConnection::atPath() const
     return now == identity_ ? AtPath::Same : AtPath::Replaced;
 }
 
+DaoConnection::ContentStamp DaoConnection::contentNow() const
+{
+    ContentStamp now;
+    if (!db_)
+        return now;
+    struct stat st {};
+    if (::stat(QFile::encodeName(absolutePath_).constData(), &st) != 0
+        || (identity_.Known && (quint64(st.st_dev) != identity_.Device || quint64(st.st_ino) != identity_.Inode)))
+        return now;  // gone or replaced: atPath tells
+    // The counter through the engine's own handle of the file: a descriptor
+    // of ours, closed, would end the engine's locks on it.
+    unsigned char counter[4] = {};
+    sqlite3_mutex_enter(sqlite3_db_mutex(db_));
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc == SQLITE_OK && file && file->pMethods)
+        rc = file->pMethods->xRead(file, counter, int(sizeof counter), 24);
+    else
+        rc = SQLITE_ERROR;
+    sqlite3_mutex_leave(sqlite3_db_mutex(db_));
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return now;
+    now.Size = qint64(st.st_size);
+    now.ChangedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec);
+    now.Counter = quint32(counter[0]) << 24 | quint32(counter[1]) << 16 | quint32(counter[2]) << 8 | quint32(counter[3]);
+    now.Known = true;
+    return now;
+}
+
+DaoConnection::ContentStamp DaoConnection::stampOf(const QString& path)
+{
+    ContentStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) != 0)
+        return stamp;
+    stamp.Size = qint64(st.st_size);
+    stamp.ChangedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec);
+    stamp.Known = true;
+    return stamp;
+}
+
+qint64 DaoConnection::dataVersion() const
+{
+    if (!db_)
+        return -1;
+    // The layer's own statement; -1 when it cannot be had (the caller then
+    // cannot tell who changed the file).
+    // A statement of its own, as a handle being closed asks it too.
+    dao::LayerStatementScope own(db_);
+    sqlite3_stmt* st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+void DaoConnection::contentSeen()
+{
+    versionSeen_ = dataVersion();
+    QMutexLocker lock(&registryMutex());
+    commitsSeen_ = registry().value(fileId_).commits;
+}
+
+void DaoConnection::countCommit()
+{
+    QMutexLocker lock(&registryMutex());
+    auto it = registry().find(fileId_);
+    if (it != registry().end())
+        ++it->commits;
+}
+
+bool DaoConnection::contentAsLeft() const
+{
+    const ContentStamp now = contentNow();
+    QMutexLocker lock(&registryMutex());
+    const ContentStamp left = registry().value(fileId_).content;
+    return !now.Known || !left.Known || now == left;
+}
+
+void DaoConnection::keepContentStamp()
+{
+    const ContentStamp now = contentNow();
+    QMutexLocker lock(&registryMutex());
+    auto it = registry().find(fileId_);
+    if (it != registry().end() && now.Known)
+        it->content = now;
+}
+
+DaoConnection::AtPath DaoConnection::whereNow()
+{
+    const AtPath where = atPath();
+    if (where != AtPath::Same || !watchesContent_ || !db_)
+        return where;
+    const ContentStamp now = contentNow();
+    if (!now.Known)
+        return where;  // the system cannot say: taken as it was
+    ContentStamp left;
+    quint64 commits = 0;
+    {
+        QMutexLocker lock(&registryMutex());
+        const OpenFile file = registry().value(fileId_);
+        left = file.content;
+        commits = file.commits;
+    }
+    if (left.Known && now != left) {
+        // Changed since this process left it. Another handle's commit folds
+        // its log into the file as it grows (a program writing through the
+        // engine): this handle then finds the file's data version moved,
+        // while this process committed nothing since it last looked (else
+        // the move may be this process's own, and the change is not
+        // explained). Anything else wrote over the file without the engine.
+        const qint64 version = dataVersion();
+        if (version < 0 || versionSeen_ < 0 || version == versionSeen_ || commits != commitsSeen_)
+            return AtPath::Rewritten;
+    }
+    {
+        QMutexLocker lock(&registryMutex());
+        auto it = registry().find(fileId_);
+        if (it != registry().end())
+            it->content = now;
+    }
+    contentSeen();
+    return AtPath::Same;
+}
+
 void DaoConnection::checkWrittenAtPath()
 {
     if (txLevel == 0)
@@ -957,11 +1226,13 @@ void DaoConnection::checkAtPath(bool written)
 {
     if (!db_ || readOnly_)
         return;
-    const AtPath where = atPath();
+    const AtPath where = whereNow();
     if (where == AtPath::Same)
         return;
     QString why = leftPathMessage(path_, where);
-    if (written)
+    if (written && where == AtPath::Rewritten)
+        why += QStringLiteral(" The changes just made were not kept.");
+    else if (written)
         why += QStringLiteral(" The changes just made went into the file that was there before, not into one at that "
                               "name now.");
     keepFromWriting(why);
@@ -974,6 +1245,16 @@ void DaoConnection::checkAtPath(bool written)
     dao::raise(vberr::ReadOnlyObject, why);
 }
 
+void DaoConnection::refuseWrite(const QString& reason) const
+{
+    const QString why = reason.isEmpty() ? readOnlyReason_ : reason;
+    if (!why.isEmpty()) {
+        QMutexLocker lock(&registryMutex());
+        noticesGiven().insert(key_);
+    }
+    dao::raise(vberr::ReadOnlyObject, why);
+}
+
 void DaoConnection::keepFromWriting(const QString& reason)
 {
     readOnly_ = true;
@@ -981,6 +1262,7 @@ void DaoConnection::keepFromWriting(const QString& reason)
     {
         QMutexLocker lock(&registryMutex());
         readOnlyReasons().insert(db_, reason);
+        readOnlyFiles().insert(db_, key_);
     }
     sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 }

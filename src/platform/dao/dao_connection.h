@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Database;
 class KeysetCursor;
 
 // One SQLite connection of the database layer, shared by a Database handle
@@ -44,6 +45,10 @@ public:
     // make); empty otherwise.
     const QString& readOnlyReason() const { return readOnlyReason_; }
     bool exclusive() const { return exclusive_; }
+    // Refuses a write on the handle kept read-only: 3027 with the reason
+    // (readOnlyReason, or the one given), which is then the file's notice
+    // (SetOpenNotice is not told it again).
+    [[noreturn]] void refuseWrite(const QString& reason = {}) const;
     // The file as a URI that another handle attaches to read it: as a file
     // that cannot change where its folder takes no files, else plainly (the
     // engine copies whole records into an empty table only from a file it
@@ -67,9 +72,37 @@ public:
 
     // Whether the path still names the file this handle opened (the same
     // device and inode): another program may have removed the file or put
-    // another one in its place (a sync tool, another program saving).
-    enum class AtPath { Same, Gone, Replaced };
+    // another one in its place (a sync tool, another program saving), or
+    // written over its content where it lies (a copy over it, as a backup
+    // put back): Rewritten, which atPath alone does not tell.
+    enum class AtPath { Same, Gone, Replaced, Rewritten };
     AtPath atPath() const;
+    // A file's content as the system shows it, without opening it: its size
+    // and last change, and the change counter in its header (read through
+    // the engine's own handle of the file).
+    struct ContentStamp {
+        qint64 Size = -1;
+        qint64 ChangedNs = 0;
+        quint32 Counter = 0;
+        bool Known = false;
+        bool operator==(const ContentStamp&) const = default;
+    };
+    // A handle that writes a file in WAL mode watches its content: in that
+    // mode only a checkpoint writes into the file itself, so the content
+    // this process left there (after its own checkpoints) changes only by a
+    // checkpoint of another program's commit, or by a program that writes
+    // over the file without the engine. Called after each commit of the
+    // handle (the log's hook): counts it as this process's.
+    void countCommit();
+    // The size and last change of the file at a path, as the system tells
+    // them (no counter: the file is not opened); not Known when it cannot
+    // be asked.
+    static ContentStamp stampOf(const QString& path);
+    // Whether the file holds the content this process left there.
+    bool contentAsLeft() const;
+    // Takes the file's content now as the one this process left there
+    // (after its own checkpoint).
+    void keepContentStamp();
     // A file as the system names it: its device and inode (Known), or that
     // nothing is at the path (Missing); neither when it cannot be asked.
     struct Identity {
@@ -152,6 +185,23 @@ private:
     bool openedForWriting_ = false;
     // The user was told that the file left its path (once per handle).
     bool goneTold_ = false;
+    // Whether the handle watches its file's content (see countCommit), and
+    // what it last saw when it found the content as left: the file's data
+    // version (PRAGMA data_version, moved by other handles' commits) and
+    // this process's commits to the file.
+    bool watchesContent_ = false;
+    qint64 versionSeen_ = -1;
+    quint64 commitsSeen_ = 0;
+    ContentStamp contentNow() const;
+    qint64 dataVersion() const;
+    // Where the file stands: atPath, and for a handle that watches its
+    // content, Rewritten when another program wrote over it. A change
+    // another handle's commit explains (its checkpoint folded the log in)
+    // is taken as the content to watch from then on.
+    AtPath whereNow();
+    // The handle's view of the file's data version and this process's
+    // commits, as of a content found as left.
+    void contentSeen();
     // Keeps the handle from writing for the rest of the run, for `reason`.
     void keepFromWriting(const QString& reason);
     QHash<QString, sqlite3_stmt*> stmts_;
@@ -192,6 +242,11 @@ void ReleaseFreeMemoryLater();
 // Called (once per file and run) when a file asked for read-write opens
 // read-only, with the message that says why; the program shows it.
 void SetOpenNotice(std::function<void(const QString&)> notice);
+// The program's own look at a file opened to be written, before anything is
+// written to it (after the layer's review of its schema found nothing
+// foreign): why the file is to be kept read-only as a file of someone
+// else's (its tables of types the program does not keep there), or "".
+void SetFileJudge(std::function<QString(const ::Database& file)> judge);
 // How many connections this process has opened on the file `path` (each
 // open of the file by a handle, whether it then succeeds or not). Tests read
 // it to count how often a command opens a file.

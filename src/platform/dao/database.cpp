@@ -4,6 +4,7 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schema_check.h"
+#include "platform/dao/statement_scope.h"
 #include "platform/text/vb_error.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -163,8 +165,7 @@ void createIndex(DaoConnection& c, const QString& table, const IndexDef& idx, co
         "INSERT INTO MSysIndexes (TableName, IndexName, SqlName, Fields, IsPrimary, IsUnique) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     DaoConnection::bindValues(st, {table, idx.Name, sqlName, cols.join(QLatin1Char(';')), idx.Primary ? 1 : 0,
                                    unique ? 1 : 0});
-    if (sqlite3_step(st) != SQLITE_DONE)
-        c.fail(sqlite3_errcode(c.db()));
+    StatementScope(c.db(), st, c.path()).Step();
 }
 
 } // namespace
@@ -399,13 +400,13 @@ QStringList Database::TableNames() const
 {
     conn_->ensureOpen();
     QStringList out;
-    sqlite3_stmt* st = conn_->cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    StatementScope names(conn_->db(), conn_->cached(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+                         conn_->path());
+    while (names.Step()) {
+        const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names.get(), 0)));
         if (!isSystemName(n))
             out << n;
     }
-    sqlite3_reset(st);
     return out;
 }
 
@@ -465,8 +466,7 @@ void Database::AppendTableDef(const ::TableDef& def)
         sqlite3_stmt* st = conn_->cached(QStringLiteral("INSERT INTO MSysObjects (Name, Type, DateCreated, DateUpdate) VALUES (?1, 1, ?2, ?2)"));
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         DaoConnection::bindValues(st, {def.Name, now});
-        if (sqlite3_step(st) != SQLITE_DONE)
-            conn_->fail(sqlite3_errcode(conn_->db()));
+        StatementScope(conn_->db(), st, conn_->path()).Step();
     });
 }
 
@@ -503,10 +503,10 @@ void Database::AppendIndex(const QString& table, const IndexDef& index)
             // Existing columns cannot take a new CHECK; triggers keep the key free of Null.
             for (const QString& f : index.FieldList()) {
                 const QString q = dao::quoteIdent(f);
-                sqlite3_stmt* st = conn_->cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(dao::quoteIdent(copy.Name), q));
-                const bool hasNull = sqlite3_step(st) == SQLITE_ROW;
-                sqlite3_reset(st);
-                if (hasNull)
+                StatementScope nulls(conn_->db(),
+                                     conn_->cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(dao::quoteIdent(copy.Name), q)),
+                                     conn_->path());
+                if (nulls.Step())
                     dao::raise(vberr::NullInKey);
                 for (const char* ev : {"INSERT", "UPDATE"})
                     conn_->exec(dao::KeyTriggerSql(copy.Name, f, QLatin1String(ev)));
@@ -539,6 +539,16 @@ QString CheckReadOnlySelect(const DatabasePtr& db, const QString& jetSql)
     return CheckReadOnlySelect(db->connection()->db(), jetSql);
 }
 
+namespace {
+// A database file with the log, shared-memory file and journal the engine
+// may have begun beside it.
+void removeWithCompanions(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+} // namespace
+
 DatabasePtr CreateDatabase(const QString& path, NewFile mode)
 {
     QFileInfo fi(path);
@@ -553,9 +563,7 @@ DatabasePtr CreateDatabase(const QString& path, NewFile mode)
     } catch (...) {
         if (conn)
             conn->close();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeWithCompanions(path);
         throw;
     }
     return std::make_shared<Database>(conn);
@@ -584,19 +592,30 @@ void CompactDatabase(const QString& src, const QString& dst)
         // A copy would carry objects from outside into a file that looks clean.
         const QStringList foreign = dao::ForeignSchemaObjects(conn->db());
         if (!foreign.isEmpty())
-            dao::raise(vberr::ReadOnlyObject, dao::ForeignSchemaMessage(src, foreign));
+            conn->refuseWrite(dao::ForeignSchemaMessage(src, foreign));
         conn->exec(QStringLiteral("VACUUM INTO %1").arg(dao::quoteLiteral(dst)));
     } catch (...) {
         conn->close();
-        QFile::remove(dst);
+        removeWithCompanions(dst);
         throw;
     }
     conn->close();
-    // The copy stands alone: no log beside it.
+    // The copy stands alone: no log beside it. A copy that cannot be made so
+    // (a full disk) is not kept, nor anything the engine began beside it.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dst.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_open_v2(dst.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    const int system = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        removeWithCompanions(dst);
+        dao::raiseSqlite(nullptr, (rc & 0xFF) == SQLITE_IOERR && system == ENOSPC ? SQLITE_FULL : rc, dst);
+    }
 }
 
 void MakeStandAlone(const QString& path)

@@ -1112,6 +1112,9 @@ int tableAfterFrom(const QList<Token>& toks, int fromAt)
         ++i;
     if (i >= toks.size() || (toks[i].kind != Tok::Ident && toks[i].kind != Tok::Bracket))
         return -1;
+    // "[]" names no table (the engine refuses it as one).
+    if (toks[i].kind == Tok::Bracket && toks[i].value.isEmpty())
+        return -1;
     int j = i + 1;
     while (j < toks.size() && toks[j].kind == Tok::Space)
         ++j;

@@ -589,7 +589,7 @@ void KeysetCursor::run()
 
 void KeysetCursor::readAhead()
 {
-    if (db_ && !reader_.joinable() && !done_)
+    if (db_ && !reader_.joinable() && !done_ && !holderStepping_)
         startReader();
 }
 
@@ -660,7 +660,10 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
         *taken = 0;
     if (!db_)
         return false;
-    if (!wait && !reader_.joinable() && !done_)
+    // Asked from inside the holder's own step of the statement (see
+    // holderStepping_): nothing of the reading moves here.
+    const bool inStep = holderStepping_;
+    if (!wait && !reader_.joinable() && !done_ && !inStep)
         startReader();
     std::unique_lock lock(mutex_);
     size_t want = size_t(std::max(n, 0));
@@ -715,15 +718,25 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
         if (want == 0 || !wait)
             return true;
         if (!reader_.joinable()) {
+            if (inStep)
+                dao::raise(dao::QueryCanceled, QStringLiteral("The rows asked for are still being read."));
             // No reader thread: the rows are read here.
             lock.unlock();
             RowidList rows;
             rows.reserve(want);
+            holderStepping_ = true;
             const bool more = readFront(rows, want, true);
+            holderStepping_ = false;
             lock.lock();
             publish(rows);
             if (!more)
                 ended();
+            if (closeAfterStep_) {
+                // Closed while it stepped: the step is over now.
+                lock.unlock();
+                close();
+                return false;
+            }
             continue;
         }
         // The rows asked for are not read yet: wait for the reader (nothing
@@ -872,6 +885,14 @@ void KeysetCursor::waitEnded()
 void KeysetCursor::close()
 {
     stopping_ = true;
+    if (holderStepping_) {
+        // The holder's step under way ends first (interrupted), then closes.
+        closeAfterStep_ = true;
+        if (db_)
+            sqlite3_interrupt(db_);
+        return;
+    }
+    closeAfterStep_ = false;
     {
         std::lock_guard lock(mutex_);
         if (abandoned_)

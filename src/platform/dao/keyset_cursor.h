@@ -113,6 +113,9 @@ public:
     // A wait takes no row until all it asks for are there: the watch it asks
     // may let the window system run, and what runs then may use the set
     // (take rows itself, or close the cursor) and must find it as it was.
+    // Asked while the holder's own step of the statement is under way (its
+    // watch let the window system run), it reads nothing itself: it gives
+    // the rows read already, and a wait for more fails at once (3059).
     // taken, when given, is set to the number of rows appended.
     bool read(int n, RowidList& out, size_t* taken = nullptr);
     // The same without waiting: takes at most n of the rowids read so far,
@@ -218,6 +221,12 @@ private:
     qint64 rowsRead_ = 0;
     // Set by close: the reader thread's progress handler interrupts it.
     std::atomic<bool> stopping_{false};
+    // The holder's thread steps the statement itself (see give): the watch
+    // of that step may let the window system run, and what runs then and
+    // uses the set must not step it too, start the reader thread on it or
+    // close it; a close asked for meanwhile is done once the step is over.
+    std::atomic<bool> holderStepping_{false};
+    bool closeAfterStep_ = false;
     qint64 lastFront_ = 0;  // the last row read from the front
     // The query from the end and the parameters, for its start.
     QString backSql_;

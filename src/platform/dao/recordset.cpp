@@ -23,15 +23,16 @@ Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source,
             raise(3219, QStringLiteral("Invalid operation: a table-type recordset needs a table name."));
         d->setupTable(name);
         // Positioned on the first row without reading the whole table.
-        sqlite3_stmt* st = d->conn->cached(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(dao::quoteIdent(d->table)));
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            d->cur = sqlite3_column_int64(st, 0);
+        StatementScope first(d->conn->db(),
+                             d->conn->cached(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(dao::quoteIdent(d->table))),
+                             d->conn->path());
+        if (first.Step()) {
+            d->cur = sqlite3_column_int64(first.get(), 0);
             d->pos = 0;
         } else {
             d->cur = 0;
             d->pos = -1;
         }
-        sqlite3_reset(st);
         return;
     }
     dao::UserQueryScope userQuery(d->conn->db(), d->untrusted);
@@ -219,7 +220,7 @@ int Recordset::RecordCount() const
         StatementScope count(d->conn->db(),
                              d->conn->cached(QStringLiteral("SELECT count(*) FROM %1").arg(dao::quoteIdent(d->table))),
                              d->conn->path());
-        return sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int(count.get(), 0) : 0;
+        return count.Step() ? sqlite3_column_int(count.get(), 0) : 0;
     }
     return d->size() - d->deleted;
 }
@@ -467,17 +468,12 @@ void Recordset::Update()
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
                                 .arg(dao::quoteIdent(d->table), sets.join(QStringLiteral(", ")))
                                 .arg(sets.size() + 1);
-        sqlite3_stmt* st = d->conn->cached(sql);
-        DaoConnection::bindValues(st, values);
-        sqlite3_bind_int64(st, int(values.size()) + 1, d->cur);
+        StatementScope update(db, d->conn->cached(sql), d->conn->path());
+        DaoConnection::bindValues(update.get(), values);
+        sqlite3_bind_int64(update.get(), int(values.size()) + 1, d->cur);
         const qint64 changesBefore = sqlite3_total_changes64(db);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) {
-            const int ext = sqlite3_extended_errcode(db);
-            sqlite3_reset(st);
-            dao::raiseSqlite(db, ext, d->conn->path());
-        }
-        sqlite3_reset(st);
+        update.Step();
+        update.Reset();
         d->wroteRow(d->cur, changesBefore);
         if (keyChanged && d->type == RecordsetType::Table && d->keysLoaded) {
             d->keysLoaded = false;
@@ -507,16 +503,13 @@ void Recordset::Delete()
         raise(d->curDeleted ? vberr::RecordDeleted : vberr::NoCurrentRecord);
     d->cancelPending();
     d->ensureKeys();  // so the next move knows where the deleted row stood
-    sqlite3_stmt* st = d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table)));
-    sqlite3_bind_int64(st, 1, d->cur);
+    StatementScope remove(d->conn->db(),
+                          d->conn->cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dao::quoteIdent(d->table))),
+                          d->conn->path());
+    sqlite3_bind_int64(remove.get(), 1, d->cur);
     const qint64 changesBefore = sqlite3_total_changes64(d->conn->db());
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(d->conn->db());
-        sqlite3_reset(st);
-        dao::raiseSqlite(d->conn->db(), ext, d->conn->path());
-    }
-    sqlite3_reset(st);
+    remove.Step();
+    remove.Reset();
     d->wroteRow(d->cur, changesBefore);
     if (d->keysLoaded) {
         int p = d->pos;
@@ -576,18 +569,16 @@ void Recordset::SetIndex(const QString& indexName)
     d->posMapValid = false;
     d->keys.clear();
     d->deleted = 0;
-    QString first = d->keysetSql + QStringLiteral(" LIMIT 1");
-    sqlite3_stmt* st = d->conn->cached(first);
+    StatementScope first(d->conn->db(), d->conn->cached(d->keysetSql + QStringLiteral(" LIMIT 1")), d->conn->path());
     d->curLoaded = false;
     d->curDeleted = false;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        d->cur = sqlite3_column_int64(st, 0);
+    if (first.Step()) {
+        d->cur = sqlite3_column_int64(first.get(), 0);
         d->pos = 0;
     } else {
         d->cur = 0;
         d->pos = -1;
     }
-    sqlite3_reset(st);
 }
 
 QString Recordset::Index() const
@@ -723,11 +714,13 @@ QString Recordset::LastFindPlan() const
     QString plan;
     sqlite3_stmt* st = nullptr;
     const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(d->conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');
+    if (sqlite3_prepare_v2(d->conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return plan;
     }
-    sqlite3_finalize(st);
+    StatementScope steps(d->conn->db(), st, d->conn->path(), StatementScope::End::Finalize);
+    while (steps.Step())
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char('\n');
     return plan;
 }
 

@@ -664,11 +664,13 @@ struct RecordsetData {
         bool whole = false;
         sqlite3_stmt* st = nullptr;
         const QByteArray q = (QStringLiteral("EXPLAIN QUERY PLAN ") + keysetSql).toUtf8();
-        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) == SQLITE_OK) {
-            while (!whole && sqlite3_step(st) == SQLITE_ROW)
-                whole = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "USE TEMP B-TREE FOR ORDER BY") == 0;
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return whole;
         }
-        sqlite3_finalize(st);
+        StatementScope plan(conn->db(), st, conn->path(), StatementScope::End::Finalize);
+        while (!whole && plan.Step())
+            whole = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "USE TEMP B-TREE FOR ORDER BY") == 0;
         return whole;
     }
 
@@ -882,8 +884,10 @@ struct RecordsetData {
         // transaction checks it as it begins).
         if (!readOnly && !computed && conn->txLevel == 0)
             conn->checkAtPath();
-        if (readOnly || computed || conn->readOnly())
-            raise(vberr::ReadOnlyObject, readOnly || computed ? QString() : conn->readOnlyReason());
+        if (readOnly || computed)
+            raise(vberr::ReadOnlyObject);
+        if (conn->readOnly())
+            conn->refuseWrite();
     }
 
     // Moves forward (step 1) or backward (-1) from position p to the next live row.
@@ -905,13 +909,15 @@ struct RecordsetData {
         bool walks = false;
         sqlite3_stmt* plan = nullptr;
         const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(st);
-        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
-            while (!walks && sqlite3_step(plan) == SQLITE_ROW) {
-                const QByteArray step(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-                walks = step.startsWith("SCAN ") && step.contains(" USING INDEX ");
-            }
+        if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(plan);
+            return walks;
         }
-        sqlite3_finalize(plan);
+        StatementScope steps(conn->db(), plan, conn->path(), StatementScope::End::Finalize);
+        while (!walks && steps.Step()) {
+            const QByteArray step(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+            walks = step.startsWith("SCAN ") && step.contains(" USING INDEX ");
+        }
         return walks;
     }
 

@@ -570,10 +570,12 @@ bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit
     sqlite3_stmt* plan = nullptr;
     const QByteArray q = QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM %1 WHERE %2").arg(dao::quoteIdent(table), crit).toUtf8();
     if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &plan, nullptr) == SQLITE_OK) {
-        while (!scans && sqlite3_step(plan) == SQLITE_ROW)
+        StatementScope steps(conn->db(), plan, conn->path(), StatementScope::End::Finalize);
+        while (!scans && steps.Step())
             scans = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "SCAN ", 5) == 0;
+    } else {
+        sqlite3_finalize(plan);
     }
-    sqlite3_finalize(plan);
     if (scanningFinds.size() > 64)
         scanningFinds.clear();
     scanningFinds.insert(criteria, scans);

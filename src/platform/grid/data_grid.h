@@ -312,6 +312,9 @@ private:
     void SetRowRange();
     void FitRows();
     void QueueFit();
+    // Ends a press on the row scroll bar (its auto-repeat stops), as the
+    // release the refusal's message took would have.
+    void EndRowBarPress();
     // The row bar's value that keeps a row in sight, from where it stands.
     int BarValueShowing(int row) const;
     void PlaceRowBar();

@@ -142,6 +142,10 @@ void DataGrid::FitRows()
     const QModelIndex current = Current();
     if (ActiveCellEditor() && current.isValid() && (current.row() < first || current.row() >= first + size)) {
         if (!CommitEdit()) {
+            // A press on the bar that took the row away ends with the
+            // refusal: the release went to its message, and the bar's
+            // auto-repeat would take the row away again after every one.
+            EndRowBarPress();
             const QSignalBlocker block(rowBar_);
             rowBar_->setValue(BarValueShowing(current.row()));
         }
@@ -160,6 +164,14 @@ void DataGrid::FitRows()
     }
     syncing.End();
     PlaceRowBar();
+}
+
+void DataGrid::EndRowBarPress()
+{
+    // (A bar not pressed takes a release as nothing.)
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), rowBar_->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rowBar_, &release);
 }
 
 // The scroll bar spans the main view's rows, below its column heads.

@@ -296,16 +296,23 @@ const QList<QVariantList>* GridModel::Page(int page) const
         return &it.value();
     const int first = page * PageSize;
     const int n = std::min(PageSize, count_ - first);
+    static const QList<QVariantList> none;
     QList<QVariantList> rows;
     if (n > 0) {
+        // The set is kept while it is read: a read may let the window system
+        // run (the query watch), and what runs then may give the model
+        // another set, or ask it for rows again (answered without reading).
+        const RecordsetPtr rs = rs_;
         try {
-            rows = rs_->FetchRows(first, n);
+            rows = rs->FetchRows(first, n);
         } catch (const VbError&) {
             // Not kept: the rows are read again when next shown (a stopped
-            // wait for the keyset's reader leaves them to come later).
-            static const QList<QVariantList> none;
+            // wait for the keyset's reader, or rows asked for while the set
+            // is being read, leaves them to come later).
             return &none;
         }
+        if (rs != rs_)
+            return &none;  // another set meanwhile: these rows are not its
         fetched_ += rows.size();
     }
     if (pageOrder_.size() >= MaxPages) {
@@ -324,8 +331,9 @@ QVariant GridModel::Value(int row, int column) const
         return {};
     if (!untold_.empty()) {
         // Deleted rows being told: a row read where the set has it now.
+        const RecordsetPtr rs = rs_;
         try {
-            const QVariantList values = rs_->RowAt(PlaceInSet(row));
+            const QVariantList values = rs->RowAt(PlaceInSet(row));
             return field < values.size() ? values[field] : QVariant();
         } catch (const VbError&) {
             return {};

@@ -2,10 +2,10 @@
 
 #include "platform/text/text_codec.h"
 #include "platform/text/text_file_reader.h"
+#include "platform/text/text_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -147,19 +147,12 @@ QString IniFile::text() const
 bool IniFile::save(const QString& path)
 {
     error_.clear();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error_ = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = textcodec::Encode(text());
-    if (file.write(bytes) != bytes.size()) {
-        error_ = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error_ = file.errorString();
+    // Whole or not at all: every write and the last flush are checked
+    // before the new file takes the old one's name.
+    TextFileWriter file;
+    if (!file.Open(path) || !file.Write(text()) || !file.Close()) {
+        error_ = file.ErrorString();
+        file.Cancel();
         return false;
     }
     return true;

@@ -26,8 +26,10 @@ public:
     // Takes the profile from text already in memory.
     void setText(const QString& text);
 
-    // Writes the whole profile to `path` (replacing the file only once the new
-    // contents are complete). False, with errorString() set, when it fails.
+    // Writes the whole profile to `path`, replacing the file only once the new
+    // contents are complete: every write and the last flush are checked, and
+    // the old file stays as it was when any fails. False, with errorString()
+    // set (a full disk named so), when it fails.
     bool save(const QString& path);
     QString errorString() const { return error_; }
 

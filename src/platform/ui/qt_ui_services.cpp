@@ -4,8 +4,10 @@
 #include "platform/print/qt_printer.h"
 #include "platform/text/vb.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -195,10 +197,31 @@ QStringList QtUiServices::NameFilters(const QString& filter)
     return out;
 }
 
+std::unique_ptr<QFileDialog> QtUiServices::FileChooser(Chooser kind, QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(nameOnlyIcons());
+    switch (kind) {
+    case Chooser::OpenFile:
+    case Chooser::SaveFile:
+        break;  // as the request says (SetUpFileDialog)
+    case Chooser::Folder:
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setFileMode(QFileDialog::Directory);
+        break;
+    case Chooser::PrintToFile:
+        dialog->setWindowTitle(QStringLiteral("Print To File ..."));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        break;
+    }
+    return dialog;
+}
+
 void QtUiServices::SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setIconProvider(nameOnlyIcons());
     dialog.setWindowTitle(request.Title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
@@ -218,7 +241,8 @@ void QtUiServices::SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest&
 
 QString QtUiServices::runFileDialog(const FileDialogRequest& request, bool save)
 {
-    QFileDialog dialog(owner());
+    const std::unique_ptr<QFileDialog> chooser = FileChooser(save ? Chooser::SaveFile : Chooser::OpenFile, owner());
+    QFileDialog& dialog = *chooser;
     SetUpFileDialog(dialog, request, save);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
@@ -276,13 +300,11 @@ std::unique_ptr<QInputDialog> QtUiServices::BuildInputBox(const QString& prompt,
 
 QString QtUiServices::BrowseForFolder(const QString& title)
 {
-    QFileDialog dialog(owner(), title);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
-    dialog.setIconProvider(nameOnlyIcons());
-    dialog.setFileMode(QFileDialog::Directory);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = FileChooser(Chooser::Folder, owner());
+    dialog->setWindowTitle(title);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 std::optional<int32_t> QtUiServices::ChooseColor(int32_t initial)
@@ -328,6 +350,28 @@ std::unique_ptr<QPrintDialog> QtUiServices::BuildPrintDialog(QPrinter& printer, 
     // The file box's completion lists folders as a chooser does: by names alone.
     for (QFileSystemModel* files : dialog->findChildren<QFileSystemModel*>())
         files->setIconProvider(nameOnlyIcons());
+    // The file box's "..." opens the program's chooser in place of the one
+    // the dialog makes itself (which tells files by their content).
+    if (auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"))) {
+        QObject* printWidget = browse->parent();
+        while (printWidget && qstrcmp(printWidget->metaObject()->className(), "QUnixPrintWidget") != 0)
+            printWidget = printWidget->parent();
+        if (printWidget)
+            QObject::disconnect(browse, nullptr, printWidget, nullptr);
+        QPrintDialog* owner = dialog.get();
+        QObject::connect(browse, &QAbstractButton::clicked, owner, [owner] {
+            auto* file = owner->findChild<QLineEdit*>(QStringLiteral("filename"));
+            const std::unique_ptr<QFileDialog> chooser = FileChooser(Chooser::PrintToFile, owner);
+            if (file && !file->text().isEmpty())
+                chooser->selectFile(file->text());
+            if (chooser->exec() != QDialog::Accepted || chooser->selectedFiles().isEmpty() || !file)
+                return;
+            file->setText(chooser->selectedFiles().first());
+            // The file goes with the PDF choice, the last of the list.
+            if (auto* printers = owner->findChild<QComboBox*>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+        });
+    }
     // A dialog that opens on a printer offers the same file for its PDF choice.
     if (printer.outputFormat() != QPrinter::PdfFormat)
         if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))

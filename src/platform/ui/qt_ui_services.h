@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -51,10 +52,18 @@ public:
                                                        const QString& defaultText, QWidget* parent);
     // The answer number of the button the user pressed in such a box.
     static int AnswerOf(const QMessageBox& box);
-    // A file dialog set up from a request, not yet shown. It is the program's
-    // own dialog (never the desktop's, which runs in this process too), and
-    // it tells the files it lists by their names alone: it opens none of
-    // them (see NameOnlyIconProvider).
+    // Every file chooser the program opens: a file to open, a file to save,
+    // a folder, and the print dialog's own "..." for its output file. Each
+    // is made by FileChooser, the one place that makes them: the program's
+    // own dialog (never the desktop's, which runs in this process too),
+    // telling the files it lists by their names alone. It opens none of them:
+    // closing any descriptor of a file ends every lock this process holds on
+    // it, the engine's on an open database's shared-memory file among them.
+    enum class Chooser { OpenFile, SaveFile, Folder, PrintToFile };
+    static constexpr std::array<Chooser, 4> Choosers{Chooser::OpenFile, Chooser::SaveFile, Chooser::Folder,
+                                                     Chooser::PrintToFile};
+    static std::unique_ptr<QFileDialog> FileChooser(Chooser kind, QWidget* parent);
+    // A file chooser (of FileChooser) set up from a request, not yet shown.
     static void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
     // Qt name filters of a "description|pattern|..." filter. "*.*" becomes
     // "*"; patterns match upper-case extensions too.

@@ -252,11 +252,12 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
                 EXPECT_EQ(qvtest::FileHash(path), before);
                 EXPECT_EQ(qvtest::FileRows(path), rowsBefore);
                 EXPECT_FALSE(QFile::exists(path + ".compact"));
-                ASSERT_LE(notices.given.size(), 1);
+                // The refused write says why, as the one word of it: a file
+                // opened to be worked on gives no notice of its own.
+                EXPECT_TRUE(notices.given.isEmpty()) << notices.given.join('\n').toStdString();
+                EXPECT_TRUE(thrown.contains(QLatin1String(p.named))) << thrown.toStdString();
                 if (w.what != std::string("compacted copy")) {
-                    ASSERT_EQ(notices.given.size(), 1);
-                    EXPECT_TRUE(notices.given[0].contains(QLatin1String(p.named))) << notices.given[0].toStdString();
-                    EXPECT_TRUE(notices.given[0].contains("read-only"));
+                    EXPECT_TRUE(thrown.contains("read-only")) << thrown.toStdString();
                 }
                 // The cards can still be read (and so copied elsewhere).
                 DatabasePtr db = OpenDatabase(path);
@@ -600,6 +601,38 @@ TEST_F(BoundedQuery, LongReplaceAndInStrCallsAreCancellable)
 
 // A file in WAL mode in a folder that takes no new file: its shared-memory
 // file cannot be made, yet the file opens read-only, says so once, and reads.
+// A file of a later format than the engine writes (write version 3 in its
+// header) is read as ever; a write is refused naming why, not only as
+// "read-only", and the file stays as it was.
+TEST(ReadOnlyMedia, AFileOfALaterFormatSaysWhyItTakesNoWrites)
+{
+    qvtest::TempDir dir;
+    const QString path = ownFile(dir.file("deck.mdb"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    const QByteArray before = qvtest::FileHash(path);
+    DatabasePtr db = OpenDatabase(path);
+    EXPECT_TRUE(db->ReadOnly());
+    RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 3);
+    try {
+        db->Execute("DELETE FROM Cards");
+        ADD_FAILURE() << "written";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), vberr::ReadOnlyObject);
+        EXPECT_TRUE(e.description().contains("of a later format than this program writes (its write version is 3)"))
+            << e.description().toStdString();
+    }
+    rs->Close();
+    db->Close();
+    EXPECT_EQ(qvtest::FileHash(path), before);
+}
+
 TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
 {
     qvtest::TempDir dir;
@@ -612,6 +645,7 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
     if (!readOnly.WritesRefused())
         GTEST_SKIP() << "cannot give up root's rights here";
     Notices notices;
+    QStringList refused;
     for (int open = 0; open < 2; ++open) {
         DatabasePtr db = OpenDatabase(path);
         EXPECT_TRUE(db->ReadOnly());
@@ -619,7 +653,14 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
         rs->MoveLast();
         EXPECT_EQ(rs->RecordCount(), 3);
         EXPECT_EQ(rs->Value("Name").toString(), "Shock");
-        EXPECT_EQ(errorOf([&] { rs->Edit(); rs->SetValue("Qty", 4); rs->Update(); }), vberr::ReadOnlyObject);
+        try {
+            rs->Edit();
+            rs->SetValue("Qty", 4);
+            rs->Update();
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), vberr::ReadOnlyObject);
+            refused << e.description();
+        }
         RecordsetPtr grouped =
             db->OpenRecordset("SELECT Edition, Count(*) AS N FROM Cards GROUP BY Edition", RecordsetType::Snapshot);
         grouped->MoveLast();
@@ -627,8 +668,14 @@ TEST(ReadOnlyMedia, FileInAReadOnlyFolderOpensForReading)
         EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM Cards"); }), vberr::ReadOnlyObject);
         db->Close();
     }
-    ASSERT_EQ(notices.given.size(), 1);
-    EXPECT_TRUE(notices.given[0].contains("read-only")) << notices.given[0].toStdString();
+    // Each refused write says why; a file opened to be shown (tested as it
+    // opens) says so once, at its open.
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].contains("read-only media")) << refused[0].toStdString();
+    EXPECT_TRUE(notices.given.isEmpty());
+    OpenDatabaseIf(path, [](const Database&) {})->Close();
+    OpenDatabaseIf(path, [](const Database&) {})->Close();
+    EXPECT_TRUE(notices.given.isEmpty()) << "told again after the refused writes told it";
     EXPECT_FALSE(QFile::exists(path + "-shm"));
 }
 
@@ -665,7 +712,8 @@ TEST(ReadOnlyMedia, AFileWithRowsInItsLog)
         const QByteArray before = qvtest::FileHash(path);
         Notices notices;
         if (withSharedMemory) {
-            DatabasePtr db = OpenDatabase(path);
+            // Opened to be shown: told once that it is read-only.
+            DatabasePtr db = OpenDatabaseIf(path, [](const Database&) {});
             EXPECT_TRUE(db->ReadOnly());
             RecordsetPtr rs = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Snapshot);
             rs->MoveLast();

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -90,8 +93,8 @@ TEST(QtUiServices, FileDialogStartsAsAsked)
     r.FileName = "sealed.mdb";
     r.InitDir = QDir::tempPath();
 
-    QFileDialog save;
-    save.setOption(QFileDialog::DontUseNativeDialog);
+    const auto chooser = QtUiServices::FileChooser(QtUiServices::Chooser::SaveFile, nullptr);
+    QFileDialog& save = *chooser;
     QtUiServices::SetUpFileDialog(save, r, true);
     EXPECT_EQ(save.windowTitle(), "Save Deck");
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
@@ -101,8 +104,8 @@ TEST(QtUiServices, FileDialogStartsAsAsked)
     EXPECT_EQ(save.nameFilters().size(), 2);
 
     r.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
-    QFileDialog open;
-    open.setOption(QFileDialog::DontUseNativeDialog);
+    const auto opener = QtUiServices::FileChooser(QtUiServices::Chooser::OpenFile, nullptr);
+    QFileDialog& open = *opener;
     QtUiServices::SetUpFileDialog(open, r, false);
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
@@ -138,10 +141,10 @@ bool LockedAgainstOthers(const QString& path)
 
 // The engine holds a lock on the shared-memory file of an open database for
 // as long as it has the file open; a second program that finds no lock there
-// rebuilds that memory under the running one. A chooser showing the folder
-// (here with every file listed, the shared-memory and log files among them)
-// must not take the lock away: it opens none of the files it lists.
-TEST(QtUiServices, ChooserListingTheFolderOfAnOpenDatabaseKeepsTheEnginesLock)
+// rebuilds that memory under the running one. No chooser the program opens,
+// showing the folder (with every file listed, the shared-memory and log files
+// among them), may take the lock away: each opens none of the files it lists.
+TEST(QtUiServices, EveryChooserListingTheFolderOfAnOpenDatabaseKeepsTheEnginesLock)
 {
     qvtest::TempDir dir;
     const QString path = dir.file("master.mdb");
@@ -157,28 +160,69 @@ TEST(QtUiServices, ChooserListingTheFolderOfAnOpenDatabaseKeepsTheEnginesLock)
     ASSERT_TRUE(LockedAgainstOthers(shm));
 
     QtUiServices ui{std::make_unique<ScriptedProgressBox>()};
+    // The chooser open now: the user types the folder into its file box
+    // (a folder chooser is shown it) and waits until every file of it is
+    // listed with its type; the lock is looked at; then Esc.
     bool listed = false;
-    QTimer::singleShot(0, [&] {
+    bool kept = false;
+    const auto lookInFolder = [&] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser)
+        auto* files = chooser ? chooser->findChild<QFileSystemModel*>() : nullptr;
+        if (!files)
             return;
-        // Until the chooser has told the type of every file of the folder.
-        auto* files = chooser->findChild<QFileSystemModel*>();
-        listed = files && QTest::qWaitFor([&] {
-                     for (const QString& name : {QString("master.mdb"), QString("master.mdb-wal"), QString("master.mdb-shm")})
-                         if (files->type(files->index(dir.file(name))).isEmpty())
-                             return false;
-                     return true;
-                 }, 10000);
-        chooser->reject();
-    });
-    FileDialogRequest r;
-    r.Title = "Open Database";
-    r.Filter = "All Files (*.*)|*.*";
-    r.InitDir = dir.path();
-    EXPECT_EQ(ui.ChooseOpenFile(r), QString());
-    EXPECT_TRUE(listed);
-    EXPECT_TRUE(LockedAgainstOthers(shm));
+        QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+        if (chooser->fileMode() == QFileDialog::Directory) {
+            chooser->setDirectory(dir.path());
+        } else if (auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            typed->setText(dir.path());
+            QTest::keyClick(typed, Qt::Key_Return);
+        }
+        listed = QTest::qWaitFor([&] {
+            for (const QList<QVariant>& folder : loaded)
+                if (QFileInfo(folder.value(0).toString()) == QFileInfo(dir.path()))
+                    return chooser->fileMode() == QFileDialog::Directory
+                           || !files->type(files->index(dir.file("master.mdb-shm"))).isEmpty();
+            return false;
+        }, 10000);
+        kept = LockedAgainstOthers(shm);
+        QTest::keyClick(chooser, Qt::Key_Escape);
+    };
+    for (QtUiServices::Chooser kind : QtUiServices::Choosers) {
+        SCOPED_TRACE(int(kind));
+        listed = kept = false;
+        FileDialogRequest r;
+        r.Title = "Choose";
+        r.Filter = "All Files (*.*)|*.*";
+        switch (kind) {
+        case QtUiServices::Chooser::OpenFile:
+            QTimer::singleShot(0, lookInFolder);
+            EXPECT_EQ(ui.ChooseOpenFile(r), QString());
+            break;
+        case QtUiServices::Chooser::SaveFile:
+            QTimer::singleShot(0, lookInFolder);
+            EXPECT_EQ(ui.ChooseSaveFile(r), QString());
+            break;
+        case QtUiServices::Chooser::Folder:
+            QTimer::singleShot(0, lookInFolder);
+            EXPECT_EQ(ui.BrowseForFolder("Choose"), QString());
+            break;
+        case QtUiServices::Chooser::PrintToFile:
+            // The print dialog's "...", then Esc in the print dialog too.
+            QTimer::singleShot(0, [&] {
+                auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                auto* browse = print ? print->findChild<QAbstractButton*>(QStringLiteral("fileBrowser")) : nullptr;
+                ASSERT_TRUE(browse && browse->isEnabled());
+                QTimer::singleShot(0, lookInFolder);
+                browse->click();
+                print->reject();
+            });
+            EXPECT_FALSE(ui.ChoosePrinter(PrinterDialogRequest{}).has_value());
+            break;
+        }
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(LockedAgainstOthers(shm));
+    }
     rows->Close();
     db->Close();
 }

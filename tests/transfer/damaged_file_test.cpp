@@ -1,0 +1,178 @@
+// A card file with one damaged page, read by every kind of work that reads
+// a table: each raises the engine's error for a damaged file, naming the
+// file, and none takes the damaged table for an empty one.
+#include "analysis/statistics_report.h"
+#include "db/database_kind.h"
+#include "transfer/database_text_commands.h"
+#include "transfer/inventory_transfer.h"
+#include "transfer/transfer_fixture.h"
+
+#include "support/card_file_builder.h"
+#include "support/scripted_questions.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 600;
+
+QString makeCards(const QString& path, DatabaseKind kind)
+{
+    qvtest::CardFileBuilder b(path);
+    b.Create([kind](const QString& p) { CreateCardFileOfKind(kind, p, NoQuestions()); });
+    for (int i = 1; i <= kRows; ++i)
+        b.Row({{"Qty", 2},
+               {"Name", QStringLiteral("Damaged Card %1").arg(i, 3, 10, QLatin1Char('0'))},
+               {"Edition", "4E"},
+               {"PrintFormat", "NF"},
+               {"Note", QStringLiteral("a note long enough to fill the table's pages: %1").arg(i)}});
+    return b.Build();
+}
+
+// The first page of a table or index (as the file names it) and the page size.
+std::pair<qint64, qint64> rootOf(const QString& path, const QString& object)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto one = [db](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        return v;
+    };
+    const qint64 root = one("SELECT rootpage FROM sqlite_master WHERE name = '" + object.toUtf8() + "'");
+    const qint64 size = one("PRAGMA page_size");
+    sqlite3_close_v2(db);
+    return {root, size};
+}
+
+// Another program damages the first page of a table or index in the file
+// (the rest of the file is as it was).
+void damage(const QString& path, const QString& object)
+{
+    const auto [root, size] = rootOf(path, object);
+    ASSERT_GT(root, 1) << object.toStdString();
+    qvtest::writeInPlace(path, (root - 1) * size, QByteArray(int(size), '\xff'));
+}
+
+// Another program commits a change to the file, so that a handle open on it
+// reads its pages from the file again.
+void commitElsewhere(const QString& path)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE Elsewhere (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+}
+
+struct Files {
+    QString Deck, Inventory;
+};
+
+// One reading of a damaged file. With an open table, the table is opened
+// before the page is damaged (and read again after another program's
+// commit); otherwise the work opens the file itself.
+struct Reading {
+    const char* What;
+    const char* Damaged;  // "deck" or "inventory", the table or index damaged
+    const char* Object;
+    bool OpenTable;
+    // Runs the work; returns the text it ended with when it did not throw.
+    std::function<QString(ScriptedAppState&, const Files&, Recordset*)> Run;
+};
+
+const Reading kReadings[] = {
+    {"a table-type open", "deck", "Cards", false,
+     [](ScriptedAppState&, const Files& f, Recordset*) {
+         DatabasePtr db = OpenDatabase(f.Deck);
+         RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Table);
+         return QStringLiteral("opened: EOF %1, RecordCount %2").arg(rs->Eof()).arg(rs->RecordCount());
+     }},
+    {"RecordCount", "deck", "Cards", true,
+     [](ScriptedAppState&, const Files&, Recordset* rs) {
+         return QStringLiteral("RecordCount %1").arg(rs->RecordCount());
+     }},
+    {"MoveLast", "deck", "Cards", true,
+     [](ScriptedAppState&, const Files&, Recordset* rs) {
+         rs->MoveLast();
+         return QStringLiteral("MoveLast: EOF %1").arg(rs->Eof());
+     }},
+    {"index set", "inventory", "Cards.PrimaryKey", true,
+     [](ScriptedAppState&, const Files&, Recordset* rs) {
+         rs->SetIndex("PrimaryKey");
+         return QStringLiteral("index set: EOF %1").arg(rs->Eof());
+     }},
+    {"Seek", "inventory", "Cards", true,
+     [](ScriptedAppState&, const Files&, Recordset* rs) {
+         rs->SetIndex("PrimaryKey");
+         rs->Seek(">=", QStringLiteral("Damaged Card 300"), QStringLiteral("4E"));
+         return QStringLiteral("Seek: NoMatch %1").arg(rs->NoMatch());
+     }},
+    {"Deck into Inventory's analysis", "deck", "Cards", false,
+     [](ScriptedAppState& s, const Files& f, Recordset*) {
+         ScriptedQuestions q;
+         QString told = FinalImportAnalysis(s.State, q, f.Deck, f.Inventory, true).End.Reason;
+         for (const ScriptedQuestions::Asked& a : q.Asks)
+             told += '\n' + a.Prompt;
+         return told;
+     }},
+    {"statistics", "deck", "Cards", false,
+     [](ScriptedAppState&, const Files& f, Recordset*) {
+         StatsOptions options;
+         options.Kind = DatabaseKind::Deck;
+         (void)StatsOfSource(f.Deck, "SELECT * FROM Cards", options);
+         return QStringLiteral("statistics made");
+     }},
+    {"export as text", "deck", "Cards", false,
+     [](ScriptedAppState& s, const Files& f, Recordset*) {
+         return WriteDatabaseText(s.State, f.Deck, DatabaseKind::Deck, "SELECT * FROM Cards", f.Deck + ".txt").End.Reason;
+     }},
+};
+
+} // namespace
+
+TEST(DamagedFile, EveryReadingOfADamagedTableRaisesTheEnginesError)
+{
+    qvtest::TempDir tpl;
+    const QString deck = makeCards(tpl.file("deck.mdb"), DatabaseKind::Deck);
+    const QString inventory = makeCards(tpl.file("inventory.mdb"), DatabaseKind::Inventory);
+    for (const Reading& r : kReadings) {
+        SCOPED_TRACE(r.What);
+        qvtest::TempDir dir;
+        ScriptedAppState s(dir.path());
+        const Files f{dir.file("deck.mdb"), dir.file("inventory.mdb")};
+        ASSERT_TRUE(QFile::copy(deck, f.Deck) && QFile::copy(inventory, f.Inventory));
+        const QString damaged = QString::fromLatin1(r.Damaged) == "deck" ? f.Deck : f.Inventory;
+        DatabasePtr db;
+        RecordsetPtr rs;
+        if (r.OpenTable) {
+            db = OpenDatabase(damaged);
+            rs = db->OpenRecordset("Cards", RecordsetType::Table);
+            damage(damaged, r.Object);
+            commitElsewhere(damaged);
+        } else {
+            damage(damaged, r.Object);
+        }
+        QString told;
+        int number = 0;
+        try {
+            told = r.Run(s, f, rs.get());
+        } catch (const VbError& e) {
+            number = e.number();
+            told = e.description();
+        }
+        // The engine's error (thrown, or told as the work's ending), naming
+        // the file as damaged.
+        const QString expected = QStringLiteral("Unrecognized database format '%1': the file is damaged").arg(damaged);
+        EXPECT_TRUE(told.contains(expected)) << told.toStdString();
+        if (number != 0) {
+            EXPECT_EQ(number, vberr::UnrecognizedFormat);
+        }
+        if (rs)
+            rs->Close();
+        if (db)
+            db->Close();
+    }
+}

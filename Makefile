@@ -20,7 +20,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it needs to start (the shipped databases it
+# copies on a first start); the tests, benchmarks and tools of the tree are
+# left to `make test`, `make bench` and `make build`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane
 	$(BUILD)/src/quorvane
 
 test: build

@@ -30,8 +30,10 @@ run: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# LARGE=1 adds the runs on 3,000,000 rows (the start-up and the import).
+LARGE ?=
 bench: build
-	bash scripts/run-bench.sh $(BUILD)
+	bash scripts/run-bench.sh $(BUILD) $(if $(LARGE),--large)
 
 # The whole suite built with clang under AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, and run.

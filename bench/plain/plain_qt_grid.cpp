@@ -52,19 +52,27 @@ double processCpuMs()
 // page at a time as the view asks for them.
 class CardsModel : public QAbstractTableModel {
 public:
+    // With no rows until they are counted (count): the view's rows can be
+    // given their height first, which costs a signal per row afterwards.
     CardsModel(sqlite3* db, const std::string& fields, const std::string& order) : db_(db)
     {
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT count(*) FROM Cards", -1, &count, nullptr);
-        if (sqlite3_step(count) == SQLITE_ROW)
-            rows_ = sqlite3_column_int64(count, 0);
-        sqlite3_finalize(count);
         const std::string sql = "SELECT " + fields + " FROM Cards ORDER BY " + order + " LIMIT ?1 OFFSET ?2";
         sqlite3_prepare_v2(db_, sql.c_str(), -1, &page_, nullptr);
         for (int i = 0; i < sqlite3_column_count(page_); ++i)
             names_.push_back(QString::fromUtf8(sqlite3_column_name(page_, i)));
     }
     ~CardsModel() override { sqlite3_finalize(page_); }
+
+    void count()
+    {
+        beginResetModel();
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT count(*) FROM Cards", -1, &count, nullptr);
+        if (sqlite3_step(count) == SQLITE_ROW)
+            rows_ = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_); }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names_.size()); }
@@ -128,6 +136,13 @@ private:
     mutable std::vector<std::vector<QVariant>> read_;
 };
 
+// Called once, at the end of the first rows painted: a profiler's mark
+// (callgrind --dump-after=firstRowsPainted).
+[[gnu::noinline]] void firstRowsPainted()
+{
+    asm volatile("");
+}
+
 // Tells when the view's rows have been painted the first time: at the end
 // of the window's update that painted them (its first showing, or a later
 // update: its paints and the flush of its picture to the screen), then ends
@@ -153,6 +168,7 @@ public:
         if (painted_) {
             seen_ = true;
             std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f\n", monotonicMs() - t0_, processCpuMs());
+            firstRowsPainted();
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
         }
@@ -222,9 +238,11 @@ int main(int argc, char** argv)
         app.installEventFilter(&painted);
         view.resize(width, height);
         view.show();
-        // Rows as high as it takes to show as many as the program shows.
+        // Rows as high as it takes to show as many as the program shows,
+        // set while the view has none.
         if (rowsShown > 0)
             view.verticalHeader()->setDefaultSectionSize(std::max(1, view.viewport()->height() / rowsShown));
+        model.count();
         code = app.exec();
     }
     sqlite3_close_v2(db);

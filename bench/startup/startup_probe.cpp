@@ -115,6 +115,13 @@ double runEventLoop(int ms)
     return due;
 }
 
+// Called once, at the end of the first rows painted: a profiler's mark
+// (callgrind --dump-after=firstRowsPainted).
+[[gnu::noinline]] void firstRowsPainted()
+{
+    asm volatile("");
+}
+
 bool isWindowUpdate(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest && event->type() != QEvent::Expose)
@@ -146,6 +153,7 @@ public:
             started_ = true;
             painted_ = shownAt_ - t0();
             cpu_ = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+            firstRowsPainted();
             QTimer::singleShot(0, this, [this] { run(); });
         }
         return true;  // shown
@@ -343,7 +351,8 @@ private:
         Main* m = mainWindow();
         const QString shape = layout(m);
         const QString task = QString::fromLocal8Bit(qgetenv("QV_PROBE_TASK"));
-        const QString figures = task == QLatin1String("deck") ? deck(m) : keys(m);
+        // "paint": nothing more (to profile the start alone).
+        const QString figures = task == QLatin1String("deck") ? deck(m) : task == QLatin1String("paint") ? QString() : keys(m);
         std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f %s %s\n", painted, cpu, qPrintable(shape), qPrintable(figures));
         std::fflush(stdout);
         QApplication::quit();

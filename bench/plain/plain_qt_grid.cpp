@@ -14,9 +14,10 @@
 //
 // When the view's first rows are painted (the end of the window's update
 // that painted them) it prints, on a line of its own,
-// "qv_child:painted_ms=<ms> cpu_ms=<ms>": the time since the moment given
+// "qv_child:painted_ms=<ms> cpu_ms=<ms> sys_ms=<ms>": the time since the moment given
 // in QV_PROBE_T0_NS (CLOCK_MONOTONIC, in nanoseconds; the parent's clock
-// as it started this process), and the CPU time of the process so far;
+// as it started this process), and the CPU time of the process so far
+// (all of it, and the part the system spent for it);
 // then it ends.
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -167,7 +169,10 @@ public:
         inUpdate_ = false;
         if (painted_) {
             seen_ = true;
-            std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f\n", monotonicMs() - t0_, processCpuMs());
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f sys_ms=%.2f\n", monotonicMs() - t0_, processCpuMs(),
+                        double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) / 1e3);
             firstRowsPainted();
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QApplication::quit(); });

@@ -440,6 +440,7 @@ void BM_StartupProcess_Pair(benchmark::State& state)
                 const std::string side = ours ? "ours" : "raw";
                 seen[side + "_wall_ms"].push_back(painted);
                 seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
+                seen[side + "_sys_ms"].push_back(AnswerValue(answer, QStringLiteral("sys_ms")));
                 if (ours)
                     for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
                                                "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb"})
@@ -542,6 +543,7 @@ void printProcessRuns(const RatioReporter& reporter, int rows, int screen)
                 rows, screenName(screen));
     reporter.PrintRatio("start to first rows painted, process", ours, QStringLiteral("BM_StartupProcess_Raw") + n, 1.3);
     const auto figure = [&](const char* name) { return reporter.counters.value(pair + QLatin1Char('.') + QLatin1String(name), -1); };
+    std::printf("  %-36s the system's part of the CPU: %.2f / %.2f ms\n", "", figure("ours_sys_ms"), figure("raw_sys_ms"));
     if (figure("first_key_ms") < 0)
         return;
     // Every key of the typed name finds again: each one has the same goal.

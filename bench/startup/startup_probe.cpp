@@ -19,10 +19,12 @@
 //    its first showing.
 // Each step is timed from the moment it is taken (a key: pressed) to the end
 // of the window's last update that shows its answer. It prints one line
-// "qv_child:painted_ms=... cpu_ms=... window=<w>x<h> rows_shown=...
+// "qv_child:painted_ms=... cpu_ms=... sys_ms=... window=<w>x<h> rows_shown=...
 // fields=<a,b,...> widths=<a,b,...>" followed by the task's figures
 // ("focus_ms=... first_key_ms=... later_key_max_ms=... scroll_ms=...
-// rows_read=... scrolled_mb=... peak_mb=... found=..." or "chooser_ms=...
+// rows_read=... scrolled_mb=... peak_mb=... found=... read_mb=... heap_mb=...
+// heap_free_mb=... sqlite_mb=..." (the memory once the keyset is read: resident,
+// the heap in use, the heap's free room, SQLite's part) or "chooser_ms=...
 // deck_ms=... deck_cpu_ms=... deck_rows=... found=...") and ends the program
 // (as its last window closing does).
 #include "mainwin/ui/main_window.h"
@@ -50,6 +52,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <tuple>
 #include <utility>
 
@@ -153,6 +158,9 @@ public:
             started_ = true;
             painted_ = shownAt_ - t0();
             cpu_ = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            sys_ = double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) / 1e3;
             firstRowsPainted();
             QTimer::singleShot(0, this, [this] { run(); });
         }
@@ -259,8 +267,11 @@ private:
         const DataControl* control = m->CardData(2);
         for (int waited = 0; waited < 120000 && control && control->Recordset() && !control->Recordset()->KeysetComplete(); waited += 50)
             runEventLoop(50);
+        const struct mallinfo2 heap = mallinfo2();
+        const double mb = 1024.0 * 1024.0;
         return QStringLiteral("focus_ms=%1 focus_cpu_ms=%2 first_key_ms=%3 first_key_cpu_ms=%4 later_key_max_ms=%5 "
-                              "later_key_max_cpu_ms=%6 scroll_ms=%7 rows_read=%8 scrolled_mb=%9 peak_mb=%10 found=%11")
+                              "later_key_max_cpu_ms=%6 scroll_ms=%7 rows_read=%8 scrolled_mb=%9 peak_mb=%10 found=%11 "
+                              "read_mb=%12 heap_mb=%13 heap_free_mb=%14 sqlite_mb=%15")
             .arg(focus, 0, 'f', 2)
             .arg(focusCpu, 0, 'f', 2)
             .arg(firstKey, 0, 'f', 2)
@@ -271,7 +282,11 @@ private:
             .arg(rowsRead)
             .arg(scrolledMb, 0, 'f', 1)
             .arg(residentMb().second, 0, 'f', 1)
-            .arg(found ? 1 : 0);
+            .arg(found ? 1 : 0)
+            .arg(residentMb().first, 0, 'f', 1)
+            .arg(double(heap.uordblks + heap.hblkhd) / mb, 0, 'f', 1)
+            .arg(double(heap.fordblks) / mb, 0, 'f', 1)
+            .arg(double(sqlite3_memory_used()) / mb, 0, 'f', 1);
     }
 
     // File > Open, the deck chosen in the chooser and Return pressed as soon
@@ -347,13 +362,14 @@ private:
 
     void run()
     {
-        const double painted = painted_, cpu = cpu_;
+        const double painted = painted_, cpu = cpu_, sys = sys_;
         Main* m = mainWindow();
         const QString shape = layout(m);
         const QString task = QString::fromLocal8Bit(qgetenv("QV_PROBE_TASK"));
         // "paint": nothing more (to profile the start alone).
-        const QString figures = task == QLatin1String("deck") ? deck(m) : task == QLatin1String("paint") ? QString() : keys(m);
-        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f %s %s\n", painted, cpu, qPrintable(shape), qPrintable(figures));
+        if (task == QLatin1String("repaint")) { m->Grid(2)->View()->viewport()->repaint(); firstRowsPainted(); }
+        const QString figures = task == QLatin1String("deck") ? deck(m) : task == QLatin1String("paint") || task == QLatin1String("repaint") ? QString() : keys(m);
+        std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f sys_ms=%.2f %s %s\n", painted, cpu, sys, qPrintable(shape), qPrintable(figures));
         std::fflush(stdout);
         QApplication::quit();
     }
@@ -366,7 +382,7 @@ private:
     bool started_ = false;
     bool rowsPainted_ = false;
     bool inside_ = false;
-    double painted_ = 0, cpu_ = 0;
+    double painted_ = 0, cpu_ = 0, sys_ = 0;
     double shownAt_ = -1, shownCpu_ = -1;
     QObject* shownWindow_ = nullptr;  // the window of the last update
 };

@@ -16,7 +16,10 @@
 //    QV_PROBE_DECK chosen and Return pressed; timed from the Return to the end
 //    of the last window update that follows, the program idle (no update
 //    for a while after it), and the chooser from the command to the end of
-//    its first showing.
+//    its first showing;
+//  - "paint": nothing (the start alone, for a profiler); "repaint": the
+//    bottom grid painted once more, marked as the first paint is
+//    (callgrind --dump-after=firstRowsPainted).
 // Each step is timed from the moment it is taken (a key: pressed) to the end
 // of the window's last update that shows its answer. It prints one line
 // "qv_child:painted_ms=... cpu_ms=... sys_ms=... window=<w>x<h> rows_shown=...
@@ -366,9 +369,12 @@ private:
         Main* m = mainWindow();
         const QString shape = layout(m);
         const QString task = QString::fromLocal8Bit(qgetenv("QV_PROBE_TASK"));
-        // "paint": nothing more (to profile the start alone).
-        if (task == QLatin1String("repaint")) { m->Grid(2)->View()->viewport()->repaint(); firstRowsPainted(); }
-        const QString figures = task == QLatin1String("deck") ? deck(m) : task == QLatin1String("paint") || task == QLatin1String("repaint") ? QString() : keys(m);
+        const bool profiled = task == QLatin1String("paint") || task == QLatin1String("repaint");
+        if (task == QLatin1String("repaint")) {
+            m->Grid(2)->View()->viewport()->repaint();
+            firstRowsPainted();
+        }
+        const QString figures = task == QLatin1String("deck") ? deck(m) : profiled ? QString() : keys(m);
         std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f sys_ms=%.2f %s %s\n", painted, cpu, sys, qPrintable(shape), qPrintable(figures));
         std::fflush(stdout);
         QApplication::quit();

@@ -30,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sys/resource.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,23 @@ double processCpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The part of the process's CPU time the system spent for it (its stime in
+// /proc/self/stat, in the system's ticks of 10 ms).
+double systemCpuMs()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 15)
+            return std::stod(field) * 10.0;
+    return -1;
 }
 
 // The cards of the file in the order given: the count at once, the rows a
@@ -169,10 +188,7 @@ public:
         inUpdate_ = false;
         if (painted_) {
             seen_ = true;
-            rusage use{};
-            getrusage(RUSAGE_SELF, &use);
-            std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f sys_ms=%.2f\n", monotonicMs() - t0_, processCpuMs(),
-                        double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) / 1e3);
+            std::printf("qv_child:painted_ms=%.2f cpu_ms=%.2f sys_ms=%.2f\n", monotonicMs() - t0_, processCpuMs(), systemCpuMs());
             firstRowsPainted();
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QApplication::quit(); });

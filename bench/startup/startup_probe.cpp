@@ -57,7 +57,6 @@
 #include <ctime>
 #include <malloc.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <tuple>
 #include <utility>
 
@@ -100,6 +99,18 @@ std::pair<double, double> residentMb()
                 peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
         }
     return {now, peak};
+}
+
+// The part of the process's CPU time the system spent for it, as the plain
+// program reads it (its stime in /proc/self/stat, ticks of 10 ms).
+double systemCpuMs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[12].toDouble() * 10.0 : -1;
 }
 
 // Types one character into a widget as the keyboard does.
@@ -161,9 +172,7 @@ public:
             started_ = true;
             painted_ = shownAt_ - t0();
             cpu_ = clockMs(CLOCK_PROCESS_CPUTIME_ID);
-            rusage use{};
-            getrusage(RUSAGE_SELF, &use);
-            sys_ = double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) / 1e3;
+            sys_ = systemCpuMs();
             firstRowsPainted();
             QTimer::singleShot(0, this, [this] { run(); });
         }

@@ -64,6 +64,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <algorithm>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -383,9 +384,11 @@ QString answerText(const QString& answer, const QString& name)
     return {};
 }
 
+using Seen = std::map<std::string, std::vector<double>>;
+
 // The median of each figure as the run's counter, and the slowest as
 // "<figure>_worst".
-void keepMedians(benchmark::State& state, std::map<std::string, std::vector<double>>& seen)
+void keepMedians(benchmark::State& state, Seen& seen)
 {
     for (auto& [name, values] : seen) {
         std::sort(values.begin(), values.end());
@@ -395,15 +398,50 @@ void keepMedians(benchmark::State& state, std::map<std::string, std::vector<doub
     }
 }
 
+// Rounds of starts in the run's one iteration, each in the fixture's
+// program folder as the settings leave it: round(n, seen) runs one (files
+// its figures in seen) and gives the time it counts, or < 0 when it failed
+// (the run then ends with the error `failed`). Each figure's median is
+// kept.
+void timeStarts(benchmark::State& state, const Fixture& f, int rounds, const char* failed,
+                const std::function<double(int round, Seen& seen)>& round)
+{
+    Seen seen;
+    bool ok = true;
+    double total = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < rounds && ok; ++n) {
+            f.writeSettings();
+            const double time = round(n, seen);
+            ok = time >= 0;
+            total += std::max(time, 0.0);
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    f.writeSettings();
+    if (!ok) {
+        state.SkipWithError(failed);
+        return;
+    }
+    keepMedians(state, seen);
+}
+
+// Whether the run's fixture could be made (the run ends with the error
+// otherwise).
+bool fixtureMade(benchmark::State& state, const Fixture& f)
+{
+    if (!f.ok)
+        state.SkipWithError("no fixture");
+    return f.ok;
+}
+
 void BM_StartupProcess_Pair(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const int screen = int(state.range(1));
     Fixture& f = fixture(rows);
-    if (!f.ok) {
-        state.SkipWithError("no fixture");
+    if (!fixtureMade(state, f))
         return;
-    }
     const std::map<QString, QString> probe = {{QStringLiteral("QV_PROBE_PREFIX"), PrefixFarDown(f, rows)},
                                               {QStringLiteral("QV_PROBE_KEY_EVERY_MS"), QString::number(kKeyEveryMs)}};
     const QString order = QStringLiteral("Name, Color, Edition");  // the grid's order, as the set runs it
@@ -422,39 +460,26 @@ void BM_StartupProcess_Pair(benchmark::State& state)
         state.SkipWithError("the program's first start showed no rows");
         return;
     }
-    std::map<std::string, std::vector<double>> seen;
-    bool ok = true;
-    double total = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < kStartRounds && ok; ++round) {
-            for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
-                f.writeSettings();
-                const QString answer = ours ? startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe)
-                                            : startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), plainArgs, f, screen, {});
-                const double painted = AnswerValue(answer, QStringLiteral("painted_ms"));
-                if (painted < 0 || (ours && AnswerValue(answer, QStringLiteral("found")) != 1)) {
-                    ok = false;
-                    break;
-                }
-                total += painted;
-                const std::string side = ours ? "ours" : "raw";
-                seen[side + "_wall_ms"].push_back(painted);
-                seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
-                seen[side + "_sys_ms"].push_back(AnswerValue(answer, QStringLiteral("sys_ms")));
-                if (ours)
-                    for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
-                                               "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb"})
-                        seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
-            }
+    timeStarts(state, f, kStartRounds, "a start did not show the rows, or the typed name found nothing", [&](int round, Seen& seen) {
+        double time = 0;
+        for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
+            const QString answer = ours ? startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe)
+                                        : startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), plainArgs, f, screen, {});
+            const double painted = AnswerValue(answer, QStringLiteral("painted_ms"));
+            if (painted < 0 || (ours && AnswerValue(answer, QStringLiteral("found")) != 1))
+                return -1.0;
+            time += painted;
+            const std::string side = ours ? "ours" : "raw";
+            seen[side + "_wall_ms"].push_back(painted);
+            seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
+            seen[side + "_sys_ms"].push_back(AnswerValue(answer, QStringLiteral("sys_ms")));
+            if (ours)
+                for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
+                                           "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb"})
+                    seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
         }
-        state.SetIterationTime(total / 1e3);
-    }
-    f.writeSettings();
-    if (!ok) {
-        state.SkipWithError("a start did not show the rows, or the typed name found nothing");
-        return;
-    }
-    keepMedians(state, seen);
+        return time;
+    });
     state.SetLabel(qPrintable(QStringLiteral("%1 rows x %2 fields shown in %3")
                                   .arg(plainArgs[3], QString::number(plainArgs[4].count(QLatin1Char(',')) + 1), plainArgs[2])));
 }
@@ -467,34 +492,21 @@ void BM_DeckOpen(benchmark::State& state)
     const int rows = int(state.range(0));
     const int screen = int(state.range(1));
     Fixture& f = fixture(rows);
-    if (!f.ok) {
-        state.SkipWithError("no fixture");
+    if (!fixtureMade(state, f))
         return;
-    }
     const std::map<QString, QString> probe = {{QStringLiteral("QV_PROBE_TASK"), QStringLiteral("deck")},
                                               {QStringLiteral("QV_PROBE_DECK"), f.deck}};
-    std::map<std::string, std::vector<double>> seen;
-    bool ok = true;
-    double total = 0;
-    for (auto _ : state) {
-        for (int round = 0; round <= kStartRounds && ok; ++round) {
-            f.writeSettings();
-            const QString answer = startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
-            ok = AnswerValue(answer, QStringLiteral("found")) == 1 && AnswerValue(answer, QStringLiteral("deck_rows")) == 24;
-            if (round == 0)
-                continue;  // the first, untimed: the files read once
-            total += AnswerValue(answer, QStringLiteral("deck_ms"));
-            for (const char* figure : {"chooser_ms", "deck_ms", "deck_cpu_ms"})
-                seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
-        }
-        state.SetIterationTime(total / 1e3);
-    }
+    // The first start, untimed: the files read once.
     f.writeSettings();
-    if (!ok) {
-        state.SkipWithError("the deck was not shown with its 24 lines");
-        return;
-    }
-    keepMedians(state, seen);
+    startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
+    timeStarts(state, f, kStartRounds, "the deck was not shown with its 24 lines", [&](int, Seen& seen) {
+        const QString answer = startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
+        if (AnswerValue(answer, QStringLiteral("found")) != 1 || AnswerValue(answer, QStringLiteral("deck_rows")) != 24)
+            return -1.0;
+        for (const char* figure : {"chooser_ms", "deck_ms", "deck_cpu_ms"})
+            seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
+        return AnswerValue(answer, QStringLiteral("deck_ms"));
+    });
 }
 
 // The row counts of the whole-process pairs: the size of a real card list,

@@ -43,11 +43,9 @@ public:
     // Rows above which a set's keyset reader starts as soon as the set is
     // shown in the grid rather than after its first paint: a find places a
     // row the readers have not reached by counting the rows between it and
-    // the nearer end of what is read, some 40 ns a row. Below it the readers
-    // take nothing from the start-up (a million rows are read in some 150 ms
-    // of the processor's time), and a far find soon after the first paint
-    // counts up to half a million rows.
-    static constexpr int EarlyKeysetReaderRows = 2'000'000;
+    // the nearer end of what is read, some 40 ns a row, so up to half of
+    // this many rows are counted in about 5 ms.
+    static constexpr int EarlyKeysetReaderRows = 250'000;
 
     explicit GridModel(QObject* parent = nullptr);
 

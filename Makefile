@@ -20,14 +20,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it needs to start (the shipped databases it
+# copies on a first start); the tests, benchmarks and tools of the tree are
+# left to `make test`, `make bench` and `make build`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane
 	$(BUILD)/src/quorvane
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# LARGE=1 adds the runs on 3,000,000 rows (the start-up and the import).
+LARGE ?=
 bench: build
-	bash scripts/run-bench.sh $(BUILD)
+	bash scripts/run-bench.sh $(BUILD) $(if $(LARGE),--large)
 
 # The whole suite built with clang under AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, and run.

@@ -27,10 +27,8 @@ QString GeneratedMaster(int rows)
     for (const char* end : {"", "-wal", "-shm"})
         QFile::remove(partial + QLatin1String(end));
     QString error;
-    CardTextFile file;
     const bool ok = GenerateMasterFiles(20261214, rows, text, &error)
-                    && ReadCardTextFile(text + QStringLiteral("/master.txt"), &file, &error)
-                    && WriteCardDatabase(file, partial, &error);
+                    && WriteCardTextDatabase(text + QStringLiteral("/master.txt"), partial, &error);
     QDir(text).removeRecursively();
     if (!ok || !QFile::rename(partial, path)) {
         std::fprintf(stderr, "master list of %d rows: %s\n", rows, qPrintable(error));
@@ -60,6 +58,24 @@ long ResidentKb()
 bool BenchAtMillion()
 {
     return !qEnvironmentVariableIsSet("QV_BENCH_SMALL");
+}
+
+bool BenchAtLarge()
+{
+    return qEnvironmentVariableIsSet("QV_BENCH_LARGE");
+}
+
+std::vector<int> BenchRowCounts(int other)
+{
+    std::vector<int> rows;
+    if (other > 0)
+        rows.push_back(other);
+    rows.push_back(100000);
+    if (BenchAtMillion())
+        rows.push_back(1000000);
+    if (BenchAtLarge())
+        rows.push_back(kLargeRows);
+    return rows;
 }
 
 long PeakResidentKb()
@@ -98,17 +114,24 @@ void ChildAnswer(const QString& answer)
 
 QString RunChild(const QString& task)
 {
+    return RunForAnswer(QCoreApplication::applicationFilePath(), {kChildFlag + task});
+}
+
+QString RunForAnswer(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {kChildFlag + task});
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program, args);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "the run for %s failed\n", qPrintable(task));
+        std::fprintf(stderr, "%s %s did not run to its end\n", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))));
         return {};
     }
     for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(kAnswerTag))
             return line.mid(kAnswerTag.size()).trimmed();
-    std::fprintf(stderr, "the run for %s gave no answer\n", qPrintable(task));
+    std::fprintf(stderr, "%s %s gave no answer\n", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))));
     return {};
 }
 

@@ -1,18 +1,27 @@
-// The program's start-up, on a generated master list (100,000 and 1,000,000
-// rows, kept in the build folder) in the master slot and in the bottom grid
-// of a program folder seeded as a first start seeds it:
+// The program's start-up, on generated master lists (the size of a real
+// card list, 100,000 and 1,000,000 rows, and 3,000,000 where asked for; kept
+// in the build folder) in the master slot and in the bottom grid of a program
+// folder seeded as a first start seeds it, the main window at 1000 x 700
+// pixels with its bottom grid taking most of it:
 //  - whole processes, timed from the moment the process is started to its
-//    first rows painted: the program itself (startup_probe: src/main.cpp
-//    with a probe) against a plain program of Qt and SQLite alone showing
-//    the same rows in a table view (bench/plain), the two alternated; in the
-//    same runs of the program, the focus put in the bottom grid's search box
-//    as soon as the rows are painted, and the first letters of a name typed
-//    into it, the first key once the window has answered the focus, then at
-//    once the first scroll to the last row, then the other keys a
-//    fast typist's pace apart while the grid's keyset is still being read
-//    (each key finds again; each is timed from its press to the window's
-//    update that shows its answer, a step the program is taking when it is
-//    pressed included);
+//    first rows painted (the end of the window's update that painted them):
+//    the program itself (startup_probe: src/main.cpp with a probe) against a
+//    plain program of Qt and SQLite alone (bench/plain) in a window of the
+//    same size showing the same rows and columns (the program's, as its first
+//    run shows them), the two alternated; offscreen, and on an X server when
+//    one is at hand (DISPLAY; scripts/run-bench.sh starts Xvfb when it is
+//    installed). In the same runs of the program, the focus put in the
+//    bottom grid's search box as soon as the rows are painted, and the first
+//    letters of a name typed into it, the first key once the window has
+//    answered the focus, then at once the first scroll to the last row, then
+//    the other keys a fast typist's pace apart while the grid's keyset is
+//    still being read (each key finds again; each is timed from its press to
+//    the window's update that shows its answer, a step the program is taking
+//    when it is pressed included), the memory after that scroll and the most
+//    the run took once the keyset was read;
+//  - a deck of 60 + 15 cards (24 lines) opened through File > Open on the
+//    real-size list, in a process of its own: from the Return in the file
+//    chooser to the end of the last window update that follows;
 //  - the grid's own database step against SQLite alone doing the same
 //    ordered read (bench/raw/raw_dao.h);
 //  - the search box on a freshly started program with a name put in at
@@ -22,9 +31,11 @@
 // for a start, of the program's own thread for a typed key from the moment
 // the program takes it: a set's keyset reader runs beside it).
 #include "app/app_state.h"
+#include "app/command_questions.h"
 #include "app/column_layout.h"
 #include "app/single_instance.h"
 #include "bench_data.h"
+#include "db/card_database.h"
 #include "db/database_kind.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/database.h"
@@ -53,6 +64,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <algorithm>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -61,18 +73,33 @@
 namespace {
 
 const QString kSettings = QStringLiteral("quorvane.ini");
+// A list of the size of a real card list (every printing there is).
+constexpr int kRealSize = 58638;
+// The main window, in twips (15 to a pixel at 96 dots an inch: 1000 x 700
+// pixels), and the height of its bottom grid's pane: most of it.
+constexpr int kWindowWidthTwips = 15000;
+constexpr int kWindowHeightTwips = 10500;
+constexpr int kBottomGridTwips = 8400;
 
 // A program folder seeded by a first start, then given the generated master
-// list in the master slot and the bottom grid (no top grid).
+// list in the master slot and the bottom grid (no top grid), the main window
+// at its size, and a deck of 60 + 15 cards of the list beside it.
 struct Fixture {
     QTemporaryDir dir;
     QString appDir;
     QString master;
+    QString deck;
     bool ok = false;
 
     explicit Fixture(int rows)
     {
         appDir = dir.path() + QStringLiteral("/");
+        // QV_BENCH_KEEP: the folder stays, to run the program in it by hand
+        // (with a profiler).
+        if (qEnvironmentVariableIsSet("QV_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "the program folder of %d rows: %s\n", rows, qPrintable(appDir));
+        }
         master = GeneratedMaster(rows);
         if (master.isEmpty())
             return;
@@ -86,15 +113,57 @@ struct Fixture {
                 return;
             first->Form_Unload();
         }
-        ok = QFile::exists(appDir + QStringLiteral("master.mdb"));
+        deck = appDir + QStringLiteral("bench deck.mdb");
+        ok = QFile::exists(appDir + QStringLiteral("master.mdb")) && makeDeck(rows);
         writeSettings();
     }
     void writeSettings() const
     {
         const QString ini = appDir + kSettings;
-        ini::WritePrivateProfileString(QStringLiteral("Grids"), QStringLiteral("Top Grid Database"), QString(), ini);
-        ini::WritePrivateProfileString(QStringLiteral("Grids"), QStringLiteral("Bottom Grid Database"), master, ini);
-        ini::WritePrivateProfileString(QStringLiteral("Master Database"), QStringLiteral("Database Name"), master, ini);
+        const auto put = [&](const char* section, const char* key, const QString& value) {
+            ini::WritePrivateProfileString(QLatin1String(section), QLatin1String(key), value, ini);
+        };
+        put("Grids", "Top Grid Database", QString());
+        put("Grids", "Bottom Grid Database", master);
+        put("Grids", "Bottom Grid Height", QString::number(kBottomGridTwips));
+        put("Master Database", "Database Name", master);
+        put("General", "MainW", QString::number(kWindowWidthTwips));
+        put("General", "MainH", QString::number(kWindowHeightTwips));
+    }
+
+private:
+    // 24 lines of cards spread over the list: 19 of the main deck (eleven
+    // of four, four of three, four of one: 60 cards) and five of the
+    // sideboard (three each: 15).
+    bool makeDeck(int rows)
+    {
+        UnattendedQuestions questions;
+        if (!CreateDeckDB(deck, questions).Done())
+            return false;
+        const int quantities[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 1, 1, 1, 1, 3, 3, 3, 3, 3};
+        DatabasePtr from = OpenDatabase(master, false, true);
+        DatabasePtr to = OpenDatabase(deck, true);
+        to->BeginTrans();
+        RecordsetPtr cards = to->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        for (int line = 0; line < 24; ++line) {
+            RecordsetPtr card = from->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE rowid = %1").arg(1 + line * (rows / 24)),
+                                                    RecordsetType::Snapshot);
+            if (card->Eof())
+                return false;
+            cards->AddNew();
+            for (const char* field : {"Name", "Color", "Cost", "Type", "P/T", "Rarity", "Edition", "Value", "Text", "Tourney", "Mana",
+                                      "PrintFormat"})
+                cards->SetValue(QLatin1String(field), card->Value(QLatin1String(field)));
+            cards->SetValue(QStringLiteral("Qty"), quantities[line]);
+            if (line >= 19)
+                cards->SetValue(QStringLiteral("Sideboard"), quantities[line]);
+            cards->Update();
+        }
+        cards->Close();
+        to->CommitTrans();
+        to->Close();
+        from->Close();
+        return true;
     }
 };
 
@@ -267,88 +336,196 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
 // (the program first in every other round), each side's median kept as the
 // run's counters "ours_wall_ms", "ours_cpu_ms", "raw_wall_ms" and
 // "raw_cpu_ms" (filed as BM_StartupProcess_Ours and _Raw), and the program's
-// typed keys and first scroll beside them: medians, and the slowest of any
-// run.
+// typed keys, first scroll and memory beside them: medians, and the slowest
+// of any run. Before them, one start of each side, untimed: the program's
+// tells the plain program the window and the cells to show.
 constexpr int kStartRounds = 5;
 // The pace of the typed keys after the first (a fast typist's).
 constexpr int kKeyEveryMs = 80;
 
-// Starts a program in a process of its own, in the fixture's program folder
-// (offscreen), with the moment it was started (CLOCK_MONOTONIC) in
-// QV_PROBE_T0_NS; its answer ("qv_child:..."), or "" when it failed.
-QString startProcess(const QString& program, const QStringList& args, const Fixture& f, const QString& prefix)
+// Where a process of the pair shows its window: offscreen, or on the X
+// server of DISPLAY.
+enum Screen { Offscreen = 0, XServer = 1 };
+
+bool XServerAtHand()
 {
-    QProcess p;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QV_BENCH_NO_X");
+}
+
+const char* screenName(int screen)
+{
+    return screen == XServer ? "X server" : "offscreen";
+}
+
+// Starts a program in a process of its own, in the fixture's program folder,
+// on the screen given, with the moment it was started (CLOCK_MONOTONIC) in
+// QV_PROBE_T0_NS and the probe's settings given; its answer ("" when it
+// failed).
+QString startProcess(const QString& program, const QStringList& args, const Fixture& f, int screen,
+                     const std::map<QString, QString>& probe)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVANE_HOME"), f.appDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QV_PROBE_PREFIX"), prefix);
-    env.insert(QStringLiteral("QV_PROBE_KEY_EVERY_MS"), QString::number(kKeyEveryMs));
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), screen == XServer ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    for (const auto& [name, value] : probe)
+        env.insert(name, value);
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     env.insert(QStringLiteral("QV_PROBE_T0_NS"), QString::number(qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec)));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s did not run to its end\n", qPrintable(program));
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("qv_child:")))
-            return line.mid(9).trimmed();
+    return RunForAnswer(program, args, env);
+}
+
+// A "name=text" piece of an answer as text.
+QString answerText(const QString& answer, const QString& name)
+{
+    for (const QString& piece : answer.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (piece.startsWith(name + QLatin1Char('=')))
+            return piece.mid(name.size() + 1);
     return {};
 }
 
-void BM_StartupProcess_Pair(benchmark::State& state)
+using Seen = std::map<std::string, std::vector<double>>;
+
+// The median of each figure as the run's counter, and the slowest as
+// "<figure>_worst".
+void keepMedians(benchmark::State& state, Seen& seen)
 {
-    const int rows = int(state.range(0));
-    Fixture& f = fixture(rows);
-    if (!f.ok) {
-        state.SkipWithError("no fixture");
-        return;
-    }
-    const QString prefix = PrefixFarDown(f, rows);
-    const QString order = QStringLiteral("Name, Color, Edition");  // the grid's order, as the set runs it
-    std::map<std::string, std::vector<double>> seen;
-    bool ok = true;
-    double total = 0;
-    for (auto _ : state) {
-        for (int round = 0; round < kStartRounds && ok; ++round) {
-            for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
-                f.writeSettings();
-                const QString answer = ours ? startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, prefix)
-                                            : startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), {f.master, order}, f, {});
-                const double painted = AnswerValue(answer, QStringLiteral("painted_ms"));
-                if (painted < 0 || (ours && AnswerValue(answer, QStringLiteral("found")) != 1)) {
-                    ok = false;
-                    break;
-                }
-                total += painted;
-                const std::string side = ours ? "ours" : "raw";
-                seen[side + "_wall_ms"].push_back(painted);
-                seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
-                if (ours)
-                    for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
-                                               "later_key_max_cpu_ms", "scroll_ms", "rows_read"})
-                        seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
-            }
-        }
-        state.SetIterationTime(total / 1e3);
-    }
-    f.writeSettings();
-    if (!ok) {
-        state.SkipWithError("a start did not show the rows, or the typed name found nothing");
-        return;
-    }
     for (auto& [name, values] : seen) {
         std::sort(values.begin(), values.end());
         const size_t n = values.size();
         state.counters[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
         state.counters[name + "_worst"] = values.back();
     }
+}
+
+// Rounds of starts in the run's one iteration, each in the fixture's
+// program folder as the settings leave it: round(n, seen) runs one (files
+// its figures in seen) and gives the time it counts, or < 0 when it failed
+// (the run then ends with the error `failed`). Each figure's median is
+// kept.
+void timeStarts(benchmark::State& state, const Fixture& f, int rounds, const char* failed,
+                const std::function<double(int round, Seen& seen)>& round)
+{
+    Seen seen;
+    bool ok = true;
+    double total = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < rounds && ok; ++n) {
+            f.writeSettings();
+            const double time = round(n, seen);
+            ok = time >= 0;
+            total += std::max(time, 0.0);
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    f.writeSettings();
+    if (!ok) {
+        state.SkipWithError(failed);
+        return;
+    }
+    keepMedians(state, seen);
+}
+
+// Whether the run's fixture could be made (the run ends with the error
+// otherwise).
+bool fixtureMade(benchmark::State& state, const Fixture& f)
+{
+    if (!f.ok)
+        state.SkipWithError("no fixture");
+    return f.ok;
+}
+
+void BM_StartupProcess_Pair(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const int screen = int(state.range(1));
+    Fixture& f = fixture(rows);
+    if (!fixtureMade(state, f))
+        return;
+    const std::map<QString, QString> probe = {{QStringLiteral("QV_PROBE_PREFIX"), PrefixFarDown(f, rows)},
+                                              {QStringLiteral("QV_PROBE_KEY_EVERY_MS"), QString::number(kKeyEveryMs)}};
+    const QString order = QStringLiteral("Name, Color, Edition");  // the grid's order, as the set runs it
+    // The first start of each side, untimed: the program's window and cells
+    // for the plain program.
+    f.writeSettings();
+    const QString first = startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
+    const QStringList plainArgs = {f.master,
+                                   order,
+                                   answerText(first, QStringLiteral("window")),
+                                   answerText(first, QStringLiteral("rows_shown")),
+                                   answerText(first, QStringLiteral("fields")),
+                                   answerText(first, QStringLiteral("widths"))};
+    if (AnswerValue(first, QStringLiteral("rows_shown")) <= 0 || plainArgs[4].isEmpty()
+        || startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), plainArgs, f, screen, {}).isEmpty()) {
+        state.SkipWithError("the program's first start showed no rows");
+        return;
+    }
+    timeStarts(state, f, kStartRounds, "a start did not show the rows, or the typed name found nothing", [&](int round, Seen& seen) {
+        double time = 0;
+        for (const bool ours : {round % 2 == 0, round % 2 != 0}) {
+            const QString answer = ours ? startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe)
+                                        : startProcess(QStringLiteral(QV_PLAIN_GRID_EXE), plainArgs, f, screen, {});
+            const double painted = AnswerValue(answer, QStringLiteral("painted_ms"));
+            if (painted < 0 || (ours && AnswerValue(answer, QStringLiteral("found")) != 1))
+                return -1.0;
+            time += painted;
+            const std::string side = ours ? "ours" : "raw";
+            seen[side + "_wall_ms"].push_back(painted);
+            seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
+            seen[side + "_sys_ms"].push_back(AnswerValue(answer, QStringLiteral("sys_ms")));
+            if (ours)
+                for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
+                                           "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb"})
+                    seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
+        }
+        return time;
+    });
+    state.SetLabel(qPrintable(QStringLiteral("%1 rows x %2 fields shown in %3")
+                                  .arg(plainArgs[3], QString::number(plainArgs[4].count(QLatin1Char(',')) + 1), plainArgs[2])));
+}
+
+// A deck of 60 + 15 cards opened through File > Open on a freshly started
+// program, each in a process of its own: the chooser shown, and the Return
+// in it to the deck shown (medians, and the slowest).
+void BM_DeckOpen(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const int screen = int(state.range(1));
+    Fixture& f = fixture(rows);
+    if (!fixtureMade(state, f))
+        return;
+    const std::map<QString, QString> probe = {{QStringLiteral("QV_PROBE_TASK"), QStringLiteral("deck")},
+                                              {QStringLiteral("QV_PROBE_DECK"), f.deck}};
+    // The first start, untimed: the files read once.
+    f.writeSettings();
+    startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
+    timeStarts(state, f, kStartRounds, "the deck was not shown with its 24 lines", [&](int, Seen& seen) {
+        const QString answer = startProcess(QStringLiteral(QV_STARTUP_PROBE_EXE), {}, f, screen, probe);
+        if (AnswerValue(answer, QStringLiteral("found")) != 1 || AnswerValue(answer, QStringLiteral("deck_rows")) != 24)
+            return -1.0;
+        for (const char* figure : {"chooser_ms", "deck_ms", "deck_cpu_ms"})
+            seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
+        return AnswerValue(answer, QStringLiteral("deck_ms"));
+    });
+}
+
+// The row counts of the whole-process pairs: the size of a real card list,
+// and the benchmark's sizes.
+void processSizes(benchmark::internal::Benchmark* b)
+{
+    for (int rows : BenchRowCounts(kRealSize))
+        for (int screen : {Offscreen, XServer})
+            if (screen == Offscreen || XServerAtHand())
+                b->Args({rows, screen});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+void deckSizes(benchmark::internal::Benchmark* b)
+{
+    for (int screen : {Offscreen, XServer})
+        if (screen == Offscreen || XServerAtHand())
+            b->Args({kRealSize, screen});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -359,18 +536,44 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
-void pairSizes(benchmark::internal::Benchmark* b)
-{
-    b->Arg(100000);
-    if (BenchAtMillion())
-        b->Arg(1000000);
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-}
-
-BENCHMARK(BM_StartupProcess_Pair)->Apply(pairSizes);
+BENCHMARK(BM_StartupProcess_Pair)->Apply(processSizes);
+BENCHMARK(BM_DeckOpen)->Apply(deckSizes);
 BENCHMARK(BM_GridDynaset_Ours)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_GridDynaset_Raw)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_FirstSearchBoxFind)->Apply(sizes)->Iterations(3);
+
+// The summary of the whole-process runs at a row count on a screen.
+void printProcessRuns(const RatioReporter& reporter, int rows, int screen)
+{
+    const QString n = QStringLiteral("/%1/%2").arg(rows).arg(screen);
+    const QString ours = QStringLiteral("BM_StartupProcess_Ours") + n;
+    const QString pair = QStringLiteral("BM_StartupProcess_Pair") + n;
+    if (!reporter.wall.contains(ours) && !reporter.errors.contains(ours))
+        return;
+    std::printf("\n%d-row master list, whole processes, %s (wall time; CPU beside it, of the whole process for a start, of the "
+                "program's own thread for a key)\n",
+                rows, screenName(screen));
+    reporter.PrintRatio("start to first rows painted, process", ours, QStringLiteral("BM_StartupProcess_Raw") + n, 1.3);
+    const auto figure = [&](const char* name) { return reporter.counters.value(pair + QLatin1Char('.') + QLatin1String(name), -1); };
+    std::printf("  %-36s the system's part of the CPU: %.2f / %.2f ms\n", "", figure("ours_sys_ms"), figure("raw_sys_ms"));
+    if (figure("first_key_ms") < 0)
+        return;
+    // Every key of the typed name finds again: each one has the same goal.
+    RatioReporter::PrintTimeGoal("search box: focus put in, at paint", figure("focus_ms"), figure("focus_cpu_ms"), 20);
+    std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("focus_ms_worst"));
+    RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
+    std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("first_key_ms_worst"));
+    RatioReporter::PrintTimeGoal("search box: slowest later key", figure("later_key_max_ms"), figure("later_key_max_cpu_ms"), 20);
+    std::printf("  %-36s (the keys %d ms apart, while the keyset is read; slowest of %d starts: %.2f ms)\n", "", kKeyEveryMs,
+                kStartRounds, figure("later_key_max_ms_worst"));
+    RatioReporter::PrintTimeGoal("first scroll to the last row", figure("scroll_ms"), -1, 200);
+    std::printf("  %-36s %.0f rows read; slowest of %d starts: %.2f ms\n", "", figure("rows_read"), kStartRounds,
+                figure("scroll_ms_worst"));
+    const double scrolled = figure("scrolled_mb_worst");
+    std::printf("  %-36s %.1f MB resident after it (most of %d starts), %.1f MB at most once the keyset was read%s\n", "",
+                scrolled, kStartRounds, figure("peak_mb_worst"),
+                rows >= 1000000 ? (scrolled > 0 && scrolled < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+}
 
 } // namespace
 
@@ -388,43 +591,41 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
-    for (int rows : {100000, 1000000}) {
+    for (int rows : BenchRowCounts(kRealSize)) {
+        for (int screen : {Offscreen, XServer})
+            printProcessRuns(reporter, rows, screen);
         const QString n = QStringLiteral("/%1").arg(rows);
-        const QString ours = QStringLiteral("BM_StartupProcess_Ours") + n;
-        const QString pair = QStringLiteral("BM_StartupProcess_Pair") + n;
-        if (!reporter.wall.contains(ours) && !reporter.errors.contains(ours)
-            && !reporter.wall.contains(QStringLiteral("BM_GridDynaset_Ours") + n))
+        if (!reporter.wall.contains(QStringLiteral("BM_GridDynaset_Ours") + n))
             continue;
-        const bool million = rows == 1000000;
-        std::printf("\n%d-row master list (wall time; CPU beside it, of the whole process for a start, of the program's own "
-                    "thread for a key)\n", rows);
-        reporter.PrintRatio("start to first rows painted, process", ours, QStringLiteral("BM_StartupProcess_Raw") + n, 1.3);
-        const auto figure = [&](const char* name) { return reporter.counters.value(pair + QLatin1Char('.') + QLatin1String(name), -1); };
-        if (figure("first_key_ms") >= 0) {
-            // Every key of the typed name finds again: each one has the same goal.
-            RatioReporter::PrintTimeGoal("search box: focus put in, at paint", figure("focus_ms"), figure("focus_cpu_ms"), 20);
-            std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("focus_ms_worst"));
-            RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
-            std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("first_key_ms_worst"));
-            RatioReporter::PrintTimeGoal("search box: slowest later key", figure("later_key_max_ms"), figure("later_key_max_cpu_ms"), 20);
-            std::printf("  %-36s (the keys %d ms apart, while the keyset is read; slowest of %d starts: %.2f ms)\n", "",
-                        kKeyEveryMs, kStartRounds, figure("later_key_max_ms_worst"));
-            RatioReporter::PrintTimeGoal("first scroll to the last row", figure("scroll_ms"), -1, 200);
-            std::printf("  %-36s %.0f rows read; slowest of %d starts: %.2f ms\n", "", figure("rows_read"), kStartRounds,
-                        figure("scroll_ms_worst"));
-        }
+        std::printf("\n%d-row master list, in this process\n", rows);
         reporter.PrintRatio("grid's set: count + 50 rows", QStringLiteral("BM_GridDynaset_Ours") + n,
                             QStringLiteral("BM_GridDynaset_Raw") + n, 1.5);
         const QString memory = RunChild(QStringLiteral("scroll:%1").arg(rows));
         const double resident = AnswerValue(memory, QStringLiteral("resident_mb"));
-        std::printf("  resident after it, in a process of its own: %.1f MB (at its first rows %.1f MB; heap %.1f MB, SQLite %.1f MB)%s\n",
+        std::printf("  resident after the first scroll, in a process of its own: %.1f MB (at its first rows %.1f MB; heap %.1f MB, "
+                    "SQLite %.1f MB)%s\n",
                     resident, AnswerValue(memory, QStringLiteral("started_mb")), AnswerValue(memory, QStringLiteral("heap_mb")),
                     AnswerValue(memory, QStringLiteral("sqlite_mb")),
-                    million ? (resident > 0 && resident < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+                    rows >= 1000000 ? (resident > 0 && resident < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
         const QString once = QStringLiteral("BM_FirstSearchBoxFind") + n;
         if (reporter.wall.contains(once))
             std::printf("  %-36s wall %10.2f ms   CPU %10.2f ms (the name put in at once on start)\n", "search box: whole name at once",
                         reporter.wall[once], reporter.cpu[once]);
+    }
+    for (int screen : {Offscreen, XServer}) {
+        const QString deck = QStringLiteral("BM_DeckOpen/%1/%2").arg(kRealSize).arg(screen);
+        if (reporter.errors.contains(deck)) {
+            std::printf("\ndeck of 60 + 15 cards opened, %s: NOT MEASURED: %s\n", screenName(screen), qPrintable(reporter.errors[deck]));
+            continue;
+        }
+        if (!reporter.counters.contains(deck + QStringLiteral(".deck_ms")))
+            continue;
+        std::printf("\n%d-row master list, a deck of 60 + 15 cards (24 lines) opened through File > Open, %s (median of %d)\n",
+                    kRealSize, screenName(screen), kStartRounds);
+        RatioReporter::PrintTimeGoal("Return in the chooser to the deck shown", reporter.counters[deck + QStringLiteral(".deck_ms")],
+                                     reporter.counters[deck + QStringLiteral(".deck_cpu_ms")], 50);
+        std::printf("  %-36s slowest %.2f ms; the chooser shown %.2f ms after the command\n", "",
+                    reporter.counters[deck + QStringLiteral(".deck_ms_worst")], reporter.counters[deck + QStringLiteral(".chooser_ms")]);
     }
     benchmark::Shutdown();
     return 0;

@@ -517,18 +517,32 @@ void BM_Import_Pair(benchmark::State& state)
     });
 }
 
-// The import alone in this process (a run of its own): its peak resident
+// Our import alone in this process (a run of its own): its peak resident
 // memory, the program's own start included.
-int importChild(const QString& side, int rows)
+int importChild(int rows)
 {
     masterTextFor(rows);
     masterSchema();
-    const QString target = scratch(side == QLatin1String("raw") ? "import-peak-raw" : "import-peak", rows, 0);
+    const QString target = scratch("import-peak", rows, 0);
     const long before = PeakResidentKb();
-    const qint64 added = side == QLatin1String("raw") ? rawImport(rows, target) : oursImport(rows, target);
+    const qint64 added = oursImport(rows, target);
     removeFile(target);
     ChildAnswer(QStringLiteral("rows=%1 start_kb=%2 peak_kb=%3").arg(added).arg(before).arg(PeakResidentKb()));
     return added == rows ? 0 : 1;
+}
+
+// The raw import's peak in a process that loads SQLite alone (raw_import,
+// bench/raw): its answer, or "" when it failed.
+QString rawImportPeak(int rows)
+{
+    const QString empty = QStringLiteral("%1/empty-master-schema.mdb").arg(dataDir());
+    removeFile(empty);
+    CreateMasterDB(empty);
+    const QString target = scratch("import-peak-raw", rows, 0);
+    const QString answer = RunForAnswer(QStringLiteral(QV_RAW_IMPORT_EXE), {masterTextFor(rows), target, empty});
+    removeFile(target);
+    removeFile(empty);
+    return answer;
 }
 
 // --- Finds no index serves ------------------------------------------------------------
@@ -708,6 +722,15 @@ void pairSizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 
+// The import also at the large size, where asked for (its time per row and
+// its memory must not grow with the list).
+void importSizes(benchmark::internal::Benchmark* b)
+{
+    for (int rows : BenchRowCounts())
+        b->Arg(rows);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
 // The whole-file pairs: both sides in turns, the median of each (see
 // TimeInTurns).
 BENCHMARK(BM_Stats_Pair)->Apply(pairSizes);
@@ -716,7 +739,7 @@ BENCHMARK(BM_Copy_Pair)->Apply(pairSizes);
 // The fixed cost of a copy: a list of a few rows.
 BENCHMARK(BM_Copy_Ours)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Copy_Raw)->Arg(kSmallRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20);
-BENCHMARK(BM_Import_Pair)->Apply(pairSizes);
+BENCHMARK(BM_Import_Pair)->Apply(importSizes);
 BENCHMARK(BM_FindEarly_Ours)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarly_Raw)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_FindEarlyCold_Ours)->Apply(sizes)->Iterations(3);
@@ -730,15 +753,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString task = ChildTask(argc, argv);
     if (!task.isEmpty()) {
-        // "import:<side>:<rows>"
+        // "import:<rows>"
         const QStringList parts = task.split(QLatin1Char(':'));
-        return parts.value(0) == QLatin1String("import") ? importChild(parts.value(1), parts.value(2).toInt()) : 2;
+        return parts.value(0) == QLatin1String("import") ? importChild(parts.value(1).toInt()) : 2;
     }
     RatioReporter reporter;
     if (!RunBenchmarks(&argc, argv, reporter))
         return 1;
     reporter.PrintPairs({{"copy database: its fixed cost", "Copy", 0}}, kSmallRows);
-    for (int rows : {100000, 1000000}) {
+    for (int rows : BenchRowCounts()) {
         const QString n = QStringLiteral("/%1").arg(rows);
         if (!reporter.PrintPairs({{"statistics of an inventory", "Stats", 1.5},
                                   {"whole-database text export", "Export", 1.5},
@@ -757,8 +780,8 @@ int main(int argc, char** argv)
             RatioReporter::PrintTimeGoal("first early-match find, fresh set", reporter.counters[cold], -1, 20);
         // The import's memory, each side in a process of its own.
         if (reporter.wall.contains(QStringLiteral("BM_Import_Ours%1").arg(n))) {
-            const QString ours = RunChild(QStringLiteral("import:ours:%1").arg(rows));
-            const QString raw = RunChild(QStringLiteral("import:raw:%1").arg(rows));
+            const QString ours = RunChild(QStringLiteral("import:%1").arg(rows));
+            const QString raw = rawImportPeak(rows);
             const double peak = AnswerValue(ours, QStringLiteral("peak_kb")) / 1024.0;
             const double rawPeak = AnswerValue(raw, QStringLiteral("peak_kb")) / 1024.0;
             const bool met = peak > 0 && rawPeak > 0 && peak - rawPeak < 20;
@@ -769,16 +792,18 @@ int main(int argc, char** argv)
         }
     }
     const double small = reporter.wall.value(QStringLiteral("BM_Import_Ours/100000"));
-    const double large = reporter.wall.value(QStringLiteral("BM_Import_Ours/1000000"));
-    if (small > 0 && large > 0) {
-        const double growth = large / small / 10.0;
-        std::printf("\ntext import, wall time per row at 1,000,000 against 100,000: x%.2f (goal <= 1.3, linear)%s\n", growth,
+    for (int rows : BenchRowCounts()) {
+        const double large = reporter.wall.value(QStringLiteral("BM_Import_Ours/%1").arg(rows));
+        if (rows == 100000 || small <= 0 || large <= 0)
+            continue;
+        const double growth = large / small / (rows / 100000.0);
+        std::printf("\ntext import, wall time per row at %d against 100,000: x%.2f (goal <= 1.3, linear)%s\n", rows, growth,
                     growth <= 1.3 ? "" : "  OVER GOAL");
         // SQLite alone doing the same import, for scale: its own growth.
         const double rawSmall = reporter.wall.value(QStringLiteral("BM_Import_Raw/100000"));
-        const double rawLarge = reporter.wall.value(QStringLiteral("BM_Import_Raw/1000000"));
+        const double rawLarge = reporter.wall.value(QStringLiteral("BM_Import_Raw/%1").arg(rows));
         if (rawSmall > 0 && rawLarge > 0)
-            std::printf("  the same for SQLite alone: x%.2f\n", rawLarge / rawSmall / 10.0);
+            std::printf("  the same for SQLite alone: x%.2f\n", rawLarge / rawSmall / (rows / 100000.0));
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 
 #include <QString>
@@ -29,8 +30,12 @@ struct Outcome {
     {
         return {Ending::Refused, reason, 0, style};
     }
+    // A query the user stopped (error 3059) ends as the user asked: cancelled,
+    // with nothing to tell.
     static Outcome FailedWith(const QString& description, int number = 0, int style = msgstyle::Critical)
     {
+        if (number == vberr::QueryCanceled)
+            return Stopped();
         return {Ending::Failed, description, number, style};
     }
     // Done or Cancelled with a notice to tell.

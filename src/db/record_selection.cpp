@@ -57,6 +57,23 @@ int shownRowCount(const GridSlot& slot, DatabaseKind kind, const QString& filter
     }
 }
 
+// The user stopped the selection's query (Cancel or Esc in its progress
+// box): the grid shows again the rows it showed before, and nothing is told.
+// False when it showed nothing yet, or that same query (the caller then
+// shows the file without the selection), or its rows cannot be had again.
+bool showAgainQuietly(GridSlot& g, const QString& shown, bool unfiltered, const QString& stopped)
+{
+    if (shown.trimmed().isEmpty() || shown == stopped)
+        return false;
+    try {
+        g.Select(shown, unfiltered);
+        return true;
+    } catch (const VbError&) {
+        // Stopped again, or failed: the file is shown without the selection.
+        return false;
+    }
+}
+
 } // namespace
 
 bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, CommandQuestions& questions)
@@ -70,7 +87,11 @@ bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, Comma
     if (Condition.isEmpty())
         g.SearchHeld(false);
 
+    const QString shown = g.RecordSource();
+    const bool shownUnfiltered = g.SelectionUnfiltered();
     QString refusal;
+    QString sql;
+    bool stopped = false;  // by the user: the fallbacks below are shown without a word
     try {
         QString sort = state.Paths.SortOrder[ki];
         if (DatabasePtr db = g.Handle()) {
@@ -79,11 +100,14 @@ bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, Comma
                 fields << f.Name;
             sort = CheckedSortOrder(sort, fields);
         }
-        const QString sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
+        sql = SelectRecordsSql(state.Paths.SelectFilter[ki], sort, Condition);
         checkSelection(g, sql);
         g.Select(sql, false);
         return true;
     } catch (const VbError& e) {
+        stopped = StoppedByUser(e);
+        if (stopped && showAgainQuietly(g, shown, shownUnfiltered, sql))
+            return false;
         refusal = e.description();
     }
 
@@ -93,9 +117,10 @@ bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, Comma
         try {
             checkSelection(g, stored);
             g.Select(stored, false);
-            questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
-                              + QStringLiteral("The search was not applied."),
-                          msgstyle::Critical);
+            if (!stopped)
+                questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                                  + QStringLiteral("The search was not applied."),
+                              msgstyle::Critical);
             return false;
         } catch (const VbError&) {
             // The stored selection fails too: every record is shown (below),
@@ -116,9 +141,10 @@ bool SelectRecords(AppState& state, GridSlot& g, const QString& Condition, Comma
         g.Close();
         return false;
     }
-    questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
-                      + QStringLiteral("The selection was not applied; all records are shown."),
-                  msgstyle::Critical);
+    if (!stopped)
+        questions.Ask(QStringLiteral("Error refreshing ") + path + CR + refusal + CR
+                          + QStringLiteral("The selection was not applied; all records are shown."),
+                      msgstyle::Critical);
     return false;
 }
 

@@ -376,7 +376,7 @@ TEST(MainWindow, ResizeKeepsTheTopPane)
     EXPECT_GE(m.BigElastic()->sizes()[0] * tpp, 100 - tpp);
 }
 
-TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
+TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledQuietlyAndTheFileStaysLoaded)
 {
     Env env;
     Window w(env);
@@ -400,10 +400,9 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledAndTheFileStaysLoaded)
 
     EXPECT_TRUE(shown.contains(QueryProgress::Text()));
     EXPECT_FALSE(env.ui.Box.IsLoaded());
-    bool told = false;
+    // The user's own stop is no error: nothing is told.
     for (const auto& m : env.ui.Messages)
-        told = told || m.Prompt.contains(QLatin1String("Operation canceled by user."));
-    EXPECT_TRUE(told) << env.ui.Messages.size() << " " << GridSlotOf(env.st, 1).RecordSource().toStdString();
+        ADD_FAILURE() << "told: " << m.Prompt.toStdString();
     // The file is shown without the filter, which stays stored.
     EXPECT_EQ(GridSlotOf(env.st, 1).Path(), deck);
     EXPECT_EQ(w.grid(1)->Rows(), 2);

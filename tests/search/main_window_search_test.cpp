@@ -175,8 +175,10 @@ struct ProgramBoxUi : ScriptedUiServices {
 // steps: the progress box still shows at once with its Cancel, and Esc
 // (pressed as the query starts, waiting for the program) or Cancel stops
 // it. The Esc is the box's: the query window, whose Esc is its Cancel,
-// stays open, and the grid keeps its file.
-TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsIt)
+// stays open. A stop the user asked for is no error: no message follows,
+// the box is gone and the grid shows its rows as before, whether the query
+// ran from the query window's Test or from the Query menu.
+TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietly)
 {
     mwtest::Env env;
     ProgramBoxUi ui;
@@ -189,43 +191,64 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsIt)
     const QString inv = mwtest::makeInventory(env.st, env.file("inv.mdb"), rows);
     w.load(1, inv);
     ASSERT_EQ(w.grid(1)->Rows(), 24);
+    const QString shown = GridSlotOf(env.st, 1).RecordSource();
+    const QString filter = env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)];
     QueryProgress progress(ui, 0);
     QueryWatchInstall install(&progress);
-    env.st.Settings.QueryCount = 1;
+    env.st.Settings.QueryCount = 2;
     env.st.QueryName[0] = QStringLiteral("Heavy");
     env.st.QueryText[0] = QStringLiteral("SELECT * FROM Cards ORDER BY hex(zeroblob(8000000)) & Name");
+    env.st.QueryName[1] = QStringLiteral("Heavy filter");
+    env.st.QueryText[1] = QStringLiteral("SELECT * FROM Cards WHERE hex(zeroblob(8000000)) & Name <> 'x' ORDER BY Name");
     w.main->SetQueryMenu();
     w.main->MenuItem(QStringLiteral("mnuSQLEdit"))->trigger();
     QApplication::processEvents();
     SQLForm* editor = w.main->findChild<SQLForm*>(QStringLiteral("SQLForm"));
     ASSERT_TRUE(editor);
     auto* test = editor->findChild<QToolButton*>(QStringLiteral("TestBtn"));
+    const auto stoppedQuietly = [&] {
+        EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
+        EXPECT_FALSE(ui.box.IsLoaded());
+        for (const auto& m : ui.Messages)
+            ADD_FAILURE() << "told: " << m.Prompt.toStdString();
+        EXPECT_EQ(GridSlotOf(env.st, 1).Path(), inv);
+        EXPECT_EQ(GridSlotOf(env.st, 1).RecordSource(), shown);
+        EXPECT_EQ(w.grid(1)->Rows(), 24);
+        EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], filter);
+        ui.Messages.clear();
+        ui.box.shown.clear();
+    };
 
     // Esc, waiting for the program as the query starts.
-    QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-    test->click();
-    QApplication::processEvents();
-    EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
-    EXPECT_TRUE(editor->isVisible());
-    ASSERT_FALSE(ui.Messages.empty());
-    EXPECT_TRUE(ui.Messages.back().Prompt.startsWith(QLatin1String("SQL Error 3059\r"))) << ui.Messages.back().Prompt.toStdString();
+    {
+        SCOPED_TRACE("Esc in the box, the query window's Test");
+        QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(editor->windowHandle(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        test->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->isVisible());
+        stoppedQuietly();
+    }
 
     // The box's Cancel, clicked while the query runs.
-    ui.Messages.clear();
-    ui.box.shown.clear();
     ui.OnDoEvents = [&](int) {
         if (DialogBox* box = ui.box.Window(); box && box->isVisible())
             QTest::mouseClick(box->Button(), Qt::LeftButton);
     };
-    test->click();
-    QApplication::processEvents();
-    ui.OnDoEvents = nullptr;
-    EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_TRUE(ui.Messages[0].Prompt.startsWith(QLatin1String("SQL Error 3059\r"))) << ui.Messages[0].Prompt.toStdString();
-    EXPECT_FALSE(ui.box.IsLoaded());
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), inv);
+    {
+        SCOPED_TRACE("Cancel in the box, the query window's Test");
+        test->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->isVisible());
+        stoppedQuietly();
+    }
     editor->findChild<QPushButton*>(QStringLiteral("Cancel_Button"))->click();
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("Cancel in the box, the Query menu");
+        w.main->MenuItem(QStringLiteral("mnuSQL1"))->trigger();
+        QApplication::processEvents();
+        stoppedQuietly();
+    }
+    ui.OnDoEvents = nullptr;
 }

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 bool fail(QString* error, const QString& text)
@@ -75,6 +77,105 @@ void discard(DatabasePtr& db, RecordsetPtr& rs, const QString& target)
 
 } // namespace
 
+namespace {
+
+// The shape of a card text file taken a line at a time: the header names
+// the kind and its fields, every later row has as many values.
+class TextShape {
+public:
+    explicit TextShape(const QString& path) : path_(path) {}
+    // One line (number: 1-based): 1 when it is a row (values set), 0 when it
+    // is skipped or the header, -1 on a fault (error set).
+    int take(const QString& line, int number, QStringList* values, QString* error)
+    {
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            return 0;
+        *values = line.split(QLatin1Char('\t'));
+        if (kind_ == DatabaseKind::None) {
+            kind_ = kindOfHeader(*values);
+            if (kind_ == DatabaseKind::None) {
+                fail(error, where(path_, number) + QStringLiteral("the header does not name the fields of a card database: ") + line);
+                return -1;
+            }
+            for (const CardFieldDef& def : CardsLayout(kind_))
+                fields_ << QString::fromLatin1(def.Name);
+            return 0;
+        }
+        if (values->size() != fields_.size()) {
+            fail(error, where(path_, number) + QStringLiteral("%1 fields where %2 are expected").arg(values->size()).arg(fields_.size()));
+            return -1;
+        }
+        return 1;
+    }
+    DatabaseKind kind() const { return kind_; }
+    const QStringList& fields() const { return fields_; }
+
+private:
+    QString path_;
+    DatabaseKind kind_ = DatabaseKind::None;
+    QStringList fields_;
+};
+
+// The rows of a card text file, one at a time: 1 with values and their line
+// set, 0 at the end, -1 on a fault (error set).
+using RowSource = std::function<int(QStringList* values, int* line, QString* error)>;
+
+// Creates Target of the kind and writes every row of next in one
+// transaction (see WriteCardDatabase).
+bool writeRows(DatabaseKind kind, const QStringList& fields, const QString& path, const RowSource& next,
+               const QString& Target, QString* Error)
+{
+    if (!createEmpty(kind, Target, Error))
+        return false;
+    const int nameField = int(fields.indexOf(QStringLiteral("Name")));
+    DatabasePtr db;
+    RecordsetPtr rs;
+    int line = 0;
+    QString field;
+    try {
+        db = OpenDatabase(Target, true);
+        db->BeginTrans();
+        rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
+        QStringList values;
+        QString readError;
+        for (int got; (got = next(&values, &line, &readError)) != 0;) {
+            if (got < 0) {
+                discard(db, rs, Target);
+                return fail(Error, readError);
+            }
+            field.clear();
+            if (values.at(nameField).trimmed().isEmpty())
+                throw VbError(0, QStringLiteral("the card has no name"));
+            rs->AddNew();
+            for (int i = 0; i < values.size(); ++i) {
+                field = fields.at(i);
+                rs->SetValue(i, values.at(i).isEmpty() ? QVariant() : QVariant(values.at(i)));
+            }
+            field.clear();
+            rs->Update();
+        }
+        line = 0;
+        rs->Close();
+        rs.reset();
+        db->CommitTrans();
+        db->Close();
+        db.reset();
+    } catch (const VbError& e) {
+        discard(db, rs, Target);
+        QString text = line ? where(path, line) : path + QStringLiteral(": ");
+        if (!field.isEmpty())
+            text += QStringLiteral("field ") + field + QStringLiteral(": ");
+        text += e.number() ? DbErrorText(e.number(), e.description()) : e.description();
+        return fail(Error, text);
+    } catch (const std::exception& e) {
+        discard(db, rs, Target);
+        return fail(Error, path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
 {
     QFile f(path);
@@ -89,79 +190,83 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error)
 
     CardTextFile file;
     file.Path = path;
+    TextShape shape(path);
+    QStringList values;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        const int number = i + 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        const QStringList values = line.split(QLatin1Char('\t'));
-        if (file.Kind == DatabaseKind::None) {
-            file.Kind = kindOfHeader(values);
-            if (file.Kind == DatabaseKind::None)
-                return fail(Error, where(path, number) +
-                                       QStringLiteral("the header does not name the fields of a card database: ") + line);
-            for (const CardFieldDef& def : CardsLayout(file.Kind))
-                file.Fields << QString::fromLatin1(def.Name);
-            continue;
+        const int got = shape.take(lines.at(i), i + 1, &values, Error);
+        if (got < 0)
+            return false;
+        if (got > 0) {
+            file.Rows.append(values);
+            file.LineNumbers.append(i + 1);
         }
-        if (values.size() != file.Fields.size())
-            return fail(Error, where(path, number) + QStringLiteral("%1 fields where %2 are expected")
-                                                          .arg(values.size())
-                                                          .arg(file.Fields.size()));
-        file.Rows.append(values);
-        file.LineNumbers.append(number);
     }
-    if (file.Kind == DatabaseKind::None)
+    if (shape.kind() == DatabaseKind::None)
         return fail(Error, path + QStringLiteral(": no header line"));
+    file.Kind = shape.kind();
+    file.Fields = shape.fields();
     *out = std::move(file);
     return true;
 }
 
 bool WriteCardDatabase(const CardTextFile& file, const QString& Target, QString* Error)
 {
-    if (!createEmpty(file.Kind, Target, Error))
-        return false;
-    const int nameField = int(file.Fields.indexOf(QStringLiteral("Name")));
-    DatabasePtr db;
-    RecordsetPtr rs;
-    int line = 0;
-    QString field;
-    try {
-        db = OpenDatabase(Target, true);
-        db->BeginTrans();
-        rs = db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        for (qsizetype r = 0; r < file.Rows.size(); ++r) {
-            const QStringList& values = file.Rows.at(r);
-            line = file.LineNumbers.at(r);
-            field.clear();
-            if (values.at(nameField).trimmed().isEmpty())
-                throw VbError(0, QStringLiteral("the card has no name"));
-            rs->AddNew();
-            for (int i = 0; i < values.size(); ++i) {
-                field = file.Fields.at(i);
-                rs->SetValue(i, values.at(i).isEmpty() ? QVariant() : QVariant(values.at(i)));
-            }
-            field.clear();
-            rs->Update();
-        }
-        line = 0;
-        rs->Close();
-        rs.reset();
-        db->CommitTrans();
-        db->Close();
-        db.reset();
-    } catch (const VbError& e) {
-        discard(db, rs, Target);
-        QString text = line ? where(file.Path, line) : file.Path + QStringLiteral(": ");
-        if (!field.isEmpty())
-            text += QStringLiteral("field ") + field + QStringLiteral(": ");
-        text += e.number() ? DbErrorText(e.number(), e.description()) : e.description();
-        return fail(Error, text);
-    } catch (const std::exception& e) {
-        discard(db, rs, Target);
-        return fail(Error, file.Path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    qsizetype r = 0;
+    return writeRows(
+        file.Kind, file.Fields, file.Path,
+        [&](QStringList* values, int* line, QString*) {
+            if (r >= file.Rows.size())
+                return 0;
+            *values = file.Rows.at(r);
+            *line = file.LineNumbers.at(r);
+            ++r;
+            return 1;
+        },
+        Target, Error);
+}
+
+bool WriteCardTextDatabase(const QString& path, const QString& Target, QString* Error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(Error, path + QStringLiteral(": cannot read: ") + f.errorString());
+    TextShape shape(path);
+    int number = 0;
+    QStringList values;
+    // A line of the file as text: false at its end (or a fault, error set).
+    const auto nextLine = [&](QString* text, QString* error) {
+        if (f.atEnd())
+            return false;
+        QByteArray bytes = f.readLine();
+        ++number;
+        if (!textcodec::IsValidUtf8(bytes))
+            return fail(error, path + QStringLiteral(": the file is not UTF-8 text"));
+        *text = textcodec::Decode(bytes);
+        text->remove(QLatin1Char('\r'));
+        text->remove(QLatin1Char('\n'));
+        return true;
+    };
+    // The header first: it names the kind the file is made as.
+    QString text, error;
+    while (shape.kind() == DatabaseKind::None) {
+        if (!nextLine(&text, &error))
+            return fail(Error, error.isEmpty() ? path + QStringLiteral(": no header line") : error);
+        if (shape.take(text, number, &values, Error) < 0)
+            return false;
     }
-    return true;
+    return writeRows(
+        shape.kind(), shape.fields(), path,
+        [&](QStringList* row, int* line, QString* why) {
+            while (nextLine(&text, why)) {
+                const int got = shape.take(text, number, row, why);
+                if (got != 0) {
+                    *line = number;
+                    return got;
+                }
+            }
+            return why->isEmpty() ? 0 : -1;
+        },
+        Target, Error);
 }
 
 bool WriteRulingsDatabase(const QString& rulingsPath, const QStringList& CardNames,

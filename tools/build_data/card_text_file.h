@@ -31,6 +31,9 @@ bool ReadCardTextFile(const QString& path, CardTextFile* out, QString* Error);
 // afterwards and Error names the file, line, field and fault. Target must
 // not exist yet.
 bool WriteCardDatabase(const CardTextFile& file, const QString& Target, QString* Error);
+// The same straight from a card text file read a line at a time, so that a
+// list of millions of rows (the benchmarks') is never held whole.
+bool WriteCardTextDatabase(const QString& path, const QString& Target, QString* Error);
 
 // Builds the rulings database Target from a rulings text file. Every entry
 // must name a card of the master list (CardNames, base names, case ignored),

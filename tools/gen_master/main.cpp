@@ -4,6 +4,10 @@
 #include <QDir>
 #include <cstdio>
 
+// The lists are written as they are made (a row kept in a few bytes), so
+// this many rows take a few hundred MB at most.
+constexpr int kMostRows = 10'000'000;
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -15,8 +19,8 @@ int main(int argc, char** argv)
     bool seedOk = false, rowsOk = false;
     const quint64 seed = args.at(1).toULongLong(&seedOk);
     const int rows = args.at(2).toInt(&rowsOk);
-    if (!seedOk || !rowsOk || rows < 1 || rows > 2000000) {
-        std::fprintf(stderr, "gen_master: the seed must be a whole number and the rows 1 to 2000000\n");
+    if (!seedOk || !rowsOk || rows < 1 || rows > kMostRows) {
+        std::fprintf(stderr, "gen_master: the seed must be a whole number and the rows 1 to %d\n", kMostRows);
         return 2;
     }
     if (!QDir().mkpath(args.at(3))) {

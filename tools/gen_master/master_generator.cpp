@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QStringList>
-#include <QVector>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,6 +13,8 @@ namespace {
 class Rng {
 public:
     explicit Rng(quint64 seed) : state_(seed) {}
+    // The state, to make the same numbers again from here (Rng(state())).
+    quint64 state() const { return state_; }
     quint64 next()
     {
         quint64 z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -147,109 +149,188 @@ Card makeCard(Rng& rng, int index)
     return c;
 }
 
-bool writeFile(const QString& path, const QStringList& lines, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
-        return false;
+// A text file written a line at a time through a buffer, every write
+// checked: the lists are streamed, never held whole.
+class LineWriter {
+public:
+    LineWriter(const QString& path, QString* error) : file_(path), error_(error)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail();
+        buffer_.reserve(kFlushAt + 4096);
     }
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += '\n';
+    void line(const QString& text)
+    {
+        buffer_ += text.toUtf8();
+        buffer_ += '\n';
+        if (buffer_.size() >= kFlushAt)
+            flush();
     }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
-        return false;
+    bool ok() const { return ok_; }
+    // Writes what is left; false (error set) when any write failed.
+    bool close()
+    {
+        flush();
+        if (ok_ && !file_.flush())
+            fail();
+        return ok_;
     }
-    return true;
-}
+
+private:
+    static constexpr qsizetype kFlushAt = 1 << 20;
+    void flush()
+    {
+        if (ok_ && !buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
+            fail();
+        buffer_.clear();
+    }
+    void fail()
+    {
+        if (ok_ && error_)
+            *error_ = QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString());
+        ok_ = false;
+    }
+
+    QFile file_;
+    QString* error_;
+    QByteArray buffer_;
+    bool ok_ = true;
+};
 
 QString join(const QStringList& fields) { return fields.join(QLatin1Char('\t')); }
 
 QString pf(const Card& c) { return c.foil ? QStringLiteral("F") : QStringLiteral("NF"); }
+
+constexpr int kEditionCount = int(sizeof(kEditions) / sizeof(kEditions[0]));
+static_assert(kEditionCount <= 32, "a row's editions are kept as the bits of 32-bit mask");
+
+// A row of the master list as it is kept while the list is written: enough
+// to make its card again (the generator's state when its first printing was
+// made, and the running number of that printing) and what the row itself
+// changed (the edition of a reprint, the sequence number).
+struct Row {
+    quint64 made = 0;  // the generator's state before makeCard
+    int index = 0;     // makeCard's running number (the name's)
+    qint16 seq = 0;
+    quint8 edition = 0;
+    bool land = false;
+};
+
+Card cardOf(const Row& r)
+{
+    Rng again(r.made);
+    Card c = makeCard(again, r.index);
+    c.edition = QLatin1String(kEditions[r.edition]);
+    c.seq = r.seq;
+    return c;
+}
+
+int editionIndex(const QString& code)
+{
+    for (int e = 0; e < kEditionCount; ++e)
+        if (code == QLatin1String(kEditions[e]))
+            return e;
+    return 0;
+}
 
 } // namespace
 
 bool GenerateMasterFiles(quint64 Seed, int RowCount, const QString& Folder, QString* Error)
 {
     Rng rng(Seed);
-    QVector<Card> cards;
-    cards.reserve(RowCount);
-    QSet<QString> keys;  // "name\tedition", to keep the master key unique
-    QHash<QString, int> seqPerEdition;
+    // Each row is kept in a few bytes and its card made again when it is
+    // written or picked (a reprint, an inventory or deck row), so that lists
+    // of millions of rows take little memory; the output is the same as if
+    // every card were kept whole.
+    std::vector<Row> rows;
+    rows.reserve(size_t(std::max(RowCount, 0)));
+    // The editions each first printing (by its running number) is in, to
+    // keep the master key (Name, Edition) unique.
+    std::vector<quint32> printedIn(size_t(std::max(RowCount, 0)), 0);
+    int seqPerEdition[kEditionCount] = {};
+    const QDir dir(Folder);
+    LineWriter master(dir.filePath(QStringLiteral("master.txt")), Error);
+    master.line(join({"Name", "Color", "Rarity", "Edition", "P/T", "Value", "Type", "Cost", "Artist", "Text",
+                      "Flavor", "Tourney", "Misc", "Picture", "Mana", "Seq", "PrintFormat"}));
+    if (!master.ok())
+        return false;
     for (int i = 0; i < RowCount; ++i) {
+        Row row;
         Card c;
-        // About a quarter of the rows reprint an earlier card in another edition.
-        if (!cards.isEmpty() && rng.chance(25)) {
-            c = cards.at(rng.below(int(cards.size())));
-            c.edition = QLatin1String(rng.pick(kEditions));
-            if (keys.contains(c.name + QLatin1Char('\t') + c.edition))
-                c = makeCard(rng, i);
-        } else {
+        const auto makeNew = [&] {
+            row.made = rng.state();
+            row.index = i;
             c = makeCard(rng, i);
+            row.edition = quint8(editionIndex(c.edition));
+        };
+        // About a quarter of the rows reprint an earlier card in another edition.
+        if (!rows.empty() && rng.chance(25)) {
+            row = rows[size_t(rng.below(int(rows.size())))];
+            row.edition = quint8(rng.below(kEditionCount));
+            if (printedIn[size_t(row.index)] & (1u << row.edition))
+                makeNew();
+            else
+                c = cardOf(row);
+        } else {
+            makeNew();
         }
-        keys.insert(c.name + QLatin1Char('\t') + c.edition);
-        c.seq = ++seqPerEdition[c.edition];
-        if (c.seq > 32767)
-            c.seq = 0;  // the field is a 16-bit integer
-        cards.append(c);
+        printedIn[size_t(row.index)] |= 1u << row.edition;
+        int seq = ++seqPerEdition[row.edition];
+        if (seq > 32767)
+            seq = 0;  // the field is a 16-bit integer
+        row.seq = qint16(seq);
+        row.land = c.colour == QLatin1String("Lnd");
+        c.edition = QLatin1String(kEditions[row.edition]);
+        rows.push_back(row);
+        master.line(join({c.name, c.colour, c.rarity, c.edition, c.pt, c.value, c.type, c.cost, c.artist, c.text,
+                          QString(), c.tourney, QString(), QString(), QString::number(c.mana),
+                          seq ? QString::number(seq) : QString(), pf(c)}));
     }
+    printedIn = {};
+    if (!master.close())
+        return false;
 
-    QStringList master;
-    master.reserve(RowCount + 1);
-    master << join({"Name", "Color", "Rarity", "Edition", "P/T", "Value", "Type", "Cost", "Artist", "Text",
-                    "Flavor", "Tourney", "Misc", "Picture", "Mana", "Seq", "PrintFormat"});
-    for (const Card& c : cards)
-        master << join({c.name, c.colour, c.rarity, c.edition, c.pt, c.value, c.type, c.cost, c.artist, c.text,
-                        QString(), c.tourney, QString(), QString(), QString::number(c.mana),
-                        c.seq ? QString::number(c.seq) : QString(), pf(c)});
-
-    QStringList inventory;
-    inventory << join({"Qty", "Buy", "Sell", "Name", "Value", "Rarity", "Edition", "Color", "Note", "Artist",
-                       "Misc", "Type", "Used", "LangName", "Lang", "Seq", "PrintFormat"});
+    LineWriter inventory(dir.filePath(QStringLiteral("inventory.txt")), Error);
+    inventory.line(join({"Qty", "Buy", "Sell", "Name", "Value", "Rarity", "Edition", "Color", "Note", "Artist",
+                         "Misc", "Type", "Used", "LangName", "Lang", "Seq", "PrintFormat"}));
     const int inventoryRows = qMax(1, RowCount / 10);
     for (int i = 0; i < inventoryRows; ++i) {
-        const Card& c = cards.at(rng.below(int(cards.size())));
+        const Card c = cardOf(rows[size_t(rng.below(int(rows.size())))]);
         const int qty = rng.below(9);
-        inventory << join({QString::number(qty), QString::number(rng.chance(20) ? 1 + rng.below(4) : 0),
-                           QString::number(qty > 1 && rng.chance(25) ? rng.below(qty) : 0), c.name, c.value,
-                           c.rarity, c.edition, c.colour, QString(), c.artist, QString(), c.type,
-                           QString::number(qty > 0 ? rng.below(qty + 1) : 0), QString(), QStringLiteral("EN"),
-                           c.seq ? QString::number(c.seq) : QString(), pf(c)});
+        inventory.line(join({QString::number(qty), QString::number(rng.chance(20) ? 1 + rng.below(4) : 0),
+                             QString::number(qty > 1 && rng.chance(25) ? rng.below(qty) : 0), c.name, c.value,
+                             c.rarity, c.edition, c.colour, QString(), c.artist, QString(), c.type,
+                             QString::number(qty > 0 ? rng.below(qty + 1) : 0), QString(), QStringLiteral("EN"),
+                             c.seq ? QString::number(c.seq) : QString(), pf(c)}));
     }
+    if (!inventory.close())
+        return false;
 
     // A deck of 60 main-deck cards: 24 lands and 36 spells in fours, plus a
     // sideboard of 15.
-    QStringList deck;
-    deck << join({"Qty", "Name", "Color", "Cost", "Type", "P/T", "Sideboard", "Note", "Rarity", "Edition", "Value",
-                  "Text", "Tourney", "Misc", "LangName", "Lang", "Mana", "PrintFormat"});
-    QVector<int> lands, spells;
-    for (int i = 0; i < cards.size(); ++i)
-        (cards.at(i).colour == QLatin1String("Lnd") ? lands : spells).append(i);
-    auto addDeckRow = [&](const Card& c, int qty, int side) {
-        deck << join({QString::number(qty), c.name, c.colour, c.cost, c.type, c.pt,
-                      side ? QString::number(side) : QString(), QString(), c.rarity, c.edition, c.value, c.text,
-                      c.tourney, QString(), QString(), QStringLiteral("EN"), QString::number(c.mana), pf(c)});
+    LineWriter deck(dir.filePath(QStringLiteral("deck.txt")), Error);
+    deck.line(join({"Qty", "Name", "Color", "Cost", "Type", "P/T", "Sideboard", "Note", "Rarity", "Edition", "Value",
+                    "Text", "Tourney", "Misc", "LangName", "Lang", "Mana", "PrintFormat"}));
+    std::vector<int> lands, spells;
+    for (size_t i = 0; i < rows.size(); ++i)
+        (rows[i].land ? lands : spells).push_back(int(i));
+    auto addDeckRow = [&](const Row& r, int qty, int side) {
+        const Card c = cardOf(r);
+        deck.line(join({QString::number(qty), c.name, c.colour, c.cost, c.type, c.pt,
+                        side ? QString::number(side) : QString(), QString(), c.rarity, c.edition, c.value, c.text,
+                        c.tourney, QString(), QString(), QStringLiteral("EN"), QString::number(c.mana), pf(c)}));
     };
     int main = 0;
     while (main < 60) {
-        const bool land = main < 24 && !lands.isEmpty();
-        const QVector<int>& pool = land ? lands : (spells.isEmpty() ? lands : spells);
+        const bool land = main < 24 && !lands.empty();
+        const std::vector<int>& pool = land ? lands : (spells.empty() ? lands : spells);
         const int qty = qMin(4, 60 - main);
-        addDeckRow(cards.at(pool.at(rng.below(int(pool.size())))), qty, 0);
+        addDeckRow(rows[size_t(pool[size_t(rng.below(int(pool.size())))])], qty, 0);
         main += qty;
     }
     for (int side = 0; side < 15; side += 3) {
-        const QVector<int>& pool = spells.isEmpty() ? lands : spells;
-        addDeckRow(cards.at(pool.at(rng.below(int(pool.size())))), 3, 3);
+        const std::vector<int>& pool = spells.empty() ? lands : spells;
+        addDeckRow(rows[size_t(pool[size_t(rng.below(int(pool.size())))])], 3, 3);
     }
-
-    const QDir dir(Folder);
-    return writeFile(dir.filePath(QStringLiteral("master.txt")), master, Error) &&
-           writeFile(dir.filePath(QStringLiteral("inventory.txt")), inventory, Error) &&
-           writeFile(dir.filePath(QStringLiteral("deck.txt")), deck, Error);
+    return deck.close();
 }

@@ -109,6 +109,12 @@ bool ProgramApplication::notify(QObject* receiver, QEvent* event)
     const QPointer<QObject> target(receiver);
     try {
         return QApplication::notify(receiver, event);
+    } catch (const VbError& e) {
+        // A query the user stopped ends the command that ran it, as asked:
+        // it is no failure, and nothing is told.
+        if (!StoppedByUser(e))
+            report(target.data());
+        return false;
     } catch (...) {
         report(target.data());
         return false;

@@ -286,7 +286,8 @@ void HideUnhideColumns(Main& main)
     try {
         GridSlotOf(st, g).Refresh();
     } catch (const VbError& e) {
-        ShowMessage(st, e.description(), msgstyle::Critical);
+        if (!StoppedByUser(e))
+            ShowMessage(st, e.description(), msgstyle::Critical);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/vb_error.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -54,7 +56,7 @@ void RegisterJetFunctions(sqlite3* db);
 namespace dao {
 
 // The error of a watched statement that the watch interrupted.
-constexpr int QueryCanceled = 3059;
+constexpr int QueryCanceled = vberr::QueryCanceled;
 
 // Watches the statements that run user SQL: Begin when the first one of a
 // run starts, Continue now and then while it runs (false interrupts it; the

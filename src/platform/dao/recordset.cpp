@@ -762,6 +762,16 @@ void Recordset::SetKeysetChunk(int rows)
     keysetChunk = std::max(1, rows);
 }
 
+int Recordset::KeysetMapRowsMost()
+{
+    return keysetMapRowsMost;
+}
+
+void Recordset::SetKeysetMapRowsMost(int rows)
+{
+    keysetMapRowsMost = std::max(0, rows);
+}
+
 QString Recordset::Source() const
 {
     return d->source;

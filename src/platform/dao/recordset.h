@@ -160,6 +160,11 @@ public:
     // more rows is read whole at open.
     static int KeysetChunk();
     static void SetKeysetChunk(int rows);
+    // Rows above which a dynaset finds a row's place by looking through its
+    // keyset rather than in a map of every row it holds, whose room (4 bytes
+    // a row) would grow with the set (default 1,000,000; tests use a few).
+    static int KeysetMapRowsMost();
+    static void SetKeysetMapRowsMost(int rows);
 
     QString Source() const;         // the table name or SQL as given
     QString TableName() const;      // base table, "" for computed sets

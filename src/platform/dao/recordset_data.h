@@ -35,6 +35,9 @@ constexpr int kUnknown = -2;
 // Rows of a keyset read at open (a grid's first page), and at least as many
 // per later step.
 inline int keysetChunk = 64;
+// Rows above which a set finds a row's place by looking through its keyset
+// (see RecordsetData::placesByLooking).
+inline int keysetMapRowsMost = 1'000'000;
 
 inline QString unbracket(QString s)
 {
@@ -399,7 +402,7 @@ struct RecordsetData {
         // Rows taken while the holder is idle go into the position map as
         // they come, so the first find or bookmark after it does not map the
         // whole keyset at once.
-        if (!wait && !posMapValid)
+        if (!wait && !posMapValid && !placesByLooking())
             positionOf(0);
         // Room for all the rows there are to read, at once: the system gives
         // the memory only as the rows fill it, where growing by doubling
@@ -713,10 +716,69 @@ struct RecordsetData {
         pos = newPos;
     }
 
+    // Whether the set finds a row's place by looking through its keyset
+    // rather than in a map of every rowid: a set of more rows than
+    // keysetMapRowsMost, whose map would take room growing with the set (4
+    // bytes a row), where one look through the keyset takes a few
+    // milliseconds at most.
+    bool placesByLooking() const { return size() > keysetMapRowsMost; }
+
+    // The rowid known at place p (read, read ahead or added), without
+    // reading; kDeleted when it is not known.
+    qint64 knownAt(int p) const
+    {
+        if (inTail(p))
+            return tail[size_t(p - tailStart())];
+        if (inAhead(p))
+            return ahead[size_t(p - aheadStart)];
+        if (p >= 0 && p < int(keys.size()))
+            return keys[size_t(p)];
+        const int addedAt = int(keys.size()) + unread;
+        if (p >= addedAt && p - addedAt < int(added.size()))
+            return added[size_t(p - addedAt)];
+        return kDeleted;
+    }
+
+    // The place of rowid among the rows known (read, read ahead, added), as
+    // the map gives it; -1 when not known. A row stands in one of them only
+    // (rows read ahead leave their lists as the reading reaches them), so
+    // the short lists are looked through first. The last places found are
+    // kept, each used again while the row still stands there.
+    // keysFrom: the read rows before it are known not to hold it.
+    int lookUpPosition(qint64 rowid, size_t keysFrom = 0) const
+    {
+        if (rowid == kDeleted)
+            return -1;
+        for (const auto& [id, place] : lookedUp)
+            if (id == rowid && knownAt(place) == rowid)
+                return place;
+        int found = -1;
+        if (const auto a = std::find(ahead.begin(), ahead.end(), rowid); a != ahead.end())
+            found = aheadStart + int(a - ahead.begin());
+        else if (const auto t = std::find(tail.begin(), tail.end(), rowid); t != tail.end())
+            found = tailStart() + int(t - tail.begin());
+        else if (const auto n = std::find(added.begin(), added.end(), rowid); n != added.end())
+            found = int(keys.size()) + unread + int(n - added.begin());
+        else if (const size_t i = keys.indexOf(rowid, std::min(keysFrom, keys.size())); i < keys.size())
+            found = int(i);
+        if (found >= 0) {
+            if (lookedUp.size() >= 8)
+                lookedUp.erase(lookedUp.begin());
+            lookedUp.emplace_back(rowid, found);
+        }
+        return found;
+    }
+    mutable std::vector<std::pair<qint64, int>> lookedUp;
+
     int positionOf(qint64 rowid) const
     {
         if (computed)
             return (rowid >= 1 && rowid <= qint64(rows.size())) ? int(rowid - 1) : -1;
+        if (placesByLooking()) {
+            posMap.clear();
+            posMapValid = false;
+            return lookUpPosition(rowid);
+        }
         if (!posMapValid) {
             posMap.clear();
             posMap.expect(size_t(size()));
@@ -741,9 +803,13 @@ struct RecordsetData {
     int positionReading(qint64 rowid)
     {
         int p = positionOf(rowid);
+        size_t looked = keys.size();  // read rows looked through
         while (p < 0 && cursor && !computed) {
             readMore(std::max(keysetChunk, int(keys.size())));
-            p = positionOf(rowid);
+            // Where the set looks rows up by looking through its keyset,
+            // only the rows just read are new to look through.
+            p = placesByLooking() && keys.size() >= looked ? lookUpPosition(rowid, looked) : positionOf(rowid);
+            looked = keys.size();
         }
         return p;
     }

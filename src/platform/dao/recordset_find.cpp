@@ -731,6 +731,16 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
         scope.Reset();
         if (!matches.empty())
             completeKeys();
+        if (!computed && placesByLooking() && matches.size() > 1) {
+            // One look through the keyset for them all, from `from` on in
+            // the find's direction: the first row that is a match.
+            const std::unordered_set<qint64> wanted(matches.begin(), matches.end());
+            const int step = direction > 0 ? 1 : -1;
+            for (int p = direction > 0 ? std::max(from, 0) : std::min(from, size() - 1); p >= 0 && p < size() && best < 0; p += step)
+                if (const qint64 id = keyAt(p); id != kDeleted && wanted.contains(id))
+                    best = p;
+            matches.clear();
+        }
         for (const qint64 id : matches) {
             const int p = positionOf(id);
             if (p < 0)

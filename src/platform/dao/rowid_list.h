@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The rowids of a keyset in the set's order, with a marker for deleted rows.
 // Each takes 4 bytes while every rowid entered lies in 1 .. 2^32-1 (the usual
@@ -80,14 +83,33 @@ public:
         clear();
         n_.shrink_to_fit();
     }
-    // The place of the first v from place `from` on; size() when none.
+    // The place of the first v from place `from` on; size() when none. A
+    // look through millions of rows takes a few milliseconds: the rowids are
+    // compared several at a time.
     size_t indexOf(qint64 v, size_t from = 0) const
     {
         if (wide_)
             return size_t(std::find(w_.begin() + qptrdiff(from), w_.end(), v) - w_.begin());
         if (!fits(v) || v == Deleted)
             return n_.size();
-        return size_t(std::find(n_.begin() + qptrdiff(from), n_.end(), toNarrow(v)) - n_.begin());
+        const quint32 want = toNarrow(v);
+        const quint32* const ids = n_.data();
+        const size_t n = n_.size();
+        size_t i = from;
+#ifdef __SSE2__
+        const __m128i wanted = _mm_set1_epi32(int(want));
+        for (; i + 16 <= n; i += 16) {
+            const auto at = [&](size_t k) {
+                return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + i + k)), wanted);
+            };
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(4)), _mm_or_si128(at(8), at(12)))) != 0)
+                break;
+        }
+#endif
+        for (; i < n; ++i)
+            if (ids[i] == want)
+                return i;
+        return n;
     }
     // Turns the order round.
     void reverse() { wide_ ? std::reverse(w_.begin(), w_.end()) : std::reverse(n_.begin(), n_.end()); }

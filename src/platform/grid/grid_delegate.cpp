@@ -25,7 +25,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // current cell gets a frame of its own instead.
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, plain, index);
+    QStyleOptionViewItem cell(plain);
+    initStyleOption(&cell, index);
+    if (!paintTextCell(painter, cell))
+        QStyledItemDelegate::paint(painter, plain, index);
     if (current)
         paintCurrentFrame(painter, option, index);
     const int column = index.column();
@@ -40,6 +43,37 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool GridDelegate::paintTextCell(QPainter* painter, const QStyleOptionViewItem& cell)
+{
+    if ((cell.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+        || (cell.state & QStyle::State_Editing) || cell.text.contains(QLatin1Char('\n')) || cell.text.contains(QChar::LineSeparator))
+        return false;
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    painter->save();
+    painter->setClipRect(cell.rect);
+    // The panel as the style paints it: the background, the selection.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+    if (!cell.text.isEmpty()) {
+        QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(cell.font);
+        // The style's margins, and its cut of a text too long for the cell.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+        // A text that fits even in the widest of the font's characters is
+        // not measured.
+        const bool fits = cell.text.size() * qsizetype(cell.fontMetrics.maxWidth()) <= area.width()
+                          || cell.fontMetrics.horizontalAdvance(cell.text) <= area.width();
+        const QString shown = fits ? cell.text : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, area.width());
+        painter->drawText(area, int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) | Qt::TextSingleLine, shown);
+    }
+    painter->restore();
+    return true;
 }
 
 // The current cell's frame, in the style's focus colours: the highlight,

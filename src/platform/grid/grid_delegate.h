@@ -58,6 +58,12 @@ public:
     void DropEditor();
 
 private:
+    // A cell of one line of text (no icon, no check box, not being edited)
+    // painted as the style paints it, with its text laid out once: the
+    // style's own painting lays a cell's text out again for its size, most of
+    // the time a grid's repaint takes. False (nothing painted) for any other
+    // cell. cell holds the index's data (initStyleOption).
+    static bool paintTextCell(QPainter* painter, const QStyleOptionViewItem& cell);
     void paintCurrentFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     GridModel* model_;

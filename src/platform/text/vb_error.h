@@ -47,6 +47,7 @@ constexpr int NoTransaction = 3034;
 constexpr int DiskIo = 3043;            // disk or network error
 constexpr int FileInUse = 3045;
 constexpr int NullInKey = 3058;
+constexpr int QueryCanceled = 3059;     // the user stopped a query (Cancel or Esc in its progress box)
 constexpr int UnknownName = 3061;       // a query names a field the table lacks
 constexpr int SyntaxInExpression = 3075;
 constexpr int TableNotFound = 3078;
@@ -64,3 +65,10 @@ constexpr int ValidationRule = 3317;    // values prohibited by a validation rul
 constexpr int ZeroLength = 3315;        // field cannot be a zero-length string
 constexpr int UnrecognizedFormat = 3343;
 } // namespace vberr
+
+// Whether the error is the user's own stop of a query: the command ends as
+// the user asked, and nothing is told (a cancel is not a failure).
+inline bool StoppedByUser(const VbError& e)
+{
+    return e.number() == vberr::QueryCanceled;
+}

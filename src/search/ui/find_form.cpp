@@ -176,8 +176,9 @@ void FindForm::OK_Button_Click()
         busy.reset();
         GridSlotOf(state_, grid).SearchHeld(true);
     } catch (const VbError& e) {
-        plainMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                     16);
+        if (!StoppedByUser(e))
+            plainMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                         16);
         reject();
         return;
     }

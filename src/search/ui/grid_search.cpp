@@ -100,8 +100,9 @@ void GridSearch::SearchGrid(int grid)
         }
     } catch (const VbError& e) {
         busy.reset();
-        ShowMessage(state_, QStringLiteral("Search Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    msgstyle::Critical);
+        if (!StoppedByUser(e))
+            ShowMessage(state_, QStringLiteral("Search Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                        msgstyle::Critical);
     }
 }
 
@@ -188,7 +189,8 @@ bool GridSearch::DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modif
         if (current != NoBookmark)
             g->SelBookmarkAdd(current);
     } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("DB Search Error\r") + e.description(), msgstyle::Critical);
+        if (!StoppedByUser(e))
+            ShowMessage(state_, QStringLiteral("DB Search Error\r") + e.description(), msgstyle::Critical);
     }
     return consumed;
 }
@@ -318,8 +320,9 @@ void GridSearch::FindNextMatch(int grid)
             g->SelBookmarkAdd(b);
         }
     } catch (const VbError& e) {
-        ShowMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    msgstyle::Critical);
+        if (!StoppedByUser(e))
+            ShowMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                        msgstyle::Critical);
         return;
     }
     if (!found)

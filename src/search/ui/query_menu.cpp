@@ -61,7 +61,8 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         else
             CountCards(state, slot, QString());
     } catch (const VbError& e) {
-        ShowMessage(state, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                    msgstyle::Critical);
+        if (!StoppedByUser(e))
+            ShowMessage(state, QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                        msgstyle::Critical);
     }
 }

@@ -245,7 +245,8 @@ void SQLForm::TestBtn_Click()
     const QString previous = GridSlotOf(state_, grid).RecordSource();
     BusyCursor busy;
     // Each step runs under the error rule: 3265 passes on to the next step,
-    // any other error ends the test with a message.
+    // any other error ends the test with a message; the user's own stop of
+    // the query (Cancel or Esc in its progress box) ends it without one.
     auto step = [&](const std::function<void()>& work) {
         try {
             work();
@@ -253,9 +254,10 @@ void SQLForm::TestBtn_Click()
         } catch (const VbError& e) {
             if (e.number() == vberr::ItemNotFound)
                 return true;
-            ShowMessage(state_,
-                        QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
-                        msgstyle::Critical);
+            if (!StoppedByUser(e))
+                ShowMessage(state_,
+                            QStringLiteral("SQL Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
+                            msgstyle::Critical);
         }
         // The grid keeps showing what it showed before.
         if (GridSlotOf(state_, grid).RecordSource() != previous) {

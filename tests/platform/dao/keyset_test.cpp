@@ -23,11 +23,16 @@ struct LazyKeyset : ::testing::Test {
     DatabasePtr db;
 
     int chunk = Recordset::KeysetChunk();
+    int mapRowsMost = Recordset::KeysetMapRowsMost();
 
     void SetUp() override
     {
         Recordset::SetKeysetChunk(4);
-        db = CreateDatabase(dir.file("m.mdb"));
+        make("m.mdb");
+    }
+    void make(const char* file)
+    {
+        db = CreateDatabase(dir.file(file));
         db->AppendTableDef(daotest::cardsDef(false));
         db->AppendIndex("Cards", {"Qty", "Qty", false, false});
         db->BeginTrans();
@@ -36,9 +41,33 @@ struct LazyKeyset : ::testing::Test {
                         {QStringLiteral("Card %1").arg(i), i});
         db->CommitTrans();
     }
-    void TearDown() override { Recordset::SetKeysetChunk(chunk); }
+    void TearDown() override
+    {
+        Recordset::SetKeysetChunk(chunk);
+        Recordset::SetKeysetMapRowsMost(mapRowsMost);
+    }
 
     RecordsetPtr open() { return db->OpenRecordset(kSource, RecordsetType::Dynaset); }
+
+    // Runs a case twice, each time on a file as SetUp makes it: with the
+    // set's rows mapped to their places, and with the places found by
+    // looking through the keyset (as a set of millions of rows finds them);
+    // both give the same places.
+    template <typename Case>
+    void withBothLookups(const Case& check)
+    {
+        const int most = Recordset::KeysetMapRowsMost();
+        for (const int mapped : {most, 3}) {
+            SCOPED_TRACE(mapped == most ? "places mapped" : "places looked up");
+            if (mapped != most) {
+                db->Close();
+                make("looked up.mdb");
+            }
+            Recordset::SetKeysetMapRowsMost(mapped);
+            check();
+        }
+        Recordset::SetKeysetMapRowsMost(most);
+    }
 
     static QList<int> qtys(Recordset& rs)
     {
@@ -125,66 +154,80 @@ TEST_F(LazyKeyset, WalkingForwardAndBackwardCrossesChunks)
 
 TEST_F(LazyKeyset, AddedRowsJoinAtTheEndBeforeTheKeysetIsRead)
 {
-    auto rs = open();
-    daotest::addCard(*rs, "Early", "LEA", 0);  // sorts first, but joins at the end
-    daotest::addCard(*rs, "Late", "LEA", 0);
-    EXPECT_LT(rs->KeysetRowsRead(), kRows);
-    EXPECT_EQ(rs->RecordCount(), kRows + 2);
-    const Bookmark late = rs->LastModified();
-    EXPECT_EQ(rs->PositionOf(late), kRows + 1);
-    EXPECT_EQ(rs->BookmarkAt(kRows + 1), late);
-    EXPECT_EQ(rs->RowAt(kRows).value(0).toString(), "Early");
-    EXPECT_LT(rs->KeysetRowsRead(), kRows + 2);  // the added rows are known without reading the rest
+    withBothLookups([&] {
+        auto rs = open();
+        daotest::addCard(*rs, "Early", "LEA", 0);  // sorts first, but joins at the end
+        daotest::addCard(*rs, "Late", "LEA", 0);
+        EXPECT_LT(rs->KeysetRowsRead(), kRows);
+        EXPECT_EQ(rs->RecordCount(), kRows + 2);
+        const Bookmark late = rs->LastModified();
+        EXPECT_EQ(rs->PositionOf(late), kRows + 1);
+        EXPECT_EQ(rs->BookmarkAt(kRows + 1), late);
+        EXPECT_EQ(rs->RowAt(kRows).value(0).toString(), "Early");
+        EXPECT_LT(rs->KeysetRowsRead(), kRows + 2);  // the added rows are known without reading the rest
 
-    // Deleting an added row and a row of the first chunk before the rest is read.
-    rs->SetBookmark(late);
-    rs->Delete();
-    rs->MoveFirst();
-    rs->Delete();
-    EXPECT_EQ(rs->RecordCount(), kRows);
-    rs->MoveNext();
-    EXPECT_EQ(rs->Value("Qty").toInt(), 2);
+        // Deleting an added row and a row of the first chunk before the rest is read.
+        rs->SetBookmark(late);
+        rs->Delete();
+        rs->MoveFirst();
+        rs->Delete();
+        EXPECT_EQ(rs->RecordCount(), kRows);
+        rs->MoveNext();
+        EXPECT_EQ(rs->Value("Qty").toInt(), 2);
 
-    rs->MoveLast();
-    EXPECT_EQ(rs->Value("Name").toString(), "Early");
-    EXPECT_EQ(rs->AbsolutePosition(), kRows - 1);
-    EXPECT_EQ(qtys(*rs), range(2, kRows) + QList<int>{0});
+        rs->MoveLast();
+        EXPECT_EQ(rs->Value("Name").toString(), "Early");
+        EXPECT_EQ(rs->AbsolutePosition(), kRows - 1);
+        EXPECT_EQ(qtys(*rs), range(2, kRows) + QList<int>{0});    });
 }
 
 TEST_F(LazyKeyset, FindsReachRowsPastTheReadPart)
 {
-    auto rs = open();
-    rs->FindFirst("[Qty] = 17");
-    ASSERT_FALSE(rs->NoMatch());
-    EXPECT_EQ(rs->AbsolutePosition(), 16);
-    EXPECT_EQ(rs->Value("Name").toString(), "Card 17");
+    withBothLookups([&] {
+        auto rs = open();
+        rs->FindFirst("[Qty] = 17");
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_EQ(rs->AbsolutePosition(), 16);
+        EXPECT_EQ(rs->Value("Name").toString(), "Card 17");
 
-    auto other = open();
-    other->FindFirst("[Name] = ?", {QStringLiteral("Card 19")});
-    ASSERT_FALSE(other->NoMatch());
-    EXPECT_EQ(other->Value("Qty").toInt(), 19);
-    other->MoveFirst();
-    other->FindNext("[Qty] > 14");
-    EXPECT_EQ(other->Value("Qty").toInt(), 15);
+        auto other = open();
+        other->FindFirst("[Name] = ?", {QStringLiteral("Card 19")});
+        ASSERT_FALSE(other->NoMatch());
+        EXPECT_EQ(other->Value("Qty").toInt(), 19);
+        other->MoveFirst();
+        other->FindNext("[Qty] > 14");
+        EXPECT_EQ(other->Value("Qty").toInt(), 15);
 
-    auto last = open();
-    last->FindLast("[Qty] < 19");
-    ASSERT_FALSE(last->NoMatch());
-    EXPECT_EQ(last->Value("Qty").toInt(), 18);
-    last->FindPrevious("[Qty] < 3");
-    EXPECT_EQ(last->Value("Qty").toInt(), 2);
-    last->FindFirst("[Qty] = 99");
-    EXPECT_TRUE(last->NoMatch());
-    EXPECT_EQ(last->Value("Qty").toInt(), 2);
+        auto last = open();
+        last->FindLast("[Qty] < 19");
+        ASSERT_FALSE(last->NoMatch());
+        EXPECT_EQ(last->Value("Qty").toInt(), 18);
+        last->FindPrevious("[Qty] < 3");
+        EXPECT_EQ(last->Value("Qty").toInt(), 2);
+        last->FindFirst("[Qty] = 99");
+        EXPECT_TRUE(last->NoMatch());
+        EXPECT_EQ(last->Value("Qty").toInt(), 2);
 
-    // A changed file: the find looks at every match, still within the set.
-    auto changed = open();
-    daotest::addCard(*changed, "Added", "LEA", 30);
-    changed->MoveFirst();
-    changed->FindFirst("[Qty] >= 20");
-    EXPECT_EQ(changed->Value("Name").toString(), "Card 20");
-    changed->FindNext("[Qty] >= 20");
-    EXPECT_EQ(changed->Value("Name").toString(), "Added");
+        // A criteria no index serves, backwards: every match is looked at.
+        auto scanned = open();
+        scanned->FindLast("[Name] Like \"*1*\"");
+        ASSERT_FALSE(scanned->NoMatch());
+        EXPECT_EQ(scanned->Value("Qty").toInt(), 19);
+        scanned->FindPrevious("[Name] Like \"*1*\"");
+        EXPECT_EQ(scanned->Value("Qty").toInt(), 18);
+        scanned->MoveFirst();
+        scanned->FindNext("[Name] Like \"*7*\"");
+        EXPECT_EQ(scanned->Value("Qty").toInt(), 7);
+
+        // A changed file: the find looks at every match, still within the set.
+        auto changed = open();
+        daotest::addCard(*changed, "Added", "LEA", 30);
+        changed->MoveFirst();
+        changed->FindFirst("[Qty] >= 20");
+        EXPECT_EQ(changed->Value("Name").toString(), "Card 20");
+        changed->FindNext("[Qty] >= 20");
+        EXPECT_EQ(changed->Value("Name").toString(), "Added");
+    });
 }
 
 TEST_F(LazyKeyset, MembershipIsTheFileAsOpened)

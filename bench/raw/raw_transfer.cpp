@@ -195,7 +195,8 @@ std::int64_t PriceMerge::run(const std::string& listPath, const std::string& log
         throw std::runtime_error("cannot write " + logPath);
     std::fputs("Error Log of Cards that could not be updated\r\n\r\n", log);
     db_.exec("BEGIN");
-    std::int64_t updated = 0;
+    // A card priced by two lines is one card updated.
+    std::unordered_set<std::int64_t> updated;
     for (const std::string& text : lines) {
         if (text.size() <= 4)
             continue;
@@ -223,7 +224,7 @@ std::int64_t PriceMerge::run(const std::string& listPath, const std::string& log
             update_.bindDouble(1, std::round(double(price) * 10000.0) / 10000.0);  // a currency: four decimals
             update_.bind(2, find_.integer(0));
             if (sqlite3_step(update_.get()) == SQLITE_DONE) {
-                ++updated;
+                updated.insert(find_.integer(0));
                 ++accepted;
             }
         }
@@ -239,7 +240,7 @@ std::int64_t PriceMerge::run(const std::string& listPath, const std::string& log
     db_.exec("COMMIT");
     std::fputs("--- end of list ---\r\n", log);
     std::fclose(log);
-    return updated;
+    return std::int64_t(updated.size());
 }
 
 // --- Rulings -------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,10 @@ struct AppState {
     std::shared_ptr<StatisticsState> Statistics;
     // Messages raised while no window can show them yet (prompt, style).
     QList<QPair<QString, int>> StartupMessages;
+    // The shipped files the first start could not copy into AppDir (its one
+    // message tells of them): a start-up step that misses one of them says
+    // nothing more of it (ShippedFileNotCopied, app/first_start.h).
+    QStringList UncopiedShippedFiles;
 
     // Configuration file tables.
     std::vector<EditionInfo> EditionDefs = std::vector<EditionInfo>(EditionDefsSize);

@@ -3,6 +3,7 @@
 #include "app/path_helpers.h"
 
 #include "app/app_state.h"
+#include "app/first_start.h"
 #include "platform/text/text_codec.h"
 #include "platform/text/text_file_reader.h"
 #include "platform/text/vb.h"
@@ -134,7 +135,9 @@ void LoadQuorvaneCFGFile(AppState& state, const MessageSink& show)
 
     const QString path = FindQuorvaneCFGFile(state.AppDir);
     if (path.isEmpty()) {
-        message(QStringLiteral("Can't find QUORVANE.CFG"), 32);
+        // A file the first start could not copy is missing as it told.
+        if (!ShippedFileNotCopied(state, QDir(state.AppDir).filePath(QStringLiteral("data/") + QLatin1String(ConfigFileName))))
+            message(QStringLiteral("Can't find QUORVANE.CFG"), 32);
         return;
     }
     QFile file(path);

@@ -247,6 +247,7 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
         if (!QFileInfo(parent).isDir()) {
             if (!QDir().mkpath(parent)) {
                 report.Errors << target + QStringLiteral(": cannot create the folder ") + parent;
+                report.Failed << target;
                 return;
             }
             folder.changed(QFileInfo(parent).absolutePath());
@@ -258,6 +259,7 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
             folder.changed(parent);
         } else {
             report.Errors << target + QStringLiteral(": ") + why;
+            report.Failed << target;
         }
     };
 
@@ -288,6 +290,7 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
             if (!QFileInfo(source).isFile()) {
                 report.Errors << target + QStringLiteral(": the shipped file ") + source +
                                      QStringLiteral(" is missing");
+                report.Failed << target;
                 continue;
             }
             copyOne(source, relative, true);
@@ -316,6 +319,7 @@ void RunFirstStart(AppState& state)
     const FirstStartReport report = CopyShippedData(shipped, state.AppDir);
     if (report.Errors.isEmpty())
         return;
+    state.UncopiedShippedFiles = report.Failed + report.NotTried;
     // One message: the disk's cause and how much is missing, or each file
     // that could not be copied (the first few); the program starts with what
     // is there.
@@ -332,4 +336,15 @@ void RunFirstStart(AppState& state)
             prompt += CR + QStringLiteral("(and %1 more)").arg(report.Errors.size() - kListed);
     }
     state.StartupMessages.append({prompt, msgstyle::Exclamation});
+}
+
+bool ShippedFileNotCopied(const AppState& state, const QString& path)
+{
+    if (path.isEmpty() || state.UncopiedShippedFiles.isEmpty() || QFileInfo::exists(path))
+        return false;
+    const QString wanted = QDir::cleanPath(path);
+    for (const QString& file : state.UncopiedShippedFiles)
+        if (QDir::cleanPath(file).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -36,6 +36,7 @@ ShippedData ResolveShippedData(const QString& quorvaneData, const QString& execu
 struct FirstStartReport {
     QStringList Copied;  // the files written, as paths under AppDir
     QStringList Errors;  // one line per file that could not be copied
+    QStringList Failed;  // the files of Errors, as paths under AppDir
     // Why the disk took no more (full, or over a limit), when a copy failed
     // so: the files after it were not tried (NotTried).
     QString DiskRefused;
@@ -54,5 +55,12 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
 // The start-up step: resolves the shipped data and copies what AppDir lacks.
 // Copies that fail (told once, with the disk's cause when it took no more),
 // and shipped data that cannot be found when AppDir holds no master list
-// yet, are kept in StartupMessages for the main window.
+// yet, are kept in StartupMessages for the main window; the files not
+// copied in UncopiedShippedFiles.
 void RunFirstStart(AppState& state);
+
+// Whether `path` names a shipped file the first start could not copy and
+// that is still missing: its absence is told in the first start's message,
+// so a start-up step that misses it says nothing more of it. Names are
+// matched without regard to case, as the copy matches them.
+bool ShippedFileNotCopied(const AppState& state, const QString& path);

@@ -45,4 +45,17 @@ QString EntryEdition(const QString& entry)
     return at < 0 ? QString() : e.mid(at + 2);
 }
 
+QString SpokenEntry(const QString& entry)
+{
+    if (IsFaceDown(entry))
+        return QStringLiteral("face-down card");
+    const QString name = EntryName(entry);
+    QString cost = FaceUp(entry).section(QLatin1Char('\t'), 1, 1).trimmed();
+    if (cost.startsWith(QLatin1Char('|')))
+        cost.clear();  // no cost field: the edition follows the name
+    if (cost.startsWith(QLatin1Char('{')) && cost.endsWith(QLatin1Char('}')))
+        cost = cost.mid(1, cost.size() - 2).trimmed();
+    return cost.isEmpty() ? name : name + QStringLiteral(", ") + cost;
+}
+
 } // namespace zone

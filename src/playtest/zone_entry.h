@@ -29,4 +29,10 @@ QString MakeEntry(const QString& name, const QString& cost, const QString& editi
 QString EntryName(const QString& entry);
 QString EntryEdition(const QString& entry);
 
+// What assistive technology reads of an entry: a card face down only that
+// it is ("face-down card"), a card face up as a zone list shows it, its
+// name and its cost ("Prescient Chimera, 3UU"; a card without a cost its
+// name alone).
+QString SpokenEntry(const QString& entry);
+
 } // namespace zone

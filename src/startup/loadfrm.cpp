@@ -5,6 +5,7 @@
 
 #include "app/app_dir.h"
 #include "app/app_state.h"
+#include "app/first_start.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/single_instance.h"
@@ -219,21 +220,37 @@ std::unique_ptr<Main> Loadfrm::BuildMainWindow(SingleInstance* guard)
     return main;
 }
 
+void Loadfrm::tellStep(const Outcome& end, const QString& path)
+{
+    // A shipped file the first start could not copy is missing as its
+    // message told: the step that misses it says nothing more.
+    if (!end.Done() && ShippedFileNotCopied(state_, path))
+        return;
+    TellOutcome(state_, end);
+}
+
+void Loadfrm::openSlot(int slot)
+{
+    UiCommandQuestions questions(state_);
+    const QString path = SlotPath(state_.Slots, slot);
+    tellStep(OpenSlotDatabase(state_, slot, questions), path);
+}
+
 void Loadfrm::LoadGrids(Main& main)
 {
     AppState& st = state_;
     UiCommandQuestions questions(st);
     Step(20, "Loading Master Database");
-    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, MasterDatabase, questions)); });
+    guarded([&] { openSlot(MasterDatabase); });
     guarded([&] { main.ApplyGridAppearance(); });
 
     Step(30, "Loading Top Grid");
-    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, TopGrid, questions)); });
+    guarded([&] { openSlot(TopGrid); });
     Step(40, nullptr);
     guarded([&] { SelectGridRecords(st, GridSlotOf(st, TopGrid), questions); });
 
     Step(50, "Loading Bottom Grid");
-    guarded([&] { TellOutcome(st, OpenSlotDatabase(st, BottomGrid, questions)); });
+    guarded([&] { openSlot(BottomGrid); });
     Step(60, nullptr);
     guarded([&] { SelectGridRecords(st, GridSlotOf(st, BottomGrid), questions); });
     for (int i : {1, 2})
@@ -272,8 +289,8 @@ void Loadfrm::FinishStart(Main& main)
     // The rulings and language files serve commands only: they are opened
     // once the main window's rows are on the screen, before the program takes
     // its first command.
-    guarded([&] { TellOutcome(st, OpenRulingsDB(st)); });
-    guarded([&] { TellOutcome(st, OpenLanguageDB(st)); });
+    guarded([&] { tellStep(OpenRulingsDB(st), DataFilePath(st.AppDir, QStringLiteral("Rulings.Dat"))); });
+    guarded([&] { tellStep(OpenLanguageDB(st), DataFilePath(st.AppDir, QStringLiteral("Language.mdb"))); });
     for (int i : {1, 2})
         guarded([&] {
             const GridSlot& slot = GridSlotOf(st, i);

@@ -6,6 +6,7 @@
 
 struct AppState;
 class Main;
+struct Outcome;
 class QLabel;
 class QProgressBar;
 class SingleInstance;
@@ -51,6 +52,11 @@ private:
     void LoadGrids(Main& main);
     void ShowMainWindow(Main& main, int startState);
     void FinishStart(Main& main);
+    // Tells how a step that reads the file at `path` ended (nothing of a
+    // shipped file the first start could not copy: its message told it).
+    void tellStep(const Outcome& end, const QString& path);
+    // Opens a database slot (OpenSlotDatabase) and tells how it ended.
+    void openSlot(int slot);
 
     AppState& state_;
     QLabel* image_;

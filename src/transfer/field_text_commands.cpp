@@ -323,7 +323,9 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
     FieldTextReader reader(std::move(*text));
 
     const int16_t flags = CloseDatabaseFile(state, databasePath, questions);
-    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, -1, databasePath, questions); });
+    // A file the update failed on (or that refused it) only goes back where
+    // it was: loaded anew, a file refused outright would be told again.
+    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, databasePath, questions); });
     ImportLog log(result.LogPath);
     FieldUpdate update(state, questions, reader, log, field, databasePath);
     const BatchEnd end = RunBatch(state, {QStringLiteral("Updating ") + field + QStringLiteral(" Field"), databasePath},
@@ -333,6 +335,8 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
         result.End = Outcome::FailedWith(QStringLiteral("Update Field Error") + CR + end.Failure, end.ErrorNumber);
         return result;
     }
+    reopen.dismiss();
+    ReopenDatabases(state, flags, -1, databasePath, questions);
     if (end.Cancelled) {
         result.End = Outcome::StoppedWith(QStringLiteral("Update canceled") + CR +
                                               QStringLiteral("No cards were updated"),
@@ -340,8 +344,6 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
         return result;
     }
     result.Updated = update.Count;
-    reopen.dismiss();
-    ReopenDatabases(state, flags, -1, databasePath, questions);
     // The grids that showed the file show it as changed now (after the
     // reload, which starts a file's record afresh).
     for (int slot : {1, 2})

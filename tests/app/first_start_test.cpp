@@ -12,10 +12,14 @@
 #include "platform/dao/recordset.h"
 #include "support/test_support.h"
 #include "support/write_limit.h"
+#include "app/program_kit.h"
+#include "platform/dao/dao_connection.h"
+#include "platform/ui/scripted_ui_services.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +177,38 @@ TEST(FirstStartOnAFullDisk, SaysSoOnceWithTheCauseAndLeavesTheUsersFiles)
     EXPECT_TRUE(told.startsWith("Could not copy the shipped data into " + qvtest::LimitedChildFolder())) << told.toStdString();
     EXPECT_TRUE(told.contains("(File too large)")) << told.toStdString();
     EXPECT_TRUE(told.contains("files were not copied")) << told.toStdString();
+}
+
+// The whole start as main() runs it, on a fresh folder of a disk that takes
+// no more: the refused copy is told once, with its cause, and no later step
+// tells again of a file the copy could not bring; the program starts with
+// what it has.
+TEST(FirstStartOnAFullDisk, TheWholeStartTellsOnceAndStartsWithWhatItHas)
+{
+    constexpr qint64 kRoom = 1024;
+    if (!qvtest::InLimitedChild()) {
+        qvtest::TempDir dir;
+        QDir().mkpath(dir.file("home"));
+        qvtest::RunWithFilesLimited(kRoom, dir.file("home"));
+        return;
+    }
+    ScriptedUiServices ui;
+    AppState state;
+    state.AppDir = qvtest::LimitedChildFolder() + "/";
+    state.Ui = &ui;
+    // A card file kept read-only says so, as main() has it say.
+    dao::SetOpenNotice([&ui](const QString& why) { ui.MessageBox(why, msgstyle::Exclamation, "Quorvane"); });
+    auto noNotice = qScopeGuard([] { dao::SetOpenNotice({}); });
+    qvtest::ProgramRun run = qvtest::StartTestProgram(state, qvtest::Seed::ShippedData);
+    QStringList told;
+    for (const auto& m : ui.Messages)
+        told << m.Prompt;
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told[0].startsWith("Could not copy the shipped data into " + qvtest::LimitedChildFolder()))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("(File too large)")) << told[0].toStdString();
+    ASSERT_TRUE(run.main);
+    EXPECT_TRUE(run.main->isVisible());
 }
 
 // A shipped database with a write-ahead log beside it is copied through the

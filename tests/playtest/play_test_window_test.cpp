@@ -329,11 +329,26 @@ TEST(PlayTestWindow, TablePicture)
     EXPECT_TRUE(env.W->Card(bears)->Counter()->isVisible());
 }
 
-// A card the table keeps face down is hidden from assistive technology as
-// it is from sight: its library row is read as "face-down card" and shows
-// no more than "(face down)", and nothing told to assistive technology
-// names it; a card face up is read by its name.
-TEST(PlayTestWindow, AFaceDownCardIsHiddenFromAssistiveTechnology)
+namespace {
+
+// A list's row as assistive technology reads it: its cell's name and
+// description, through the list's accessible table.
+QString readRow(QListWidget* list, int row)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
+    return cell ? cell->text(QAccessible::Name) + "|" + cell->text(QAccessible::Description) : QString("(no cell)");
+}
+
+} // namespace
+
+// Assistive technology reads a zone list's row as a person sees it: a card
+// face up by its name and its cost (no fields, braces or edition code), a
+// card the table keeps face down as "face-down card" only; the row of a card
+// face down shows no more than "(face down)", and nothing told to assistive
+// technology names it.
+TEST(PlayTestWindow, ListRowsAreReadAsTheyAreSeenAndAFaceDownCardIsHidden)
 {
     // Assistive technology listening, as a screen reader does.
     static QStringList told;
@@ -346,26 +361,48 @@ TEST(PlayTestWindow, AFaceDownCardIsHiddenFromAssistiveTechnology)
     });
     WindowEnv env;
     env.Rows(1, Zone::Library) << Down("Vesuvan Doppelganger", "3UUU") << Up("Lord of Atlantis", "UU");
+    env.Rows(1, Zone::Hand) << Up("Prescient Chimera", "3UU", "SCG") << Up("Forest") << Up("Sword of Feast and Famine", "3", "MRD");
+    env.Rows(2, Zone::Graveyard) << Up("Azor, the Lawbringer", "2WWUU", "RIX");
+    env.Rows(2, Zone::OutOfPlay) << Down("Goblin Balloon Brigade", "R");
     env.W->SyncLists();
-    QListWidget* library = env.List(1, Zone::Library);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(library);
-    ASSERT_NE(list, nullptr);
-    auto row = [&](int r) {
-        QAccessibleTableInterface* table = list->tableInterface();
-        QAccessibleInterface* cell = table ? table->cellAt(r, 0) : nullptr;
-        return cell ? cell->text(QAccessible::Name) + "|" + cell->text(QAccessible::Description) : QString();
+    const struct Case {
+        int Player;
+        Zone Where;
+        int Row;
+        const char* Read;
+    } cases[] = {
+        {1, Zone::Library, 0, "face-down card|"},
+        {1, Zone::Library, 1, "Lord of Atlantis, UU|"},
+        {1, Zone::Hand, 0, "Prescient Chimera, 3UU|"},
+        {1, Zone::Hand, 1, "Forest|"},
+        {1, Zone::Hand, 2, "Sword of Feast and Famine, 3|"},
+        {2, Zone::Graveyard, 0, "Azor, the Lawbringer, 2WWUU|"},
+        {2, Zone::OutOfPlay, 0, "face-down card|"},
     };
-    EXPECT_EQ(row(0), "face-down card|");
-    EXPECT_FALSE(row(1).contains("face-down")) << row(1).toStdString();
-    EXPECT_TRUE(row(1).contains("Lord of Atlantis")) << row(1).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Read);
+        EXPECT_EQ(readRow(env.List(c.Player, c.Where), c.Row).toStdString(), c.Read);
+    }
+    QListWidget* library = env.List(1, Zone::Library);
     const auto* fields = dynamic_cast<const TabStopDelegate*>(library->itemDelegate());
     ASSERT_NE(fields, nullptr);
     const QList<TabStopDelegate::Field> shown = fields->ShownFields(library->item(0)->text(), library->font(), library);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].Text, "(face down)");
 
-    for (const QString& t : told)
-        EXPECT_FALSE(t.contains("Vesuvan")) << t.toStdString();
+    // A card drawn into the hand is read by its name there.
+    env.W->findChild<QPushButton*>("drawbtn1")->click();
+    QApplication::processEvents();
+    QListWidget* hand = env.List(1, Zone::Hand);
+    QStringList handRead;
+    for (int r = 0; r < hand->count(); ++r)
+        handRead << readRow(hand, r);
+    EXPECT_TRUE(handRead.contains("Vesuvan Doppelganger, 3UUU|")) << handRead.join(" / ").toStdString();
+
+    for (const QString& t : told) {
+        EXPECT_FALSE(t.contains("Goblin Balloon")) << t.toStdString();
+        EXPECT_FALSE(t.contains('\t') || t.contains('|')) << t.toStdString();
+    }
     QAccessible::installUpdateHandler(previous);
     QAccessible::setActive(wasActive);
 }
@@ -620,6 +657,8 @@ TEST(PlayTestWindow, SideboardEditor)
     EXPECT_EQ(sb->SideboardList(2)->count(), 2);
     EXPECT_EQ(sb->DeckQtyLabel(2)->text(), "4 Cards");
     EXPECT_EQ(sb->SideboardQtyLabel(2)->text(), "2 Cards");
+    // Its rows are read as they are seen, the name and the cost.
+    EXPECT_EQ(readRow(sb->DeckList(1), 0).toStdString(), "Llanowar Elves, G|");
 
     // The controls keep their designed places as the window stretches.
     QListWidget* deck = sb->DeckList(1);

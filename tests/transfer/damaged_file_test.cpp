@@ -7,8 +7,18 @@
 #include "transfer/inventory_transfer.h"
 #include "transfer/transfer_fixture.h"
 
+#include "app/program_kit.h"
+#include "db/grid_slot.h"
+#include "mainwin/ui/fields_form.h"
+#include "platform/dao/dao_connection.h"
 #include "support/card_file_builder.h"
+#include "support/modal_answer.h"
+#include "support/planted_schema.h"
 #include "support/scripted_questions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -174,5 +184,61 @@ TEST(DamagedFile, EveryReadingOfADamagedTableRaisesTheEnginesError)
             rs->Close();
         if (db)
             db->Close();
+    }
+}
+
+// The field commands from their menu items, in the started program, on a
+// file that refuses them (a damaged table, or objects of someone else's
+// that keep it read-only): the command's failure is the one message, and
+// the file is not loaded into a grid afterwards (where it would be refused,
+// or told about, again).
+TEST(DamagedFile, AFieldCommandOnARefusedFileTellsOnceAndLoadsNothing)
+{
+    qvtest::TestProgram program;
+    AppState& st = program.state();
+    ScriptedUiServices& ui = program.ui();
+    // A card file kept read-only says so, as main() has it say.
+    dao::SetOpenNotice([&ui](const QString& why) { ui.MessageBox(why, msgstyle::Exclamation, "Quorvane"); });
+    auto noNotice = qScopeGuard([] { dao::SetOpenNotice({}); });
+    const QString values = program.file("notes.txt");
+    qvtest::writeFile(values, "\"Damaged Card 001\",4E,\"kept\"\r\n");
+    const struct Case {
+        const char* Item;
+        const char* Target;  // "damaged" or "trigger"
+        const char* Told;    // what the one message says of the cause
+    } cases[] = {
+        {"mnuimportfield", "damaged", "the file is damaged"},
+        {"mnuimportfield", "trigger", "trigger \"t\""},
+        {"mnuexportfield", "damaged", "the file is damaged"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Item) + " on a " + c.Target + " file");
+        const QString target = makeCards(program.file(QStringLiteral("target%1.mdb").arg(++made)), DatabaseKind::Inventory);
+        if (QString::fromLatin1(c.Target) == "damaged")
+            damage(target, "Cards");
+        else
+            qvtest::Plant(target, "CREATE TRIGGER t AFTER UPDATE ON Cards BEGIN UPDATE Cards SET Note = 'x'; END");
+        ui.Messages.clear();
+        const bool import = QString::fromLatin1(c.Item) == "mnuimportfield";
+        ui.OpenFileAnswers = import ? std::deque<QString>{values, target} : std::deque<QString>{target};
+        ui.SaveFileAnswers = {program.file("exported.txt")};
+        qvtest::ModalAnswer<FieldsForm> pick([](FieldsForm& form) {
+            for (int i = 0; i < form.ChooserCount(); ++i)
+                if (form.Check(i)->text().trimmed() == "Note") {
+                    form.Check(i)->setChecked(true);
+                    form.Check_Click(i);
+                }
+            form.OKBtn_Click();
+        });
+        program.window().MenuItem(c.Item)->trigger();
+        EXPECT_TRUE(pick.answered());
+        QStringList told;
+        for (const auto& m : ui.Messages)
+            told << m.Prompt;
+        EXPECT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+        EXPECT_TRUE(told.size() == 1 && told[0].contains(QLatin1String(c.Told))) << told.join("\n---\n").toStdString();
+        for (int g : {1, 2})
+            EXPECT_NE(GridSlotOf(st, g).Path().toStdString(), target.toStdString()) << "grid " << g;
     }
 }

@@ -239,15 +239,10 @@ TEST(UntrustedTarget, PlantedObjectsKeepEveryWritingCommandOut)
             }
             if (p.named) {
                 EXPECT_EQ(qvtest::FileHash(target), before);
-                // One failure, one box: the refusal, naming the cause. (A
-                // file not opened at all is refused again by whatever opens
-                // it next: the field import shows its file once it ends.)
+                // One failure, one box: the refusal, naming the cause (a file
+                // not opened at all is not opened again after it).
                 const QStringList told = (env.prompts() + thrown).filter(QLatin1String(p.named));
-                if (p.readInPlace) {
-                    EXPECT_FALSE(told.isEmpty()) << (env.prompts() + thrown).join("\n").toStdString();
-                } else {
-                    EXPECT_EQ(told.size(), 1) << (env.prompts() + thrown).join("\n").toStdString();
-                }
+                EXPECT_EQ(told.size(), 1) << (env.prompts() + thrown).join("\n").toStdString();
                 for (const QString& m : told)
                     EXPECT_TRUE(m.contains(p.readInPlace ? "not opened" : "read-only")) << m.toStdString();
             } else {

@@ -674,11 +674,7 @@ void PlayTest::SyncLists()
             }();
             if (shownRows != l.Rows) {
                 w->clear();
-                w->addItems(l.Rows);
-                // A card the table hides is hidden from assistive technology too.
-                for (int i = 0; i < w->count(); ++i)
-                    if (zone::IsFaceDown(l.Rows.at(i)))
-                        w->item(i)->setData(Qt::AccessibleTextRole, QStringLiteral("face-down card"));
+                AddEntries(w, l.Rows);
             }
             if (l.Selected >= 0 && l.Selected < l.Count())
                 w->setCurrentRow(l.Selected);

@@ -133,8 +133,8 @@ void Sideboard::Form_Load(const QString& deckPair)
         }
         deck_[size_t(p)]->clear();
         side_[size_t(p)]->clear();
-        deck_[size_t(p)]->addItems(d.Deck);
-        side_[size_t(p)]->addItems(d.Sideboard);
+        AddEntries(deck_[size_t(p)], d.Deck);
+        AddEntries(side_[size_t(p)], d.Sideboard);
         if (!r.Done()) {
             ok = false;
             break;
@@ -171,9 +171,9 @@ void Sideboard::Move(QListWidget* from, QListWidget* to, int p)
             target << to->item(i)->text();
         MoveSelectedLines(source, selected, target);
         from->clear();
-        from->addItems(source);
+        AddEntries(from, source);
         to->clear();
-        to->addItems(target);
+        AddEntries(to, target);
     }
     ShowCounts(p);
 }

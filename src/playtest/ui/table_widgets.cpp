@@ -1,6 +1,9 @@
 #include "playtest/ui/table_widgets.h"
 
+#include "playtest/zone_entry.h"
+
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -176,4 +179,14 @@ void CardWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && OnDblClick)
         OnDblClick();
+}
+
+// --- Entry lists --------------------------------------------------------------------
+
+void AddEntries(QListWidget* list, const QStringList& entries)
+{
+    const int first = list->count();
+    list->addItems(entries);
+    for (int i = 0; i < entries.size(); ++i)
+        list->item(first + i)->setData(Qt::AccessibleTextRole, zone::SpokenEntry(entries.at(i)));
 }

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+class QListWidget;
+
 // The small controls of the playtest table.
 
 // An up-down control: the upper half steps up, the lower half down; the
@@ -73,3 +75,8 @@ private:
     QImage image_;
     NumberBox* counter_ = nullptr;
 };
+
+// Adds card entries (zone/entry form) to a list as its rows; assistive
+// technology reads each as a person sees it (zone::SpokenEntry), never the
+// entry's fields and markers.
+void AddEntries(QListWidget* list, const QStringList& entries);

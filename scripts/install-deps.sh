@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (clang and its sanitizer and
-# fuzzer runtimes for `make sanitize` and `make fuzz`); does nothing when all
-# are there.
+# fuzzer runtimes for `make sanitize` and `make fuzz`; Qt's private headers
+# for the test kit's window system, tests/support/framed_platform.cpp); does
+# nothing when all are there.
 set -euo pipefail
 
 PACKAGES=(
   g++ make cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6printsupport6 libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-goudybookletter fonts-wqy-microhei

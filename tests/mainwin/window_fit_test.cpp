@@ -93,6 +93,11 @@ using namespace mwtest;
 
 namespace {
 
+// A small screen with a window manager: a 1024 x 600 work area at 150 %
+// (683 x 400 to the program) under a panel of 36 pixels, each window in a
+// frame of 2, 30, 2 and 8 pixels (1, 20, 1 and 5 to the program).
+const qvtest::Desktop SmallFramedDesktop{1.5, 1024, 636, QMargins(2, 30, 2, 8), 36};
+
 // A card name of 40 characters.
 const QString LongName = QStringLiteral("Thunderous Wrath of the Ancient Colossus");
 
@@ -964,7 +969,7 @@ TEST(WindowsFit, CardsInPlayStayOnTheTableWhenItShrinks)
 // names every edition and spell type whole and shows every language.
 TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
 {
-    qvtest::AlsoRunOnDesktops({{1.5, 1024, 600}});
+    qvtest::AlsoRunOnDesktops({SmallFramedDesktop});
     Program p;
     Main& m = p.main();
     auto onScreen = [&](QWidget* w) {
@@ -1011,21 +1016,31 @@ TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
                                                                        << " of " << languages->count() << " rows";
     EXPECT_TRUE(p.misfits.isEmpty()) << p.misfits.join(QLatin1Char('\n')).toStdString();
 }
-// Every window on a 1024 x 600 screen at 150 % (683 x 400 to the program)
-// with a window manager's frame, and on the usual screen: the frame, not
-// only the client area, lies inside the screen's work area, as the window
-// opens. The main window at its first start and the playtest table restored
-// from maximised are among them.
+// Every window on small screens with a window manager (683 x 400 at 150 %,
+// 800 x 600 at 100 %, each under a panel), and on the usual screen: the
+// frame, not only the client area, lies inside the screen's work area, as
+// the window opens, once the window manager's answers have come. The main
+// window at its first start and the playtest table restored from maximised
+// are among them.
 TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
 {
-    qvtest::AlsoRunOnDesktops({{1.5, 1024, 600}});
+    qvtest::AlsoRunOnDesktops({SmallFramedDesktop, {1, 800, 624, QMargins(1, 20, 1, 5), 24}});
+    // The window manager's frame, as the program sees it on both.
+    const bool managed = QGuiApplication::platformName() == QLatin1String("qvframed");
+    const QMargins managerFrame(1, 20, 1, 5);
     QStringList outside;
     auto inside = [&](QWidget* w, const QString& what) {
         if (!w) {
             outside << what + QStringLiteral(": not shown");
             return;
         }
-        QApplication::processEvents();
+        // Each answer of the window system may bring another move: events
+        // are delivered till the frame stays where it is.
+        QRect was;
+        for (int round = 0; round < 20 && w->frameGeometry() != was; ++round) {
+            was = w->frameGeometry();
+            QApplication::processEvents();
+        }
         const QRect area = w->screen()->availableGeometry();
         const QRect box = w->frameGeometry();
         const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::SplashScreen;
@@ -1038,6 +1053,9 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     {
         qvtest::TestProgram program;
         inside(&program.window(), QStringLiteral("main window at its first start"));
+        if (managed) {
+            EXPECT_EQ(program.window().windowHandle()->frameMargins(), managerFrame);
+        }
     }
     Program p;
     Main& m = p.main();
@@ -1054,8 +1072,10 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     PlayTest* table = p.playTable(playDeck);
     inside(table, QStringLiteral("playtest table"));
     if (table) {
+        EXPECT_TRUE(table->isMaximized());
         table->showNormal();
         inside(table, QStringLiteral("playtest table restored"));
+        EXPECT_FALSE(table->isMaximized());
         int16_t sideboardLoaded = 0;
         Sideboard sideboard(p.env.st, sideboardLoaded, table);
         sideboard.Form_Load(p.deck + "|" + p.deck);

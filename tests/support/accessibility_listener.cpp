@@ -1,21 +1,8 @@
 #include "support/accessibility_listener.h"
 
-// The platform layer's accessibility object, as far as the listener needs
-// it (Qt installs no headers of its platform layer here): the one a
-// platform's integration holds, which its bridge turns on and off. The
-// offscreen platform keeps the default one, off.
-class QPlatformAccessibility {
-public:
-    void setActive(bool active);
-};
-class QPlatformIntegration {
-public:
-    QPlatformAccessibility* accessibility() const;
-};
-class QGuiApplicationPrivate {
-public:
-    static QPlatformIntegration* platform_integration;
-};
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace qvtest {
 
@@ -27,9 +14,11 @@ AccessibilityListener*& current()
     return listener;
 }
 
+// The accessibility object of the platform's integration, which a platform's
+// bridge turns on and off (the offscreen platform keeps the default one, off).
 void setPlatformAccessibility(bool on)
 {
-    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platform_integration)
+    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
         if (QPlatformAccessibility* accessibility = integration->accessibility())
             accessibility->setActive(on);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <initializer_list>
 
 namespace qvtest {
@@ -14,11 +15,22 @@ namespace qvtest {
 // on the usual offscreen screen.
 void AlsoRunAtScales(std::initializer_list<double> scales);
 
-// A desktop: its scale and its screen in device pixels.
+// A desktop: its scale and its screen in device pixels. With a frame, it
+// is the test kit's window system (support/framed_platform.cpp): a window
+// manager gives each top-level window that frame (left, top, right, bottom,
+// in device pixels) and its ways of placing windows, and a panel of `Panel`
+// pixels across the top of the screen is left out of the work area.
+// Without one, it is Qt's offscreen platform, whose frame is 1 or 2 pixels.
 struct Desktop {
-    double Scale = 1;
-    int Width = 1920;
-    int Height = 1080;
+    Desktop(double scale, int width, int height, QMargins frame = {}, int panel = 0)
+        : Scale(scale), Width(width), Height(height), Frame(frame), Panel(panel)
+    {
+    }
+    double Scale;
+    int Width;
+    int Height;
+    QMargins Frame;
+    int Panel;
 };
 // As AlsoRunAtScales, on the screens given: a 1024 x 600 screen at 1.5 is
 // 683 x 400 to the program.

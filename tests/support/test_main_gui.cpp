@@ -4,8 +4,10 @@
 
 int main(int argc, char** argv)
 {
-    // Offscreen, with the options a test may give it (a screen of its own).
-    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+    // Offscreen, with the options a test may give it (a screen of its own),
+    // or the test kit's window system with a window manager's frames.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.startsWith("offscreen") && !platform.startsWith("qvframed"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, so that window tests deliver
     // their events as the program does.

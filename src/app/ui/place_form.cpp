@@ -37,6 +37,19 @@ FormRect formRect(QWidget* form, const QRect& area)
     return FormRect{double(g.x() - area.x()), double(g.y() - area.y()), double(g.width()), double(g.height())};
 }
 
+// Puts a window's frame's corner at `at`. A window the window system has
+// made but not framed yet (a window manager frames a window as it shows it)
+// is placed by its client area: the frame it will get is counted in.
+void moveFrameTo(QWidget* window, QPoint at)
+{
+    const QWindow* handle = window->isWindow() ? window->windowHandle() : nullptr;
+    if (window->testAttribute(Qt::WA_WState_Created) && handle && handle->handle() && handle->frameMargins().isNull()) {
+        const QMargins frame = WindowFrame(window);
+        at += QPoint(frame.left(), frame.top());
+    }
+    window->move(at);
+}
+
 void apply(QWidget* form, const QRect& area, const FormRect& before, const FormRect& after)
 {
     if (after.Width != before.Width || after.Height != before.Height) {
@@ -45,7 +58,7 @@ void apply(QWidget* form, const QRect& area, const FormRect& before, const FormR
         const int dh = int(std::lround(before.Height - after.Height));
         form->resize(std::max(1, form->width() - dw), std::max(1, form->height() - dh));
     }
-    form->move(area.x() + int(std::lround(after.Left)), area.y() + int(std::lround(after.Top)));
+    moveFrameTo(form, QPoint(area.x() + int(std::lround(after.Left)), area.y() + int(std::lround(after.Top))));
 }
 } // namespace
 
@@ -90,8 +103,8 @@ void keepInside(QWidget* window, bool move)
     if (client != window->size())
         window->resize(client);
     if (move)
-        window->move(keptIn(box.x(), client.width() + frameWidth, area.x(), area.width()),
-                     keptIn(box.y(), client.height() + frameHeight, area.y(), area.height()));
+        moveFrameTo(window, QPoint(keptIn(box.x(), client.width() + frameWidth, area.x(), area.width()),
+                                   keptIn(box.y(), client.height() + frameHeight, area.y(), area.height())));
 }
 
 // Keeps the top-level windows' frames on their screens (KeepWindowFramesOnScreen).
@@ -101,12 +114,20 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize
-            && type != QEvent::WindowStateChange)
+        QWidget* w = nullptr;
+        if (type == QEvent::Expose && watched->isWindowType()) {
+            // On screen: a window manager has framed the window by now,
+            // though its client area may not have moved (no Move event).
+            auto* handle = static_cast<QWindow*>(watched);
+            if (handle->isTopLevel() && handle->isExposed())
+                w = QWidget::find(handle->winId());
+        } else if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize
+                    || type == QEvent::WindowStateChange)
+                   && watched->isWidgetType()) {
+            w = static_cast<QWidget*>(watched);
+        }
+        if (!w)
             return false;
-        if (!watched->isWidgetType())
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType kind = w->windowType();
         if (!w->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen
             || kind == Qt::Desktop || (w->windowFlags() & Qt::FramelessWindowHint))

@@ -66,10 +66,7 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     image_->setPixmap(About::BackgroundPicture(QSize(w, h)));
 
     auto* title = new QLabel(QString::fromLatin1(ProductTitle), this);
-    QFont tf(QStringLiteral("Times New Roman"));
-    tf.setPointSize(28);
-    tf.setBold(true);
-    title->setFont(tf);
+    title->setFont(WindowFont(QStringLiteral("Times New Roman"), 28, true));
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, h / 4, w, h / 4);
     title->setAttribute(Qt::WA_TranslucentBackground);
@@ -92,9 +89,7 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     action_->setObjectName(QStringLiteral("Action"));
     action_->setAttribute(Qt::WA_TranslucentBackground);
     action_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont af(QStringLiteral("Arial"));
-    af.setPointSize(9);
-    action_->setFont(af);
+    action_->setFont(WindowFont(QStringLiteral("Arial"), 9));
     action_->setGeometry(12, h - 26, w - 24, 18);
 }
 

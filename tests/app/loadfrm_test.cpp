@@ -23,8 +23,11 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace mwtest;
@@ -699,4 +702,33 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
     EXPECT_EQ(GridSlotOf(st, 1).Path(), st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(1)->Rows(), m.Grid(2)->Rows());
     EXPECT_GE(landRow(m.Grid(1), QStringLiteral("Island (1)")), 0);
+}
+
+// The windows ask for the faces they are drawn in: a face the system has not
+// got (Arial, MS Sans Serif, the card-name and mana-symbol faces when their
+// files are missing) is asked for by the family that stands in for it, so
+// no window makes the font system search for a substitute. The grids' cells,
+// their card-name and mana-symbol columns included, are drawn in the faces
+// they ask for.
+TEST(Loadfrm, WindowsAskForTheFacesTheyAreDrawnIn)
+{
+    qvtest::TestProgram program;
+    ASSERT_TRUE(program.run().main);
+    Main& m = program.window();
+    const QStringList installed = QFontDatabase::families();
+    const auto drawnAsAsked = [&](const QFont& font, const QString& where) {
+        EXPECT_TRUE(installed.contains(font.family(), Qt::CaseInsensitive)) << where.toStdString() << ": " << font.family().toStdString();
+        EXPECT_EQ(QFontInfo(font).family().toCaseFolded(), font.family().toCaseFolded()) << where.toStdString();
+    };
+    drawnAsAsked(m.font(), QStringLiteral("main window"));
+    for (const QWidget* w : m.findChildren<QWidget*>())
+        if (w->isVisibleTo(&m) && w->testAttribute(Qt::WA_SetFont))
+            drawnAsAsked(w->font(), w->objectName());
+    for (int g : {1, 2}) {
+        drawnAsAsked(m.Grid(g)->GridFont(), QStringLiteral("grid font"));
+        for (const char* set : {"NameStyle", "CostStyle"}) {
+            ASSERT_TRUE(m.Grid(g)->HasStyleSet(QLatin1String(set))) << set;
+            drawnAsAsked(m.Grid(g)->StyleSetFont(QLatin1String(set)), QLatin1String(set));
+        }
+    }
 }

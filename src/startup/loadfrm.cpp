@@ -61,9 +61,6 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("Image1"));
     image_->setGeometry(0, 0, w, h);
-    // Drawn at the window's fixed size, the picture covers it as it stands
-    // (no scaled copy made at the first paint).
-    image_->setPixmap(About::BackgroundPicture(QSize(w, h)));
 
     auto* title = new QLabel(QString::fromLatin1(ProductTitle), this);
     title->setFont(WindowFont(QStringLiteral("Times New Roman"), 28, true));
@@ -95,8 +92,19 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
 
 Loadfrm::~Loadfrm() = default;
 
+void Loadfrm::showEvent(QShowEvent* event)
+{
+    // Drawn at the window's fixed size, the picture covers it as it stands
+    // (no scaled copy made at the first paint).
+    if (image_->pixmap().isNull())
+        image_->setPixmap(About::BackgroundPicture(image_->size()));
+    QWidget::showEvent(event);
+}
+
 void Loadfrm::Step(int value, const char* label)
 {
+    if (!isVisible() && started_.elapsed() >= ShowAfterMs)
+        guarded([&] { ShowSplash(); });
     meter_->setValue(value);
     if (label)
         action_->setText(QString::fromLatin1(label));
@@ -107,6 +115,7 @@ void Loadfrm::Step(int value, const char* label)
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
+    started_.start();
     SetHeapPolicy();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });
@@ -119,7 +128,8 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     // 3. The hourglass while the start-up runs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrepareAppFolder();
-    const int startState = ShowSplash();
+    // 7. The start-up window shows at the first step that finds the start
+    // running long (Step).
 
     Step(5, "Loading Initialization Values");
     guarded([&] { LoadInitializationValues(); });
@@ -135,7 +145,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     state_.HelpFile = DataFilePath(state_.AppDir, QStringLiteral("help"));
 
     Step(95, nullptr);
-    ShowMainWindow(*main, startState);
+    ShowMainWindow(*main, startState_);
 
     Step(100, nullptr);
     FinishStart(*main);
@@ -175,18 +185,16 @@ void Loadfrm::PrepareAppFolder()
     guarded([&] { RegisterSymbolFonts(st); });
 }
 
-int Loadfrm::ShowSplash()
+void Loadfrm::ShowSplash()
 {
-    // 7. The start-up window; the state it was started in goes to the main
-    // window (0 normal, 1 minimized, 2 maximized).
+    // The start-up window; the state it was started in goes to the main
+    // window.
     show();
-    int startState = 0;
     if (windowState() & Qt::WindowMinimized)
-        startState = 1;
+        startState_ = 1;
     else if (windowState() & Qt::WindowMaximized)
-        startState = 2;
+        startState_ = 2;
     setWindowState(Qt::WindowNoState);
-    return startState;
 }
 
 void Loadfrm::LoadInitializationValues()

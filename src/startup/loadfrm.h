@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,7 +16,10 @@ class SingleInstance;
 // application folder, the symbol fonts, the settings, the main window, the
 // master list and both grids with their selections and counts, the rulings and
 // language databases, then shows the main window and opens the trace file.
-// No step's failure stops the next one.
+// No step's failure stops the next one. The window itself shows only when the
+// start takes long enough to be waited for (ShowAfterMs): a start that is
+// over sooner goes straight to the main window, without painting a window
+// nobody would see.
 class Loadfrm : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,14 @@ public:
     // Called before each step's work with the progress value (tests).
     std::function<void(int value)> OnStep;
 
+    // How long the start runs before the window shows (at the next step);
+    // 0: from the first step on.
+    int ShowAfterMs = 200;
+
+protected:
+    // The picture is drawn when the window first shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
     template <typename F>
     void guarded(F&& f);
@@ -45,7 +57,7 @@ private:
     // The steps of Form_Load, in order.
     bool ClaimInstance(SingleInstance* guard);
     void PrepareAppFolder();
-    int ShowSplash();
+    void ShowSplash();
     void LoadInitializationValues();
     std::unique_ptr<Main> BuildMainWindow(SingleInstance* guard);
     void LoadGrids(Main& main);
@@ -53,6 +65,10 @@ private:
     void FinishStart(Main& main);
 
     AppState& state_;
+    QElapsedTimer started_;
+    // The window state the start-up window had when it showed (0 normal,
+    // 1 minimized, 2 maximized), for the main window.
+    int startState_ = 0;
     QLabel* image_;
     QProgressBar* meter_;
     QLabel* action_;

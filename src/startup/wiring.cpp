@@ -41,6 +41,8 @@ std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const
     if (options.CopyShippedData)
         loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
     loadfrm.OnStep = options.OnStep;
+    if (options.ShowStartWindowAfterMs >= 0)
+        loadfrm.ShowAfterMs = options.ShowStartWindowAfterMs;
     std::unique_ptr<Main> main = loadfrm.Form_Load(guard);
     // From here on a failure that escapes a command is the command's error,
     // shown and traced; the program goes on.

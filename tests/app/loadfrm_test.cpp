@@ -135,6 +135,46 @@ TEST(Loadfrm, ReferenceFilesOpenAfterTheWindowIsShown)
     }
 }
 
+// The start-up window shows once the start has run for a while, from the
+// step then on, its meter and label following the steps; a start that is
+// over sooner shows the main window alone. Either way it is gone when the
+// main window is handed over.
+TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
+{
+    for (const int after : {0, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(after == 0 ? "a long start" : "a quick start");
+        Env env;
+        makeMaster(env.st, env.file("master.mdb"), 5);
+        std::vector<int> shownAt;
+        QString firstLabel;
+        StartOptions options;
+        options.ShowStartWindowAfterMs = after;
+        options.OnStep = [&](int value) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("Loadfrm") && w->isVisible()) {
+                    const auto* meter = w->findChild<QProgressBar*>(QStringLiteral("NewMeter"));
+                    if (meter && meter->value() == value)
+                        shownAt.push_back(value);
+                    if (firstLabel.isEmpty())
+                        if (const auto* action = w->findChild<QLabel*>(QStringLiteral("Action")))
+                            firstLabel = action->text();
+                }
+        };
+        const std::unique_ptr<Main> m = StartProgram(env.st, nullptr, options);
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->isVisible());
+        if (after == 0) {
+            EXPECT_EQ(shownAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));
+            EXPECT_EQ(firstLabel, "Loading Initialization Values");
+        } else {
+            EXPECT_TRUE(shownAt.empty());
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == QLatin1String("Loadfrm") && w->isVisible());
+        m->close();
+    }
+}
+
 TEST(Loadfrm, TopGridThatFailsToOpenLeavesTheRestLoading)
 {
     Env env;

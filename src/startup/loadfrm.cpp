@@ -4,6 +4,7 @@
 #include "app/memory_policy.h"
 
 #include "app/app_dir.h"
+#include "app/first_start.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/settings_file.h"
@@ -179,7 +180,7 @@ void Loadfrm::PrepareAppFolder()
         st.AppDir = AppPathWithSlash(st.AppDir);
     QDir().mkpath(st.AppDir);
     if (FirstStart)
-        guarded([&] { FirstStart(st); });
+        guarded([&] { FirstStart(st, ShippedPart::ForStart); });
 
     // 5. The two symbol fonts.
     guarded([&] { RegisterSymbolFonts(st); });
@@ -272,9 +273,11 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
 void Loadfrm::FinishStart(Main& main)
 {
     AppState& st = state_;
-    // The rulings and language files serve commands only: they are opened
-    // once the main window's rows are on the screen, before the program takes
-    // its first command.
+    // The rest of the shipped data, and the rulings and language files, serve
+    // commands only: they are copied and opened once the main window's rows
+    // are on the screen, before the program takes its first command.
+    if (FirstStart)
+        guarded([&] { FirstStart(st, ShippedPart::Rest); });
     guarded([&] { TellOutcome(st, OpenRulingsDB(st)); });
     guarded([&] { TellOutcome(st, OpenLanguageDB(st)); });
     for (int i : {1, 2})

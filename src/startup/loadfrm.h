@@ -6,6 +6,7 @@
 #include <memory>
 
 struct AppState;
+enum class ShippedPart;
 class Main;
 class QLabel;
 class QProgressBar;
@@ -35,9 +36,10 @@ public:
     QProgressBar* NewMeter() const { return meter_; }
     QLabel* Action() const { return action_; }
 
-    // Runs right after the application folder is known (copies the shipped
-    // data into it); unset: nothing.
-    std::function<void(AppState&)> FirstStart;
+    // Copies the shipped data into the application folder a part at a time:
+    // the files the start reads right after the folder is known, the rest
+    // once the main window shows its rows; unset: nothing.
+    std::function<void(AppState&, ShippedPart)> FirstStart;
 
     // Called before each step's work with the progress value (tests).
     std::function<void(int value)> OnStep;

@@ -38,8 +38,10 @@ void LoadSettings(AppState& state)
 std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const StartOptions& options)
 {
     Loadfrm loadfrm(state);
-    if (options.CopyShippedData)
-        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+    if (options.CopyShippedData) {
+        auto copy = std::make_shared<ShippedDataCopy>();
+        loadfrm.FirstStart = [copy](AppState& s, ShippedPart part) { copy->Run(s, part); };
+    }
     loadfrm.OnStep = options.OnStep;
     if (options.ShowStartWindowAfterMs >= 0)
         loadfrm.ShowAfterMs = options.ShowStartWindowAfterMs;

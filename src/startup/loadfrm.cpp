@@ -30,6 +30,7 @@
 #include "startup/wiring.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -126,11 +127,12 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     if (!ClaimInstance(guard))
         return nullptr;
 
-    // 3. The hourglass while the start-up runs.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // 3. The hourglass while the start-up runs, and 7. the start-up window:
+    // both come at the first step that finds the start running long (Step).
+    // A quicker start shows no window to put the hourglass on, and the main
+    // window it then shows is not made to load the system's busy pointer
+    // only to drop it again.
     PrepareAppFolder();
-    // 7. The start-up window shows at the first step that finds the start
-    // running long (Step).
 
     Step(5, "Loading Initialization Values");
     guarded([&] { LoadInitializationValues(); });
@@ -188,8 +190,12 @@ void Loadfrm::PrepareAppFolder()
 
 void Loadfrm::ShowSplash()
 {
-    // The start-up window; the state it was started in goes to the main
-    // window.
+    // The start-up window, with the hourglass over it; the state it was
+    // started in goes to the main window.
+    if (!busyPointer_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyPointer_ = true;
+    }
     show();
     if (windowState() & Qt::WindowMinimized)
         startState_ = 1;
@@ -263,7 +269,10 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
         else
             main.show();
     });
-    QApplication::restoreOverrideCursor();
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+        busyPointer_ = false;
+    }
     guarded([&] { main.Grid(1)->SetGridFocus(); });
     guarded([&] { main.UpdateTradeListItem(); });
     st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};

@@ -17,10 +17,10 @@ class SingleInstance;
 // application folder, the symbol fonts, the settings, the main window, the
 // master list and both grids with their selections and counts, the rulings and
 // language databases, then shows the main window and opens the trace file.
-// No step's failure stops the next one. The window itself shows only when the
-// start takes long enough to be waited for (ShowAfterMs): a start that is
-// over sooner goes straight to the main window, without painting a window
-// nobody would see.
+// No step's failure stops the next one. The window itself, and the hourglass
+// over it, show only when the start takes long enough to be waited for
+// (ShowAfterMs): a start that is over sooner goes straight to the main
+// window, without painting a window nobody would see.
 class Loadfrm : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +71,8 @@ private:
     // The window state the start-up window had when it showed (0 normal,
     // 1 minimized, 2 maximized), for the main window.
     int startState_ = 0;
+    // The hourglass is up (it comes with the start-up window).
+    bool busyPointer_ = false;
     QLabel* image_;
     QProgressBar* meter_;
     QLabel* action_;

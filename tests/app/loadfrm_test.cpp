@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -136,20 +137,23 @@ TEST(Loadfrm, ReferenceFilesOpenAfterTheWindowIsShown)
 }
 
 // The start-up window shows once the start has run for a while, from the
-// step then on, its meter and label following the steps; a start that is
-// over sooner shows the main window alone. Either way it is gone when the
-// main window is handed over.
+// step then on, its meter and label following the steps, with the hourglass
+// over it until the main window shows (step 95); a start that is over sooner
+// shows the main window alone, and no hourglass. Either way both are gone
+// when the main window is handed over.
 TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
 {
     for (const int after : {0, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(after == 0 ? "a long start" : "a quick start");
         Env env;
         makeMaster(env.st, env.file("master.mdb"), 5);
-        std::vector<int> shownAt;
+        std::vector<int> shownAt, hourglassAt;
         QString firstLabel;
         StartOptions options;
         options.ShowStartWindowAfterMs = after;
         options.OnStep = [&](int value) {
+            if (const QCursor* pointer = QApplication::overrideCursor(); pointer && pointer->shape() == Qt::WaitCursor)
+                hourglassAt.push_back(value);
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("Loadfrm") && w->isVisible()) {
                     const auto* meter = w->findChild<QProgressBar*>(QStringLiteral("NewMeter"));
@@ -166,9 +170,12 @@ TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
         if (after == 0) {
             EXPECT_EQ(shownAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));
             EXPECT_EQ(firstLabel, "Loading Initialization Values");
+            EXPECT_EQ(hourglassAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95}));
         } else {
             EXPECT_TRUE(shownAt.empty());
+            EXPECT_TRUE(hourglassAt.empty());
         }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->objectName() == QLatin1String("Loadfrm") && w->isVisible());
         m->close();

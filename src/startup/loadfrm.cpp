@@ -297,6 +297,12 @@ void Loadfrm::FinishStart(Main& main)
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();
+    // The window system is given the time to put the main window's first
+    // picture on the screen before the program takes its first command,
+    // whose own picture would otherwise wait for it: a round trip to it,
+    // the pointer's position being the question every one of them answers
+    // at once (the start-up window's hiding asked it when it had shown).
+    QCursor::pos();
 
     // Messages raised before any window could show them.
     guarded([&] { main.ShowStartupMessages(); });

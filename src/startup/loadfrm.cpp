@@ -297,6 +297,10 @@ void Loadfrm::FinishStart(Main& main)
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();
+    // The hourglass that commands show is loaded now, the window shown, and
+    // not by the first command (the window system keeps it once loaded).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
     // The window system is given the time to put the main window's first
     // picture on the screen before the program takes its first command,
     // whose own picture would otherwise wait for it: a round trip to it,

@@ -157,7 +157,9 @@ class Probe : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!started_ && event->type() == QEvent::Paint)
+        // A paint of a table's viewport (looked for among the windows only
+        // then: the probe adds no work of its own to the other paints).
+        if (!started_ && event->type() == QEvent::Paint && qobject_cast<QTableView*>(watched->parent()))
             if (Main* m = mainWindow(); m && m->Grid(2) && watched == m->Grid(2)->View()->viewport() && m->Grid(2)->Rows() > 0)
                 rowsPainted_ = true;
         if (inside_ || !isWindowUpdate(watched, event))

@@ -33,6 +33,14 @@ const DatabaseFile kDatabases[] = {
     {"Rulings.Dat", "data"},
 };
 
+// A file of the data tree that the start reads before its window shows: the
+// configuration file and the fonts.
+bool readByTheStart(const QString& relative)
+{
+    return relative.compare(QLatin1String("QUORVANE.CFG"), Qt::CaseInsensitive) == 0
+           || relative.startsWith(QLatin1String("fonts/"), Qt::CaseInsensitive);
+}
+
 bool isShipped(const QString& relative)
 {
     if (relative.contains(QLatin1Char('/')))
@@ -224,7 +232,7 @@ ShippedData ResolveShippedData()
     return ResolveShippedData(qEnvironmentVariable("QUORVANE_DATA"), QCoreApplication::applicationDirPath());
 }
 
-FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir)
+FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir, ShippedPart part)
 {
     FirstStartReport report;
     const QString root = QDir::cleanPath(appDir);
@@ -265,19 +273,32 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
 
     if (!shipped.DataTree.isEmpty()) {
         const QDir tree(shipped.DataTree);
-        if (!tree.exists())
+        if (!tree.exists() && part != ShippedPart::Rest)
             report.Errors << shipped.DataTree + QStringLiteral(": the shipped data folder is missing");
         QStringList files;
-        QDirIterator it(shipped.DataTree, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << tree.relativeFilePath(it.next());
+        if (part == ShippedPart::ForStart) {
+            // Only the start's own files: the tree's folders are not walked.
+            for (const QString& name : tree.entryList(QDir::Files | QDir::Hidden))
+                if (readByTheStart(name))
+                    files << name;
+            const QDir fonts(tree.filePath(QStringLiteral("fonts")));
+            for (const QString& name : fonts.entryList(QDir::Files | QDir::Hidden))
+                files << QStringLiteral("fonts/") + name;
+        } else {
+            QDirIterator it(shipped.DataTree, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString relative = tree.relativeFilePath(it.next());
+                if (part == ShippedPart::All || !readByTheStart(relative))
+                    files << relative;
+            }
+        }
         files.sort();
         for (const QString& relative : files)
             if (isShipped(relative))
                 copyOne(tree.filePath(relative), QStringLiteral("data/") + relative, false);
     }
-    if (!shipped.DatabaseFolder.isEmpty()) {
+    if (!shipped.DatabaseFolder.isEmpty() && part != ShippedPart::Rest) {
         const QDir dbs(shipped.DatabaseFolder);
         for (const DatabaseFile& db : kDatabases) {
             const QString name = QString::fromLatin1(db.Name);
@@ -307,19 +328,36 @@ FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appD
 
 void RunFirstStart(AppState& state)
 {
-    const ShippedData shipped = ResolveShippedData();
-    if (shipped.DataTree.isEmpty()) {
-        // Nothing to copy from; worth a word only while AppDir has no master list.
-        if (!QFileInfo::exists(state.AppDir + QStringLiteral("master.mdb")))
-            state.StartupMessages.append({QStringLiteral("The data shipped with the program was not found; "
-                                                         "set QUORVANE_DATA to its folder."),
-                                          48});
-        return;
+    ShippedDataCopy().Run(state, ShippedPart::All);
+}
+
+void ShippedDataCopy::Run(AppState& state, ShippedPart part)
+{
+    if (!resolved_) {
+        resolved_ = true;
+        shipped_ = ResolveShippedData();
+        if (shipped_.DataTree.isEmpty()) {
+            // Nothing to copy from; worth a word only while AppDir has no master list.
+            if (!QFileInfo::exists(state.AppDir + QStringLiteral("master.mdb")))
+                state.StartupMessages.append({QStringLiteral("The data shipped with the program was not found; "
+                                                             "set QUORVANE_DATA to its folder."),
+                                              48});
+        }
     }
-    const FirstStartReport report = CopyShippedData(shipped, state.AppDir);
-    if (report.Errors.isEmpty())
+    if (shipped_.DataTree.isEmpty())
         return;
-    state.UncopiedShippedFiles = report.Failed + report.NotTried;
+    const FirstStartReport done = CopyShippedData(shipped_, state.AppDir, part);
+    report_.Copied += done.Copied;
+    report_.Errors += done.Errors;
+    report_.Failed += done.Failed;
+    report_.NotTried += done.NotTried;
+    if (report_.DiskRefused.isEmpty())
+        report_.DiskRefused = done.DiskRefused;
+    // The start-up steps that follow a part look here for the files it missed.
+    state.UncopiedShippedFiles = report_.Failed + report_.NotTried;
+    if (part == ShippedPart::ForStart || report_.Errors.isEmpty())
+        return;
+    const FirstStartReport& report = report_;
     // One message: the disk's cause and how much is missing, or each file
     // that could not be copied (the first few); the program starts with what
     // is there.

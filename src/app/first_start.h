@@ -43,20 +43,39 @@ struct FirstStartReport {
     QStringList NotTried;
 };
 
-// Copies every shipped file that AppDir lacks. A file that exists in AppDir
-// is never touched, whatever it holds; folders and files already there are
-// matched without regard to case ("DATA/quorvane.cfg" counts as present).
-// Databases are copied through SQLite, other files byte for byte; each copy
-// is written under a temporary name and renamed into place only when
-// complete, so a copy cut short leaves no half file behind. Once the disk
-// refuses a copy (full, or over a limit) the rest is not tried.
-FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir);
+// Which of the shipped files a copy takes: those the start itself reads
+// before its window shows (the three databases, QUORVANE.CFG and the fonts),
+// the rest (help, pictures, templates, edition symbols), or all.
+enum class ShippedPart { ForStart, Rest, All };
 
-// The start-up step: resolves the shipped data and copies what AppDir lacks.
-// Copies that fail (told once, with the disk's cause when it took no more),
-// and shipped data that cannot be found when AppDir holds no master list
-// yet, are kept in StartupMessages for the main window; the files not
-// copied in UncopiedShippedFiles.
+// Copies every shipped file of the part that AppDir lacks. A file that exists
+// in AppDir is never touched, whatever it holds; folders and files already
+// there are matched without regard to case ("DATA/quorvane.cfg" counts as
+// present). Databases are copied through SQLite, other files byte for byte;
+// each copy is written under a temporary name and renamed into place only
+// when complete, so a copy cut short leaves no half file behind. Once the
+// disk refuses a copy (full, or over a limit) the rest is not tried.
+FirstStartReport CopyShippedData(const ShippedData& shipped, const QString& appDir,
+                                 ShippedPart part = ShippedPart::All);
+
+// The start-up's copy of the shipped data into AppDir, a part at a time:
+// resolves the shipped data once and copies what AppDir lacks of each part.
+// Copies that fail (told once for all parts, with the disk's cause when it
+// took no more), and shipped data that cannot be found when AppDir holds no
+// master list yet, are kept in StartupMessages for the main window when the
+// last part (Rest or All) is done; the files not copied so far in
+// UncopiedShippedFiles after each part.
+class ShippedDataCopy {
+public:
+    void Run(AppState& state, ShippedPart part);
+
+private:
+    bool resolved_ = false;
+    ShippedData shipped_;
+    FirstStartReport report_;
+};
+
+// The whole copy at once (ShippedDataCopy, ShippedPart::All).
 void RunFirstStart(AppState& state);
 
 // Whether `path` names a shipped file the first start could not copy and

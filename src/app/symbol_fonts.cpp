@@ -1,6 +1,7 @@
 #include "app/symbol_fonts.h"
 
 #include "app/app_state.h"
+#include "platform/richtext/font_substitution.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,8 @@ void RegisterSymbolFonts(AppState& state, const QStringList& folders, const QStr
     if (!symbol && !shippedFolder.isEmpty())
         symbol = registerStandIn(QString::fromLatin1(SymbolFontFace), QString::fromLatin1(ShippedSymbolFontFamily),
                                  findFont(shippedFolder, QString::fromLatin1(ShippedSymbolFontFile)), false);
+    // The faces' families are looked up again with these fonts in place.
+    richtext::ForgetInstalledFontFamilies();
     state.NameFontInstalled = name ? -1 : 0;
     state.SymbolFontInstalled = symbol ? -1 : 0;
 }

@@ -30,6 +30,7 @@
 #include "startup/wiring.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,15 +63,9 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("Image1"));
     image_->setGeometry(0, 0, w, h);
-    // Drawn at the window's fixed size, the picture covers it as it stands
-    // (no scaled copy made at the first paint).
-    image_->setPixmap(About::BackgroundPicture(QSize(w, h)));
 
     auto* title = new QLabel(QString::fromLatin1(ProductTitle), this);
-    QFont tf(QStringLiteral("Times New Roman"));
-    tf.setPointSize(28);
-    tf.setBold(true);
-    title->setFont(tf);
+    title->setFont(WindowFont(QStringLiteral("Times New Roman"), 28, true));
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, h / 4, w, h / 4);
     title->setAttribute(Qt::WA_TranslucentBackground);
@@ -93,16 +88,25 @@ Loadfrm::Loadfrm(AppState& state, QWidget* parent)
     action_->setObjectName(QStringLiteral("Action"));
     action_->setAttribute(Qt::WA_TranslucentBackground);
     action_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont af(QStringLiteral("Arial"));
-    af.setPointSize(9);
-    action_->setFont(af);
+    action_->setFont(WindowFont(QStringLiteral("Arial"), 9));
     action_->setGeometry(12, h - 26, w - 24, 18);
 }
 
 Loadfrm::~Loadfrm() = default;
 
+void Loadfrm::showEvent(QShowEvent* event)
+{
+    // Drawn at the window's fixed size, the picture covers it as it stands
+    // (no scaled copy made at the first paint).
+    if (image_->pixmap().isNull())
+        image_->setPixmap(About::BackgroundPicture(image_->size()));
+    QWidget::showEvent(event);
+}
+
 void Loadfrm::Step(int value, const char* label)
 {
+    if (!isVisible() && started_.elapsed() >= ShowAfterMs)
+        guarded([&] { ShowSplash(); });
     meter_->setValue(value);
     if (label)
         action_->setText(QString::fromLatin1(label));
@@ -113,6 +117,7 @@ void Loadfrm::Step(int value, const char* label)
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
+    started_.start();
     SetHeapPolicy();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });
@@ -122,10 +127,12 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     if (!ClaimInstance(guard))
         return nullptr;
 
-    // 3. The hourglass while the start-up runs.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // 3. The hourglass while the start-up runs, and 7. the start-up window:
+    // both come at the first step that finds the start running long (Step).
+    // A quicker start shows no window to put the hourglass on, and the main
+    // window it then shows is not made to load the system's busy pointer
+    // only to drop it again.
     PrepareAppFolder();
-    const int startState = ShowSplash();
 
     Step(5, "Loading Initialization Values");
     guarded([&] { LoadInitializationValues(); });
@@ -141,7 +148,7 @@ std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
     state_.HelpFile = DataFilePath(state_.AppDir, QStringLiteral("help"));
 
     Step(95, nullptr);
-    ShowMainWindow(*main, startState);
+    ShowMainWindow(*main, startState_);
 
     Step(100, nullptr);
     FinishStart(*main);
@@ -175,24 +182,26 @@ void Loadfrm::PrepareAppFolder()
         st.AppDir = AppPathWithSlash(st.AppDir);
     QDir().mkpath(st.AppDir);
     if (FirstStart)
-        guarded([&] { FirstStart(st); });
+        guarded([&] { FirstStart(st, ShippedPart::ForStart); });
 
     // 5. The two symbol fonts.
     guarded([&] { RegisterSymbolFonts(st); });
 }
 
-int Loadfrm::ShowSplash()
+void Loadfrm::ShowSplash()
 {
-    // 7. The start-up window; the state it was started in goes to the main
-    // window (0 normal, 1 minimized, 2 maximized).
+    // The start-up window, with the hourglass over it; the state it was
+    // started in goes to the main window.
+    if (!busyPointer_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyPointer_ = true;
+    }
     show();
-    int startState = 0;
     if (windowState() & Qt::WindowMinimized)
-        startState = 1;
+        startState_ = 1;
     else if (windowState() & Qt::WindowMaximized)
-        startState = 2;
+        startState_ = 2;
     setWindowState(Qt::WindowNoState);
-    return startState;
 }
 
 void Loadfrm::LoadInitializationValues()
@@ -276,7 +285,10 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
         else
             main.show();
     });
-    QApplication::restoreOverrideCursor();
+    if (busyPointer_) {
+        QApplication::restoreOverrideCursor();
+        busyPointer_ = false;
+    }
     guarded([&] { main.Grid(1)->SetGridFocus(); });
     guarded([&] { main.UpdateTradeListItem(); });
     st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
@@ -286,9 +298,11 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
 void Loadfrm::FinishStart(Main& main)
 {
     AppState& st = state_;
-    // The rulings and language files serve commands only: they are opened
-    // once the main window's rows are on the screen, before the program takes
-    // its first command.
+    // The rest of the shipped data, and the rulings and language files, serve
+    // commands only: they are copied and opened once the main window's rows
+    // are on the screen, before the program takes its first command.
+    if (FirstStart)
+        guarded([&] { FirstStart(st, ShippedPart::Rest); });
     guarded([&] { tellStep(OpenRulingsDB(st), DataFilePath(st.AppDir, QStringLiteral("Rulings.Dat"))); });
     guarded([&] { tellStep(OpenLanguageDB(st), DataFilePath(st.AppDir, QStringLiteral("Language.mdb"))); });
     for (int i : {1, 2})
@@ -299,6 +313,16 @@ void Loadfrm::FinishStart(Main& main)
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();
+    // The hourglass that commands show is loaded now, the window shown, and
+    // not by the first command (the window system keeps it once loaded).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    // The window system is given the time to put the main window's first
+    // picture on the screen before the program takes its first command,
+    // whose own picture would otherwise wait for it: a round trip to it,
+    // the pointer's position being the question every one of them answers
+    // at once (the start-up window's hiding asked it when it had shown).
+    QCursor::pos();
 
     // Messages raised before any window could show them.
     guarded([&] { main.ShowStartupMessages(); });

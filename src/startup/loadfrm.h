@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 struct AppState;
+enum class ShippedPart;
 class Main;
 struct Outcome;
 class QLabel;
@@ -16,7 +18,10 @@ class SingleInstance;
 // application folder, the symbol fonts, the settings, the main window, the
 // master list and both grids with their selections and counts, the rulings and
 // language databases, then shows the main window and opens the trace file.
-// No step's failure stops the next one.
+// No step's failure stops the next one. The window itself, and the hourglass
+// over it, show only when the start takes long enough to be waited for
+// (ShowAfterMs): a start that is over sooner goes straight to the main
+// window, without painting a window nobody would see.
 class Loadfrm : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +37,21 @@ public:
     QProgressBar* NewMeter() const { return meter_; }
     QLabel* Action() const { return action_; }
 
-    // Runs right after the application folder is known (copies the shipped
-    // data into it); unset: nothing.
-    std::function<void(AppState&)> FirstStart;
+    // Copies the shipped data into the application folder a part at a time:
+    // the files the start reads right after the folder is known, the rest
+    // once the main window shows its rows; unset: nothing.
+    std::function<void(AppState&, ShippedPart)> FirstStart;
 
     // Called before each step's work with the progress value (tests).
     std::function<void(int value)> OnStep;
+
+    // How long the start runs before the window shows (at the next step);
+    // 0: from the first step on.
+    int ShowAfterMs = 200;
+
+protected:
+    // The picture is drawn when the window first shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <typename F>
@@ -46,7 +60,7 @@ private:
     // The steps of Form_Load, in order.
     bool ClaimInstance(SingleInstance* guard);
     void PrepareAppFolder();
-    int ShowSplash();
+    void ShowSplash();
     void LoadInitializationValues();
     std::unique_ptr<Main> BuildMainWindow(SingleInstance* guard);
     void LoadGrids(Main& main);
@@ -59,6 +73,12 @@ private:
     void openSlot(int slot);
 
     AppState& state_;
+    QElapsedTimer started_;
+    // The window state the start-up window had when it showed (0 normal,
+    // 1 minimized, 2 maximized), for the main window.
+    int startState_ = 0;
+    // The hourglass is up (it comes with the start-up window).
+    bool busyPointer_ = false;
     QLabel* image_;
     QProgressBar* meter_;
     QLabel* action_;

@@ -38,9 +38,13 @@ void LoadSettings(AppState& state)
 std::unique_ptr<Main> StartProgram(AppState& state, SingleInstance* guard, const StartOptions& options)
 {
     Loadfrm loadfrm(state);
-    if (options.CopyShippedData)
-        loadfrm.FirstStart = [](AppState& s) { RunFirstStart(s); };
+    if (options.CopyShippedData) {
+        auto copy = std::make_shared<ShippedDataCopy>();
+        loadfrm.FirstStart = [copy](AppState& s, ShippedPart part) { copy->Run(s, part); };
+    }
     loadfrm.OnStep = options.OnStep;
+    if (options.ShowStartWindowAfterMs >= 0)
+        loadfrm.ShowAfterMs = options.ShowStartWindowAfterMs;
     std::unique_ptr<Main> main = loadfrm.Form_Load(guard);
     // From here on a failure that escapes a command is the command's error,
     // shown and traced; the program goes on.

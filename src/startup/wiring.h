@@ -25,6 +25,9 @@ struct StartOptions {
     bool CopyShippedData = true;
     // Called before each start-up step with its progress value.
     std::function<void(int value)> OnStep;
+    // How long the start runs before the start-up window shows (0: from the
+    // first step on); < 0: Loadfrm's own delay (Loadfrm::ShowAfterMs).
+    int ShowStartWindowAfterMs = -1;
 };
 
 // The program's start as main() runs it: the start-up window's steps

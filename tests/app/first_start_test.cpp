@@ -135,6 +135,40 @@ TEST_F(FirstStartCopy, SecondRunTouchesNoUserFile)
         EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
 }
 
+// The start copies the files it reads before its window shows (the
+// databases, the configuration file, the fonts) first, and the rest after:
+// the two parts make the whole shipment, each file in one of them.
+TEST_F(FirstStartCopy, TheStartsOwnFilesFirstTheRestAfter)
+{
+    const auto relative = [&](const QStringList& paths) {
+        QStringList out;
+        for (const QString& p : paths)
+            out << QDir(dir.path()).relativeFilePath(p).section(QLatin1Char('/'), 1);
+        out.sort();
+        return out;
+    };
+    const FirstStartReport first = CopyShippedData(buildTreeData(), appDir, ShippedPart::ForStart);
+    EXPECT_TRUE(first.Errors.isEmpty()) << first.Errors.join('\n').toStdString();
+    QStringList expected = {"master.mdb", "data/Language.mdb", "data/Rulings.Dat", "data/QUORVANE.CFG"};
+    for (const QString& font : QDir(qvtest::sourceFile("data/fonts")).entryList(QDir::Files))
+        expected << "data/fonts/" + font;
+    for (const QString& font : QDir(buildTreeData().DatabaseFolder + "/fonts").entryList(QDir::Files))
+        expected << "data/fonts/" + font;
+    expected.sort();
+    EXPECT_EQ(relative(first.Copied), expected);
+    EXPECT_FALSE(QFileInfo::exists(appDir + "data/help"));
+
+    const FirstStartReport rest = CopyShippedData(buildTreeData(), appDir, ShippedPart::Rest);
+    EXPECT_TRUE(rest.Errors.isEmpty()) << rest.Errors.join('\n').toStdString();
+    EXPECT_TRUE(rest.Copied.contains(appDir + "data/help/intro.html"));
+    const QString whole = dir.path() + QStringLiteral("/whole/");
+    QStringList all;
+    for (const QString& p : CopyShippedData(buildTreeData(), whole).Copied)
+        all << QDir(whole).relativeFilePath(p);
+    all.sort();
+    EXPECT_EQ(relative(first.Copied + rest.Copied), all);
+}
+
 TEST_F(FirstStartCopy, ExistingFoldersAndFilesMatchWithoutCase)
 {
     qvtest::writeFile(appDir + "DATA/quorvane.cfg", "; mine\n");
@@ -171,7 +205,11 @@ TEST(FirstStartOnAFullDisk, SaysSoOnceWithTheCauseAndLeavesTheUsersFiles)
     }
     AppState state;
     state.AppDir = qvtest::LimitedChildFolder() + "/";
-    RunFirstStart(state);
+    // In the parts the start copies: told once, when the last is done.
+    ShippedDataCopy copy;
+    copy.Run(state, ShippedPart::ForStart);
+    EXPECT_TRUE(state.StartupMessages.isEmpty());
+    copy.Run(state, ShippedPart::Rest);
     ASSERT_EQ(state.StartupMessages.size(), 1);
     const QString told = state.StartupMessages[0].first;
     EXPECT_TRUE(told.startsWith("Could not copy the shipped data into " + qvtest::LimitedChildFolder())) << told.toStdString();

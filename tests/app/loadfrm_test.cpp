@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,8 +24,11 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace mwtest;
@@ -128,6 +132,52 @@ TEST(Loadfrm, ReferenceFilesOpenAfterTheWindowIsShown)
             EXPECT_TRUE(env.st.Slots.RulingsDB && env.st.Slots.RulingsDB->IsOpen());
             EXPECT_TRUE(told.filter(QStringLiteral("Error opening")).isEmpty()) << told.join('|').toStdString();
         }
+        m->close();
+    }
+}
+
+// The start-up window shows once the start has run for a while, from the
+// step then on, its meter and label following the steps, with the hourglass
+// over it until the main window shows (step 95); a start that is over sooner
+// shows the main window alone, and no hourglass. Either way both are gone
+// when the main window is handed over.
+TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
+{
+    for (const int after : {0, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(after == 0 ? "a long start" : "a quick start");
+        Env env;
+        makeMaster(env.st, env.file("master.mdb"), 5);
+        std::vector<int> shownAt, hourglassAt;
+        QString firstLabel;
+        StartOptions options;
+        options.ShowStartWindowAfterMs = after;
+        options.OnStep = [&](int value) {
+            if (const QCursor* pointer = QApplication::overrideCursor(); pointer && pointer->shape() == Qt::WaitCursor)
+                hourglassAt.push_back(value);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("Loadfrm") && w->isVisible()) {
+                    const auto* meter = w->findChild<QProgressBar*>(QStringLiteral("NewMeter"));
+                    if (meter && meter->value() == value)
+                        shownAt.push_back(value);
+                    if (firstLabel.isEmpty())
+                        if (const auto* action = w->findChild<QLabel*>(QStringLiteral("Action")))
+                            firstLabel = action->text();
+                }
+        };
+        const std::unique_ptr<Main> m = StartProgram(env.st, nullptr, options);
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->isVisible());
+        if (after == 0) {
+            EXPECT_EQ(shownAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));
+            EXPECT_EQ(firstLabel, "Loading Initialization Values");
+            EXPECT_EQ(hourglassAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95}));
+        } else {
+            EXPECT_TRUE(shownAt.empty());
+            EXPECT_TRUE(hourglassAt.empty());
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == QLatin1String("Loadfrm") && w->isVisible());
         m->close();
     }
 }
@@ -699,4 +749,33 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
     EXPECT_EQ(GridSlotOf(st, 1).Path(), st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(1)->Rows(), m.Grid(2)->Rows());
     EXPECT_GE(landRow(m.Grid(1), QStringLiteral("Island (1)")), 0);
+}
+
+// The windows ask for the faces they are drawn in: a face the system has not
+// got (Arial, MS Sans Serif, the card-name and mana-symbol faces when their
+// files are missing) is asked for by the family that stands in for it, so
+// no window makes the font system search for a substitute. The grids' cells,
+// their card-name and mana-symbol columns included, are drawn in the faces
+// they ask for.
+TEST(Loadfrm, WindowsAskForTheFacesTheyAreDrawnIn)
+{
+    qvtest::TestProgram program;
+    ASSERT_TRUE(program.run().main);
+    Main& m = program.window();
+    const QStringList installed = QFontDatabase::families();
+    const auto drawnAsAsked = [&](const QFont& font, const QString& where) {
+        EXPECT_TRUE(installed.contains(font.family(), Qt::CaseInsensitive)) << where.toStdString() << ": " << font.family().toStdString();
+        EXPECT_EQ(QFontInfo(font).family().toCaseFolded(), font.family().toCaseFolded()) << where.toStdString();
+    };
+    drawnAsAsked(m.font(), QStringLiteral("main window"));
+    for (const QWidget* w : m.findChildren<QWidget*>())
+        if (w->isVisibleTo(&m) && w->testAttribute(Qt::WA_SetFont))
+            drawnAsAsked(w->font(), w->objectName());
+    for (int g : {1, 2}) {
+        drawnAsAsked(m.Grid(g)->GridFont(), QStringLiteral("grid font"));
+        for (const char* set : {"NameStyle", "CostStyle"}) {
+            ASSERT_TRUE(m.Grid(g)->HasStyleSet(QLatin1String(set))) << set;
+            drawnAsAsked(m.Grid(g)->StyleSetFont(QLatin1String(set)), QLatin1String(set));
+        }
+    }
 }

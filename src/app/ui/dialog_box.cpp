@@ -20,14 +20,12 @@ DialogBox::DialogBox(QWidget* parent)
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
-    label_->setFont(QFont(QStringLiteral("Arial"), 8));
+    label_->setFont(WindowFont(QStringLiteral("Arial"), 8));
     PlaceControl(label_, 45, 345, 3600, 525);
 
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("Button"));
-    QFont bf(QStringLiteral("MS Sans Serif"), 8);
-    bf.setBold(true);
-    button_->setFont(bf);
+    button_->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8, true));
     button_->setDefault(true);
     button_->setAutoDefault(true);
     PlaceControl(button_, 1200, 945, 1332, 312);

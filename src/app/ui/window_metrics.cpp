@@ -1,5 +1,6 @@
 #include "app/ui/window_metrics.h"
 
+#include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
 
 #include <QAbstractButton>
@@ -126,7 +127,7 @@ int TwipsToPxY(const QWidget* w, double twips) { return toPx(twips, w ? w->logic
 
 QFont WindowFont(const QString& family, double points, bool bold)
 {
-    QFont f(family);
+    QFont f(richtext::InstalledFontFamily(family));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

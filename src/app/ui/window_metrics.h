@@ -17,7 +17,9 @@ int TwipsToPx(const QWidget* w, double twips);
 int TwipsToPxY(const QWidget* w, double twips);
 
 // The fonts windows are designed with: a family at a point size, bold when
-// asked. The default size is the one of the designed windows' "8" points.
+// asked, the family as this system shows it (richtext::InstalledFontFamily:
+// Arial and MS Sans Serif as Liberation Sans where they are not installed).
+// The default size is the one of the designed windows' "8" points.
 inline constexpr double WindowFontPoints = 8.25;
 QFont WindowFont(const QString& family, double points = WindowFontPoints, bool bold = false);
 inline QFont ArialFont(bool bold = false) { return WindowFont(QStringLiteral("Arial"), WindowFontPoints, bold); }

@@ -10,6 +10,7 @@
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
+#include "platform/richtext/font_substitution.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
 
@@ -138,7 +139,7 @@ void applyAppearance(AppState& state, DataGrid* grid, int i)
         s.GridFontName[at(i)] = QStringLiteral("MS Sans Serif");
         name = s.GridFontName[at(i)];
     }
-    f.setFamily(name);
+    f.setFamily(richtext::InstalledFontFamily(name));
     int size = s.GridFontSize[at(i)];
     if (size <= 0 || size > 1638) {
         s.GridFontSize[at(i)] = 8;
@@ -150,12 +151,12 @@ void applyAppearance(AppState& state, DataGrid* grid, int i)
     grid->SetGridFont(f);
     if (grid->StyleSetCount() == 0) {
         if (IsOn(state.NameFontInstalled)) {
-            QFont nf(QString::fromLatin1(NameFontFace));
+            QFont nf(richtext::InstalledFontFamily(QString::fromLatin1(NameFontFace)));
             nf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("NameStyle"), nf);
         }
         if (IsOn(state.SymbolFontInstalled)) {
-            QFont cf(QString::fromLatin1(SymbolFontFace));
+            QFont cf(richtext::InstalledFontFamily(QString::fromLatin1(SymbolFontFace)));
             cf.setPointSize(size + 1);
             grid->AddStyleSet(QStringLiteral("CostStyle"), cf);
         }

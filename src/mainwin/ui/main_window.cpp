@@ -233,7 +233,9 @@ void Main::BuildPanes()
 
 QWidget* Main::BuildPane(int i)
 {
-    auto* pane = new QWidget;
+    // Made in the window, so that its controls start with the window's font
+    // (not the application's, which nothing shown uses).
+    auto* pane = new QWidget(this);
     auto* v = new QVBoxLayout(pane);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

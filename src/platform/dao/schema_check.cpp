@@ -3,6 +3,7 @@
 #include "platform/dao/dao_connection.h"
 
 #include <QHash>
+#include <QMutex>
 #include <sqlite3.h>
 
 namespace {
@@ -626,7 +627,27 @@ SchemaReview ReviewSchema(sqlite3* db)
         unreadable.foreign << QStringLiteral("schema (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
         return unreadable;
     }
-    return ReviewSchema(objects);
+    // The review depends on the objects alone: a schema reviewed before in
+    // this run (a file opened again, or a second handle on it) takes the
+    // answer it had, found by the whole text of its objects.
+    QString key;
+    for (const SchemaObject& o : std::as_const(objects))
+        for (const QString* field : {&o.type, &o.name, &o.table, &o.sql})
+            key += QString::number(field->size()) + QLatin1Char(':') + *field;
+    static QMutex lock;
+    static QHash<QString, SchemaReview> reviewed;
+    {
+        const QMutexLocker locker(&lock);
+        if (const auto known = reviewed.constFind(key); known != reviewed.cend())
+            return *known;
+    }
+    const SchemaReview review = ReviewSchema(objects);
+    const QMutexLocker locker(&lock);
+    constexpr qsizetype kKept = 32;  // files with schemas of their own are few in a run
+    if (reviewed.size() >= kKept)
+        reviewed.clear();
+    reviewed.insert(key, review);
+    return review;
 }
 
 QString ForeignSchemaMessage(const QString& path, const QStringList& objects)

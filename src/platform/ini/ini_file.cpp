@@ -29,6 +29,25 @@ QString keyOf(const QString& line)
     return t.left(eq).trimmed();
 }
 
+// A section or key name as the indexes hold it: trimmed and case-folded.
+// Names are nearly always plain ASCII, folded here without the Unicode
+// tables (the settings are read by name some thousand times at start-up).
+QString foldedName(const QString& name)
+{
+    QString t = name.trimmed();
+    bool upper = false;
+    for (const QChar c : std::as_const(t)) {
+        if (c.unicode() >= 0x80)
+            return t.toCaseFolded();
+        upper = upper || (c.unicode() >= 'A' && c.unicode() <= 'Z');
+    }
+    if (upper)
+        for (QChar& c : t)
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(c.unicode() + ('a' - 'A'));
+    return t;
+}
+
 // A value or name never spans lines in the file.
 QString oneLine(QString s)
 {
@@ -97,7 +116,7 @@ void IniFile::appendLine(const QString& text)
     if (isSectionLine(t)) {
         Section s;
         s.header = text;
-        s.name = sectionNameOf(t).toCaseFolded();
+        s.name = foldedName(sectionNameOf(t));
         if (!firstSection_.contains(s.name))  // the first occurrence is the one that counts
             firstSection_.insert(s.name, int(sections_.size()));
         sections_.push_back(std::move(s));
@@ -106,7 +125,7 @@ void IniFile::appendLine(const QString& text)
     Section& s = sections_.back();
     Line line{text, keyOf(text)};
     if (!line.key.isNull()) {
-        line.key = line.key.toCaseFolded();
+        line.key = foldedName(line.key);
         if (!s.firstKey.contains(line.key))
             s.firstKey.insert(line.key, int(s.lines.size()));
     }
@@ -160,7 +179,7 @@ bool IniFile::save(const QString& path)
 
 const IniFile::Section* IniFile::findSection(const QString& section) const
 {
-    const auto it = firstSection_.constFind(section.trimmed().toCaseFolded());
+    const auto it = firstSection_.constFind(foldedName(section));
     return it == firstSection_.constEnd() ? nullptr : &sections_[size_t(it.value())];
 }
 
@@ -171,7 +190,7 @@ IniFile::Section* IniFile::findSection(const QString& section)
 
 int IniFile::findKey(const Section& s, const QString& key)
 {
-    return s.firstKey.value(key.trimmed().toCaseFolded(), -1);
+    return s.firstKey.value(foldedName(key), -1);
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const
@@ -196,7 +215,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         clear();
     const QString keyText = oneLine(key).trimmed();
     const QString newLine = keyText + u'=' + oneLine(value);
-    const QString folded = keyText.toCaseFolded();
+    const QString folded = foldedName(keyText);
     Section* s = findSection(section);
     if (!s) {
         // A blank line before the new section, unless the file ends with one.

@@ -11,10 +11,39 @@ namespace {
 
 bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A whole number of up to 15 digits with an optional sign (blanks anywhere),
+// the common case, read at once; false for any other text.
+bool plainWholeNumber(const QString& text, double& value)
+{
+    bool negative = false, sign = false;
+    int digits = 0;
+    qint64 v = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isBlank(c))
+            continue;
+        if ((u == '+' || u == '-') && !sign && digits == 0) {
+            sign = true;
+            negative = u == '-';
+        } else if (u >= '0' && u <= '9' && digits < 15) {
+            v = v * 10 + (u - '0');
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    value = negative ? -double(v) : double(v);
+    return true;
+}
+
 } // namespace
 
 double Val(const QString& text)
 {
+    if (double v = 0; plainWholeNumber(text, v))
+        return v;
     // Val skips blanks anywhere in the number, as the runtime does ("1 2" is 12).
     QString s;
     s.reserve(text.size());

@@ -278,6 +278,30 @@ TEST(SchemaCheck, PlantedObjectsKeepEveryWriteOut)
     }
 }
 
+// A file looked at once in the run and given a foreign object afterwards
+// (by another program, with the same path and the same file) is read-only
+// when it is opened again; taken back to the program's own objects, it is
+// open for writing again.
+TEST(SchemaCheck, AnObjectPlantedAfterAnOpenIsSeenAtTheNextOne)
+{
+    qvtest::TempDir dir;
+    const QString path = ownFile(dir.file("deck.mdb"));
+    for (int round = 0; round < 2; ++round) {
+        DatabasePtr before = OpenDatabase(path);
+        EXPECT_FALSE(before->ReadOnly());
+        before->Close();
+        qvtest::PlantCase(path, kPlanted[0].sql, nullptr, nullptr);
+        Notices notices;
+        DatabasePtr planted = OpenDatabase(path);
+        EXPECT_TRUE(planted->ReadOnly());
+        planted->Close();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER t", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+}
+
 // A file whose table is stood in for by a view of someone else is not read
 // as the program's own, even when it is only to be viewed, and the user is
 // told once why; files with other foreign objects are read as ever when

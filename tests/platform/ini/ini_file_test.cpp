@@ -24,6 +24,9 @@ TEST(IniFile, ReadsNamesWithoutCaseAndValuesTrimmed)
     EXPECT_FALSE(f.contains("Print", "Sound"));
     // A comment line is no key.
     EXPECT_FALSE(f.contains("General", "; a comment"));
+    // Names beyond ASCII compare without case too.
+    f.setText(QStringLiteral("[Ärger]\nÜbel Wert=2\n"));
+    EXPECT_EQ(f.value(QStringLiteral("äRGER"), QStringLiteral("üBEL wERT")), "2");
 }
 
 TEST(IniFile, FirstSectionAndFirstKeyWin)

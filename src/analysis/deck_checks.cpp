@@ -1,5 +1,6 @@
 #include "analysis/deck_checks.h"
 
+#include "db/master_list.h"
 #include "analysis/legality.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -101,7 +102,7 @@ LegalityCheck CheckLegality(AppState& state, int grid, int format, std::vector<D
     if (!gridIsDeck(state, grid))
         return {{}, Outcome::RefusedBecause(QStringLiteral("This is not a Deck"))};
     const LegalityFormatInfo& f = LegalityFormatOf(format);
-    const QString masterPath = state.Slots.MasterPath;
+    const QString masterPath = state.Slots.Master().Path();
     if (f.NeedsMaster && masterPath.isEmpty())
         return {{}, Outcome::RefusedBecause(QStringLiteral("Cannot check because there is no Master DB loaded"),
                                             msgstyle::Information)};

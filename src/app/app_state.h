@@ -92,10 +92,6 @@ struct AppState {
     int16_t SymbolFontInstalled = 0;
     // The program's help file.
     QString HelpFile;
-    // Set by the window that owns them: the recordset of the data control
-    // CardData(grid), at the grid's current record. Unset (or null) when
-    // there is none.
-    std::function<RecordsetPtr(int grid)> CardDataRecordset;
     // The program's random numbers (ProgramRandom makes it at first use; a
     // test sets its own).
     std::shared_ptr<RandomSource> Random;

@@ -10,7 +10,7 @@ class Recordset;
 
 // Building what the card view shows for a request: a playtest card, a line
 // of the sealed-deck list, or the current record of a grid. The card is
-// looked up in the master list (Slots.MasterTable, index PrimaryKey on Name
+// looked up in the master list (Slots.Master().Table(): index PrimaryKey on Name
 // and Edition).
 
 // What the card view is asked to show.

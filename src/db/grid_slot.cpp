@@ -2,12 +2,12 @@
 
 #include "db/quiet_close.h"
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
+#include "db/slot_database.h"
 #include "platform/text/caught.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
@@ -34,6 +34,63 @@ RecordsetPtr GridSlot::CurrentRecords() const
     if (!db || !db->IsOpen() || !SamePath(db->Name(), Path()) || !records_->RecordsetCurrent())
         return nullptr;
     return records_->Recordset();
+}
+
+namespace {
+
+// The grid's caption for the file: its kind and path and, but for a master
+// list, the title in its Info table.
+QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
+{
+    QString caption = KindCaptionPrefix(kind) + path;
+    if (kind == DatabaseKind::Master)
+        return caption;
+    RecordsetPtr info;
+    try {
+        info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    } catch (const VbError&) {
+        return caption;
+    }
+    try {
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            const QString title = info->Value(QStringLiteral("Title")).toString();
+            if (!title.isEmpty())
+                caption += QStringLiteral("  -  ") + title;
+        }
+    } catch (const VbError&) {
+        // The caption names the kind and the path without the title; a file
+        // that cannot be read fails where its rows are read, and tells it.
+        TraceCaught("reading the deck's title");
+    }
+    CloseQuietly(info);
+    return caption;
+}
+
+} // namespace
+
+Outcome GridSlot::Open(AppState& state, const QString& path, CommandQuestions& questions, DatabasePtr opened,
+                       DatabaseKind kind)
+{
+    if (path.isEmpty()) {
+        Close();
+        return Outcome::Finished();
+    }
+    // The file being replaced: the window keeps its layout, the slot its
+    // change time.
+    KeepLayout();
+    LetGo();
+    file_.Path = path;
+    SlotFile file;
+    const Outcome end = OpenSlotFile(state, path, std::move(opened), kind, file, questions);
+    if (!end.Done()) {
+        Close();
+        return end;
+    }
+    Adopt(file.Db, file.Cards);
+    Opened(file.Kind, captionOf(file.Db, file.Kind, path),
+           file.Kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits));
+    return end;
 }
 
 void GridSlot::Adopt(DatabasePtr db, RecordsetPtr cards)
@@ -87,7 +144,7 @@ void GridSlot::CloseHandles()
     CloseQuietly(file_.Handle);
 }
 
-void GridSlot::MarkChanged() { file_.LastUpdated = QDateTime::currentDateTime(); }
+void GridSlot::MarkChanged(const QDateTime& when) { file_.LastUpdated = when; }
 
 void GridSlot::StoreLastUpdated()
 {
@@ -216,40 +273,27 @@ void GridSlot::workOutSideboard()
     }
 }
 
-GridSlot& GridSlotOf(SlotState& s, int grid)
+GridSlot& SlotState::Top() { return const_cast<GridSlot&>(std::as_const(*this).Top()); }
+GridSlot& SlotState::Bottom() { return const_cast<GridSlot&>(std::as_const(*this).Bottom()); }
+
+const GridSlot& SlotState::Top() const
 {
-    return const_cast<GridSlot&>(GridSlotOf(std::as_const(s), grid));
+    if (!top_)
+        top_ = std::make_shared<GridSlot>(TopGrid);
+    return *top_;
 }
 
-const GridSlot& GridSlotOf(const SlotState& s, int grid)
+const GridSlot& SlotState::Bottom() const
 {
-    const int g = grid == 2 ? 2 : 1;
-    std::shared_ptr<GridSlot>& slot = s.Grids[at(g)];
-    if (!slot)
-        slot = std::make_shared<GridSlot>(g);
-    return *slot;
+    if (!bottom_)
+        bottom_ = std::make_shared<GridSlot>(BottomGrid);
+    return *bottom_;
 }
 
+GridSlot& GridSlotOf(SlotState& s, int grid) { return grid == 2 ? s.Bottom() : s.Top(); }
+const GridSlot& GridSlotOf(const SlotState& s, int grid) { return grid == 2 ? s.Bottom() : s.Top(); }
 GridSlot& GridSlotOf(AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
-
 const GridSlot& GridSlotOf(const AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
-
-QString SlotPath(const SlotState& s, int slot)
-{
-    switch (slot) {
-    case TopGrid:
-    case BottomGrid:
-        return GridSlotOf(s, slot).Path();
-    case MasterDatabase:
-        return s.MasterPath;
-    case DefaultInventory:
-        return s.DefaultInventoryPath;
-    default:
-        return {};
-    }
-}
-
-QString& StoredGridPath(SlotState& s, int grid) { return GridSlotOf(s, grid).StoredPath(); }
 
 int32_t SideboardTotalOf(const DatabasePtr& db)
 {

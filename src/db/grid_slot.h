@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
 #include "app/slot_state.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 struct AppState;
+class CommandQuestions;
 
 // What a grid's open file is, for the top grid (1) or the bottom grid (2):
 // its path, kind, open handle and Cards table, the rows the grid shows (its
@@ -69,23 +71,21 @@ public:
     // query gives); else null.
     RecordsetPtr CurrentRecords() const;
 
-    // --- The file (opened by db/slot_database.cpp) ---------------------------
-    // The path the settings file loads and saves for the grid (DBName(1),
-    // DBName(2)); the next OpenSlotDatabase of the slot opens it.
-    QString& StoredPath() { return file_.Path; }
-    // Names the file the next OpenSlotDatabase opens ("" empties the slot);
-    // the file shown now is not touched.
-    void SetPathToOpen(const QString& path) { file_.Path = path; }
-    // Takes the file being opened: its handle `db` and its Cards table. The
-    // data control gets the handle, with the Cards table as its record source.
-    void Adopt(DatabasePtr db, RecordsetPtr cards);
-    // The file taken is open, of kind `kind`: the caption shown, the file's
-    // change time cleared, the count not shown until counted; the grid takes
-    // changes, added rows and deletes as `editable` says.
-    void Opened(DatabaseKind kind, const QString& caption, bool editable);
-    // Lets the file go before another takes its place (or none): its change
-    // time stored in it, the rows and the handles closed. The path stays.
-    void LetGo();
+    // --- The file ---------------------------------------------------------------
+    // Opens `path` in the slot, in place of the file it holds (the window
+    // keeps the layout of the columns, the held file's change time is stored
+    // and its handles closed): the file is checked and an earlier layout
+    // upgraded (OpenSlotFile), the slot keeps the handle and its Cards table
+    // and hands the handle to its data control with the record source
+    // "Cards", and tells the window of the new file (caption, kind,
+    // permissions: a master list takes changes only while "Allow Edits" is
+    // on). `opened` is a handle the caller's kind test opened the file with
+    // (of kind `kind`), taken instead of a new one. An empty path empties the
+    // slot. A file that cannot be opened empties it too (its path ""); the
+    // outcome says why. The rows are selected and counted by the caller
+    // (SelectGridRecords, CountCards).
+    [[nodiscard]] Outcome Open(AppState& state, const QString& path, CommandQuestions& questions,
+                               DatabasePtr opened = nullptr, DatabaseKind kind = DatabaseKind::None);
     // Empties the slot: its file let go, no path, the caption "(no
     // database)", the count of no file shown. `byUser`: File > Close, whose
     // count label says " No Cards" alone.
@@ -99,9 +99,10 @@ public:
     // Records the last change time in the Info row of the slot's own file
     // (decks and inventories changed in this run). Never reports an error.
     void StoreLastUpdated();
-    // Marks the file as changed now; StoreLastUpdated stores it when the file
-    // is let go. Every command that writes the grid's rows does this.
-    void MarkChanged();
+    // Marks the file as changed (at `when`, now unless given); StoreLastUpdated
+    // stores it when the file is let go. Every command that writes the grid's
+    // rows does this.
+    void MarkChanged(const QDateTime& when = QDateTime::currentDateTime());
 
     // --- The rows shown (db/record_selection.cpp) -----------------------------
     // Takes `source` (a table name, or a SELECT opened as untrusted SQL) as
@@ -186,7 +187,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    // What the slot holds of its file (tests lay a slot out through GridSlotFiles).
+    // What the slot holds of its file.
     struct File {
         QString Path;
         DatabaseKind Kind{};
@@ -199,7 +200,16 @@ private:
         QString RecordSource;
         bool SelectionUnfiltered = false;
     };
-    friend struct GridSlotFiles;
+    // Takes the file being opened: its handle `db` and its Cards table. The
+    // data control gets the handle, with the Cards table as its record source.
+    void Adopt(DatabasePtr db, RecordsetPtr cards);
+    // The file taken is open, of kind `kind`: the caption shown, the file's
+    // change time cleared, the count not shown until counted; the grid takes
+    // changes, added rows and deletes as `editable` says.
+    void Opened(DatabaseKind kind, const QString& caption, bool editable);
+    // Lets the file go before another takes its place (or none): its change
+    // time stored in it, the rows and the handles closed.
+    void LetGo();
     void workOutSideboard();
     void fileReplaced();
     // Whether the count is the sum of Qty (a deck or an inventory shown).

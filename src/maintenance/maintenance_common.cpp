@@ -44,10 +44,10 @@ bool ProgressTicker::Tick(const QString& text, bool force)
 
 void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions& questions)
 {
-    for (int slot : {1, 2}) {
-        const QString& shown = SlotPath(state.Slots, slot);
+    for (GridSlot* slot : {&state.Slots.Top(), &state.Slots.Bottom()}) {
+        const QString& shown = slot->Path();
         if (!shown.isEmpty() && (SamePath(shown, path) || shown.compare(path, Qt::CaseInsensitive) == 0))
-            SelectRecords(state, GridSlotOf(state, slot), QString(), questions);
+            SelectRecords(state, *slot, QString(), questions);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "print/card_list_print_command.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
@@ -101,7 +103,7 @@ Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t
             filePath = questions
                            .ChooseFile(BuildSaveFileRequest(QStringLiteral("Choose file to print to"), QString(),
                                                             QStringLiteral("cardlist.txt"),
-                                                            GridSlotOf(s, GridIndex).Path(), s.MasterPath, state.AppDir),
+                                                            GridSlotOf(s, GridIndex).Path(), s.Master().Path(), state.AppDir),
                                        true)
                            .PathOrThrow();
             if (filePath.isEmpty())

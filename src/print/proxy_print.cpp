@@ -1,5 +1,6 @@
 #include "print/proxy_print.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/services.h"
@@ -238,7 +239,7 @@ void ProxyRun::printEntry(int k)
     if (entry.Name.isEmpty())
         return;
 
-    Recordset* master = st_.Slots.MasterTable.get();
+    Recordset* master = st_.Slots.Master().Table().get();
     if (!master)
         throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     master->SetIndex(QStringLiteral("PrimaryKey"));
@@ -319,7 +320,7 @@ ProxyPrinted ProxyRun::Run()
 {
     BusyCursor busy;
     trace(QStringLiteral("PrintProxy"));
-    if (st_.Slots.MasterPath.isEmpty())
+    if (st_.Slots.Master().Path().isEmpty())
         return {false, Outcome::RefusedBecause(QStringLiteral("No Master Database defined"))};
     const int grid = req_.Grid == 2 ? 2 : 1;
     if (GridSlotOf(st_, grid).Path().isEmpty())

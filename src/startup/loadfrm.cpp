@@ -15,6 +15,7 @@
 #include "app/ui/window_metrics.h"
 #include "app/version.h"
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
@@ -229,11 +230,16 @@ void Loadfrm::tellStep(const Outcome& end, const QString& path)
     TellOutcome(state_, end);
 }
 
-void Loadfrm::openSlot(int slot)
+void Loadfrm::openStartFile(GridSlot& slot, const QString& path)
 {
     UiCommandQuestions questions(state_);
-    const QString path = SlotPath(state_.Slots, slot);
-    tellStep(OpenSlotDatabase(state_, slot, questions), path);
+    tellStep(slot.Open(state_, path, questions), path);
+}
+
+void Loadfrm::openStartFile(MasterList& master, const QString& path)
+{
+    UiCommandQuestions questions(state_);
+    tellStep(master.Open(state_, path, questions), path);
 }
 
 void Loadfrm::LoadGrids(Main& main)
@@ -241,28 +247,29 @@ void Loadfrm::LoadGrids(Main& main)
     AppState& st = state_;
     UiCommandQuestions questions(st);
     Step(20, "Loading Master Database");
-    guarded([&] { openSlot(MasterDatabase); });
+    SlotState& held = st.Slots;
+    guarded([&] { openStartFile(held.Master(), held.StartPaths.Master); });
     guarded([&] { main.ApplyGridAppearance(); });
 
     Step(30, "Loading Top Grid");
-    guarded([&] { openSlot(TopGrid); });
+    guarded([&] { openStartFile(held.Top(), held.StartPaths.Top); });
     Step(40, nullptr);
-    guarded([&] { SelectGridRecords(st, GridSlotOf(st, TopGrid), questions); });
+    guarded([&] { SelectGridRecords(st, held.Top(), questions); });
 
     Step(50, "Loading Bottom Grid");
-    guarded([&] { openSlot(BottomGrid); });
+    guarded([&] { openStartFile(held.Bottom(), held.StartPaths.Bottom); });
     Step(60, nullptr);
-    guarded([&] { SelectGridRecords(st, GridSlotOf(st, BottomGrid), questions); });
-    for (int i : {1, 2})
+    guarded([&] { SelectGridRecords(st, held.Bottom(), questions); });
+    for (GridSlot* slot : {&held.Top(), &held.Bottom()})
         guarded([&] {
-            if (!GridSlotOf(st, i).Path().isEmpty())
-                main.rebindGrid(GridSlotOf(st, i));
+            if (!slot->Path().isEmpty())
+                main.rebindGrid(*slot);
         });
 
     Step(70, "Counting cards");
-    guarded([&] { CountCards(st, GridSlotOf(st, TopGrid), QString()); });
+    guarded([&] { CountCards(st, held.Top(), QString()); });
     Step(80, nullptr);
-    guarded([&] { CountCards(st, GridSlotOf(st, BottomGrid), QString()); });
+    guarded([&] { CountCards(st, held.Bottom(), QString()); });
 }
 
 void Loadfrm::ShowMainWindow(Main& main, int startState)

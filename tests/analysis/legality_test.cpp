@@ -189,7 +189,7 @@ TEST(Legality, CheckOnTheGridsDeck)
     EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).Lines.mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
-    env.load(DatabaseKind::Inventory, {});
+    env.load(DatabaseKind::Inventory, {}, 1, "inventory.mdb");
     const auto toldBefore = env.prompts().size();
     const LegalityCheck noDeck = CheckLegality(env.State, env.Grid, 1, copies);
     EXPECT_TRUE(noDeck.Lines.isEmpty());

@@ -1,9 +1,11 @@
 #include "analysis/deck_checks.h"
 #include "analysis/mana_curve.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "stats_fixture.h"
 
 #include "platform/text/vb_error.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,8 @@ TEST(ManaCurve, CountsTheMainDeck)
                            QString(15, ' ') + "2 mana\t 0", QString(15, ' ') + "3 mana\t" + QString(14, QChar(127)) + " 7",
                            QString(15, ' ') + "4 mana\t 0", QString(15, ' ') + "5 mana\t 0", QString(15, ' ') + "6 mana\t 0",
                            QString(15, ' ') + "7+ mana\t" + bar + " 2"}));
-    GridFileOf(env.State, 1).Path = env.file("missing.mdb");
+    // The grid's file gone from its place.
+    ASSERT_TRUE(QFile::remove(GridSlotOf(env.State, 1).Path()));
     const QStringList failed = ManaCurveText(env.State, env.Grid);
     ASSERT_EQ(failed.size(), 2);
     EXPECT_TRUE(failed[1].startsWith("\tERROR: "));

@@ -1,4 +1,5 @@
 #include "analysis/sealed_packs.h"
+#include "db/master_list.h"
 #include "analysis/ui/sealed_deck_form.h"
 #include "analysis/ui/sealed_wiring.h"
 #include "app/first_start.h"
@@ -221,7 +222,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
 
     // Without a master list the window does not open.
     t.env.ui.Messages.clear();
-    t.env.st.Slots.MasterPath.clear();
+    t.env.st.Slots.Master().Close();
     EXPECT_EQ(t.open(), nullptr);
     ASSERT_EQ(t.env.ui.Messages.size(), 1u);
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");

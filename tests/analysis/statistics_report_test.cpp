@@ -1,7 +1,7 @@
 #include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "db/record_selection.h"
 #include "stats_fixture.h"
 
@@ -245,7 +245,7 @@ TEST(GetStats, CoversTheGridSelectionOnly)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
-    GridFileOf(env.State, 1).RecordSource = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
+    GridSlotOf(env.State, 1).SetRecordSource(QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name"));
     const int last = StatsOfGrid(env.State, env.Grid).LastRow;
     EXPECT_EQ(env.rows(last)[0].second, " 16 Cards");
     EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 16);
@@ -274,7 +274,7 @@ TEST(GetStats, RefusalsAndErrors)
     EXPECT_EQ(StatsOfGrid(env.State, env.Grid).LastRow, 8);
     EXPECT_TRUE(env.prompts().isEmpty());
     // A refused record source: a failure; the rows stay.
-    GridFileOf(env.State, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
+    GridSlotOf(env.State, 1).SetRecordSource(QStringLiteral("DELETE FROM Cards"));
     const GridStats failed = StatsOfGrid(env.State, env.Grid);
     EXPECT_EQ(failed.LastRow, 0);
     EXPECT_EQ(failed.End.End, Outcome::Ending::Failed);

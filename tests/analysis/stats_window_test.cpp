@@ -1,4 +1,5 @@
 #include "analysis/ui/mana_curve_form.h"
+#include "db/master_list.h"
 #include "support/test_support.h"
 #include "support/told_files.h"
 #include "analysis/ui/probability_form.h"
@@ -7,7 +8,6 @@
 #include "app/database_kinds.h"
 #include "app/random_source.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
@@ -259,15 +259,15 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
     EXPECT_EQ(form->DeckCopies().size(), 60u);
     // Type II needs the master list: without one the window says so and adds nothing.
-    const QString master = s.env.st.Slots.MasterPath;
-    s.env.st.Slots.MasterPath.clear();
+    const QString master = s.env.st.Slots.Master().Path();
+    s.env.st.Slots.Master().Close();
     s.env.ui.Messages.clear();
     const int beforeTypeII = list->count();
     QTest::keyClick(combo, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(s.env.prompts(), std::vector<QString>{"Cannot check because there is no Master DB loaded"});
     EXPECT_EQ(list->count(), beforeTypeII);
-    s.env.st.Slots.MasterPath = master;
+    OpenMasterTold(s.env.st, master);
 
     // The text curve: the sample rows have no cost.
     QTest::mouseClick(child<QPushButton>(form, "ManaCurve"), Qt::LeftButton);
@@ -303,7 +303,7 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
 
     // A report that fails is told, and no window opens.
-    GridFileOf(s.env.st, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
+    GridSlotOf(s.env.st, 1).SetRecordSource(QStringLiteral("DELETE FROM Cards"));
     s.env.ui.Messages.clear();
     clickToolbarButton(*s.w->main, 1, "Statistics");
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);

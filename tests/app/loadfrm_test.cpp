@@ -1,5 +1,6 @@
 #include "mainwin/mainwin_fixture.h"
 
+#include "db/master_list.h"
 #include "app/program_kit.h"
 
 #include "app/single_instance.h"
@@ -57,7 +58,7 @@ TEST(Loadfrm, FirstStartWithoutSettingsFile)
     EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
     EXPECT_EQ(m.CardCountBox(1)->text(), " No Cards + 0 SB");
     EXPECT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
-    EXPECT_EQ(env.st.Slots.MasterPath, env.st.AppDir + "master.mdb");
+    EXPECT_EQ(env.st.Slots.Master().Path(), env.st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(DatabaseKind::Master) + env.st.AppDir + "master.mdb");
     EXPECT_EQ(m.Grid(2)->Rows(), 5);
     EXPECT_EQ(m.CardCountBox(2)->text(), " 5 Cards + 0 SB");
@@ -209,7 +210,7 @@ TEST(Loadfrm, ShutdownWritesSettingsLayoutsAndTrace)
     EXPECT_TRUE(m.IsUnloaded());
     EXPECT_FALSE(env.st.Trace.IsOpen());
     EXPECT_FALSE(GridSlotOf(env.st, 1).Handle());
-    EXPECT_FALSE(env.st.Slots.MasterTable);
+    EXPECT_FALSE(env.st.Slots.Master().Table());
 
     IniFile file;
     ASSERT_TRUE(file.load(env.file("quorvane.ini")));

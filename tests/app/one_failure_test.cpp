@@ -4,6 +4,7 @@
 // the failure once, naming its cause.
 #include "app/program_kit.h"
 
+#include "db/master_list.h"
 #include "db/card_database.h"
 #include "db/grid_slot.h"
 #include "support/card_file_builder.h"
@@ -171,7 +172,7 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
          [](qvtest::TestProgram& p, const QString& deck) {
              const QString inv = p.file("binder.mdb");
              ASSERT_TRUE(CreateInventoryDB(inv).Done());
-             qvtest::Plant(p.state().Slots.MasterPath, "ALTER TABLE Cards RENAME TO Gone");
+             qvtest::Plant(p.state().Slots.Master().Path(), "ALTER TABLE Cards RENAME TO Gone");
              p.ui().OpenFileAnswers = {deck, inv};
              p.ui().MessageAnswers = {msgresult::Yes, msgresult::No};
              QStringList listed;

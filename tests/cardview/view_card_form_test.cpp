@@ -1,6 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +101,8 @@ TEST(ViewCardForm, ShowsTheGridCard)
 TEST(ViewCardForm, RefusedWithoutMasterList)
 {
     DbTestEnv env;
-    GridFileOf(env.State, 1).Path = env.file("deck.mdb");
+    CreateDeckDB(env.file("deck.mdb"), NoQuestions());
+    LoadFileTold(env.State, 1, env.file("deck.mdb"));
     EXPECT_EQ(ShowViewCard(env.State), nullptr);
     EXPECT_EQ(OpenViewCard(env.State), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
@@ -113,7 +114,7 @@ TEST(ViewCardForm, RefusedWithoutMasterList)
 TEST(ViewCardForm, SizeRulesAndTopmost)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     env.State.Settings.ResizePictures = 1;
     env.State.Settings.ViewCardOnTop = 1;
     viewcardform* w = ShowViewCard(env.State);

@@ -1,11 +1,11 @@
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "support/scripted_questions.h"
 #include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
@@ -41,8 +41,8 @@ void setInfoTitle(const QString& path, const QVariant& title)
 TEST(Slots, EmptySlots)
 {
     DbTestEnv env;
-    OpenSlotTold(env.State, 3);
-    OpenSlotTold(env.State, 1);
+    OpenMasterTold(env.State, QString());
+    OpenGridTold(env.State, 1, QString());
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[1].Bound);
@@ -60,7 +60,8 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
     EXPECT_EQ(GridSlotOf(env.State, 2).Kind(), DatabaseKind::Deck);
-    EXPECT_EQ(env.State.ActiveGrid, 2);
+    // The window shows the grid active as it binds it; the file layer sets
+    // no window state.
     EXPECT_EQ(env.View.Active, 2);
     EXPECT_TRUE(g.Bound);
     EXPECT_EQ(g.RowHeight, -1);
@@ -163,22 +164,21 @@ TEST(Slots, RefusedFilesAndFallBack)
     // outcome is the previous file's reopening.
     env.Ui.Messages.clear();
     ScriptedQuestions q;
-    const Outcome gone = LoadDatabaseFile(env.State, 1, env.file("gone.mdb"), q);
+    const Outcome gone = LoadDatabaseFile(env.State, GridSlotOf(env.State, 1), env.file("gone.mdb"), q);
     EXPECT_EQ(gone.End, Outcome::Ending::Refused);
     EXPECT_EQ(gone.Reason, goneTold);
     EXPECT_EQ(gone.Style, 16);
     EXPECT_TRUE(q.Asks.empty());
-    const Outcome back = LoadDatabaseFile(env.State, 1, broken, q);
+    const Outcome back = LoadDatabaseFile(env.State, GridSlotOf(env.State, 1), broken, q);
     ASSERT_EQ(q.Asks.size(), 1u);
     EXPECT_EQ(q.Asks[0].Prompt, "PrimaryKey index not defined. Database " + broken + " is corrupt.");
     EXPECT_TRUE(back.Done());
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
-    // The same straight through OpenSlotDatabase empties the slot.
+    // The same straight through the slot's own open empties the slot.
     env.Ui.Messages.clear();
-    GridFileOf(env.State, 2).Path = broken;
-    OpenSlotTold(env.State, 2);
+    OpenGridTold(env.State, 2, broken);
     EXPECT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
     EXPECT_EQ(env.View.G[2].Caption, "(no database)");
@@ -193,8 +193,8 @@ TEST(Slots, RefusedFilesAndFallBack)
     MakeEarlierLayout(oldDeck, DatabaseKind::Deck);
     LoadFileTold(env.State, 3, oldDeck);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
-    EXPECT_EQ(env.State.Slots.MasterPath, master);
-    EXPECT_TRUE(env.State.Slots.MasterTable);
+    EXPECT_EQ(env.State.Slots.Master().Path(), master);
+    EXPECT_TRUE(env.State.Slots.Master().Table());
 
     // A language file serves as a master list.
     env.Ui.Messages.clear();
@@ -202,7 +202,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     CreateLanguageDB(lang);
     LoadFileTold(env.State, 3, lang);
     EXPECT_TRUE(env.Ui.Messages.empty());
-    EXPECT_EQ(env.State.Slots.MasterPath, lang);
+    EXPECT_EQ(env.State.Slots.Master().Path(), lang);
     // The master list is never a recent file.
     EXPECT_NE(env.State.RecentFiles[1], lang);
 }
@@ -227,8 +227,8 @@ TEST(Slots, CloseAndReopenEverywhere)
     EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb", NoQuestions()), 7);
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
-    EXPECT_EQ(env.State.Slots.MasterPath, path);
-    EXPECT_FALSE(env.State.Slots.MasterTable);
+    EXPECT_EQ(env.State.Slots.Master().Path(), path);
+    EXPECT_FALSE(env.State.Slots.Master().Table());
     EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[2].Bound);
@@ -248,7 +248,7 @@ TEST(Slots, CloseAndReopenEverywhere)
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
     EXPECT_EQ(GridSlotOf(env.State, 2).Path(), path);
-    EXPECT_TRUE(env.State.Slots.MasterTable);
+    EXPECT_TRUE(env.State.Slots.Master().Table());
     EXPECT_TRUE(env.State.Slots.LanguageTable);
     EXPECT_EQ(env.View.G[2].Rows, 1);
 
@@ -439,9 +439,9 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
 
     // A count that cannot run is shown as an error, not as no cards.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
-    GridFileOf(env.State, 2).Path = env.file("vanished.mdb");
-    GridFileOf(env.State, 2).Kind = DatabaseKind::Deck;
-    EXPECT_FALSE(CountCards(env.State, GridSlotOf(env.State, 2), ""));
+    LoadFileTold(env.State, 2, deck);
+    ASSERT_EQ(GridSlotOf(env.State, 2).Count(), 6);
+    EXPECT_FALSE(CountCards(env.State, GridSlotOf(env.State, 2), "[NoSuchField] = 1"));
     EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
 }
@@ -454,8 +454,8 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     LoadFileTold(env.State, 1, a);
     LoadFileTold(env.State, 2, b); // b is the file loaded last
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    GridFileOf(env.State, 1).LastUpdated = when;
-    SaveLastUpdated(env.State, 1);
+    GridSlotOf(env.State, 1).MarkChanged(when);
+    GridSlotOf(env.State, 1).StoreLastUpdated();
 
     auto stamp = [](const QString& path) {
         DatabasePtr db = OpenDatabase(path);
@@ -469,7 +469,7 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     EXPECT_TRUE(stamp(b).isNull());
 
     // Replacing the file stamps the one being replaced, then starts afresh.
-    GridFileOf(env.State, 2).LastUpdated = when.addDays(1);
+    GridSlotOf(env.State, 2).MarkChanged(when.addDays(1));
     LoadFileTold(env.State, 2, a);
     EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
     EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());

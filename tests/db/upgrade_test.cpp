@@ -6,7 +6,6 @@
 #include "db/database_upgrade.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
 
@@ -161,9 +160,8 @@ TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
     const QString path = env.file("short.mdb");
     MakeCardsTable(path, {"Qty", "Name", "Rarity"});
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}});
-    GridFileOf(env.State, 1).Path = path;
     ScriptedQuestions q;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, path, 3, q));
     EXPECT_EQ(fieldCount(path), 3);
     ASSERT_EQ(q.Asks.size(), 1u);
     EXPECT_TRUE(q.Asks[0].Prompt.startsWith("Default Value Error")) << q.Asks[0].Prompt.toStdString();
@@ -173,8 +171,7 @@ TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
     q.Asks.clear();
     const QString empty = env.file("short_empty.mdb");
     MakeCardsTable(empty, {"Qty", "Name", "Rarity"});
-    GridFileOf(env.State, 1).Path = empty;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, empty, 3, q));
     EXPECT_TRUE(q.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty()) << "told through the questions only";
 }
@@ -190,8 +187,7 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
     ShowDialogBox(env.State, "Earlier", -1, 0);
     env.Ui.Box.EscPressed();
     ASSERT_TRUE(DialogBoxCancelled(env.State));
-    GridFileOf(env.State, 1).Path = path;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17, NoQuestions()));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, path, 17, NoQuestions()));
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));
 
     // The fill needs the file to itself: held elsewhere, it reports and changes nothing.

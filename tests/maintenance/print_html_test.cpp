@@ -1,4 +1,4 @@
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "maintenance/ui/maintenance_wiring.h"
 #include "maintenance/ui/print_html.h"
 #include "db/database_kind.h"
@@ -155,7 +155,9 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     // The grid shows the last row copied.
     EXPECT_EQ(grid->CurrentBookmark(), grid->RowBookmark(0));
 
-    GridFileOf(t.env.st, 1).Kind = DatabaseKind::Language;
+    const QString language = t.env.file("language.mdb");
+    CreateLanguageDB(language);
+    t.w->load(1, language);
     PrintHTML again(t.env.st, grid, t.w->main.get());
     SaveAsEnv::click(&again, "PrintType2");
     SaveAsEnv::child<QLineEdit>(&again, "ToFile")->setText(t.env.file("lang.mdb"));

@@ -1,6 +1,6 @@
 #include "mainwin/menus_fixture.h"
 
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include <QAction>
@@ -41,18 +41,16 @@ TEST(CopySelectedCards, RefusalsNeedBothGridsAndAnUnlockedTarget)
     Fixture f;
     AppState& st = f.env.st;
     CopySelectedCards(*f.w.main, 2);
-    f.w.load(2, makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}}));
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}});
+    f.w.load(2, deck);
     CopySelectedCards(*f.w.main, 2);
     f.w.main->Events().GotFocus(2);
-    GridFileOf(st, 2).Path.clear();
+    GridSlotOf(st, 1).Close();
+    CopySelectedCards(*f.w.main, 1);
     f.w.load(1, f.master);
-    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
-    GridFileOf(st, 1).Path.clear();
+    GridSlotOf(st, 2).Close();
     CopySelectedCards(*f.w.main, 1);
-    GridFileOf(st, 1).Path = f.master;
-    GridFileOf(st, 2).Path.clear();
-    CopySelectedCards(*f.w.main, 1);
-    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
+    f.w.load(2, deck);
 
     // The master grid is locked: nothing is written, the current row stays selected.
     QAction* lock = f.w.main->ToolbarButton(1, "Lock");

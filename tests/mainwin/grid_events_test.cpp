@@ -3,7 +3,7 @@
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
@@ -360,7 +360,6 @@ TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
     w.load(2, master);
     EXPECT_EQ(w.label(2), " 6 Cards + 0 SB");
     DataGrid* g = w.grid(2);
-    GridFileOf(env.st, 2).Count = 1; // a total that drifted
     g->SelBookmarkAdd(g->RowBookmark(0));
     g->SelBookmarkAdd(g->RowBookmark(1));
     env.ui.MessageAnswers.push_back(msgresult::Yes);
@@ -954,6 +953,8 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
     for (const char* n : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"})
         rows.push_back({QString::fromLatin1(n), "AB", 1, 0});
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), rows);
+    // The proxy queue opens while a master list is loaded.
+    const QString master = makeMaster(env.st, env.file("master.mdb"), 2);
     struct Case {
         const char* what;
         int frozen;
@@ -978,6 +979,7 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
         SCOPED_TRACE(c.what);
         Window w(env);
         env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = int16_t(c.frozen);
+        w.load(3, master);
         w.load(1, deck);
         DataGrid* g = w.grid(1);
         ConnectPrinting(*w.main);

@@ -5,6 +5,7 @@
 
 #include "mainwin/mainwin_fixture.h"
 
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "support/card_file_builder.h"
 #include "db/database_kind.h"
@@ -636,7 +637,7 @@ TEST(GridAccessibility, EachGridIsOneTableOfTheWholeSetWithColumnHeadings)
     AppState& st = p.state();
     Main& m = p.window();
     DataGrid* g = m.Grid(2);
-    const int rows = stored(st.Slots.MasterPath, "SELECT Count(*) FROM Cards").toInt();
+    const int rows = stored(st.Slots.Master().Path(), "SELECT Count(*) FROM Cards").toInt();
     ASSERT_GT(rows, 600);
     ASSERT_EQ(g->Rows(), rows);
     g->SetSplitterPos(1);

@@ -2,6 +2,7 @@
 // behaviour a test can try is found on its page and tried on the program.
 #include "mainwin/deck_program.h"
 
+#include "db/master_list.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/grid_slot.h"
 #include "mainwin/ui/help_window.h"
@@ -187,7 +188,7 @@ TEST(HelpPages, TheCardViewShowsTheColourSymbolOfACardWithoutAPicture)
     Main& m = p.main();
     DataGrid* master = m.Grid(2);
     ASSERT_GT(master->Rows(), 0);
-    ASSERT_EQ(stored(p.st().Slots.MasterPath, "SELECT Count(*) FROM Cards WHERE Picture <> ''").toInt(), 0);
+    ASSERT_EQ(stored(p.st().Slots.Master().Path(), "SELECT Count(*) FROM Cards WHERE Picture <> ''").toInt(), 0);
     master->SetCurrentBookmark(master->RowBookmark(0));
     m.ActivateGrid(2);
     m.MenuItem("mnuViewCard")->trigger();

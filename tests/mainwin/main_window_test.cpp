@@ -2,7 +2,6 @@
 #include "support/told_files.h"
 
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "platform/ui/query_progress.h"
 
@@ -332,8 +331,8 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     EXPECT_FALSE(g->Column(g->ColumnIndexOf("Note")).Visible());
 
     // An empty grid is not saved.
+    w.load(1, makeInventory(env.st, env.file("inv.mdb"), {{"A", "AB", 1, 0}}));
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
-    GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
     GridSlotOf(env.st, 1).Close();
     m.SaveGridLayout(GridSlotOf(m.State(), 1));
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);

@@ -4,7 +4,6 @@
 #include "support/told_files.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/grid_events.h"
 #include "mainwin/ui/main_window.h"
@@ -197,8 +196,6 @@ struct Window {
     explicit Window(Env& e) : env(e)
     {
         env.defaults();
-        GridFileOf(env.st, 1).Path.clear();
-        GridFileOf(env.st, 2).Path.clear();
         main = std::make_unique<Main>(env.st);
         main->resize(900, 700);
         main->Form_Load();

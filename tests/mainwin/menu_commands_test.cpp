@@ -1,7 +1,7 @@
 #include "mainwin/menus_fixture.h"
 
 #include "app/services.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/schema_check.h"
 #include "support/planted_schema.h"
@@ -97,10 +97,10 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     // A Qty cell showing a number the field cannot hold makes the first write fail.
     f.w.current(2, 0, "Qty");
     g->SelBookmarksClear();
-    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name"); // the "quantity" read is then 0
+    GridSlotOf(st, 2).SetQtyColumn(g->ColumnIndexOf("Name")); // the "quantity" read is then 0
     insertRows(deck, "UPDATE Cards SET Name = '99999' WHERE Name = 'First'", {{}});
     g->Refresh();
-    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name");
+    GridSlotOf(st, 2).SetQtyColumn(g->ColumnIndexOf("Name"));
     MoveRow(*f.w.main, 2, +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"99999", "Second"}));
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"1", "2"}));
@@ -108,7 +108,7 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     EXPECT_TRUE(f.env.prompts().back().startsWith("The row could not be moved"));
 
     // Empty slot and empty file.
-    GridFileOf(st, 1).Path.clear();
+    GridSlotOf(st, 1).Close();
     MoveRow(*f.w.main, 1, -1);
     EXPECT_EQ(f.env.prompts().back(), "No card list defined");
     f.w.load(1, makeDeck(st, f.env.file("empty.mdb"), {}));

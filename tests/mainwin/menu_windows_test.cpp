@@ -2,7 +2,7 @@
 
 #include "app/print_format.h"
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/menu_logic.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
@@ -327,7 +327,7 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     st.ActiveGrid = 2;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.prompts().back(), "You can only set the language for User databases");
-    GridFileOf(st, 2).Path.clear();
+    GridSlotOf(st, 2).Close();
     const int beeps = f.env.ui.BeepCount;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
@@ -430,7 +430,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     AppState& st = f.env.st;
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     f.w.load(1, deck);
-    GridFileOf(st, 1).LastUpdated = QDateTime();
+    ASSERT_TRUE(GridSlotOf(st, 1).LastUpdated().isNull());
 
     // An empty Info table gets its row at once, even when cancelled.
     insertRows(deck, "DELETE FROM Info", {{}});
@@ -471,7 +471,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     EXPECT_EQ(stored(deck, "SELECT Comments FROM Info").toString(), "one\r\n two");
 
     // A store that fails is reported and the window keeps what was typed.
-    GridFileOf(st, 1).LastUpdated = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    GridSlotOf(st, 1).MarkChanged(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     qvtest::ModalAnswer<NotesForm> user7([&](NotesForm& form) {
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");

@@ -6,7 +6,7 @@
 // sight, a list whose entries are wider than it scrolls sideways, and a text
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/menus_fixture.h"
 #include "support/scaled_run.h"
 #include "app/program_kit.h"
@@ -362,7 +362,7 @@ struct Program {
         w->load(1, deck);
         w->load(2, inventory);
         env.st.ActiveGrid = 1;
-        GridFileOf(env.st, 1).LastUpdated = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+        GridSlotOf(env.st, 1).MarkChanged(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
         env.st.Random = std::make_shared<SeededRandom>(7);
         Main& m = *w->main;
         ConnectCardViewWindows(m);

@@ -1,4 +1,5 @@
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
+#include "db/master_list.h"
 #include "support/test_support.h"
 #include "playtest_fixture.h"
 #include "support/scaled_run.h"
@@ -115,15 +116,15 @@ TEST(PlayTestWindow, OpenedFromTheMainWindow)
     EXPECT_TRUE(cmd->isEnabled());
     EXPECT_EQ(cmd->shortcut(), QKeySequence("Ctrl+T"));
 
-    const QString master = env.State.Slots.MasterPath;
-    env.State.Slots.MasterPath.clear();
+    const QString master = env.State.Slots.Master().Path();
+    env.State.Slots.Master().Close();
     cmd->trigger();
     EXPECT_EQ(main.findChild<PlayTest*>(), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "No Master Database Defined");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
 
-    env.State.Slots.MasterPath = master;
+    OpenMasterTold(env.State, master);
     cmd->trigger();
     auto* w = main.findChild<PlayTest*>();
     ASSERT_NE(w, nullptr);
@@ -277,7 +278,8 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         SCOPED_TRACE(c.what);
         WindowEnv env;
         for (int g : {1, 2})
-            GridFileOf(env.State, g).Path = g == c.gridWithFile ? env.Master : QString();
+            if (g == c.gridWithFile)
+                LoadFileTold(env.State, g, env.Master);
         env.State.ActiveGrid = c.activeGrid;
         const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
         env.RightClick(env.W->Card(slot), {5, 5}, "v");

@@ -1,5 +1,5 @@
 #include "analysis/stats_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "platform/print/line_output.h"
 #include "platform/print/recording_printer.h"
 #include "print/card_list_print_command.h"
@@ -574,7 +574,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_EQ(noInfo.End, Outcome::Ending::Refused);
     EXPECT_TRUE(noInfo.Reason.contains("has no Info table")) << noInfo.Reason.toStdString();
     // No database in the grid.
-    GridFileOf(env.State, 2).Path.clear();
+    GridSlotOf(env.State, 2).Close();
     const Outcome none = start(2);
     EXPECT_EQ(none.End, Outcome::Ending::Refused);
     EXPECT_EQ(none.Reason, "No card list defined");

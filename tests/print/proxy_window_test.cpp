@@ -1,9 +1,9 @@
 #include "app/config_file.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "app/first_start.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -210,7 +210,7 @@ TEST(ProxyWin, PrintNowPrintsTheQueue)
 TEST(ProxyWin, RefusesWithoutMasterList)
 {
     ProxyWindowEnv t;
-    t.env.st.Slots.MasterPath.clear();
+    t.env.st.Slots.Master().Close();
     t.w->load(1, mwtest::makeDeck(t.env.st, t.env.file("deck.mdb"), {{"Shock", "TE", 4}}));
     t.select(1, {0});
     t.env.ui.Messages.clear();
@@ -245,10 +245,8 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
         {"Iron Idol", "AQ", "Art", "4", "Artf Crt"},        {"Quiet Vale", "6E", "Lnd", "", "Land"},
         {"Great Wyrm", "DK", "R", "10", "Smn Dragon"},
     };
-    env.st.Slots.MasterPath = makeMaster(env.st, env.file("proxy master.mdb"), cards);
-    OpenSlotTold(env.st, MasterDatabase);
-    GridFileOf(env.st, 1).Path = env.st.Slots.MasterPath;
-    GridFileOf(env.st, 1).Kind = DatabaseKind::Master;
+    OpenMasterTold(env.st, makeMaster(env.st, env.file("proxy master.mdb"), cards));
+    LoadFileTold(env.st, 1, env.st.Slots.Master().Path());
     SettingsType& s = env.st.Settings;
     s.ProxiesPerPage = 9;
     s.ProxySpacing = 1;
@@ -306,8 +304,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     }
     // Templates and edition symbols came from the data folder: nine of each, nothing missing.
     EXPECT_EQ(recording->ItemsOf(Kind::Picture).size(), 18);
-    env.st.Slots.MasterTable.reset();
-    env.st.Slots.MasterDB.reset();
+    env.st.Slots.Master().CloseHandles();
 }
 
 // A printout that is cancelled or fails keeps the window and its queue for

@@ -184,8 +184,9 @@ struct WindowEnv {
     ~WindowEnv()
     {
         main.reset();
-        for (int i : {1, 2, 3})
-            CloseSlotHandles(st, i);
+        st.Slots.Top().CloseHandles();
+        st.Slots.Bottom().CloseHandles();
+        st.Slots.Master().CloseHandles();
     }
 
     // A card file of the kind (Deck or Inventory) with the fixture rows,

@@ -1,4 +1,5 @@
 #include "app/program_kit.h"
+#include "db/master_list.h"
 #include "db/grid_slot.h"
 #include "support/told_files.h"
 #include "transfer/ui/addsubinv_form.h"
@@ -105,8 +106,7 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
                                .Row({{"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"},
                                      {"PrintFormat", "NF"}, {"Value", 1.5}})
                                .Build();
-    env.st.Slots.MasterPath = master;
-    OpenSlotTold(env.st, MasterDatabase);
+    OpenMasterTold(env.st, master);
     const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
     const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory, {{"Shock", "TE", 1}});
     w.load(1, inv); // shown in the top grid while the transfer runs

@@ -2,6 +2,7 @@
 // ships (data/master.txt as built into the build tree): basic lands there are
 // "Island (1)", "Island (2)"..., and many names begin with other names.
 #include "app/first_start.h"
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "db/grid_slot.h"
 #include "transfer/deck_list.h"
@@ -56,7 +57,7 @@ protected:
 // with the line's text.
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
 {
-    Recordset& m = *env.State.Slots.MasterTable;
+    Recordset& m = *env.State.Slots.Master().Table();
     const MasterLookupCase cases[] = {
         {"Lightning", "", "", ""},
         {"Fire", "", "", ""},

@@ -1,4 +1,5 @@
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "transfer/deck_list.h"
 #include "transfer/deck_list_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -231,7 +232,7 @@ protected:
 
 TEST_F(DeckListImport, FindsEntriesBySeekWithPluralAndDefaultEditionNeverByPrefix)
 {
-    Recordset& m = *env.State.Slots.MasterTable;
+    Recordset& m = *env.State.Slots.Master().Table();
     const MasterLookupCase cases[] = {
         {"Forest", "", "Forest (1)", "4E"},
         {"Forests", "", "Forest (1)", "4E"},

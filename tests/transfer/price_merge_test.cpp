@@ -1,4 +1,5 @@
 #include "app/first_start.h"
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
@@ -554,7 +555,7 @@ TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
     st.Settings.CardValueFactor = 1.0f;
-    const QString master = st.Slots.MasterPath;
+    const QString master = st.Slots.Master().Path();
     ASSERT_FALSE(master.isEmpty());
     const auto prompts = [&ui] {
         QStringList p;
@@ -672,7 +673,7 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
     qvtest::TestProgram program;
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
-    ASSERT_FALSE(st.Slots.MasterPath.isEmpty());
+    ASSERT_FALSE(st.Slots.Master().Path().isEmpty());
     const QString list = program.file("list.txt");
     qvtest::writeFile(list, "Forest  0.40\r\n");
     const QString why = "The file dialog could not be shown";

@@ -37,14 +37,6 @@ void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
 
 void ConnectCardViewWindows(Main& main)
 {
-    AppState& st = main.State();
-    QPointer<Main> guard(&main);
-    st.CardDataRecordset = [guard](int grid) -> RecordsetPtr {
-        if (!guard || (grid != 1 && grid != 2) || !guard->CardData(grid))
-            return {};
-        return guard->CardData(grid)->Recordset();
-    };
-
     // A change of the active grid shows that grid's current card; the
     // shutdown closes the window.
     main.OnRefreshCardView = [&main](GridSlot& slot) { RefreshViewCard(main.State(), ViewCardRequest::Grid(slot.Grid())); };

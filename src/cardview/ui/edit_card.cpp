@@ -268,7 +268,7 @@ bool ShowEditCard(AppState& state, int grid, bool gridLocked, EditCardMode mode,
         return false;
     }
     const RecordsetPtr table = GridSlotOf(state, grid).CardsTable();
-    const RecordsetPtr records = state.CardDataRecordset ? state.CardDataRecordset(grid) : RecordsetPtr();
+    const RecordsetPtr records = GridSlotOf(state, grid).Records().Recordset();
     if (!table || !records) {
         SoundBeep(state, msgstyle::Question);
         return false;

@@ -1,5 +1,6 @@
 #include "maintenance/ui/print_html.h"
 
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
@@ -176,7 +177,7 @@ void PrintHTML::Path_Browse_Click()
         return;
     const int g = (state_.ActiveGrid == 1 || state_.ActiveGrid == 2) ? state_.ActiveGrid : 1;
     const QString chosen = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                          toFile_->text(), GridSlotOf(state_, g).Path(), state_.Slots.MasterPath,
+                                          toFile_->text(), GridSlotOf(state_, g).Path(), state_.Slots.Master().Path(),
                                           AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!chosen.isEmpty())
         toFile_->setText(chosen);

@@ -73,7 +73,7 @@ void CopySelectedCards(Main& main, int SourceGrid)
         return;
     }
 
-    StampLastUpdated(st, target);
+    GridSlotOf(st, target).MarkChanged();
     GridSlot& slot = GridSlotOf(st, target);
     slot.AddToCount(done.Added);
     slot.RowsChanged();

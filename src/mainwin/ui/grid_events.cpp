@@ -601,7 +601,7 @@ void GridEvents::DblClick(int index)
 bool GridEvents::CardData_Validate(int index, int action)
 {
     if (action == DataControl::ActionUpdate)
-        StampLastUpdated(main_.State(), index);
+        GridSlotOf(main_.State(), index).MarkChanged();
     else if (action == DataControl::ActionClose)
         main_.Grid(index)->Scroll(-99, 0);
     return true;

@@ -5,6 +5,7 @@
 
 #include "mainwin/ui/main_window.h"
 
+#include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
@@ -199,18 +200,18 @@ void Main::mnuOpenDB_Click()
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
                                           GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          state_.Slots.Master().Path(), state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         LoadIntoTargetGrid(path);
 }
 
 void Main::mnuMaster_Click()
 {
-    if (state_.Slots.MasterPath.isEmpty()) {
+    if (state_.Slots.Master().Path().isEmpty()) {
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), state_.Slots.MasterPath);
+    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), state_.Slots.Master().Path());
 }
 
 void Main::mnuInventory_Click()

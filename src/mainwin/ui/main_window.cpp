@@ -1,5 +1,6 @@
 #include "mainwin/ui/main_window.h"
 
+#include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
 #include "app/form_placement.h"
@@ -419,21 +420,22 @@ void Main::Form_Unload()
         note(QStringLiteral("Closing the trace file"));
     }
     // 2. Layouts and last-change times of the grids' files.
-    for (int i : {1, 2}) {
-        if (SlotPath(s, i).isEmpty())
+    for (GridSlot* slot : {&s.Top(), &s.Bottom()}) {
+        if (slot->Path().isEmpty())
             continue;
         try {
-            SaveGridLayout(GridSlotOf(state_, i));
+            SaveGridLayout(*slot);
         } catch (...) {
-            note(QStringLiteral("Saving the columns of ") + SlotPath(s, i));
+            note(QStringLiteral("Saving the columns of ") + slot->Path());
         }
         try {
-            SaveLastUpdated(state_, i);
+            slot->StoreLastUpdated();
         } catch (...) {
-            note(QStringLiteral("Keeping the last change of ") + SlotPath(s, i));
+            note(QStringLiteral("Keeping the last change of ") + slot->Path());
         }
     }
-    // 3. The settings file.
+    // 3. The settings file, naming the files held for the next start.
+    s.StartPaths = {s.Top().Path(), s.Bottom().Path(), s.Master().Path()};
     try {
         StorePlacement();
         SaveINIFile(state_, [this](const QString& prompt, int style) { ShowMessage(state_, prompt, style); });
@@ -441,18 +443,17 @@ void Main::Form_Unload()
         note(QStringLiteral("Saving the settings"));
     }
     // 4. The databases.
-    for (int i : {1, 2}) {
-        if (SlotPath(s, i).isEmpty())
+    for (GridSlot* slot : {&s.Top(), &s.Bottom()}) {
+        if (slot->Path().isEmpty())
             continue;
         try {
-            cardData_[at(i)]->Close();
+            slot->Records().Close();
         } catch (...) {
-            note(QStringLiteral("Closing ") + SlotPath(s, i));
+            note(QStringLiteral("Closing ") + slot->Path());
         }
-        CloseSlotHandles(state_, i);
+        slot->CloseHandles();
     }
-    if (!s.MasterPath.isEmpty())
-        CloseSlotHandles(state_, MasterDatabase);
+    s.Master().CloseHandles();
     // 5. The card view window.
     try {
         if (OnUnloadCardView)
@@ -858,7 +859,7 @@ int Main::TargetGridForOpen() const
 
 void Main::LoadIntoGrid(GridSlot& slot, const QString& path)
 {
-    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, slot.Grid(), path, questions); });
+    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, slot, path, questions); });
 }
 
 void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(GridSlotOf(state_, TargetGridForOpen()), path); }

@@ -1,5 +1,6 @@
 #include "mainwin/ui/menu_commands.h"
 
+#include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
@@ -195,7 +196,7 @@ void CreateDatabaseCommand(Main& main, int index)
     const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
                                      : QStringLiteral("Choose an Inventory List to create or append to");
     const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
-                                        GridSlotOf(s, g).Path(), s.MasterPath, appFolder(st)).PathOrThrow();
+                                        GridSlotOf(s, g).Path(), s.Master().Path(), appFolder(st)).PathOrThrow();
     if (path.isEmpty())
         return;
     UiCommandQuestions questions(st);
@@ -224,19 +225,17 @@ void CreateDatabaseCommand(Main& main, int index)
             }
         }
         // An inventory can take whole editions of the master list before it is shown.
-        if (index == 2 && kind == DatabaseKind::Inventory && !s.MasterPath.isEmpty())
+        if (index == 2 && kind == DatabaseKind::Inventory && !s.Master().Path().isEmpty())
             EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
         main.UpdateRecentMenu();
         GridSlot& slot = GridSlotOf(s, g);
         const QString previous = slot.Path();
-        slot.SetPathToOpen(path);
-        questions.Tell(OpenSlotDatabase(st, g, questions));
+        questions.Tell(slot.Open(st, path, questions));
         const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
         if (slot.DataDatabaseName().isEmpty() || slot.Path().isEmpty()) {
-            slot.SetPathToOpen(previous);
             if (!previous.isEmpty())
-                questions.Tell(LoadDatabaseFile(st, g, previous, questions));
+                questions.Tell(LoadDatabaseFile(st, slot, previous, questions));
             if (others != 0 && previous != path) {
                 ReopenDatabases(st, others, 0, path, questions);
                 main.ActivateGrid(g);

@@ -64,7 +64,7 @@ void MoveRow(Main& main, int grid, int direction)
             SoundBeep(st, msgstyle::Exclamation);
             return;
         }
-        StampLastUpdated(st, grid);
+        GridSlotOf(st, grid).MarkChanged();
         g->Refresh();
         g->SelBookmarksClear();
         g->SetCurrentBookmark(neighbour);

@@ -57,7 +57,7 @@ void SetCardLanguage(Main& main)
         return;
     }
     if (changed > 0)
-        StampLastUpdated(st, active);
+        GridSlotOf(st, active).MarkChanged();
     g->Refresh();
     g->SetGridFocus();
 }

@@ -1,5 +1,6 @@
 #include "options/ui/setup.h"
 
+#include "db/master_list.h"
 #include "analysis/ui/mana_curve_form.h"
 #include "app/ui/field_label.h"
 #include "app/ui/ui_command_questions.h"
@@ -731,7 +732,7 @@ void Setup::Browse_Click(int index)
         return;
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose database file to load"), 0,
                                           GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          state_.Slots.Master().Path(), state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         dbName_[size_t(index)]->setText(path);
 }
@@ -769,7 +770,7 @@ void Setup::pt_browse_Click(int player)
     const QString title = QStringLiteral("Choose Deck to auto-load for player %1").arg(player);
     const QString path =
         ::ChooseOpenFile(*state_.Ui, title, 0, GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                         state_.Slots.MasterPath, state_.AppDir)
+                         state_.Slots.Master().Path(), state_.AppDir)
             .PathOrThrow();
     if (path.isEmpty())
         return;
@@ -832,15 +833,14 @@ void Setup::OK_Button_Click()
     AppState& st = state_;
     if (main) {
         effects.ReapplyGrids = [main, &st] {
-            main->SaveGridLayout(GridSlotOf(st, 1));
-            main->SaveGridLayout(GridSlotOf(st, 2));
+            main->SaveGridLayout(st.Slots.Top());
+            main->SaveGridLayout(st.Slots.Bottom());
             main->ApplyGridAppearance();
-            for (int i = 1; i <= 2; ++i) {
-                if (SlotPath(st.Slots, i).isEmpty())
+            for (GridSlot* slot : {&st.Slots.Top(), &st.Slots.Bottom()}) {
+                if (slot->Path().isEmpty())
                     continue;
-                GridSlot& slot = GridSlotOf(st, i);
-                main->rebindGrid(slot);
-                main->InitGridColumns(slot);
+                main->rebindGrid(*slot);
+                main->InitGridColumns(*slot);
             }
         };
         effects.TradeListItemChanged = [main] { main->UpdateTradeListItem(); };

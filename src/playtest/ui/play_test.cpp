@@ -1,5 +1,6 @@
 #include "playtest/ui/play_test.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
@@ -409,7 +410,7 @@ bool PlayTest::Form_Load()
             state_.Trace.Write(QString::fromLatin1(what));
     };
     stage("Getting video parms");
-    if (state_.Slots.MasterPath.isEmpty()) {
+    if (state_.Slots.Master().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
@@ -1003,7 +1004,7 @@ void PlayTest::mnuLoadDeck_Click(int player)
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a deck to load"), 0,
                                           GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          state_.Slots.Master().Path(), state_.AppDir).PathOrThrow();
     if (path.isEmpty())
         return;
     // LoadDeck refuses a file of another kind; the refusal is told.

@@ -1,5 +1,6 @@
 #include "print/ui/proxy_win.h"
 
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -33,7 +34,7 @@ ProxyWin* ProxyWin::Open(AppState& state, const Host& host, int grid, QWidget* o
 {
     QPointer<ProxyWin>& open = OpenWindow<ProxyWin>(state);
     if (!open) {
-        if (state.Slots.MasterPath.isEmpty()) {
+        if (state.Slots.Master().Path().isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);

@@ -80,12 +80,6 @@ struct AppState {
     // Database slots.
     SlotState Slots;
 
-    // The user's active grid (1 or 2): the grid activated last. The main
-    // window sets it where a grid is activated (Main::ActivateGrid) or a file
-    // is opened into it; commands read it only where the user starts them
-    // from a menu, and pass the grid on as an argument.
-    int ActiveGrid = 1;
-
     // -1 when the card-name font ("Goudy Medieval") or the mana-symbol font
     // ("MagicSymbols") was registered at start-up, else 0.
     int16_t NameFontInstalled = 0;

@@ -62,12 +62,18 @@ struct SlotState {
     const GridSlot& Bottom() const;
     const MasterList& Master() const;
 
+    // The slot of the grid the user activated last, as the main window shows
+    // it (set by the window alone: Main::SetActiveGrid); the top grid's
+    // before the window shows one (ActiveGridSlot). The file choosers start
+    // in its file's folder (ActiveGridPath) and a file a command made is
+    // shown in it (ReopenDatabases). A command started from a menu is given
+    // its grid by the window, not read from here.
+    GridSlot* Active = nullptr;
+    GridSlot& ActiveGridSlot();
+    const GridSlot& ActiveGridSlot() const;
+
 private:
     mutable std::shared_ptr<GridSlot> top_;
     mutable std::shared_ptr<GridSlot> bottom_;
     mutable std::shared_ptr<MasterList> master_;
 };
-
-// The slot of grid 1 or 2 (any other number: grid 1), made on first use.
-GridSlot& GridSlotOf(SlotState& s, int grid);
-const GridSlot& GridSlotOf(const SlotState& s, int grid);

@@ -170,8 +170,8 @@ ViewCardData Builder::Run()
         return {};
     // A grid card needs a file in the grid; a playtest or sealed-deck card
     // is looked up in the master list alone.
-    const int grid = request_.FromGrid;
-    const bool gridFile = IsGrid(grid) && !GridSlotOf(slotState, grid).Path().isEmpty();
+    const GridSlot* grid = request_.FromGrid;
+    const bool gridFile = grid && !grid->Path().isEmpty();
     if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};
 
@@ -194,11 +194,11 @@ ViewCardData Builder::Run()
         d_.Name = r.Name;
         d_.Edition = r.Edition;
     } else {
-        if (grid < 1 || grid > 2)
+        if (!grid)
             return {};
-        kind = GridSlotOf(slotState, grid).Kind();
+        kind = grid->Kind();
         // The grid's rows are its slot's, at the grid's current row.
-        row = GridSlotOf(slotState, grid).Records().Recordset();
+        row = grid->Records().Recordset();
         if (!Step([&] { d_.Name = FieldText(Must(row), QStringLiteral("Name")); }))
             return {};
     }

@@ -8,7 +8,7 @@
 
 QString ActiveGridPath(const AppState& state)
 {
-    return GridSlotOf(state, state.ActiveGrid).Path();
+    return state.Slots.ActiveGridSlot().Path();
 }
 
 FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile)

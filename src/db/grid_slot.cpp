@@ -16,9 +16,9 @@
 #include <limits>
 #include <utility>
 
-GridSlot::GridSlot(int grid) : grid_(grid), records_(std::make_unique<DataControl>())
+GridSlot::GridSlot(const QString& recordsName) : records_(std::make_unique<DataControl>())
 {
-    records_->setObjectName(QStringLiteral("CardData%1").arg(grid));
+    records_->setObjectName(recordsName);
 }
 
 GridSlot::~GridSlot() = default;
@@ -125,7 +125,6 @@ void GridSlot::Close(bool byUser)
     } catch (...) {
         emit failed(QStringLiteral("Closing ") + file_.Path + QStringLiteral(" failed:\r") + CaughtText());
     }
-    file_.QtyColumn = -1;
     LetGo();
     file_.Path.clear();
     file_.DataDatabaseName.clear();
@@ -198,8 +197,6 @@ void GridSlot::fileReplaced()
     emit fileChanged(Path(), Kind());
 }
 
-void GridSlot::EstimateCount(int32_t count) { file_.Count = std::max<int32_t>(count, 0); }
-
 bool GridSlot::RecountRecordSource()
 {
     if (!records_->Database() || records_->RecordSource().trimmed().isEmpty())
@@ -212,9 +209,10 @@ bool GridSlot::RecountRecordSource()
     }
 }
 
-void GridSlot::AddToCount(int32_t delta)
+void GridSlot::CardsAdded(int32_t cards)
 {
-    file_.Count = std::max<int32_t>(file_.Count + delta, 0);
+    file_.Count = std::max<int32_t>(file_.Count + cards, 0);
+    RowsChanged();
 }
 
 void GridSlot::CountFailed(const QString& error)
@@ -279,21 +277,25 @@ GridSlot& SlotState::Bottom() { return const_cast<GridSlot&>(std::as_const(*this
 const GridSlot& SlotState::Top() const
 {
     if (!top_)
-        top_ = std::make_shared<GridSlot>(TopGrid);
+        top_ = std::make_shared<GridSlot>(QStringLiteral("CardData1"));
     return *top_;
+}
+
+GridSlot& SlotState::ActiveGridSlot() { return Active ? *Active : Top(); }
+
+const GridSlot& SlotState::ActiveGridSlot() const
+{
+    if (Active)
+        return *Active;
+    return Top();
 }
 
 const GridSlot& SlotState::Bottom() const
 {
     if (!bottom_)
-        bottom_ = std::make_shared<GridSlot>(BottomGrid);
+        bottom_ = std::make_shared<GridSlot>(QStringLiteral("CardData2"));
     return *bottom_;
 }
-
-GridSlot& GridSlotOf(SlotState& s, int grid) { return grid == 2 ? s.Bottom() : s.Top(); }
-const GridSlot& GridSlotOf(const SlotState& s, int grid) { return grid == 2 ? s.Bottom() : s.Top(); }
-GridSlot& GridSlotOf(AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
-const GridSlot& GridSlotOf(const AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
 
 int32_t SideboardTotalOf(const DatabasePtr& db)
 {

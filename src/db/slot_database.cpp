@@ -329,7 +329,7 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
     SlotState& s = state.Slots;
     try {
         if (LoadIntoActive == -1 && Flags == 0) {
-            questions.Tell(LoadDatabaseFile(state, GridSlotOf(s, state.ActiveGrid), Path, questions));
+            questions.Tell(LoadDatabaseFile(state, s.ActiveGridSlot(), Path, questions));
             return;
         }
         if (Flags & TopGridOpen)

@@ -12,6 +12,7 @@ list(APPEND QV_WIDGETS_SOURCES
   mainwin/ui/main_window.cpp
   mainwin/ui/toolbar_icons.cpp
   mainwin/ui/grid_columns.cpp
+  mainwin/ui/grid_pane.cpp
   mainwin/ui/grid_events.cpp
   mainwin/ui/copy_selected_cards.cpp
   mainwin/ui/move_row.cpp

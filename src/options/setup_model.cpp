@@ -207,7 +207,7 @@ void SetupModel::Load(const AppState& state)
     EditionSymbols = IsOn(Record.ProxyEditionSymbols);
 
     // Database page
-    stateDBName_ = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(), state.Slots.Master().Path(),
+    stateDBName_ = {QString(), state.Slots.Top().Path(), state.Slots.Bottom().Path(), state.Slots.Master().Path(),
                     state.Slots.DefaultInventoryPath};
     SetupDBName = stateDBName_;
 
@@ -713,7 +713,7 @@ void SetupModel::ApplyUserEditions(AppState& state) const
 
 void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions) const
 {
-    const std::array<QString, 4> current = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(),
+    const std::array<QString, 4> current = {QString(), state.Slots.Top().Path(), state.Slots.Bottom().Path(),
                                             state.Slots.Master().Path()};
     const std::array<QString, 4> boxes = {QString(), SetupDBName[1], SetupDBName[2], SetupDBName[3]};
     const SlotPlan plan = PlanDatabaseSlots(current, boxes, [](const QString& p) { return FileExists(p); });

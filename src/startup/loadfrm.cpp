@@ -21,6 +21,7 @@
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -260,10 +261,10 @@ void Loadfrm::LoadGrids(Main& main)
     guarded([&] { openStartFile(held.Bottom(), held.StartPaths.Bottom); });
     Step(60, nullptr);
     guarded([&] { SelectGridRecords(st, held.Bottom(), questions); });
-    for (GridSlot* slot : {&held.Top(), &held.Bottom()})
+    for (GridPane* pane : main.Panes())
         guarded([&] {
-            if (!slot->Path().isEmpty())
-                main.rebindGrid(*slot);
+            if (!pane->Slot().Path().isEmpty())
+                pane->Rebind();
         });
 
     Step(70, "Counting cards");
@@ -284,7 +285,7 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
             main.show();
     });
     QApplication::restoreOverrideCursor();
-    guarded([&] { main.Grid(1)->SetGridFocus(); });
+    guarded([&] { main.Top().Grid()->SetGridFocus(); });
     guarded([&] { main.UpdateTradeListItem(); });
     st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     st.FindState.AndOr = QStringLiteral("AND");
@@ -298,11 +299,11 @@ void Loadfrm::FinishStart(Main& main)
     // its first command.
     guarded([&] { tellStep(OpenRulingsDB(st), DataFilePath(st.AppDir, QStringLiteral("Rulings.Dat"))); });
     guarded([&] { tellStep(OpenLanguageDB(st), DataFilePath(st.AppDir, QStringLiteral("Language.mdb"))); });
-    for (int i : {1, 2})
+    for (GridPane* pane : main.Panes())
         guarded([&] {
-            const GridSlot& slot = GridSlotOf(st, i);
+            const GridSlot& slot = pane->Slot();
             if (!slot.Path().isEmpty() && slot.Kind() == DatabaseKind::Master && !IsOn(st.Settings.AllowEdits))
-                main.setPermissions(slot, false, false);
+                pane->SetPermissions(false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();

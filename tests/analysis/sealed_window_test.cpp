@@ -140,7 +140,7 @@ TEST(SealedDeckWindow, GenerateViewAndSaveFromTheMenu)
               lines.mid(0, 17).filter(QRegularExpression("\t" + name + "\t")).size());
     EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
     // The saved file is shown in a grid.
-    EXPECT_TRUE(GridSlotOf(t.env.st, 1).Path() == deck || GridSlotOf(t.env.st, 2).Path() == deck);
+    EXPECT_TRUE(SlotOfGrid(t.env.st, 1).Path() == deck || SlotOfGrid(t.env.st, 2).Path() == deck);
     t.env.ui.SaveFileAnswers.push_back(deck);
     t.click(form, "SaveDeck0");
     EXPECT_EQ(t.rows(deck), 2 * cards);

@@ -27,6 +27,7 @@ using CardRow = std::map<QString, QVariant>;
 struct StatsEnv : DbTestEnv {
     // The grid the last file was loaded into: the grid the report and the deck tools are run on.
     int Grid = 1;
+    GridSlot& slot() { return SlotOfGrid(State, Grid); }
 
     StatsEnv()
     {
@@ -82,7 +83,7 @@ struct StatsEnv : DbTestEnv {
     // Opens the file in grid `grid`'s slot, all its rows the grid's selection.
     void show(const QString& path, int grid = 1)
     {
-        GridSlot& slot = GridSlotOf(State, grid);
+        GridSlot& slot = SlotOfGrid(State, grid);
         EXPECT_TRUE(slot.Open(State, path, NoQuestions()).Done()) << path.toStdString();
         slot.SetRecordSource(QStringLiteral("SELECT * FROM Cards "));
         Grid = grid;

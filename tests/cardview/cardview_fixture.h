@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardview/view_card_builder.h"
 #include "db/card_database.h"
 #include "support/told_files.h"
 #include "db/db_fixture.h"
@@ -52,10 +53,13 @@ struct CardViewEnv : DbTestEnv {
 
     // Shows the deck in grid 1 (loaded as File > Open loads it) and puts
     // the grid's current record on the row of that name.
+    // The card view's request for the deck's grid (grid 1).
+    ViewCardRequest DeckGrid() { return ViewCardRequest::Grid(SlotOfGrid(State, 1)); }
+
     void ShowDeck(const QString& currentName = {})
     {
         LoadFileTold(State, 1, DeckPath);
-        GridRs = GridSlotOf(State, 1).Records().Recordset();
+        GridRs = SlotOfGrid(State, 1).Records().Recordset();
         if (GridRs && !currentName.isEmpty())
             GridRs->FindFirst("[Name] = ?", {currentName});
     }

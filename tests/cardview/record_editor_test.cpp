@@ -299,12 +299,12 @@ TEST(EditCardWindow, Refusals)
 {
     EditorEnv env;
     // An empty slot: a beep only, no window.
-    EXPECT_FALSE(ShowEditCard(env.State, 2, false));
+    EXPECT_FALSE(ShowEditCard(env.State, SlotOfGrid(env.State, 2), false));
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     LoadFileTold(env.State, 2, env.Master);
     env.State.Settings.AllowEdits = 0;
-    EXPECT_FALSE(ShowEditCard(env.State, 2, true)); // the grid's lock is down
+    EXPECT_FALSE(ShowEditCard(env.State, SlotOfGrid(env.State, 2), true)); // the grid's lock is down
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Cannot edit master database with Allow Edits unchecked");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);

@@ -125,7 +125,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
     env.AddDeckRow({{"Name", "Shock"}, {"Edition", "TP"}, {"LangName", "<unknown>"}});
     env.ShowDeck("Homebrew Dragon");
 
-    ViewCardData d = GetViewCardData(env.State, env.Questions);
+    ViewCardData d = GetViewCardData(env.State, env.Questions, env.DeckGrid());
     ASSERT_TRUE(d.Show);
     EXPECT_FALSE(d.FoundInMaster);
     EXPECT_FALSE(d.Note.isEmpty());
@@ -141,7 +141,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
 
     // A found deck row shows the master's data; the alias applies to a deck's code.
     env.GridRs->FindFirst("[Name] = ?", {"Shock"});
-    d = GetViewCardData(env.State, env.Questions);
+    d = GetViewCardData(env.State, env.Questions, env.DeckGrid());
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "TE");
     EXPECT_EQ(d.Caption, "View Card - Shock");
@@ -164,7 +164,7 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     CardViewEnv env;
     // No current record (an empty deck): no message, nothing to show.
     env.ShowDeck();
-    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, env.DeckGrid()).Show);
     // An empty playtest text, a sealed-deck line without TAB.
     EXPECT_FALSE(ViewPlaytest(env, "  ").Show);
     EXPECT_FALSE(GetViewCardData(env.State, env.Questions, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
@@ -172,8 +172,8 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     // No database in the request's grid: nothing for a grid card; a
     // sealed-deck or playtest card comes from the master list all the same.
-    GridSlotOf(env.State, 1).Close();
-    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
+    SlotOfGrid(env.State, 1).Close();
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, env.DeckGrid()).Show);
     EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     EXPECT_EQ(ViewPlaytest(env, "Shock\t|TE").Artist, "Tempest artist");
     env.ShowDeck();
@@ -188,10 +188,10 @@ TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
 {
     CardViewEnv env;
     LoadFileTold(env.State, 2, env.Master);
-    const RecordsetPtr rs = GridSlotOf(env.State, 2).Records().Recordset();
+    const RecordsetPtr rs = SlotOfGrid(env.State, 2).Records().Recordset();
     ASSERT_TRUE(rs);
     rs->FindFirst("[Name] = ? AND [Edition] = ?", {"Lightning Bolt", "B"});
-    const ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::Grid(2));
+    const ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::Grid(SlotOfGrid(env.State, 2)));
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "B");
     EXPECT_EQ(d.Rarity, "C"); // upper-cased

@@ -84,7 +84,7 @@ TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
 
     // The language database can be in a grid at the same time.
     LoadFileTold(env.State, 1, env.State.AppDir + "DATA/language.MDB");
-    EXPECT_EQ(GridSlotOf(env.State, 1).Kind(), DatabaseKind::Language);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Kind(), DatabaseKind::Language);
 
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

@@ -387,8 +387,8 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
         m.SetupDBName[2] = env.file("missing.mdb");
         m.Apply(env.State, env.Questions, {});
     }
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), "");
     EXPECT_EQ(env.asked(), (QStringList{"File " + env.file("missing.mdb") + " does not exist",
                                         "Loading New Database(s)"}));
     EXPECT_TRUE(env.prompts().isEmpty());
@@ -398,7 +398,7 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
         m.SetupDBName[1].clear();
         m.Apply(env.State, env.Questions, {});
     }
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), "");
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_EQ(env.asked(), QStringList{"Closing Database: " + deck});
 }

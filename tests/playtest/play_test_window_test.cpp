@@ -270,7 +270,7 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         int gridWithFile;  // 0: no grid holds a file
     } cases[] = {
         {"no grid holds a file", 1, 0},
-        {"no active grid", 0, 0},
+        {"no grid activated yet", 0, 0},
         {"the active grid is empty, the other holds a file", 1, 2},
         {"the active grid holds a file", 1, 1},
     };
@@ -280,7 +280,8 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         for (int g : {1, 2})
             if (g == c.gridWithFile)
                 LoadFileTold(env.State, g, env.Master);
-        env.State.ActiveGrid = c.activeGrid;
+        if (c.activeGrid != 0)
+            SetActiveGridNumber(env.State, c.activeGrid);
         const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
         env.RightClick(env.W->Card(slot), {5, 5}, "v");
         viewcardform* view = OpenViewCard(env.State);

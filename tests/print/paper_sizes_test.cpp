@@ -677,7 +677,7 @@ TEST(EveryPaper, ProxiesAtCardSize)
                 env.State.Settings.ProxiesPerPage = int16_t(n);
                 PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
                 env.Ui.Messages.clear();
-                EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+                EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
                 ASSERT_TRUE(user.Done());
                 const Sheet& s = env.Drawn;
                 EXPECT_EQ(s.Landscape(), landscape);
@@ -816,7 +816,7 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
         env.State.Settings.ProxyColor = symbols ? 1 : 0;
         PrintDialogUser user(env.file(symbols ? "symbols.pdf" : "plain.pdf"), QPageSize::Letter, QPageLayout::Portrait);
         env.Ui.Messages.clear();
-        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
         ASSERT_TRUE(user.Done());
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         const double unit = env.Drawn.Dpi / 300;

@@ -291,7 +291,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
         QStringList queue;
         for (int i = 1; i <= 5; ++i)
             queue << QStringLiteral("Card %1\tTE\tC").arg(i);
-        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -321,7 +321,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     // Cancel in the dialog: nothing printed, the proxy run says it printed nothing.
     {
         qvtest::ModalAnswer<QPrintDialog> answer([](QPrintDialog& d) { d.reject(); });
-        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty());
@@ -379,7 +379,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
-        env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
+        env.Ui.OpenFileAnswers.push_back(SlotOfGrid(env.State, 1).Path());
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
         toldprint::Rulings(env.State);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The rulings report was not printed\r") + refusal});
@@ -396,7 +396,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("Print Proxy Error  482\r") + refusal});
         env.State.Slots.Master().CloseHandles();
     }
@@ -456,7 +456,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
+            env.Ui.OpenFileAnswers.push_back(SlotOfGrid(env.State, 1).Path());
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
             toldprint::Rulings(env.State);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -512,7 +512,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     // A deck whose Info table is gone.
     env.Ui.Messages.clear();
     {
-        DatabasePtr db = OpenDatabase(GridSlotOf(env.State, 1).Path());
+        DatabasePtr db = OpenDatabase(SlotOfGrid(env.State, 1).Path());
         db->DeleteTableDef(QStringLiteral("Info"));
         db->Close();
     }
@@ -523,7 +523,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     toldprint::StartCardList(env.State, 1, host);
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("Info table")) << env.prompts()[0].toStdString();
-    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(GridSlotOf(env.State, 1).Path()).fileName()));
+    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(SlotOfGrid(env.State, 1).Path()).fileName()));
     EXPECT_FALSE(printer->Ended());
     EXPECT_TRUE(printer->ItemsOf(RecordingPrinter::Item::Kind::Text).isEmpty());
 }

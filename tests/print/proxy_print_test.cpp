@@ -79,7 +79,7 @@ struct ProxyEnv : DbTestEnv {
     ProxyPrinted print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
     {
         Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
-        return run(ProxyPrintRequest{entries, selected, rows, 1});
+        return run(ProxyPrintRequest{entries, selected, rows, &SlotOfGrid(State, 1)});
     }
     ProxyPrinted run(const ProxyPrintRequest& request)
     {
@@ -402,7 +402,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
 {
     ProxyEnv env(numbered(3));
     // Cancel in the printer dialog: nothing printed, nothing said.
-    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, 1}).End.Cancelled());
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, &SlotOfGrid(env.State, 1)}).End.Cancelled());
     ASSERT_EQ(env.Questions.PrinterRequests.size(), 1u);
     EXPECT_EQ(env.Questions.PrinterRequests[0].Title, "Print a Proxy");
     EXPECT_TRUE(env.Questions.PrinterRequests[0].NoPrintToFile);
@@ -423,7 +423,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     EXPECT_EQ(env.Questions.PrinterRequests.size(), 2u);
     // No card list in the grid: the same, no printer dialog.
     OpenMasterTold(env.State, env.file("master.mdb"));
-    GridSlotOf(env.State, 1).Close();
+    SlotOfGrid(env.State, 1).Close();
     env.Told.clear();
     EXPECT_EQ(env.print(entries(1), 1).End.End, Outcome::Ending::Refused);
     EXPECT_EQ(env.Told, QStringList{"No User Database defined"});
@@ -640,7 +640,7 @@ TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
     const QString pdf = env.file("proxies.pdf");
     std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
     env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
-    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, 1}).Sent);
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, &SlotOfGrid(env.State, 1)}).Sent);
     EXPECT_TRUE(env.Told.isEmpty()) << env.Told.join("|").toStdString();
     const qint64 size = QFileInfo(pdf).size();
     std::cout << "60 proxies of one template: " << size << " bytes (template file " << QFileInfo(source).size()

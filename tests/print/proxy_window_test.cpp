@@ -1,3 +1,4 @@
+#include "support/pane_numbers.h"
 #include "app/config_file.h"
 #include "db/master_list.h"
 #include "support/told_files.h"
@@ -72,7 +73,7 @@ struct ProxyWindowEnv {
     }
     ProxyWin* command(int grid)
     {
-        w->main->ActivateGrid(grid);
+        w->main->ActivateGrid(PaneOfGrid(*w->main, grid));
         w->main->MenuItem("mnuPrintProxy")->trigger();
         QApplication::processEvents();
         return ProxyWin::Loaded(env.st);
@@ -269,7 +270,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     for (const std::shared_ptr<Printer>& p : {std::shared_ptr<Printer>(toPdf), std::shared_ptr<Printer>(toPng),
                                              std::shared_ptr<Printer>(recording)}) {
         env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        toldprint::Proxy(env.st, ProxyPrintRequest{queue, 9, {}, 1});
+        toldprint::Proxy(env.st, ProxyPrintRequest{queue, 9, {}, &SlotOfGrid(env.st, 1)});
     }
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), 1);

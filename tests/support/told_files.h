@@ -6,6 +6,7 @@
 #include "db/master_list.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
+#include "support/grid_numbers.h"
 
 // The file layer called as the windows call it: what it asks on the way and
 // how it ended are told through the state's UiServices (the scripted one of
@@ -16,7 +17,7 @@ inline void LoadFileTold(AppState& state, int slot, const QString& path)
 {
     RunAndTell(state, [&](CommandQuestions& q) {
         return slot == MasterDatabase ? LoadDatabaseFile(state, state.Slots.Master(), path, q)
-                                      : LoadDatabaseFile(state, GridSlotOf(state, slot), path, q);
+                                      : LoadDatabaseFile(state, SlotOfGrid(state, slot), path, q);
     });
 }
 
@@ -24,7 +25,7 @@ inline void LoadFileTold(AppState& state, int slot, const QString& path)
 // count that follow it), as the start-up does.
 inline void OpenGridTold(AppState& state, int grid, const QString& path)
 {
-    RunAndTell(state, [&](CommandQuestions& q) { return GridSlotOf(state, grid).Open(state, path, q); });
+    RunAndTell(state, [&](CommandQuestions& q) { return SlotOfGrid(state, grid).Open(state, path, q); });
 }
 
 // Opens `path` as the master list, as the start-up does.
@@ -36,5 +37,5 @@ inline void OpenMasterTold(AppState& state, const QString& path)
 inline bool SelectRecordsTold(AppState& state, int slot, const QString& condition)
 {
     UiCommandQuestions questions(state);
-    return SelectRecords(state, GridSlotOf(state, slot), condition, questions);
+    return SelectRecords(state, SlotOfGrid(state, slot), condition, questions);
 }

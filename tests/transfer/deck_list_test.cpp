@@ -1,3 +1,4 @@
+#include "support/grid_numbers.h"
 #include "db/grid_slot.h"
 #include "db/master_list.h"
 #include "transfer/deck_list.h"
@@ -297,7 +298,7 @@ TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
     EXPECT_EQ(info[0].at("Title").toString(), dec);
     EXPECT_EQ(info[0].at("Comments").toString(), QStringLiteral("Burn deck\r\n\r\n1 Unknown Card"));
     // A new deck that was open nowhere is shown in the active grid.
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 TEST_F(DeckListImport, AppendingKeepsOneInfoRowAndItsTitle)
@@ -327,13 +328,13 @@ TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
 {
     const QString deck = env.file("deck.mdb");
     ImportDeckListTold(env.State, writeDec("4 Forest\n"), deck); // now open in grid 1
-    ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     ImportDeckListTold(env.State, writeDec("2 Disenchant\nSB: 40000 Forest\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import Error during card '40000 Forest'\r")));
     EXPECT_EQ(env.Ui.Messages.back().Style, 16);
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
     EXPECT_EQ(TransferEnv::rows(deck, "Info").size(), 1u);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
@@ -346,7 +347,7 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     // nothing is shown in the grid.
     EXPECT_FALSE(QFileInfo::exists(deck));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"deck.mdb*"}, QDir::Files), QStringList());
-    EXPECT_TRUE(GridSlotOf(env.State, 1).Path().isEmpty());
+    EXPECT_TRUE(SlotOfGrid(env.State, 1).Path().isEmpty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
     // An existing deck keeps its rows.
@@ -356,7 +357,7 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     ImportDeckListTold(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 // A long list: the progress box is redrawn a few times a second, not for

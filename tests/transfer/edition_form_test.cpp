@@ -147,7 +147,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuAddEditions2Inv")->trigger();
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 5);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), inv);
 
     // File > Create Inventory offers the chooser for a new inventory.
     const QString inv2 = env.file("new inv.mdb");
@@ -158,7 +158,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(stored(inv2, "SELECT Count(*) FROM Cards").toInt(), 0);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv2);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), inv2);
 
     // A deck is refused.
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {});
@@ -195,7 +195,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     w.main->MenuItem("mnuimport3")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 cards were added");
     EXPECT_EQ(stored(copy, "SELECT Count(*) FROM Cards").toInt(), 40);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), copy);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), copy);
 }
 
 // An export from a file that is no card database (a text file, or a

@@ -1,5 +1,6 @@
 #include "analysis/ui/sealed_deck_form.h"
 
+#include "db/file_requests.h"
 #include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "analysis/sealed_packs.h"
@@ -244,7 +245,7 @@ void SealedDeck::SaveText_Click()
     }
     QString path = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to save to"), QString(),
                                   QStringLiteral("sealed.txt"),
-                                  GridSlotOf(state_, state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
+                                  ActiveGridPath(state_),
                                   state_.Slots.Master().Path(), AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!path.isEmpty())
         RunAndTell(state_, [&](CommandQuestions& questions) { return PrintSealedDeck(state_, questions, Lines(), path); });

@@ -8,7 +8,6 @@
 #include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -17,6 +16,7 @@
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "platform/ui/ui_services.h"
@@ -199,8 +199,8 @@ QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption,
 void Main::mnuOpenDB_Click()
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
-                                          GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1).Path(),
-                                          state_.Slots.Master().Path(), state_.AppDir).PathOrThrow();
+                                          ActivePane().Slot().Path(), state_.Slots.Master().Path(), state_.AppDir)
+                             .PathOrThrow();
     if (!path.isEmpty())
         LoadIntoTargetGrid(path);
 }
@@ -211,7 +211,7 @@ void Main::mnuMaster_Click()
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), state_.Slots.Master().Path());
+    LoadIntoGrid(ActivePane(), state_.Slots.Master().Path());
 }
 
 void Main::mnuInventory_Click()
@@ -220,12 +220,12 @@ void Main::mnuInventory_Click()
         ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
     }
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1), state_.Slots.DefaultInventoryPath);
+    LoadIntoGrid(ActivePane(), state_.Slots.DefaultInventoryPath);
 }
 
 void Main::mnuLanguage_Click()
 {
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
+    LoadIntoGrid(ActivePane(), DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
 }
 
 void Main::mnuExit_Click() { close(); }
@@ -241,15 +241,13 @@ void Main::mnuRecent_Click(int n)
 void Main::mnuRefresh_Click()
 {
     // The rows are read again, and counted again with them.
-    if (IsGrid(state_.ActiveGrid)) {
-        UiCommandQuestions questions(state_);
-        GridSlot& slot = GridSlotOf(state_, state_.ActiveGrid);
-        SelectRecords(state_, slot, QString(), questions);
-        CountCards(state_, slot, QString());
-    }
+    UiCommandQuestions questions(state_);
+    GridSlot& slot = ActivePane().Slot();
+    SelectRecords(state_, slot, QString(), questions);
+    CountCards(state_, slot, QString());
 }
 
-void Main::mnuSQL_Click(int n) { RunSavedQuery(state_, *searchHost_, n); }
+void Main::mnuSQL_Click(int n) { RunSavedQuery(state_, *searchHost_, ActivePane().Slot(), n); }
 
 void Main::mnuSQLEdit_Click() { SQLForm::ShowEditor(state_, *searchHost_); }
 

@@ -743,6 +743,11 @@ int Recordset::KeysetRowsReadFromEnd() const
     return d->cursor ? int(d->cursor->rowsReadFromEnd()) : 0;
 }
 
+int Recordset::KeysetRowsWaiting() const
+{
+    return d->cursor ? int(d->cursor->rowsWaiting()) : 0;
+}
+
 // The first call starts the keyset's reader thread; every call takes only
 // rows it has read already, so an idle holder never waits for the query.
 void Recordset::ReadKeyset(int rows)

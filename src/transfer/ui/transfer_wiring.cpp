@@ -1,5 +1,6 @@
 #include "transfer/ui/transfer_wiring.h"
 
+#include "db/file_requests.h"
 #include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
@@ -87,9 +88,8 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
     }
     if (!state.Ui)
         return;
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const FileChoice chosen = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
-                                             0, GridSlotOf(s, g).Path(), s.Master().Path(), appFolder(state));
+                                             0, ActiveGridPath(state), s.Master().Path(), appFolder(state));
     if (!chosen.Chosen()) {
         TellOutcome(state, chosen.End);
         return;

@@ -89,4 +89,8 @@ struct AppState {
     // The program's random numbers (ProgramRandom makes it at first use; a
     // test sets its own).
     std::shared_ptr<RandomSource> Random;
+    // Milliseconds of a steady clock, which paces the progress box's redraws
+    // (ProgressTicker); unset: the system's. A test sets its own to make
+    // time pass as it wants.
+    std::function<int64_t()> SteadyMs;
 };

@@ -107,7 +107,7 @@ public:
     // this.
     void MarkChanged(const QDateTime& when = QDateTime::currentDateTime());
 
-    // --- The rows shown (db/record_selection.cpp) -----------------------------
+    // --- The rows shown -------------------------------------------------------------
     // Takes `source` (a table name, or a SELECT opened as untrusted SQL) as
     // the record source; Refresh runs it.
     void SetRecordSource(const QString& source);

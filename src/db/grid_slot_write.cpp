@@ -46,20 +46,6 @@ void setDefaultPrintFormat(Recordset& rs, int typedField)
         rs.SetValue(at, QStringLiteral("NF"));
 }
 
-// Ends a write of `rs` that did not get stored: the edit or new row is
-// cancelled; a failure of the cancel leaves nothing stored all the same.
-void cancelWrite(Recordset& rs) noexcept
-{
-    try {
-        if (rs.EditMode() != EditMode::None)
-            rs.CancelUpdate();
-    } catch (...) {
-        // The refusal is returned and told; the cancel's own failure
-        // leaves nothing stored.
-        TraceCaught("cancelling a refused write");
-    }
-}
-
 } // namespace
 
 std::optional<GridSlot::RowTally> GridSlot::tallyOf(Recordset& rs) const
@@ -106,7 +92,7 @@ CellWritten GridSlot::Write(const CellWrite& cell)
         rs.Update();
         stored = rs.LastModified();
     } catch (const VbError& e) {
-        cancelWrite(rs);
+        CancelPendingEdit(rs, "cancelling a refused write");
         return CellWritten::Failed(e.number(), e.description());
     }
     MarkChanged();
@@ -164,7 +150,7 @@ RowsStepped GridSlot::Step(const RowsStep& rows)
         if (tx)
             tx->Commit();
     } catch (const VbError& e) {
-        cancelWrite(rs);
+        CancelPendingEdit(rs, "cancelling a refused write");
         out = RowsStepped{};
         out.ErrorNumber = e.number();
         out.Description = e.description();

@@ -245,9 +245,12 @@ Outcome openToLoad(AppState& state, const QString& Path, DatabasePtr& db, Databa
     return Outcome::Finished();
 }
 
-} // namespace
-
-Outcome LoadDatabaseFile(AppState& state, GridSlot& slot, const QString& Path, CommandQuestions& questions)
+// Loads Path into `holder` (a grid slot or the master list) in place of the
+// file it holds: a file that cannot be loaded leaves the previous one in it
+// again, after why is told. `shown(isNew)` runs once a file is in place (the
+// new one, or the previous one back).
+template <class Holder, class Shown>
+Outcome loadInto(AppState& state, Holder& holder, const QString& Path, CommandQuestions& questions, Shown shown)
 {
     DatabasePtr db;
     DatabaseKind kind = DatabaseKind::None;
@@ -255,44 +258,39 @@ Outcome LoadDatabaseFile(AppState& state, GridSlot& slot, const QString& Path, C
         return refused;
 
     BusyCursor busy;
-    const QString oldPath = slot.Path();
-    const Outcome loaded = slot.Open(state, Path, questions, std::move(db), kind);
-    if (slot.Path().isEmpty()) {
-        if (oldPath.isEmpty())
-            return loaded;
-        // Why the file was not loaded comes first; then the previous file
-        // comes back with its records shown and counted.
-        questions.Tell(loaded);
-        const Outcome previous = slot.Open(state, oldPath, questions);
-        if (!slot.Path().isEmpty())
-            showGridRecords(state, slot, questions);
-        return previous;
-    }
-
-    showGridRecords(state, slot, questions);
-    AddRecentFile(state, Path);
-    slot.Loaded();
-    return loaded;
-}
-
-Outcome LoadDatabaseFile(AppState& state, MasterList& master, const QString& Path, CommandQuestions& questions)
-{
-    DatabasePtr db;
-    DatabaseKind kind = DatabaseKind::None;
-    if (Outcome refused = openToLoad(state, Path, db, kind, questions); !refused.Done())
-        return refused;
-
-    BusyCursor busy;
-    const QString oldPath = master.Path();
-    const Outcome loaded = master.Open(state, Path, questions, std::move(db), kind);
-    if (!master.Path().isEmpty()) {
+    const QString oldPath = holder.Path();
+    const Outcome loaded = holder.Open(state, Path, questions, std::move(db), kind);
+    if (!holder.Path().isEmpty()) {
+        shown(true);
         AddRecentFile(state, Path);
         return loaded;
     }
     if (oldPath.isEmpty())
         return loaded;
     questions.Tell(loaded);
-    return master.Open(state, oldPath, questions);
+    const Outcome previous = holder.Open(state, oldPath, questions);
+    if (!holder.Path().isEmpty())
+        shown(false);
+    return previous;
+}
+
+} // namespace
+
+Outcome LoadDatabaseFile(AppState& state, GridSlot& slot, const QString& Path, CommandQuestions& questions)
+{
+    bool loadedNew = false;
+    const Outcome end = loadInto(state, slot, Path, questions, [&](bool isNew) {
+        showGridRecords(state, slot, questions);
+        loadedNew = isNew;
+    });
+    if (loadedNew)
+        slot.Loaded();
+    return end;
+}
+
+Outcome LoadDatabaseFile(AppState& state, MasterList& master, const QString& Path, CommandQuestions& questions)
+{
+    return loadInto(state, master, Path, questions, [](bool) {});
 }
 
 int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions)

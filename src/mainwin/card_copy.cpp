@@ -6,7 +6,6 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/reference_databases.h"
-#include "mainwin/grid_rows.h"
 #include "mainwin/menu_logic.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"

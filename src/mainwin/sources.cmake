@@ -3,7 +3,6 @@ list(APPEND QV_CORE_SOURCES
   mainwin/menu_logic.cpp
   mainwin/card_copy.cpp
   mainwin/row_move.cpp
-  mainwin/grid_rows.cpp
   mainwin/notes.cpp
   mainwin/card_language.cpp
 )

@@ -136,7 +136,9 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     w.current(1, 3, "Qty");
     for (int r = 0; r < 3; ++r)
         g->SelBookmarkAdd(g->RowBookmark(r));
+    QSignalSpy counts(&SlotOfGrid(env.st, 1), &GridSlot::countChanged);
     w.key(1, '+');
+    EXPECT_EQ(counts.count(), 1);  // one command, its count told once
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 3);
     EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 2);
     EXPECT_EQ(qtyOf(deck, "Charlie").toInt(), 1);
@@ -1113,7 +1115,17 @@ TEST(GridEvents, DeletingRowsAsksFirstAndDeletesAllOrNothing)
         press(Qt::Key_A, Qt::ControlModifier);
         ASSERT_EQ(g->SelBookmarkCount(), 5);
         env.ui.MessageAnswers.push_back(c.answer);
+        QSignalSpy counts(&SlotOfGrid(env.st, 1), &GridSlot::countChanged);
         press(Qt::Key_Delete, Qt::ShiftModifier);
+        // A delete stored is counted once, by the rows that went: each count
+        // told is the one after it (the command's, then the kept count drawn
+        // again as another row becomes current).
+        if (c.answer == msgresult::Yes && !c.kept) {
+            ASSERT_FALSE(counts.isEmpty());
+            EXPECT_LE(counts.count(), 2);
+            for (const QList<QVariant>& told : counts)
+                EXPECT_EQ(told.at(0).toInt(), 0);
+        }
         ASSERT_FALSE(env.ui.Messages.empty());
         EXPECT_EQ(env.ui.Messages[0].Prompt, "Delete 5 rows?\rDeleted rows cannot be restored.");
         EXPECT_EQ(env.ui.Messages[0].Style & msgstyle::ButtonsMask, msgstyle::YesNo);

@@ -8,7 +8,6 @@
 #include "platform/text/vb_error.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -369,13 +368,15 @@ TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
         text += i % 2 ? "1 Forest\r\n" : "2 Disenchant\r\n";
     const QString dec = writeDec(text);
     const QString deck = env.file("long.mdb");
-    QElapsedTimer took;
-    took.start();
+    // Each look at the clock finds it a millisecond later.
+    int64_t ms = 0;
+    env.State.SteadyMs = [&ms] { return ms++; };
     ImportDeckListTold(env.State, dec, deck);
-    const qint64 ms = took.elapsed();
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r10000 cards were added"));
     const qsizetype redrawn = env.Ui.Box.Texts.filter(QStringLiteral("Importing... #")).size();
+    EXPECT_GE(ms, 10000);  // the clock was asked at every line
     EXPECT_LE(redrawn, 2 + ms / 25) << ms << " ms";
+    EXPECT_GE(redrawn, ms / 100) << ms << " ms";
     EXPECT_LE(env.Ui.DoEventsCount, 3 + ms / 25) << ms << " ms";
 
     // Cancel pressed once the box shows a count of rows.

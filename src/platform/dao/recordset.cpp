@@ -1,4 +1,5 @@
 #include "platform/dao/recordset_data.h"
+#include "platform/text/caught.h"
 
 Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
                      const QVariantList& params, const QStringList& walkColumns)
@@ -785,4 +786,14 @@ QString Recordset::Source() const
 QString Recordset::TableName() const
 {
     return d->computed ? QString() : d->table;
+}
+
+void CancelPendingEdit(Recordset& rs, const char* doing) noexcept
+{
+    try {
+        if (rs.EditMode() != EditMode::None)
+            rs.CancelUpdate();
+    } catch (...) {
+        TraceCaught(doing);
+    }
 }

@@ -8,6 +8,7 @@
 // they are timed. Cold runs (the master list just opened)
 // are measured apart from warm ones. Goal: under 2 s for the whole command.
 #include "app/app_state.h"
+#include "db/master_list.h"
 #include "bench_data.h"
 #include "ratio_reporter.h"
 #include "db/card_database.h"
@@ -111,13 +112,12 @@ struct Ours {
     {
         st.AppDir = f.appDir;
         st.Ui = &ui;
-        st.Slots.MasterPath = f.master;
-        (void)OpenSlotDatabase(st, MasterDatabase, NoQuestions());
+        (void)st.Slots.Master().Open(st, f.master, NoQuestions());
     }
     ~Ours()
     {
         CloseRulingsDB(st);
-        CloseSlotHandles(st, MasterDatabase);
+        st.Slots.Master().CloseHandles();
     }
     void run(const Fixture& f, benchmark::State& state)
     {

@@ -12,6 +12,7 @@
 //    it, or filtered by it), under the program's own watch: how soon its
 //    box with Cancel shows (goal: within a second) and how soon Cancel
 //    ends the query (goal: within 0.2 s).
+#include "mainwin/ui/grid_pane.h"
 #include "app/app_state.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/card_database.h"
@@ -129,9 +130,9 @@ int OpenInOwnProcess(const QString& appDir, const QString& master)
     main->grab();
     const double startMs = double(t.nsecsElapsed()) / 1e6;
     t.start();
-    DataGrid* g = main->Grid(2);
+    DataGrid* g = main->Bottom().Grid();
     g->SetCurrentBookmark(g->RowBookmark(kLongCard));
-    main->ActivateGrid(2);
+    main->ActivateGrid(main->Bottom());
     main->MenuItem(QStringLiteral("mnuViewCard"))->trigger();
     QApplication::processEvents();
     viewcardform* view = OpenViewCard(st);

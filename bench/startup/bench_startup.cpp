@@ -30,6 +30,7 @@
 // Every figure is wall time, with CPU time beside it (of the whole process
 // for a start, of the program's own thread for a typed key from the moment
 // the program takes it: a set's keyset reader runs beside it).
+#include "mainwin/ui/grid_pane.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/column_layout.h"
@@ -260,7 +261,7 @@ void BM_GridDynaset_Raw(benchmark::State& state)
 // first scroll, timed alone each time, with the rows read on the way.
 void scrollToEnd(Program& p)
 {
-    p.main->Grid(2)->MoveLast();
+    p.main->Bottom().Grid()->MoveLast();
     QApplication::processEvents();
     p.main->grab();
 }
@@ -312,17 +313,17 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
         state.PauseTiming();
         auto p = std::make_unique<Program>();
         p->start(f);
-        QLineEdit* box = p->main->Search().SearchBox(2);
+        QLineEdit* box = p->main->Search().SearchBox(p->main->Bottom().Slot());
         box->blockSignals(true);
         box->setText(prefix);
         box->blockSignals(false);
         paints.count = 0;
-        p->main->Grid(2)->View()->viewport()->installEventFilter(&paints);
+        p->main->Bottom().Grid()->View()->viewport()->installEventFilter(&paints);
         state.ResumeTiming();
-        p->main->Search().SearchGrid(2);
+        p->main->Search().SearchGrid(p->main->Bottom().Slot());
         QApplication::processEvents();
         state.PauseTiming();
-        found = found && p->main->Grid(2)->CurrentBookmark() != NoBookmark && paints.count > 0;
+        found = found && p->main->Bottom().Grid()->CurrentBookmark() != NoBookmark && paints.count > 0;
         p->stop(f);
         state.ResumeTiming();
     }

@@ -30,6 +30,8 @@
 // the heap in use, the heap's free room, SQLite's part) or "chooser_ms=...
 // deck_ms=... deck_cpu_ms=... deck_rows=... found=...") and ends the program
 // (as its last window closing does).
+#include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "paint_counter.h"
 #include "platform/dao/recordset.h"
@@ -160,7 +162,7 @@ public:
         // A paint of a table's viewport (looked for among the windows only
         // then: the probe adds no work of its own to the other paints).
         if (!started_ && event->type() == QEvent::Paint && qobject_cast<QTableView*>(watched->parent()))
-            if (Main* m = mainWindow(); m && m->Grid(2) && watched == m->Grid(2)->View()->viewport() && m->Grid(2)->Rows() > 0)
+            if (Main* m = mainWindow(); m && m->Bottom().Grid() && watched == m->Bottom().Grid()->View()->viewport() && m->Bottom().Grid()->Rows() > 0)
                 rowsPainted_ = true;
         if (inside_ || !isWindowUpdate(watched, event))
             return QObject::eventFilter(watched, event);
@@ -200,7 +202,7 @@ private:
     // ones first), as "window=... rows_shown=... fields=... widths=...".
     static QString layout(Main* m)
     {
-        DataGrid* grid = m->Grid(2);
+        DataGrid* grid = m->Bottom().Grid();
         QTableView* view = grid->View();
         const int height = view->viewport()->height();
         const int first = view->rowAt(0);
@@ -234,8 +236,8 @@ private:
 
     QString keys(Main* m)
     {
-        DataGrid* grid = m->Grid(2);
-        QLineEdit* box = m->Search().SearchBox(2);
+        DataGrid* grid = m->Bottom().Grid();
+        QLineEdit* box = m->Search().SearchBox(m->Bottom().Slot());
         const QString prefix = QString::fromLocal8Bit(qgetenv("QV_PROBE_PREFIX"));
         PaintCounter paints;
         grid->View()->viewport()->installEventFilter(&paints);
@@ -278,7 +280,7 @@ private:
         grid->View()->viewport()->removeEventFilter(&paints);
         // The keyset read to its end, as the program reads it while idle:
         // the most memory the run takes.
-        const DataControl* control = m->CardData(2);
+        const DataControl* control = &m->Bottom().Slot().Records();
         for (int waited = 0; waited < 120000 && control && control->Recordset() && !control->Recordset()->KeysetComplete(); waited += 50)
             runEventLoop(50);
         const struct mallinfo2 heap = mallinfo2();
@@ -363,9 +365,9 @@ private:
             lastShownCpu = shownCpu_;
         }
         int rows = -1;
-        for (int g : {1, 2})
-            if (const DataControl* c = m->CardData(g); c && c->DatabaseName() == path)
-                rows = m->Grid(g)->Rows();
+        for (GridPane* pane : m->Panes())
+            if (pane->Slot().Records().DatabaseName() == path)
+                rows = pane->Grid()->Rows();
         return QStringLiteral("chooser_ms=%1 deck_ms=%2 deck_cpu_ms=%3 deck_rows=%4 found=%5")
             .arg(chooser, 0, 'f', 2)
             .arg(returned < 0 ? -1 : lastShown - returned, 0, 'f', 2)
@@ -382,7 +384,7 @@ private:
         const QString task = QString::fromLocal8Bit(qgetenv("QV_PROBE_TASK"));
         const bool profiled = task == QLatin1String("paint") || task == QLatin1String("repaint");
         if (task == QLatin1String("repaint")) {
-            m->Grid(2)->View()->viewport()->repaint();
+            m->Bottom().Grid()->View()->viewport()->repaint();
             firstRowsPainted();
         }
         const QString figures = task == QLatin1String("deck") ? deck(m) : profiled ? QString() : keys(m);

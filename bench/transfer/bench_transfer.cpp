@@ -11,6 +11,7 @@
 // timed. Cold runs (the master list just opened, nothing prepared) are
 // measured apart from warm ones. Prints the ratios ours / raw at the end.
 #include "bench_data.h"
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "ratio_reporter.h"
 #include "card_text_file.h"
@@ -107,8 +108,7 @@ struct Ours {
     {
         st.AppDir = f.appDir;
         st.Ui = &ui;
-        st.Slots.MasterPath = f.master;
-        (void)OpenSlotDatabase(st, MasterDatabase, NoQuestions());
+        (void)st.Slots.Master().Open(st, f.master, NoQuestions());
     }
     QString freshDeck(const Fixture& f)
     {
@@ -116,7 +116,7 @@ struct Ours {
         CreateDeckDB(p, NoQuestions());
         return p;
     }
-    ~Ours() { CloseSlotHandles(st, MasterDatabase); }
+    ~Ours() { st.Slots.Master().CloseHandles(); }
 };
 
 // The import ran to its end and says so, as the window would tell it.

@@ -1,5 +1,6 @@
 #include "analysis/deck_checks.h"
 
+#include "db/master_list.h"
 #include "analysis/legality.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -14,16 +15,6 @@
 #include "platform/text/vb_error.h"
 
 namespace {
-
-QString gridFile(const AppState& state, int g)
-{
-    return (g == 1 || g == 2) ? GridSlotOf(state, g).Path() : QString();
-}
-
-bool gridIsDeck(const AppState& state, int g)
-{
-    return (g == 1 || g == 2) && GridSlotOf(state, g).Kind() == DatabaseKind::Deck;
-}
 
 // A Cards table opened read-only, in table order.
 struct CardsFile {
@@ -46,11 +37,11 @@ struct CardsFile {
 
 } // namespace
 
-bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QStringList& lines)
+bool LoadDeckCards(AppState& state, const GridSlot& grid, std::vector<DeckCopy>& copies, QStringList& lines)
 {
     copies.clear();
     try {
-        CardsFile deck(gridFile(state, grid));
+        CardsFile deck(grid.Path());
         copies = LoadDeckCopies(*deck.cards, [&state](const QString& name, const QString& edition) {
             return GetMasterTourney(state, name, edition);
         });
@@ -66,7 +57,7 @@ bool LoadDeckCards(AppState& state, int grid, std::vector<DeckCopy>& copies, QSt
     }
 }
 
-QStringList CheckInventory(AppState& state, int grid)
+QStringList CheckInventory(AppState& state, const GridSlot& grid)
 {
     QStringList lines{QStringLiteral("Inventory Check:")};
     const QString inventoryPath = state.Slots.DefaultInventoryPath;
@@ -80,7 +71,7 @@ QStringList CheckInventory(AppState& state, int grid)
         DatabasePtr inventory = ws.OpenDatabase(inventoryPath, false, true);
         std::vector<DeckNeed> needs;
         {
-            CardsFile deck(gridFile(state, grid));
+            CardsFile deck(grid.Path());
             needs = SumDeckByName(*deck.cards);
         }
         lines.append(InventoryCheckLines(needs, [&](const QString& name) {
@@ -96,12 +87,12 @@ QStringList CheckInventory(AppState& state, int grid)
     return lines;
 }
 
-LegalityCheck CheckLegality(AppState& state, int grid, int format, std::vector<DeckCopy>& copies)
+LegalityCheck CheckLegality(AppState& state, const GridSlot& grid, int format, std::vector<DeckCopy>& copies)
 {
-    if (!gridIsDeck(state, grid))
+    if (grid.Kind() != DatabaseKind::Deck)
         return {{}, Outcome::RefusedBecause(QStringLiteral("This is not a Deck"))};
     const LegalityFormatInfo& f = LegalityFormatOf(format);
-    const QString masterPath = state.Slots.MasterPath;
+    const QString masterPath = state.Slots.Master().Path();
     if (f.NeedsMaster && masterPath.isEmpty())
         return {{}, Outcome::RefusedBecause(QStringLiteral("Cannot check because there is no Master DB loaded"),
                                             msgstyle::Information)};
@@ -127,12 +118,12 @@ LegalityCheck CheckLegality(AppState& state, int grid, int format, std::vector<D
     return {lines, Outcome::Finished()};
 }
 
-QStringList ManaCurveText(AppState& state, int grid)
+QStringList ManaCurveText(AppState& state, const GridSlot& grid)
 {
     QStringList lines{QStringLiteral("Mana Curve of Cards' Casting Cost:")};
     BusyCursor busy;
     try {
-        CardsFile deck(gridFile(state, grid));
+        CardsFile deck(grid.Path());
         lines.append(ManaCurveTextLines(ManaCurveCounts(*deck.cards)));
     } catch (const VbError& e) {
         lines.append(QStringLiteral("\tERROR: ") + e.description());

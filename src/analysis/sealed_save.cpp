@@ -1,9 +1,11 @@
 #include "analysis/sealed_save.h"
 
+#include "db/master_list.h"
 #include "analysis/sealed_packs.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
@@ -68,10 +70,10 @@ struct MasterTable {
 MasterTable masterTable(AppState& st)
 {
     MasterTable m;
-    m.Table = st.Slots.MasterTable;
+    m.Table = st.Slots.Master().Table();
     if (m.Table)
         return m;
-    m.Db = OpenDatabase(st.Slots.MasterPath, false, true);
+    m.Db = OpenDatabase(st.Slots.Master().Path(), false, true);
     m.Table = m.Db->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table, RecordsetOption::ReadOnly);
     m.Table->SetIndex(QStringLiteral("PrimaryKey"));
     return m;
@@ -190,7 +192,7 @@ RowsOutcome SaveSealedPool(AppState& state, CommandQuestions& questions, const Q
 RowsOutcome SaveSealedPoolTo(AppState& state, CommandQuestions& questions, const QStringList& lines, DatabaseKind Kind,
                              const QString& path)
 {
-    if (SamePath(path, state.Slots.MasterPath))
+    if (SamePath(path, state.Slots.Master().Path()))
         return {-1, Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"))};
     BusyCursor busy;
     ReopenOnExit reopen(state, questions, CloseDatabaseFile(state, path, questions), path);

@@ -853,27 +853,23 @@ const StatisticsState& StatisticsOf(const AppState& state)
     return state.Statistics ? *state.Statistics : none;
 }
 
-GridStats StatsOfGrid(AppState& state, int grid)
+GridStats StatsOfGrid(AppState& state, GridSlot& grid)
 {
-    if (grid != TopGrid && grid != BottomGrid)
-        return {};
-    SlotState& s = state.Slots;
-    const QString path = GridSlotOf(s, grid).Path();
+    const QString path = grid.Path();
     if (path.isEmpty())
         return {0, Outcome::RefusedBecause(QStringLiteral("There is no database defined"))};
-    const DatabaseKind kind = GridSlotOf(s, grid).Kind();
+    const DatabaseKind kind = grid.Kind();
     if (kind == DatabaseKind::Language)
         return {};
 
     BusyCursor busy;
     try {
-        QString source = GridSlotOf(s, grid).RecordSource().trimmed();
+        QString source = grid.RecordSource().trimmed();
         if (source.isEmpty())
             source = QStringLiteral("SELECT * FROM Cards");
         else if (!source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
             source = QStringLiteral("SELECT * FROM [") + source + QStringLiteral("]");
-        const QString file =
-            GridSlotOf(s, grid).DataDatabaseName().isEmpty() ? path : GridSlotOf(s, grid).DataDatabaseName();
+        const QString file = grid.DataDatabaseName().isEmpty() ? path : grid.DataDatabaseName();
 
         StatsOptions o;
         o.Kind = kind;
@@ -886,7 +882,7 @@ GridStats StatsOfGrid(AppState& state, int grid)
         const StatisticsReport report = StatsOfSource(file, source, o);
 
         // The card-count label.
-        GridSlotOf(state, grid).RowsCounted(int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max())));
+        grid.RowsCounted(int32_t(std::clamp<qint64>(report.CardCopies, 0, std::numeric_limits<int32_t>::max())));
 
         StatisticsState& st = StatisticsOf(state);
         const size_t rows = std::max<size_t>(StatisticsRowCount, size_t(report.Label.size()));

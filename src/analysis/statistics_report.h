@@ -11,6 +11,7 @@
 #include <vector>
 
 struct AppState;
+class GridSlot;
 class Recordset;
 
 // Rows the statistics report keeps at least (0..40); more are added when a
@@ -84,14 +85,14 @@ struct GridStats {
     Outcome End;
 };
 
-// The report of grid `grid`'s current selection (its own connection to the
+// The report of the grid's current selection (its own connection to the
 // grid's file, the grid's record source). Writes rows 0..n of
 // StatisticsOf(state) (more rows when needed) and its panes, refreshes the
 // grid's card-count label and returns n. Returns 0 when the grid holds no
 // database (refused: "There is no database defined"), a language database
 // (nothing to tell), or after an error (failed: "Get Stats Error" and the
 // description); the caller tells the outcome.
-GridStats StatsOfGrid(AppState& state, int grid);
+GridStats StatsOfGrid(AppState& state, GridSlot& grid);
 
 // Number texts of the report.
 namespace statstext {

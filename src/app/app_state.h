@@ -80,23 +80,17 @@ struct AppState {
     // Database slots.
     SlotState Slots;
 
-    // The user's active grid (1 or 2): the grid activated last. The main
-    // window sets it where a grid is activated (Main::ActivateGrid) or a file
-    // is opened into it; commands read it only where the user starts them
-    // from a menu, and pass the grid on as an argument.
-    int ActiveGrid = 1;
-
     // -1 when the card-name font ("Goudy Medieval") or the mana-symbol font
     // ("MagicSymbols") was registered at start-up, else 0.
     int16_t NameFontInstalled = 0;
     int16_t SymbolFontInstalled = 0;
     // The program's help file.
     QString HelpFile;
-    // Set by the window that owns them: the recordset of the data control
-    // CardData(grid), at the grid's current record. Unset (or null) when
-    // there is none.
-    std::function<RecordsetPtr(int grid)> CardDataRecordset;
     // The program's random numbers (ProgramRandom makes it at first use; a
     // test sets its own).
     std::shared_ptr<RandomSource> Random;
+    // Milliseconds of a steady clock, which paces the progress box's redraws
+    // (ProgressTicker); unset: the system's. A test sets its own to make
+    // time pass as it wants.
+    std::function<int64_t()> SteadyMs;
 };

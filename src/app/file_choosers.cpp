@@ -1,7 +1,5 @@
 #include "app/file_choosers.h"
 
-#include "app/app_dir.h"
-#include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "platform/text/vb_error.h"
 
@@ -93,25 +91,6 @@ FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filt
         startAtDatabase(r, activeGridPath, masterPath, appFolder);
     }
     return r;
-}
-
-QString ActiveGridPath(const AppState& state)
-{
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    return SlotPath(state.Slots, g);
-}
-
-FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile)
-{
-    return BuildOpenFileRequest(title, anyFile, ActiveGridPath(state), state.Slots.MasterPath,
-                                AppFolderWithoutSlash(state.AppDir));
-}
-
-FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, const QString& filterDesc,
-                                  const QString& defaultPath)
-{
-    return BuildSaveFileRequest(title, filterDesc, defaultPath, ActiveGridPath(state),
-                                state.Slots.MasterPath, AppFolderWithoutSlash(state.AppDir));
 }
 
 QString FileChoice::PathOrThrow() const

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-struct AppState;
-
 // The open-file, save-file and folder choosers. Each chooser is a request
 // builder (what the dialog starts with, worked out from the paths of the
 // database in the grid activated last and of the master card list) and a
@@ -26,10 +24,6 @@ struct FileChoice {
     QString PathOrThrow() const;
 };
 
-// The database of the grid activated last (the top grid when none was),
-// where the choosers start.
-QString ActiveGridPath(const AppState& state);
-
 // The open chooser: "All Files" when anyFile is exactly -1; otherwise a
 // database (.mdb) starting at the active grid's database, else the master
 // list, else the application folder. The chosen file must exist.
@@ -43,12 +37,6 @@ FileDialogRequest BuildOpenFileRequest(const QString& title, int anyFile, const 
 FileDialogRequest BuildSaveFileRequest(const QString& title, const QString& filterDesc, const QString& defaultPath,
                                        const QString& activeGridPath, const QString& masterPath,
                                        const QString& appFolder);
-
-// The same requests started from the state: the database of the grid
-// activated last, the master list and the application folder.
-FileDialogRequest OpenFileRequest(const AppState& state, const QString& title, int anyFile);
-FileDialogRequest SaveFileRequest(const AppState& state, const QString& title, const QString& filterDesc,
-                                  const QString& defaultPath);
 
 // The extension a filter description names: "Microsoft Access (*.mdb)" gives
 // "mdb", "(*.db)" gives "db"; lower case.

@@ -132,7 +132,7 @@ std::vector<SettingKey> BuildTable()
         t.section = QString::fromLatin1(KindSectionName[kind]);
         if (kind == 3) {
             t.add("DBName(3)", "Database Name", SettingForm::Path, "master.mdb", DefaultInAppDir).State =
-                ST(st.Slots.MasterPath);
+                ST(st.Slots.StartPaths.Master);
             t.add("Settings.AllowEdits", "Allow Edits", SettingForm::YesNo, "False", OnOff).Record =
                 REC(s.AllowEdits);
         }
@@ -180,7 +180,10 @@ std::vector<SettingKey> BuildTable()
             SettingKey& k = t.add(QStringLiteral("DBName(%1)").arg(g), w + " Grid Database", SettingForm::Path,
                                   g == 2 ? QStringLiteral("master.mdb") : QString(),
                                   g == 2 ? DefaultInAppDir : None);
-            k.State = ST(StoredGridPath(st.Slots, i));
+            if (g == 1)
+                k.State = ST(st.Slots.StartPaths.Top);
+            else
+                k.State = ST(st.Slots.StartPaths.Bottom);
             withGrid(k);
         }
         {

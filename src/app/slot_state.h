@@ -1,18 +1,18 @@
 #pragma once
 
-#include "app/database_kinds.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <memory>
 
 class GridSlot;
+class MasterList;
 
-// The places a card file is held: the two grids, the master list and the
-// default inventory (a path only).
+// The places a card file is held, as the setup's database page and the
+// settings file number them: the two grids, the master list and the default
+// inventory (a path only).
 enum DatabaseSlot : int16_t {
     TopGrid = 1,
     BottomGrid = 2,
@@ -32,11 +32,15 @@ enum DBOpenFlag : int16_t {
 // the default inventory's path and the two reference databases of the data
 // folder.
 struct SlotState {
-    // The master list (slot 3): its path, open database and table-type Cards
-    // recordset (PrimaryKey its current index).
-    QString MasterPath;
-    DatabasePtr MasterDB;
-    RecordsetPtr MasterTable;
+    // The files the settings file names for the grids and the master list
+    // (DBName(1), DBName(2), DBName(3)): read at start-up, where the start-up
+    // opens them from; the shutdown puts the paths of the files held back
+    // before the settings file is written. The files held are the slots'.
+    struct StoredPaths {
+        QString Top;
+        QString Bottom;
+        QString Master;
+    } StartPaths;
     // The default inventory (slot 5): a path only.
     QString DefaultInventoryPath;
 
@@ -47,21 +51,29 @@ struct SlotState {
     DatabasePtr LanguageDB;
     RecordsetPtr LanguageTable;
 
-    // The two grids' slots (GridSlotOf, db/grid_slot.h): path, kind, handle
-    // and the rest of what each grid's open file is. Made on first use, by a
-    // reader of a const state too.
-    mutable std::array<std::shared_ptr<GridSlot>, 3> Grids;
+    // The top and the bottom grid's slots (db/grid_slot.h): path, kind,
+    // handle and the rest of what each grid's open file is; and the master
+    // list (db/master_list.h). Each is made on first use (by a reader of a
+    // const state too) and holds its own file.
+    GridSlot& Top();
+    GridSlot& Bottom();
+    MasterList& Master();
+    const GridSlot& Top() const;
+    const GridSlot& Bottom() const;
+    const MasterList& Master() const;
+
+    // The slot of the grid the user activated last, as the main window shows
+    // it (set by the window alone: Main::SetActiveGrid); the top grid's
+    // before the window shows one (ActiveGridSlot). The file choosers start
+    // in its file's folder (ActiveGridPath) and a file a command made is
+    // shown in it (ReopenDatabases). A command started from a menu is given
+    // its grid by the window, not read from here.
+    GridSlot* Active = nullptr;
+    GridSlot& ActiveGridSlot();
+    const GridSlot& ActiveGridSlot() const;
+
+private:
+    mutable std::shared_ptr<GridSlot> top_;
+    mutable std::shared_ptr<GridSlot> bottom_;
+    mutable std::shared_ptr<MasterList> master_;
 };
-
-// The slot of grid 1 or 2 (any other number: grid 1), made on first use.
-GridSlot& GridSlotOf(SlotState& s, int grid);
-const GridSlot& GridSlotOf(const SlotState& s, int grid);
-
-// The path held in slot 1 or 2 (the grids), 3 (the master list) or 5 (the
-// default inventory), for the code that goes over slot numbers; "" for any
-// other number.
-QString SlotPath(const SlotState& s, int slot);
-
-// The grid's path as the settings file loads and saves it (DBName(1),
-// DBName(2)); the path a grid opens at start-up.
-QString& StoredGridPath(SlotState& s, int grid);

@@ -1,5 +1,6 @@
 #include "cardview/view_card_builder.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/path_helpers.h"
@@ -165,12 +166,12 @@ ViewCardData Builder::Run()
 {
     const SlotState& slotState = state_.Slots;
     // 1. Start.
-    if (slotState.MasterPath.isEmpty())
+    if (slotState.Master().Path().isEmpty())
         return {};
     // A grid card needs a file in the grid; a playtest or sealed-deck card
     // is looked up in the master list alone.
-    const int grid = request_.FromGrid;
-    const bool gridFile = IsGrid(grid) && !GridSlotOf(slotState, grid).Path().isEmpty();
+    const GridSlot* grid = request_.FromGrid;
+    const bool gridFile = grid && !grid->Path().isEmpty();
     if (request_.Source == ViewCardRequest::From::Grid && !gridFile)
         return {};
 
@@ -193,10 +194,11 @@ ViewCardData Builder::Run()
         d_.Name = r.Name;
         d_.Edition = r.Edition;
     } else {
-        if (grid < 1 || grid > 2)
+        if (!grid)
             return {};
-        kind = GridSlotOf(slotState, grid).Kind();
-        row = state_.CardDataRecordset ? state_.CardDataRecordset(grid) : RecordsetPtr();
+        kind = grid->Kind();
+        // The grid's rows are its slot's, at the grid's current row.
+        row = grid->Records().Recordset();
         if (!Step([&] { d_.Name = FieldText(Must(row), QStringLiteral("Name")); }))
             return {};
     }
@@ -225,7 +227,7 @@ ViewCardData Builder::Run()
         d_.Edition = ViewCardEditionAlias(d_.Edition);
 
         // 5. Look-up.
-        const RecordsetPtr master = slotState.MasterTable;
+        const RecordsetPtr master = slotState.Master().Table();
         if (!Step([&] { found = SeekMasterCard(Must(master), d_.Name, d_.Edition); }))
             return {};
 

@@ -5,12 +5,13 @@
 #include <QString>
 
 struct AppState;
+class GridSlot;
 class CommandQuestions;
 class Recordset;
 
 // Building what the card view shows for a request: a playtest card, a line
 // of the sealed-deck list, or the current record of a grid. The card is
-// looked up in the master list (Slots.MasterTable, index PrimaryKey on Name
+// looked up in the master list (Slots.Master().Table(): index PrimaryKey on Name
 // and Edition).
 
 // What the card view is asked to show.
@@ -20,12 +21,12 @@ struct ViewCardRequest {
     // PlayTest: the playtest card's text (ParsePlaytestText); SealedDeck: the
     // selected line of the sealed-deck list (ParseSealedDeckLine).
     QString Text;
-    // Grid: the grid whose current record is shown.
-    int FromGrid = 1;
+    // Grid: the grid whose current record is shown (its slot's rows).
+    const GridSlot* FromGrid = nullptr;
 
-    static ViewCardRequest Grid(int grid) { return {From::Grid, QString(), grid}; }
-    static ViewCardRequest PlayTest(const QString& text) { return {From::PlayTest, text, 1}; }
-    static ViewCardRequest SealedDeck(const QString& line) { return {From::SealedDeck, line, 1}; }
+    static ViewCardRequest Grid(const GridSlot& grid) { return {From::Grid, QString(), &grid}; }
+    static ViewCardRequest PlayTest(const QString& text) { return {From::PlayTest, text, nullptr}; }
+    static ViewCardRequest SealedDeck(const QString& line) { return {From::SealedDeck, line, nullptr}; }
 };
 
 // A card as a request names it.
@@ -71,4 +72,4 @@ QString ViewCardCaption(const QString& name, const QString& langName);
 // through questions ("Database lookup error " ... with the stage word) and
 // the build goes on with its next step; the same error again in that build
 // (a file that can no longer be read fails every read) is not told again.
-ViewCardData GetViewCardData(AppState& state, CommandQuestions& questions, const ViewCardRequest& request = {});
+ViewCardData GetViewCardData(AppState& state, CommandQuestions& questions, const ViewCardRequest& request);

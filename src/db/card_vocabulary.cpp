@@ -505,3 +505,18 @@ int WholeNumber(const QVariant& value)
         return 0;
     return static_cast<int>(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
+
+QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step)
+{
+    QtyStep r;
+    const int value = WholeNumber(current);
+    if (step < 0 && value == 0)
+        step = 0;
+    const int next = value + step;
+    r.Applied = step;
+    if (kind == DatabaseKind::Inventory && next == 0)
+        r.Stored = QVariant();
+    else
+        r.Stored = next;
+    return r;
+}

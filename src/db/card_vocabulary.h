@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_kinds.h"
 #include "platform/dao/field_def.h"
 
 #include <QString>
@@ -116,3 +117,10 @@ std::optional<ManaSymbolColor> ManaSymbolOf(QChar c);
 // A whole number read from a cell's text or a field's value: its leading
 // number rounded half to even; Null, "" or no number give 0.
 int WholeNumber(const QVariant& value);
+
+// One quantity step (+1 or -1) on a stored value. A step of -1 on 0 stays 0.
+struct QtyStep {
+    QVariant Stored;   // the value to store: 0 is Null in an inventory
+    int Applied = 0;   // +1, -1 or 0
+};
+QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step);

@@ -1,7 +1,6 @@
 #include "db/database_upgrade.h"
 
 #include "db/quiet_close.h"
-#include "db/grid_slot.h"
 
 #include "app/app_state.h"
 #include "db/busy_cursor.h"
@@ -58,10 +57,8 @@ bool upgradeFailed(AppState& state, DatabaseKind kind)
 
 } // namespace
 
-bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, CommandQuestions& questions)
+bool Update16bitPFDBFormat(AppState& state, const QString& path, int16_t FieldCount, CommandQuestions& questions)
 {
-    SlotState& s = state.Slots;
-    const QString path = SlotPath(s, Slot);
     // The file is read alone here; the slot holds no handle of it meanwhile.
     DatabasePtr handle;
     DatabaseKind kind = DatabaseKind::None;

@@ -11,11 +11,11 @@ class CommandQuestions;
 
 // Brings a card file of the earlier layout (deck 17 fields, inventory and
 // master 16: no PrintFormat) to the current one: adds PrintFormat (Text 8,
-// default "NF") and fills it in every row. DBName(Slot) names the file and
+// default "NF") and fills it in every row. `path` names the file and
 // FieldCount is the number of Cards fields the caller counted. True when it
 // ran to its end (also when there was nothing to add); false after an error
 // it has told through questions. Nothing of the file is held open afterwards.
-bool Update16bitPFDBFormat(AppState& state, int Slot, int16_t FieldCount, CommandQuestions& questions);
+bool Update16bitPFDBFormat(AppState& state, const QString& path, int16_t FieldCount, CommandQuestions& questions);
 
 // Sets PrintFormat in every Cards row of the file: "F" where Rarity is "F"
 // (case ignored), else "NF". All rows in one transaction; a failure rolls

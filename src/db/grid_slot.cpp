@@ -2,12 +2,12 @@
 
 #include "db/quiet_close.h"
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
+#include "db/slot_database.h"
 #include "platform/text/caught.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/vb_error.h"
@@ -16,9 +16,9 @@
 #include <limits>
 #include <utility>
 
-GridSlot::GridSlot(int grid) : grid_(grid), records_(std::make_unique<DataControl>())
+GridSlot::GridSlot(const QString& recordsName) : records_(std::make_unique<DataControl>())
 {
-    records_->setObjectName(QStringLiteral("CardData%1").arg(grid));
+    records_->setObjectName(recordsName);
 }
 
 GridSlot::~GridSlot() = default;
@@ -34,6 +34,63 @@ RecordsetPtr GridSlot::CurrentRecords() const
     if (!db || !db->IsOpen() || !SamePath(db->Name(), Path()) || !records_->RecordsetCurrent())
         return nullptr;
     return records_->Recordset();
+}
+
+namespace {
+
+// The grid's caption for the file: its kind and path and, but for a master
+// list, the title in its Info table.
+QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
+{
+    QString caption = KindCaptionPrefix(kind) + path;
+    if (kind == DatabaseKind::Master)
+        return caption;
+    RecordsetPtr info;
+    try {
+        info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
+    } catch (const VbError&) {
+        return caption;
+    }
+    try {
+        if (info->RecordCount() > 0) {
+            info->MoveFirst();
+            const QString title = info->Value(QStringLiteral("Title")).toString();
+            if (!title.isEmpty())
+                caption += QStringLiteral("  -  ") + title;
+        }
+    } catch (const VbError&) {
+        // The caption names the kind and the path without the title; a file
+        // that cannot be read fails where its rows are read, and tells it.
+        TraceCaught("reading the deck's title");
+    }
+    CloseQuietly(info);
+    return caption;
+}
+
+} // namespace
+
+Outcome GridSlot::Open(AppState& state, const QString& path, CommandQuestions& questions, DatabasePtr opened,
+                       DatabaseKind kind)
+{
+    if (path.isEmpty()) {
+        Close();
+        return Outcome::Finished();
+    }
+    // The file being replaced: the window keeps its layout, the slot its
+    // change time.
+    KeepLayout();
+    LetGo();
+    file_.Path = path;
+    SlotFile file;
+    const Outcome end = OpenSlotFile(state, path, std::move(opened), kind, file, questions);
+    if (!end.Done()) {
+        Close();
+        return end;
+    }
+    Adopt(file.Db, file.Cards);
+    Opened(file.Kind, captionOf(file.Db, file.Kind, path),
+           file.Kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits));
+    return end;
 }
 
 void GridSlot::Adopt(DatabasePtr db, RecordsetPtr cards)
@@ -68,7 +125,6 @@ void GridSlot::Close(bool byUser)
     } catch (...) {
         emit failed(QStringLiteral("Closing ") + file_.Path + QStringLiteral(" failed:\r") + CaughtText());
     }
-    file_.QtyColumn = -1;
     LetGo();
     file_.Path.clear();
     file_.DataDatabaseName.clear();
@@ -87,7 +143,7 @@ void GridSlot::CloseHandles()
     CloseQuietly(file_.Handle);
 }
 
-void GridSlot::MarkChanged() { file_.LastUpdated = QDateTime::currentDateTime(); }
+void GridSlot::MarkChanged(const QDateTime& when) { file_.LastUpdated = when; }
 
 void GridSlot::StoreLastUpdated()
 {
@@ -141,8 +197,6 @@ void GridSlot::fileReplaced()
     emit fileChanged(Path(), Kind());
 }
 
-void GridSlot::EstimateCount(int32_t count) { file_.Count = std::max<int32_t>(count, 0); }
-
 bool GridSlot::RecountRecordSource()
 {
     if (!records_->Database() || records_->RecordSource().trimmed().isEmpty())
@@ -155,9 +209,10 @@ bool GridSlot::RecountRecordSource()
     }
 }
 
-void GridSlot::AddToCount(int32_t delta)
+void GridSlot::CardsAdded(int32_t cards)
 {
-    file_.Count = std::max<int32_t>(file_.Count + delta, 0);
+    file_.Count = std::max<int32_t>(file_.Count + cards, 0);
+    RowsChanged();
 }
 
 void GridSlot::CountFailed(const QString& error)
@@ -216,40 +271,31 @@ void GridSlot::workOutSideboard()
     }
 }
 
-GridSlot& GridSlotOf(SlotState& s, int grid)
+GridSlot& SlotState::Top() { return const_cast<GridSlot&>(std::as_const(*this).Top()); }
+GridSlot& SlotState::Bottom() { return const_cast<GridSlot&>(std::as_const(*this).Bottom()); }
+
+const GridSlot& SlotState::Top() const
 {
-    return const_cast<GridSlot&>(GridSlotOf(std::as_const(s), grid));
+    if (!top_)
+        top_ = std::make_shared<GridSlot>(QStringLiteral("CardData1"));
+    return *top_;
 }
 
-const GridSlot& GridSlotOf(const SlotState& s, int grid)
+GridSlot& SlotState::ActiveGridSlot() { return Active ? *Active : Top(); }
+
+const GridSlot& SlotState::ActiveGridSlot() const
 {
-    const int g = grid == 2 ? 2 : 1;
-    std::shared_ptr<GridSlot>& slot = s.Grids[at(g)];
-    if (!slot)
-        slot = std::make_shared<GridSlot>(g);
-    return *slot;
+    if (Active)
+        return *Active;
+    return Top();
 }
 
-GridSlot& GridSlotOf(AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
-
-const GridSlot& GridSlotOf(const AppState& state, int grid) { return GridSlotOf(state.Slots, grid); }
-
-QString SlotPath(const SlotState& s, int slot)
+const GridSlot& SlotState::Bottom() const
 {
-    switch (slot) {
-    case TopGrid:
-    case BottomGrid:
-        return GridSlotOf(s, slot).Path();
-    case MasterDatabase:
-        return s.MasterPath;
-    case DefaultInventory:
-        return s.DefaultInventoryPath;
-    default:
-        return {};
-    }
+    if (!bottom_)
+        bottom_ = std::make_shared<GridSlot>(QStringLiteral("CardData2"));
+    return *bottom_;
 }
-
-QString& StoredGridPath(SlotState& s, int grid) { return GridSlotOf(s, grid).StoredPath(); }
 
 int32_t SideboardTotalOf(const DatabasePtr& db)
 {

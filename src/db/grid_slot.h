@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_kinds.h"
+#include "app/outcome.h"
 #include "app/slot_state.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -12,30 +13,35 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct AppState;
+class CommandQuestions;
 
-// What a grid's open file is, for the top grid (1) or the bottom grid (2):
+// What a grid's open file is, for the top grid or the bottom grid:
 // its path, kind, open handle and Cards table, the rows the grid shows (its
 // data control, on the slot's handle), the card count of those rows and the
 // deck's sideboard total. Everyone reads them through the const accessors;
 // only the slot's own methods write them: it opens, selects, refreshes,
 // counts and closes its file. Opening a file works each of them out once, on
-// the one handle the slot holds; the sideboard total is worked out again only
-// when the rows change (a write, a refresh, a new selection).
+// the one handle the slot holds; a write of the grid's moves the count and
+// the sideboard total by what the rows written counted for, and a new
+// selection or refresh works them out again.
 //
-// The slot tells the window what changed by its signals, which the window
-// connects once, so no command leaves the grid, its caption, toolbar or
-// count label stale:
-//   logic -> GridSlot -> signals -> main window;  main window -> GridSlot;
-//   grid model -> GridSlot::Write (a cell edit) -> the answer as a value.
+// The slot tells the window what changed by its signals, which the window's
+// grid pane connects once, so no command leaves the grid, its caption,
+// toolbar or count label stale:
+//   logic -> GridSlot -> signals -> grid pane;  grid pane -> GridSlot;
+//   grid model -> GridSlot::Write / Step / Delete (one command each, one
+//   transaction) -> the answer as a value.
 class GridSlot : public QObject, public CellStore {
     Q_OBJECT
 public:
-    explicit GridSlot(int grid);
+    // `recordsName`: the object name of the slot's data control
+    // ("CardData1", "CardData2").
+    explicit GridSlot(const QString& recordsName);
     ~GridSlot() override;
 
-    int Grid() const { return grid_; }
     // The file's path, "" when the grid shows none.
     const QString& Path() const { return file_.Path; }
     // Its kind (keeps its value when the slot empties).
@@ -51,8 +57,6 @@ public:
     const QDateTime& LastUpdated() const { return file_.LastUpdated; }
     // The card total of the count label.
     int32_t Count() const { return file_.Count; }
-    // The index of the grid column bound to Qty, -1 when none.
-    int QtyColumn() const { return file_.QtyColumn; }
     // What the grid's data control was given (database name and record source).
     const QString& DataDatabaseName() const { return file_.DataDatabaseName; }
     const QString& RecordSource() const { return file_.RecordSource; }
@@ -69,23 +73,21 @@ public:
     // query gives); else null.
     RecordsetPtr CurrentRecords() const;
 
-    // --- The file (opened by db/slot_database.cpp) ---------------------------
-    // The path the settings file loads and saves for the grid (DBName(1),
-    // DBName(2)); the next OpenSlotDatabase of the slot opens it.
-    QString& StoredPath() { return file_.Path; }
-    // Names the file the next OpenSlotDatabase opens ("" empties the slot);
-    // the file shown now is not touched.
-    void SetPathToOpen(const QString& path) { file_.Path = path; }
-    // Takes the file being opened: its handle `db` and its Cards table. The
-    // data control gets the handle, with the Cards table as its record source.
-    void Adopt(DatabasePtr db, RecordsetPtr cards);
-    // The file taken is open, of kind `kind`: the caption shown, the file's
-    // change time cleared, the count not shown until counted; the grid takes
-    // changes, added rows and deletes as `editable` says.
-    void Opened(DatabaseKind kind, const QString& caption, bool editable);
-    // Lets the file go before another takes its place (or none): its change
-    // time stored in it, the rows and the handles closed. The path stays.
-    void LetGo();
+    // --- The file ---------------------------------------------------------------
+    // Opens `path` in the slot, in place of the file it holds (the window
+    // keeps the layout of the columns, the held file's change time is stored
+    // and its handles closed): the file is checked and an earlier layout
+    // upgraded (OpenSlotFile), the slot keeps the handle and its Cards table
+    // and hands the handle to its data control with the record source
+    // "Cards", and tells the window of the new file (caption, kind,
+    // permissions: a master list takes changes only while "Allow Edits" is
+    // on). `opened` is a handle the caller's kind test opened the file with
+    // (of kind `kind`), taken instead of a new one. An empty path empties the
+    // slot. A file that cannot be opened empties it too (its path ""); the
+    // outcome says why. The rows are selected and counted by the caller
+    // (SelectGridRecords, CountCards).
+    [[nodiscard]] Outcome Open(AppState& state, const QString& path, CommandQuestions& questions,
+                               DatabasePtr opened = nullptr, DatabaseKind kind = DatabaseKind::None);
     // Empties the slot: its file let go, no path, the caption "(no
     // database)", the count of no file shown. `byUser`: File > Close, whose
     // count label says " No Cards" alone.
@@ -99,11 +101,13 @@ public:
     // Records the last change time in the Info row of the slot's own file
     // (decks and inventories changed in this run). Never reports an error.
     void StoreLastUpdated();
-    // Marks the file as changed now; StoreLastUpdated stores it when the file
-    // is let go. Every command that writes the grid's rows does this.
-    void MarkChanged();
+    // Marks the file as changed (at `when`, now unless given); StoreLastUpdated
+    // stores it when the file is let go. The slot's own writes (Write, Step,
+    // Delete) mark it; every other command that writes the grid's rows does
+    // this.
+    void MarkChanged(const QDateTime& when = QDateTime::currentDateTime());
 
-    // --- The rows shown (db/record_selection.cpp) -----------------------------
+    // --- The rows shown -------------------------------------------------------------
     // Takes `source` (a table name, or a SELECT opened as untrusted SQL) as
     // the record source; Refresh runs it.
     void SetRecordSource(const QString& source);
@@ -118,8 +122,6 @@ public:
     void Loaded() { emit loaded(Path()); }
     // Whether a search holds the rows shown (the Find button pressed).
     void SearchHeld(bool held) { emit searchHeld(held); }
-    // The index of the grid column bound to Qty (the grid's column set-up).
-    void SetQtyColumn(int column) { file_.QtyColumn = column; }
 
     // --- Counting -------------------------------------------------------------
     // The rows were counted anew (count) after they changed: the sideboard
@@ -127,15 +129,13 @@ public:
     void RowsCounted(int32_t count);
     // The count could not be worked out: the label shows the error.
     void CountFailed(const QString& error);
-    // The rows changed (a write, a refresh, a new selection): the sideboard
-    // total is worked out again on the open handle, then the count shown.
+    // The rows changed by a command of the window's (a refresh, a new
+    // selection, rows written outside the grid): the sideboard total is
+    // worked out again on the open handle, then the count shown.
     void RowsChanged();
-    // A change a write through the grid made to the count (shown by the next
-    // RowsChanged).
-    void AddToCount(int32_t delta);
-    // The count worked out without the file (rows the file could not be
-    // asked about after a delete); shown by the next RowsChanged.
-    void EstimateCount(int32_t count);
+    // Cards a command added to the rows shown (a copy into the grid): the
+    // count takes them, the sideboard total is worked out again, both shown.
+    void CardsAdded(int32_t cards);
     // Counts the rows the record source gives now into the count (shown by
     // the next RowsChanged); false when they cannot be counted so (no file,
     // no record source, a refused query), the count left as it was.
@@ -150,17 +150,19 @@ public:
     QString SideboardError() const { return sideboardError_; }
 
     // --- What the grid writes (grid_slot_write.cpp) ----------------------------
-    // Writes one cell on the set the grid shows (its data control's dynaset
-    // on the slot's handle): a new row for the add line, else an edit of the
-    // row; the row passes the Validate step, then is stored, and the set
-    // stands on an added row. The count follows and is shown: a new row is
-    // counted again from the file, a Qty written (an edit or a step) adds its
-    // change. An engine error cancels the edit and is returned for the grid
-    // to raise; nothing is thrown.
+    // Each is one command of the grid's model on the set the grid shows (its
+    // data control's dynaset on the slot's handle), stored as a whole or not
+    // at all; a stored one marks the file changed and moves the count and the
+    // sideboard total by what the rows it wrote counted for before and after
+    // (no table summed), told once (countChanged). An engine error is
+    // returned for the grid to raise; nothing is thrown.
+    // One cell: a new row for the add line, else an edit of the row; the set
+    // stands on the row stored.
     [[nodiscard]] CellWritten Write(const CellWrite& cell) override;
-    // Deletes rows of the set the grid shows in one transaction (an error
-    // deletes none and is returned); the count is worked out again from the
-    // file (or, when it cannot be, less the rows' cards) and shown.
+    // A +1 or -1 step of a number field of rows (StepQuantity), in one
+    // transaction: an empty row ends the steps, those before it stand.
+    [[nodiscard]] RowsStepped Step(const RowsStep& rows) override;
+    // Deletes rows in one transaction (an error deletes none).
     [[nodiscard]] RowsDeleted Delete(const RowsDelete& rows) override;
 
 signals:
@@ -186,7 +188,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    // What the slot holds of its file (tests lay a slot out through GridSlotFiles).
+    // What the slot holds of its file.
     struct File {
         QString Path;
         DatabaseKind Kind{};
@@ -194,21 +196,37 @@ private:
         RecordsetPtr CardsTable;
         QDateTime LastUpdated;
         int32_t Count = 0;
-        int QtyColumn = -1;
         QString DataDatabaseName;
         QString RecordSource;
         bool SelectionUnfiltered = false;
     };
-    friend struct GridSlotFiles;
+    // Takes the file being opened: its handle `db` and its Cards table. The
+    // data control gets the handle, with the Cards table as its record source.
+    void Adopt(DatabasePtr db, RecordsetPtr cards);
+    // The file taken is open, of kind `kind`: the caption shown, the file's
+    // change time cleared, the count not shown until counted; the grid takes
+    // changes, added rows and deletes as `editable` says.
+    void Opened(DatabaseKind kind, const QString& caption, bool editable);
+    // Lets the file go before another takes its place (or none): its change
+    // time stored in it, the rows and the handles closed.
+    void LetGo();
     void workOutSideboard();
     void fileReplaced();
     // Whether the count is the sum of Qty (a deck or an inventory shown).
     bool countsQty() const;
-    // The count after a write: a row added, a row written (its Qty change).
-    void rowAdded();
-    void rowWritten(int32_t qtyChange);
+    // What the set's current row counts for: its cards (Qty in a deck or an
+    // inventory, else 1) and its sideboard copies (a deck's); none when the
+    // set lacks a field they are read from.
+    struct RowTally {
+        int32_t Cards = 0;
+        int32_t Sideboard = 0;
+    };
+    std::optional<RowTally> tallyOf(Recordset& rs) const;
+    // The rows a write changed counted for `before` and count for `after`
+    // (summed): the count and the sideboard total follow, shown once; when
+    // either is not known, both are worked out again from the file.
+    void rowsChanged(const std::optional<RowTally>& before, const std::optional<RowTally>& after);
 
-    const int grid_;
     File file_;
     std::unique_ptr<DataControl> records_;
     int32_t sideboard_ = 0;
@@ -216,10 +234,6 @@ private:
     QString countError_;
     bool counted_ = false;  // the file's cards were counted (or the count failed)
 };
-
-// The slot of grid 1 or 2 of the state (made on first use; held by the state).
-GridSlot& GridSlotOf(AppState& state, int grid);
-const GridSlot& GridSlotOf(const AppState& state, int grid);
 
 // The sum of Sideboard copies over the Cards rows of an open deck. Throws the
 // engine's error when it cannot be worked out.

@@ -7,6 +7,7 @@
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -47,14 +48,32 @@ void setDefaultPrintFormat(Recordset& rs, int typedField)
 
 } // namespace
 
+std::optional<GridSlot::RowTally> GridSlot::tallyOf(Recordset& rs) const
+{
+    RowTally t;
+    if (!countsQty()) {
+        t.Cards = 1;
+        return t;
+    }
+    const int qty = rs.FieldIndex(QStringLiteral("Qty"));
+    const int sideboard = Kind() == DatabaseKind::Deck ? rs.FieldIndex(QStringLiteral("Sideboard")) : -2;
+    if (qty < 0 || sideboard == -1)
+        return std::nullopt;  // a set without the fields the count sums
+    t.Cards = WholeNumber(rs.Value(qty));
+    if (sideboard >= 0)
+        t.Sideboard = std::max(0, std::min(WholeNumber(rs.Value(sideboard)), t.Cards));
+    return t;
+}
+
 CellWritten GridSlot::Write(const CellWrite& cell)
 {
     if (!cell.Rows)
         return CellWritten::Failed(vberr::NoCurrentRecord, QStringLiteral("No current record."));
     Recordset& rs = *cell.Rows;
     Bookmark stored = NoBookmark;
-    // The Qty a row had, when the count follows its change.
-    std::optional<int> qtyBefore;
+    // What the row counted for before the write (a new row: nothing).
+    std::optional<RowTally> before = RowTally{};
+    std::optional<RowTally> after;
     try {
         if (cell.NewRow) {
             rs.AddNew();
@@ -63,44 +82,88 @@ CellWritten GridSlot::Write(const CellWrite& cell)
             if (cell.Row == NoBookmark)
                 throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
             rs.SetBookmark(cell.Row);
-            if (countsQty() && rs.FieldName(cell.Field).compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0)
-                qtyBefore = WholeNumber(rs.Value(cell.Field));
+            before = tallyOf(rs);
             rs.Edit();
         }
         const TypedFieldValue typed = storedCellValue(rs, cell.Field, cell.Value);
         if (typed.Refused())
             throw VbError(typed.ErrorNumber, typed.Refusal);
         rs.SetValue(cell.Field, typed.Value);
-        if (cell.ValidateUpdate && !cell.ValidateUpdate()) {
-            rs.CancelUpdate();
-            return CellWritten::KeptOut();
-        }
         rs.Update();
         stored = rs.LastModified();
     } catch (const VbError& e) {
-        try {
-            if (rs.EditMode() != EditMode::None)
-                rs.CancelUpdate();
-        } catch (const VbError&) {
-            // The refusal is returned and told; the cancel's own failure
-            // leaves nothing stored.
-            TraceCaught("cancelling a refused cell edit");
-        }
+        CancelPendingEdit(rs, "cancelling a refused write");
         return CellWritten::Failed(e.number(), e.description());
     }
-    if (cell.NewRow) {
-        try {
-            rs.SetBookmark(stored);
-        } catch (const VbError&) {
-            // The row is stored; only the set's place after it is not moved.
-            TraceCaught("moving to the added row");
-        }
+    MarkChanged();
+    try {
+        // The set stands on the row stored (an added one too).
+        rs.SetBookmark(stored);
+        after = tallyOf(rs);
+    } catch (const VbError&) {
+        // The row is stored; only what it counts for is not read: the
+        // count is worked out again from the file.
+        TraceCaught("reading the row stored");
     }
-    if (cell.NewRow)
-        rowAdded();
-    else
-        rowWritten(qtyBefore ? WholeNumber(cell.Value) - *qtyBefore : 0);
+    rowsChanged(before, after);
     return CellWritten::StoredAt(stored);
+}
+
+RowsStepped GridSlot::Step(const RowsStep& rows)
+{
+    RowsStepped out;
+    if (!rows.Rows || rows.Field < 0) {
+        out.ErrorNumber = vberr::NoCurrentRecord;
+        out.Description = QStringLiteral("No current record.");
+        return out;
+    }
+    Recordset& rs = *rows.Rows;
+    RowTally change;
+    bool tallied = true;
+    // One command, one transaction: the steps of all the rows are stored
+    // together, or none of them when the engine refuses one.
+    try {
+        std::optional<TransactionGuard> tx;
+        if (const DatabasePtr db = Records().Database())
+            tx.emplace(db);
+        for (Bookmark b : rows.Which) {
+            rs.SetBookmark(b);
+            if (rs.Value(QStringLiteral("Name")).isNull() && rs.Value(rows.Field).isNull()) {
+                // An empty row ends the steps; those made so far stand.
+                out.EmptyRow = b;
+                break;
+            }
+            const std::optional<RowTally> before = tallyOf(rs);
+            rs.Edit();
+            rs.SetValue(rows.Field, StepQuantity(Kind(), rs.Value(rows.Field), rows.Step).Stored);
+            rs.Update();
+            rs.SetBookmark(b);
+            const std::optional<RowTally> after = tallyOf(rs);
+            if (before && after) {
+                change.Cards += after->Cards - before->Cards;
+                change.Sideboard += after->Sideboard - before->Sideboard;
+            } else {
+                tallied = false;
+            }
+            out.Stepped.append(b);
+        }
+        if (tx)
+            tx->Commit();
+    } catch (const VbError& e) {
+        CancelPendingEdit(rs, "cancelling a refused write");
+        out = RowsStepped{};
+        out.ErrorNumber = e.number();
+        out.Description = e.description();
+        return out;
+    }
+    if (out.Stepped.isEmpty())
+        return out;
+    MarkChanged();
+    if (tallied)
+        rowsChanged(RowTally{}, change);
+    else
+        rowsChanged(std::nullopt, std::nullopt);
+    return out;
 }
 
 RowsDeleted GridSlot::Delete(const RowsDelete& rows)
@@ -112,27 +175,22 @@ RowsDeleted GridSlot::Delete(const RowsDelete& rows)
         return out;
     }
     Recordset& rs = *rows.Rows;
-    // What the rows count for, should the file not be asked the count again.
-    int32_t cards = 0;
-    try {
-        for (Bookmark b : rows.Which) {
-            rs.SetBookmark(b);
-            cards += countsQty() ? WholeNumber(rs.Value(QStringLiteral("Qty"))) : 1;
-        }
-    } catch (const VbError&) {
-        // Only the count's fallback is lost: the count is asked of the file
-        // after the delete, and a delete that fails tells its error.
-        cards = 0;
-        TraceCaught("counting the rows being deleted");
-    }
+    // What the rows count for, taken off the count once they are gone.
+    std::optional<RowTally> gone = RowTally{};
     // All the rows or none: one transaction, rolled back on any error.
     try {
-        const DatabasePtr db = rows.File ? rows.File : Database();
         std::optional<TransactionGuard> tx;
-        if (db)
+        if (const DatabasePtr db = Records().Database())
             tx.emplace(db);
         for (Bookmark b : rows.Which) {
             rs.SetBookmark(b);
+            const std::optional<RowTally> row = tallyOf(rs);
+            if (gone && row) {
+                gone->Cards += row->Cards;
+                gone->Sideboard += row->Sideboard;
+            } else {
+                gone.reset();
+            }
             rs.Delete();
         }
         if (tx)
@@ -140,13 +198,10 @@ RowsDeleted GridSlot::Delete(const RowsDelete& rows)
     } catch (const VbError& e) {
         out.ErrorNumber = e.number();
         out.Description = e.description();
+        return out;
     }
-    if (!Path().isEmpty()) {
-        // Rows the engine refused stay: the file, not the estimate, has the total.
-        if (!RecountRecordSource())
-            EstimateCount(Count() - (out.Failed() ? 0 : cards));
-        RowsChanged();
-    }
+    MarkChanged();
+    rowsChanged(gone, gone ? std::optional<RowTally>(RowTally{}) : std::nullopt);
     return out;
 }
 
@@ -155,20 +210,21 @@ bool GridSlot::countsQty() const
     return !Path().isEmpty() && (Kind() == DatabaseKind::Deck || Kind() == DatabaseKind::Inventory);
 }
 
-void GridSlot::rowAdded()
+void GridSlot::rowsChanged(const std::optional<RowTally>& before, const std::optional<RowTally>& after)
 {
     if (Path().isEmpty())
         return;
-    // A new row: the file counts the cards again.
-    RecountRecordSource();
-    RowsChanged();
-}
-
-void GridSlot::rowWritten(int32_t qtyChange)
-{
-    if (!countsQty())
+    if (!counted_ || !before || !after) {
+        // What changed is not known (or there was no count yet): the file
+        // is asked for the count and the total.
+        RecountRecordSource();
+        RowsChanged();
         return;
-    AddToCount(qtyChange);
-    // A Sideboard written changes the sideboard total.
-    RowsChanged();
+    }
+    file_.Count = std::max<int32_t>(file_.Count + after->Cards - before->Cards, 0);
+    if (sideboardError_.isEmpty())
+        sideboard_ = std::max<int32_t>(sideboard_ + after->Sideboard - before->Sideboard, 0);
+    else
+        workOutSideboard();  // a total that failed is worked out again
+    ShowCount();
 }

@@ -1,5 +1,6 @@
 #include "db/record_selection.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/array_index.h"
 #include "db/card_database.h"
@@ -213,5 +214,5 @@ int32_t CountRecordSource(const DatabasePtr& db, DatabaseKind Kind, const QStrin
 
 void AddRecentFile(AppState& state, const QString& Path)
 {
-    AddRecentFile(state.RecentFiles, Path, state.Slots.MasterPath);
+    AddRecentFile(state.RecentFiles, Path, state.Slots.Master().Path());
 }

@@ -1,5 +1,6 @@
 #include "db/reference_databases.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "db/db_paths.h"
 #include "platform/text/line_ends.h"
@@ -69,7 +70,7 @@ Outcome openReference(AppState& state, DatabasePtr& db, RecordsetPtr& table, con
 // Seeks the master row of a name and edition; null when there is none.
 RecordsetPtr seekMaster(AppState& state, const QString& name, const QString& edition)
 {
-    RecordsetPtr table = state.Slots.MasterTable;
+    RecordsetPtr table = state.Slots.Master().Table();
     if (!table)
         return nullptr;
     table->Seek(QStringLiteral("="), name, edition);

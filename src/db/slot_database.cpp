@@ -2,7 +2,6 @@
 
 #include "db/quiet_close.h"
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "app/command_questions.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
@@ -11,6 +10,7 @@
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "db/reference_databases.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
@@ -37,7 +37,7 @@ const KindButtons kButtons[] = {
     {"Lock", {false, false, true, false}},
 };
 
-// Why a slot's file was not opened: thrown inside openSlot, returned as its
+// Why a slot's file was not opened: thrown inside OpenSlotFile, returned as its
 // outcome. An empty message was told already (or there is nothing to say).
 struct OpenFailure {
     QString message;
@@ -87,24 +87,9 @@ void showGridRecords(AppState& state, GridSlot& slot, CommandQuestions& question
     CountCards(state, slot, QString());
 }
 
-// Puts a path in slot 1 or 2 (a grid) or 3 (the master list).
-void setSlotPath(SlotState& s, int slot, const QString& path)
-{
-    if (slot == MasterDatabase)
-        s.MasterPath = path;
-    else
-        GridSlotOf(s, slot).SetPathToOpen(path);
-}
-
-void closeMaster(SlotState& s)
-{
-    CloseQuietly(s.MasterTable);
-    CloseQuietly(s.MasterDB);
-}
-
 // A file of an earlier layout of its kind (too few fields) is closed,
 // upgraded and opened again into `db`; a failure is thrown.
-void upgradeEarlierLayout(AppState& state, int slot, const QString& path, DatabaseKind kind, DatabasePtr& db,
+void upgradeEarlierLayout(AppState& state, const QString& path, DatabaseKind kind, DatabasePtr& db,
                           CommandQuestions& questions)
 {
     int16_t fieldCount = 0;
@@ -120,7 +105,7 @@ void upgradeEarlierLayout(AppState& state, int slot, const QString& path, Databa
         return;
     // The upgrade holds the file alone; it is opened again after it.
     CloseQuietly(db);
-    if (!Update16bitPFDBFormat(state, slot, fieldCount, questions))
+    if (!Update16bitPFDBFormat(state, path, fieldCount, questions))
         throw OpenFailure{QStringLiteral("Could not update database \"") + path
                               + QStringLiteral("\" to most recent version.") + CR + QStringLiteral("Database not loaded"),
                           msgstyle::Information};
@@ -130,39 +115,6 @@ void upgradeEarlierLayout(AppState& state, int slot, const QString& path, Databa
         throw openError(path, e.description());
     }
 }
-
-// The grid's caption for the file: its kind and path and, but for a master
-// list, the title in its Info table.
-QString captionOf(const DatabasePtr& db, DatabaseKind kind, const QString& path)
-{
-    QString caption = KindCaptionPrefix(kind) + path;
-    if (kind == DatabaseKind::Master)
-        return caption;
-    RecordsetPtr info;
-    try {
-        info = db->OpenRecordset(QStringLiteral("Info"), RecordsetType::Table);
-    } catch (const VbError&) {
-        return caption;
-    }
-    try {
-        if (info->RecordCount() > 0) {
-            info->MoveFirst();
-            const QString title = info->Value(QStringLiteral("Title")).toString();
-            if (!title.isEmpty())
-                caption += QStringLiteral("  -  ") + title;
-        }
-    } catch (const VbError&) {
-        // The caption names the kind and the path without the title; a file
-        // that cannot be read fails where its rows are read, and tells it.
-        TraceCaught("reading the deck's title");
-    }
-    CloseQuietly(info);
-    return caption;
-}
-
-// Opens the slot's file (SlotPath), or takes the handle `opened` it was just
-// opened with (its kind `openedKind`).
-Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind, CommandQuestions& questions);
 
 } // namespace
 
@@ -176,60 +128,21 @@ QList<QPair<QString, bool>> KindToolbarButtons(DatabaseKind kind)
     return out;
 }
 
-void CloseSlotHandles(AppState& state, int Slot)
+Outcome OpenSlotFile(AppState& state, const QString& path, DatabasePtr opened, DatabaseKind openedKind,
+                     SlotFile& file, CommandQuestions& questions)
 {
-    if (Slot == MasterDatabase)
-        closeMaster(state.Slots);
-    else if (IsGrid(Slot))
-        GridSlotOf(state, Slot).CloseHandles();
-}
-
-Outcome OpenSlotDatabase(AppState& state, int Slot, CommandQuestions& questions)
-{
-    return openSlot(state, Slot, nullptr, DatabaseKind::None, questions);
-}
-
-namespace {
-
-Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind openedKind, CommandQuestions& questions)
-{
-    if (Slot < TopGrid || Slot > MasterDatabase)
-        return Outcome::Finished();
-    SlotState& s = state.Slots;
-    const bool grid = IsGrid(Slot);
-    GridSlot* g = grid ? &GridSlotOf(state, Slot) : nullptr;
-    const QString path = SlotPath(s, Slot);
-
-    if (path.isEmpty()) {
-        if (g)
-            g->Close();
-        return Outcome::Finished();
-    }
-
+    file = SlotFile{};
+    DatabasePtr db;
+    RecordsetPtr table;
     try {
-        if (g) {
-            // The file being replaced: the window keeps its layout, the slot
-            // its change time.
-            g->KeepLayout();
-            g->LetGo();
-        } else {
-            closeMaster(s);
-        }
-
         // The file is opened once: the kind test, the upgrade check, the
         // grid's records and the counts use this one handle.
         DatabaseKind kind = openedKind;
-        DatabasePtr db = opened ? std::move(opened) : openCardFile(path, kind);
+        db = opened ? std::move(opened) : openCardFile(path, kind);
         if (kind == DatabaseKind::None)
             throw OpenFailure{};
-        upgradeEarlierLayout(state, Slot, path, kind, db, questions);
-        RecordsetPtr table = openCardsTable(db, path);
-        if (g) {
-            g->Adopt(db, table);
-        } else {
-            s.MasterDB = db;
-            s.MasterTable = table;
-        }
+        upgradeEarlierLayout(state, path, kind, db, questions);
+        table = openCardsTable(db, path);
 
         EnsureGridOrderIndex(db, kind);
         // Print formats earlier versions stored as typed become codes, once.
@@ -243,33 +156,16 @@ Outcome openSlot(AppState& state, int Slot, DatabasePtr opened, DatabaseKind ope
                                   + QStringLiteral(" is corrupt.")};
             }
         }
-
-        if (!g) {
-            if (table->FieldName(0).compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0)
-                throw OpenFailure{QStringLiteral("Error opening ") + path + QStringLiteral(" as a Master Database")};
-            return Outcome::Finished();
-        }
-
-        const QString caption = captionOf(db, kind, path);
-        // A file opened into a grid makes it the user's active grid; the
-        // window shows that when the slot tells it of its new file.
-        state.ActiveGrid = Slot;
-        g->Opened(kind, caption, kind != DatabaseKind::Master || IsOn(state.Settings.AllowEdits));
+        file = SlotFile{db, table, kind};
         return Outcome::Finished();
     } catch (const OpenFailure& f) {
-        if (g) {
-            g->Close();
-        } else {
-            s.MasterPath.clear();
-            closeMaster(s);
-        }
+        CloseQuietly(table, "closing a file that was not opened");
+        CloseQuietly(db, "closing a file that was not opened");
         if (f.message.isEmpty())
             return Outcome::FailedWith(QString());
         return Outcome::FailedWith(f.message, 0, f.style);
     }
 }
-
-} // namespace
 
 QString BackupPathFor(const AppState& state, DatabaseKind Kind)
 {
@@ -324,25 +220,20 @@ void SelectGridRecords(AppState& state, GridSlot& g, CommandQuestions& questions
     }
 }
 
-Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, CommandQuestions& questions)
+namespace {
+
+// The file Path, opened once with its kind test (one message for a refused
+// file, naming why when that is known), and its backup copy when asked for.
+Outcome openToLoad(AppState& state, const QString& Path, DatabasePtr& db, DatabaseKind& kind,
+                   CommandQuestions& questions)
 {
-    if (Slot < TopGrid || Slot > MasterDatabase)
-        return Outcome::Finished();
-    SlotState& s = state.Slots;
-    // The file is opened once, its kind tested on that handle; one message
-    // for a refused file, naming why when that is known.
     CardFileKind found;
-    DatabasePtr db = OpenCardFile(Path, found);
-    const DatabaseKind kind = found.Kind;
+    db = OpenCardFile(Path, found);
+    kind = found.Kind;
     if (!db)
         return Outcome::RefusedBecause(
             RefusalMessage(QStringLiteral("Can't open Database \"") + Path + QStringLiteral("\""), found),
             msgstyle::Critical);
-
-    BusyCursor busy;
-    const QString oldPath = SlotPath(s, Slot);
-    setSlotPath(s, Slot, Path);
-
     if (IsOn(state.Settings.AutoBackup)) {
         const QString backup = BackupPathFor(state, kind);
         if (!backup.isEmpty() && !SamePath(backup, Path))
@@ -351,30 +242,55 @@ Outcome LoadDatabaseFile(AppState& state, int Slot, const QString& Path, Command
                                   + backup + QStringLiteral("\".") + CR + why,
                               msgstyle::Exclamation);
     }
+    return Outcome::Finished();
+}
 
-    const Outcome loaded = openSlot(state, Slot, std::move(db), kind, questions);
+// Loads Path into `holder` (a grid slot or the master list) in place of the
+// file it holds: a file that cannot be loaded leaves the previous one in it
+// again, after why is told. `shown(isNew)` runs once a file is in place (the
+// new one, or the previous one back).
+template <class Holder, class Shown>
+Outcome loadInto(AppState& state, Holder& holder, const QString& Path, CommandQuestions& questions, Shown shown)
+{
+    DatabasePtr db;
+    DatabaseKind kind = DatabaseKind::None;
+    if (Outcome refused = openToLoad(state, Path, db, kind, questions); !refused.Done())
+        return refused;
 
-    const bool grid = IsGrid(Slot);
-    const bool opened = grid ? !GridSlotOf(s, Slot).DataDatabaseName().isEmpty() : !SlotPath(s, Slot).isEmpty();
-    if (!opened) {
-        setSlotPath(s, Slot, oldPath);
-        if (oldPath.isEmpty())
-            return loaded;
-        // Why the file was not loaded comes first; then the previous file
-        // comes back with its records shown and counted.
-        questions.Tell(loaded);
-        const Outcome previous = OpenSlotDatabase(state, Slot, questions);
-        if (grid && !GridSlotOf(s, Slot).DataDatabaseName().isEmpty())
-            showGridRecords(state, GridSlotOf(s, Slot), questions);
-        return previous;
+    BusyCursor busy;
+    const QString oldPath = holder.Path();
+    const Outcome loaded = holder.Open(state, Path, questions, std::move(db), kind);
+    if (!holder.Path().isEmpty()) {
+        shown(true);
+        AddRecentFile(state, Path);
+        return loaded;
     }
+    if (oldPath.isEmpty())
+        return loaded;
+    questions.Tell(loaded);
+    const Outcome previous = holder.Open(state, oldPath, questions);
+    if (!holder.Path().isEmpty())
+        shown(false);
+    return previous;
+}
 
-    if (grid)
-        showGridRecords(state, GridSlotOf(s, Slot), questions);
-    AddRecentFile(state, Path);
-    if (grid)
-        GridSlotOf(s, Slot).Loaded();
-    return loaded;
+} // namespace
+
+Outcome LoadDatabaseFile(AppState& state, GridSlot& slot, const QString& Path, CommandQuestions& questions)
+{
+    bool loadedNew = false;
+    const Outcome end = loadInto(state, slot, Path, questions, [&](bool isNew) {
+        showGridRecords(state, slot, questions);
+        loadedNew = isNew;
+    });
+    if (loadedNew)
+        slot.Loaded();
+    return end;
+}
+
+Outcome LoadDatabaseFile(AppState& state, MasterList& master, const QString& Path, CommandQuestions& questions)
+{
+    return loadInto(state, master, Path, questions, [](bool) {});
 }
 
 int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions)
@@ -382,15 +298,16 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions
     SlotState& s = state.Slots;
     int16_t flags = 0;
     try {
-        for (int slot : {1, 2}) {
-            if (!SlotPath(s, slot).isEmpty() && SamePath(SlotPath(s, slot), Path)) {
+        const std::pair<GridSlot*, DBOpenFlag> grids[] = {{&s.Top(), TopGridOpen}, {&s.Bottom(), BottomGridOpen}};
+        for (const auto& [slot, flag] : grids) {
+            if (!slot->Path().isEmpty() && SamePath(slot->Path(), Path)) {
                 // The file's change time is stored while its handle is open.
-                GridSlotOf(s, slot).Close();
-                flags = static_cast<int16_t>(flags + (slot == 1 ? TopGridOpen : BottomGridOpen));
+                slot->Close();
+                flags = static_cast<int16_t>(flags + flag);
             }
         }
-        if (!s.MasterPath.isEmpty() && SamePath(s.MasterPath, Path)) {
-            closeMaster(s);
+        if (!s.Master().Path().isEmpty() && SamePath(s.Master().Path(), Path)) {
+            s.Master().CloseHandles();
             flags = static_cast<int16_t>(flags + MasterOpen);
         }
         if (SamePath(Path, DataFilePath(state.AppDir, QStringLiteral("Language.mdb")))) {
@@ -407,32 +324,21 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions
 void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, const QString& Path,
                      CommandQuestions& questions)
 {
+    SlotState& s = state.Slots;
     try {
         if (LoadIntoActive == -1 && Flags == 0) {
-            questions.Tell(LoadDatabaseFile(state, state.ActiveGrid, Path, questions));
+            questions.Tell(LoadDatabaseFile(state, s.ActiveGridSlot(), Path, questions));
             return;
         }
         if (Flags & TopGridOpen)
-            questions.Tell(LoadDatabaseFile(state, TopGrid, Path, questions));
+            questions.Tell(LoadDatabaseFile(state, s.Top(), Path, questions));
         if (Flags & BottomGridOpen)
-            questions.Tell(LoadDatabaseFile(state, BottomGrid, Path, questions));
+            questions.Tell(LoadDatabaseFile(state, s.Bottom(), Path, questions));
         if (Flags & MasterOpen)
-            questions.Tell(OpenSlotDatabase(state, MasterDatabase, questions));
+            questions.Tell(s.Master().Open(state, s.Master().Path(), questions));
         if (Flags & LanguageOpen)
             questions.Tell(OpenLanguageDB(state));
     } catch (const VbError& e) {
         questions.Ask(DbErrorText(e.number(), e.description()), msgstyle::Critical);
     }
-}
-
-void StampLastUpdated(AppState& state, int Slot)
-{
-    if (IsGrid(Slot))
-        GridSlotOf(state, Slot).MarkChanged();
-}
-
-void SaveLastUpdated(AppState& state, int Slot)
-{
-    if (IsGrid(Slot))
-        GridSlotOf(state, Slot).StoreLastUpdated();
 }

@@ -6,8 +6,10 @@ list(APPEND QV_CORE_SOURCES
   db/database_kind.cpp
   db/database_upgrade.cpp
   db/db_paths.cpp
+  db/file_requests.cpp
   db/grid_slot.cpp
   db/grid_slot_write.cpp
+  db/master_list.cpp
   db/recent_files.cpp
   db/record_selection.cpp
   db/record_selection_sql.cpp

@@ -5,6 +5,7 @@
 #include "app/command_questions.h"
 #include "app/column_layout.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <signal.h>
 #include <system_error>
@@ -28,7 +29,14 @@ constexpr int TickInterval = 40; // ms
 ProgressTicker::ProgressTicker(AppState& state) : state_(state) {}
 
 // The first tick is always due, so that a Cancel pressed at once is seen at once.
-bool ProgressTicker::due() const { return !timer_.isValid() || timer_.elapsed() >= TickInterval; }
+bool ProgressTicker::due() const { return shown_ < 0 || now() - shown_ >= TickInterval; }
+
+int64_t ProgressTicker::now() const
+{
+    if (state_.SteadyMs)
+        return state_.SteadyMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 bool ProgressTicker::cancelled() const { return DialogBoxCancelled(state_); }
 
@@ -37,17 +45,17 @@ bool ProgressTicker::Tick(const QString& text, bool force)
     if (force || due()) {
         SetDialogBoxText(state_, text);
         DoEvents(state_);
-        timer_.start();
+        shown_ = now();
     }
     return cancelled();
 }
 
 void RefreshGridsShowing(AppState& state, const QString& path, CommandQuestions& questions)
 {
-    for (int slot : {1, 2}) {
-        const QString& shown = SlotPath(state.Slots, slot);
+    for (GridSlot* slot : {&state.Slots.Top(), &state.Slots.Bottom()}) {
+        const QString& shown = slot->Path();
         if (!shown.isEmpty() && (SamePath(shown, path) || shown.compare(path, Qt::CaseInsensitive) == 0))
-            SelectRecords(state, GridSlotOf(state, slot), QString(), questions);
+            SelectRecords(state, *slot, QString(), questions);
     }
 }
 

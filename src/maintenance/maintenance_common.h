@@ -3,7 +3,6 @@
 #include "app/database_kinds.h"
 #include "app/outcome.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 
@@ -33,8 +32,9 @@ public:
 private:
     bool due() const;
     bool cancelled() const;
+    int64_t now() const;
     AppState& state_;
-    QElapsedTimer timer_;
+    int64_t shown_ = -1;  // when the text was last shown (-1: not yet)
 };
 
 // Refreshes every grid that shows the file at path (its rows and count).

@@ -1,9 +1,11 @@
 #include "maintenance/rulings_import.h"
 
+#include "db/master_list.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/services.h"
 #include "db/busy_cursor.h"
 #include "db/card_database.h"
@@ -56,7 +58,7 @@ QString problemsReport(const QStringList& problems)
 RulingsCardLookup MasterListLookup(AppState& state)
 {
     return [&state](const QString& name) {
-        const RecordsetPtr& table = state.Slots.MasterTable;
+        const RecordsetPtr& table = state.Slots.Master().Table();
         if (!table)
             return false;
         table->Seek(QStringLiteral(">="), QVariant(name));
@@ -110,7 +112,7 @@ RulingsBuild BuildRulingsDatabase(AppState& state, const QByteArray& text, const
 
 Outcome UpdateRulings(AppState& state, CommandQuestions& questions)
 {
-    if (state.Slots.MasterPath.isEmpty())
+    if (state.Slots.Master().Path().isEmpty())
         return Outcome::RefusedBecause(QStringLiteral("There is no Master Database defined.") + CR +
                                            QStringLiteral("You must load a Master Database first."),
                                        msgstyle::Information);

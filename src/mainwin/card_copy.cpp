@@ -1,11 +1,11 @@
 #include "mainwin/card_copy.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/reference_databases.h"
-#include "mainwin/grid_rows.h"
 #include "mainwin/menu_logic.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
@@ -120,9 +120,9 @@ MasterMatch seekMaster(const CopyRun& run, const CardKey& card)
 {
     const SlotState& s = run.st.Slots;
     MasterMatch m;
-    if (s.MasterPath.isEmpty())
+    if (s.Master().Path().isEmpty())
         return m;
-    m.Row = s.MasterTable;
+    m.Row = s.Master().Table();
     m.Missing = true;
     if (m.Row) {
         m.Row->Seek(QStringLiteral(">="), QVariant(card.Name), QVariant(card.Edition));

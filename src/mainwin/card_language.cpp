@@ -1,7 +1,6 @@
 #include "mainwin/card_language.h"
 
 #include "db/card_vocabulary.h"
-#include "mainwin/grid_rows.h"
 #include "mainwin/menu_logic.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"

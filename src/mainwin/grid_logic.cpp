@@ -82,21 +82,6 @@ QString CardCountText(int32_t n, const QString& sideboardText)
     return QStringLiteral(" ") + QString::number(n) + QStringLiteral(" Cards") + sb;
 }
 
-QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step)
-{
-    QtyStep r;
-    const int value = WholeNumber(current);
-    if (step < 0 && value == 0)
-        step = 0;
-    const int next = value + step;
-    r.Applied = step;
-    if (kind == DatabaseKind::Inventory && next == 0)
-        r.Stored = QVariant();
-    else
-        r.Stored = next;
-    return r;
-}
-
 QString PictureValueFor(const QString& chosenPath, const QString& picturePath)
 {
     if (!picturePath.isEmpty() && chosenPath.startsWith(picturePath, Qt::CaseSensitive))

@@ -35,13 +35,6 @@ int FindQtyColumn(const ColumnLayout& layout, int n);
 QString CardCountText(int32_t n, const QString& sideboardText);
 
 
-// One quantity step (+1 or -1) on a stored value. A step of -1 on 0 stays 0.
-struct QtyStep {
-    QVariant Stored;   // the value to store: 0 is Null in an inventory
-    int Applied = 0;   // +1, -1 or 0
-};
-QtyStep StepQuantity(DatabaseKind kind, const QVariant& current, int step);
-
 // The Picture value for a chosen file: relative to the picture folder when the
 // path begins with it (compared exactly), else the path as it stands.
 QString PictureValueFor(const QString& chosenPath, const QString& picturePath);

@@ -1,6 +1,5 @@
 #include "mainwin/notes.h"
 
-#include "mainwin/grid_rows.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"

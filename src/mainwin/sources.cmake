@@ -3,7 +3,6 @@ list(APPEND QV_CORE_SOURCES
   mainwin/menu_logic.cpp
   mainwin/card_copy.cpp
   mainwin/row_move.cpp
-  mainwin/grid_rows.cpp
   mainwin/notes.cpp
   mainwin/card_language.cpp
 )
@@ -12,6 +11,7 @@ list(APPEND QV_WIDGETS_SOURCES
   mainwin/ui/main_window.cpp
   mainwin/ui/toolbar_icons.cpp
   mainwin/ui/grid_columns.cpp
+  mainwin/ui/grid_pane.cpp
   mainwin/ui/grid_events.cpp
   mainwin/ui/copy_selected_cards.cpp
   mainwin/ui/move_row.cpp

@@ -1,5 +1,6 @@
 #include "options/setup_model.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/parse_number.h"
@@ -206,7 +207,7 @@ void SetupModel::Load(const AppState& state)
     EditionSymbols = IsOn(Record.ProxyEditionSymbols);
 
     // Database page
-    stateDBName_ = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(), state.Slots.MasterPath,
+    stateDBName_ = {QString(), state.Slots.Top().Path(), state.Slots.Bottom().Path(), state.Slots.Master().Path(),
                     state.Slots.DefaultInventoryPath};
     SetupDBName = stateDBName_;
 
@@ -712,8 +713,8 @@ void SetupModel::ApplyUserEditions(AppState& state) const
 
 void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions) const
 {
-    const std::array<QString, 4> current = {QString(), GridSlotOf(state, 1).Path(), GridSlotOf(state, 2).Path(),
-                                            state.Slots.MasterPath};
+    const std::array<QString, 4> current = {QString(), state.Slots.Top().Path(), state.Slots.Bottom().Path(),
+                                            state.Slots.Master().Path()};
     const std::array<QString, 4> boxes = {QString(), SetupDBName[1], SetupDBName[2], SetupDBName[3]};
     const SlotPlan plan = PlanDatabaseSlots(current, boxes, [](const QString& p) { return FileExists(p); });
     bool loadingShown = false;
@@ -726,15 +727,17 @@ void SetupModel::ApplyDatabaseSlots(AppState& state, CommandQuestions& questions
             }
             if (!step.Message.isEmpty())
                 questions.Ask(step.Message, step.Style);
+            GridSlot* grid = step.Slot == TopGrid      ? &state.Slots.Top()
+                             : step.Slot == BottomGrid ? &state.Slots.Bottom()
+                                                       : nullptr;
             if (step.Action == SlotAction::Close) {
-                if (step.Slot == MasterDatabase) {
-                    state.Slots.MasterPath.clear();
-                    CloseSlotHandles(state, step.Slot);
-                } else {
-                    GridSlotOf(state, step.Slot).Close();
-                }
+                if (grid)
+                    grid->Close();
+                else
+                    state.Slots.Master().Close();
             } else if (step.Action == SlotAction::Load) {
-                questions.Tell(LoadDatabaseFile(state, step.Slot, step.Path, questions));
+                questions.Tell(grid ? LoadDatabaseFile(state, *grid, step.Path, questions)
+                                    : LoadDatabaseFile(state, state.Slots.Master(), step.Path, questions));
             }
         } catch (...) {
             questions.Ask(CaughtText(), msgstyle::Critical);

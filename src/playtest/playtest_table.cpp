@@ -1,5 +1,6 @@
 #include "playtest/playtest_table.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/random_source.h"
@@ -113,7 +114,7 @@ PlacedObject PlaytestTable::CreateCard(int16_t owner, QString& entry, QPoint cen
     if (tab >= 0)
         entry = entry.left(tab);
 
-    RecordsetPtr master = state_.Slots.MasterTable;
+    RecordsetPtr master = state_.Slots.Master().Table();
     const PlaytestCardValues found = LookUpPlaytestCard(master.get(), entry, edition);
 
     CardObject& c = Card(slot);

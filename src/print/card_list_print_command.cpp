@@ -1,8 +1,10 @@
 #include "print/card_list_print_command.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
@@ -39,14 +41,14 @@ std::optional<QString> InfoRowField(const QString& path, const QString& field)
     return value;
 }
 
-QString CardListPrintTitle(AppState& state, int grid)
+QString CardListPrintTitle(AppState&, const GridSlot& grid)
 {
-    const DatabaseKind kind = GridSlotOf(state, grid).Kind();
+    const DatabaseKind kind = grid.Kind();
     if (kind == DatabaseKind::Language)
         return QStringLiteral("Quorvane Language MtG Card List");
     if (kind == DatabaseKind::Master)
         return QStringLiteral("Quorvane Master MtG Card List");
-    const QString path = GridSlotOf(state, grid).Path();
+    const QString path = grid.Path();
     const std::optional<QString> stored = InfoRowField(path, QStringLiteral("Title"));
     QString title;
     if (!stored) {
@@ -61,9 +63,8 @@ QString CardListPrintTitle(AppState& state, int grid)
 
 namespace {
 
-// The printer dialog of the card-list print command for grid `grid` of this kind.
-PrinterDialogRequest cardListPrinterRequest(const AppState& state, int grid, DatabaseKind kind,
-                                            const CardListPrintHost& host)
+// The printer dialog of the card-list print command for the grid of this kind.
+PrinterDialogRequest cardListPrinterRequest(const GridSlot& grid, DatabaseKind kind, const CardListPrintHost& host)
 {
     PrinterDialogRequest request;
     switch (kind) {
@@ -74,24 +75,21 @@ PrinterDialogRequest cardListPrinterRequest(const AppState& state, int grid, Dat
     default: break;
     }
     // A PDF of the list takes the card list's own name (its file's name).
-    request.DocumentName = QFileInfo(GridSlotOf(state, grid).Path()).completeBaseName();
+    request.DocumentName = QFileInfo(grid.Path()).completeBaseName();
     request.SelectionChosen = host.Selection && host.Selection->SelBookmarkCount(grid) > 1;
     return request;
 }
 
 } // namespace
 
-Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t GridIndex, CardListPrintHost& host)
+Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, GridSlot& grid, CardListPrintHost& host)
 {
-    if (GridIndex != TopGrid && GridIndex != BottomGrid)
-        return Outcome::Stopped();
     SlotState& s = state.Slots;
-    if (GridSlotOf(s, GridIndex).Path().isEmpty())
+    if (grid.Path().isEmpty())
         return Outcome::RefusedBecause(QStringLiteral("No card list defined"));
     try {
-        const DatabaseKind kind = GridSlotOf(s, GridIndex).Kind();
-        const std::optional<PrinterDialogAnswer> answer =
-            questions.ChoosePrinter(cardListPrinterRequest(state, GridIndex, kind, host));
+        const DatabaseKind kind = grid.Kind();
+        const std::optional<PrinterDialogAnswer> answer = questions.ChoosePrinter(cardListPrinterRequest(grid, kind, host));
         if (!answer)
             return Outcome::Stopped();
         const int16_t selectedOnly = answer->Selection ? 1 : 0;
@@ -101,7 +99,7 @@ Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t
             filePath = questions
                            .ChooseFile(BuildSaveFileRequest(QStringLiteral("Choose file to print to"), QString(),
                                                             QStringLiteral("cardlist.txt"),
-                                                            GridSlotOf(s, GridIndex).Path(), s.MasterPath, state.AppDir),
+                                                            grid.Path(), s.Master().Path(), state.AppDir),
                                        true)
                            .PathOrThrow();
             if (filePath.isEmpty())
@@ -110,7 +108,7 @@ Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t
 
         QString title;
         try {
-            title = CardListPrintTitle(state, GridIndex);
+            title = CardListPrintTitle(state, grid);
         } catch (const VbError& e) {
             if (e.number() != vberr::TableNotFound)
                 throw;
@@ -136,11 +134,11 @@ Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t
         if (use == 1) {
             PrintFormatType builtIn;
             SetDefaultPrintFormat(kind, builtIn);
-            return PrintCardList(state, questions, GridIndex, title, filePath, selectedOnly, builtIn, device,
+            return PrintCardList(state, questions, grid, title, filePath, selectedOnly, builtIn, device,
                                  host.Selection);
         }
         if (use == 2)
-            return PrintCardList(state, questions, GridIndex, title, filePath, selectedOnly, state.PrintFormats, device,
+            return PrintCardList(state, questions, grid, title, filePath, selectedOnly, state.PrintFormats, device,
                                  host.Selection);
         // Cancelled: the printer gets no document.
         if (device)

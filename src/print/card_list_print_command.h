@@ -10,6 +10,7 @@
 struct AppState;
 class CommandQuestions;
 class GridSelection;
+class GridSlot;
 
 // What the PrintFormat dialog shows, and its answer on OK.
 struct PrintFormatRequest {
@@ -29,12 +30,12 @@ struct CardListPrintHost {
     std::function<std::optional<PrintFormatAnswer>(const PrintFormatRequest&)> ShowPrintFormat;
 };
 
-// The title a printout of grid `grid` gets: fixed texts for the master and
+// The title a printout of the grid gets: fixed texts for the master and
 // language lists; for a deck or inventory the Info row's Title and " - " (or
 // "MtG Deck - " / "MtG Inventory List - " when there is no row), then the
 // file's name. Throws VbError when the Info table cannot be read
 // (TableNotFound, with MissingInfoTableText, when the file has none).
-QString CardListPrintTitle(AppState& state, int grid);
+QString CardListPrintTitle(AppState& state, const GridSlot& grid);
 
 // The message for a deck or inventory file without its Info table.
 QString MissingInfoTableText(const QString& path);
@@ -44,10 +45,10 @@ QString MissingInfoTableText(const QString& path);
 // MissingInfoTableText) when the file has no Info table.
 std::optional<QString> InfoRowField(const QString& path, const QString& field);
 
-// The card-list print command for grid GridIndex (1 or 2): asks for the
+// The card-list print command for the grid: asks for the
 // printer (or a text file, through `questions`), the title and the format,
 // then prints the list with PrintCardList and returns how it ended. Refused
 // when the grid holds no list or the file has no Info table; cancelled
 // quietly in any of its dialogs; failed with "Print Error" and the
 // description.
-Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, int16_t GridIndex, CardListPrintHost& host);
+Outcome StartCardListPrint(AppState& state, CommandQuestions& questions, GridSlot& grid, CardListPrintHost& host);

@@ -86,7 +86,7 @@ private:
 
 class CardListPrintout {
 public:
-    CardListPrintout(AppState& st, CommandQuestions& questions, int grid, const QString& title, const QString& filePath,
+    CardListPrintout(AppState& st, CommandQuestions& questions, GridSlot& grid, const QString& title, const QString& filePath,
                      int16_t selectedOnly, const PrintFormatType& format, Printer* device, GridSelection* selection)
         : st_(st), questions_(questions), grid_(grid), title_(title), selectedOnly_(selectedOnly != 0), format_(format),
           out_(device, filePath), selection_(selection)
@@ -147,7 +147,7 @@ private:
 
     AppState& st_;
     CommandQuestions& questions_;
-    const int grid_;
+    GridSlot& grid_;
     const QString title_;
     const bool selectedOnly_;
     const PrintFormatType& format_;
@@ -595,16 +595,13 @@ void CardListPrintout::statistics()
 
 Outcome CardListPrintout::readSource()
 {
-    const SlotState& s = st_.Slots;
-    if (grid_ != TopGrid && grid_ != BottomGrid)
-        return Outcome::Stopped();
-    path_ = GridSlotOf(s, grid_).Path();
+    path_ = grid_.Path();
     if (path_.isEmpty())
         return Outcome::RefusedBecause(QStringLiteral("No card list defined"));
-    kind_ = GridSlotOf(s, grid_).Kind();
-    if (!GridSlotOf(s, grid_).DataDatabaseName().isEmpty())
-        path_ = GridSlotOf(s, grid_).DataDatabaseName();
-    source_ = GridSlotOf(s, grid_).RecordSource().trimmed();
+    kind_ = grid_.Kind();
+    if (!grid_.DataDatabaseName().isEmpty())
+        path_ = grid_.DataDatabaseName();
+    source_ = grid_.RecordSource().trimmed();
     if (source_.isEmpty())
         source_ = QStringLiteral("SELECT * FROM Cards");
     else if (!source_.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
@@ -843,11 +840,11 @@ Outcome CardListPrintout::finish()
 
 } // namespace
 
-Outcome PrintCardList(AppState& state, CommandQuestions& questions, int GridIndex, const QString& Title,
+Outcome PrintCardList(AppState& state, CommandQuestions& questions, GridSlot& grid, const QString& Title,
                       const QString& FilePath, int16_t SelectedOnly, const PrintFormatType& Format, Printer* device,
                       GridSelection* selection)
 {
-    return CardListPrintout(state, questions, GridIndex, Title, FilePath, SelectedOnly, Format, device, selection).Run();
+    return CardListPrintout(state, questions, grid, Title, FilePath, SelectedOnly, Format, device, selection).Run();
 }
 
 void PrintWrappedText(const QString& Content, int Width, int16_t& Indent, bool ToTextFile, bool PrintMargin,

@@ -11,6 +11,7 @@
 
 struct AppState;
 class CommandQuestions;
+class GridSlot;
 class LineOutput;
 class Printer;
 
@@ -19,16 +20,16 @@ class Printer;
 class GridSelection {
 public:
     virtual ~GridSelection() = default;
-    // Rows selected in grid `grid` (1 or 2).
-    virtual int SelBookmarkCount(int grid) const = 0;
+    // Rows selected in the grid.
+    virtual int SelBookmarkCount(const GridSlot& grid) const = 0;
     // Calls fn with the field names and values of each selected row, in
     // selection order, until fn returns false. The last row visited becomes
     // the grid's current row.
-    virtual void ForEachSelectedRow(int grid,
+    virtual void ForEachSelectedRow(const GridSlot& grid,
                                     const std::function<bool(const QStringList& names, const QVariantList& values)>& fn) = 0;
 };
 
-// Prints the records of grid GridIndex with the entry of Format for the
+// Prints the records of the grid with the entry of Format for the
 // grid's kind: on `device` when FilePath is "", else appended to the text file
 // FilePath. SelectedOnly 1 prints the grid's selected rows (through
 // `selection`), 0 every record of the grid's current selection (filter and
@@ -40,7 +41,7 @@ public:
 // when there is no list, no row, no field or no printer; after an error it
 // fails ("Error n: text", or "The card list was not printed" when the
 // document could not be sent) and the printer document is dropped.
-Outcome PrintCardList(AppState& state, CommandQuestions& questions, int GridIndex, const QString& Title,
+Outcome PrintCardList(AppState& state, CommandQuestions& questions, GridSlot& grid, const QString& Title,
                       const QString& FilePath, int16_t SelectedOnly, const PrintFormatType& Format, Printer* device,
                       GridSelection* selection);
 

@@ -1,5 +1,6 @@
 #include "print/proxy_print.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/services.h"
@@ -141,8 +142,9 @@ private:
     void trace(const QString& line) { st_.Trace.Write(line); }
     void pause()
     {
-        if (IsOn(st_.Settings.DebugLog) && st_.Ui)
-            st_.Ui->MessageBox(QStringLiteral("Press OK to continue"), msgstyle::OkOnly, QStringLiteral("Quorvane"));
+        // The debug log's pause between steps: a notice the run goes on after.
+        if (IsOn(st_.Settings.DebugLog))
+            questions_.Ask(QStringLiteral("Press OK to continue"), msgstyle::OkOnly);
     }
     // Done when the run goes on; otherwise how it ends.
     Outcome handle(int number, const QString& description);
@@ -238,7 +240,7 @@ void ProxyRun::printEntry(int k)
     if (entry.Name.isEmpty())
         return;
 
-    Recordset* master = st_.Slots.MasterTable.get();
+    Recordset* master = st_.Slots.Master().Table().get();
     if (!master)
         throw VbError(vberr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     master->SetIndex(QStringLiteral("PrimaryKey"));
@@ -260,7 +262,7 @@ void ProxyRun::printEntry(int k)
     card.Flavor = fieldText(*master, "Flavor");
     card.Edition = entry.Edition;
     card.Rarity = entry.Rarity;
-    const DatabaseKind kind = GridSlotOf(st_, req_.Grid == 2 ? 2 : 1).Kind();
+    const DatabaseKind kind = req_.Grid ? req_.Grid->Kind() : DatabaseKind::None;
     if (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory)
         card.LangName = languageName(req_.GridRows.get(), card.Name, card.Edition);
     card.TypeLine = ExpandCardType(card.RawType);
@@ -319,10 +321,9 @@ ProxyPrinted ProxyRun::Run()
 {
     BusyCursor busy;
     trace(QStringLiteral("PrintProxy"));
-    if (st_.Slots.MasterPath.isEmpty())
+    if (st_.Slots.Master().Path().isEmpty())
         return {false, Outcome::RefusedBecause(QStringLiteral("No Master Database defined"))};
-    const int grid = req_.Grid == 2 ? 2 : 1;
-    if (GridSlotOf(st_, grid).Path().isEmpty())
+    if (!req_.Grid || req_.Grid->Path().isEmpty())
         return {false, Outcome::RefusedBecause(QStringLiteral("No User Database defined"))};
 
     PrinterDialogRequest dialog;

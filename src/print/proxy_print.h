@@ -13,6 +13,7 @@
 #include <optional>
 
 struct AppState;
+class GridSlot;
 class CommandQuestions;
 
 // One entry of the proxy queue, split: the text before the first TAB, the
@@ -70,13 +71,13 @@ ProxyErrorAction ClassifyProxyError(int number);
 struct ProxyPrintRequest {
     // The queue, in order.
     QStringList Entries;
-    // Rows selected in grid Grid: the progress box is shown for more than one.
+    // Rows selected in the grid: the progress box is shown for more than one.
     int SelectedRows = 0;
-    // The records of grid Grid (its data control's set): the row of each card's
-    // name and edition gives the language name. Null: no language names.
+    // The records of the grid (its slot's set): the row of each card's name
+    // and edition gives the language name. Null: no language names.
     RecordsetPtr GridRows;
-    // The grid the cards were queued from (1 or 2).
-    int Grid = 1;
+    // The grid the cards were queued from (none: refused as no user database).
+    const GridSlot* Grid = nullptr;
 };
 
 // How the proxy printout ended: Sent when the cards went to the printer (the

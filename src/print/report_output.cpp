@@ -1,6 +1,7 @@
 #include "print/report_output.h"
 
 #include "app/command_questions.h"
+#include "db/file_requests.h"
 #include "platform/print/printer.h"
 #include "platform/text/vb_error.h"
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/services.h"
 #include "db/card_vocabulary.h"
 #include "app/slot_state.h"

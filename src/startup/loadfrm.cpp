@@ -15,11 +15,13 @@
 #include "app/ui/window_metrics.h"
 #include "app/version.h"
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -238,11 +240,16 @@ void Loadfrm::tellStep(const Outcome& end, const QString& path)
     TellOutcome(state_, end);
 }
 
-void Loadfrm::openSlot(int slot)
+void Loadfrm::openStartFile(GridSlot& slot, const QString& path)
 {
     UiCommandQuestions questions(state_);
-    const QString path = SlotPath(state_.Slots, slot);
-    tellStep(OpenSlotDatabase(state_, slot, questions), path);
+    tellStep(slot.Open(state_, path, questions), path);
+}
+
+void Loadfrm::openStartFile(MasterList& master, const QString& path)
+{
+    UiCommandQuestions questions(state_);
+    tellStep(master.Open(state_, path, questions), path);
 }
 
 void Loadfrm::LoadGrids(Main& main)
@@ -250,28 +257,29 @@ void Loadfrm::LoadGrids(Main& main)
     AppState& st = state_;
     UiCommandQuestions questions(st);
     Step(20, "Loading Master Database");
-    guarded([&] { openSlot(MasterDatabase); });
+    SlotState& held = st.Slots;
+    guarded([&] { openStartFile(held.Master(), held.StartPaths.Master); });
     guarded([&] { main.ApplyGridAppearance(); });
 
     Step(30, "Loading Top Grid");
-    guarded([&] { openSlot(TopGrid); });
+    guarded([&] { openStartFile(held.Top(), held.StartPaths.Top); });
     Step(40, nullptr);
-    guarded([&] { SelectGridRecords(st, GridSlotOf(st, TopGrid), questions); });
+    guarded([&] { SelectGridRecords(st, held.Top(), questions); });
 
     Step(50, "Loading Bottom Grid");
-    guarded([&] { openSlot(BottomGrid); });
+    guarded([&] { openStartFile(held.Bottom(), held.StartPaths.Bottom); });
     Step(60, nullptr);
-    guarded([&] { SelectGridRecords(st, GridSlotOf(st, BottomGrid), questions); });
-    for (int i : {1, 2})
+    guarded([&] { SelectGridRecords(st, held.Bottom(), questions); });
+    for (GridPane* pane : main.Panes())
         guarded([&] {
-            if (!GridSlotOf(st, i).Path().isEmpty())
-                main.rebindGrid(GridSlotOf(st, i));
+            if (!pane->Slot().Path().isEmpty())
+                pane->Rebind();
         });
 
     Step(70, "Counting cards");
-    guarded([&] { CountCards(st, GridSlotOf(st, TopGrid), QString()); });
+    guarded([&] { CountCards(st, held.Top(), QString()); });
     Step(80, nullptr);
-    guarded([&] { CountCards(st, GridSlotOf(st, BottomGrid), QString()); });
+    guarded([&] { CountCards(st, held.Bottom(), QString()); });
 }
 
 void Loadfrm::ShowMainWindow(Main& main, int startState)
@@ -289,7 +297,7 @@ void Loadfrm::ShowMainWindow(Main& main, int startState)
         QApplication::restoreOverrideCursor();
         busyPointer_ = false;
     }
-    guarded([&] { main.Grid(1)->SetGridFocus(); });
+    guarded([&] { main.Top().Grid()->SetGridFocus(); });
     guarded([&] { main.UpdateTradeListItem(); });
     st.FindState.FieldChecks = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     st.FindState.AndOr = QStringLiteral("AND");
@@ -305,11 +313,11 @@ void Loadfrm::FinishStart(Main& main)
         guarded([&] { FirstStart(st, ShippedPart::Rest); });
     guarded([&] { tellStep(OpenRulingsDB(st), DataFilePath(st.AppDir, QStringLiteral("Rulings.Dat"))); });
     guarded([&] { tellStep(OpenLanguageDB(st), DataFilePath(st.AppDir, QStringLiteral("Language.mdb"))); });
-    for (int i : {1, 2})
+    for (GridPane* pane : main.Panes())
         guarded([&] {
-            const GridSlot& slot = GridSlotOf(st, i);
+            const GridSlot& slot = pane->Slot();
             if (!slot.Path().isEmpty() && slot.Kind() == DatabaseKind::Master && !IsOn(st.Settings.AllowEdits))
-                main.setPermissions(slot, false, false);
+                pane->SetPermissions(false, false);
         });
     guarded([&] { st.Trace.Start(st.AppDir, IsOn(st.Settings.DebugLog)); });
     hide();

@@ -7,7 +7,9 @@
 
 struct AppState;
 enum class ShippedPart;
+class GridSlot;
 class Main;
+class MasterList;
 struct Outcome;
 class QLabel;
 class QProgressBar;
@@ -69,8 +71,10 @@ private:
     // Tells how a step that reads the file at `path` ended (nothing of a
     // shipped file the first start could not copy: its message told it).
     void tellStep(const Outcome& end, const QString& path);
-    // Opens a database slot (OpenSlotDatabase) and tells how it ended.
-    void openSlot(int slot);
+    // Opens the file the settings name for a grid or the master list and
+    // tells how it ended.
+    void openStartFile(GridSlot& slot, const QString& path);
+    void openStartFile(MasterList& master, const QString& path);
 
     AppState& state_;
     QElapsedTimer started_;

@@ -1,9 +1,11 @@
 #include "transfer/deck_list_commands.h"
 
+#include "db/master_list.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/card_database.h"
@@ -210,7 +212,7 @@ void DeckImport::take(Recordset& cards, const DeckListLine& line)
 Outcome ImportDeckList(AppState& state, CommandQuestions& questions, const QString& DecPath, const QString& TargetPath)
 {
     SlotState& s = state.Slots;
-    if (samePath(TargetPath, s.MasterPath))
+    if (samePath(TargetPath, s.Master().Path()))
         return Outcome::RefusedBecause(QStringLiteral("You cannot overwrite the Master Database"), msgstyle::Exclamation);
     const bool existed = FileExists(TargetPath);
     if (existed) {
@@ -218,7 +220,7 @@ Outcome ImportDeckList(AppState& state, CommandQuestions& questions, const QStri
         if (!takes.Done())
             return takes;
     }
-    RecordsetPtr master = s.MasterTable;
+    RecordsetPtr master = s.Master().Table();
     if (!master)
         return Outcome::RefusedBecause(QStringLiteral("Import Error") + QLatin1Char('\r') +
                                            QStringLiteral("There is no Master Database open to look the cards up in."),

@@ -1,5 +1,6 @@
 #include "transfer/edition_chooser.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/services.h"
 #include "db/card_vocabulary.h"
@@ -126,7 +127,7 @@ QString EditionLoadLanguageName(AppState& state, const QString& cardName)
 
 RowsOutcome LoadEditionsIntoInventory(AppState& state, const QString& condition, const QString& inventoryPath)
 {
-    const QString masterPath = state.Slots.MasterPath;
+    const QString masterPath = state.Slots.Master().Path();
     int count = 0;
     bool cancelled = false;
     QString error;

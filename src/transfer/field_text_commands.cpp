@@ -4,11 +4,13 @@
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
@@ -346,9 +348,10 @@ FieldImportResult ImportFieldText(AppState& state, CommandQuestions& questions, 
     result.Updated = update.Count;
     // The grids that showed the file show it as changed now (after the
     // reload, which starts a file's record afresh).
-    for (int slot : {1, 2})
-        if (flags & (slot == 1 ? TopGridOpen : BottomGridOpen))
-            StampLastUpdated(state, slot);
+    if (flags & TopGridOpen)
+        state.Slots.Top().MarkChanged();
+    if (flags & BottomGridOpen)
+        state.Slots.Bottom().MarkChanged();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/inventory_transfer.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
@@ -377,7 +378,7 @@ class FinalPass {
 public:
     FinalPass(AppState& state, bool exporting, QString deckPath, bool addMissing, TransferOutcome& out)
         : state_(state), exporting_(exporting), deckPath_(std::move(deckPath)), addMissing_(addMissing), out_(out),
-          master_(state.Slots.MasterPath)
+          master_(state.Slots.Master().Path())
     {
     }
 

@@ -4,11 +4,13 @@
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/path_helpers.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
+#include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/recordset.h"
@@ -429,9 +431,9 @@ PriceMergeResult MergePriceList(AppState& state, CommandQuestions& questions, in
     if (r.Updated < 0)
         return r;
     ReopenDatabases(state, 0, -1, db.Path, questions);
-    for (int slot : {1, 2})
-        if (SlotPath(state.Slots, slot).compare(db.Path, Qt::CaseInsensitive) == 0)
-            StampLastUpdated(state, slot);
+    for (GridSlot* slot : {&state.Slots.Top(), &state.Slots.Bottom()})
+        if (slot->Path().compare(db.Path, Qt::CaseInsensitive) == 0)
+            slot->MarkChanged();
     return r;
 }
 

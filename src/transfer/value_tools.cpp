@@ -1,9 +1,11 @@
 #include "transfer/value_tools.h"
 
+#include "db/master_list.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/file_choosers.h"
+#include "db/file_requests.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "db/busy_cursor.h"
@@ -246,7 +248,7 @@ RowsOutcome CopyPricesInto(AppState& state, CommandQuestions& questions, const Q
 
 RowsOutcome CopyPrices(AppState& state, CommandQuestions& questions)
 {
-    const QString master = state.Slots.MasterPath;
+    const QString master = state.Slots.Master().Path();
     if (master.isEmpty())
         return {-1, Outcome::RefusedBecause(QStringLiteral("There is no Master Database defined.") + CR +
                                                 QStringLiteral("You must load a Master Database first."),

@@ -90,15 +90,15 @@ TEST(InventoryCheck, NeedsFromBuyAndUsedColumns)
     env.State.Slots.DefaultInventoryPath = inv;
     env.load(DatabaseKind::Deck, {deckRow(2, "Shock", "R", "Instant", "R"), deckRow(1, "Shock", "R", "Instant", "R", {{"Edition", "AL"}}),
                     deckRow(3, "Bolt", "R", "Instant", "R"), deckRow(2, "Odd [x]*", "R", "Instant", "R")});
-    EXPECT_EQ(CheckInventory(env.State, env.Grid),
+    EXPECT_EQ(CheckInventory(env.State, env.slot()),
               (QStringList{"Inventory Check:", "\tNeed 2 Shock (3 listed in 'Used' column)",
                            "\tNeed 2 Bolt (5 listed in 'Buy' column)", "\tNeed 1 Odd [x]* (0 listed in 'Buy' column)",
                            "\tDone checking your inventory"}));
 
     env.load(DatabaseKind::Deck, {deckRow(1, "Shock", "R", "Instant", "R")}, 1, "deck2.mdb");
-    EXPECT_EQ(CheckInventory(env.State, env.Grid).last(), "\tAll cards are in your inventory");
+    EXPECT_EQ(CheckInventory(env.State, env.slot()).last(), "\tAll cards are in your inventory");
 
     env.State.Slots.DefaultInventoryPath.clear();
-    EXPECT_EQ(CheckInventory(env.State, env.Grid),
+    EXPECT_EQ(CheckInventory(env.State, env.slot()),
               (QStringList{"Inventory Check:", "\tERROR: No Default Inventory Database defined."}));
 }

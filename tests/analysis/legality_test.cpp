@@ -163,14 +163,14 @@ TEST(Legality, CheckOnTheGridsDeck)
         rows.push_back(deckRow(4, QStringLiteral("Card %1").arg(i), "R", "Instant", "R"));
     env.load(DatabaseKind::Deck, rows);
     std::vector<DeckCopy> copies;
-    const LegalityCheck noMaster = CheckLegality(env.State, env.Grid, 2, copies);
+    const LegalityCheck noMaster = CheckLegality(env.State, env.slot(), 2, copies);
     EXPECT_TRUE(noMaster.Lines.isEmpty());
     EXPECT_EQ(noMaster.End.End, Outcome::Ending::Refused);
     EXPECT_EQ(noMaster.End.Reason, "Cannot check because there is no Master DB loaded");
     EXPECT_EQ(noMaster.End.Style, msgstyle::Information);
     env.setEditions({{"Alpha", "AL"}, {"Fourth Edition", "4E"}});
     env.State.EditionDefs[1].Flags = 1;
-    const QStringList lines = CheckLegality(env.State, env.Grid, 1, copies).Lines;
+    const QStringList lines = CheckLegality(env.State, env.slot(), 1, copies).Lines;
     EXPECT_EQ(copies.size(), 60u);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "");
@@ -186,12 +186,12 @@ TEST(Legality, CheckOnTheGridsDeck)
         .Build();
     LoadFileTold(env.State, MasterDatabase, master);
     env.Grid = 1;
-    EXPECT_EQ(CheckLegality(env.State, env.Grid, 1, copies).Lines.mid(2),
+    EXPECT_EQ(CheckLegality(env.State, env.slot(), 1, copies).Lines.mid(2),
               (QStringList{"   Cannot have \"Card 0\" in a deck (banned)", "   (legal editions: '4E')",
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
-    env.load(DatabaseKind::Inventory, {});
+    env.load(DatabaseKind::Inventory, {}, 1, "inventory.mdb");
     const auto toldBefore = env.prompts().size();
-    const LegalityCheck noDeck = CheckLegality(env.State, env.Grid, 1, copies);
+    const LegalityCheck noDeck = CheckLegality(env.State, env.slot(), 1, copies);
     EXPECT_TRUE(noDeck.Lines.isEmpty());
     EXPECT_EQ(noDeck.End.Reason, "This is not a Deck");
     EXPECT_EQ(noDeck.End.Style, msgstyle::Exclamation);

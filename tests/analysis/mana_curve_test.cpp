@@ -1,9 +1,11 @@
 #include "analysis/deck_checks.h"
 #include "analysis/mana_curve.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "stats_fixture.h"
 
 #include "platform/text/vb_error.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +42,14 @@ TEST(ManaCurve, CountsTheMainDeck)
     EXPECT_FALSE(ManaCurveCounts(QString()).has_value());
 
     const QString bar(4, QChar(127));
-    EXPECT_EQ(ManaCurveText(env.State, env.Grid),
+    EXPECT_EQ(ManaCurveText(env.State, env.slot()),
               (QStringList{"Mana Curve of Cards' Casting Cost:", QString(13, ' ') + "0-1 mana\t" + QString(2, QChar(127)) + " 1",
                            QString(15, ' ') + "2 mana\t 0", QString(15, ' ') + "3 mana\t" + QString(14, QChar(127)) + " 7",
                            QString(15, ' ') + "4 mana\t 0", QString(15, ' ') + "5 mana\t 0", QString(15, ' ') + "6 mana\t 0",
                            QString(15, ' ') + "7+ mana\t" + bar + " 2"}));
-    GridFileOf(env.State, 1).Path = env.file("missing.mdb");
-    const QStringList failed = ManaCurveText(env.State, env.Grid);
+    // The grid's file gone from its place.
+    ASSERT_TRUE(QFile::remove(SlotOfGrid(env.State, 1).Path()));
+    const QStringList failed = ManaCurveText(env.State, env.slot());
     ASSERT_EQ(failed.size(), 2);
     EXPECT_TRUE(failed[1].startsWith("\tERROR: "));
 }

@@ -162,15 +162,15 @@ TEST(Probability, DeckListFromTheFile)
 TEST(Probability, DeckFileByPathIsLetGoOnEveryPath)
 {
     StatsEnv env;
-    const QString deck = env.load(DatabaseKind::Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
+    const QString deck = env.create(DatabaseKind::Deck, {deckRow(3, "Shock", "R", "Instant", "R", {{"Sideboard", 1}}),
                                          deckRow(2, "Shock (1)", "R", "Instant", "R"),
                                          deckRow(5, "Mountain", "Lnd", "Land")},
-                                  1, "deck.mdb");
+                                  "deck.mdb");
     EXPECT_EQ(LoadDeckFile(deck), deckOf({{"Shock", 4}, {"Mountain", 5}}));
     EXPECT_NO_THROW(OpenDatabase(deck, true)->Close());
 
-    const QString master = env.load(DatabaseKind::Master, {{{"Name", "Shock"}, {"Edition", "4E"}, {"PrintFormat", "NF"}}}, 2,
-                                    "master.mdb");
+    const QString master = env.create(DatabaseKind::Master, {{{"Name", "Shock"}, {"Edition", "4E"}, {"PrintFormat", "NF"}}},
+                                      "master.mdb");
     const QString text = env.file("notes.txt");
     qvtest::writeFile(text, "1 Shock\n");
     const struct {

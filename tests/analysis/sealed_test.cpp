@@ -1,4 +1,6 @@
+#include "support/told_files.h"
 #include "analysis/sealed_packs.h"
+#include "db/master_list.h"
 #include "analysis/sealed_save.h"
 #include "analysis/stats_fixture.h"
 #include "app/random_source.h"
@@ -287,7 +289,7 @@ TEST(SealedSave, DeckRowsFromTheMaster)
                                      {{"Name", "Forest (2)"}, {"Edition", "ICE"}, {"Rarity", "C"}, {"Color", "Lnd"},
                                       {"Type", "Land"}, {"Artist", "Someone"}}},
                                     "master.mdb");
-    env.State.Slots.MasterPath = master;
+    OpenMasterTold(env.State, master);
     const QStringList pool{"R\tShock\tC\tICE", "Lnd\tForest (2)\tL\tICE", NoMoreCards, "", "R\tShock\tC\tIC",
                            "Gld\tUnknown Card\tR\tICE"};
     const QString deck = env.file("pool.mdb");
@@ -328,7 +330,7 @@ TEST(SealedSave, RefusalsAndRollback)
                                     {{{"Name", "Shock"}, {"Edition", "XX"}, {"Color", "R"}},
                                      {{"Name", "A Name Of Some Length"}, {"Edition", "XX"}, {"Color", "R"}}},
                                     "master.mdb");
-    env.State.Slots.MasterPath = master;
+    OpenMasterTold(env.State, master);
     const QStringList pool{"R\tShock\tC\tXX", "R\tA Name Of Some Length\tC\tXX"};
 
     // The master under another spelling of its path.

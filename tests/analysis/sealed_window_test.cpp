@@ -1,4 +1,5 @@
 #include "analysis/sealed_packs.h"
+#include "db/master_list.h"
 #include "analysis/ui/sealed_deck_form.h"
 #include "analysis/ui/sealed_wiring.h"
 #include "app/first_start.h"
@@ -139,7 +140,7 @@ TEST(SealedDeckWindow, GenerateViewAndSaveFromTheMenu)
               lines.mid(0, 17).filter(QRegularExpression("\t" + name + "\t")).size());
     EXPECT_TRUE(t.env.ui.Messages.empty()) << t.env.ui.Messages[0].Prompt.toStdString();
     // The saved file is shown in a grid.
-    EXPECT_TRUE(GridSlotOf(t.env.st, 1).Path() == deck || GridSlotOf(t.env.st, 2).Path() == deck);
+    EXPECT_TRUE(SlotOfGrid(t.env.st, 1).Path() == deck || SlotOfGrid(t.env.st, 2).Path() == deck);
     t.env.ui.SaveFileAnswers.push_back(deck);
     t.click(form, "SaveDeck0");
     EXPECT_EQ(t.rows(deck), 2 * cards);
@@ -221,7 +222,7 @@ TEST(SealedDeckWindow, InventoryCopyLivesWithTheWindow)
 
     // Without a master list the window does not open.
     t.env.ui.Messages.clear();
-    t.env.st.Slots.MasterPath.clear();
+    t.env.st.Slots.Master().Close();
     EXPECT_EQ(t.open(), nullptr);
     ASSERT_EQ(t.env.ui.Messages.size(), 1u);
     EXPECT_EQ(t.env.ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");

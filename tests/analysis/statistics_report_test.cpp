@@ -1,7 +1,7 @@
 #include "analysis/deck_checks.h"
 #include "analysis/statistics_report.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "db/record_selection.h"
 #include "stats_fixture.h"
 
@@ -33,7 +33,7 @@ TEST(GetStats, EmptyDeckGivesSevenRowsOfZeros)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, {});
-    ASSERT_EQ(StatsOfGrid(env.State, env.Grid).LastRow, 7);
+    ASSERT_EQ(StatsOfGrid(env.State, env.slot()).LastRow, 7);
     EXPECT_EQ(env.rows(7), (Rows{{"Number of cards", " 0 Cards"},
                                  {"Colors", " "},
                                  {"Types", " 0 Land(s)\t0 Creature(s)\t0 Spell(s)"},
@@ -49,7 +49,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     ASSERT_EQ(last, 8);
     EXPECT_EQ(env.rows(last), (Rows{{"Number of cards", " 60 Cards"},
                                     {"Colors", " 16 Red,  20 Green"},
@@ -71,7 +71,7 @@ TEST(GetStats, SixtyCardDeckGetsAveragesAndAdvice)
     EXPECT_EQ(p.rtbedition, header + " 60 Fourth Edition \\par }");
     EXPECT_EQ(p.rtbcc, header + "\\cf0 0.44 Red \\par\\cf0 0.56 Green \\par\\cf0 1.50 Colorless \\par\\cf0 (2.50 Mana)  }");
     // The card-count label is refreshed with the deck's copies.
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 60);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 60);
     EXPECT_EQ(env.View.G[1].CountShown, 1);
 }
 
@@ -85,7 +85,7 @@ TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
                        deckRow(4, "Hymn", "B", "Sorcery", "BB", {{"Sideboard", 1}, {"Value", 1.25}, {"Tourney", "3 Pts."}}),
                        deckRow(2, "Swamp", "Lnd", "Land", QString(), {{"Sideboard", -2}}),
                    });
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     const Rows r = env.rows(last);
     // The Qty 0 row has no copies, so none in its sideboard either.
     EXPECT_EQ(r[0].second, " 5 Cards  (+ 1 Cards in Sideboard)");
@@ -95,7 +95,7 @@ TEST(GetStats, SideboardCopiesCountOnlyForWorthAndPoints)
     EXPECT_EQ(r[5].second, " 9 Pts.  ( 3 Pts. in Sideboard)"); // 3 x 3; 1 x 3
     EXPECT_EQ(r[6].second, " 2.00 Black,  (2.00 Mana)");
     EXPECT_EQ(r[8].second, " 5 Fourth Edition");
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6); // every copy of every row
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 6); // every copy of every row
 }
 
 TEST(GetStats, RarityFinishPointsAndCostRules)
@@ -126,7 +126,7 @@ TEST(GetStats, RarityFinishPointsAndCostRules)
         StatsEnv env;
         env.State.Settings.CountU1AsRare = c.u1AsRare ? 1 : 0;
         env.load(DatabaseKind::Deck, {deckRow(1, "Card", "R", "Instant", QString(), c.more)});
-        const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+        const int last = StatsOfGrid(env.State, env.slot()).LastRow;
         ASSERT_GT(last, 0);
         bool found = false;
         for (const auto& [label, value] : env.rows(last))
@@ -145,7 +145,7 @@ TEST(GetStats, AllColoursMoveGoldAndArtifactsToASecondRow)
     for (const char* c : {"R", "B", "W", "U", "G", "Gld", "Art"})
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(c), c, "Instant", "1"));
     env.load(DatabaseKind::Deck, rows);
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     const Rows r = env.rows(last);
     EXPECT_EQ(r[1], (std::pair<QString, QString>{"Colors", " 1 Red,  1 Black,  1 White,  1 Blue,  1 Green, "}));
     EXPECT_EQ(r[2], (std::pair<QString, QString>{"", " 1 Gold,  1 Artifacts"}));
@@ -158,7 +158,7 @@ TEST(GetStats, FourColoursWithGenericPutTheColourlessPieceOnItsOwnRow)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, {deckRow(1, "A", "Gld", "Instant", "1RBWU")});
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     const Rows r = env.rows(last);
     EXPECT_EQ(r[6], (std::pair<QString, QString>{"Avg Casting Cost", " 1.00 Red,  1.00 Black,  1.00 White,  1.00 Blue,  "}));
     EXPECT_EQ(r[7], (std::pair<QString, QString>{"", " 1.00 Colorless,  (5.00 Mana)"}));
@@ -173,7 +173,7 @@ TEST(GetStats, ManaSourcesLowerTheAverageButNotTheCreatureCount)
     rows[6] = deckRow(2, "Llanowar Elves", "G", "Smn Elf", "2G");
     rows.push_back(deckRow(2, "Fyndhorn elves", "G", "Smn Elf", "2G"));
     env.load(DatabaseKind::Deck, rows);
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     const Rows r = env.rows(last);
     EXPECT_EQ(r[2].second, " 24 Land(s)\t20 Creature(s)\t16 Spell(s)");
     // avg (2.5 x 36 - 4) / 32 = 2.6875 -> 40%; S = 16 + 16 = 32; need = 21.33 -> 21; have 24.
@@ -190,7 +190,7 @@ TEST(GetStats, EditionsListLastTableRowFirstThreeToARow)
                        deckRow(4, "D", "R", "Instant", "R", {{"Edition", "MI"}}),
                        deckRow(5, "E", "R", "Instant", "R", {{"Edition", "ZZ"}}), // no such edition
                    });
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     const Rows r = env.rows(last);
     ASSERT_EQ(last, 9);
     EXPECT_EQ(r[8], (std::pair<QString, QString>{"Cards by Edition", " 4 Mirage\t3 Ice Age\t2 Beta"}));
@@ -211,7 +211,7 @@ TEST(GetStats, InventoryWithMoreEditionsThanRows)
     }
     env.setEditions(editions);
     env.load(DatabaseKind::Inventory, rows);
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     // 7 rows, then 400 editions three to a row.
     ASSERT_EQ(last, 7 + 134);
     const Rows r = env.rows(last);
@@ -232,23 +232,23 @@ TEST(GetStats, MasterCountsEachRowOnceAndReportsNoDeckRows)
     StatsEnv env;
     env.load(DatabaseKind::Master, {{{"Name", "Shivan Dragon"}, {"Edition", "AL"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 12.5}},
                       {{"Name", "Shivan Dragon"}, {"Edition", "BE"}, {"Color", "R"}, {"Type", "Smn Dragon"}, {"Rarity", "R"}, {"Value", 10}}});
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     ASSERT_EQ(last, 5);
     const Rows r = env.rows(last);
     EXPECT_EQ(r[0].second, " 2 Cards");
     EXPECT_EQ(r[4].second, " 22.5");
     EXPECT_EQ(r[5], (std::pair<QString, QString>{"Cards by Edition", " 1 Beta\t1 Alpha"}));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 2);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 2);
 }
 
 TEST(GetStats, CoversTheGridSelectionOnly)
 {
     StatsEnv env;
     env.load(DatabaseKind::Deck, sixtyCardDeck());
-    GridFileOf(env.State, 1).RecordSource = QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name");
-    const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+    SlotOfGrid(env.State, 1).SetRecordSource(QStringLiteral("SELECT * FROM Cards WHERE Color = \"R\" ORDER BY Name"));
+    const int last = StatsOfGrid(env.State, env.slot()).LastRow;
     EXPECT_EQ(env.rows(last)[0].second, " 16 Cards");
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 16);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 16);
 }
 
 TEST(GetStats, RefusalsAndErrors)
@@ -256,26 +256,26 @@ TEST(GetStats, RefusalsAndErrors)
     StatsEnv env;
     // No database.
     env.Grid = 2;
-    const GridStats none = StatsOfGrid(env.State, env.Grid);
+    const GridStats none = StatsOfGrid(env.State, env.slot());
     EXPECT_EQ(none.LastRow, 0);
     EXPECT_EQ(none.End.End, Outcome::Ending::Refused);
     EXPECT_EQ(none.End.Reason, "There is no database defined");
     EXPECT_EQ(none.End.Style, 48);
     // A language database: nothing, nothing to tell.
     env.load(DatabaseKind::Language, {{{"Name", "Shivan Dragon"}}}, 2);
-    const GridStats language = StatsOfGrid(env.State, env.Grid);
+    const GridStats language = StatsOfGrid(env.State, env.slot());
     EXPECT_EQ(language.LastRow, 0);
     EXPECT_FALSE(language.End.ToTell());
     // A deck whose lands have costs and nothing else has averages of "n/a"
     // (AveragesWithoutANumberReadNotAvailable), not an error.
     env.load(DatabaseKind::Deck, sixtyCardDeck(), 1);
-    ASSERT_EQ(StatsOfGrid(env.State, env.Grid).LastRow, 8);
+    ASSERT_EQ(StatsOfGrid(env.State, env.slot()).LastRow, 8);
     env.load(DatabaseKind::Deck, {deckRow(4, "Odd Land", "Lnd", "Land", "1")}, 1, "odd.mdb");
-    EXPECT_EQ(StatsOfGrid(env.State, env.Grid).LastRow, 8);
+    EXPECT_EQ(StatsOfGrid(env.State, env.slot()).LastRow, 8);
     EXPECT_TRUE(env.prompts().isEmpty());
     // A refused record source: a failure; the rows stay.
-    GridFileOf(env.State, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
-    const GridStats failed = StatsOfGrid(env.State, env.Grid);
+    SlotOfGrid(env.State, 1).SetRecordSource(QStringLiteral("DELETE FROM Cards"));
+    const GridStats failed = StatsOfGrid(env.State, env.slot());
     EXPECT_EQ(failed.LastRow, 0);
     EXPECT_EQ(failed.End.End, Outcome::Ending::Failed);
     EXPECT_TRUE(failed.End.Reason.startsWith("Get Stats Error\r"));
@@ -309,7 +309,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
         const QString path = env.load(DatabaseKind::Deck, {deckRow(20, "Forest", "Lnd", "Land"),
                                              deckRow(0, "Shock", "R", "Instant", "R",
                                                      {{"Qty", c.qty}, {"Sideboard", c.sideboard}, {"Value", 1}})});
-        const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+        const int last = StatsOfGrid(env.State, env.slot()).LastRow;
         ASSERT_GT(last, 0);
         const Rows r = env.rows(last);
         const int qty = c.qty.isNull() ? 0 : std::max(0, c.qty.toInt());
@@ -323,7 +323,7 @@ TEST(GetStats, SideboardCountsAgreeEverywhere)
 
         std::vector<DeckCopy> copies;
         QStringList lines;
-        ASSERT_TRUE(LoadDeckCards(env.State, env.Grid, copies, lines));
+        ASSERT_TRUE(LoadDeckCards(env.State, env.slot(), copies, lines));
         EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const DeckCopy& d) { return d.InSideboard; }),
                   c.inSideboard);
         EXPECT_EQ(int(copies.size()), 20 + qty);
@@ -355,7 +355,7 @@ TEST(GetStats, AveragesWithoutANumberReadNotAvailable)
         StatsEnv env;
         env.State.Settings.ManaAdvice[3] = c.landPercent;
         env.load(DatabaseKind::Deck, c.rows);
-        const int last = StatsOfGrid(env.State, env.Grid).LastRow;
+        const int last = StatsOfGrid(env.State, env.slot()).LastRow;
         ASSERT_GT(last, 0);
         EXPECT_TRUE(env.Ui.Messages.empty());
         bool average = false, advice = false;

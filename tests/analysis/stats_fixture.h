@@ -3,7 +3,7 @@
 #include "analysis/statistics_report.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +27,7 @@ using CardRow = std::map<QString, QVariant>;
 struct StatsEnv : DbTestEnv {
     // The grid the last file was loaded into: the grid the report and the deck tools are run on.
     int Grid = 1;
+    GridSlot& slot() { return SlotOfGrid(State, Grid); }
 
     StatsEnv()
     {
@@ -46,10 +47,10 @@ struct StatsEnv : DbTestEnv {
         State.EditionCount = int(editions.size());
     }
 
-    // Creates the file, adds the rows in one transaction and puts it in grid `grid`.
-    QString load(DatabaseKind kind, const std::vector<CardRow>& rows, int grid = 1, const QString& name = QString())
+    // Creates the file and adds the rows in one transaction; no grid shows it.
+    QString create(DatabaseKind kind, const std::vector<CardRow>& rows, const QString& name)
     {
-        const QString path = file(name.isEmpty() ? QStringLiteral("cards%1.mdb").arg(grid) : name);
+        const QString path = file(name);
         switch (kind) {
         case DatabaseKind::Deck: CreateDeckDB(path, NoQuestions()); break;
         case DatabaseKind::Inventory: CreateInventoryDB(path); break;
@@ -68,12 +69,24 @@ struct StatsEnv : DbTestEnv {
         rs->Close();
         db->CommitTrans();
         db->Close();
-        GridFileOf(State, grid).Path = path;
-        GridFileOf(State, grid).Kind = kind;
-        GridFileOf(State, grid).DataDatabaseName = path;
-        GridFileOf(State, grid).RecordSource = QStringLiteral("SELECT * FROM Cards ");
-        Grid = grid;
         return path;
+    }
+
+    // Creates the file (create) and puts it in grid `grid`.
+    QString load(DatabaseKind kind, const std::vector<CardRow>& rows, int grid = 1, const QString& name = QString())
+    {
+        const QString path = create(kind, rows, name.isEmpty() ? QStringLiteral("cards%1.mdb").arg(grid) : name);
+        show(path, grid);
+        return path;
+    }
+
+    // Opens the file in grid `grid`'s slot, all its rows the grid's selection.
+    void show(const QString& path, int grid = 1)
+    {
+        GridSlot& slot = SlotOfGrid(State, grid);
+        EXPECT_TRUE(slot.Open(State, path, NoQuestions()).Done()) << path.toStdString();
+        slot.SetRecordSource(QStringLiteral("SELECT * FROM Cards "));
+        Grid = grid;
     }
 
     // The rows 0..last of the last report.

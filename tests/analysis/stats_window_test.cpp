@@ -1,4 +1,6 @@
+#include "support/pane_numbers.h"
 #include "analysis/ui/mana_curve_form.h"
+#include "db/master_list.h"
 #include "support/test_support.h"
 #include "support/told_files.h"
 #include "analysis/ui/probability_form.h"
@@ -7,7 +9,6 @@
 #include "app/database_kinds.h"
 #include "app/random_source.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
 #include "platform/ui/query_progress.h"
 #include <QScrollBar>
 #include "mainwin/mainwin_fixture.h"
@@ -63,9 +64,9 @@ void pollModal(std::function<void(QWidget*)> answer, int tries = 0)
 
 void clickToolbarButton(Main& main, int grid, const QString& key)
 {
-    QAction* a = main.ToolbarButton(grid, key);
+    QAction* a = PaneOfGrid(main, grid).Button(key);
     ASSERT_NE(a, nullptr);
-    QWidget* button = main.Toolbar(grid)->widgetForAction(a);
+    QWidget* button = PaneOfGrid(main, grid).Toolbar()->widgetForAction(a);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
@@ -195,7 +196,7 @@ void loadStillReading(mwtest::Window& w, const QString& path, int rows, Recordse
     // Its first rows painted, the grid starts its keyset's reader.
     w.grid(1)->grab();
     QApplication::processEvents();
-    RecordsetPtr held = w.main->CardData(1)->Recordset();
+    RecordsetPtr held = PaneOfGrid(*w.main, 1).Slot().Records().Recordset();
     ASSERT_NE(held, nullptr);
     ASSERT_FALSE(held->KeysetComplete()) << "the grid read its rows at once";
     w.grid(1)->RowScrollBar()->setValue(rows / 2);
@@ -259,15 +260,15 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
                            "   The card \"Card 14\" is out of print", "   ----- Deck is illegal! -----"}));
     EXPECT_EQ(form->DeckCopies().size(), 60u);
     // Type II needs the master list: without one the window says so and adds nothing.
-    const QString master = s.env.st.Slots.MasterPath;
-    s.env.st.Slots.MasterPath.clear();
+    const QString master = s.env.st.Slots.Master().Path();
+    s.env.st.Slots.Master().Close();
     s.env.ui.Messages.clear();
     const int beforeTypeII = list->count();
     QTest::keyClick(combo, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(s.env.prompts(), std::vector<QString>{"Cannot check because there is no Master DB loaded"});
     EXPECT_EQ(list->count(), beforeTypeII);
-    s.env.st.Slots.MasterPath = master;
+    OpenMasterTold(s.env.st, master);
 
     // The text curve: the sample rows have no cost.
     QTest::mouseClick(child<QPushButton>(form, "ManaCurve"), Qt::LeftButton);
@@ -303,7 +304,7 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
 
     // A report that fails is told, and no window opens.
-    GridFileOf(s.env.st, 1).RecordSource = QStringLiteral("DELETE FROM Cards");
+    SlotOfGrid(s.env.st, 1).SetRecordSource(QStringLiteral("DELETE FROM Cards"));
     s.env.ui.Messages.clear();
     clickToolbarButton(*s.w->main, 1, "Statistics");
     EXPECT_EQ(OpenStatsForm(*s.w->main), nullptr);
@@ -334,7 +335,7 @@ TEST(StatsWindow, ManaCurveChartFollowsTheGrid)
     }
     s.w->current(1, 2, "Name");
     EXPECT_EQ(chart->CurveCountsShown(), (CurveCounts{0, 0, 4, 0, 0, 0, 0}));
-    s.w->main->OnRedrawManaCurve(1, true);
+    s.w->main->OnRedrawManaCurve(s.env.st.Slots.Top(), true);
     EXPECT_EQ(chart->Showing(), frmManaCurve::Shows::NoDatabase);
     // The statistics window closes the chart first.
     clickToolbarButton(*s.w->main, 1, "Statistics");
@@ -427,7 +428,7 @@ TEST(StatsWindow, DrawProbabilityMenu)
     QAction* item = s.w->main->MenuItem("mnuCalcProb");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
-    s.w->main->ActivateGrid(1);
+    s.w->main->ActivateGrid(PaneOfGrid(*s.w->main, 1));
     item->trigger();
     QApplication::processEvents();
     auto* form = s.w->main->findChild<ProbabilityForm*>("ProbabilityForm");
@@ -518,7 +519,7 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     clickToolbarButton(*w.main, 1, "Statistics");
     StatsForm* form = OpenStatsForm(*w.main);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), rows);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), rows);
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     form->close();
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 // goes on, with what the command had begun to write rolled back.
 #include "app/program_kit.h"
 
+#include "db/master_list.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transaction_guard.h"
 #include "platform/dao/value_text.h"
@@ -40,7 +41,7 @@ TEST(EventBoundary, AFailureEscapingACommandIsShownAndTheProgramGoesOn)
         Main& m = program.window();
         AppState& st = program.state();
         st.Trace.Start(st.AppDir, tracing);
-        const DatabasePtr master = OpenDatabase(st.Slots.MasterPath);
+        const DatabasePtr master = OpenDatabase(st.Slots.Master().Path());
         ASSERT_TRUE(master && master->IsOpen());
         const QString before = masterValue(master);
 

@@ -2,6 +2,7 @@
 // where the program's own code finds real cards, rulings and foreign names;
 // nothing a user has is ever replaced.
 #include "app/app_state.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "app/first_start.h"
 #include "db/card_database.h"
@@ -58,7 +59,7 @@ protected:
     void SetUp() override { state.AppDir = appDir; }
     void TearDown() override
     {
-        CloseSlotHandles(state, 3);
+        state.Slots.Master().CloseHandles();
         CloseRulingsDB(state);
         CloseLanguageDB(state);
     }
@@ -87,9 +88,8 @@ TEST_F(FirstStartCopy, EmptyAppDirGetsWorkingData)
     // The master list, through the slot code.
     EXPECT_EQ(CardFileKindOf(appDir + "master.mdb").Kind, DatabaseKind::Master);
     EXPECT_EQ(CardFileKindOf(appDir + "data/Language.mdb").Kind, DatabaseKind::Language);
-    state.Slots.MasterPath = appDir + "master.mdb";
-    OpenSlotTold(state, 3);
-    ASSERT_EQ(state.Slots.MasterPath, appDir + "master.mdb");
+    OpenMasterTold(state, appDir + "master.mdb");
+    ASSERT_EQ(state.Slots.Master().Path(), appDir + "master.mdb");
     EXPECT_EQ(GetMasterSeq(state, "Serra Angel", "A"), 37);
     EXPECT_EQ(GetMasterSeq(state, "serra angel", "RV"), 35);
     EXPECT_EQ(GetMasterTourney(state, "Balance", "A"), "T1:R T15:B E:B");

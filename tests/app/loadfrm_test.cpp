@@ -1,5 +1,7 @@
+#include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 
+#include "db/master_list.h"
 #include "app/program_kit.h"
 
 #include "app/single_instance.h"
@@ -58,17 +60,17 @@ TEST(Loadfrm, FirstStartWithoutSettingsFile)
     EXPECT_TRUE(m.isVisible());
 
     // Top grid empty; the master list in the bottom grid, counted and locked.
-    EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
-    EXPECT_EQ(m.CardCountBox(1)->text(), " No Cards + 0 SB");
-    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
-    EXPECT_EQ(env.st.Slots.MasterPath, env.st.AppDir + "master.mdb");
-    EXPECT_EQ(m.Grid(2)->Caption(), KindCaptionPrefix(DatabaseKind::Master) + env.st.AppDir + "master.mdb");
-    EXPECT_EQ(m.Grid(2)->Rows(), 5);
-    EXPECT_EQ(m.CardCountBox(2)->text(), " 5 Cards + 0 SB");
-    EXPECT_TRUE(m.ToolbarButton(2, "Lock")->isChecked());
-    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
-    EXPECT_FALSE(m.Grid(2)->AllowDelete());
-    EXPECT_FALSE(m.Grid(2)->AllowAddNew());
+    EXPECT_EQ(PaneOfGrid(m, 1).Grid()->Caption(), "(no database)");
+    EXPECT_EQ(PaneOfGrid(m, 1).CountBox()->text(), " No Cards + 0 SB");
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Path(), env.st.AppDir + "master.mdb");
+    EXPECT_EQ(env.st.Slots.Master().Path(), env.st.AppDir + "master.mdb");
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Caption(), KindCaptionPrefix(DatabaseKind::Master) + env.st.AppDir + "master.mdb");
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Rows(), 5);
+    EXPECT_EQ(PaneOfGrid(m, 2).CountBox()->text(), " 5 Cards + 0 SB");
+    EXPECT_TRUE(PaneOfGrid(m, 2).Button("Lock")->isChecked());
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowUpdate());
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowDelete());
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowAddNew());
 
     // Settings-driven parts of the window.
     EXPECT_EQ(env.st.Settings.QueryCount, 10);
@@ -195,10 +197,10 @@ TEST(Loadfrm, TopGridThatFailsToOpenLeavesTheRestLoading)
     ASSERT_TRUE(s.main);
     Main& m = *s.main;
     EXPECT_TRUE(m.isVisible());
-    EXPECT_EQ(m.Grid(1)->Caption(), "(no database)");
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), "");
-    EXPECT_EQ(m.Grid(2)->Rows(), 2);
-    EXPECT_EQ(m.CardCountBox(2)->text(), " 7 Cards + 0 SB");
+    EXPECT_EQ(PaneOfGrid(m, 1).Grid()->Caption(), "(no database)");
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), "");
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Rows(), 2);
+    EXPECT_EQ(PaneOfGrid(m, 2).CountBox()->text(), " 7 Cards + 0 SB");
     EXPECT_EQ(s.steps.back(), 100);
     // The rulings and language databases were tried (and reported missing) after the grids.
     bool reportedTop = false;
@@ -224,11 +226,11 @@ TEST(Loadfrm, DeckInTopGridKeepsStoredOrderUnlessSorted)
                               .toUtf8());
         Started s = start(env);
         ASSERT_TRUE(s.main);
-        DataGrid* g = s.main->Grid(1);
+        DataGrid* g = PaneOfGrid(*s.main, 1).Grid();
         ASSERT_EQ(g->Rows(), 2);
         g->MoveFirst();
         EXPECT_EQ(g->Column(g->ColumnIndexOf("Name")).Text(), sortDecks ? "Alpha" : "Zulu") << sortDecks;
-        EXPECT_EQ(s.main->CardCountBox(1)->text(), " 3 Cards + 0 SB");
+        EXPECT_EQ(PaneOfGrid(*s.main, 1).CountBox()->text(), " 3 Cards + 0 SB");
         s.main->close();
     }
 }
@@ -247,19 +249,19 @@ TEST(Loadfrm, ShutdownWritesSettingsLayoutsAndTrace)
     ASSERT_TRUE(s.main);
     Main& m = *s.main;
     EXPECT_TRUE(env.st.Trace.IsOpen());
-    DataGrid* g = m.Grid(1);
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
     g->Column(g->ColumnIndexOf("Note")).SetVisible(false);
     const int qty = g->ColumnIndexOf("Qty");
     g->MoveFirst();
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
-    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull());
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).LastUpdated().isNull());
     m.SetLowerPaneHeight(2400);
 
     m.close();
     EXPECT_TRUE(m.IsUnloaded());
     EXPECT_FALSE(env.st.Trace.IsOpen());
-    EXPECT_FALSE(GridSlotOf(env.st, 1).Handle());
-    EXPECT_FALSE(env.st.Slots.MasterTable);
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).Handle());
+    EXPECT_FALSE(env.st.Slots.Master().Table());
 
     IniFile file;
     ASSERT_TRUE(file.load(env.file("quorvane.ini")));
@@ -335,15 +337,15 @@ TEST(Loadfrm, LongValuesTheProgramWroteReadBackWholeAfterARestart)
         again.st.AppDir = env.st.AppDir;
         Started s = start(again);
         ASSERT_TRUE(s.main);
-        EXPECT_EQ(GridSlotOf(again.st, 1).Path(), deck) << run;
+        EXPECT_EQ(SlotOfGrid(again.st, 1).Path(), deck) << run;
         EXPECT_EQ(again.st.Paths.SelectFilter[FilterDeck], filter) << run;
         EXPECT_EQ(again.st.Paths.SelectFilter[TradeList], tradeFilter) << run;
         EXPECT_EQ(again.st.QueryText[0], "SELECT *\r\nFROM Cards\r\nORDER BY Name") << run;
         EXPECT_EQ(again.st.QueryName[1], "After") << run;
         EXPECT_EQ(again.st.QueryText[1], "SELECT * FROM Cards") << run;
         // The deck opened with its filter: the edition left out of it is not shown.
-        EXPECT_EQ(s.main->Grid(1)->Rows(), 2) << run;
-        EXPECT_EQ(s.main->CardCountBox(1)->text(), " 3 Cards + 0 SB") << run;
+        EXPECT_EQ(PaneOfGrid(*s.main, 1).Grid()->Rows(), 2) << run;
+        EXPECT_EQ(PaneOfGrid(*s.main, 1).CountBox()->text(), " 3 Cards + 0 SB") << run;
         for (const auto& m : again.ui.Messages) // only the missing reference files are reported
             EXPECT_FALSE(m.Prompt.contains(deck) || m.Prompt.contains("refreshing")) << m.Prompt.toStdString();
         s.main->close();
@@ -700,16 +702,16 @@ TEST(Loadfrm, RestoredDeckCountsTheRowsShownAsFileOpenDoes)
         Started s = start(env);
         ASSERT_TRUE(s.main);
         Main& m = *s.main;
-        EXPECT_EQ(m.Grid(1)->Rows(), c.rows);
-        EXPECT_EQ(m.CardCountBox(1)->text(), c.label);
+        EXPECT_EQ(PaneOfGrid(m, 1).Grid()->Rows(), c.rows);
+        EXPECT_EQ(PaneOfGrid(m, 1).CountBox()->text(), c.label);
 
         // File > Open of the same deck (into the empty bottom grid) reads alike.
         env.ui.OpenFileAnswers.push_back(deck);
         m.MenuItem("mnuOpenDB")->trigger();
         QApplication::processEvents();
-        ASSERT_EQ(GridSlotOf(env.st, 2).Path(), deck);
-        EXPECT_EQ(m.Grid(2)->Rows(), c.rows);
-        EXPECT_EQ(m.CardCountBox(2)->text(), c.label);
+        ASSERT_EQ(SlotOfGrid(env.st, 2).Path(), deck);
+        EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Rows(), c.rows);
+        EXPECT_EQ(PaneOfGrid(m, 2).CountBox()->text(), c.label);
         m.close();
     }
 }
@@ -726,7 +728,7 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
     Main& m = program.window();
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(program.run().steps.back(), 100);
-    EXPECT_EQ(GridSlotOf(st, 2).Path(), st.AppDir + "master.mdb");
+    EXPECT_EQ(SlotOfGrid(st, 2).Path(), st.AppDir + "master.mdb");
     EXPECT_GT(st.EditionCount, 0);
     for (const auto& msg : program.ui().Messages) // the configuration file was shipped
         EXPECT_FALSE(msg.Prompt.contains("QUORVANE.CFG")) << msg.Prompt.toStdString();
@@ -738,17 +740,17 @@ TEST(Loadfrm, FirstStartShowsTheShippedMasterList)
                 return r;
         return -1;
     };
-    EXPECT_GE(landRow(m.Grid(2), QStringLiteral("Forest (1)")), 0);
-    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+    EXPECT_GE(landRow(PaneOfGrid(m, 2).Grid(), QStringLiteral("Forest (1)")), 0);
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowUpdate());
 
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QApplication::processEvents();
-    ASSERT_EQ(st.ActiveGrid, 1);
+    ASSERT_EQ(&m.ActivePane(), &m.Top());
     m.MenuItem("mnuMaster")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), st.AppDir + "master.mdb");
-    EXPECT_EQ(m.Grid(1)->Rows(), m.Grid(2)->Rows());
-    EXPECT_GE(landRow(m.Grid(1), QStringLiteral("Island (1)")), 0);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), st.AppDir + "master.mdb");
+    EXPECT_EQ(PaneOfGrid(m, 1).Grid()->Rows(), PaneOfGrid(m, 2).Grid()->Rows());
+    EXPECT_GE(landRow(PaneOfGrid(m, 1).Grid(), QStringLiteral("Island (1)")), 0);
 }
 
 // The windows ask for the faces they are drawn in: a face the system has not
@@ -771,11 +773,12 @@ TEST(Loadfrm, WindowsAskForTheFacesTheyAreDrawnIn)
     for (const QWidget* w : m.findChildren<QWidget*>())
         if (w->isVisibleTo(&m) && w->testAttribute(Qt::WA_SetFont))
             drawnAsAsked(w->font(), w->objectName());
-    for (int g : {1, 2}) {
-        drawnAsAsked(m.Grid(g)->GridFont(), QStringLiteral("grid font"));
+    for (GridPane* pane : m.Panes()) {
+        const DataGrid* g = pane->Grid();
+        drawnAsAsked(g->GridFont(), QStringLiteral("grid font"));
         for (const char* set : {"NameStyle", "CostStyle"}) {
-            ASSERT_TRUE(m.Grid(g)->HasStyleSet(QLatin1String(set))) << set;
-            drawnAsAsked(m.Grid(g)->StyleSetFont(QLatin1String(set)), QLatin1String(set));
+            ASSERT_TRUE(g->HasStyleSet(QLatin1String(set))) << set;
+            drawnAsAsked(g->StyleSetFont(QLatin1String(set)), QLatin1String(set));
         }
     }
 }

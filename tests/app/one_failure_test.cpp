@@ -2,15 +2,18 @@
 // away, its schema pointing at pages that are not there, as a file replaced
 // behind the program's back reads): each command that then fails on it tells
 // the failure once, naming its cause.
+#include "support/pane_numbers.h"
+#include "support/grid_numbers.h"
 #include "app/program_kit.h"
 
+#include "db/master_list.h"
 #include "db/card_database.h"
 #include "db/grid_slot.h"
 #include "support/card_file_builder.h"
 #include "support/planted_schema.h"
 
 #include "platform/grid/data_grid.h"
-#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "support/modal_answer.h"
 #include "transfer/ui/addsubinv_form.h"
@@ -55,7 +58,7 @@ QString openDeck(qvtest::TestProgram& program, const qvtest::CardValues& first, 
     program.ui().OpenFileAnswers = {deck};
     program.window().MenuItem("mnuOpenDB")->trigger();
     QApplication::processEvents();
-    program.state().ActiveGrid = 1;
+    program.window().ActivateGrid(program.window().Top());
     return deck;
 }
 
@@ -80,7 +83,7 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         AppState& st = program.state();
         ScriptedUiServices& ui = program.ui();
         const QString deck = openDeck(program, {{"Qty", 1}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
-        ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
+        ASSERT_EQ(SlotOfGrid(st, 1).Path(), deck);
         ASSERT_EQ(shown(ui), QStringList());
 
         qvtest::Plant(deck, QString::fromLatin1(c.change));
@@ -100,7 +103,7 @@ TEST(OneFailure, AFileChangedUnderTheProgramIsToldOncePerCommand)
         program.window().MenuItem("mnuRefresh")->trigger();
         QApplication::processEvents();
         EXPECT_EQ(shown(ui), QStringList{"Error refreshing " + deck + "\r" + cause + "\rDatabase will not be loaded"});
-        EXPECT_EQ(GridSlotOf(st, 1).Path(), QString());
+        EXPECT_EQ(SlotOfGrid(st, 1).Path(), QString());
     }
 }
 
@@ -136,17 +139,17 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
     const Row rows[] = {
         {"Grid: right click on a Qty cell", "the step past the field's range (32767)",
          [](qvtest::TestProgram& p, const QString&) {
-             DataGrid* g = p.window().Grid(1);
+             DataGrid* g = PaneOfGrid(p.window(), 1).Grid();
              const QPointF at = cellTwips(g, 0, "Qty");
-             p.window().Events().MouseDown(1, 2, 0, at.x(), at.y());
+             PaneOfGrid(p.window(), 1).MouseDown(2, 0, at.x(), at.y());
          },
          {"Overflow"}},
         {"Grid: + on a Qty cell", "the step past the field's range (32767)",
          [](qvtest::TestProgram& p, const QString&) {
-             DataGrid* g = p.window().Grid(1);
+             DataGrid* g = PaneOfGrid(p.window(), 1).Grid();
              g->SetCurrentBookmark(g->RowBookmark(0));
              g->SetCol(g->ColumnIndexOf("Qty"));
-             p.window().Events().KeyPress(1, '+');
+             PaneOfGrid(p.window(), 1).KeyPress('+');
          },
          {"Overflow"}},
         {"Play Test", "the deck changed under the program (its table renamed away)",
@@ -157,7 +160,7 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
          {"%1 is not a card database or is damaged.\rIt has no \"Cards\" table, so it is not a card database."}},
         {"Statistics, Probabilities", "the deck changed under the program once the statistics are shown",
          [](qvtest::TestProgram& p, const QString& deck) {
-             p.window().ShowStatistics(GridSlotOf(p.state(), 1));
+             p.window().ShowStatistics(PaneOfGrid(p.window(), 1));
              QApplication::processEvents();
              QWidget* stats = p.window().findChild<QWidget*>("StatsForm");
              ASSERT_NE(stats, nullptr);
@@ -171,7 +174,7 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
          [](qvtest::TestProgram& p, const QString& deck) {
              const QString inv = p.file("binder.mdb");
              ASSERT_TRUE(CreateInventoryDB(inv).Done());
-             qvtest::Plant(p.state().Slots.MasterPath, "ALTER TABLE Cards RENAME TO Gone");
+             qvtest::Plant(p.state().Slots.Master().Path(), "ALTER TABLE Cards RENAME TO Gone");
              p.ui().OpenFileAnswers = {deck, inv};
              p.ui().MessageAnswers = {msgresult::Yes, msgresult::No};
              QStringList listed;
@@ -195,7 +198,7 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
              st.Settings.AutoBackup = 1;
              QDir().mkpath(st.AppDir + "DECK_BAK.MDB.new");
              p.ui().OpenFileAnswers = {deck};
-             st.ActiveGrid = 1;
+             p.window().ActivateGrid(p.window().Top());
              p.window().MenuItem("mnuOpenDB")->trigger();
          },
          {"The backup copy of \"%1\" could not be made in \"%2DECK_BAK.MDB\".\rError 3204: Database already exists."}},
@@ -206,7 +209,7 @@ TEST(OneFailure, EachCommandTellsTheFailureItMeets)
         AppState& st = program.state();
         ScriptedUiServices& ui = program.ui();
         const QString deck = openDeck(program, {{"Qty", 32767}, {"Name", "Serra Angel"}}, {{"Qty", 1}, {"Name", "Forest"}});
-        ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
+        ASSERT_EQ(SlotOfGrid(st, 1).Path(), deck);
         ASSERT_EQ(shown(ui), QStringList());
 
         r.Run(program, deck);

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "db/master_list.h"
 #include "app/settings_file.h"
 #include "db/grid_slot.h"
 #include "platform/ini/ini_file.h"
@@ -118,7 +119,7 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
 
     // Database sections
     EXPECT_EQ(s.AllowEdits, 0);
-    EXPECT_EQ(t.state.Slots.MasterPath, app + "master.mdb");
+    EXPECT_EQ(t.state.Slots.StartPaths.Master, app + "master.mdb");
     EXPECT_EQ(t.state.Slots.DefaultInventoryPath, "");
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(t.state.Paths.SortOrder[k], BuiltInSortOrder(KindFromNumber(k))) << k;
@@ -139,8 +140,8 @@ TEST(SettingsFile, NoFileGivesEveryDefaultAndIsCreatedAtExit)
     // Grids
     EXPECT_EQ(s.BottomGridHeight, 3000);
     EXPECT_EQ(t.state.MainPlacement.LowerPaneHeight, 3000);
-    EXPECT_EQ(GridSlotOf(t.state, 1).Path(), "");
-    EXPECT_EQ(GridSlotOf(t.state, 2).Path(), app + "master.mdb");
+    EXPECT_EQ(t.state.Slots.StartPaths.Top, "");
+    EXPECT_EQ(t.state.Slots.StartPaths.Bottom, app + "master.mdb");
     EXPECT_EQ(s.UseCurrencyFormat, -1);
     EXPECT_EQ(s.GridMagicFont, 1);
     EXPECT_EQ(s.GridManaFont, 1);
@@ -728,7 +729,7 @@ TEST(SettingsFile, RoundTripKeepsEveryKeyAndEveryUnknownKey)
     t.writeIni(handWritten);
     t.load();
     EXPECT_EQ(t.state.Settings.Sound, 0);
-    EXPECT_EQ(GridSlotOf(t.state, 1).Path(), "/d/deck.mdb");
+    EXPECT_EQ(t.state.Slots.StartPaths.Top, "/d/deck.mdb");
     EXPECT_EQ(t.state.Paths.SelectFilter[5], "WHERE [Buy] > 0\r\nAND [Qty] > 0");
     ASSERT_TRUE(t.save());
 

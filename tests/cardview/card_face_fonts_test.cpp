@@ -4,6 +4,7 @@
 // the card-name face, circles only under symbols, and a frame behind the
 // white labels. The three views are written as a picture (card-views.png,
 // qvtest::pictureFolder) for a person to look at.
+#include "support/pane_numbers.h"
 #include "app/first_start.h"
 #include "support/test_support.h"
 #include "app/symbol_fonts.h"
@@ -85,11 +86,11 @@ struct FreshInstall {
     // the view; later rows are followed by the open view).
     viewcardform* show(const QString& name, const QString& edition)
     {
-        RecordsetPtr rs = w->main->CardData(1)->Recordset();
+        RecordsetPtr rs = PaneOfGrid(*w->main, 1).Slot().Records().Recordset();
         rs->FindFirst("[Name] = ? AND [Edition] = ?", {name, edition});
         EXPECT_FALSE(rs->NoMatch()) << name.toStdString();
         const int row = rs->AbsolutePosition();
-        w->main->ActivateGrid(1);
+        w->main->ActivateGrid(PaneOfGrid(*w->main, 1));
         w->current(1, row, "Name");
         if (!OpenViewCard(env.st)) {
             w->click(1, 1, row, "Name");

@@ -1,7 +1,7 @@
 #include "cardview/card_face_image.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ int DarkPixels(const QImage& img, const QRect& r)
 TEST(CardFaceImage, DrawsFrameTextAndCoveringPictures)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::PlayTest("Lightning Bolt\t|A"));
     ASSERT_TRUE(d.Show);
     const QSize size(257, 372); // the face at 96 dpi

@@ -4,7 +4,7 @@
 #include "cardview/picture_store.h"
 #include "cardview/view_card_builder.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST(CardPictures, PicturePathsAndScans)
 TEST(CardPictures, PictureStage)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     const QString pics = env.State.AppDir + "Pics/";
     QDir().mkpath(pics);
     env.State.Settings.PicturePath = env.State.AppDir + "pics\\"; // stored with "\", other case

@@ -1,3 +1,4 @@
+#include "support/pane_numbers.h"
 #include "cardview/ui/card_view_wiring.h"
 #include "app/first_start.h"
 #include "app/services.h"
@@ -86,7 +87,7 @@ TEST(CardViewWiring, GridDoubleClickShowsTheCard)
     view->close();
     QApplication::processEvents();
     EXPECT_EQ(OpenViewCard(env.st), nullptr);
-    env.st.ActiveGrid = 1;
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
     w.main->MenuItem("mnuViewCard")->trigger();
     QApplication::processEvents();
     view = OpenViewCard(env.st);
@@ -114,11 +115,11 @@ TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
     w.load(2, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Lightning Bolt", "RV", 4}}));
     env.ui.Messages.clear();
 
-    RecordsetPtr rs = w.main->CardData(1)->Recordset();
+    RecordsetPtr rs = PaneOfGrid(*w.main, 1).Slot().Records().Recordset();
     rs->FindFirst("[Name] = 'Balance' AND [Edition] = 'A'");
     ASSERT_FALSE(rs->NoMatch());
     const int row = rs->AbsolutePosition();
-    w.main->ActivateGrid(1);
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
     w.current(1, row, "Name");
     w.click(1, 1, row, "Name"); // the double click acts after a left-button press
     emit w.grid(1)->DblClick();
@@ -132,7 +133,7 @@ TEST(CardViewWiring, SampleMasterListShowsNameTextAndRulings)
 
     w.current(2, 0, "Name");
     w.grid(2)->View()->setFocus(); // as a click on the bottom grid does
-    w.main->ActivateGrid(2);
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 2));
     QApplication::processEvents();
     EXPECT_EQ(LabelText(view, "namelabel"), "Lightning Bolt");
     EXPECT_TRUE(view->findChild<QTextEdit*>("cardtext")->toPlainText().contains("3 damage"));
@@ -174,9 +175,8 @@ struct WiredView {
     }
     viewcardform* open(int row)
     {
-        w->main->ActivateGrid(1);
+        w->main->ActivateGrid(PaneOfGrid(*w->main, 1));
         w->current(1, row, "Name");
-        env.st.ActiveGrid = 1;
         w->main->MenuItem("mnuViewCard")->trigger();
         QApplication::processEvents();
         return OpenViewCard(env.st);
@@ -287,11 +287,11 @@ TEST(CardViewWiring, RecordEditorFollowsTheLockOfItsGrid)
     t.w->load(2, t.master);
     t.env.st.Settings.AllowEdits = 0;
     t.w->load(1, t.master);
-    ASSERT_TRUE(t.w->main->ToolbarButton(1, "Lock")->isChecked());
-    ASSERT_TRUE(t.w->main->ToolbarButton(2, "Lock")->isChecked());
-    t.w->main->ToolbarButton(1, "Lock")->trigger(); // grid 1 unlocked; grid 2 stays locked
-    ASSERT_FALSE(t.w->main->ToolbarButton(1, "Lock")->isChecked());
-    ASSERT_TRUE(t.w->main->ToolbarButton(2, "Lock")->isChecked());
+    ASSERT_TRUE(PaneOfGrid(*t.w->main, 1).Button("Lock")->isChecked());
+    ASSERT_TRUE(PaneOfGrid(*t.w->main, 2).Button("Lock")->isChecked());
+    PaneOfGrid(*t.w->main, 1).Button("Lock")->trigger(); // grid 1 unlocked; grid 2 stays locked
+    ASSERT_FALSE(PaneOfGrid(*t.w->main, 1).Button("Lock")->isChecked());
+    ASSERT_TRUE(PaneOfGrid(*t.w->main, 2).Button("Lock")->isChecked());
     ASSERT_NE(t.env.st.Settings.AllowEdits, 0);
 
     for (int grid : {2, 1}) {
@@ -303,7 +303,7 @@ TEST(CardViewWiring, RecordEditorFollowsTheLockOfItsGrid)
                 m->close();
             }
         });
-        t.env.st.ActiveGrid = grid;
+        t.w->main->ActivateGrid(PaneOfGrid(*t.w->main, grid));
         t.w->main->MenuItem("mnuEditItem11")->trigger();
         QApplication::processEvents();
         if (grid == 2) {

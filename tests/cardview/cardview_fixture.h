@@ -1,23 +1,23 @@
 #pragma once
 
+#include "cardview/view_card_builder.h"
 #include "db/card_database.h"
 #include "support/told_files.h"
 #include "db/db_fixture.h"
-#include "support/grid_slot_layout.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
 #include "support/scripted_questions.h"
 
 #include <QDir>
 
-// A small master list, a deck in grid 1, and (on request) the rulings and
-// language databases in the data folder, with the grid's recordset handed
-// to the card view as the main window hands it.
+// A small master list, a deck in grid 1 (its slot's rows are what the card
+// view shows), and (on request) the rulings and language databases in the
+// data folder.
 struct CardViewEnv : DbTestEnv {
     QString Master = file("master.mdb");
     QString DeckPath = file("deck.mdb");
+    // The rows grid 1 shows (its slot's), once the deck is shown.
     RecordsetPtr GridRs;
-    DatabasePtr GridDb;
     // What building a card view tells on the way.
     ScriptedQuestions Questions;
 
@@ -41,14 +41,6 @@ struct CardViewEnv : DbTestEnv {
         LoadFileTold(State, 3, Master);
 
         CreateDeckDB(DeckPath, NoQuestions());
-        State.CardDataRecordset = [this](int grid) { return grid == 1 ? GridRs : RecordsetPtr(); };
-    }
-    ~CardViewEnv()
-    {
-        if (GridRs)
-            GridRs->Close();
-        if (GridDb)
-            GridDb->Close();
     }
 
     void AddDeckRow(const std::map<QString, QVariant>& values)
@@ -59,15 +51,16 @@ struct CardViewEnv : DbTestEnv {
         AddRow(DeckPath, row);
     }
 
-    // Shows the deck in grid 1 and puts its current record on the row of that name.
+    // Shows the deck in grid 1 (loaded as File > Open loads it) and puts
+    // the grid's current record on the row of that name.
+    // The card view's request for the deck's grid (grid 1).
+    ViewCardRequest DeckGrid() { return ViewCardRequest::Grid(SlotOfGrid(State, 1)); }
+
     void ShowDeck(const QString& currentName = {})
     {
-        GridFileOf(State, 1).Path = DeckPath;
-        GridFileOf(State, 1).Kind = DatabaseKind::Deck;
-        if (!GridDb)
-            GridDb = OpenDatabase(DeckPath);
-        GridRs = GridDb->OpenRecordset("Cards", RecordsetType::Dynaset);
-        if (!currentName.isEmpty())
+        LoadFileTold(State, 1, DeckPath);
+        GridRs = SlotOfGrid(State, 1).Records().Recordset();
+        if (GridRs && !currentName.isEmpty())
             GridRs->FindFirst("[Name] = ?", {currentName});
     }
 

@@ -1,7 +1,7 @@
 #include "cardview/record_editor_values.h"
 #include "cardview/ui/edit_card.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "platform/text/vb_error.h"
 
 #include <QApplication>
@@ -299,13 +299,12 @@ TEST(EditCardWindow, Refusals)
 {
     EditorEnv env;
     // An empty slot: a beep only, no window.
-    EXPECT_FALSE(ShowEditCard(env.State, 2, false));
+    EXPECT_FALSE(ShowEditCard(env.State, SlotOfGrid(env.State, 2), false));
     EXPECT_TRUE(env.Ui.Messages.empty());
 
-    GridFileOf(env.State, 2).Path = env.Master;
-    GridFileOf(env.State, 2).Kind = DatabaseKind::Master;
+    LoadFileTold(env.State, 2, env.Master);
     env.State.Settings.AllowEdits = 0;
-    EXPECT_FALSE(ShowEditCard(env.State, 2, true)); // the grid's lock is down
+    EXPECT_FALSE(ShowEditCard(env.State, SlotOfGrid(env.State, 2), true)); // the grid's lock is down
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "Cannot edit master database with Allow Edits unchecked");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);

@@ -1,6 +1,7 @@
 #include "cardview/view_card_builder.h"
+#include "db/master_list.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(ViewCardRequest, Words)
 TEST(ViewCardBuilder, MasterLookUpSequence)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath; // the grid of a grid request must hold a file
+    env.ShowDeck(); // the grid of a grid request must hold a file
     struct Case {
         QString request;
         bool found;
@@ -124,7 +125,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
     env.AddDeckRow({{"Name", "Shock"}, {"Edition", "TP"}, {"LangName", "<unknown>"}});
     env.ShowDeck("Homebrew Dragon");
 
-    ViewCardData d = GetViewCardData(env.State, env.Questions);
+    ViewCardData d = GetViewCardData(env.State, env.Questions, env.DeckGrid());
     ASSERT_TRUE(d.Show);
     EXPECT_FALSE(d.FoundInMaster);
     EXPECT_FALSE(d.Note.isEmpty());
@@ -140,7 +141,7 @@ TEST(ViewCardBuilder, NotFoundDeckRowShowsItsOwnValues)
 
     // A found deck row shows the master's data; the alias applies to a deck's code.
     env.GridRs->FindFirst("[Name] = ?", {"Shock"});
-    d = GetViewCardData(env.State, env.Questions);
+    d = GetViewCardData(env.State, env.Questions, env.DeckGrid());
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "TE");
     EXPECT_EQ(d.Caption, "View Card - Shock");
@@ -163,7 +164,7 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     CardViewEnv env;
     // No current record (an empty deck): no message, nothing to show.
     env.ShowDeck();
-    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, env.DeckGrid()).Show);
     // An empty playtest text, a sealed-deck line without TAB.
     EXPECT_FALSE(ViewPlaytest(env, "  ").Show);
     EXPECT_FALSE(GetViewCardData(env.State, env.Questions, ViewCardRequest::SealedDeck("(no more cards!)")).Show);
@@ -171,13 +172,13 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
     EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     // No database in the request's grid: nothing for a grid card; a
     // sealed-deck or playtest card comes from the master list all the same.
-    GridFileOf(env.State, 1).Path.clear();
-    EXPECT_FALSE(GetViewCardData(env.State, env.Questions).Show);
+    SlotOfGrid(env.State, 1).Close();
+    EXPECT_FALSE(GetViewCardData(env.State, env.Questions, env.DeckGrid()).Show);
     EXPECT_EQ(GetViewCardData(env.State, env.Questions, sealed).Artist, "Tempest artist");
     EXPECT_EQ(ViewPlaytest(env, "Shock\t|TE").Artist, "Tempest artist");
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     // No master list: nothing, whatever the source.
-    env.State.Slots.MasterPath.clear();
+    env.State.Slots.Master().Close();
     EXPECT_FALSE(GetViewCardData(env.State, env.Questions, sealed).Show);
     EXPECT_TRUE(env.Questions.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -186,26 +187,22 @@ TEST(ViewCardBuilder, BuildsThatEndEarlyChangeNothing)
 TEST(ViewCardBuilder, MasterGridRowIsShownWithoutLookUp)
 {
     CardViewEnv env;
-    DatabasePtr db = OpenDatabase(env.Master);
-    RecordsetPtr rs = db->OpenRecordset("Cards", RecordsetType::Dynaset);
+    LoadFileTold(env.State, 2, env.Master);
+    const RecordsetPtr rs = SlotOfGrid(env.State, 2).Records().Recordset();
+    ASSERT_TRUE(rs);
     rs->FindFirst("[Name] = ? AND [Edition] = ?", {"Lightning Bolt", "B"});
-    GridFileOf(env.State, 2).Path = env.Master;
-    GridFileOf(env.State, 2).Kind = DatabaseKind::Master;
-    env.State.CardDataRecordset = [&](int) { return rs; };
-    const ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::Grid(2));
+    const ViewCardData d = GetViewCardData(env.State, env.Questions, ViewCardRequest::Grid(SlotOfGrid(env.State, 2)));
     EXPECT_TRUE(d.FoundInMaster);
     EXPECT_EQ(d.Edition, "B");
     EXPECT_EQ(d.Rarity, "C"); // upper-cased
     EXPECT_EQ(d.RarityWord, "Common");
     EXPECT_EQ(d.Caption, "View Card - Lightning Bolt");
-    rs->Close();
-    db->Close();
 }
 
 TEST(ViewCardBuilder, RulingsAndLanguageNames)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     env.AddReferenceDatabases();
     ASSERT_TRUE(env.State.Slots.RulingsTable);
     ASSERT_TRUE(env.State.Slots.LanguageTable);
@@ -239,7 +236,7 @@ TEST(ViewCardBuilder, RulingsAndLanguageNames)
 TEST(ViewCardBuilder, TraceLinesInBuildOrder)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     env.State.Settings.DebugLog = -1;
     env.State.SymbolFontInstalled = -1;
     env.State.EditionCount = 7;
@@ -268,7 +265,7 @@ TEST(ViewCardBuilder, NamesWithParenthesesAreTheirOwnCards)
     AddRow(env.Master, {{"Name", "Erase"}, {"Edition", "UL"}, {"PrintFormat", "NF"}});
     AddRow(env.Master, {{"Name", "Erase (Not the Urza's Legacy One)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
     AddRow(env.Master, {{"Name", "Forest (2)"}, {"Edition", "UH"}, {"PrintFormat", "NF"}});
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     env.AddReferenceDatabases();
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

@@ -1,6 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 #include "cardview_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +37,7 @@ TEST(ViewCardForm, ShowsTheGridCard)
     env.ShowDeck("Lightning Bolt");
     env.State.Settings.ViewCardTab = 2;
 
-    viewcardform* w = ShowViewCard(env.State);
+    viewcardform* w = ShowViewCard(env.State, env.DeckGrid());
     ASSERT_NE(w, nullptr);
     EXPECT_NE(OpenViewCard(env.State), nullptr);
     EXPECT_EQ(w->objectName(), "viewcardform");
@@ -101,8 +101,9 @@ TEST(ViewCardForm, ShowsTheGridCard)
 TEST(ViewCardForm, RefusedWithoutMasterList)
 {
     DbTestEnv env;
-    GridFileOf(env.State, 1).Path = env.file("deck.mdb");
-    EXPECT_EQ(ShowViewCard(env.State), nullptr);
+    CreateDeckDB(env.file("deck.mdb"), NoQuestions());
+    LoadFileTold(env.State, 1, env.file("deck.mdb"));
+    EXPECT_EQ(ShowViewCard(env.State, ViewCardRequest::Grid(SlotOfGrid(env.State, 1))), nullptr);
     EXPECT_EQ(OpenViewCard(env.State), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "There is no Master Database defined.\rYou must load a Master Database first.");
@@ -113,10 +114,10 @@ TEST(ViewCardForm, RefusedWithoutMasterList)
 TEST(ViewCardForm, SizeRulesAndTopmost)
 {
     CardViewEnv env;
-    GridFileOf(env.State, 1).Path = env.DeckPath;
+    env.ShowDeck();
     env.State.Settings.ResizePictures = 1;
     env.State.Settings.ViewCardOnTop = 1;
-    viewcardform* w = ShowViewCard(env.State);
+    viewcardform* w = ShowViewCard(env.State, env.DeckGrid());
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -146,7 +147,7 @@ TEST(ViewCardForm, TextsShowFromTheirStartWhenTheirTabComesIntoSight)
     env.AddDeckRow({{"Name", "Homebrew Dragon"}, {"Edition", "XX"}, {"Text", text}, {"Color", "R"}});
     env.ShowDeck("Homebrew Dragon");
     env.State.Settings.ViewCardTab = 0; // the Language tab
-    viewcardform* w = ShowViewCard(env.State);
+    viewcardform* w = ShowViewCard(env.State, env.DeckGrid());
     ASSERT_NE(w, nullptr);
     w->show();
     QApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "analysis/sealed_save.h"
+#include "db/master_list.h"
 #include "crash/crash_state.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(SealedSaveCrash, KilledSaveLeavesNoHalfMadeDeckOrInventory)
     s.write = [](const QString& dir) {
         CrashState c(dir);
         c.State.Settings.DefaultLanguage = QStringLiteral("English");
-        c.State.Slots.MasterPath = dir + "/master.mdb";
+        (void)c.State.Slots.Master().Open(c.State, dir + "/master.mdb", NoQuestions());
         QStringList lines;
         for (int i = 1; i <= kCards; ++i)
             lines << QStringLiteral("R\t%1\tC\t%2").arg(CrashCardName(i), i % 3 ? "4E" : "TE");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "support/grid_numbers.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "db/slot_database.h"
@@ -45,7 +46,7 @@ public:
     // Listens to grid i's slot of `state`, as the window connects once.
     void Listen(AppState& state, int i)
     {
-        GridSlot* slot = &GridSlotOf(state, i);
+        GridSlot* slot = &SlotOfGrid(state, i);
         Grid& g = G[size_t(i)];
         QObject::connect(slot, &GridSlot::captionChanged, [&g](const QString& c) { g.Caption = c; });
         QObject::connect(slot, &GridSlot::countChanged, [&g](int, const QString& sideboard) {
@@ -106,8 +107,8 @@ struct ScriptedAppState {
     ~ScriptedAppState()
     {
         for (int i : {1, 2}) {
-            QObject::disconnect(&GridSlotOf(State, i), nullptr, nullptr, nullptr);
-            QObject::disconnect(&GridSlotOf(State, i).Records(), nullptr, nullptr, nullptr);
+            QObject::disconnect(&SlotOfGrid(State, i), nullptr, nullptr, nullptr);
+            QObject::disconnect(&SlotOfGrid(State, i).Records(), nullptr, nullptr, nullptr);
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "db/card_database.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
@@ -22,7 +23,7 @@ TEST(ReferenceDatabases, MasterLookupsIgnoreCase)
     AddRow(master, {{"Name", "Shock"}, {"Edition", "ST"}, {"Seq", 17}, {"Tourney", "Legal"}, {"PrintFormat", "NF"}});
     AddRow(master, {{"Name", "Shock"}, {"Edition", "TE"}, {"PrintFormat", "NF"}});
     LoadFileTold(env.State, 3, master);
-    ASSERT_TRUE(env.State.Slots.MasterTable);
+    ASSERT_TRUE(env.State.Slots.Master().Table());
 
     EXPECT_EQ(GetMasterSeq(env.State, "Shock", "ST"), 17);
     EXPECT_EQ(GetMasterSeq(env.State, "sHOCK", "st"), 17);
@@ -83,7 +84,7 @@ TEST(ReferenceDatabases, RulingsAndLanguageDatabases)
 
     // The language database can be in a grid at the same time.
     LoadFileTold(env.State, 1, env.State.AppDir + "DATA/language.MDB");
-    EXPECT_EQ(GridSlotOf(env.State, 1).Kind(), DatabaseKind::Language);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Kind(), DatabaseKind::Language);
 
     CloseRulingsDB(env.State);
     CloseLanguageDB(env.State);

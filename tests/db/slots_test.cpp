@@ -1,11 +1,11 @@
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "support/scripted_questions.h"
 #include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "db/reference_databases.h"
 #include "db/slot_database.h"
@@ -41,8 +41,8 @@ void setInfoTitle(const QString& path, const QVariant& title)
 TEST(Slots, EmptySlots)
 {
     DbTestEnv env;
-    OpenSlotTold(env.State, 3);
-    OpenSlotTold(env.State, 1);
+    OpenMasterTold(env.State, QString());
+    OpenGridTold(env.State, 1, QString());
     EXPECT_TRUE(env.Ui.Messages.empty());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[1].Bound);
@@ -53,14 +53,15 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     setInfoTitle(deck, "Red Burn");
-    env.State.ActiveGrid = 1;
+    SetActiveGridNumber(env.State, 1);
 
     LoadFileTold(env.State, 2, deck);
     const auto& g = env.View.G[2];
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(g.Caption, "Deck  -  " + deck + "  -  Red Burn");
-    EXPECT_EQ(GridSlotOf(env.State, 2).Kind(), DatabaseKind::Deck);
-    EXPECT_EQ(env.State.ActiveGrid, 2);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Kind(), DatabaseKind::Deck);
+    // The window shows the grid active as it binds it; the file layer sets
+    // no window state.
     EXPECT_EQ(env.View.Active, 2);
     EXPECT_TRUE(g.Bound);
     EXPECT_EQ(g.RowHeight, -1);
@@ -68,10 +69,10 @@ TEST(Slots, LoadingADeckSetsUpItsGrid)
     // Stored order: the deck is only refreshed while Sort Deck DBs is off.
     EXPECT_EQ(g.RecordSource, "Cards");
     EXPECT_EQ(g.Rows, 2);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 6);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Count(), 6);
     EXPECT_EQ(g.SideboardText, "1");
     EXPECT_FALSE(g.Pressed.at("Find"));
-    EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
+    EXPECT_TRUE(SlotOfGrid(env.State, 2).LastUpdated().isNull());
     EXPECT_EQ(env.State.RecentFiles[1], deck);
     EXPECT_EQ(env.View.RecentChanges, 1);
     for (const char* key : {"Move Up", "Move Down", "Notes", "Statistics", "ManaCurve", "Filter"})
@@ -137,14 +138,14 @@ TEST(Slots, RefusedFilesAndFallBack)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     LoadFileTold(env.State, 1, deck);
-    ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 
     // A file that does not exist: refused with the cause, the grid keeps its file.
     const QString gonePath = env.file("gone.mdb");
     const QString goneTold = "Can't open Database \"" + gonePath + "\"\rCould not find file '" + gonePath + "'.";
     LoadFileTold(env.State, 1, gonePath);
     EXPECT_EQ(env.prompts(), QStringList({goneTold}));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 
     // An inventory without its PrimaryKey index is corrupt; the previous file comes back.
     env.Ui.Messages.clear();
@@ -152,7 +153,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     MakeEarlierLayout(broken, DatabaseKind::Inventory, false);
     LoadFileTold(env.State, 1, broken);
     EXPECT_EQ(env.prompts(), QStringList({"PrimaryKey index not defined. Database " + broken + " is corrupt."}));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     EXPECT_EQ(env.View.G[1].Caption, "Deck  -  " + deck);
     EXPECT_EQ(env.View.G[1].Rows, 2);
 
@@ -163,24 +164,23 @@ TEST(Slots, RefusedFilesAndFallBack)
     // outcome is the previous file's reopening.
     env.Ui.Messages.clear();
     ScriptedQuestions q;
-    const Outcome gone = LoadDatabaseFile(env.State, 1, env.file("gone.mdb"), q);
+    const Outcome gone = LoadDatabaseFile(env.State, SlotOfGrid(env.State, 1), env.file("gone.mdb"), q);
     EXPECT_EQ(gone.End, Outcome::Ending::Refused);
     EXPECT_EQ(gone.Reason, goneTold);
     EXPECT_EQ(gone.Style, 16);
     EXPECT_TRUE(q.Asks.empty());
-    const Outcome back = LoadDatabaseFile(env.State, 1, broken, q);
+    const Outcome back = LoadDatabaseFile(env.State, SlotOfGrid(env.State, 1), broken, q);
     ASSERT_EQ(q.Asks.size(), 1u);
     EXPECT_EQ(q.Asks[0].Prompt, "PrimaryKey index not defined. Database " + broken + " is corrupt.");
     EXPECT_TRUE(back.Done());
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 
-    // The same straight through OpenSlotDatabase empties the slot.
+    // The same straight through the slot's own open empties the slot.
     env.Ui.Messages.clear();
-    GridFileOf(env.State, 2).Path = broken;
-    OpenSlotTold(env.State, 2);
+    OpenGridTold(env.State, 2, broken);
     EXPECT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), QString());
     EXPECT_EQ(env.View.G[2].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[2].Bound);
 
@@ -193,8 +193,8 @@ TEST(Slots, RefusedFilesAndFallBack)
     MakeEarlierLayout(oldDeck, DatabaseKind::Deck);
     LoadFileTold(env.State, 3, oldDeck);
     EXPECT_EQ(env.prompts(), QStringList({"Error opening " + oldDeck + " as a Master Database"}));
-    EXPECT_EQ(env.State.Slots.MasterPath, master);
-    EXPECT_TRUE(env.State.Slots.MasterTable);
+    EXPECT_EQ(env.State.Slots.Master().Path(), master);
+    EXPECT_TRUE(env.State.Slots.Master().Table());
 
     // A language file serves as a master list.
     env.Ui.Messages.clear();
@@ -202,7 +202,7 @@ TEST(Slots, RefusedFilesAndFallBack)
     CreateLanguageDB(lang);
     LoadFileTold(env.State, 3, lang);
     EXPECT_TRUE(env.Ui.Messages.empty());
-    EXPECT_EQ(env.State.Slots.MasterPath, lang);
+    EXPECT_EQ(env.State.Slots.Master().Path(), lang);
     // The master list is never a recent file.
     EXPECT_NE(env.State.RecentFiles[1], lang);
 }
@@ -225,11 +225,11 @@ TEST(Slots, CloseAndReopenEverywhere)
 
     EXPECT_EQ(CloseDatabaseFile(env.State, env.file("other.mdb"), NoQuestions()), 0);
     EXPECT_EQ(CloseDatabaseFile(env.State, env.Dir.path() + "/./master.mdb", NoQuestions()), 7);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), QString());
-    EXPECT_EQ(env.State.Slots.MasterPath, path);
-    EXPECT_FALSE(env.State.Slots.MasterTable);
-    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), QString());
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), QString());
+    EXPECT_EQ(env.State.Slots.Master().Path(), path);
+    EXPECT_FALSE(env.State.Slots.Master().Table());
+    EXPECT_FALSE(SlotOfGrid(env.State, 1).Handle());
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_FALSE(env.View.G[2].Bound);
 
@@ -242,21 +242,21 @@ TEST(Slots, CloseAndReopenEverywhere)
     EXPECT_FALSE(env.State.Slots.LanguageTable);
 
     ReopenDatabases(env.State, 0, 0, path, NoQuestions());
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), QString());
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), QString());
 
     ReopenDatabases(env.State, 7 + 8, 0, path, NoQuestions());
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), path);
-    EXPECT_TRUE(env.State.Slots.MasterTable);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), path);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), path);
+    EXPECT_TRUE(env.State.Slots.Master().Table());
     EXPECT_TRUE(env.State.Slots.LanguageTable);
     EXPECT_EQ(env.View.G[2].Rows, 1);
 
     // Flags 0 with LoadIntoActive: the file goes into the active grid.
     const QString deck = deckWithRows(env, "deck.mdb");
-    env.State.ActiveGrid = 1;
+    SetActiveGridNumber(env.State, 1);
     ReopenDatabases(env.State, 0, -1, deck, NoQuestions());
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 // The count counts what the grid shows: a deck left in stored order shows
@@ -273,9 +273,9 @@ TEST(Slots, UnsortedDeckIsCountedAsShown)
         env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 3";
         LoadFileTold(env.State, 1, deck);
         EXPECT_EQ(env.View.G[1].Rows, c.rows) << c.sortDecks;
-        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
-        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
-        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), c.cards) << c.sortDecks;
+        EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), c.cards) << c.sortDecks;
+        EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), QString()));
+        EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), c.cards) << c.sortDecks;
     }
 }
 
@@ -295,16 +295,16 @@ TEST(Slots, RefusedConditionKeepsTheStoredFilter)
     EXPECT_EQ(env.View.G[1].RecordSource, "SELECT * FROM Cards WHERE [Qty] > 3 ORDER BY [Name]");
     EXPECT_EQ(env.View.G[1].Rows, 1);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
-    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
+    EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), QString()));
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 4);
     EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], "WHERE [Qty] > 3");
 
     // The stored filter itself refused: every row, counted so.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [NoSuchField] > 3";
     EXPECT_FALSE(SelectRecordsTold(env.State, 1, QString()));
     EXPECT_EQ(env.View.G[1].Rows, 2);
-    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), QString()));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
+    EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), QString()));
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 6);
 }
 
 TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
@@ -314,7 +314,7 @@ TEST(Slots, AFailedAutomaticBackupIsReportedAndTheFileStillLoads)
     env.State.Settings.AutoBackup = 1;
     ASSERT_TRUE(QDir().mkpath(env.State.AppDir + "DECK_BAK.MDB/held")); // a folder where the copy should go
     LoadFileTold(env.State, 1, deck);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.contains("backup copy")) << env.Ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
@@ -371,8 +371,8 @@ TEST(Slots, SelectionStringsAndCounts)
               "SELECT * FROM Cards WHERE [Qty] > 1 AND ([Sideboard] > 0) ORDER BY [Name], [Edition]");
     EXPECT_TRUE(env.View.G[1].Pressed["Find"]);
     EXPECT_EQ(env.View.G[1].Rows, 1);
-    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), "[Sideboard] > 0"));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
+    EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), "[Sideboard] > 0"));
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 4);
     EXPECT_EQ(env.View.G[1].SideboardText, "1");
 
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
@@ -385,8 +385,8 @@ TEST(Slots, SelectionStringsAndCounts)
 
     // A filter that selects no row counts 0, as a count and not as an error.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)] = "WHERE [Qty] > 100";
-    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), ""));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 0);
+    EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), ""));
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 0);
     EXPECT_EQ(env.View.G[1].CountError, QString());
 
     // An inventory counts copies and has no sideboard; a master list counts rows.
@@ -395,9 +395,9 @@ TEST(Slots, SelectionStringsAndCounts)
     AddRow(inv, {{"Qty", 3}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
     AddRow(inv, {{"Qty", 5}, {"Name", "Shock"}, {"PrintFormat", "NF"}});
     LoadFileTold(env.State, 2, inv);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 8);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Count(), 8);
     EXPECT_EQ(env.View.G[2].SideboardText, "0");
-    EXPECT_EQ(GridSlotOf(env.State, 2).SideboardText(), "0");
+    EXPECT_EQ(SlotOfGrid(env.State, 2).SideboardText(), "0");
     EXPECT_EQ(SideboardTotalOf(OpenDatabase(deck, false, true)), 1);
 
     const QString master = env.file("master.mdb");
@@ -407,9 +407,9 @@ TEST(Slots, SelectionStringsAndCounts)
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Master)] = "WHERE [Color] = 'R'";
     LoadFileTold(env.State, 2, master);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 3);
-    EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 2), "[Edition] <> 'A'"));
-    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 2);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Count(), 3);
+    EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 2), "[Edition] <> 'A'"));
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Count(), 2);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
 
@@ -426,11 +426,11 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
         LoadFileTold(env.State, 1, deck);
         ASSERT_EQ(env.Ui.Messages.size(), 1u) << filter.toStdString() << "\n" << env.prompts().join("|").toStdString();
         EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Error refreshing " + deck + "\r"));
-        EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+        EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
         EXPECT_EQ(env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], filter);
         EXPECT_EQ(env.View.G[1].Rows, 2);
         // The count matches what the grid shows.
-        EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 6);
+        EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 6);
         EXPECT_EQ(env.View.G[1].CountError, QString());
     }
     DatabasePtr db = OpenDatabase(deck);
@@ -439,10 +439,10 @@ TEST(Slots, RefusedFilterKeepsTheFileAndTheFilter)
 
     // A count that cannot run is shown as an error, not as no cards.
     env.State.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)].clear();
-    GridFileOf(env.State, 2).Path = env.file("vanished.mdb");
-    GridFileOf(env.State, 2).Kind = DatabaseKind::Deck;
-    EXPECT_FALSE(CountCards(env.State, GridSlotOf(env.State, 2), ""));
-    EXPECT_EQ(GridSlotOf(env.State, 2).Count(), 0);
+    LoadFileTold(env.State, 2, deck);
+    ASSERT_EQ(SlotOfGrid(env.State, 2).Count(), 6);
+    EXPECT_FALSE(CountCards(env.State, SlotOfGrid(env.State, 2), "[NoSuchField] = 1"));
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Count(), 0);
     EXPECT_TRUE(env.View.G[2].CountError.startsWith("Error ")) << env.View.G[2].CountError.toStdString();
 }
 
@@ -454,8 +454,8 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     LoadFileTold(env.State, 1, a);
     LoadFileTold(env.State, 2, b); // b is the file loaded last
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
-    GridFileOf(env.State, 1).LastUpdated = when;
-    SaveLastUpdated(env.State, 1);
+    SlotOfGrid(env.State, 1).MarkChanged(when);
+    SlotOfGrid(env.State, 1).StoreLastUpdated();
 
     auto stamp = [](const QString& path) {
         DatabasePtr db = OpenDatabase(path);
@@ -469,10 +469,10 @@ TEST(Slots, LastUpdatedGoesToTheSlotsOwnFile)
     EXPECT_TRUE(stamp(b).isNull());
 
     // Replacing the file stamps the one being replaced, then starts afresh.
-    GridFileOf(env.State, 2).LastUpdated = when.addDays(1);
+    SlotOfGrid(env.State, 2).MarkChanged(when.addDays(1));
     LoadFileTold(env.State, 2, a);
     EXPECT_EQ(stamp(b).toDateTime(), when.addDays(1));
-    EXPECT_TRUE(GridSlotOf(env.State, 2).LastUpdated().isNull());
+    EXPECT_TRUE(SlotOfGrid(env.State, 2).LastUpdated().isNull());
 }
 
 // Right after the selection is made, a master list's rows are counted from
@@ -488,10 +488,10 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     AddRow(master, {{"Name", "Bog Imp"}, {"Edition", "A"}, {"Color", "B"}, {"PrintFormat", "NF"}});
     LoadFileTold(env.State, 1, master);
     ASSERT_EQ(env.View.G[1].Rows, 4);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 4);
     const auto count = [&](const QString& condition) {
-        EXPECT_TRUE(CountCards(env.State, GridSlotOf(env.State, 1), condition)) << env.View.G[1].CountError.toStdString();
-        return GridSlotOf(env.State, 1).Count();
+        EXPECT_TRUE(CountCards(env.State, SlotOfGrid(env.State, 1), condition)) << env.View.G[1].CountError.toStdString();
+        return SlotOfGrid(env.State, 1).Count();
     };
     EXPECT_EQ(count(""), 4);
 
@@ -545,10 +545,10 @@ TEST(Slots, TheCountShownFollowsTheFileAfterTheSelection)
     CreateMasterDB(other);
     AddRow(other, {{"Name", "Llanowar Elves"}, {"Edition", "A"}, {"Color", "G"}, {"PrintFormat", "NF"}});
     LoadFileTold(env.State, 1, other);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 1);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 1);
     EXPECT_EQ(count(""), 1);
     LoadFileTold(env.State, 1, master);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Count(), 4);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Count(), 4);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
 }
 
@@ -561,7 +561,7 @@ TEST(Slots, TheSlotCountsWhatTheGridWritesAndDeletes)
     DbTestEnv env;
     const QString deck = deckWithRows(env, "deck.mdb");
     LoadFileTold(env.State, 1, deck);
-    GridSlot& slot = GridSlotOf(env.State, 1);
+    GridSlot& slot = SlotOfGrid(env.State, 1);
     const RecordsetPtr rows = slot.Records().Recordset();
     ASSERT_TRUE(rows);
     ASSERT_EQ(slot.Count(), 6);
@@ -571,18 +571,18 @@ TEST(Slots, TheSlotCountsWhatTheGridWritesAndDeletes)
     const Bookmark bolt = rows->GetBookmark();
 
     const int shown = env.View.G[1].CountShown;
-    CellWrite qty{rows, bolt, false, rows->FieldIndex("Qty"), 5, {}};
+    CellWrite qty{rows, bolt, false, rows->FieldIndex("Qty"), 5};
     ASSERT_TRUE(slot.Write(qty).Stored);
     EXPECT_EQ(slot.Count(), 9);
     EXPECT_EQ(env.View.G[1].CountShown, shown + 1);
-    CellWrite sideboard{rows, bolt, false, rows->FieldIndex("Sideboard"), 2, {}};
+    CellWrite sideboard{rows, bolt, false, rows->FieldIndex("Sideboard"), 2};
     ASSERT_TRUE(slot.Write(sideboard).Stored);
     EXPECT_EQ(env.View.G[1].SideboardText, "3");
-    CellWrite added{rows, NoBookmark, true, rows->FieldIndex("Qty"), 3, {}};
+    CellWrite added{rows, NoBookmark, true, rows->FieldIndex("Qty"), 3};
     ASSERT_TRUE(slot.Write(added).Stored);
     EXPECT_EQ(slot.Count(), 12);
 
-    const RowsDeleted gone = slot.Delete({rows, slot.Database(), {shock, bolt}});
+    const RowsDeleted gone = slot.Delete({rows, {shock, bolt}});
     EXPECT_FALSE(gone.Failed()) << gone.Description.toStdString();
     EXPECT_EQ(slot.Count(), 3);
     EXPECT_EQ(env.View.G[1].SideboardText, "0");

@@ -6,7 +6,6 @@
 #include "db/database_upgrade.h"
 #include "db/db_fixture.h"
 #include "db/db_test_util.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "platform/dao/table_def.h"
 
@@ -53,7 +52,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
 
     LoadFileTold(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
     EXPECT_EQ(fieldCount(env.State.AppDir + "DECK_BAK.MDB"), 17);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "F", "NF", "NF"}));
@@ -70,7 +69,7 @@ TEST(Upgrade, OldDeckGainsPrintFormatOnceAndTheBackupKeepsTheOldFile)
 
     // Loading it again does not upgrade it again.
     LoadFileTold(env.State, 2, deck);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), deck);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"X", "X", "X", "X"}));
     EXPECT_EQ(fieldCount(deck), 18);
 }
@@ -118,17 +117,17 @@ TEST(Upgrade, AFailedFillTakesTheNewFieldWithItAndTheNextOpenRetries)
     // kept read-only, so the upgrade writes nothing at all and says why.
     qvtest::Plant(deck, "CREATE TRIGGER refuse_fill BEFORE UPDATE ON Cards BEGIN SELECT RAISE(ABORT, 'refused'); END");
     LoadFileTold(env.State, 1, deck);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), "");
     EXPECT_EQ(fieldCount(deck), 17); // no field marking the foil card "NF" for good
     ASSERT_FALSE(env.Ui.Messages.empty());
     EXPECT_TRUE(env.prompts().join("|").contains("trigger \"refuse_fill\"")) << env.prompts().join("|").toStdString();
-    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
+    EXPECT_FALSE(SlotOfGrid(env.State, 1).Handle());
 
     qvtest::Plant(deck, "DROP TRIGGER refuse_fill");
     env.Ui.Messages.clear();
     LoadFileTold(env.State, 1, deck);
     EXPECT_TRUE(env.Ui.Messages.empty()) << env.prompts().join("|").toStdString();
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     EXPECT_EQ(fieldCount(deck), 18);
     EXPECT_EQ(column(deck, "PrintFormat"), QStringList({"F", "NF"}));
 }
@@ -161,20 +160,18 @@ TEST(Upgrade, DeckTwoFieldsShortGetsNoFieldAndTheFillReports)
     const QString path = env.file("short.mdb");
     MakeCardsTable(path, {"Qty", "Name", "Rarity"});
     AddRow(path, {{"Qty", 1}, {"Name", "Shock"}});
-    GridFileOf(env.State, 1).Path = path;
     ScriptedQuestions q;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, path, 3, q));
     EXPECT_EQ(fieldCount(path), 3);
     ASSERT_EQ(q.Asks.size(), 1u);
     EXPECT_TRUE(q.Asks[0].Prompt.startsWith("Default Value Error")) << q.Asks[0].Prompt.toStdString();
-    EXPECT_FALSE(GridSlotOf(env.State, 1).Handle());
+    EXPECT_FALSE(SlotOfGrid(env.State, 1).Handle());
 
     // An empty table: nothing to fill, nothing said.
     q.Asks.clear();
     const QString empty = env.file("short_empty.mdb");
     MakeCardsTable(empty, {"Qty", "Name", "Rarity"});
-    GridFileOf(env.State, 1).Path = empty;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 3, q));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, empty, 3, q));
     EXPECT_TRUE(q.Asks.empty());
     EXPECT_TRUE(env.Ui.Messages.empty()) << "told through the questions only";
 }
@@ -190,8 +187,7 @@ TEST(Upgrade, StaleCancelDoesNotStopTheFillAndAHeldFileIsReported)
     ShowDialogBox(env.State, "Earlier", -1, 0);
     env.Ui.Box.EscPressed();
     ASSERT_TRUE(DialogBoxCancelled(env.State));
-    GridFileOf(env.State, 1).Path = path;
-    EXPECT_TRUE(Update16bitPFDBFormat(env.State, 1, 17, NoQuestions()));
+    EXPECT_TRUE(Update16bitPFDBFormat(env.State, path, 17, NoQuestions()));
     EXPECT_EQ(column(path, "PrintFormat"), QStringList({"F", "NF"}));
 
     // The fill needs the file to itself: held elsewhere, it reports and changes nothing.

@@ -90,7 +90,7 @@ TEST(CopyDatabase, NewTargetAndAppending)
     EXPECT_EQ(MaintEnv::value(target, "SELECT Title FROM Info").toString(), "Source deck");
     EXPECT_EQ(MaintEnv::value(target, "SELECT Count(*) FROM Info").toInt(), 1);
     // Loaded into the active grid, as the target was open nowhere.
-    EXPECT_EQ(GridSlotOf(env.State, env.State.ActiveGrid).Path(), target);
+    EXPECT_EQ(env.State.Slots.ActiveGridSlot().Path(), target);
     CloseDatabaseFile(env.State, target, NoQuestions());
 
     // Appending keeps the target's title.
@@ -277,7 +277,7 @@ TEST(CompactRepair, ReplacesTheFileRemovesWhatKilledRunsLeftAndReopensIt)
     EXPECT_LT(QFileInfo(path).size(), before);
     EXPECT_EQ(TransferEnv::rows(path).size(), 10u);
     EXPECT_EQ(env.files().filter("tmp", Qt::CaseInsensitive), QStringList{"notes.tmp"});
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), path);
     EXPECT_EQ(env.View.G[1].Rows, 10);
 }
 
@@ -325,7 +325,7 @@ TEST(CompactRepair, FileHeldByOtherHandles)
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.startsWith("Database Repair Error  3045\r")) << env.Ui.Messages[0].Prompt.toStdString();
     EXPECT_TRUE(env.Ui.Messages[0].Prompt.endsWith("\rDatabase Repair failed!"));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), path);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), path);
     EXPECT_EQ(env.View.G[1].Rows, 5);
     // The other handle still works on the same file.
     held->MoveFirst();

@@ -1,4 +1,4 @@
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "maintenance/ui/maintenance_wiring.h"
 #include "maintenance/ui/print_html.h"
 #include "db/database_kind.h"
@@ -34,7 +34,7 @@ struct SaveAsEnv {
         deck = mwtest::makeDeck(env.st, env.file("deck.mdb"),
                                 {{"<script>alert(1)</script>", "TE", 4}, {"Fire & Ice", "AP", 2}, {"Say \"hi\">", "TE", 1}});
         w->load(1, deck);
-        env.st.ActiveGrid = 1;
+        w->main->ActivateGrid(w->main->Top());
         env.ui.Messages.clear();
     }
     template <class T>
@@ -103,7 +103,7 @@ TEST(PrintHTMLWindow, SavesAnHtmlPageFromTheMenu)
 TEST(PrintHTMLWindow, PlainTextAndAnExistingFile)
 {
     SaveAsEnv t;
-    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    PrintHTML form(t.env.st, PaneOfGrid(*t.w->main, 1), t.w->main.get());
     form.show();
     QApplication::processEvents();
     auto* toFile = SaveAsEnv::child<QLineEdit>(&form, "ToFile");
@@ -140,7 +140,7 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     DataGrid* grid = t.w->grid(1);
     grid->SelBookmarkAdd(grid->RowBookmark(2));
     grid->SelBookmarkAdd(grid->RowBookmark(0));
-    PrintHTML form(t.env.st, grid, t.w->main.get());
+    PrintHTML form(t.env.st, PaneOfGrid(*t.w->main, 1), t.w->main.get());
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(SaveAsEnv::child<QRadioButton>(&form, "Range1")->isChecked());
@@ -155,8 +155,10 @@ TEST(PrintHTMLWindow, SelectedRowsIntoANewDatabase)
     // The grid shows the last row copied.
     EXPECT_EQ(grid->CurrentBookmark(), grid->RowBookmark(0));
 
-    GridFileOf(t.env.st, 1).Kind = DatabaseKind::Language;
-    PrintHTML again(t.env.st, grid, t.w->main.get());
+    const QString language = t.env.file("language.mdb");
+    CreateLanguageDB(language);
+    t.w->load(1, language);
+    PrintHTML again(t.env.st, PaneOfGrid(*t.w->main, 1), t.w->main.get());
     SaveAsEnv::click(&again, "PrintType2");
     SaveAsEnv::child<QLineEdit>(&again, "ToFile")->setText(t.env.file("lang.mdb"));
     SaveAsEnv::click(&again, "OK_Button");
@@ -180,9 +182,9 @@ TEST(PrintHTMLWindow, ANewDatabaseTakesTheFieldsByName)
                   "INSERT INTO Cards (Qty, Name, Added, Color, Sideboard, Edition, Value, Mana, PrintFormat) "
                   "VALUES (4, 'Shock', '2024-01-02', 'R', 1, 'TP', 0.25, 1, 'NF');");
     t.w->load(1, other);
-    ASSERT_EQ(GridSlotOf(t.env.st, 1).Path(), other);
+    ASSERT_EQ(SlotOfGrid(t.env.st, 1).Path(), other);
     t.env.ui.Messages.clear();
-    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    PrintHTML form(t.env.st, PaneOfGrid(*t.w->main, 1), t.w->main.get());
     form.show();
     QApplication::processEvents();
     SaveAsEnv::click(&form, "PrintType2");
@@ -203,7 +205,7 @@ TEST(PrintHTMLWindow, TheDateGoesIntoTheTemplateOnly)
     const QString deck = mwtest::makeDeck(t.env.st, t.env.file("dated.mdb"),
                                           {{"__DATE__ Rush", "TE", 4}, {"Shock of __DATE__", "TE", 2}});
     t.w->load(1, deck);
-    PrintHTML form(t.env.st, t.w->grid(1), t.w->main.get());
+    PrintHTML form(t.env.st, PaneOfGrid(*t.w->main, 1), t.w->main.get());
     form.show();
     QApplication::processEvents();
     const QString out = SaveAsEnv::child<QLineEdit>(&form, "ToFile")->text();

@@ -1,6 +1,7 @@
+#include "support/pane_numbers.h"
 #include "mainwin/menus_fixture.h"
 
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include <QAction>
@@ -40,26 +41,24 @@ TEST(CopySelectedCards, RefusalsNeedBothGridsAndAnUnlockedTarget)
 {
     Fixture f;
     AppState& st = f.env.st;
-    CopySelectedCards(*f.w.main, 2);
-    f.w.load(2, makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}}));
-    CopySelectedCards(*f.w.main, 2);
-    f.w.main->Events().GotFocus(2);
-    GridFileOf(st, 2).Path.clear();
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 2));
+    const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}});
+    f.w.load(2, deck);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 2));
+    PaneOfGrid(*f.w.main, 2).GotFocus();
+    SlotOfGrid(st, 1).Close();
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     f.w.load(1, f.master);
-    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
-    GridFileOf(st, 1).Path.clear();
-    CopySelectedCards(*f.w.main, 1);
-    GridFileOf(st, 1).Path = f.master;
-    GridFileOf(st, 2).Path.clear();
-    CopySelectedCards(*f.w.main, 1);
-    GridFileOf(st, 2).Path = f.env.file("deck.mdb");
+    SlotOfGrid(st, 2).Close();
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
+    f.w.load(2, deck);
 
     // The master grid is locked: nothing is written, the current row stays selected.
-    QAction* lock = f.w.main->ToolbarButton(1, "Lock");
+    QAction* lock = PaneOfGrid(*f.w.main, 1).Button("Lock");
     ASSERT_TRUE(lock->isEnabled());
-    f.w.main->setToolbarButtonPressed(1, "Lock", true);
+    PaneOfGrid(*f.w.main, 1).SetButtonPressed("Lock", true);
     f.w.grid(2)->SelBookmarksClear();
-    CopySelectedCards(*f.w.main, 2);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 2));
     EXPECT_EQ(f.w.grid(2)->SelBookmarkCount(), 1);
     EXPECT_EQ(column(f.master, "Name").size(), 4);
     EXPECT_EQ(f.env.prompts(), (std::vector<QString>{"No card list in Top Grid defined", "No card list in Top Grid defined",
@@ -77,12 +76,12 @@ TEST(CopySelectedCards, MasterToInventoryFillsFromTheSourceAndMergesTheRepeat)
     f.w.load(2, inv);
     DataGrid* top = f.w.grid(1);
     select(top, {2}); // Shock
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(column(inv, "Qty"), QStringList{"<null>"});
-    EXPECT_EQ(GridSlotOf(st, 2).Count(), 0);
-    CopySelectedCards(*f.w.main, 1); // the same card again: it merges
+    EXPECT_EQ(SlotOfGrid(st, 2).Count(), 0);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1)); // the same card again: it merges
     EXPECT_EQ(column(inv, "Qty"), QStringList{"1"});
-    EXPECT_EQ(GridSlotOf(st, 2).Count(), 1);
+    EXPECT_EQ(SlotOfGrid(st, 2).Count(), 1);
     EXPECT_EQ(f.w.label(2), " 1 Card + 0 SB");
     EXPECT_EQ(column(inv, "Value"), QStringList{"0.5"});
     EXPECT_EQ(column(inv, "Misc"), QStringList{"from master"}); // the source's own value
@@ -106,17 +105,17 @@ TEST(CopySelectedCards, InventoryToDeckKeepsTheSelectionOrderAndMergesOnlyExactC
     insertRows(deck, "UPDATE Cards SET Rarity = 'C'", {{}});
     f.w.load(1, inv);
     f.w.load(2, deck);
-    const int before = GridSlotOf(st, 2).Count();
+    const int before = SlotOfGrid(st, 2).Count();
     // Shock AB first: it merges into the deck's last row; then the Giant Growths.
     select(f.w.grid(1), {4, 0, 1, 2, 3});
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(column(deck, "Name"), (QStringList{"Shock", "Giant Growth", "Giant Growth", "Shock"}));
     EXPECT_EQ(column(deck, "Edition"), (QStringList{"AB", "CD", "cd", "AB"}));
     // An inventory gives one copy to a deck whatever it holds; the repeat adds 1.
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"3", "2", "1", "1"}));
     // The empty edition never merges and is completed from the master list.
     EXPECT_EQ(column(deck, "Color"), (QStringList{"<null>", "G", "G", "R"}));
-    EXPECT_EQ(GridSlotOf(st, 2).Count(), before + 5);
+    EXPECT_EQ(SlotOfGrid(st, 2).Count(), before + 5);
     EXPECT_EQ(f.w.grid(2)->Rows(), 4);
     EXPECT_EQ(f.w.grid(2)->Row(), 3);
     EXPECT_EQ(f.w.grid(1)->CurrentBookmark(), f.w.grid(1)->RowBookmark(3));
@@ -129,16 +128,16 @@ TEST(CopySelectedCards, DuplicateIntoAMasterGridIsReportedAndTheRestCopied)
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"Shock", "AB", 1, 0}, {"Brand New", "ZZ", 2, 0}});
     f.w.load(1, deck);
     f.w.load(2, f.master);
-    f.w.main->setToolbarButtonPressed(2, "Lock", false);
-    const int before = GridSlotOf(st, 2).Count();
+    PaneOfGrid(*f.w.main, 2).SetButtonPressed("Lock", false);
+    const int before = SlotOfGrid(st, 2).Count();
     select(f.w.grid(1), {0, 1});
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(f.env.prompts(), std::vector<QString>{"Card 'Shock' already in the database"});
     EXPECT_EQ(f.env.ui.Messages[0].Style, 16);
     EXPECT_EQ(column(f.master, "Name").size(), 5);
     EXPECT_EQ(stored(f.master, "SELECT Seq FROM Cards WHERE Name = 'Brand New'"), QVariant());
     EXPECT_EQ(stored(f.master, "SELECT [Value] FROM Cards WHERE Name = 'Brand New'").toDouble(), 0.0);
-    EXPECT_EQ(GridSlotOf(st, 2).Count(), before + 1);
+    EXPECT_EQ(SlotOfGrid(st, 2).Count(), before + 1);
 }
 
 TEST(CopySelectedCards, LanguageFieldsFollowTheDefaultLanguage)
@@ -165,7 +164,7 @@ TEST(CopySelectedCards, LanguageFieldsFollowTheDefaultLanguage)
     for (const auto& c : cases) {
         st.Settings.DefaultLanguage = QString::fromLatin1(c.language);
         select(top, {c.row});
-        CopySelectedCards(*f.w.main, 1);
+        CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     }
     const QStringList names = column(deck, "LangName");
     const QStringList langs = column(deck, "Lang");
@@ -182,7 +181,7 @@ TEST(CopySelectedCards, LanguageFieldsFollowTheDefaultLanguage)
     f.w.load(1, deck);
     f.w.load(2, deck2);
     select(f.w.grid(1), {3});
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(column(deck2, "LangName"), QStringList{"Choc"});
     EXPECT_EQ(column(deck2, "Lang"), QStringList{"FR"});
 }
@@ -199,7 +198,7 @@ TEST(CopySelectedCards, ValuesATargetCannotTakeAreReported)
     f.w.load(1, lang);
     f.w.load(2, deck);
     select(f.w.grid(1), {0});
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(column(deck, "Name"), QStringList{"Shock"});
     EXPECT_EQ(column(deck, "Note"), QStringList{"<null>"});
     EXPECT_EQ(column(deck, "Edition"), QStringList{"AB"}); // completed from the master list
@@ -218,12 +217,12 @@ TEST(CopySelectedCards, AFailureKeepsTheTargetAsItWas)
     insertRows(deck, "UPDATE Cards SET Rarity = 'C'", {{}});
     f.w.load(1, deck);
     f.w.load(2, inv);
-    const int before = GridSlotOf(st, 2).Count();
+    const int before = SlotOfGrid(st, 2).Count();
     // The first merge reaches 32767, the second overflows: the whole copy is undone.
     select(f.w.grid(1), {0, 1});
-    CopySelectedCards(*f.w.main, 1);
+    CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 1));
     EXPECT_EQ(column(inv, "Qty"), QStringList{"32766"});
-    EXPECT_EQ(GridSlotOf(st, 2).Count(), before);
+    EXPECT_EQ(SlotOfGrid(st, 2).Count(), before);
     EXPECT_EQ(f.w.grid(2)->Rows(), 1);
     ASSERT_EQ(f.env.ui.Messages.size(), 1u);
     EXPECT_TRUE(f.env.ui.Messages[0].Prompt.startsWith("Error 6: ")) << f.env.ui.Messages[0].Prompt.toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 
 #include "app/program_kit.h"
@@ -19,7 +20,7 @@ struct DeckProgram {
     {
         deck = makeDeck(p.state(), p.file("deck.mdb"), rows);
         LoadFileTold(p.state(), 1, deck);
-        p.window().ActivateGrid(1);
+        p.window().ActivateGrid(PaneOfGrid(p.window(), 1));
         p.window().activateWindow();
         QApplication::processEvents();
     }

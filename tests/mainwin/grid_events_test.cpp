@@ -1,9 +1,10 @@
+#include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 
 #include "app/services.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/grid_logic.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/grid/grid_model.h"
@@ -135,7 +136,9 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     w.current(1, 3, "Qty");
     for (int r = 0; r < 3; ++r)
         g->SelBookmarkAdd(g->RowBookmark(r));
+    QSignalSpy counts(&SlotOfGrid(env.st, 1), &GridSlot::countChanged);
     w.key(1, '+');
+    EXPECT_EQ(counts.count(), 1);  // one command, its count told once
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 3);
     EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 2);
     EXPECT_EQ(qtyOf(deck, "Charlie").toInt(), 1);
@@ -146,7 +149,7 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     g->SelBookmarksClear();
     w.current(1, 0, "Sideboard");
     int plus = '=';
-    plus = w.main->Events().KeyPress(1, plus);
+    plus = PaneOfGrid(*w.main, 1).KeyPress(plus);
     EXPECT_EQ(plus, 0);
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
     EXPECT_EQ(stored(deck, "SELECT Sideboard FROM Cards WHERE Name = 'Alpha'").toInt(), 0);
@@ -155,15 +158,15 @@ TEST(GridEvents, PlusStepsEverySelectedRowAndTheCurrentOne)
     g->SelBookmarksClear();
     w.current(1, 0, "Type");
     int c = '+';
-    c = w.main->Events().KeyPress(1, c);
+    c = PaneOfGrid(*w.main, 1).KeyPress(c);
     EXPECT_EQ(c, '+');
     w.current(1, 0, "Name");
     c = '+';
-    c = w.main->Events().KeyPress(1, c);
+    c = PaneOfGrid(*w.main, 1).KeyPress(c);
     EXPECT_EQ(c, 0);
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 4);
     EXPECT_EQ(w.label(1), " 11 Cards + 1 SB");
-    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull()); // the steps went through the data control
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).LastUpdated().isNull()); // the steps went through the data control
 }
 
 TEST(GridEvents, MinusKeepsZeroAndEmptiesAnInventoryRow)
@@ -206,10 +209,10 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
     w.load(1, deck);
     EXPECT_EQ(w.label(1), " 2 Cards + 1 SB");
     int edited = 0;
-    int editedGrid = 0;
-    w.main->Events().OnEditCard = [&](int grid) {
+    GridPane* editedPane = nullptr;
+    w.main->OnEditCard = [&](GridPane& pane) {
         ++edited;
-        editedGrid = grid;
+        editedPane = &pane;
     };
 
     w.click(1, 2, 0, "Qty"); // right: +1
@@ -229,35 +232,35 @@ TEST(GridEvents, MouseStepsAndTheRecordEditor)
 
     w.click(1, 2, 0, "Edition");
     EXPECT_EQ(edited, 1);
-    EXPECT_EQ(editedGrid, 1);
+    EXPECT_EQ(editedPane, &PaneOfGrid(*w.main, 1));
 
     // A left press only remembers the button; a double click after it opens the card view.
     w.click(1, 1, 0, "Qty");
     EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
-    EXPECT_TRUE(w.main->Events().LeftButtonDown());
+    EXPECT_TRUE(PaneOfGrid(*w.main, 1).LeftButtonDown());
     int views = 0;
-    w.main->Events().OnShowCardView = [&](int) { ++views; };
-    w.main->Events().DblClick(1);
-    w.main->Events().DblClick(1);
+    w.main->OnShowCardView = [&](GridPane&) { ++views; };
+    PaneOfGrid(*w.main, 1).DblClick();
+    PaneOfGrid(*w.main, 1).DblClick();
     EXPECT_EQ(views, 1);
-    EXPECT_FALSE(w.main->Events().LeftButtonDown());
+    EXPECT_FALSE(PaneOfGrid(*w.main, 1).LeftButtonDown());
 
     // With the card view open, a row change and a change of active grid refresh it.
     int refreshes = 0;
-    int refreshedGrid = 0;
+    const GridSlot* refreshedSlot = nullptr;
     w.main->OnRefreshCardView = [&](GridSlot& slot) {
         ++refreshes;
-        refreshedGrid = slot.Grid();
+        refreshedSlot = &slot;
     };
     w.main->IsCardViewOpen = [] { return true; };
     w.current(1, 1, "Qty");
     EXPECT_GE(refreshes, 1);
     refreshes = 0;
-    w.main->ActivateGrid(1);
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
     EXPECT_EQ(refreshes, 0); // already active
-    w.main->ActivateGrid(2);
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 2));
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(refreshedGrid, 2);
+    EXPECT_EQ(refreshedSlot, &SlotOfGrid(env.st, 2));
 }
 
 TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
@@ -276,7 +279,7 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     EXPECT_EQ(w.label(1), " 10 Cards + 0 SB");
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("4")));
     EXPECT_EQ(w.label(1), " 9 Cards + 0 SB");
-    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull());
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).LastUpdated().isNull());
 
     // A cleared number is stored empty.
     ASSERT_TRUE(g->Model()->setData(g->Model()->index(0, qty), QStringLiteral("  ")));
@@ -299,7 +302,7 @@ TEST(GridEvents, CellEditsAndDeletesKeepTheTotal)
     EXPECT_EQ(g->DeleteSelectedRows(), 2);
     QApplication::processEvents();
     EXPECT_EQ(w.label(1), " No Cards + 0 SB");
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 0);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), 0);
 }
 
 // The lower grid's model writes cells with no key typed into the grid: each
@@ -316,7 +319,7 @@ TEST(GridEvents, CellsWrittenThroughTheModelAreStoredByTheSlot)
     ASSERT_EQ(w.label(2), " 6 Cards + 1 SB");
     DataGrid* g = w.grid(2);
     GridModel* m = g->Model();
-    ASSERT_EQ(m->Store(), &GridSlotOf(env.st, 2));
+    ASSERT_EQ(m->Store(), &SlotOfGrid(env.st, 2));
     const int qty = g->ColumnIndexOf("Qty");
     const int sb = g->ColumnIndexOf("Sideboard");
     const int name = g->ColumnIndexOf("Name");
@@ -346,7 +349,7 @@ TEST(GridEvents, CellsWrittenThroughTheModelAreStoredByTheSlot)
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Prompt, "The value \"x\" typed into the field Qty was not stored.\rError 13: Type mismatch");
     EXPECT_EQ(qvtest::FileRows(deck), before);
-    EXPECT_EQ(w.main->CardData(2)->Recordset()->EditMode(), EditMode::None);
+    EXPECT_EQ(PaneOfGrid(*w.main, 2).Slot().Records().Recordset()->EditMode(), EditMode::None);
     EXPECT_EQ(w.label(2), " 12 Cards + 3 SB");
     EXPECT_EQ(m->Text(1, qty), "4");
 }
@@ -360,7 +363,6 @@ TEST(GridEvents, MasterDeletesCountRowsAndNeverGoBelowZero)
     w.load(2, master);
     EXPECT_EQ(w.label(2), " 6 Cards + 0 SB");
     DataGrid* g = w.grid(2);
-    GridFileOf(env.st, 2).Count = 1; // a total that drifted
     g->SelBookmarkAdd(g->RowBookmark(0));
     g->SelBookmarkAdd(g->RowBookmark(1));
     env.ui.MessageAnswers.push_back(msgresult::Yes);
@@ -377,7 +379,7 @@ TEST(GridEvents, LockedMasterGridRefusesEdits)
     const QString master = makeMaster(env.st, env.file("m.mdb"), 40);
     w.load(1, master);
     DataGrid* g = w.grid(1);
-    EXPECT_TRUE(w.main->ToolbarButton(1, "Lock")->isChecked());
+    EXPECT_TRUE(PaneOfGrid(*w.main, 1).Button("Lock")->isChecked());
     EXPECT_FALSE(g->AllowUpdate());
     EXPECT_FALSE(g->AllowDelete());
     const QVariant before = stored(master, "SELECT Seq FROM Cards WHERE Name = 'Card 00001'");
@@ -393,22 +395,22 @@ TEST(GridEvents, LockedMasterGridRefusesEdits)
 
     // The picture button only beeps.
     const int beeps = env.ui.BeepCount;
-    w.main->Events().BtnClick(1);
+    PaneOfGrid(*w.main, 1).BtnClick();
     EXPECT_EQ(env.ui.BeepCount, beeps + 1);
     EXPECT_EQ(env.ui.OpenFileCount, 0);
 
     // The quantity keys never act in a master grid; Left and Right scroll.
     w.current(1, 0, "Seq");
     int plus = '+';
-    plus = w.main->Events().KeyPress(1, plus);
+    plus = PaneOfGrid(*w.main, 1).KeyPress(plus);
     EXPECT_EQ(plus, '+');
     const int shown = g->LeftCol();
     int key = 37; // Left
-    key = w.main->Events().KeyDown(1, key, 0);
+    key = PaneOfGrid(*w.main, 1).KeyDown(key, 0);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(g->LeftCol(), shown - 1);
     key = 39; // Right
-    key = w.main->Events().KeyDown(1, key, 0);
+    key = PaneOfGrid(*w.main, 1).KeyDown(key, 0);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(g->LeftCol(), shown);
     EXPECT_EQ(g->Col(), seq); // the current cell stays
@@ -490,25 +492,25 @@ TEST(GridEvents, PictureChooserStoresThePathWhole)
     auto picture = [&] { return stored(master, "SELECT Picture FROM Cards WHERE Name = 'Card 00001'"); };
 
     env.ui.OpenFileAnswers.push_back(pics + "alpha/bolt.jpg");
-    w.main->Events().BtnClick(1);
+    PaneOfGrid(*w.main, 1).BtnClick();
     EXPECT_EQ(picture().toString(), "alpha/bolt.jpg");
     EXPECT_EQ(env.ui.LastOpenRequest.Title, "Choose a Picture File for this Card");
 
     env.ui.OpenFileAnswers.push_back(env.file("elsewhere/bolt.jpg"));
-    w.main->Events().BtnClick(1);
+    PaneOfGrid(*w.main, 1).BtnClick();
     EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
     EXPECT_EQ(env.ui.LastOpenRequest.InitDir, pics + "alpha");
 
     // Too long for the field: refused with a message, never cut.
     const size_t messages = env.ui.Messages.size();
     env.ui.OpenFileAnswers.push_back(longName);
-    w.main->Events().BtnClick(1);
+    PaneOfGrid(*w.main, 1).BtnClick();
     EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
     ASSERT_EQ(env.ui.Messages.size(), messages + 1);
     EXPECT_TRUE(env.ui.Messages.back().Prompt.contains(longName));
 
     // Cancelled: nothing.
-    w.main->Events().BtnClick(1);
+    PaneOfGrid(*w.main, 1).BtnClick();
     EXPECT_EQ(picture().toString(), env.file("elsewhere/bolt.jpg"));
     EXPECT_EQ(env.ui.Messages.size(), messages + 1);
 }
@@ -524,7 +526,7 @@ TEST(GridEvents, KeyboardSelection)
     w.current(1, 0, "Qty");
     g->SelBookmarkAdd(g->RowBookmark(0));
     int down = 40;
-    down = w.main->Events().KeyDown(1, down, 1); // Shift+Down extends
+    down = PaneOfGrid(*w.main, 1).KeyDown(down, 1); // Shift+Down extends
     EXPECT_EQ(down, 0);
     EXPECT_EQ(g->SelBookmarkCount(), 2);
     EXPECT_EQ(g->Row(), 1);
@@ -532,19 +534,19 @@ TEST(GridEvents, KeyboardSelection)
     g->SelBookmarksClear();
     g->SelBookmarkAdd(g->RowBookmark(1));
     down = 40;
-    down = w.main->Events().KeyDown(1, down, 0); // Down with one row selected moves and empties
+    down = PaneOfGrid(*w.main, 1).KeyDown(down, 0); // Down with one row selected moves and empties
     EXPECT_EQ(down, 0);
     EXPECT_EQ(g->SelBookmarkCount(), 0);
     EXPECT_EQ(g->Row(), 2);
 
     int end = 35;
-    end = w.main->Events().KeyDown(1, end, 1); // Shift+End: the current row and every row below
+    end = PaneOfGrid(*w.main, 1).KeyDown(end, 1); // Shift+End: the current row and every row below
     EXPECT_EQ(g->SelBookmarkCount(), 2);
     EXPECT_EQ(g->Row(), 3);
 
     int enter = 13;
     w.current(1, 0, "Qty");
-    enter = w.main->Events().KeyPress(1, enter);
+    enter = PaneOfGrid(*w.main, 1).KeyPress(enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(g->Row(), 1);
 }
@@ -557,10 +559,10 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     w.load(1, deck);
     DataGrid* g = w.grid(1);
     const int note = g->ColumnIndexOf("Note");
-    w.main->Events().HeadClick(1, note);
+    PaneOfGrid(*w.main, 1).HeadClick(note);
     EXPECT_EQ(g->Col(), note);
     g->Column(note).SetSelected(true);
-    w.main->Events().HeadClick(1, note);
+    PaneOfGrid(*w.main, 1).HeadClick(note);
     EXPECT_FALSE(g->Column(note).Selected());
 
     // A right click on a heading: column current and marked while the menu shows.
@@ -569,8 +571,8 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     const QPoint inHeader = v->horizontalHeader()->mapTo(
         g, QPoint(v->horizontalHeader()->sectionViewportPosition(edition) + 5, 5));
     int shown = 0;
-    w.main->Events().OnShowPopup = [&](int, const QPoint&) { ++shown; };
-    w.main->Events().MouseDown(1, 2, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
+    w.main->OnShowPopup = [&](GridPane&, const QPoint&) { ++shown; };
+    PaneOfGrid(*w.main, 1).MouseDown(2, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(g->Col(), edition);
     EXPECT_TRUE(g->Column(edition).Selected());
@@ -579,7 +581,7 @@ TEST(GridEvents, HeadingClicksAndThePopup)
     EXPECT_TRUE(w.main->MenuItem("mnuPopupItem0")->isEnabled());
 
     // A left click on a heading does nothing here.
-    w.main->Events().MouseDown(1, 1, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
+    PaneOfGrid(*w.main, 1).MouseDown(1, 0, inHeader.x() * g->TwipsPerPixelX(), inHeader.y() * g->TwipsPerPixelY());
     EXPECT_EQ(shown, 1);
 }
 
@@ -954,6 +956,8 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
     for (const char* n : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"})
         rows.push_back({QString::fromLatin1(n), "AB", 1, 0});
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), rows);
+    // The proxy queue opens while a master list is loaded.
+    const QString master = makeMaster(env.st, env.file("master.mdb"), 2);
     struct Case {
         const char* what;
         int frozen;
@@ -978,6 +982,7 @@ TEST(GridEvents, AClickedRowIsTheAnchorOfAShiftSelection)
         SCOPED_TRACE(c.what);
         Window w(env);
         env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Deck)] = int16_t(c.frozen);
+        w.load(3, master);
         w.load(1, deck);
         DataGrid* g = w.grid(1);
         ConnectPrinting(*w.main);
@@ -1110,7 +1115,17 @@ TEST(GridEvents, DeletingRowsAsksFirstAndDeletesAllOrNothing)
         press(Qt::Key_A, Qt::ControlModifier);
         ASSERT_EQ(g->SelBookmarkCount(), 5);
         env.ui.MessageAnswers.push_back(c.answer);
+        QSignalSpy counts(&SlotOfGrid(env.st, 1), &GridSlot::countChanged);
         press(Qt::Key_Delete, Qt::ShiftModifier);
+        // A delete stored is counted once, by the rows that went: each count
+        // told is the one after it (the command's, then the kept count drawn
+        // again as another row becomes current).
+        if (c.answer == msgresult::Yes && !c.kept) {
+            ASSERT_FALSE(counts.isEmpty());
+            EXPECT_LE(counts.count(), 2);
+            for (const QList<QVariant>& told : counts)
+                EXPECT_EQ(told.at(0).toInt(), 0);
+        }
         ASSERT_FALSE(env.ui.Messages.empty());
         EXPECT_EQ(env.ui.Messages[0].Prompt, "Delete 5 rows?\rDeleted rows cannot be restored.");
         EXPECT_EQ(env.ui.Messages[0].Style & msgstyle::ButtonsMask, msgstyle::YesNo);
@@ -1136,7 +1151,7 @@ TEST(GridEvents, StepsOfSelectedRowsAreStoredTogetherOrNotAtAll)
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 32767, 0}});
     w.load(1, deck);
     DataGrid* g = w.grid(1);
-    ASSERT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    ASSERT_EQ(SlotOfGrid(env.st, 1).Count(), 32768);
     const QString label = w.label(1);
     w.current(1, 1, "Qty");
     g->SelBookmarkAdd(g->RowBookmark(0));
@@ -1146,6 +1161,6 @@ TEST(GridEvents, StepsOfSelectedRowsAreStoredTogetherOrNotAtAll)
     EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 32767);
     EXPECT_EQ(g->Column(g->ColumnIndexOf("Qty")).Text(), "32767");
     EXPECT_EQ(g->Model()->Text(0, g->ColumnIndexOf("Qty")), "1");
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 32768);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), 32768);
     EXPECT_EQ(w.label(1), label);
 }

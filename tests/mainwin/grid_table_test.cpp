@@ -3,8 +3,10 @@
 // model's contract on the real path, what assistive technology reads of a
 // grid, and the mark of the current cell.
 
+#include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "support/card_file_builder.h"
 #include "db/database_kind.h"
@@ -171,7 +173,7 @@ TEST(GridKeys, UpDownAndPageKeysKeepTheColumnHoweverTheFocusCame)
                 break;
             case FileOpen:
                 env.ui.OpenFileAnswers.push_back(inv);
-                w.main->ActivateGrid(1);
+                w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
                 chooseFromMenu(*w.main, "mnuFile", "mnuOpenDB");
                 row = 0;
                 field = "Name";
@@ -246,7 +248,7 @@ TEST(GridTable, ARefusedValueStaysInItsEditorHoweverTheCellIsLeft)
             for (int n = 0; n < 3 && ui.Messages.empty(); ++n)
                 bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
             break;
-        case SearchBox: QTest::mouseClick(w.main->DBSearch(1), Qt::LeftButton); break;
+        case SearchBox: QTest::mouseClick(PaneOfGrid(*w.main, 1).Search(), Qt::LeftButton); break;
         }
         QApplication::processEvents();
         QApplication::processEvents();
@@ -340,7 +342,7 @@ TEST(GridTable, APendingValueIsStoredBeforeExitAndBeforeCommands)
         case CloseWindow: w.main->close(); break;
         case F5: press(Qt::Key_F5); break;
         case OpenKey: press(Qt::Key_O, Qt::ControlModifier); break;
-        case FilterButton: QTest::mouseClick(w.main->Toolbar(1)->widgetForAction(w.main->ToolbarButton(1, "Filter")), Qt::LeftButton); break;
+        case FilterButton: QTest::mouseClick(PaneOfGrid(*w.main, 1).Toolbar()->widgetForAction(PaneOfGrid(*w.main, 1).Button("Filter")), Qt::LeftButton); break;
         }
         QApplication::processEvents();
         EXPECT_EQ(stored(deck, "SELECT Note FROM Cards WHERE Name = 'Card 002'").toString(), "kept");
@@ -408,32 +410,32 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     Main& m = p.window();
     const QString deck = makeDeck(st, p.file("deck.mdb"), cards(60));
     // The top grid holds a file too, so the deck goes into the active grid.
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QApplication::processEvents();
     m.MenuItem("mnuMaster")->trigger();
     QApplication::processEvents();
-    DataGrid* g = m.Grid(2);
-    ASSERT_EQ(GridSlotOf(st, 2).Kind(), DatabaseKind::Master);
+    DataGrid* g = PaneOfGrid(m, 2).Grid();
+    ASSERT_EQ(SlotOfGrid(st, 2).Kind(), DatabaseKind::Master);
     g->SetGridFocus();
     QApplication::processEvents();
-    ASSERT_EQ(st.ActiveGrid, 2);
+    ASSERT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
 
     QAbstractItemModelTester model(g->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(g->Model(), &QAbstractItemModel::modelReset);
     QSignalSpy columns(g, &DataGrid::InitColumnProps);
     // The window draws the count label from its slot's signals alone.
-    QSignalSpy counts(&GridSlotOf(st, 2), &GridSlot::countChanged);
-    QSignalSpy countErrors(&GridSlotOf(st, 2), &GridSlot::countFailed);
+    QSignalSpy counts(&SlotOfGrid(st, 2), &GridSlot::countChanged);
+    QSignalSpy countErrors(&SlotOfGrid(st, 2), &GridSlot::countFailed);
     p.ui().OpenFileAnswers.push_back(deck);
     chooseFromMenu(m, "mnuFile", "mnuOpenDB");
-    ASSERT_EQ(GridSlotOf(st, 2).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(st, 2).Path(), deck);
     ASSERT_EQ(g->Rows(), 60);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(columns.count(), 1);
     EXPECT_EQ(counts.count(), 1);
     EXPECT_EQ(countErrors.count(), 0);
-    EXPECT_EQ(m.CardCountBox(2)->text(), " 60 Cards + 0 SB");
+    EXPECT_EQ(PaneOfGrid(m, 2).CountBox()->text(), " 60 Cards + 0 SB");
 
     // A Note typed into row 5.
     QSignalSpy painted(g->Model(), &QAbstractItemModel::dataChanged);
@@ -490,11 +492,11 @@ TEST(GridModelOfALargeSet, AnswersInsideItsOwnSignalsWhileItsRowsAreRead)
                                   })
                                   .Build();
     // The top grid emptied (File > Close), then the inventory opened into it.
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QApplication::processEvents();
     chooseFromMenu(m, "mnuFile", "mnuCloseDB");
-    ASSERT_TRUE(GridSlotOf(st, 1).Path().isEmpty());
-    DataGrid* g = m.Grid(1);
+    ASSERT_TRUE(SlotOfGrid(st, 1).Path().isEmpty());
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
     // The program's query watch, its box shown at once; while it is up the
     // window system runs, as the program's own DoEvents lets it.
     QueryProgress progress(p.ui(), 0);
@@ -504,7 +506,7 @@ TEST(GridModelOfALargeSet, AnswersInsideItsOwnSignalsWhileItsRowsAreRead)
     QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     p.ui().OpenFileAnswers.push_back(inventory);
     chooseFromMenu(m, "mnuFile", "mnuOpenDB");
-    ASSERT_EQ(GridSlotOf(st, 1).Path(), inventory);
+    ASSERT_EQ(SlotOfGrid(st, 1).Path(), inventory);
     ASSERT_EQ(g->Rows(), kRows);
     // To the end while the keyset may still be read, and back.
     g->SetGridFocus();
@@ -635,8 +637,8 @@ TEST(GridAccessibility, EachGridIsOneTableOfTheWholeSetWithColumnHeadings)
     qvtest::TestProgram p;
     AppState& st = p.state();
     Main& m = p.window();
-    DataGrid* g = m.Grid(2);
-    const int rows = stored(st.Slots.MasterPath, "SELECT Count(*) FROM Cards").toInt();
+    DataGrid* g = PaneOfGrid(m, 2).Grid();
+    const int rows = stored(st.Slots.Master().Path(), "SELECT Count(*) FROM Cards").toInt();
     ASSERT_GT(rows, 600);
     ASSERT_EQ(g->Rows(), rows);
     g->SetSplitterPos(1);
@@ -755,7 +757,7 @@ TEST(GridAccessibility, EveryControlOfTheMainWindowHasAName)
 {
     qvtest::TestProgram p;
     Main& m = p.window();
-    m.Grid(2)->SetSplitterPos(1);
+    PaneOfGrid(m, 2).Grid()->SetSplitterPos(1);
     QApplication::processEvents();
     const QList<QAccessible::Role> containers = {QAccessible::Client, QAccessible::Pane, QAccessible::Grouping,
                                                  QAccessible::Separator, QAccessible::Window, QAccessible::Border};

@@ -1,7 +1,9 @@
 // The help pages say what the program does: each sentence that states a
 // behaviour a test can try is found on its page and tried on the program.
+#include "support/pane_numbers.h"
 #include "mainwin/deck_program.h"
 
+#include "db/master_list.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/grid_slot.h"
 #include "mainwin/ui/help_window.h"
@@ -98,7 +100,7 @@ TEST(HelpPages, TheMainWindowPageSaysWhatTheGridsDo)
     const QString page = pageText(QStringLiteral("main_window.html"));
     DeckProgram p({{"Alpha", "4E", 1, 0}, {"Bravo", "4E", 2, 0}, {"Charlie", "4E", 3, 0}, {"Delta", "4E", 4, 0}});
     Main& m = p.main();
-    DataGrid* g = m.Grid(1);
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
     const struct {
         const char* sentence;
         std::function<void()> tried;
@@ -122,7 +124,7 @@ TEST(HelpPages, TheMainWindowPageSaysWhatTheGridsDo)
              for (const auto& [key, grid] : {std::pair{Qt::Key_2, 2}, std::pair{Qt::Key_1, 1}, std::pair{Qt::Key_F2, 2},
                                              std::pair{Qt::Key_F1, 1}}) {
                  press(key, Qt::ControlModifier);
-                 EXPECT_EQ(QApplication::focusWidget(), m.Grid(grid)->View()) << key;
+                 EXPECT_EQ(QApplication::focusWidget(), PaneOfGrid(m, grid).Grid()->View()) << key;
              }
          }},
         {"The arrow keys, Page Up and Page Down keep the column you are in, whichever way you came to the grid.",
@@ -141,16 +143,16 @@ TEST(HelpPages, TheMainWindowPageSaysWhatTheGridsDo)
              g->SetGridFocus();
              QApplication::processEvents();
              press(Qt::Key_Tab, Qt::ControlModifier);
-             EXPECT_EQ(QApplication::focusWidget(), m.DBSearch(2));
+             EXPECT_EQ(QApplication::focusWidget(), PaneOfGrid(m, 2).Search());
              g->SetGridFocus();
              QApplication::processEvents();
              press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-             EXPECT_EQ(QApplication::focusWidget()->parentWidget(), m.Toolbar(1));
+             EXPECT_EQ(QApplication::focusWidget()->parentWidget(), PaneOfGrid(m, 1).Toolbar());
          }},
         {"or press Shift+F10 or the Menu key for the current column, for the column menu",
          [&] {
              int shown = 0;
-             m.Events().OnShowPopup = [&](int, const QPoint&) { ++shown; };
+             m.OnShowPopup = [&](GridPane&, const QPoint&) { ++shown; };
              g->SetGridFocus();
              QApplication::processEvents();
              press(Qt::Key_F10, Qt::ShiftModifier);
@@ -159,10 +161,10 @@ TEST(HelpPages, TheMainWindowPageSaysWhatTheGridsDo)
          }},
         {"Tab reaches a grid's toolbar from its search box as one stop",
          [&] {
-             m.DBSearch(1)->setFocus();
+             PaneOfGrid(m, 1).Search()->setFocus();
              QApplication::processEvents();
              press(Qt::Key_Tab);
-             EXPECT_EQ(QApplication::focusWidget()->parentWidget(), m.Toolbar(1));
+             EXPECT_EQ(QApplication::focusWidget()->parentWidget(), PaneOfGrid(m, 1).Toolbar());
              press(Qt::Key_Tab);
              EXPECT_EQ(QApplication::focusWidget(), g->View());
          }},
@@ -185,11 +187,11 @@ TEST(HelpPages, TheCardViewShowsTheColourSymbolOfACardWithoutAPicture)
     EXPECT_TRUE(page.contains(QLatin1String("without one, a symbol of the card colour is shown")));
     DeckProgram p({{"Shock", "4E", 3, 0}});
     Main& m = p.main();
-    DataGrid* master = m.Grid(2);
+    DataGrid* master = PaneOfGrid(m, 2).Grid();
     ASSERT_GT(master->Rows(), 0);
-    ASSERT_EQ(stored(p.st().Slots.MasterPath, "SELECT Count(*) FROM Cards WHERE Picture <> ''").toInt(), 0);
+    ASSERT_EQ(stored(p.st().Slots.Master().Path(), "SELECT Count(*) FROM Cards WHERE Picture <> ''").toInt(), 0);
     master->SetCurrentBookmark(master->RowBookmark(0));
-    m.ActivateGrid(2);
+    m.ActivateGrid(PaneOfGrid(m, 2));
     m.MenuItem("mnuViewCard")->trigger();
     QApplication::processEvents();
     viewcardform* view = OpenViewCard(p.st());

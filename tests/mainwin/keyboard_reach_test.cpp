@@ -1,6 +1,8 @@
 // The program from the keyboard and through a screen reader: every control
 // of every window tells a screen reader what it is for, and the keys a
 // desktop user expects do what they expect in every window and list.
+#include "support/pane_numbers.h"
+#include "support/grid_numbers.h"
 #include "mainwin/deck_program.h"
 
 #include "db/grid_slot.h"
@@ -121,27 +123,27 @@ TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
     };
 
     check(&m, "Main");
-    m.Grid(1)->SelBookmarkAdd(m.Grid(1)->RowBookmark(0));
+    PaneOfGrid(m, 1).Grid()->SelBookmarkAdd(PaneOfGrid(m, 1).Grid()->RowBookmark(0));
     m.MenuItem("mnuPrintProxy")->trigger();
     check(ShownWindow<ProxyWin>("ProxyWin"), "ProxyWin");
     m.MenuItem("mnuCalcProb")->trigger();
     check(ShownWindow<ProbabilityForm>("ProbabilityForm"), "ProbabilityForm");
-    m.OnShowStatistics(GridSlotOf(st, 1));
+    m.OnShowStatistics(SlotOfGrid(st, 1));
     check(ShownWindow<StatsForm>("StatsForm"), "StatsForm");
     if (auto* stats = ShownWindow<StatsForm>("StatsForm"))
         stats->close();
-    m.OnShowManaCurve(GridSlotOf(st, 1));
+    m.OnShowManaCurve(SlotOfGrid(st, 1));
     check(OpenManaCurveWindow(st), "frmManaCurve");
     m.MenuItem("mnuSealedDeck")->trigger();
     check(OpenSealedDeck(st), "SealedDeck");
     m.MenuItem("mnuViewCard")->trigger();
     check(OpenViewCard(st), "viewcardform");
     // The record editor on the deck's rows, as Edit Card opens it.
-    GridSlot& deck = GridSlotOf(st, 1);
+    GridSlot& deck = SlotOfGrid(st, 1);
     QList<FieldDef> deckFields;
     for (int i = 0; i < deck.CardsTable()->FieldCount(); ++i)
         deckFields << deck.CardsTable()->FieldInfo(i);
-    EditCard editor(st, m.CardData(1)->Recordset(), deckFields, false, &m);
+    EditCard editor(st, PaneOfGrid(m, 1).Slot().Records().Recordset(), deckFields, false, &m);
     check(&editor, "EditCard");
 
     m.MenuItem("mnuPlayTest")->trigger();
@@ -165,18 +167,18 @@ TEST(AccessibleNames, EveryFocusableControlOfEveryWindowHasAName)
     check(&splash, "Loadfrm");
     ::Setup setup(st, &m, GeneralPage, &m);
     check(&setup, "Setup");
-    FiltersForm filters(st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    FiltersForm filters(st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(st, 1)}, &m);
     check(&filters, "FiltersForm");
-    FindForm find(st, m.SearchWindowHost(), 1, &m);
+    FindForm find(st, m.SearchWindowHost(), SlotOfGrid(st, 1), &m);
     check(&find, "FindForm");
     SQLForm sql(st, m.SearchWindowHost(), &m);
     check(&sql, "SQLForm");
-    FieldsForm fields(st, FieldsRequest{}, m.Grid(1), &m);
+    FieldsForm fields(st, FieldsRequest{}, PaneOfGrid(m, 1).Grid(), &m);
     check(&fields, "FieldsForm");
-    NotesForm notes(st, 1, &m);
+    NotesForm notes(st, SlotOfGrid(st, 1), &m);
     notes.Form_Load();
     check(&notes, "NotesForm");
-    PrintHTML saveAs(st, m.Grid(1), &m);
+    PrintHTML saveAs(st, PaneOfGrid(m, 1), &m);
     check(&saveAs, "PrintHTML");
     ChooseForm choose(1, &m);
     check(&choose, "ChooseForm");
@@ -268,7 +270,7 @@ TEST(KeyboardReach, TabShiftTabEscAndF1DoWhatTheDesktopExpects)
             m.MenuItem("mnuCalcProb")->trigger();
             window = ShownWindow<ProbabilityForm>("ProbabilityForm");
         } else {
-            m.OnShowStatistics(GridSlotOf(p.st(), 1));
+            m.OnShowStatistics(SlotOfGrid(p.st(), 1));
             window = ShownWindow<StatsForm>("StatsForm");
         }
         ASSERT_NE(window, nullptr);
@@ -345,36 +347,36 @@ TEST(KeyboardReach, EveryCommandOfTheMainWindowHasAKeyboardPath)
     DeckProgram p(aDeck());
     Main& m = p.main();
     m.activateWindow();
-    m.DBSearch(1)->setFocus();
+    PaneOfGrid(m, 1).Search()->setFocus();
     QApplication::processEvents();
 
     press(Qt::Key_Tab);
     auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->parentWidget(), m.Toolbar(1));
-    EXPECT_EQ(button->defaultAction(), m.ToolbarButton(1, "Copy"));
+    EXPECT_EQ(button->parentWidget(), PaneOfGrid(m, 1).Toolbar());
+    EXPECT_EQ(button->defaultAction(), PaneOfGrid(m, 1).Button("Copy"));
     press(Qt::Key_Right);
-    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Move Up"));
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), PaneOfGrid(m, 1).Button("Move Up"));
     // End: the last button that can be pressed (Lock Grid is greyed for a deck).
     press(Qt::Key_End);
-    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "ManaCurve"));
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), PaneOfGrid(m, 1).Button("ManaCurve"));
     press(Qt::Key_Left);
-    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Notes"));
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), PaneOfGrid(m, 1).Button("Notes"));
     press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), m.Grid(1)->View());
+    EXPECT_EQ(QApplication::focusWidget(), PaneOfGrid(m, 1).Grid()->View());
     // The toolbar is one stop: Ctrl+Shift+Tab from the grid comes back to
     // the button last reached.
     press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Notes"));
+    EXPECT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), PaneOfGrid(m, 1).Button("Notes"));
     press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), m.DBSearch(1));
+    EXPECT_EQ(QApplication::focusWidget(), PaneOfGrid(m, 1).Search());
 
     // Enter on a button presses it: the statistics of the deck.
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QApplication::processEvents();
     press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     press(Qt::Key_Left);
-    ASSERT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), m.ToolbarButton(1, "Statistics"));
+    ASSERT_EQ(qobject_cast<QToolButton*>(QApplication::focusWidget())->defaultAction(), PaneOfGrid(m, 1).Button("Statistics"));
     press(Qt::Key_Return);
     auto* stats = ShownWindow<StatsForm>("StatsForm");
     ASSERT_NE(stats, nullptr);
@@ -383,30 +385,30 @@ TEST(KeyboardReach, EveryCommandOfTheMainWindowHasAKeyboardPath)
 
     // Out of a grid to the other grid's search box.
     m.activateWindow();
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QApplication::processEvents();
     press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), m.DBSearch(2));
+    EXPECT_EQ(QApplication::focusWidget(), PaneOfGrid(m, 2).Search());
 
     // The column menu from the keyboard, for the current column, under its heading.
-    DataGrid* g = m.Grid(1);
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
     const int note = g->ColumnIndexOf("Note");
     g->SetCol(note);
     g->SetGridFocus();
     QApplication::processEvents();
-    int shownFor = -1;
+    const GridPane* shownFor = nullptr;
     QPoint at;
-    m.Events().OnShowPopup = [&](int grid, const QPoint& pos) {
-        shownFor = grid;
+    m.OnShowPopup = [&](GridPane& pane, const QPoint& pos) {
+        shownFor = &pane;
         at = pos;
         EXPECT_TRUE(g->Column(note).Selected());
     };
     for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
                                     std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
         SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
-        shownFor = -1;
+        shownFor = nullptr;
         press(key, mods);
-        EXPECT_EQ(shownFor, 1);
+        EXPECT_EQ(shownFor, &PaneOfGrid(m, 1));
         EXPECT_EQ(g->Col(), note);
         QHeaderView* heads = g->View()->horizontalHeader();
         const QRect heading(heads->viewport()->mapToGlobal(QPoint(heads->sectionViewportPosition(note), 0)),

@@ -1,8 +1,8 @@
+#include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 #include "support/told_files.h"
 
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
 #include "db/record_selection.h"
 #include "platform/ui/query_progress.h"
 
@@ -30,25 +30,25 @@ TEST(MainWindow, ControlsToolbarsAndMenus)
                              "Toolbar2", "BigElastic", "LowerElastic", "UpperElastic"})
         EXPECT_NE(m.findChild<QObject*>(name), nullptr) << name;
     // The data controls are the grids' slots' own.
-    EXPECT_EQ(m.CardData(1)->objectName(), "CardData1");
-    EXPECT_EQ(m.CardData(2)->objectName(), "CardData2");
-    EXPECT_EQ(m.Grid(1)->Tag(), "Grid(1)");
-    EXPECT_EQ(m.CardCountBox(1)->toolTip(), "# of Cards in Loaded Database");
+    EXPECT_EQ(PaneOfGrid(m, 1).Slot().Records().objectName(), "CardData1");
+    EXPECT_EQ(PaneOfGrid(m, 2).Slot().Records().objectName(), "CardData2");
+    EXPECT_EQ(PaneOfGrid(m, 1).Grid()->Tag(), "Grid(1)");
+    EXPECT_EQ(PaneOfGrid(m, 1).CountBox()->toolTip(), "# of Cards in Loaded Database");
 
     for (int i : {1, 2}) {
         QStringList keys;
-        for (QAction* a : m.Toolbar(i)->actions())
+        for (QAction* a : PaneOfGrid(m, i).Toolbar()->actions())
             if (!a->isSeparator())
                 keys << a->data().toString();
         EXPECT_EQ(keys, QStringList({"Copy", "Move Up", "Move Down", "Filter", "Find", "FindNext", "Print",
                                      "Statistics", "Notes", "ManaCurve", "Lock"}));
-        EXPECT_EQ(m.Toolbar(i)->actions().size(), 17);
-        EXPECT_TRUE(m.ToolbarButton(i, "Lock")->isCheckable());
-        EXPECT_TRUE(m.ToolbarButton(i, "Find")->isCheckable());
-        EXPECT_EQ(m.ToolbarButton(i, "Lock")->toolTip(), "Lock Grid");
+        EXPECT_EQ(PaneOfGrid(m, i).Toolbar()->actions().size(), 17);
+        EXPECT_TRUE(PaneOfGrid(m, i).Button("Lock")->isCheckable());
+        EXPECT_TRUE(PaneOfGrid(m, i).Button("Find")->isCheckable());
+        EXPECT_EQ(PaneOfGrid(m, i).Button("Lock")->toolTip(), "Lock Grid");
     }
-    EXPECT_EQ(m.ToolbarButton(1, "Copy")->toolTip(), "Copy to Bottom Grid");
-    EXPECT_EQ(m.ToolbarButton(2, "Copy")->toolTip(), "Copy to Upper Grid");
+    EXPECT_EQ(PaneOfGrid(m, 1).Button("Copy")->toolTip(), "Copy to Bottom Grid");
+    EXPECT_EQ(PaneOfGrid(m, 2).Button("Copy")->toolTip(), "Copy to Upper Grid");
 
     for (const char* name :
          {"mnuFile", "mnuOpenDB", "mnuMaster", "mnuInventory", "mnuLanguage", "mnuPrintHTML", "mnuCreateDB1",
@@ -147,9 +147,9 @@ TEST(MainWindow, KeyTable)
     Main& m = *w.main;
     std::vector<int> copies;
     std::vector<int> finds;
-    m.OnCopySelectedCards = [&](int g) { copies.push_back(g); };
-    m.OnToggleFind = [&](GridSlot& slot) { finds.push_back(slot.Grid()); };
-    env.st.ActiveGrid = 2;
+    m.OnCopySelectedCards = [&](GridPane& pane) { copies.push_back(pane.IsTop() ? 1 : 2); };
+    m.OnToggleFind = [&](GridSlot& slot) { finds.push_back(&slot == &m.Top().Slot() ? 1 : 2); };
+    m.ActivateGrid(PaneOfGrid(m, 2));
 
     const struct {
         int key, shift;
@@ -169,18 +169,18 @@ TEST(MainWindow, KeyTable)
     }
     EXPECT_EQ(copies, std::vector<int>({2, 2}));
     EXPECT_EQ(finds, std::vector<int>({2, 2}));
-    EXPECT_TRUE(m.ToolbarButton(2, "Find")->isChecked());
+    EXPECT_TRUE(PaneOfGrid(m, 2).Button("Find")->isChecked());
 
     // The window sees keys before the focused control.
     copies.clear();
-    m.Grid(1)->SetGridFocus();
+    PaneOfGrid(m, 1).Grid()->SetGridFocus();
     QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
-    QApplication::sendEvent(m.Grid(1)->View(), &f6);
+    QApplication::sendEvent(PaneOfGrid(m, 1).Grid()->View(), &f6);
     EXPECT_EQ(copies.size(), 1u);
     QKeyEvent ctrl2(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier);
-    QApplication::sendEvent(m.DBSearch(1), &ctrl2);
+    QApplication::sendEvent(PaneOfGrid(m, 1).Search(), &ctrl2);
     QApplication::processEvents();
-    EXPECT_TRUE(m.Grid(2)->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(PaneOfGrid(m, 2).Grid()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
@@ -188,19 +188,19 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     Env env;
     Window w(env);
     Main& m = *w.main;
-    m.ActivateGrid(2);
-    EXPECT_EQ(env.st.ActiveGrid, 2);
-    EXPECT_EQ(m.Grid(2)->ForeColor(), 0xFF0000);
-    EXPECT_EQ(m.Grid(1)->ForeColor(), 0);
+    m.ActivateGrid(PaneOfGrid(m, 2));
+    EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->ForeColor(), 0xFF0000);
+    EXPECT_EQ(PaneOfGrid(m, 1).Grid()->ForeColor(), 0);
 
     // Empty slots refuse.
     for (const char* key : {"Filter", "Notes", "ManaCurve", "Statistics", "Print"}) {
         env.ui.Messages.clear();
-        m.Toolbar_ButtonClick(1, key);
+        m.Toolbar_ButtonClick(PaneOfGrid(m, 1), key);
         ASSERT_EQ(env.ui.Messages.size(), 1u) << key;
         EXPECT_EQ(env.ui.Messages[0].Prompt, "No card list defined");
         EXPECT_EQ(env.ui.Messages[0].Style, 48);
-        EXPECT_EQ(env.st.ActiveGrid, 1);
+        EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 1));
     }
 
     // Statistics on a language file, then on a deck with no rows.
@@ -208,7 +208,7 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     CreateLanguageDB(lang);
     w.load(2, lang);
     env.ui.Messages.clear();
-    m.Toolbar_ButtonClick(2, "Statistics");
+    m.Toolbar_ButtonClick(PaneOfGrid(m, 2), "Statistics");
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Prompt, "No Stats available for language databases");
     const QString deck = makeDeck(env.st, env.file("empty.mdb"), {});
@@ -218,18 +218,18 @@ TEST(MainWindow, ActivateGridColoursAndToolbarCommands)
     int statsGrid = 0;
     m.OnShowStatistics = [&](GridSlot& slot) {
         ++stats;
-        statsGrid = slot.Grid();
+        statsGrid = &slot == &m.Bottom().Slot() ? 2 : 1;
     };
-    m.Toolbar_ButtonClick(2, "Statistics");
+    m.Toolbar_ButtonClick(PaneOfGrid(m, 2), "Statistics");
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Prompt, "No cards in database");
-    m.Toolbar_ButtonClick(2, "ManaCurve");
+    m.Toolbar_ButtonClick(PaneOfGrid(m, 2), "ManaCurve");
     EXPECT_EQ(env.ui.Messages.back().Prompt, "No cards in this deck!");
     EXPECT_EQ(stats, 0);
 
     const QString full = makeDeck(env.st, env.file("full.mdb"), {{"A", "AB", 1, 0}});
     w.load(2, full);
-    m.Toolbar_ButtonClick(2, "Statistics");
+    m.Toolbar_ButtonClick(PaneOfGrid(m, 2), "Statistics");
     EXPECT_EQ(stats, 1);
     EXPECT_EQ(statsGrid, 2);
 }
@@ -242,10 +242,10 @@ TEST(MainWindow, LockButtonSwitchesMasterEdits)
     env.st.Settings.AllowEdits = 0;
     const QString master = makeMaster(env.st, env.file("m.mdb"), 3);
     w.load(2, master);
-    QAction* lock = m.ToolbarButton(2, "Lock");
+    QAction* lock = PaneOfGrid(m, 2).Button("Lock");
     ASSERT_TRUE(lock->isEnabled());
     ASSERT_TRUE(lock->isChecked());
-    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowUpdate());
 
     lock->trigger(); // comes up
     EXPECT_EQ(env.st.Settings.AllowEdits, -1);
@@ -253,14 +253,14 @@ TEST(MainWindow, LockButtonSwitchesMasterEdits)
     EXPECT_EQ(env.ui.Messages[0].Prompt,
               "Warning: Be very careful when editing the Master Database\rYou cannot undo or recover changes");
     EXPECT_EQ(env.ui.Messages[0].Style, 64);
-    EXPECT_TRUE(m.Grid(2)->AllowUpdate());
-    EXPECT_TRUE(m.Grid(2)->AllowDelete());
+    EXPECT_TRUE(PaneOfGrid(m, 2).Grid()->AllowUpdate());
+    EXPECT_TRUE(PaneOfGrid(m, 2).Grid()->AllowDelete());
 
     lock->trigger(); // goes down
     EXPECT_EQ(env.st.Settings.AllowEdits, 0);
     EXPECT_EQ(env.ui.Messages.size(), 1u);
-    EXPECT_FALSE(m.Grid(2)->AllowUpdate());
-    EXPECT_EQ(env.st.ActiveGrid, 2);
+    EXPECT_FALSE(PaneOfGrid(m, 2).Grid()->AllowUpdate());
+    EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
 }
 
 TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
@@ -287,14 +287,14 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
             L.Width[i] = 210;
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     w.load(1, deck);
-    DataGrid* g = m.Grid(1);
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
     // The built-in width of Sideboard (372 twips) is widened to its
     // caption; the width the user stored stays.
     GridColumnRef sideboard = g->Column(g->ColumnIndexOf("Sideboard"));
     EXPECT_GT(sideboard.Width(), 372);
     EXPECT_GE(sideboard.Width(), sideboard.CaptionWidth());
     EXPECT_EQ(std::lround(g->Column(g->ColumnIndexOf("Rarity")).Width()), 210);
-    EXPECT_EQ(GridSlotOf(env.st, 1).QtyColumn(), 3);
+    EXPECT_EQ(PaneOfGrid(m, 1).QtyColumn(), 3);
     EXPECT_EQ(g->Column(3).DataField(), "Qty");
     EXPECT_EQ(g->Column(3).DataType(), ColumnType::Long);
     EXPECT_EQ(g->Column(3).Alignment(), ColumnAlignment::Left);
@@ -306,19 +306,19 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
 
     const QString master = makeMaster(env.st, env.file("m.mdb"), 2);
     w.load(2, master);
-    EXPECT_EQ(GridSlotOf(env.st, 2).QtyColumn(), -1);
-    const int pic = m.Grid(2)->ColumnIndexOf("Picture");
-    EXPECT_EQ(m.Grid(2)->Column(pic).Style(), ColumnStyle::EditButton);
-    const int seq = m.Grid(2)->ColumnIndexOf("Seq");
-    EXPECT_EQ(m.Grid(2)->Column(seq).Alignment(), ColumnAlignment::Right);
-    EXPECT_EQ(m.Grid(2)->SplitterPos(), env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)]);
+    EXPECT_EQ(PaneOfGrid(m, 2).QtyColumn(), -1);
+    const int pic = PaneOfGrid(m, 2).Grid()->ColumnIndexOf("Picture");
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Column(pic).Style(), ColumnStyle::EditButton);
+    const int seq = PaneOfGrid(m, 2).Grid()->ColumnIndexOf("Seq");
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->Column(seq).Alignment(), ColumnAlignment::Right);
+    EXPECT_EQ(PaneOfGrid(m, 2).Grid()->SplitterPos(), env.st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)]);
 
     // The arrangement made in the grid is read back into the deck layout.
     const int name = g->ColumnIndexOf("Name");
     const int note = g->ColumnIndexOf("Note");
     g->Column(name).SetPosition(2);
     g->Column(note).SetVisible(false);
-    m.SaveGridLayout(GridSlotOf(m.State(), 1));
+    PaneOfGrid(m, 1).SaveLayout();
     EXPECT_EQ(L.Name[2], "Name");
     const int notePos = g->Column(note).Position();
     EXPECT_EQ(L.Name[size_t(notePos)], "Note");
@@ -332,10 +332,10 @@ TEST(MainWindow, ColumnSetUpFromTheKindsLayout)
     EXPECT_FALSE(g->Column(g->ColumnIndexOf("Note")).Visible());
 
     // An empty grid is not saved.
+    w.load(1, makeInventory(env.st, env.file("inv.mdb"), {{"A", "AB", 1, 0}}));
     const ColumnLayout before = env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)];
-    GridFileOf(env.st, 1).Kind = DatabaseKind::Inventory;
-    GridSlotOf(env.st, 1).Close();
-    m.SaveGridLayout(GridSlotOf(m.State(), 1));
+    SlotOfGrid(env.st, 1).Close();
+    PaneOfGrid(m, 1).SaveLayout();
     EXPECT_EQ(env.st.ColumnSettings[KindIndex(DatabaseKind::Inventory)].Name, before.Name);
 }
 
@@ -354,11 +354,11 @@ TEST(MainWindow, RecentFilesMenuLoadsTheFile)
     EXPECT_FALSE(m.MenuItem("mnuRecent3")->isVisible());
 
     // Both grids hold files: the active one takes it.
-    m.ActivateGrid(2);
+    m.ActivateGrid(PaneOfGrid(m, 2));
     m.MenuItem("mnuRecent2")->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), a);
-    EXPECT_TRUE(m.Grid(2)->Caption().endsWith(a));
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Path(), a);
+    EXPECT_TRUE(PaneOfGrid(m, 2).Grid()->Caption().endsWith(a));
     EXPECT_EQ(w.label(2), " 2 Cards + 0 SB");
 }
 
@@ -404,7 +404,7 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledQuietlyAndTheFileStaysLo
     for (const auto& m : env.ui.Messages)
         ADD_FAILURE() << "told: " << m.Prompt.toStdString();
     // The file is shown without the filter, which stays stored.
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), deck);
     EXPECT_EQ(w.grid(1)->Rows(), 2);
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Deck)], endless);
 }
@@ -420,7 +420,7 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
     const QString master = makeMaster(env.st, env.file("master.mdb"), 30);
     w.load(2, master);
     ASSERT_EQ(w.grid(2)->Rows(), 30);
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 30);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 30);
     const QString thirty = w.label(2);
 
     // Rows deleted by another connection: the grid still shows its rows,
@@ -430,26 +430,26 @@ TEST(MainWindow, CardCountFollowsTheFileAndTheSelection)
         db->Execute("DELETE FROM Cards WHERE [Seq] <= 10");
         db->Close();
     }
-    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
+    EXPECT_TRUE(CountCards(env.st, SlotOfGrid(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 30);
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 20);
     EXPECT_NE(w.label(2), thirty);
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, QString()));
-    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), QString()));
+    EXPECT_TRUE(CountCards(env.st, SlotOfGrid(env.st, 2), QString()));
     EXPECT_EQ(w.grid(2)->Rows(), 20);
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 20);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 20);
 
     // A search condition, then the count of another one.
     EXPECT_TRUE(SelectRecordsTold(env.st, 2, "[Seq] > 25"));
-    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 25"));
+    EXPECT_TRUE(CountCards(env.st, SlotOfGrid(env.st, 2), "[Seq] > 25"));
     EXPECT_EQ(w.grid(2)->Rows(), 5);
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 5);
-    EXPECT_TRUE(CountCards(env.st, GridSlotOf(env.st, 2), "[Seq] > 20"));
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 10);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 5);
+    EXPECT_TRUE(CountCards(env.st, SlotOfGrid(env.st, 2), "[Seq] > 20"));
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 10);
 
     // Another master list loaded into the grid.
     w.load(2, makeMaster(env.st, env.file("other.mdb"), 7));
-    EXPECT_EQ(GridSlotOf(env.st, 2).Count(), 7);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Count(), 7);
     EXPECT_TRUE(env.ui.Messages.empty());
 }
 
@@ -485,13 +485,13 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
         QApplication::processEvents();
         EXPECT_EQ(g->Row(), 2502);
         EXPECT_EQ(g->Col(), first);
-        EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02503");
+        EXPECT_EQ(PaneOfGrid(*w.main, 1).Slot().Records().Recordset()->Value("Name").toString(), "Card 02503");
 
         QHeaderView* selectors = g->RowSelectors();
         QTest::mouseClick(selectors->viewport(), Qt::RightButton, {}, QPoint(4, g->RowTop(2500) + 3));
         QApplication::processEvents();
         EXPECT_EQ(g->Row(), 2500);
-        EXPECT_EQ(w.main->CardData(1)->Recordset()->Value("Name").toString(), "Card 02501");
+        EXPECT_EQ(PaneOfGrid(*w.main, 1).Slot().Records().Recordset()->Value("Name").toString(), "Card 02501");
     }
 }
 

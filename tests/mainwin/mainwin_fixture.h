@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/pane_numbers.h"
 #include "app/app_state.h"
 #include "support/told_files.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
-#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -197,16 +197,14 @@ struct Window {
     explicit Window(Env& e) : env(e)
     {
         env.defaults();
-        GridFileOf(env.st, 1).Path.clear();
-        GridFileOf(env.st, 2).Path.clear();
         main = std::make_unique<Main>(env.st);
         main->resize(900, 700);
         main->Form_Load();
         main->show();
         QApplication::processEvents();
     }
-    DataGrid* grid(int i) const { return main->Grid(i); }
-    QString label(int i) const { return main->CardCountBox(i)->text(); }
+    DataGrid* grid(int i) const { return PaneOfGrid(*main, i).Grid(); }
+    QString label(int i) const { return PaneOfGrid(*main, i).CountBox()->text(); }
     void load(int slot, const QString& path)
     {
         LoadFileTold(env.st, slot, path);
@@ -225,12 +223,12 @@ struct Window {
     {
         const int col = grid(i)->ColumnIndexOf(field);
         const QPointF p = cellTwips(i, row, col);
-        main->Events().MouseDown(i, button, 0, p.x(), p.y());
+        PaneOfGrid(*main, i).MouseDown(button, 0, p.x(), p.y());
         QApplication::processEvents();
     }
     void key(int i, int ascii)
     {
-        main->Events().KeyPress(i, ascii);
+        PaneOfGrid(*main, i).KeyPress(ascii);
         QApplication::processEvents();
     }
     void current(int i, int row, const QString& field)

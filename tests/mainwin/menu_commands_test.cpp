@@ -1,7 +1,8 @@
+#include "support/pane_numbers.h"
 #include "mainwin/menus_fixture.h"
 
 #include "app/services.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/schema_check.h"
 #include "support/planted_schema.h"
@@ -55,11 +56,11 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
     // Move Up on the first row and Move Down on the last only beep.
     f.w.current(1, 0, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 1, -1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), -1);
     EXPECT_EQ(f.env.ui.BeepCount, 1);
     f.w.current(1, 2, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 1, +1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), +1);
     EXPECT_EQ(f.env.ui.BeepCount, 2);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"First", "Second", "Third"}));
     EXPECT_TRUE(f.env.ui.Messages.empty());
@@ -67,12 +68,12 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
     // Down twice: the card goes to the bottom, its Nulls with it.
     f.w.current(1, 0, "Name");
     g->SelBookmarksClear();
-    MoveRow(*f.w.main, 1, +1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"Second", "First", "Third"}));
     EXPECT_EQ(g->SelBookmarkCount(), 1);
     EXPECT_EQ(g->SelBookmark(0), g->RowBookmark(1));
     EXPECT_EQ(g->Row(), 1);
-    MoveRow(*f.w.main, 1, +1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), +1);
     EXPECT_EQ(column(deck, "Name"), (QStringList{"Second", "Third", "First"}));
     EXPECT_EQ(column(deck, "Value"), (QStringList{"0", "0", "<null>"}));
     EXPECT_EQ(column(deck, "PrintFormat"), (QStringList{"NF", "NF", "<null>"}));
@@ -83,7 +84,7 @@ TEST(MoveRow, EndsOnlyBeepAndNullsTravelWithTheirCard)
 
     // Two selected rows are refused.
     select(g, {0, 1});
-    MoveRow(*f.w.main, 1, -1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), -1);
     EXPECT_EQ(f.env.prompts().back(), "Can only move 1 row at a time");
 }
 
@@ -94,25 +95,26 @@ TEST(MoveRow, AFailedWriteLeavesBothRows)
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"First", "AB", 1, 0}, {"Second", "AB", 2, 0}});
     f.w.load(2, deck);
     DataGrid* g = f.w.grid(2);
-    // A Qty cell showing a number the field cannot hold makes the first write fail.
     f.w.current(2, 0, "Qty");
     g->SelBookmarksClear();
-    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name"); // the "quantity" read is then 0
-    insertRows(deck, "UPDATE Cards SET Name = '99999' WHERE Name = 'First'", {{}});
-    g->Refresh();
-    GridFileOf(st, 2).QtyColumn = g->ColumnIndexOf("Name");
-    MoveRow(*f.w.main, 2, +1);
-    EXPECT_EQ(column(deck, "Name"), (QStringList{"99999", "Second"}));
+    // Another program puts a copy of the file in its place: the grid's
+    // handle holds a file no longer at its path, and the write is refused.
+    const QString copy = f.env.file("copy.mdb");
+    ASSERT_TRUE(QFile::copy(deck, copy));
+    ASSERT_TRUE(QFile::remove(deck));
+    ASSERT_TRUE(QFile::rename(copy, deck));
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 2), +1);
+    EXPECT_EQ(column(deck, "Name"), (QStringList{"First", "Second"}));
     EXPECT_EQ(column(deck, "Qty"), (QStringList{"1", "2"}));
     ASSERT_FALSE(f.env.ui.Messages.empty());
     EXPECT_TRUE(f.env.prompts().back().startsWith("The row could not be moved"));
 
     // Empty slot and empty file.
-    GridFileOf(st, 1).Path.clear();
-    MoveRow(*f.w.main, 1, -1);
+    SlotOfGrid(st, 1).Close();
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), -1);
     EXPECT_EQ(f.env.prompts().back(), "No card list defined");
     f.w.load(1, makeDeck(st, f.env.file("empty.mdb"), {}));
-    MoveRow(*f.w.main, 1, -1);
+    MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), -1);
     EXPECT_EQ(f.env.prompts().back(), "Database contains no records");
 }
 
@@ -130,7 +132,7 @@ TEST(EditMenu, DeleteRowAndSelectAll)
     g->SetDeleteConfirmation({});
     g->SetGridFocus();
     QApplication::processEvents();
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
 
     // One selected row: that row goes, even with the current row elsewhere.
     select(g, {3});
@@ -162,7 +164,7 @@ TEST(EditMenu, DeleteRowAndSelectAll)
 TEST(EditMenu, ClipboardCommandsInASearchBox)
 {
     Fixture f;
-    QLineEdit* box = f.w.main->DBSearch(1);
+    QLineEdit* box = PaneOfGrid(*f.w.main, 1).Search();
     box->setFocus();
     QApplication::processEvents();
     if (QApplication::focusWidget() != box)
@@ -190,21 +192,21 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
     const QString a = makeDeck(st, f.env.file("a deck.mdb"), {{"A", "AB", 1, 0}});
     const QString b = makeDeck(st, f.env.file("b.mdb"), {{"B", "AB", 1, 0}});
     const QString c = makeDeck(st, f.env.file("c.mdb"), {{"C", "AB", 1, 0}});
-    st.ActiveGrid = 2;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 2));
     // Only the bottom grid loaded: the top grid.
     f.w.load(2, a);
     f.env.ui.OpenFileAnswers.push_back(b);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), b);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), b);
     // Both loaded: the active grid.
-    st.ActiveGrid = 2;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 2));
     f.env.ui.OpenFileAnswers.push_back(c);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 2).Path(), c);
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), b);
+    EXPECT_EQ(SlotOfGrid(st, 2).Path(), c);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), b);
     // A recent file whose path has blanks, with the top grid empty: the top grid.
     CloseDatabaseCommand(*f.w.main); // active grid 2
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
     CloseDatabaseCommand(*f.w.main);
     f.w.load(2, c);
     f.w.main->UpdateRecentMenu();
@@ -213,10 +215,10 @@ TEST(FileMenu, OpenAndRecentChooseTheTargetGrid)
         if (f.w.main->MenuItem(QStringLiteral("mnuRecent%1").arg(n))->text().mid(4) == a)
             item = n;
     ASSERT_NE(item, 0);
-    st.ActiveGrid = 2;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 2));
     f.w.main->MenuItem(QStringLiteral("mnuRecent%1").arg(item))->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), a);
-    EXPECT_EQ(GridSlotOf(st, 2).Path(), c);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), a);
+    EXPECT_EQ(SlotOfGrid(st, 2).Path(), c);
 }
 
 // File > Open of a deck into the lower grid opens the deck's file once: the
@@ -235,7 +237,7 @@ TEST(FileMenu, OpeningADeckAndEditingAQtyCellOpenTheFileOnce)
     f.env.ui.OpenFileAnswers.push_back(deck);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(GridSlotOf(st, 2).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(st, 2).Path(), deck);
     EXPECT_EQ(f.w.label(2), " 9 Cards + 3 SB");
     EXPECT_EQ(dao::ConnectionsOpened(deck) - before, 1);
 
@@ -267,7 +269,7 @@ TEST(FileMenu, ASideboardTotalThatCannotBeWorkedOutIsShownAsAnError)
     f.env.ui.OpenFileAnswers.push_back(deck);
     f.w.main->MenuItem("mnuOpenDB")->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(GridSlotOf(st, 1).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(st, 1).Path(), deck);
     EXPECT_EQ(f.w.grid(1)->Rows(), 3);
     const QString label = f.w.label(1);
     EXPECT_TRUE(label.contains("The sideboard total could not be worked out: Error ")) << label.toStdString();
@@ -331,8 +333,8 @@ TEST(FileMenu, ARefusedFileIsToldOnceAndLeftAsItWas)
         EXPECT_EQ(f.env.prompts(), std::vector<QString>{c.told(path)});
         EXPECT_EQ(qvtest::readFile(path), before);
         EXPECT_EQ(QDir(f.env.file("")).entryList({"refused.mdb*"}, QDir::Files | QDir::Hidden), QStringList{"refused.mdb"});
-        EXPECT_EQ(GridSlotOf(st, 1).Path(), deck);
-        EXPECT_TRUE(GridSlotOf(st, 2).Path().isEmpty());
+        EXPECT_EQ(SlotOfGrid(st, 1).Path(), deck);
+        EXPECT_TRUE(SlotOfGrid(st, 2).Path().isEmpty());
     }
 }
 
@@ -342,18 +344,18 @@ TEST(FileMenu, CloseLeavesNoDatabase)
     AppState& st = f.env.st;
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 3, 0}});
     f.w.load(1, deck);
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
     bool cleared = false;
     f.w.main->IsManaCurveOpen = [] { return true; };
-    f.w.main->OnRedrawManaCurve = [&](int, bool clear) { cleared = clear; };
+    f.w.main->OnRedrawManaCurve = [&](const GridSlot&, bool clear) { cleared = clear; };
     f.w.main->MenuItem("mnuCloseDB")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), "");
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), "");
     EXPECT_EQ(f.w.grid(1)->Caption(), "(no database)");
     EXPECT_EQ(f.w.grid(1)->Rows(), 0);
     EXPECT_EQ(f.w.grid(1)->Mode(), DataGrid::DataMode::Unbound);
     EXPECT_EQ(f.w.label(1), " No Cards");
     EXPECT_TRUE(cleared);
-    EXPECT_FALSE(GridSlotOf(st, 1).Handle());
+    EXPECT_FALSE(SlotOfGrid(st, 1).Handle());
     // Again: nothing happens.
     cleared = false;
     f.w.main->MenuItem("mnuCloseDB")->trigger();
@@ -366,7 +368,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
 {
     Fixture f;
     AppState& st = f.env.st;
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
     st.Paths.SortOrder[1] = "[Name]";
     st.Paths.SelectFilter[1] = "[Qty] > 0";
 
@@ -376,7 +378,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose a Deck to create");
     EXPECT_EQ(CardFileKindOf(fresh).Kind, DatabaseKind::Deck);
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), fresh);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), fresh);
     EXPECT_EQ(st.RecentFiles[1], fresh);
     EXPECT_EQ(st.Paths.SortOrder[1], "");
     EXPECT_EQ(st.Paths.SelectFilter[1], "");
@@ -387,20 +389,20 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 3, 0}, {"B", "AB", 2, 0}});
     f.w.load(2, deck);
     f.env.ui.SaveFileAnswers.push_back(deck);
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), deck);
-    EXPECT_EQ(GridSlotOf(st, 2).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(st, 2).Path(), deck);
     EXPECT_EQ(f.w.grid(1)->Rows(), 2);
     EXPECT_EQ(f.w.grid(2)->Rows(), 2);
-    EXPECT_EQ(GridSlotOf(st, 1).Count(), 5);
+    EXPECT_EQ(SlotOfGrid(st, 1).Count(), 5);
 
     // Over an existing inventory: loaded as the inventory it is.
     const QString inv = makeInventory(st, f.env.file("inv.mdb"), {{"C", "AB", 4, 0}});
     f.env.ui.SaveFileAnswers.push_back(inv);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
-    EXPECT_EQ(GridSlotOf(st, 1).Kind(), DatabaseKind::Inventory);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), inv);
+    EXPECT_EQ(SlotOfGrid(st, 1).Kind(), DatabaseKind::Inventory);
     EXPECT_EQ(f.w.grid(1)->Rows(), 1);
     EXPECT_EQ(column(inv, "Qty"), QStringList{"4"});
 
@@ -409,7 +411,7 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
     qvtest::writeFile(junk, "not a database");
     f.env.ui.SaveFileAnswers.push_back(junk);
     f.w.main->MenuItem("mnuCreateDB1")->trigger();
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), inv);
     EXPECT_EQ(qvtest::readFile(junk), QByteArray("not a database"));
     EXPECT_TRUE(f.env.prompts().back().contains("is not a Quorvane database"));
     // A database whose Cards table is of no known layout: the message once.
@@ -424,13 +426,13 @@ TEST(FileMenu, CreateDeckNewOverADeckAndOverAnInventory)
         f.env.ui.SaveFileAnswers.push_back(other);
         f.w.main->MenuItem(item)->trigger();
         EXPECT_EQ(f.env.prompts(), std::vector<QString>{"Database, " + other + ", is not a Quorvane database"}) << item;
-        EXPECT_EQ(GridSlotOf(st, 1).Path(), inv) << item;
+        EXPECT_EQ(SlotOfGrid(st, 1).Path(), inv) << item;
     }
 
     // A cancelled chooser does nothing.
     f.w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(f.env.ui.LastSaveRequest.Title, "Choose an Inventory List to create or append to");
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), inv);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), inv);
 }
 
 namespace {
@@ -482,15 +484,15 @@ TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
         ASSERT_TRUE(p.run.main);
         Main& m = p.main();
         AppState& st = p.st;
-        ASSERT_EQ(GridSlotOf(st, 1).Path(), p.inventory);
-        ASSERT_TRUE(GridSlotOf(st, 2).Path().isEmpty());
+        ASSERT_EQ(SlotOfGrid(st, 1).Path(), p.inventory);
+        ASSERT_TRUE(SlotOfGrid(st, 2).Path().isEmpty());
         // The start gives the top grid the focus: it is the active one.
-        ASSERT_EQ(st.ActiveGrid, 1);
+        ASSERT_EQ(&m.ActivePane(), &PaneOfGrid(m, 1));
         ASSERT_EQ(m.MenuItem("mnuRecent1")->text(), "&1  " + p.deck);
 
         chooseFromMenu(m, "mnuFile", "mnuRecent1");
-        ASSERT_EQ(GridSlotOf(st, 2).Path(), p.deck);
-        EXPECT_EQ(st.ActiveGrid, 2);
+        ASSERT_EQ(SlotOfGrid(st, 2).Path(), p.deck);
+        EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
         // Another window comes to the front and goes.
         QWidget other;
         other.show();
@@ -499,9 +501,9 @@ TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
         other.close();
         m.activateWindow();
         QApplication::processEvents();
-        EXPECT_EQ(st.ActiveGrid, 2);
-        EXPECT_EQ(m.Grid(2)->ForeColor(), 0xFF0000);  // blue
-        EXPECT_EQ(m.Grid(1)->ForeColor(), 0);
+        EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
+        EXPECT_EQ(PaneOfGrid(m, 2).Grid()->ForeColor(), 0xFF0000);  // blue
+        EXPECT_EQ(PaneOfGrid(m, 1).Grid()->ForeColor(), 0);
 
         // Ctrl+T: the deck's cards in player 1's library, no message.
         p.ui.Messages.clear();
@@ -514,7 +516,7 @@ TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
         table->close();
         m.activateWindow();
         QApplication::processEvents();
-        EXPECT_EQ(st.ActiveGrid, 2);
+        EXPECT_EQ(&m.ActivePane(), &PaneOfGrid(m, 2));
 
         // Save As writes the deck's rows.
         const QString out = p.dir.file("saved.txt");
@@ -533,7 +535,7 @@ TEST(FileMenu, AFileFromTheRecentListMakesItsGridTheActiveOne)
         // Proxy queues the deck's selected rows.
         m.activateWindow();
         QApplication::processEvents();
-        m.Grid(2)->SelBookmarkAdd(m.Grid(2)->RowBookmark(2));
+        PaneOfGrid(m, 2).Grid()->SelBookmarkAdd(PaneOfGrid(m, 2).Grid()->RowBookmark(2));
         m.MenuItem("mnuPrintProxy")->trigger();
         QApplication::processEvents();
         ProxyWin* proxies = ProxyWin::Loaded(st);
@@ -553,7 +555,7 @@ TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
     ASSERT_TRUE(p.run.main);
     Main& m = p.main();
     AppState& st = p.st;
-    m.ActivateGrid(1);  // the inventory
+    m.ActivateGrid(PaneOfGrid(m, 1));  // the inventory
     p.ui.Messages.clear();
     QTest::keyClick(&m, Qt::Key_T, Qt::ControlModifier);
     QApplication::processEvents();
@@ -565,7 +567,7 @@ TEST(FileMenu, CommandsThatFindNoDeckInTheActiveGridSaySo)
     table->close();
 
     CloseDatabaseCommand(m);
-    ASSERT_TRUE(GridSlotOf(st, 1).Path().isEmpty());
+    ASSERT_TRUE(SlotOfGrid(st, 1).Path().isEmpty());
     for (const char* item : {"mnuPrintProxy", "mnuPrintHTML"}) {
         SCOPED_TRACE(item);
         p.ui.Messages.clear();
@@ -713,9 +715,9 @@ TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
     qvtest::ProgramRun run = qvtest::StartTestProgram(st, qvtest::Seed::ShippedData);
     ASSERT_TRUE(run.main);
     Main& m = *run.main;
-    DataGrid* g = m.Grid(1);
-    const auto label = [&m] { return m.CardCountBox(1)->text(); };
-    ASSERT_EQ(GridSlotOf(st, 1).Path(), inventory);
+    DataGrid* g = PaneOfGrid(m, 1).Grid();
+    const auto label = [&m] { return PaneOfGrid(m, 1).CountBox()->text(); };
+    ASSERT_EQ(SlotOfGrid(st, 1).Path(), inventory);
     EXPECT_EQ(g->Rows(), 2) << "after the restart";
     EXPECT_EQ(label(), " 5 Cards + 0 SB");
 
@@ -761,7 +763,7 @@ TEST(PrintFormatFilter, CardsWithoutAPrintFormatStayInSightAndCount)
     QApplication::processEvents();
     EXPECT_EQ(stored(inventory, "SELECT PrintFormat FROM Cards WHERE Name = 'Fog'").toString(), "F");
 
-    m.ToolbarButton(1, QStringLiteral("Filter"))->trigger();
+    PaneOfGrid(m, 1).Button(QStringLiteral("Filter"))->trigger();
     QApplication::processEvents();
     FiltersForm* f = FiltersForm::OpenInstance(st);
     ASSERT_NE(f, nullptr);
@@ -780,8 +782,8 @@ TEST(FileMenu, ProxyTakesTheCurrentRowWhenNoneIsSelected)
     ASSERT_TRUE(p.run.main);
     Main& m = p.main();
     chooseFromMenu(m, "mnuFile", "mnuRecent1");
-    ASSERT_EQ(GridSlotOf(p.st, 2).Path(), p.deck);
-    DataGrid* g = m.Grid(2);
+    ASSERT_EQ(SlotOfGrid(p.st, 2).Path(), p.deck);
+    DataGrid* g = PaneOfGrid(m, 2).Grid();
     g->SelBookmarksClear();
     g->SetCurrentBookmark(g->RowBookmark(2));
     m.activateWindow();

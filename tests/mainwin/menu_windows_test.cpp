@@ -1,8 +1,9 @@
+#include "support/pane_numbers.h"
 #include "mainwin/menus_fixture.h"
 
 #include "app/print_format.h"
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "mainwin/menu_logic.h"
 #include "db/slot_database.h"
 #include "mainwin/ui/column_popup.h"
@@ -37,10 +38,11 @@ struct Fixture : MenuFixture {};
 
 // Shows the chooser for a request; `act` plays the user. A grid given is grid 1.
 FieldsAnswer choose(AppState& st, int mode, const QString& input, const std::function<void(FieldsForm&)>& act,
-                    DataGrid* grid = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
+                    GridPane* pane = nullptr, PrintFormatType* setup = nullptr, int pfKind = 0)
 {
     qvtest::ModalAnswer<FieldsForm> user(act);
-    return FieldsForm::ShowModal(st, {FieldsFormMode(mode), input, 1}, grid, nullptr, setup, pfKind);
+    return FieldsForm::ShowModal(st, {FieldsFormMode(mode), input, pane}, pane ? pane->Grid() : nullptr, nullptr, setup,
+                                 pfKind);
 }
 
 QStringList captions(const FieldsForm& f)
@@ -90,18 +92,18 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     DataGrid* g = f.w.grid(1);
 
     // Nothing selected: nothing happens.
-    ColumnPopupAction(*f.w.main, 1, 1);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 1);
     const int edition = g->ColumnIndexOf("Edition");
     const int name = g->ColumnIndexOf("Name");
     // Two selected: the lower column index.
     g->Column(edition).SetSelected(true);
     g->Column(name).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 1, 0);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 0);
     EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Name], [Color]")) << st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].toStdString();
     g = f.w.grid(1);
     g->Column(g->ColumnIndexOf("Name")).SetSelected(false);
     g->Column(g->ColumnIndexOf("Edition")).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 1, 0);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 0);
     EXPECT_TRUE(st.Paths.SortOrder[KindIndex(DatabaseKind::Master)].startsWith("[Edition], [Name], [Color]"));
     EXPECT_EQ(g->RowBookmark(0), g->RowBookmark(0));
 
@@ -113,22 +115,22 @@ TEST(ColumnPopup, ActionsOnTheSelectedColumn)
     const int left = g->ColumnAtPosition(0);
     g->Column(left).SetSelected(true);
     const int beeps = f.env.ui.BeepCount;
-    ColumnPopupAction(*f.w.main, 1, 5);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 5);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
-    ColumnPopupAction(*f.w.main, 1, 8); // already leftmost: nothing
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 8); // already leftmost: nothing
     EXPECT_EQ(st.Settings.FixedColumns[KindIndex(DatabaseKind::Master)], 2);
     g->Column(left).SetSelected(false);
     const int third = g->ColumnAtPosition(2);
     g->Column(third).SetSelected(true);
-    ColumnPopupAction(*f.w.main, 1, 6);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 6);
     EXPECT_EQ(g->Column(third).Position(), 3);
-    ColumnPopupAction(*f.w.main, 1, 5);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 5);
     EXPECT_EQ(g->Column(third).Position(), 2);
-    ColumnPopupAction(*f.w.main, 1, 8);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 8);
     EXPECT_EQ(g->Column(third).Position(), 0);
     EXPECT_EQ(g->SplitterPos(), 1);
     EXPECT_EQ(st.Settings.FixedColumns, (std::array<int16_t, 5>{0, 2, 2, 1, 2}));
-    ColumnPopupAction(*f.w.main, 1, 1);
+    ColumnPopupAction(PaneOfGrid(*f.w.main, 1), 1);
     EXPECT_FALSE(g->Column(third).Visible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -154,7 +156,7 @@ TEST(FieldsForm, ColumnsOfAGrid)
         form.Check(note)->setChecked(true);
         form.Check(int(shown.indexOf("Cost")))->setChecked(false);
         form.OKBtn_Click();
-    }, g);
+    }, &PaneOfGrid(*f.w.main, 1));
     EXPECT_TRUE(g->Column(g->ColumnIndexOf("Note")).Visible());
     EXPECT_FALSE(g->Column(g->ColumnIndexOf("Cost")).Visible());
     const ColumnLayout& layout = st.ColumnSettings[KindIndex(DatabaseKind::Deck)];
@@ -281,7 +283,7 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     insertRows(deck, "UPDATE Cards SET Name = NULL WHERE Name = 'No Name'", {{}});
     f.w.load(1, deck);
     DataGrid* g = f.w.grid(1);
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
 
     // No language file: refused.
     SetCardLanguage(*f.w.main);
@@ -324,10 +326,10 @@ TEST(SetLanguage, WithAndWithoutALanguageColumn)
     // A master grid is refused; an empty slot beeps.
     const QString master = makeMasterRows(st, f.env.file("master.mdb"), {{"Shock", "AB", "C", "R", 1, "", 1}});
     f.w.load(2, master);
-    st.ActiveGrid = 2;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 2));
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.prompts().back(), "You can only set the language for User databases");
-    GridFileOf(st, 2).Path.clear();
+    SlotOfGrid(st, 2).Close();
     const int beeps = f.env.ui.BeepCount;
     SetCardLanguage(*f.w.main);
     EXPECT_EQ(f.env.ui.BeepCount, beeps + 1);
@@ -361,14 +363,14 @@ TEST(SetLanguage, AllSelectedRowsOrNone)
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END", {{}});
     makeLanguageDB(st, {{"Shock", "Schock"}, {"Bolt", "Blitz"}});
     f.w.load(1, deck);
-    st.ActiveGrid = 1;
+    f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
     select(f.w.grid(1), {0, 1, 2});
     pickLanguage(*f.w.main, "German");
     EXPECT_EQ(column(deck, "LangName"), (QStringList{"<null>", "<null>", "<null>"}));
     EXPECT_EQ(column(deck, "Lang"), (QStringList{"<null>", "<null>", "<null>"}));
     ASSERT_FALSE(f.env.ui.Messages.empty());
     EXPECT_TRUE(f.env.prompts().back().startsWith("Error")) << f.env.prompts().back().toStdString();
-    EXPECT_TRUE(GridSlotOf(st, 1).LastUpdated().isNull()); // nothing changed: no change time
+    EXPECT_TRUE(SlotOfGrid(st, 1).LastUpdated().isNull()); // nothing changed: no change time
     EXPECT_EQ(f.w.grid(1)->Rows(), 3);
 }
 
@@ -387,12 +389,12 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
          }},
         {"copy of cards", [](Fixture& f) {
              select(f.w.grid(2), {0});
-             CopySelectedCards(*f.w.main, 2);
+             CopySelectedCards(*f.w.main, PaneOfGrid(*f.w.main, 2));
          }},
         {"move down", [](Fixture& f) {
              f.w.current(1, 0, "Name");
              f.w.grid(1)->SelBookmarksClear();
-             MoveRow(*f.w.main, 1, +1);
+             MoveRow(*f.w.main, PaneOfGrid(*f.w.main, 1), +1);
          }},
         {"set language", [](Fixture& f) {
              select(f.w.grid(1), {0});
@@ -412,15 +414,15 @@ TEST(EditStamp, EveryWritingCommandStampsTheFile)
         const QString other = makeDeck(st, f.env.file("other.mdb"), {{"Ant", "AB", 1, 0}});
         f.w.load(2, other);
         f.w.load(1, deck);
-        st.ActiveGrid = 1;
-        ASSERT_TRUE(GridSlotOf(st, 1).LastUpdated().isNull()) << c.what;
+        f.w.main->ActivateGrid(PaneOfGrid(*f.w.main, 1));
+        ASSERT_TRUE(SlotOfGrid(st, 1).LastUpdated().isNull()) << c.what;
         c.run(f);
-        EXPECT_FALSE(GridSlotOf(st, 1).LastUpdated().isNull()) << c.what << " " << f.env.prompts().size();
+        EXPECT_FALSE(SlotOfGrid(st, 1).LastUpdated().isNull()) << c.what << " " << f.env.prompts().size();
         // A tool lets the file go and takes it back: the change time is in the file.
         const int16_t flags = CloseDatabaseFile(st, deck, NoQuestions());
         EXPECT_FALSE(stored(deck, "SELECT DBLastUpdated FROM Info").isNull()) << c.what;
         ReopenDatabases(st, flags, 0, deck, NoQuestions());
-        EXPECT_EQ(GridSlotOf(st, 1).Path(), deck) << c.what;
+        EXPECT_EQ(SlotOfGrid(st, 1).Path(), deck) << c.what;
     }
 }
 
@@ -430,7 +432,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     AppState& st = f.env.st;
     const QString deck = makeDeck(st, f.env.file("deck.mdb"), {{"A", "AB", 1, 0}});
     f.w.load(1, deck);
-    GridFileOf(st, 1).LastUpdated = QDateTime();
+    ASSERT_TRUE(SlotOfGrid(st, 1).LastUpdated().isNull());
 
     // An empty Info table gets its row at once, even when cancelled.
     insertRows(deck, "DELETE FROM Info", {{}});
@@ -441,7 +443,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         EXPECT_NE(form.DateCreatedLabel()->text(), "(none)");
         form.Cancel_Button_Click();
     });
-    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    f.w.main->Toolbar_ButtonClick(PaneOfGrid(*f.w.main, 1), "Notes");
     EXPECT_EQ(column(deck, "Name").size(), 1);
     EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Info").toInt(), 1);
 
@@ -466,12 +468,12 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         form.OK_Button_Click();
         EXPECT_EQ(form.result(), int(QDialog::Accepted));
     });
-    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    f.w.main->Toolbar_ButtonClick(PaneOfGrid(*f.w.main, 1), "Notes");
     EXPECT_EQ(stored(deck, "SELECT Title FROM Info").toString(), QString(80, 't'));
     EXPECT_EQ(stored(deck, "SELECT Comments FROM Info").toString(), "one\r\n two");
 
     // A store that fails is reported and the window keeps what was typed.
-    GridFileOf(st, 1).LastUpdated = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    SlotOfGrid(st, 1).MarkChanged(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     qvtest::ModalAnswer<NotesForm> user7([&](NotesForm& form) {
         EXPECT_TRUE(form.LastUpdatedLabel()->text().endsWith("07:08:09"));
         EXPECT_EQ(form.CommentsBox()->toPlainText(), "one\n two");
@@ -483,7 +485,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
         form.Cancel_Button_Click();
     });
     const size_t messages = f.env.ui.Messages.size();
-    f.w.main->Toolbar_ButtonClick(1, "Notes");
+    f.w.main->Toolbar_ButtonClick(PaneOfGrid(*f.w.main, 1), "Notes");
     ASSERT_EQ(f.env.ui.Messages.size(), messages + 1);
     EXPECT_TRUE(f.env.prompts().back().startsWith("Error "));
     EXPECT_EQ(stored(deck, "SELECT Title FROM Info").toString(), QString(80, 't'));
@@ -492,7 +494,7 @@ TEST(NotesForm, LoadKeysStoreAndAFailedStore)
     const QString master = makeMasterRows(st, f.env.file("master.mdb"), {{"Shock", "AB", "C", "R", 1, "", 1}});
     f.w.load(2, master);
     qvtest::ModalAnswer<NotesForm> user8([](NotesForm&) { ADD_FAILURE() << "shown"; });
-    EXPECT_FALSE(NotesForm::ShowModal(st, 2, nullptr));
+    EXPECT_FALSE(NotesForm::ShowModal(st, SlotOfGrid(st, 2), nullptr));
     EXPECT_TRUE(f.env.prompts().back().startsWith("Could not open Info table in " + master + "\r"));
 }
 

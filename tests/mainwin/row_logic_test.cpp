@@ -3,9 +3,8 @@
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
 #include "mainwin/card_language.h"
-#include "mainwin/grid_rows.h"
 #include "mainwin/notes.h"
-#include "platform/text/vb_error.h"
+#include "support/told_files.h"
 
 #include <gtest/gtest.h>
 
@@ -38,53 +37,62 @@ struct OpenCards {
     }
 };
 
+// The rows of grid 1's file as the grid shows them (its slot's set), with
+// the bookmark of each row in stored order.
+struct ShownCards {
+    GridSlot& slot;
+    RecordsetPtr rs;
+    QList<Bookmark> rows;
+
+    ShownCards(AppState& st, const QString& path) : slot(SlotOfGrid(st, 1))
+    {
+        LoadFileTold(st, 1, path);
+        rs = slot.Records().Recordset();
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            rows.append(rs->GetBookmark());
+    }
+    int field(const char* name) const { return rs->FieldIndex(QString::fromLatin1(name)); }
+    QVariant value(qsizetype row, const char* name)
+    {
+        rs->SetBookmark(rows[row]);
+        return rs->Value(QString::fromLatin1(name));
+    }
+};
+
 } // namespace
 
-// A field store: validated, refused by the validator, or refused by the
-// field. Nothing refused reaches the file, and no edit is left pending.
-TEST(GridRows, StoreValidatesAndLeavesNoEditPending)
+// A cell written through the grid's slot: stored, or refused by the field
+// (its error returned, nothing thrown). Nothing refused reaches the file, and
+// no edit is left pending.
+TEST(GridRows, CellWritesStoreOrReturnTheRefusal)
 {
     Env env;
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "AB", 2, 0}, {"Bolt", "AB", 3, 0}});
-    OpenCards cards(deck);
-    GridSlot slot{1}; // the grid's store, as the grid's events write through it
+    ShownCards cards(env.st, deck);
+    ASSERT_EQ(cards.rows.size(), 2);
     const struct {
         const char* what;
         QVariant value;
-        bool validatorSaves;
         bool stored;
-        bool thrown;
     } cases[] = {
-        {"stored", 7, true, true, false},
-        {"refused by the validator", 8, false, false, false},
-        {"not a number", QStringLiteral("many"), true, false, true},
+        {"stored", 7, true},
+        {"not a number", QStringLiteral("many"), false},
     };
     for (const auto& c : cases) {
-        int asked = 0;
-        const RowValidator validate = [&] {
-            ++asked;
-            return c.validatorSaves;
-        };
         const QVariant before = stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Bolt'");
-        bool result = false;
-        bool thrown = false;
-        try {
-            result = StoreRowField(slot, cards.rs, cards.rows[1], QStringLiteral("Qty"), c.value, validate);
-        } catch (const VbError&) {
-            thrown = true;
-        }
-        EXPECT_EQ(thrown, c.thrown) << c.what;
-        EXPECT_EQ(result, c.stored) << c.what;
-        EXPECT_EQ(asked, c.thrown ? 0 : 1) << c.what;
+        const CellWritten written = cards.slot.Write({cards.rs, cards.rows[1], false, cards.field("Qty"), c.value});
+        EXPECT_EQ(written.Stored, c.stored) << c.what;
+        EXPECT_EQ(written.ErrorNumber != 0, !c.stored) << c.what;
         EXPECT_EQ(cards.rs->EditMode(), EditMode::None) << c.what;
         EXPECT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Bolt'"), c.stored ? c.value : before) << c.what;
         EXPECT_EQ(stored(deck, "SELECT Qty FROM Cards WHERE Name = 'Shock'").toInt(), 2) << c.what;
     }
+    EXPECT_TRUE(cards.slot.LastUpdated().isValid());
 }
 
-// Steps by the kind's rules land in the file; the row emptiness and the Qty
-// sum read the rows by bookmark.
-TEST(GridRows, StepsEmptyRowsAndQtySums)
+// Steps by the kind's rules land in the file, all the rows in one command;
+// an empty row ends the steps, those before it stand.
+TEST(GridRows, StepsOfRowsAndTheEmptyRowThatEndsThem)
 {
     Env env;
     const QString inv = makeInventory(env.st, env.file("inv.mdb"),
@@ -93,25 +101,27 @@ TEST(GridRows, StepsEmptyRowsAndQtySums)
     raw->Execute(QStringLiteral("INSERT INTO Cards (Name, Qty, Buy, Sell, [Value], Used, Seq, PrintFormat) "
                                 "VALUES (NULL, NULL, 0, 0, 0, 0, 0, 'NF')"));
     raw->Close();
-    OpenCards cards(inv);
-    ASSERT_EQ(cards.rows.size(), 4u);
-    const auto always = [] { return true; };
-    GridSlot slot{1};
+    ShownCards cards(env.st, inv);
+    ASSERT_EQ(cards.rows.size(), 4);
+    const int qty = cards.field("Qty");
 
     // An inventory keeps no 0: the step down from 1 stores Null.
-    const RowStep down = StepRowField(slot, cards.rs, cards.rows[0], QStringLiteral("Qty"), DatabaseKind::Inventory, -1, always);
-    EXPECT_TRUE(down.Stored);
-    EXPECT_EQ(down.Step.Applied, -1);
+    const RowsStepped down = cards.slot.Step({cards.rs, {cards.rows[0]}, qty, -1});
+    EXPECT_FALSE(down.Failed());
+    EXPECT_EQ(down.Stepped, QList<Bookmark>{cards.rows[0]});
     EXPECT_TRUE(cards.value(0, "Qty").isNull());
-    const RowStep up = StepRowField(slot, cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, always);
-    EXPECT_EQ(up.Step.Applied, 1);
-    EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
-    const RowStep refused = StepRowField(slot, cards.rs, cards.rows[2], QStringLiteral("Qty"), DatabaseKind::Inventory, +1, [] { return false; });
-    EXPECT_FALSE(refused.Stored);
-    EXPECT_EQ(cards.value(2, "Qty").toInt(), 5);
+    EXPECT_TRUE(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Shock'").isNull());
 
-    EXPECT_FALSE(RowIsEmpty(*cards.rs, cards.rows[1], QStringLiteral("Qty"))); // a name, no quantity
-    EXPECT_TRUE(RowIsEmpty(*cards.rs, cards.rows[3], QStringLiteral("Qty")));
+    // Bolt (a name, no quantity) and Ant are stepped; the empty row ends
+    // the steps before Shock.
+    const RowsStepped up = cards.slot.Step({cards.rs, {cards.rows[1], cards.rows[2], cards.rows[3], cards.rows[0]}, qty, +1});
+    EXPECT_FALSE(up.Failed());
+    EXPECT_EQ(up.Stepped, (QList<Bookmark>{cards.rows[1], cards.rows[2]}));
+    EXPECT_EQ(up.EmptyRow, cards.rows[3]);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Bolt'").toInt(), 1);
+    EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Ant'").toInt(), 5);
+    EXPECT_TRUE(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Shock'").isNull());
+    EXPECT_EQ(cards.slot.Count(), 6);
 }
 
 // The notes keep "\r\n" in the file and "\n" in the window; an empty Info

@@ -6,7 +6,8 @@
 // sight, a list whose entries are wider than it scrolls sideways, and a text
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
-#include "support/grid_slot_layout.h"
+#include "support/pane_numbers.h"
+#include "support/told_files.h"
 #include "mainwin/menus_fixture.h"
 #include "support/scaled_run.h"
 #include "app/program_kit.h"
@@ -366,8 +367,8 @@ struct Program {
         w->load(3, master);
         w->load(1, deck);
         w->load(2, inventory);
-        env.st.ActiveGrid = 1;
-        GridFileOf(env.st, 1).LastUpdated = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+        w->main->ActivateGrid(w->main->Top());
+        SlotOfGrid(env.st, 1).MarkChanged(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
         env.st.Random = std::make_shared<SeededRandom>(7);
         Main& m = *w->main;
         ConnectCardViewWindows(m);
@@ -471,20 +472,20 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     m.MenuItem("mnuCalcProb")->trigger();
     p.check(p.top<ProbabilityForm>("ProbabilityForm"));
     ASSERT_TRUE(m.OnShowStatistics);
-    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
+    m.OnShowStatistics(SlotOfGrid(p.env.st, 1));
     auto* stats = p.top<StatsForm>("StatsForm");
     p.check(stats);
     if (stats)
         stats->close();
-    m.OnShowManaCurve(GridSlotOf(p.env.st, 1));
+    m.OnShowManaCurve(SlotOfGrid(p.env.st, 1));
     p.check(OpenManaCurveWindow(p.env.st));
     m.MenuItem("mnuSealedDeck")->trigger();
     p.check(OpenSealedDeck(p.env.st));
     m.MenuItem("mnuViewCard")->trigger();
     p.check(OpenViewCard(p.env.st));
     // The record editor on the deck's current card (a right click on a text cell).
-    ASSERT_TRUE(m.Events().OnEditCard);
-    p.checkModal("record editor", [&] { m.Events().OnEditCard(1); });
+    ASSERT_TRUE(m.OnEditCard);
+    p.checkModal("record editor", [&] { m.OnEditCard(PaneOfGrid(m, 1)); });
 
     // The playtest table with two players of the longest names, a deck each
     // (with the 40-character card) and a game dealt; its notice boxes.
@@ -518,18 +519,18 @@ TEST(WindowsFit, EveryWindowAndDialogFitsItsContents)
     p.check(&splash);
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
     p.check(&setup);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(p.env.st, 1)}, &m);
     p.check(&filters);
-    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
+    FindForm find(p.env.st, m.SearchWindowHost(), SlotOfGrid(p.env.st, 1), &m);
     p.check(&find);
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     p.check(&sql);
     FieldsForm fields(p.env.st, FieldsRequest{}, p.w->grid(1), &m);
     p.check(&fields);
-    NotesForm notes(p.env.st, 1, &m);
+    NotesForm notes(p.env.st, SlotOfGrid(p.env.st, 1), &m);
     notes.Form_Load();
     p.check(&notes);
-    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    PrintHTML saveAs(p.env.st, PaneOfGrid(m, 1), &m);
     p.check(&saveAs);
     ChooseForm choose(1, &m);
     p.check(&choose);
@@ -605,11 +606,11 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
             off << o;
     };
 
-    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
+    FindForm find(p.env.st, m.SearchWindowHost(), SlotOfGrid(p.env.st, 1), &m);
     check(&find);
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     check(&sql);
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(p.env.st, 1)}, &m);
     check(&filters);
     About about(&m);
     check(&about);
@@ -617,7 +618,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
     check(&choose);
     PrintFormat printFormat(PrintFormatRequest{LongName, 1}, &m);
     check(&printFormat);
-    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    PrintHTML saveAs(p.env.st, PaneOfGrid(m, 1), &m);
     check(&saveAs);
     EditionForm editions(p.env.st, EditionChooserMode::AddEditions, p.inventory, &m);
     check(&editions);
@@ -633,7 +634,7 @@ TEST(WindowsFit, CentredWindowsOpenCentredOnTheScreen)
     check(p.top<ProxyWin>("ProxyWin"));
     m.MenuItem("mnuCalcProb")->trigger();
     check(p.top<ProbabilityForm>("ProbabilityForm"));
-    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
+    m.OnShowStatistics(SlotOfGrid(p.env.st, 1));
     check(p.top<StatsForm>("StatsForm"));
     if (auto* stats = p.top<StatsForm>("StatsForm"))
         stats->close();
@@ -735,12 +736,12 @@ TEST(WindowsFit, MainWindowAtItsFirstStartSizeShowsEveryToolbarCommand)
     const QStringList keys = {"Copy",  "Move Up", "Move Down", "Filter",    "Find", "FindNext",
                               "Print", "Statistics", "Notes",  "ManaCurve", "Lock"};
     for (int grid : {1, 2}) {
-        QToolBar* bar = m.Toolbar(grid);
+        QToolBar* bar = PaneOfGrid(m, grid).Toolbar();
         ASSERT_NE(bar, nullptr);
         const QRect room = QRect(bar->mapTo(&m, QPoint(0, 0)), bar->size());
         EXPECT_TRUE(m.rect().contains(room)) << "toolbar " << grid;
         for (const QString& key : keys) {
-            QAction* a = m.ToolbarButton(grid, key);
+            QAction* a = PaneOfGrid(m, grid).Button(key);
             ASSERT_NE(a, nullptr) << key.toStdString();
             QWidget* button = bar->widgetForAction(a);
             ASSERT_NE(button, nullptr) << key.toStdString();
@@ -851,7 +852,7 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
                              .Row({{"Name", "Shivan Dragon"}, {"Qty", 1}, {"Cost", "4RR"}})
                              .Build();
     p.w->load(1, deck);
-    p.main().OnShowManaCurve(GridSlotOf(p.env.st, 1));
+    p.main().OnShowManaCurve(SlotOfGrid(p.env.st, 1));
     frmManaCurve* chart = OpenManaCurveWindow(p.env.st);
     ASSERT_NE(chart, nullptr);
     chart->show();
@@ -863,7 +864,7 @@ TEST(WindowsFit, ManaCurveLabelsAtEveryTallestBar)
             db->Execute(QStringLiteral("UPDATE Cards SET Qty = ? WHERE Name = 'Grizzly Bears'"), {tallest});
             db->Close();
         }
-        chart->Draw_Mana_Curve(1, false);
+        chart->Draw_Mana_Curve(SlotOfGrid(p.env.st, 1), false);
         QApplication::processEvents();
         ASSERT_EQ(chart->CurveCountsShown()[1], tallest);
         const QStringList misfits = Misfits(chart);
@@ -991,15 +992,15 @@ TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
                 ADD_FAILURE() << w->objectName().toStdString() << ": " << button << " is out of sight";
         }
     };
-    ASSERT_TRUE(m.Events().OnEditCard);
+    ASSERT_TRUE(m.OnEditCard);
     p.checkModal("record editor", [&] {
         QTimer::singleShot(50, [&] {
             if (QWidget* editor = QApplication::activeModalWidget())
                 onScreen(editor);
         });
-        m.Events().OnEditCard(1);
+        m.OnEditCard(PaneOfGrid(m, 1));
     });
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(p.env.st, 1)}, &m);
     p.check(&filters);
     onScreen(&filters);
     for (const char* name : {"EditionsList", "SpellType", "LangList"}) {
@@ -1090,11 +1091,11 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     inside(p.top<ProxyWin>("ProxyWin"), QStringLiteral("proxy window"));
     m.MenuItem("mnuCalcProb")->trigger();
     inside(p.top<ProbabilityForm>("ProbabilityForm"), QStringLiteral("probabilities"));
-    m.OnShowStatistics(GridSlotOf(p.env.st, 1));
+    m.OnShowStatistics(SlotOfGrid(p.env.st, 1));
     inside(p.top<StatsForm>("StatsForm"), QStringLiteral("statistics"));
     if (auto* stats = p.top<StatsForm>("StatsForm"))
         stats->close();
-    m.OnShowManaCurve(GridSlotOf(p.env.st, 1));
+    m.OnShowManaCurve(SlotOfGrid(p.env.st, 1));
     shown(OpenManaCurveWindow(p.env.st), QStringLiteral("mana curve"));
     m.MenuItem("mnuSealedDeck")->trigger();
     shown(OpenSealedDeck(p.env.st), QStringLiteral("sealed deck"));
@@ -1102,7 +1103,7 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     shown(OpenViewCard(p.env.st), QStringLiteral("card view"));
     p.checkModal("record editor", [&] {
         QTimer::singleShot(0, [&] { inside(QApplication::activeModalWidget(), QStringLiteral("record editor")); });
-        m.Events().OnEditCard(1);
+        m.OnEditCard(PaneOfGrid(m, 1));
     });
     About about(&m);
     shown(&about, QStringLiteral("about"));
@@ -1110,18 +1111,18 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
     shown(&splash, QStringLiteral("start-up window"));
     ::Setup setup(p.env.st, &m, PlayTestPage, &m);
     shown(&setup, QStringLiteral("setup"));
-    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), 1}, &m);
+    FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(p.env.st, 1)}, &m);
     shown(&filters, QStringLiteral("filters"));
-    FindForm find(p.env.st, m.SearchWindowHost(), 1, &m);
+    FindForm find(p.env.st, m.SearchWindowHost(), SlotOfGrid(p.env.st, 1), &m);
     shown(&find, QStringLiteral("find"));
     SQLForm sql(p.env.st, m.SearchWindowHost(), &m);
     shown(&sql, QStringLiteral("query editor"));
     FieldsForm fields(p.env.st, FieldsRequest{}, p.w->grid(1), &m);
     shown(&fields, QStringLiteral("fields"));
-    NotesForm notes(p.env.st, 1, &m);
+    NotesForm notes(p.env.st, SlotOfGrid(p.env.st, 1), &m);
     notes.Form_Load();
     shown(&notes, QStringLiteral("notes"));
-    PrintHTML saveAs(p.env.st, p.w->grid(1), &m);
+    PrintHTML saveAs(p.env.st, PaneOfGrid(m, 1), &m);
     shown(&saveAs, QStringLiteral("save as"));
     ChooseForm choose(1, &m);
     shown(&choose, QStringLiteral("choose"));
@@ -1299,9 +1300,9 @@ TEST(WindowsFit, LongestRealNamesInSight)
     p.main().resize(1500, 900);
     QApplication::processEvents();
     for (int grid : {1, 2})
-        if (!typedWhole(p.main().DBSearch(grid), cards[0].Name))
+        if (!typedWhole(PaneOfGrid(p.main(), grid).Search(), cards[0].Name))
             misfits << QStringLiteral("search box %1: \"%2\" is cut (%3 pixels wide)")
-                           .arg(grid).arg(cards[0].Name).arg(p.main().DBSearch(grid)->width());
+                           .arg(grid).arg(cards[0].Name).arg(PaneOfGrid(p.main(), grid).Search()->width());
 
     // The help window's contents at the size it opens with.
     HelpWindow help(qvtest::sourceFile("data/help"), &p.main());
@@ -1327,7 +1328,7 @@ TEST(WindowsFit, LongestRealNamesInSight)
 
     // The statistics window's lines of a Type I check of the deck (more
     // than four of each card, the legal editions) and a starting hand.
-    p.main().OnShowStatistics(GridSlotOf(p.env.st, 1));
+    p.main().OnShowStatistics(SlotOfGrid(p.env.st, 1));
     auto* stats = p.top<StatsForm>("StatsForm");
     ASSERT_NE(stats, nullptr);
     auto* type = stats->findChild<QComboBox*>("TypeCombo");

@@ -1,10 +1,11 @@
 #include "options/setup_model.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "support/scripted_questions.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,9 @@ struct SetupEnv : DbTestEnv {
     }
     SetupEnv()
     {
+        // The settings' files are not opened: the slots hold none.
         LoadINIFile(State);
-        for (int slot : {TopGrid, BottomGrid, MasterDatabase, DefaultInventory})
-            SetSlotPath(State.Slots, slot, QString());
+        State.Slots.DefaultInventoryPath.clear();
     }
 };
 
@@ -379,15 +380,15 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
     const QString deck = env.file("deck.mdb");
     CreateMasterDB(master);
     CreateDeckDB(deck, NoQuestions());
-    env.State.Slots.MasterPath = master;
+    OpenMasterTold(env.State, master);
     {
         SetupModel m(env.State);
         m.SetupDBName[1] = deck;
         m.SetupDBName[2] = env.file("missing.mdb");
         m.Apply(env.State, env.Questions, {});
     }
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), "");
     EXPECT_EQ(env.asked(), (QStringList{"File " + env.file("missing.mdb") + " does not exist",
                                         "Loading New Database(s)"}));
     EXPECT_TRUE(env.prompts().isEmpty());
@@ -397,7 +398,7 @@ TEST(SetupModel, ChangedSlotsLoadAndEmptiedSlotsClose)
         m.SetupDBName[1].clear();
         m.Apply(env.State, env.Questions, {});
     }
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), "");
     EXPECT_EQ(env.View.G[1].Caption, "(no database)");
     EXPECT_EQ(env.asked(), QStringList{"Closing Database: " + deck});
 }

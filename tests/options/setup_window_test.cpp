@@ -1,3 +1,4 @@
+#include "support/pane_numbers.h"
 #include "../mainwin/mainwin_fixture.h"
 #include "support/told_files.h"
 #include "db/grid_slot.h"
@@ -62,8 +63,8 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
         ASSERT_TRUE(main);
         LoadFileTold(env.st, 1, deck);
         QApplication::processEvents();
-        ASSERT_EQ(GridSlotOf(env.st, 1).Path(), deck);
-        ASSERT_EQ(GridSlotOf(env.st, 2).Path(), env.st.AppDir + "master.mdb");
+        ASSERT_EQ(SlotOfGrid(env.st, 1).Path(), deck);
+        ASSERT_EQ(SlotOfGrid(env.st, 2).Path(), env.st.AppDir + "master.mdb");
         QAction* cmd = main->MenuItem("mnuSetup");
         ASSERT_NE(cmd, nullptr);
         ASSERT_TRUE(cmd->isEnabled());
@@ -92,15 +93,15 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
         EXPECT_EQ(env.st.Settings.GridFontName[1], "Liberation Serif");
         EXPECT_EQ(env.st.Settings.GridFontSize[1], 12);
         EXPECT_EQ(env.st.Settings.BackColorOdd[2], 0x3366CC);
-        EXPECT_EQ(main->Grid(1)->GridFont().family(), "Liberation Serif");
-        EXPECT_EQ(main->Grid(1)->GridFont().pointSize(), 12);
-        EXPECT_EQ(main->Grid(2)->GridFont().pointSize(), 8);
-        EXPECT_EQ(main->Grid(2)->BackColorOdd(), 0x3366CC);
-        EXPECT_EQ(main->Grid(1)->BackColorOdd(), 10526880);
+        EXPECT_EQ(PaneOfGrid(*main, 1).Grid()->GridFont().family(), "Liberation Serif");
+        EXPECT_EQ(PaneOfGrid(*main, 1).Grid()->GridFont().pointSize(), 12);
+        EXPECT_EQ(PaneOfGrid(*main, 2).Grid()->GridFont().pointSize(), 8);
+        EXPECT_EQ(PaneOfGrid(*main, 2).Grid()->BackColorOdd(), 0x3366CC);
+        EXPECT_EQ(PaneOfGrid(*main, 1).Grid()->BackColorOdd(), 10526880);
         // Both grids still show their files' rows under the rebuilt columns.
-        EXPECT_EQ(main->Grid(1)->Rows(), 1);
-        EXPECT_EQ(main->Grid(2)->Rows(), 5);
-        EXPECT_GE(main->Grid(2)->ColumnIndexOf("Name"), 0);
+        EXPECT_EQ(PaneOfGrid(*main, 1).Grid()->Rows(), 1);
+        EXPECT_EQ(PaneOfGrid(*main, 2).Grid()->Rows(), 5);
+        EXPECT_GE(PaneOfGrid(*main, 2).Grid()->ColumnIndexOf("Name"), 0);
         main->close();
     }
 
@@ -111,8 +112,8 @@ TEST(SetupWindow, GridFontAndColourFromTheMenuReachTheGridsAndTheNextStart)
     ASSERT_TRUE(main);
     EXPECT_EQ(next.Settings.GridFontName[1], "Liberation Serif");
     EXPECT_EQ(next.Settings.BackColorOdd[2], 0x3366CC);
-    EXPECT_EQ(main->Grid(1)->GridFont().family(), "Liberation Serif");
-    EXPECT_EQ(main->Grid(2)->BackColorOdd(), 0x3366CC);
+    EXPECT_EQ(PaneOfGrid(*main, 1).Grid()->GridFont().family(), "Liberation Serif");
+    EXPECT_EQ(PaneOfGrid(*main, 2).Grid()->BackColorOdd(), 0x3366CC);
     main->close();
 }
 
@@ -165,8 +166,8 @@ TEST(SetupWindow, ChangedDatabaseBoxesAreToldAndLoaded)
         ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
         ASSERT_TRUE(answer.answered());
     }
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), deck);
-    EXPECT_EQ(GridSlotOf(env.st, 2).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.st, 2).Path(), "");
     EXPECT_EQ(env.prompts(), (std::vector<QString>{"File " + missing + " does not exist", "Loading New Database(s)"}));
     env.ui.Messages.clear();
     {
@@ -174,7 +175,7 @@ TEST(SetupWindow, ChangedDatabaseBoxesAreToldAndLoaded)
         ShowSetup(env.st, w.main.get(), PlayTestPage, w.main.get());
         ASSERT_TRUE(answer.answered());
     }
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), "");
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), "");
     EXPECT_EQ(env.prompts(), std::vector<QString>{"Closing Database: " + deck});
 }
 
@@ -309,7 +310,7 @@ TEST(SetupWindow, ManaCurveOnTopReachesTheOpenChart)
     makeMaster(env.st, env.file("master.mdb"), 5);
     std::unique_ptr<Main> main = Start(env.st);
     ASSERT_TRUE(main);
-    frmManaCurve* chart = ShowManaCurveWindow(env.st, 1, main.get());
+    frmManaCurve* chart = ShowManaCurveWindow(env.st, SlotOfGrid(env.st, 1), main.get());
     ASSERT_NE(chart, nullptr);
     const bool before = chart->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     EXPECT_EQ(before, env.st.Settings.ManaCurveOnTop != 0);
@@ -353,11 +354,11 @@ TEST(SetupWindow, RebuiltGridsLeaveTheChartOnTheActiveGrid)
     LoadFileTold(env.st, 2, bottom);
     LoadFileTold(env.st, 1, top);
     QApplication::processEvents();
-    ASSERT_EQ(env.st.ActiveGrid, 1);
+    ASSERT_EQ(&main->ActivePane(), &PaneOfGrid(*main, 1));
 
-    QAction* curve = main->ToolbarButton(1, "ManaCurve");
+    QAction* curve = PaneOfGrid(*main, 1).Button("ManaCurve");
     ASSERT_NE(curve, nullptr);
-    QTest::mouseClick(main->Toolbar(1)->widgetForAction(curve), Qt::LeftButton);
+    QTest::mouseClick(PaneOfGrid(*main, 1).Toolbar()->widgetForAction(curve), Qt::LeftButton);
     QApplication::processEvents();
     frmManaCurve* chart = OpenManaCurveWindow(env.st);
     ASSERT_NE(chart, nullptr);
@@ -373,14 +374,14 @@ TEST(SetupWindow, RebuiltGridsLeaveTheChartOnTheActiveGrid)
     main->MenuItem("mnuSetup")->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(answer.answered());
-    ASSERT_EQ(main->Grid(1)->GridFont().pointSize(), 12);
-    EXPECT_EQ(env.st.ActiveGrid, 1);
+    ASSERT_EQ(PaneOfGrid(*main, 1).Grid()->GridFont().pointSize(), 12);
+    EXPECT_EQ(&main->ActivePane(), &PaneOfGrid(*main, 1));
 
     // The user moves down a row in the top grid.
-    DataGrid* g = main->Grid(1);
+    DataGrid* g = PaneOfGrid(*main, 1).Grid();
     g->SetCurrentBookmark(g->RowBookmark(1));
     QApplication::processEvents();
-    EXPECT_EQ(env.st.ActiveGrid, 1);
+    EXPECT_EQ(&main->ActivePane(), &PaneOfGrid(*main, 1));
     EXPECT_EQ(chart->CurveCountsShown(), topCurve);
     chart->close();
     main->close();

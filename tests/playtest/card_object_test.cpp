@@ -1,5 +1,6 @@
 #include "playtest_fixture.h"
 
+#include "db/master_list.h"
 #include "app/config_file.h"
 #include "playtest/card_object.h"
 
@@ -130,7 +131,7 @@ TEST(CardObjects, MasterLookUpByBaseName)
         }
         env.T().RemoveObject(slot);
     }
-    const PlaytestCardValues v = LookUpPlaytestCard(env.State.Slots.MasterTable.get(), "Forest", "");
+    const PlaytestCardValues v = LookUpPlaytestCard(env.State.Slots.Master().Table().get(), "Forest", "");
     EXPECT_TRUE(v.Found);
     EXPECT_EQ(v.Color, "Lnd");
 }

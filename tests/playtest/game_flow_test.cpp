@@ -1,5 +1,6 @@
 #include "playtest_fixture.h"
 
+#include "db/master_list.h"
 #include "playtest/sideboard_deck.h"
 #include "platform/dao/recordset.h"
 
@@ -421,7 +422,7 @@ TEST(PlaytestSideboard, DeckAndSideboardLines)
 TEST(PlaytestSideboard, CardDetails)
 {
     PlaytestEnv env;
-    Recordset* master = env.State.Slots.MasterTable.get();
+    Recordset* master = env.State.Slots.Master().Table().get();
     const QString rtf = CardDetailsRtf(master, Up("Grizzly Bears", "1G", "B"), 2000);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\deff0\\deflang1033{\\fonttbl")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\widctlpar\\tx2000{\\b\\f2\\fs22 Grizzly Bears     }\\tab\\par\\f1 1G\\par "));

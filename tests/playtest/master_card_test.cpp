@@ -1,4 +1,5 @@
 #include "playtest_fixture.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 
 #include "playtest/master_card.h"
@@ -13,7 +14,7 @@ TEST(MasterCard, ExactNameOnlyWithTheColourCode)
     AddRow(env.Master, {{"Name", "Golden Idol"}, {"Edition", "MI"}, {"PrintFormat", "NF"}, {"Color", "gld"},
                         {"P/T", "0/4"}, {"Picture", "pics\\mi\\idol.bmp"}});
     LoadFileTold(env.State, 3, env.Master);
-    RecordsetPtr master = env.State.Slots.MasterTable;
+    RecordsetPtr master = env.State.Slots.Master().Table();
     ASSERT_TRUE(master);
 
     const struct {

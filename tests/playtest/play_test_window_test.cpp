@@ -1,4 +1,5 @@
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
+#include "db/master_list.h"
 #include "support/test_support.h"
 #include "playtest_fixture.h"
 #include "support/scaled_run.h"
@@ -115,15 +116,15 @@ TEST(PlayTestWindow, OpenedFromTheMainWindow)
     EXPECT_TRUE(cmd->isEnabled());
     EXPECT_EQ(cmd->shortcut(), QKeySequence("Ctrl+T"));
 
-    const QString master = env.State.Slots.MasterPath;
-    env.State.Slots.MasterPath.clear();
+    const QString master = env.State.Slots.Master().Path();
+    env.State.Slots.Master().Close();
     cmd->trigger();
     EXPECT_EQ(main.findChild<PlayTest*>(), nullptr);
     ASSERT_EQ(env.Ui.Messages.size(), 1u);
     EXPECT_EQ(env.Ui.Messages[0].Prompt, "No Master Database Defined");
     EXPECT_EQ(env.Ui.Messages[0].Style, 48);
 
-    env.State.Slots.MasterPath = master;
+    OpenMasterTold(env.State, master);
     cmd->trigger();
     auto* w = main.findChild<PlayTest*>();
     ASSERT_NE(w, nullptr);
@@ -269,7 +270,7 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         int gridWithFile;  // 0: no grid holds a file
     } cases[] = {
         {"no grid holds a file", 1, 0},
-        {"no active grid", 0, 0},
+        {"no grid activated yet", 0, 0},
         {"the active grid is empty, the other holds a file", 1, 2},
         {"the active grid holds a file", 1, 1},
     };
@@ -277,8 +278,10 @@ TEST(PlayTestWindow, ViewCardFromTheTable)
         SCOPED_TRACE(c.what);
         WindowEnv env;
         for (int g : {1, 2})
-            GridFileOf(env.State, g).Path = g == c.gridWithFile ? env.Master : QString();
-        env.State.ActiveGrid = c.activeGrid;
+            if (g == c.gridWithFile)
+                LoadFileTold(env.State, g, env.Master);
+        if (c.activeGrid != 0)
+            SetActiveGridNumber(env.State, c.activeGrid);
         const int slot = env.PlayAt(2, Up("Grizzly Bears", "1G", "B"), {300, 300});
         env.RightClick(env.W->Card(slot), {5, 5}, "v");
         viewcardform* view = OpenViewCard(env.State);

@@ -1,5 +1,5 @@
 #include "analysis/stats_fixture.h"
-#include "support/grid_slot_layout.h"
+#include "support/told_files.h"
 #include "platform/print/line_output.h"
 #include "platform/print/recording_printer.h"
 #include "print/card_list_print_command.h"
@@ -76,8 +76,8 @@ class ListSelection : public GridSelection {
 public:
     QStringList Names;
     QList<QVariantList> Rows;
-    int SelBookmarkCount(int) const override { return int(Rows.size()); }
-    void ForEachSelectedRow(int, const std::function<bool(const QStringList&, const QVariantList&)>& fn) override
+    int SelBookmarkCount(const GridSlot&) const override { return int(Rows.size()); }
+    void ForEachSelectedRow(const GridSlot&, const std::function<bool(const QStringList&, const QVariantList&)>& fn) override
     {
         for (const QVariantList& r : Rows)
             if (!fn(Names, r))
@@ -144,7 +144,7 @@ TEST(PrintCardList, DeckAsATextFile)
     const QString out = env.file("cardlist.txt");
     qvtest::writeFile(out, "earlier list\r\n");
     const Outcome printed =
-        PrintCardList(env.State, env.Questions, 1, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
+        PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr);
     EXPECT_TRUE(printed.Done());
     EXPECT_FALSE(printed.ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
@@ -201,10 +201,10 @@ TEST(PrintCardList, StatisticsAreThoseOfThePrintedGrid)
     env.load(DatabaseKind::Deck, {deckRow(7, "Shock", "R", "Instant")}, 1, "top.mdb");
     env.load(DatabaseKind::Deck, {deckRow(20, "Forest", "Lnd", "Land"), deckRow(3, "Llanowar Elves", "G", "Smn Elf", "G")}, 2,
              "bottom.mdb");
-    env.State.ActiveGrid = 1;
+    SetActiveGridNumber(env.State, 1);
     const QString out = env.file("bottom.txt");
     EXPECT_FALSE(
-        PrintCardList(env.State, env.Questions, 2, env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr)
+        PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 2), env.Title, out, 0, env.builtIn(DatabaseKind::Deck), nullptr, nullptr)
             .ToTell());
     EXPECT_TRUE(env.Ui.Messages.empty());
     const QStringList lines = env.fileLines(out);
@@ -212,7 +212,7 @@ TEST(PrintCardList, StatisticsAreThoseOfThePrintedGrid)
     ASSERT_GT(stats, 0);
     EXPECT_TRUE(lines[stats + 1].startsWith(at({{0, "Number of cards"}, {21, " 23 Cards"}})))
         << lines[stats + 1].toStdString();
-    EXPECT_EQ(env.State.ActiveGrid, 1);
+    EXPECT_EQ(ActiveGridNumber(env.State), 1);
 }
 
 TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
@@ -223,7 +223,7 @@ TEST(PrintCardList, LanguageListHasNoStatisticsAndSelectedRowsOnly)
     sel.Names = QStringList{"Name", "German", "French", "Italian", "Spanish", "Portuguese", "Chinese", "Japanese", "Korean", "Note"};
     sel.Rows = {{"Shock", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
     const QString out = env.file("lang.txt");
-    PrintCardList(env.State, env.Questions, 1, env.Title, out, 1, env.builtIn(DatabaseKind::Language), nullptr, &sel);
+    PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, out, 1, env.builtIn(DatabaseKind::Language), nullptr, &sel);
     const QStringList lines = env.fileLines(out);
     EXPECT_EQ(lines, (QStringList{"", "Test Deck - deck.mdb", "", "Shock", ""}));
 }
@@ -234,7 +234,7 @@ TEST(PrintCardList, ChecksBeforePrinting)
     RecordingPrinter p;
     QStringList refusals;
     auto print = [&](int grid, int16_t selectedOnly, GridSelection* selection, Printer* device) {
-        const Outcome o = PrintCardList(env.State, env.Questions, grid, env.Title, QString(), selectedOnly,
+        const Outcome o = PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, grid), env.Title, QString(), selectedOnly,
                                         env.builtIn(DatabaseKind::Deck), device, selection);
         EXPECT_EQ(o.End, Outcome::Ending::Refused);
         EXPECT_EQ(o.Style, msgstyle::Exclamation);
@@ -265,7 +265,7 @@ TEST(PrintCardList, TwoColumnsFlowDownThenAcrossTitleOnPageOne)
                         {"Edition", "4E"}, {"Value", 1}, {"Color", "R"}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
     env.load(DatabaseKind::Inventory, rows);
     RecordingPrinter p;
-    EXPECT_FALSE(PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0,
+    EXPECT_FALSE(PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0,
                                env.builtIn(DatabaseKind::Inventory), &p, nullptr)
                      .ToTell());
     ASSERT_TRUE(p.Ended());
@@ -347,7 +347,7 @@ TEST(PrintCardList, MarginNarrowsTheTextColumnAndAlternatesWhenDoubleSided)
     env.load(DatabaseKind::Deck, rows);
     RecordingPrinter p;
     p.CharWidth = 20; // about a 10-point font at 300 dots an inch
-    PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
+    PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr);
     ASSERT_GE(p.Page(), 3);
     std::map<int, int> qtyLeft; // page -> left of the Qty cells
     int textWidth = 0;
@@ -406,7 +406,7 @@ TEST(PrintCardList, FormatOrientationOverridesTheDialogsAndSaysSo)
         format.Orientation[KindIndex(DatabaseKind::Deck)] = QString::fromLatin1(c.Format);
         RecordingPrinter p;
         p.SetOrientation(c.Chosen);
-        PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, format, &p, nullptr);
+        PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0, format, &p, nullptr);
         EXPECT_TRUE(p.Ended());
         EXPECT_EQ(p.Orientation(), c.Printed);
         std::vector<QString> told;
@@ -435,7 +435,7 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
     };
     RecordingPrinter p;
     EXPECT_FALSE(
-        PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr)
+        PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0, env.builtIn(DatabaseKind::Deck), &p, nullptr)
             .ToTell());
     EXPECT_TRUE(p.Ended());
     EXPECT_FALSE(p.Killed());
@@ -456,7 +456,7 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     PrintFormatType f = env.builtIn(DatabaseKind::Deck);
     f.FieldName[KindIndex(DatabaseKind::Deck)][2] = FixedText("Colour", PrintFormatType::FieldNameWidth);
     RecordingPrinter p;
-    const Outcome failed = PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0, f, &p, nullptr);
+    const Outcome failed = PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0, f, &p, nullptr);
     EXPECT_TRUE(p.Killed());
     EXPECT_FALSE(p.Ended());
     EXPECT_EQ(failed.End, Outcome::Ending::Failed);
@@ -467,7 +467,7 @@ TEST(PrintCardList, AnErrorDropsTheDocumentAndSaysSo)
     // A printer that cannot send the document is reported too.
     RecordingPrinter broken;
     broken.FailEndDoc = "printer offline";
-    const Outcome unsent = PrintCardList(env.State, env.Questions, 1, env.Title, QString(), 0,
+    const Outcome unsent = PrintCardList(env.State, env.Questions, SlotOfGrid(env.State, 1), env.Title, QString(), 0,
                                          env.builtIn(DatabaseKind::Deck), &broken, nullptr);
     EXPECT_EQ(unsent.End, Outcome::Ending::Failed);
     EXPECT_EQ(unsent.Reason, "The card list was not printed\rprinter offline");
@@ -498,15 +498,15 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
         return PrintFormatAnswer{request.Title + " (2)", answerFormat};
     };
     // No Info row: "MtG Deck - " and the file name.
-    EXPECT_EQ(CardListPrintTitle(env.State, 1), "MtG Deck - deck.mdb");
+    EXPECT_EQ(CardListPrintTitle(env.State, SlotOfGrid(env.State, 1)), "MtG Deck - deck.mdb");
     env.setComments(deck, "x");
     DatabasePtr db = OpenDatabase(deck);
     db->Execute("UPDATE Info SET Title = Null");
     db->Close();
-    EXPECT_EQ(CardListPrintTitle(env.State, 1), "deck.mdb");
+    EXPECT_EQ(CardListPrintTitle(env.State, SlotOfGrid(env.State, 1)), "deck.mdb");
 
     ScriptedQuestions& q = env.Questions;
-    auto start = [&](int16_t grid) { return StartCardListPrint(env.State, q, grid, host); };
+    auto start = [&](int16_t grid) { return StartCardListPrint(env.State, q, SlotOfGrid(env.State, grid), host); };
     // Printer dialog cancelled: nothing more.
     EXPECT_TRUE(start(1).Cancelled());
     ASSERT_EQ(q.PrinterRequests.size(), 1u);
@@ -565,7 +565,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
 
     // A master list has its fixed title; a deck without an Info table is reported.
     env.load(DatabaseKind::Master, {{{"Name", "Shock"}, {"Edition", "TE"}}}, 2, "mine.mdb");
-    EXPECT_EQ(CardListPrintTitle(env.State, 2), "Quorvane Master MtG Card List");
+    EXPECT_EQ(CardListPrintTitle(env.State, SlotOfGrid(env.State, 2)), "Quorvane Master MtG Card List");
     db = OpenDatabase(deck);
     db->DeleteTableDef("Info");
     db->Close();
@@ -574,7 +574,7 @@ TEST(StartCardListPrint, TitlesDialogsAndFormats)
     EXPECT_EQ(noInfo.End, Outcome::Ending::Refused);
     EXPECT_TRUE(noInfo.Reason.contains("has no Info table")) << noInfo.Reason.toStdString();
     // No database in the grid.
-    GridFileOf(env.State, 2).Path.clear();
+    SlotOfGrid(env.State, 2).Close();
     const Outcome none = start(2);
     EXPECT_EQ(none.End, Outcome::Ending::Refused);
     EXPECT_EQ(none.Reason, "No card list defined");

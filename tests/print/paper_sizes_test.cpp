@@ -5,6 +5,7 @@
 // as the real printer draws them. The cards are the shipped master's.
 
 #include "analysis/stats_fixture.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "app/first_start.h"
 #include "app/print_format.h"
@@ -285,11 +286,11 @@ struct ShippedCardsEnv : StatsEnv {
         LoadINIFile(State);
         State.Settings.PrintMargin = -1;
         State.Paths.SortOrder[5] = QStringLiteral("[Name]");
-        State.Slots.MasterPath = State.AppDir + QStringLiteral("master.mdb");
+        const QString master = State.AppDir + QStringLiteral("master.mdb");
         // Cards of later editions with the longest names and type lines a
         // card file holds, in the shipped master's shape.
         {
-            DatabasePtr db = OpenDatabase(State.Slots.MasterPath);
+            DatabasePtr db = OpenDatabase(master);
             for (const QStringList& c : LongCards)
                 db->Execute(QStringLiteral("INSERT INTO Cards (Name, Edition, Color, Rarity, Cost, Type, Text, Artist, "
                                            "Value, Mana, Seq, PrintFormat) VALUES (?, ?, ?, 'R', ?, ?, ?, 'Ann Artist', 0, "
@@ -297,7 +298,7 @@ struct ShippedCardsEnv : StatsEnv {
                             {c[0], c[1], c[2], c[3], c[4], c[5]});
             db->Close();
         }
-        OpenSlotTold(State, MasterDatabase);
+        OpenMasterTold(State, master);
         Ui.PrinterChooser = [this](const PrinterDialogRequest& r) {
             std::optional<PrinterDialogAnswer> a = Real.ChoosePrinter(r);
             auto* p = a && a->Device ? dynamic_cast<QtPrinter*>(a->Device.get()) : nullptr;
@@ -314,7 +315,7 @@ struct ShippedCardsEnv : StatsEnv {
             }
             return a;
         };
-        DatabasePtr db = OpenDatabase(State.Slots.MasterPath);
+        DatabasePtr db = OpenDatabase(State.Slots.Master().Path());
         for (const QString& name : CardNames) {
             RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE Name = ?"),
                                                 RecordsetType::Snapshot, RecordsetOption::None, {name});
@@ -330,8 +331,7 @@ struct ShippedCardsEnv : StatsEnv {
     }
     ~ShippedCardsEnv()
     {
-        State.Slots.MasterTable.reset();
-        State.Slots.MasterDB.reset();
+        State.Slots.Master().CloseHandles();
     }
 
     // A deck of the cards, four times over (long lists run over pages).
@@ -677,7 +677,7 @@ TEST(EveryPaper, ProxiesAtCardSize)
                 env.State.Settings.ProxiesPerPage = int16_t(n);
                 PrintDialogUser user(env.file(QStringLiteral("proxies%1.pdf").arg(++run)), paper.Paper, orientation);
                 env.Ui.Messages.clear();
-                EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+                EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
                 ASSERT_TRUE(user.Done());
                 const Sheet& s = env.Drawn;
                 EXPECT_EQ(s.Landscape(), landscape);
@@ -816,7 +816,7 @@ TEST(ProxyFaces, EveryTextInsideItsBarOrBox)
         env.State.Settings.ProxyColor = symbols ? 1 : 0;
         PrintDialogUser user(env.file(symbols ? "symbols.pdf" : "plain.pdf"), QPageSize::Letter, QPageLayout::Portrait);
         env.Ui.Messages.clear();
-        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
         ASSERT_TRUE(user.Done());
         EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
         const double unit = env.Drawn.Dpi / 300;

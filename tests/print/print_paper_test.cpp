@@ -3,10 +3,10 @@
 // width, one message per failure, proxy pictures held once per PDF.
 
 #include "analysis/stats_fixture.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "app/print_format.h"
 #include "db/card_database.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/print_job.h"
@@ -130,19 +130,23 @@ struct PaperEnv : StatsEnv {
         State.Settings.TradeListBuySell = 3;
         State.Paths.SortOrder[5] = QStringLiteral("[Name]");
     }
-    // A 60-card deck of 26 rares, 23 uncommons and 11 commons, all non-foil.
-    void deck()
+    // A 60-card deck of 26 rares, 23 uncommons and 11 commons, all non-foil
+    // (or the same cards as a master list), shown in grid 1.
+    QString deck(DatabaseKind kind = DatabaseKind::Deck)
     {
         std::vector<CardRow> rows;
         auto add = [&](int n, const QString& rarity, const QString& prefix) {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n; ++i) {
                 rows.push_back(deckRow(1, prefix + QString::number(i), "R", "Instant", "1R",
                                        {{"Rarity", rarity}, {"Text", RulesText}}));
+                if (kind == DatabaseKind::Master)
+                    rows.back().erase("Qty");
+            }
         };
         add(26, "R", "Rare card ");
         add(23, "U", "Uncommon card ");
         add(11, "C", "Common card ");
-        load(DatabaseKind::Deck, rows);
+        return load(kind, rows, 1, kind == DatabaseKind::Master ? QStringLiteral("list.mdb") : QString());
     }
     void inventory()
     {
@@ -273,8 +277,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     for (int i = 1; i <= 5; ++i)
         b.Row({{"Name", QStringLiteral("Card %1").arg(i)}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"},
                {"Text", "Our own words."}, {"Type", "Instant"}});
-    env.State.Slots.MasterPath = b.Build();
-    OpenSlotTold(env.State, MasterDatabase);
+    OpenMasterTold(env.State, b.Build());
     env.deck();
     env.State.Settings.ProxiesPerPage = 4;
     env.State.Settings.ProxyTemplate = 0;
@@ -288,7 +291,7 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
         QStringList queue;
         for (int i = 1; i <= 5; ++i)
             queue << QStringLiteral("Card %1\tTE\tC").arg(i);
-        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, 1}));
+        EXPECT_TRUE(toldprint::Proxy(env.State, ProxyPrintRequest{queue, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -318,12 +321,11 @@ TEST(PrintDialog, PrintoutsReachPdfThroughTheChooser)
     // Cancel in the dialog: nothing printed, the proxy run says it printed nothing.
     {
         qvtest::ModalAnswer<QPrintDialog> answer([](QPrintDialog& d) { d.reject(); });
-        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Card 1\tTE\tC")}, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_TRUE(answer.answered());
     }
     EXPECT_TRUE(env.prompts().isEmpty());
-    env.State.Slots.MasterTable.reset();
-    env.State.Slots.MasterDB.reset();
+    env.State.Slots.Master().CloseHandles();
 }
 
 // A job handed to a printer queue: the spooled pages go with the queue's
@@ -377,7 +379,7 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
-        env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
+        env.Ui.OpenFileAnswers.push_back(SlotOfGrid(env.State, 1).Path());
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
         toldprint::Rulings(env.State);
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("The rulings report was not printed\r") + refusal});
@@ -388,17 +390,15 @@ TEST(PrintJob, RefusedJobIsThePrintoutsFailure)
         b.Create([&](const QString& p) { CreateMasterDB(p); })
             .Defaults({{"Value", 0}, {"Mana", 0}, {"PrintFormat", "NF"}, {"Rarity", "C"}, {"Artist", "Ann Artist"}});
         b.Row({{"Name", "Shock"}, {"Edition", "TE"}, {"Color", "R"}, {"Cost", "R"}, {"Type", "Instant"}});
-        env.State.Slots.MasterPath = b.Build();
-        OpenSlotTold(env.State, MasterDatabase);
+        OpenMasterTold(env.State, b.Build());
         env.State.Settings.ProxiesPerPage = 4;
         env.Ui.Messages.clear();
         auto queue = std::make_shared<FakeQueue>();
         queue->Refusal = refusal;
         env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, queuePrinter(queue)});
-        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, 1}));
+        EXPECT_FALSE(toldprint::Proxy(env.State, ProxyPrintRequest{{QStringLiteral("Shock\tTE\tC")}, 0, {}, &SlotOfGrid(env.State, 1)}));
         EXPECT_EQ(env.prompts(), QStringList{QStringLiteral("Print Proxy Error  482\r") + refusal});
-        env.State.Slots.MasterTable.reset();
-        env.State.Slots.MasterDB.reset();
+        env.State.Slots.Master().CloseHandles();
     }
 }
 
@@ -410,7 +410,8 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
 {
     PaperEnv env;
     env.State.Settings.PrintMargin = -1;
-    env.deck();
+    const QString list = env.deck(DatabaseKind::Master);
+    const QString deck = env.deck();
     env.inventory();
     for (const Paper& paper : Papers) {
         const bool landscape = paper.Orientation == QPageLayout::Landscape;
@@ -420,8 +421,8 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             SetDefaultPrintFormat(kind, format);
             format.Orientation[KindIndex(kind)] = landscape ? "L" : "P";
             format.FontSize[KindIndex(kind)] = 10;
-            // The deck's file printed with the kind's format.
-            GridFileOf(env.State, 1).Kind = kind;
+            // The cards' file of the kind printed with the kind's format.
+            env.show(kind == DatabaseKind::Deck ? deck : list);
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("list.pdf"), paper);
             DrawnTexts drawn;
             drawn.watch(*p);
@@ -433,7 +434,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             for (const char* piece : {" 26 Rare(s)", "23 Uncommon(s)", "11 Common(s)", "0 Foil(s)", "60 Non-Foil(s)"})
                 EXPECT_TRUE(drawn.has(QString::fromLatin1(piece))) << what << ": " << piece;
         }
-        GridFileOf(env.State, 1).Kind = DatabaseKind::Deck;
+        env.show(deck);
         // Trade list (portrait by its own layout).
         {
             std::shared_ptr<QtPrinter> p = pdfOn(env.file("trade.pdf"), paper);
@@ -455,7 +456,7 @@ TEST(PrintableWidth, NothingDrawnPastTheEdge)
             DrawnTexts drawn;
             drawn.watch(*p);
             env.Ui.Messages.clear();
-            env.Ui.OpenFileAnswers.push_back(GridSlotOf(env.State, 1).Path());
+            env.Ui.OpenFileAnswers.push_back(SlotOfGrid(env.State, 1).Path());
             env.Ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
             toldprint::Rulings(env.State);
             EXPECT_TRUE(env.prompts().isEmpty()) << env.prompts().join("|").toStdString();
@@ -511,7 +512,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     // A deck whose Info table is gone.
     env.Ui.Messages.clear();
     {
-        DatabasePtr db = OpenDatabase(GridSlotOf(env.State, 1).Path());
+        DatabasePtr db = OpenDatabase(SlotOfGrid(env.State, 1).Path());
         db->DeleteTableDef(QStringLiteral("Info"));
         db->Close();
     }
@@ -522,7 +523,7 @@ TEST(PrintFailures, OneMessageNamingWhatFailed)
     toldprint::StartCardList(env.State, 1, host);
     ASSERT_EQ(env.prompts().size(), 1) << env.prompts().join("|").toStdString();
     EXPECT_TRUE(env.prompts()[0].contains("Info table")) << env.prompts()[0].toStdString();
-    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(GridSlotOf(env.State, 1).Path()).fileName()));
+    EXPECT_TRUE(env.prompts()[0].contains(QFileInfo(SlotOfGrid(env.State, 1).Path()).fileName()));
     EXPECT_FALSE(printer->Ended());
     EXPECT_TRUE(printer->ItemsOf(RecordingPrinter::Item::Kind::Text).isEmpty());
 }
@@ -538,7 +539,7 @@ TEST(RealOwner, MainWindowOwnsItsMessagesAndThePrinterChooser)
     mwtest::Window w(env);
     ConnectPrinting(*w.main);
     w.load(1, mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Shock", "TE", 4}}));
-    env.st.Slots.MasterPath.clear(); // Print > Proxy then says that none is loaded
+    env.st.Slots.Master().Close(); // Print > Proxy then says that none is loaded
     QtUiServices real(std::make_unique<ScriptedProgressBox>());
     real.SetOwner(w.main.get());
     env.st.Ui = &real;

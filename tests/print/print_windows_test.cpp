@@ -1,3 +1,4 @@
+#include "support/pane_numbers.h"
 #include "analysis/ui/stats_form.h"
 #include "analysis/ui/statistics_wiring.h"
 #include "app/first_start.h"
@@ -42,9 +43,9 @@ void answerModal(std::function<void(QWidget*)> answer)
 
 void clickToolbarButton(Main& main, int grid, const QString& key)
 {
-    QAction* a = main.ToolbarButton(grid, key);
+    QAction* a = PaneOfGrid(main, grid).Button(key);
     ASSERT_NE(a, nullptr);
-    QWidget* button = main.Toolbar(grid)->widgetForAction(a);
+    QWidget* button = PaneOfGrid(main, grid).Toolbar()->widgetForAction(a);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
@@ -163,7 +164,7 @@ TEST(StatisticsCommand, SavedQueryRecountsTheGrid)
     env.st.QueryName[0] = "Shocks";
     env.st.QueryText[0] = "SELECT * FROM Cards WHERE Name = \"Shock\" ORDER BY Name";
     w.main->SetQueryMenu();
-    w.main->ActivateGrid(1);
+    w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
     env.ui.Messages.clear();
     w.main->MenuItem("mnuSQL0")->trigger();
     QApplication::processEvents();

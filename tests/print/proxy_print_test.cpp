@@ -1,9 +1,9 @@
 #include "app/services.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/card_vocabulary.h"
 #include "db/db_fixture.h"
-#include "support/grid_slot_layout.h"
 #include "db/slot_database.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -64,10 +64,8 @@ struct ProxyEnv : DbTestEnv {
         for (const Card& c : cards)
             b.Row({{"Name", c.Name}, {"Edition", c.Edition}, {"Color", c.Color}, {"Cost", c.Cost}, {"Text", c.Text},
                    {"Type", c.Type}, {"Picture", c.Picture}});
-        State.Slots.MasterPath = b.Build();
-        OpenSlotTold(State, MasterDatabase);
-        GridFileOf(State, 1).Path = file("grid.mdb");
-        GridFileOf(State, 1).Kind = DatabaseKind::Master;
+        OpenMasterTold(State, b.Build());
+        LoadFileTold(State, 1, State.Slots.Master().Path());
         State.Settings.ProxiesPerPage = 4;
         State.Settings.ProxySpacing = 1;
         State.Settings.ProxyTemplate = 0;
@@ -75,14 +73,13 @@ struct ProxyEnv : DbTestEnv {
     }
     ~ProxyEnv()
     {
-        State.Slots.MasterTable.reset();
-        State.Slots.MasterDB.reset();
+        State.Slots.Master().CloseHandles();
     }
 
     ProxyPrinted print(const QStringList& entries, int selected = 0, RecordsetPtr rows = {})
     {
         Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
-        return run(ProxyPrintRequest{entries, selected, rows, 1});
+        return run(ProxyPrintRequest{entries, selected, rows, &SlotOfGrid(State, 1)});
     }
     ProxyPrinted run(const ProxyPrintRequest& request)
     {
@@ -368,8 +365,7 @@ TEST(PrintProxy, NameWithADoubleQuote)
                              .Row({{"Name", name}, {"Edition", "P3"}, {"LangName", "Kongming (de)"}})
                              .Row({{"Name", "wrath"}, {"Edition", "P3"}, {"LangName", "Zorn"}})
                              .Build();
-    GridFileOf(env.State, 1).Path = deck;
-    GridFileOf(env.State, 1).Kind = DatabaseKind::Deck;
+    LoadFileTold(env.State, 1, deck);
     DatabasePtr db = OpenDatabase(deck);
     RecordsetPtr rows = db->OpenRecordset("SELECT * FROM Cards", RecordsetType::Dynaset);
     env.print({name + "\tP3\tR", "Wrath\tP3\tR"}, 2, rows);
@@ -406,7 +402,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
 {
     ProxyEnv env(numbered(3));
     // Cancel in the printer dialog: nothing printed, nothing said.
-    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, 1}).End.Cancelled());
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(3), 3, {}, &SlotOfGrid(env.State, 1)}).End.Cancelled());
     ASSERT_EQ(env.Questions.PrinterRequests.size(), 1u);
     EXPECT_EQ(env.Questions.PrinterRequests[0].Title, "Print a Proxy");
     EXPECT_TRUE(env.Questions.PrinterRequests[0].NoPrintToFile);
@@ -418,7 +414,7 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     EXPECT_EQ(env.Ui.Box.ShowCount, 0);
     EXPECT_TRUE(env.printer->Ended());
     // No master list: the message, no printer dialog.
-    env.State.Slots.MasterPath.clear();
+    env.State.Slots.Master().Close();
     const ProxyPrinted refused = env.print(entries(1), 1);
     EXPECT_FALSE(refused.Sent);
     EXPECT_EQ(refused.End.End, Outcome::Ending::Refused);
@@ -426,8 +422,8 @@ TEST(PrintProxy, ProgressBoxAndPrinterDialog)
     EXPECT_EQ(env.Told, QStringList{"No Master Database defined"});
     EXPECT_EQ(env.Questions.PrinterRequests.size(), 2u);
     // No card list in the grid: the same, no printer dialog.
-    env.State.Slots.MasterPath = env.file("master.mdb");
-    GridFileOf(env.State, 1).Path.clear();
+    OpenMasterTold(env.State, env.file("master.mdb"));
+    SlotOfGrid(env.State, 1).Close();
     env.Told.clear();
     EXPECT_EQ(env.print(entries(1), 1).End.End, Outcome::Ending::Refused);
     EXPECT_EQ(env.Told, QStringList{"No User Database defined"});
@@ -644,7 +640,7 @@ TEST(PrintProxy, TemplatePictureEmbeddedOncePerPdf)
     const QString pdf = env.file("proxies.pdf");
     std::shared_ptr<QtPrinter> printer = QtPrinter::ForPdf(pdf);
     env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
-    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, 1}).Sent);
+    EXPECT_TRUE(env.run(ProxyPrintRequest{entries(60), 0, {}, &SlotOfGrid(env.State, 1)}).Sent);
     EXPECT_TRUE(env.Told.isEmpty()) << env.Told.join("|").toStdString();
     const qint64 size = QFileInfo(pdf).size();
     std::cout << "60 proxies of one template: " << size << " bytes (template file " << QFileInfo(source).size()

@@ -1,9 +1,10 @@
+#include "support/pane_numbers.h"
 #include "app/config_file.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "app/first_start.h"
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
-#include "support/grid_slot_layout.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/qt_printer.h"
 #include "platform/print/recording_printer.h"
@@ -72,7 +73,7 @@ struct ProxyWindowEnv {
     }
     ProxyWin* command(int grid)
     {
-        w->main->ActivateGrid(grid);
+        w->main->ActivateGrid(PaneOfGrid(*w->main, grid));
         w->main->MenuItem("mnuPrintProxy")->trigger();
         QApplication::processEvents();
         return ProxyWin::Loaded(env.st);
@@ -210,7 +211,7 @@ TEST(ProxyWin, PrintNowPrintsTheQueue)
 TEST(ProxyWin, RefusesWithoutMasterList)
 {
     ProxyWindowEnv t;
-    t.env.st.Slots.MasterPath.clear();
+    t.env.st.Slots.Master().Close();
     t.w->load(1, mwtest::makeDeck(t.env.st, t.env.file("deck.mdb"), {{"Shock", "TE", 4}}));
     t.select(1, {0});
     t.env.ui.Messages.clear();
@@ -245,10 +246,8 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
         {"Iron Idol", "AQ", "Art", "4", "Artf Crt"},        {"Quiet Vale", "6E", "Lnd", "", "Land"},
         {"Great Wyrm", "DK", "R", "10", "Smn Dragon"},
     };
-    env.st.Slots.MasterPath = makeMaster(env.st, env.file("proxy master.mdb"), cards);
-    OpenSlotTold(env.st, MasterDatabase);
-    GridFileOf(env.st, 1).Path = env.st.Slots.MasterPath;
-    GridFileOf(env.st, 1).Kind = DatabaseKind::Master;
+    OpenMasterTold(env.st, makeMaster(env.st, env.file("proxy master.mdb"), cards));
+    LoadFileTold(env.st, 1, env.st.Slots.Master().Path());
     SettingsType& s = env.st.Settings;
     s.ProxiesPerPage = 9;
     s.ProxySpacing = 1;
@@ -271,7 +270,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     for (const std::shared_ptr<Printer>& p : {std::shared_ptr<Printer>(toPdf), std::shared_ptr<Printer>(toPng),
                                              std::shared_ptr<Printer>(recording)}) {
         env.ui.PrinterAnswers.push_back(PrinterDialogAnswer{false, false, p});
-        toldprint::Proxy(env.st, ProxyPrintRequest{queue, 9, {}, 1});
+        toldprint::Proxy(env.st, ProxyPrintRequest{queue, 9, {}, &SlotOfGrid(env.st, 1)});
     }
     EXPECT_TRUE(env.ui.Messages.empty()) << env.ui.Messages[0].Prompt.toStdString();
     EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), 1);
@@ -306,8 +305,7 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     }
     // Templates and edition symbols came from the data folder: nine of each, nothing missing.
     EXPECT_EQ(recording->ItemsOf(Kind::Picture).size(), 18);
-    env.st.Slots.MasterTable.reset();
-    env.st.Slots.MasterDB.reset();
+    env.st.Slots.Master().CloseHandles();
 }
 
 // A printout that is cancelled or fails keeps the window and its queue for

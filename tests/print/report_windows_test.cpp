@@ -67,7 +67,6 @@ TEST(TradeListCommand, MenuItemPrintsToPdf)
     EXPECT_GE(printer->Page(), 2);
     EXPECT_EQ(qvtest::PdfPageCount(qvtest::readFile(pdf)), printer->Page());
     EXPECT_FALSE(env.ui.Box.IsLoaded());
-    EXPECT_NE(env.st.ActiveGrid, -1);
 }
 
 // File, Print, Rulings: enabled; a database's rulings into a text file.

@@ -6,8 +6,10 @@
 #include "print/proxy_print.h"
 #include "print/rulings_report.h"
 #include "print/trade_list.h"
+#include "support/grid_numbers.h"
 
-// The printing commands run as the window that starts them runs them: their
+// The printing commands run as the window that starts them runs them (a
+// grid named by its number, 1 top or 2 bottom): their
 // questions and choosers through the state's UiServices, how they ended told
 // when they return.
 namespace toldprint {
@@ -25,13 +27,13 @@ inline void Rulings(AppState& state)
 inline void CardList(AppState& state, int grid, const PrintFormatType& format, Printer* device)
 {
     RunAndTell(state, [&](CommandQuestions& q) {
-        return PrintCardList(state, q, grid, QString(), QString(), 0, format, device, nullptr);
+        return PrintCardList(state, q, SlotOfGrid(state, grid), QString(), QString(), 0, format, device, nullptr);
     });
 }
 
 inline void StartCardList(AppState& state, int16_t grid, CardListPrintHost& host)
 {
-    RunAndTell(state, [&](CommandQuestions& q) { return StartCardListPrint(state, q, grid, host); });
+    RunAndTell(state, [&](CommandQuestions& q) { return StartCardListPrint(state, q, SlotOfGrid(state, grid), host); });
 }
 
 // True when the cards went to the printer.

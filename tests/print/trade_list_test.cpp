@@ -211,12 +211,12 @@ TEST(TradeList, CancelsAndRefusals)
     TradeEnv env;
     env.inventory({{{"Name", "Shock"}, {"Edition", "TE"}, {"Sell", 2}}});
     // The filter dialog cancelled: no document, the active grid as it was.
-    env.State.ActiveGrid = 2;
+    SetActiveGridNumber(env.State, 2);
     auto printer = std::make_shared<RecordingPrinter>();
     env.Questions.Printers.push_back(PrinterDialogAnswer{false, false, printer});
     EXPECT_TRUE(env.print([] { return false; }).Cancelled());
     EXPECT_TRUE(printer->Items.isEmpty());
-    EXPECT_EQ(env.State.ActiveGrid, 2);
+    EXPECT_EQ(ActiveGridNumber(env.State), 2);
     EXPECT_TRUE(env.Ui.Messages.empty());
 
     // A stored filter that tries a second statement is refused by the guard:

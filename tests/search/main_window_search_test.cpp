@@ -1,5 +1,6 @@
 // The search windows reached from the main window: its search boxes, the
 // Filter, Find and FindNext toolbar buttons and the Query menu.
+#include "support/pane_numbers.h"
 #include "app/ui/dialog_box.h"
 #include "app/ui/dialog_box_progress.h"
 #include "db/grid_slot.h"
@@ -50,11 +51,11 @@ struct Loaded {
 TEST(MainWindowSearch, TypingInTheSearchBoxMovesTheGrid)
 {
     Loaded t;
-    DataGrid* g = t.main().Grid(1);
+    DataGrid* g = PaneOfGrid(t.main(), 1).Grid();
     ASSERT_EQ(g->Rows(), 5);
-    QTest::keyClicks(t.main().DBSearch(1), "lla");
+    QTest::keyClicks(PaneOfGrid(t.main(), 1).Search(), "lla");
     EXPECT_EQ(currentName(g), "Llanowar Elves");
-    QTest::keyClick(t.main().DBSearch(1), Qt::Key_Up);
+    QTest::keyClick(PaneOfGrid(t.main(), 1).Search(), Qt::Key_Up);
     EXPECT_EQ(currentName(g), "Goblin Raider");
     EXPECT_TRUE(t.env.ui.Messages.empty());
 }
@@ -69,12 +70,12 @@ TEST(MainWindowSearch, TheFoundRowBecomesTheFirstVisibleRow)
     for (int i = 0; i < 300; ++i)
         rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QChar(u'0')), "IA", 1});
     w.load(1, mwtest::makeInventory(env.st, env.file("inv.mdb"), rows));
-    DataGrid* g = w.main->Grid(1);
+    DataGrid* g = PaneOfGrid(*w.main, 1).Grid();
     ASSERT_EQ(g->Rows(), 300);
     ASSERT_GT(g->VisibleRows(), 2);
     for (const char* typed : {"Card 150", "Card 020", "Card 200"}) {
-        w.main->DBSearch(1)->clear();
-        QTest::keyClicks(w.main->DBSearch(1), typed);
+        PaneOfGrid(*w.main, 1).Search()->clear();
+        QTest::keyClicks(PaneOfGrid(*w.main, 1).Search(), typed);
         QApplication::processEvents();
         EXPECT_EQ(currentName(g), typed);
         EXPECT_EQ(g->FirstRow(), g->CurrentBookmark()) << typed;
@@ -85,8 +86,8 @@ TEST(MainWindowSearch, FindAndFindNextButtons)
 {
     Loaded t;
     t.env.st.Settings.SelectOnFind = 0;
-    DataGrid* g = t.main().Grid(1);
-    QAction* find = t.main().ToolbarButton(1, QStringLiteral("Find"));
+    DataGrid* g = PaneOfGrid(t.main(), 1).Grid();
+    QAction* find = PaneOfGrid(t.main(), 1).Button(QStringLiteral("Find"));
     ASSERT_TRUE(find);
     searchtest::withModal(
         [](QWidget* w) {
@@ -96,10 +97,10 @@ TEST(MainWindowSearch, FindAndFindNextButtons)
         [&] { find->trigger(); });
     EXPECT_TRUE(find->isChecked());
     EXPECT_EQ(currentName(g), "Goblin King");
-    t.main().ActivateGrid(1);
+    t.main().ActivateGrid(PaneOfGrid(t.main(), 1));
     t.main().MenuItem(QStringLiteral("mnuEditItem9"))->trigger(); // Edit, Find (F3) continues it too
     EXPECT_EQ(currentName(g), "Goblin Raider");
-    t.main().ToolbarButton(1, QStringLiteral("FindNext"))->trigger();
+    PaneOfGrid(t.main(), 1).Button(QStringLiteral("FindNext"))->trigger();
     ASSERT_FALSE(t.env.ui.Messages.empty());
     EXPECT_EQ(t.env.ui.Messages.back().Prompt, "No more matching records");
 
@@ -112,8 +113,8 @@ TEST(MainWindowSearch, FindAndFindNextButtons)
 TEST(MainWindowSearch, FilterButtonAndQueryMenu)
 {
     Loaded t;
-    DataGrid* g = t.main().Grid(1);
-    t.main().ToolbarButton(1, QStringLiteral("Filter"))->trigger();
+    DataGrid* g = PaneOfGrid(t.main(), 1).Grid();
+    PaneOfGrid(t.main(), 1).Button(QStringLiteral("Filter"))->trigger();
     FiltersForm* f = FiltersForm::OpenInstance(t.env.st);
     ASSERT_TRUE(f);
     f->findChild<QCheckBox*>(QStringLiteral("QtyBox0"))->setChecked(true);
@@ -121,7 +122,7 @@ TEST(MainWindowSearch, FilterButtonAndQueryMenu)
     f->findChild<QPushButton*>(QStringLiteral("OK_Button"))->click();
     QApplication::processEvents();
     EXPECT_EQ(g->Rows(), 2);
-    EXPECT_EQ(GridSlotOf(t.env.st, 1).Count(), 7);
+    EXPECT_EQ(SlotOfGrid(t.env.st, 1).Count(), 7);
 
     t.env.st.Settings.QueryCount = 1;
     t.env.st.QueryName[0] = QStringLiteral("Iceland");
@@ -191,7 +192,7 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietl
     const QString inv = mwtest::makeInventory(env.st, env.file("inv.mdb"), rows);
     w.load(1, inv);
     ASSERT_EQ(w.grid(1)->Rows(), 24);
-    const QString shown = GridSlotOf(env.st, 1).RecordSource();
+    const QString shown = SlotOfGrid(env.st, 1).RecordSource();
     const QString filter = env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)];
     QueryProgress progress(ui, 0);
     QueryWatchInstall install(&progress);
@@ -211,8 +212,8 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietl
         EXPECT_FALSE(ui.box.IsLoaded());
         for (const auto& m : ui.Messages)
             ADD_FAILURE() << "told: " << m.Prompt.toStdString();
-        EXPECT_EQ(GridSlotOf(env.st, 1).Path(), inv);
-        EXPECT_EQ(GridSlotOf(env.st, 1).RecordSource(), shown);
+        EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), inv);
+        EXPECT_EQ(SlotOfGrid(env.st, 1).RecordSource(), shown);
         EXPECT_EQ(w.grid(1)->Rows(), 24);
         EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], filter);
         ui.Messages.clear();

@@ -54,7 +54,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         for (int i : {1, 2}) {
-            cardData[size_t(i)] = &GridSlotOf(st, i).Records();
+            cardData[size_t(i)] = &SlotOfGrid(st, i).Records();
             searchBoxes[size_t(i)] = new QLineEdit(this);
             searchBoxes[size_t(i)]->setObjectName(QStringLiteral("DBSearch%1").arg(i));
             grids[size_t(i)] = new DataGrid(QStringLiteral("Grid%1").arg(i), this);
@@ -62,7 +62,7 @@ public:
             layout->addWidget(searchBoxes[size_t(i)]);
             layout->addWidget(grids[size_t(i)]);
             // The caption and the counts shown follow the grid's slot.
-            GridSlot* slot = &GridSlotOf(st, i);
+            GridSlot* slot = &SlotOfGrid(st, i);
             QObject::connect(slot, &GridSlot::captionChanged, this, [this, i](const QString& c) { grids[size_t(i)]->SetCaption(c); });
             QObject::connect(slot, &GridSlot::countChanged, this, [this, i] { ++countsShown[size_t(i)]; });
             QObject::connect(slot, &GridSlot::countFailed, this, [this, i] { ++countsShown[size_t(i)]; });
@@ -71,7 +71,7 @@ public:
                 if (path.isEmpty()) {
                     grids[size_t(i)]->Reset();
                 } else {
-                    st.ActiveGrid = i;
+                    st.Slots.Active = &SlotOfGrid(st, i);
                     grids[size_t(i)]->SetDataMode(DataGrid::DataMode::Bound);
                 }
             });
@@ -85,20 +85,20 @@ public:
         }
         resize(700, 700);
         host.Window = this;
-        host.Grid = [this](int i) { return (i == 1 || i == 2) ? grids[size_t(i)] : nullptr; };
-        host.CardData = [this](int i) { return (i == 1 || i == 2) ? cardData[size_t(i)] : nullptr; };
-        host.ActivateGrid = [this](int i) {
-            if (i == 1 || i == 2)
-                st.ActiveGrid = i;
+        host.Grid = [this](const GridSlot& slot) { return grids[size_t(numberOf(slot))]; };
+        host.ActiveGrid = [this]() -> GridSlot& { return st.Slots.ActiveGridSlot(); };
+        host.ActivateGrid = [this](const GridSlot& slot) {
+            if (numberOf(slot) != 0)
+                st.Slots.Active = &SlotOfGrid(st, numberOf(slot));
         };
-        host.FindButtonPressed = [this](int i) { return pressed[size_t(i)][QStringLiteral("Find")]; };
+        host.FindButtonPressed = [this](const GridSlot& slot) { return pressed[size_t(numberOf(slot))][QStringLiteral("Find")]; };
         host.SetQueryMenuItem = [this](int i, const QString& caption, bool visible) {
             menuCaption[size_t(i)] = caption;
             menuVisible[size_t(i)] = visible;
         };
         search = new GridSearch(st, host, this);
         for (int i : {1, 2})
-            search->AttachSearchBox(i, searchBoxes[size_t(i)]);
+            search->AttachSearchBox(SlotOfGrid(st, i), searchBoxes[size_t(i)]);
     }
     ~TestMain() override
     {
@@ -106,6 +106,11 @@ public:
             cardData[size_t(i)]->Close();
     }
 
+    // 1 for the top grid's slot, 2 for the bottom one's, 0 for any other.
+    int numberOf(const GridSlot& slot) const
+    {
+        return &slot == &st.Slots.Top() ? 1 : &slot == &st.Slots.Bottom() ? 2 : 0;
+    }
     DataGrid* grid(int i) const { return grids[size_t(i)]; }
     RecordsetPtr rs(int i) const { return cardData[size_t(i)]->Recordset(); }
     // The Name of a grid's current row.
@@ -184,8 +189,9 @@ struct WindowEnv {
     ~WindowEnv()
     {
         main.reset();
-        for (int i : {1, 2, 3})
-            CloseSlotHandles(st, i);
+        st.Slots.Top().CloseHandles();
+        st.Slots.Bottom().CloseHandles();
+        st.Slots.Master().CloseHandles();
     }
 
     // A card file of the kind (Deck or Inventory) with the fixture rows,

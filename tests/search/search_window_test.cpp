@@ -145,7 +145,7 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
     env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     const int countsBefore = env.main->countsShown[1];
 
-    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
+    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, SlotOfGrid(env.st, 1));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Target(), FilterInventory);
     EXPECT_EQ(f->windowTitle(), "Card Filter");
@@ -165,12 +165,12 @@ TEST(FilterDialog, OkStoresReselectsAndRecounts)
     env.paint();
     const QStringList shown = env.main->shownNames(1);
     EXPECT_EQ(shown, (QStringList{"Goblin Raider", "Lightning Bolt"}));
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), sumQty(shown));
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), sumQty(shown));
     EXPECT_GT(env.main->countsShown[1], countsBefore);
     EXPECT_FALSE(env.main->pressed[1]["Find"]);
 
     // Opening again reads the stored choice back.
-    f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
+    f = FiltersForm::ShowForGrid(env.st, env.main->host, SlotOfGrid(env.st, 1));
     EXPECT_FALSE(child<QCheckBox>(f, "ColorBox0")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(f, "ColorBox3")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(f, "QtyBox0")->isChecked());
@@ -193,7 +193,7 @@ TEST(FilterDialog, CancelStoresNothing)
     const auto paths = env.st.Paths;
     const auto settings = env.st.Settings.TradeListBuySell;
 
-    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
+    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, SlotOfGrid(env.st, 1));
     EXPECT_TRUE(child<QCheckBox>(f, "ColorBox2")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(f, "ColorBox0")->isChecked());
     child<QPushButton>(f, "ResetBtn")->click();
@@ -212,7 +212,7 @@ TEST(FilterDialog, QuickEditionChoicesTestLegalityBits)
 {
     WindowEnv env;
     env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
-    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
+    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, SlotOfGrid(env.st, 1));
     auto* list = child<QListWidget>(f, "EditionsList");
     auto checked = [&] {
         QStringList out;
@@ -243,7 +243,7 @@ TEST(FilterDialog, DraggingReordersTheSortList)
     WindowEnv env;
     env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)] = "[Name], [Edition], [Qty], [Buy]";
     env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
-    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, 1);
+    FiltersForm* f = FiltersForm::ShowForGrid(env.st, env.main->host, SlotOfGrid(env.st, 1));
     auto* list = child<QListWidget>(f, "SortList");
     QApplication::processEvents();
     list->setCurrentRow(2);
@@ -306,7 +306,7 @@ namespace {
 void pressFind(WindowEnv& env, int grid, const std::function<void(QWidget*)>& act)
 {
     env.main->pressed[size_t(grid)]["Find"] = true;
-    withModal(act, [&] { env.main->search->ToggleFind(grid); });
+    withModal(act, [&] { env.main->search->ToggleFind(SlotOfGrid(env.st, grid)); });
 }
 
 void searchFor(QWidget* w, const QString& text)
@@ -331,20 +331,20 @@ TEST(FindDialog, SelectOnFindShowsTheMatchesAndFindNextStepsThroughThem)
     });
     env.paint();
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 3);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), 3);
     EXPECT_TRUE(env.main->pressed[1]["Find"]);
     EXPECT_FALSE(env.st.FindCriteria.isEmpty());
     EXPECT_EQ(env.st.FindState.Text1, "goblin");
 
     env.main->grid(1)->MoveFirst();
-    env.main->search->FindNextMatch(1);
+    env.main->search->FindNextMatch(SlotOfGrid(env.st, 1));
     EXPECT_EQ(env.main->currentName(1), "Goblin Raider");
-    env.main->search->FindNextMatch(1);
+    env.main->search->FindNextMatch(SlotOfGrid(env.st, 1));
     EXPECT_EQ(env.ui.Messages.back().Prompt, "No more matching records");
 
     // Releasing Find shows every row again and forgets the criteria.
     env.main->pressed[1]["Find"] = false;
-    env.main->search->ToggleFind(1);
+    env.main->search->ToggleFind(SlotOfGrid(env.st, 1));
     env.paint();
     EXPECT_EQ(env.main->grid(1)->Rows(), 9);
     EXPECT_TRUE(env.st.FindCriteria.isEmpty());
@@ -360,10 +360,10 @@ TEST(FindDialog, WithoutSelectOnFindItMovesToTheFirstMatch)
     EXPECT_EQ(env.main->grid(1)->Rows(), 9);
     EXPECT_EQ(env.main->currentName(1), "Goblin King");
     EXPECT_EQ(env.main->selectedNames(1), QStringList{"Goblin King"});
-    env.main->search->FindNextMatch(1);
+    env.main->search->FindNextMatch(SlotOfGrid(env.st, 1));
     EXPECT_EQ(env.main->currentName(1), "Goblin Raider");
     EXPECT_EQ(env.main->selectedNames(1), QStringList{"Goblin Raider"});
-    env.main->search->FindNextMatch(1);
+    env.main->search->FindNextMatch(SlotOfGrid(env.st, 1));
     EXPECT_EQ(env.main->currentName(1), "Llanowar Elves");
 }
 
@@ -399,20 +399,20 @@ TEST(FindDialog, FindNextOnTheOtherGridUsesTheFindForItsKind)
     ASSERT_TRUE(env.st.FindCriteria.contains("[Text]"));
     env.ui.Messages.clear();
     env.main->grid(1)->MoveFirst();
-    env.main->search->FindNextMatch(1);
+    env.main->search->FindNextMatch(SlotOfGrid(env.st, 1));
     EXPECT_TRUE(env.ui.Messages.empty()) << env.prompts().join("|").toStdString();
     EXPECT_EQ(env.main->currentName(1), "Shivan Dragon");
 
     // FindNext before any find opens the dialog with the Find button down.
     env.main->pressed[1]["Find"] = false;
-    env.main->search->ToggleFind(1);
+    env.main->search->ToggleFind(SlotOfGrid(env.st, 1));
     bool opened = false;
     withModal(
         [&](QWidget* w) {
             opened = w->objectName() == "FindForm";
             child<QPushButton>(w, "Cancel_Button")->click();
         },
-        [&] { env.main->search->FindNextMatch(1); });
+        [&] { env.main->search->FindNextMatch(SlotOfGrid(env.st, 1)); });
     EXPECT_TRUE(opened);
     EXPECT_FALSE(env.main->pressed[1]["Find"]);
 }
@@ -588,30 +588,28 @@ TEST(QueryMenu, AppliesTheConditionAndOrderToTheActiveGridsKind)
     env.loadCards(1, DatabaseKind::Inventory, "inv.mdb");
     setQueries(env.st, {{"Goblins by qty", "SELECT * FROM Cards WHERE [Type] Like \"Smn Gob*\" ORDER BY qty desc, name"},
                         {"Broken", "SELECT * FROM Cards WHERE NoSuchField = 1 ORDER BY Name"}});
-    env.st.ActiveGrid = 1;
-    RunSavedQuery(env.st, env.main->host, 0);
+    RunSavedQuery(env.st, env.main->host, SlotOfGrid(env.st, 1), 0);
     env.paint();
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
     EXPECT_TRUE(env.st.Paths.SortOrder[KindIndex(DatabaseKind::Inventory)].startsWith("[Qty], [Name], [Buy]"));
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
-    EXPECT_EQ(GridSlotOf(env.st, 1).Count(), 3);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Count(), 3);
     EXPECT_TRUE(env.ui.Messages.empty());
 
     // A query the engine refuses is reported; the file stays loaded and the
     // kind keeps the filter it had.
-    RunSavedQuery(env.st, env.main->host, 1);
+    RunSavedQuery(env.st, env.main->host, SlotOfGrid(env.st, 1), 1);
     env.paint();
     ASSERT_EQ(env.ui.Messages.size(), 1u);
     EXPECT_EQ(env.ui.Messages[0].Style, 16);
-    EXPECT_FALSE(GridSlotOf(env.st, 1).Path().isEmpty());
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).Path().isEmpty());
     EXPECT_EQ(env.st.Paths.SelectFilter[KindIndex(DatabaseKind::Inventory)], "WHERE [Type] Like \"Smn Gob*\" ");
     EXPECT_EQ(env.main->shownNames(1), (QStringList{"Goblin King", "Goblin Raider"}));
 
     // With no database in the active grid it only beeps.
     env.st.Settings.Sound = -1;
-    env.st.ActiveGrid = 2;
     const auto paths = env.st.Paths;
-    RunSavedQuery(env.st, env.main->host, 0);
+    RunSavedQuery(env.st, env.main->host, SlotOfGrid(env.st, 2), 0);
     EXPECT_EQ(env.ui.BeepCount, 1);
     EXPECT_EQ(env.st.Paths.SelectFilter, paths.SelectFilter);
 }

@@ -1,4 +1,5 @@
 #include "app/program_kit.h"
+#include "db/master_list.h"
 #include "db/grid_slot.h"
 #include "support/told_files.h"
 #include "transfer/ui/addsubinv_form.h"
@@ -105,8 +106,7 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
                                .Row({{"Name", "Lightning Bolt"}, {"Edition", "4E"}, {"Rarity", "C"},
                                      {"PrintFormat", "NF"}, {"Value", 1.5}})
                                .Build();
-    env.st.Slots.MasterPath = master;
-    OpenSlotTold(env.st, MasterDatabase);
+    OpenMasterTold(env.st, master);
     const QString deck = cardFile(env.st, env.file("deck.mdb"), DatabaseKind::Deck, {{"Shock", "TP", 2}, {"Lightning Bolt", "4E", 3}});
     const QString inv = cardFile(env.st, env.file("inv.mdb"), DatabaseKind::Inventory, {{"Shock", "TE", 1}});
     w.load(1, inv); // shown in the top grid while the transfer runs
@@ -138,7 +138,7 @@ TEST(TransferWindow, DeckIntoInventoryFromTheMenu)
     EXPECT_EQ(stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Lightning Bolt'").toInt(), 3);
     EXPECT_DOUBLE_EQ(stored(inv, "SELECT Value FROM Cards WHERE Name = 'Lightning Bolt'").toDouble(), 1.5);
     // The inventory is back in its grid.
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), inv);
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), inv);
     EXPECT_EQ(w.grid(1)->Rows(), 2);
 }
 
@@ -246,7 +246,7 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     EXPECT_EQ(env.ui.LastSaveRequest.FileName, "master");
     const QString text = env.file("artists.txt");
     EXPECT_EQ(qvtest::readFile(text), "\"Serra Angel\",4E,\"Painter~ `Q`\"\r\n\"Shock\",TE,\"Other\"\r\n\r\n\r\n");
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), master); // shown again where it was
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), master); // shown again where it was
 
     // Import into the Note-less master's Misc field from an edited file.
     qvtest::writeFile(text, "\"Shock\",TE,\"Burn~ 2\"\r\n\"Nothing\",,\"x\"");
@@ -256,8 +256,8 @@ TEST(TransferWindow, FieldToTextAndBackFromTheMenu)
     w.main->MenuItem("mnuimportfield")->trigger();
     EXPECT_EQ(env.prompts().back(), "Update Complete\r1 cards were updated\r\n\r\nDo you want to view the error file?");
     EXPECT_EQ(stored(master, "SELECT Misc FROM Cards WHERE Name = 'Shock'").toString(), "Burn, 2");
-    EXPECT_EQ(GridSlotOf(env.st, 1).Path(), master);
-    EXPECT_FALSE(GridSlotOf(env.st, 1).LastUpdated().isNull());
+    EXPECT_EQ(SlotOfGrid(env.st, 1).Path(), master);
+    EXPECT_FALSE(SlotOfGrid(env.st, 1).LastUpdated().isNull());
 }
 
 namespace {

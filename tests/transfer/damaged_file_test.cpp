@@ -1,6 +1,7 @@
 // A card file with one damaged page, read by every kind of work that reads
 // a table: each raises the engine's error for a damaged file, naming the
 // file, and none takes the damaged table for an empty one.
+#include "support/grid_numbers.h"
 #include "analysis/statistics_report.h"
 #include "db/database_kind.h"
 #include "transfer/database_text_commands.h"
@@ -239,6 +240,6 @@ TEST(DamagedFile, AFieldCommandOnARefusedFileTellsOnceAndLoadsNothing)
         EXPECT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
         EXPECT_TRUE(told.size() == 1 && told[0].contains(QLatin1String(c.Told))) << told.join("\n---\n").toStdString();
         for (int g : {1, 2})
-            EXPECT_NE(GridSlotOf(st, g).Path().toStdString(), target.toStdString()) << "grid " << g;
+            EXPECT_NE(SlotOfGrid(st, g).Path().toStdString(), target.toStdString()) << "grid " << g;
     }
 }

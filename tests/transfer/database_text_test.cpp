@@ -377,7 +377,7 @@ TEST_F(DatabaseTextFiles, ImportSkipsShortLinesReportsBadRowsAndKeepsWideFields)
     EXPECT_EQ(r[0].at("Seq").toInt(), 3);
     EXPECT_EQ(r[0].at("PrintFormat").toString(), "NF");
     // Shown in the active grid afterwards.
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), inv);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), inv);
 }
 
 TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
@@ -416,7 +416,7 @@ TEST_F(DatabaseTextFiles, HeadersAndTargetsAreCheckedBeforeAnythingChanges)
     end = ImportTextToDatabase(env.State, q, DatabaseKind::Deck);
     EXPECT_TRUE(end.Done());
     EXPECT_EQ(end.Reason, QStringLiteral("Conversion complete\r0 cards were added"));
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     EXPECT_EQ(env.prompts(), QStringList()); // everything was for the window to tell
 
     // A chooser that fails is told as a failure, not taken for a cancel.
@@ -531,7 +531,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     AddRow(deck, {{"Qty", 1}, {"Name", "Other"}, {"Edition", "ZZ"}, {"PrintFormat", "NF"}});
     // Open in the bottom grid: closed for the export, shown there again.
     LoadFileTold(env.State, 2, deck);
-    ASSERT_EQ(GridSlotOf(env.State, 2).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(env.State, 2).Path(), deck);
 
     const QString text = env.file("Cards.old/my deck");
     qvtest::writeFile(text, "old content");
@@ -552,7 +552,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     EXPECT_EQ(end.Style, msgstyle::Information);
     EXPECT_EQ(qvtest::readFile(text),
               QByteArray(";Deck DB\r\n1,\"Other\",,,\"\",,,\"\",,ZZ,,\"\",\"\",\"\",\"\",\"\",\"\",\"NF\"\r\n"));
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), deck);
 
     // A cancelled chooser, and a Cancel during the export: the old file stays.
     q.Files = {deckChosen, textChosen};
@@ -566,7 +566,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     EXPECT_TRUE(end.Cancelled());
     EXPECT_EQ(end.Reason, QStringLiteral("Export To Text canceled"));
     EXPECT_TRUE(qvtest::readFile(text).contains("\"Other\""));
-    EXPECT_EQ(GridSlotOf(env.State, 2).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 2).Path(), deck);
 }
 
 // A damaged or random file gives one summary, however many of its lines are

@@ -1,7 +1,9 @@
 // Deck lists as people keep them, read against the master list the program
 // ships (data/master.txt as built into the build tree): basic lands there are
 // "Island (1)", "Island (2)"..., and many names begin with other names.
+#include "support/grid_numbers.h"
 #include "app/first_start.h"
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "db/grid_slot.h"
 #include "transfer/deck_list.h"
@@ -56,7 +58,7 @@ protected:
 // with the line's text.
 TEST_F(ShippedDeckList, LinesAreMatchedOnlyToTheirOwnCard)
 {
-    Recordset& m = *env.State.Slots.MasterTable;
+    Recordset& m = *env.State.Slots.Master().Table();
     const MasterLookupCase cases[] = {
         {"Lightning", "", "", ""},
         {"Fire", "", "", ""},
@@ -263,7 +265,7 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
         b = char(random() & 0xFF);
     const QString dec = program.file("noise.dec");
     qvtest::writeFile(dec, noise);
-    const QString shown[2] = {GridSlotOf(st, 1).Path(), GridSlotOf(st, 2).Path()};
+    const QString shown[2] = {SlotOfGrid(st, 1).Path(), SlotOfGrid(st, 2).Path()};
     const auto infoBefore = TransferEnv::rows(red, "Info");
     for (const QString& target : {program.file("noise.mdb"), red}) {
         SCOPED_TRACE(target.toStdString());
@@ -277,8 +279,8 @@ TEST(DeckListMenu, DescriptionLinesAreCommentsAndBinaryFilesAreRefused)
     EXPECT_EQ(QDir(program.file("")).entryList({"noise*"}, QDir::Files), QStringList{"noise.dec"});
     EXPECT_EQ(TransferEnv::deckCounts(red).size(), 15u);
     EXPECT_EQ(TransferEnv::rows(red, "Info"), infoBefore);
-    EXPECT_EQ(GridSlotOf(st, 1).Path(), shown[0]);
-    EXPECT_EQ(GridSlotOf(st, 2).Path(), shown[1]);
+    EXPECT_EQ(SlotOfGrid(st, 1).Path(), shown[0]);
+    EXPECT_EQ(SlotOfGrid(st, 2).Path(), shown[1]);
 }
 
 } // namespace

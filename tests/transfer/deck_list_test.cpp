@@ -1,4 +1,6 @@
+#include "support/grid_numbers.h"
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "transfer/deck_list.h"
 #include "transfer/deck_list_commands.h"
 #include "transfer/transfer_fixture.h"
@@ -6,7 +8,6 @@
 #include "platform/text/vb_error.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -231,7 +232,7 @@ protected:
 
 TEST_F(DeckListImport, FindsEntriesBySeekWithPluralAndDefaultEditionNeverByPrefix)
 {
-    Recordset& m = *env.State.Slots.MasterTable;
+    Recordset& m = *env.State.Slots.Master().Table();
     const MasterLookupCase cases[] = {
         {"Forest", "", "Forest (1)", "4E"},
         {"Forests", "", "Forest (1)", "4E"},
@@ -296,7 +297,7 @@ TEST_F(DeckListImport, ImportsRowsCommentsAndInfo)
     EXPECT_EQ(info[0].at("Title").toString(), dec);
     EXPECT_EQ(info[0].at("Comments").toString(), QStringLiteral("Burn deck\r\n\r\n1 Unknown Card"));
     // A new deck that was open nowhere is shown in the active grid.
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 TEST_F(DeckListImport, AppendingKeepsOneInfoRowAndItsTitle)
@@ -326,13 +327,13 @@ TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
 {
     const QString deck = env.file("deck.mdb");
     ImportDeckListTold(env.State, writeDec("4 Forest\n"), deck); // now open in grid 1
-    ASSERT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    ASSERT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
     ImportDeckListTold(env.State, writeDec("2 Disenchant\nSB: 40000 Forest\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import Error during card '40000 Forest'\r")));
     EXPECT_EQ(env.Ui.Messages.back().Style, 16);
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
     EXPECT_EQ(TransferEnv::rows(deck, "Info").size(), 1u);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
@@ -345,7 +346,7 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     // nothing is shown in the grid.
     EXPECT_FALSE(QFileInfo::exists(deck));
     EXPECT_EQ(QDir(env.Dir.path()).entryList({"deck.mdb*"}, QDir::Files), QStringList());
-    EXPECT_TRUE(GridSlotOf(env.State, 1).Path().isEmpty());
+    EXPECT_TRUE(SlotOfGrid(env.State, 1).Path().isEmpty());
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
     // An existing deck keeps its rows.
@@ -355,7 +356,7 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     ImportDeckListTold(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
-    EXPECT_EQ(GridSlotOf(env.State, 1).Path(), deck);
+    EXPECT_EQ(SlotOfGrid(env.State, 1).Path(), deck);
 }
 
 // A long list: the progress box is redrawn a few times a second, not for
@@ -367,13 +368,15 @@ TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
         text += i % 2 ? "1 Forest\r\n" : "2 Disenchant\r\n";
     const QString dec = writeDec(text);
     const QString deck = env.file("long.mdb");
-    QElapsedTimer took;
-    took.start();
+    // Each look at the clock finds it a millisecond later.
+    int64_t ms = 0;
+    env.State.SteadyMs = [&ms] { return ms++; };
     ImportDeckListTold(env.State, dec, deck);
-    const qint64 ms = took.elapsed();
     EXPECT_EQ(env.prompts().last(), QStringLiteral("Import complete\r10000 cards were added"));
     const qsizetype redrawn = env.Ui.Box.Texts.filter(QStringLiteral("Importing... #")).size();
+    EXPECT_GE(ms, 10000);  // the clock was asked at every line
     EXPECT_LE(redrawn, 2 + ms / 25) << ms << " ms";
+    EXPECT_GE(redrawn, ms / 100) << ms << " ms";
     EXPECT_LE(env.Ui.DoEventsCount, 3 + ms / 25) << ms << " ms";
 
     // Cancel pressed once the box shows a count of rows.

@@ -1,4 +1,5 @@
 #include "db/grid_slot.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "transfer/ui/edition_form.h"
 #include "transfer/ui/transfer_wiring.h"
@@ -132,8 +133,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     setEditions(env.st);
     env.st.Settings.DefaultLanguage = "English";
     const QString master = makeMaster(env.st, env.file("master.mdb"), 5);
-    env.st.Slots.MasterPath = master;
-    OpenSlotTold(env.st, MasterDatabase);
+    OpenMasterTold(env.st, master);
     ConnectTransferCommands(*w.main);
     for (const char* name : {"mnuImportAppr", "mnuExportWizAppr", "mnuexport", "mnuimport1", "mnuimport2",
                              "mnuimport3", "mnuimport4", "mnuAddEditions2Inv"})
@@ -147,7 +147,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuAddEditions2Inv")->trigger();
     EXPECT_EQ(stored(inv, "SELECT Count(*) FROM Cards").toInt(), 5);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), inv);
 
     // File > Create Inventory offers the chooser for a new inventory.
     const QString inv2 = env.file("new inv.mdb");
@@ -158,7 +158,7 @@ TEST(EditionForm, DatabaseMenuAddsEditionsToAnInventory)
     });
     w.main->MenuItem("mnuCreateInv")->trigger();
     EXPECT_EQ(stored(inv2, "SELECT Count(*) FROM Cards").toInt(), 0);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), inv2);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), inv2);
 
     // A deck is refused.
     const QString deck = makeDeck(env.st, env.file("deck.mdb"), {});
@@ -174,8 +174,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     setEditions(env.st);
     ConnectTransferCommands(*w.main);
     const QString master = makeMaster(env.st, env.file("master.mdb"), 40);
-    env.st.Slots.MasterPath = master;
-    OpenSlotTold(env.st, MasterDatabase);
+    OpenMasterTold(env.st, master);
 
     // Database -> Text, every edition ticked.
     const QString text = env.file("master.txt");
@@ -187,7 +186,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     });
     w.main->MenuItem("mnuexport")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 records were written");
-    EXPECT_TRUE(env.st.Slots.MasterTable != nullptr); // the master slot is open again
+    EXPECT_TRUE(env.st.Slots.Master().Table() != nullptr); // the master slot is open again
 
     // Text -> Master DB into a new file: shown in the active grid.
     const QString copy = env.file("copy.mdb");
@@ -196,7 +195,7 @@ TEST(EditionForm, DatabaseMenuWritesAndLoadsATextFile)
     w.main->MenuItem("mnuimport3")->trigger();
     EXPECT_EQ(env.prompts().back(), "Conversion complete\r40 cards were added");
     EXPECT_EQ(stored(copy, "SELECT Count(*) FROM Cards").toInt(), 40);
-    EXPECT_EQ(GridSlotOf(env.st, env.st.ActiveGrid).Path(), copy);
+    EXPECT_EQ(env.st.Slots.ActiveGridSlot().Path(), copy);
 }
 
 // An export from a file that is no card database (a text file, or a

@@ -109,7 +109,7 @@ TEST(LogViewer, ShowsTheLogWhereverTheDesktopCannot)
             EXPECT_EQ(b->StatusText(), "PriceErr.txt");
         } else {
             ASSERT_TRUE(waitFor([&] { return !opener.Opened().isEmpty(); }));
-            QTest::qWait(200); // the opener's end is seen
+            ASSERT_TRUE(waitFor([] { return RunningLogOpeners() == 0; })); // the opener's end is seen
             EXPECT_EQ(browserOf(env.st), nullptr);
         }
         if (c.Opener) {

@@ -1,4 +1,6 @@
+#include "support/grid_numbers.h"
 #include "app/first_start.h"
+#include "db/master_list.h"
 #include "app/program_kit.h"
 #include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
@@ -357,7 +359,7 @@ TEST_F(PriceMergeTest, MenuFlowAsksForListDatabaseAndEditions)
     EXPECT_EQ(prompts(), QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value"}));
     EXPECT_EQ(MergeCompleteQuestion(r), "Merge complete\r1 cards were updated\r\n0 cards were not found\r\n0 lines were passed over"
                         "\r\n\r\nDo you want to view the error file?");
-    EXPECT_EQ(GridSlotOf(State, State.ActiveGrid).Path(), db);
+    EXPECT_EQ(State.Slots.ActiveGridSlot().Path(), db);
 
     // A cancelled chooser changes nothing.
     Ui.OpenFileAnswers = {list("Forest (4th),0.40, L, Land, a, b, c, d\r\n"), db};
@@ -554,7 +556,7 @@ TEST(PriceMergeMenu, CommonListShapesStoreTheirOwnPricesInTheShippedMaster)
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
     st.Settings.CardValueFactor = 1.0f;
-    const QString master = st.Slots.MasterPath;
+    const QString master = st.Slots.Master().Path();
     ASSERT_FALSE(master.isEmpty());
     const auto prompts = [&ui] {
         QStringList p;
@@ -672,7 +674,7 @@ TEST(TransferMenuChoosers, AChooserFailureIsToldAndACancelIsNot)
     qvtest::TestProgram program;
     AppState& st = program.state();
     ScriptedUiServices& ui = program.ui();
-    ASSERT_FALSE(st.Slots.MasterPath.isEmpty());
+    ASSERT_FALSE(st.Slots.Master().Path().isEmpty());
     const QString list = program.file("list.txt");
     qvtest::writeFile(list, "Forest  0.40\r\n");
     const QString why = "The file dialog could not be shown";
@@ -751,7 +753,7 @@ TEST(PriceMergeMenu, AFileThatIsNoCardFileIsRefusedWithItsCause)
         SCOPED_TRACE(c.Target.toStdString());
         ui.Messages.clear();
         ui.OpenFileAnswers = {list, c.Target};
-        const QString top = GridSlotOf(st, 1).Path();
+        const QString top = SlotOfGrid(st, 1).Path();
         qvtest::ModalAnswer<EditionForm> editions([](EditionForm& f) { f.findChild<QPushButton*>("OK_Button")->click(); });
         program.window().MenuItem("mnuimportprices3")->trigger(); // Import Card Prices > Generic Price List
         EXPECT_FALSE(editions.answered()) << "the editions were asked for";
@@ -760,7 +762,7 @@ TEST(PriceMergeMenu, AFileThatIsNoCardFileIsRefusedWithItsCause)
             told << m.Prompt;
         EXPECT_EQ(told, QStringList({"Card Value List must be in the format:\r\nCardName (2 spaces) Value", c.Told}));
         EXPECT_TRUE(ui.OpenFileAnswers.empty());
-        EXPECT_EQ(GridSlotOf(st, 1).Path(), top);
+        EXPECT_EQ(SlotOfGrid(st, 1).Path(), top);
     }
     EXPECT_EQ(qvtest::readFile(notes), before);
 }

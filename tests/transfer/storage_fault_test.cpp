@@ -7,6 +7,7 @@
 // that a command that did not finish says why (naming the cause) and never
 // says it succeeded, and that nothing of the command's making is left in the
 // folder.
+#include "db/master_list.h"
 #include "analysis/sealed_save.h"
 #include "db/database_kind.h"
 #include "db/reference_databases.h"
@@ -124,7 +125,7 @@ struct CaseEnv : ScriptedAppState {
     ~CaseEnv()
     {
         CloseRulingsDB(State);
-        CloseSlotHandles(State, MasterDatabase);
+        State.Slots.Master().CloseHandles();
         dao::SetOpenNotice({});
     }
     QString file(const QString& name) const { return Dir + QLatin1Char('/') + name; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/ui_command_questions.h"
+#include "db/master_list.h"
 #include "support/told_files.h"
 #include "db/card_database.h"
 #include "db/db_fixture.h"
@@ -64,8 +65,7 @@ void ExpectMasterLookups(Recordset& master, const Cases& cases)
 // Opens the master list at path in the master slot.
 inline void OpenMasterSlot(AppState& state, const QString& path)
 {
-    state.Slots.MasterPath = path;
-    OpenSlotTold(state, MasterDatabase);
+    OpenMasterTold(state, path);
 }
 
 // A state with a small master list open in the master slot, and helpers to

@@ -3,6 +3,8 @@
 // user is told which objects keep it read-only (or why it is not opened); a
 // harmless table of someone else's changes nothing of the rows the command
 // makes, and a change another program left unfinished is undone first.
+#include "support/pane_numbers.h"
+#include "support/grid_numbers.h"
 #include "analysis/sealed_save.h"
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
@@ -318,7 +320,7 @@ const std::vector<WindowCommand>& windowCommands()
                  if (form.result() != QDialog::Accepted)
                      form.Cancel_Button_Click();  // the store failed (and was reported)
              });
-             f.w.main->Toolbar_ButtonClick(1, "Notes");
+             f.w.main->Toolbar_ButtonClick(PaneOfGrid(*f.w.main, 1), "Notes");
          }},
     };
     return c;
@@ -335,8 +337,8 @@ QStringList runInWindow(const WindowCommand& c, const QString& target)
     mwtest::setLanguages(st);
     mwtest::makeLanguageDB(st, {{"Forest", "Wald"}, {"Shock", "Schock"}});
     f.w.load(1, target);
-    st.ActiveGrid = 1;
-    if (!GridSlotOf(st, 1).Path().isEmpty())
+    f.w.main->ActivateGrid(f.w.main->Top());
+    if (!SlotOfGrid(st, 1).Path().isEmpty())
         c.run(f);
     dao::SetOpenNotice({});
     QStringList prompts;

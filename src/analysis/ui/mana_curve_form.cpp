@@ -23,7 +23,8 @@ const QColor OnBarColor(Qt::white);
 constexpr double CastingCostDepth = 0.625;
 } // namespace
 
-frmManaCurve::frmManaCurve(AppState& state, int grid, QWidget* owner) : QWidget(owner, Qt::Window), state_(state), grid_(grid)
+frmManaCurve::frmManaCurve(AppState& state, const GridSlot& grid, QWidget* owner)
+    : QWidget(owner, Qt::Window), state_(state), grid_(&grid)
 {
     setObjectName(QStringLiteral("frmManaCurve"));
     setWindowTitle(QStringLiteral("Mana Curve"));
@@ -39,7 +40,7 @@ frmManaCurve::frmManaCurve(AppState& state, int grid, QWidget* owner) : QWidget(
     p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(p);
     SizeWindowToDesign(this, 5925, 4695);
-    Draw_Mana_Curve(grid_, false);
+    Draw_Mana_Curve(*grid_, false);
 }
 
 frmManaCurve::~frmManaCurve() = default;
@@ -53,11 +54,10 @@ void frmManaCurve::SetOnTop(bool onTop)
         show();
 }
 
-void frmManaCurve::Draw_Mana_Curve(int grid, bool clear)
+void frmManaCurve::Draw_Mana_Curve(const GridSlot& grid, bool clear)
 {
-    grid_ = grid;
-    const int g = grid;
-    const QString path = (g == 1 || g == 2) ? GridSlotOf(state_, g).Path() : QString();
+    grid_ = &grid;
+    const QString path = grid.Path();
     if (clear || path.isEmpty()) {
         shows_ = Shows::NoDatabase;
     } else if (CardFileKindOf(path).Kind != DatabaseKind::Deck) {
@@ -183,7 +183,7 @@ void frmManaCurve::paintEvent(QPaintEvent*)
 
 frmManaCurve* OpenManaCurveWindow(const AppState& state) { return OpenWindow<frmManaCurve>(state).data(); }
 
-frmManaCurve* ShowManaCurveWindow(AppState& state, int grid, QWidget* owner)
+frmManaCurve* ShowManaCurveWindow(AppState& state, const GridSlot& grid, QWidget* owner)
 {
     QPointer<frmManaCurve>& open = OpenWindow<frmManaCurve>(state);
     if (!open) {

@@ -12,6 +12,7 @@
 class QFontMetrics;
 
 struct AppState;
+class GridSlot;
 
 // The mana-curve chart of the deck in one grid: seven bars of main-deck
 // copies by converted cost. While it is open the main window redraws it
@@ -19,15 +20,15 @@ struct AppState;
 class frmManaCurve : public QWidget {
     Q_OBJECT
 public:
-    frmManaCurve(AppState& state, int grid, QWidget* owner = nullptr);
+    frmManaCurve(AppState& state, const GridSlot& grid, QWidget* owner = nullptr);
     ~frmManaCurve() override;
     // Keeps the chart above other windows, or lets it go behind them.
     void SetOnTop(bool onTop);
 
-    // Draws the chart of grid `grid`'s file (from now on the grid it shows);
+    // Draws the chart of the grid's file (from now on the grid it shows);
     // `clear`: the grid holds no database.
-    void Draw_Mana_Curve(int grid, bool clear);
-    int GridShown() const { return grid_; }
+    void Draw_Mana_Curve(const GridSlot& grid, bool clear);
+    const GridSlot& GridShown() const { return *grid_; }
 
     // What the window shows now.
     enum class Shows { Chart, NoDatabase, NotADeck };
@@ -57,14 +58,14 @@ private:
     void showDrawnTexts();
 
     AppState& state_;
-    int grid_;
+    const GridSlot* grid_;
     Shows shows_ = Shows::Chart;
     CurveCounts counts_{};
     int64_t max_ = 8;
     bool chartDrawn_ = false; // chart coordinates are in use
 };
 
-// Opens the chart window for grid `grid`, or shows the open one as it is.
-frmManaCurve* ShowManaCurveWindow(AppState& state, int grid, QWidget* owner);
+// Opens the chart window for the grid, or shows the open one as it is.
+frmManaCurve* ShowManaCurveWindow(AppState& state, const GridSlot& grid, QWidget* owner);
 // The open chart window of a state, or null.
 frmManaCurve* OpenManaCurveWindow(const AppState& state);

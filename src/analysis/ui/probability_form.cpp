@@ -37,7 +37,8 @@ int64_t wholeNumberOf(const QString& text)
 
 } // namespace
 
-ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+ProbabilityForm::ProbabilityForm(AppState& state, const GridSlot& grid, QWidget* owner)
+    : QDialog(owner), state_(state), grid_(grid)
 {
     setObjectName(QStringLiteral("ProbabilityForm"));
     setWindowTitle(QStringLiteral("Calculate Probability"));
@@ -129,8 +130,7 @@ ProbabilityForm::ProbabilityForm(AppState& state, int grid, QWidget* owner) : QD
 bool ProbabilityForm::Form_Load()
 {
     CenterForm(this);
-    const int g = grid_;
-    const QString path = (g == 1 || g == 2) ? GridSlotOf(state_, g).Path() : QString();
+    const QString path = grid_.Path();
     setWindowTitle(QStringLiteral("Calculate Probabilities for ") + path);
     try {
         BusyCursor busy;

@@ -10,13 +10,14 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 struct AppState;
+class GridSlot;
 
-// The draw-probability window of the deck in grid `grid`: the chance of a
+// The draw-probability window of the deck a grid shows: the chance of a
 // combination of cards by a turn (GO!) and the table of "special" cards.
 class ProbabilityForm : public QDialog {
     Q_OBJECT
 public:
-    ProbabilityForm(AppState& state, int grid, QWidget* owner = nullptr);
+    ProbabilityForm(AppState& state, const GridSlot& grid, QWidget* owner = nullptr);
 
     // Caption, deck list, turn and mode. False when the deck cannot be
     // loaded (the window is then not to be shown).
@@ -43,7 +44,7 @@ private:
     int selectedDrawLine() const;
 
     AppState& state_;
-    const int grid_;
+    const GridSlot& grid_;
     QListWidget* deckList_ = nullptr;
     QListWidget* drawList_ = nullptr;
     QListWidget* probList_ = nullptr;

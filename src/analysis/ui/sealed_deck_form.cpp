@@ -1,5 +1,7 @@
 #include "analysis/ui/sealed_deck_form.h"
 
+#include "db/file_requests.h"
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "analysis/sealed_packs.h"
 #include "analysis/sealed_save.h"
@@ -207,7 +209,7 @@ void SealedDeck::BuyCardsBtn_Click()
         if (inventoryMode)
             OpenSealedPack(edition, pack->Kind, *tempInventory_, true, ProgramRandom(state_), dealLine, afterSlot);
         else
-            OpenSealedPackFromMaster(edition, pack->Kind, state_.Slots.MasterPath, ProgramRandom(state_),
+            OpenSealedPackFromMaster(edition, pack->Kind, state_.Slots.Master().Path(), ProgramRandom(state_),
                                      dealLine, afterSlot);
         cardList_->addItem(QString());
         cardList_->scrollToItem(cardList_->item(cardList_->count() - 1), QAbstractItemView::PositionAtTop);
@@ -243,8 +245,8 @@ void SealedDeck::SaveText_Click()
     }
     QString path = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to save to"), QString(),
                                   QStringLiteral("sealed.txt"),
-                                  GridSlotOf(state_, state_.ActiveGrid == BottomGrid ? BottomGrid : TopGrid).Path(),
-                                  state_.Slots.MasterPath, AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
+                                  ActiveGridPath(state_),
+                                  state_.Slots.Master().Path(), AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!path.isEmpty())
         RunAndTell(state_, [&](CommandQuestions& questions) { return PrintSealedDeck(state_, questions, Lines(), path); });
 }
@@ -321,7 +323,7 @@ SealedDeck* ShowSealedDeck(AppState& state, QWidget* owner)
 {
     QPointer<SealedDeck>& open = OpenWindow<SealedDeck>(state);
     if (!open) {
-        if (state.Slots.MasterPath.isEmpty()) {
+        if (state.Slots.Master().Path().isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.") + CR +
                             QStringLiteral("You must load a Master Database first."),

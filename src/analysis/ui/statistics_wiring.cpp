@@ -10,6 +10,7 @@
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 
 #include <QAction>
@@ -23,12 +24,12 @@ namespace {
 void ShowDrawProbability(Main& main)
 {
     AppState& st = main.State();
-    const int g = st.ActiveGrid;
-    if ((g != 1 && g != 2) || GridSlotOf(st, g).Path().isEmpty()) {
+    const GridSlot& g = main.ActivePane().Slot();
+    if (g.Path().isEmpty()) {
         SoundBeep(st, msgstyle::Exclamation);
         return;
     }
-    if (GridSlotOf(st, g).Kind() != DatabaseKind::Deck) {
+    if (g.Kind() != DatabaseKind::Deck) {
         ShowMessage(st, QStringLiteral("The active database is not a Deck"), msgstyle::Exclamation);
         return;
     }
@@ -58,7 +59,7 @@ void ConnectStatistics(Main& main)
             old->setObjectName(QString());
             old->close();
         }
-        auto* form = new StatsForm(st, slot.Grid(), m);
+        auto* form = new StatsForm(st, slot, m);
         if (!form->Form_Load()) {
             delete form;
             return;
@@ -69,13 +70,13 @@ void ConnectStatistics(Main& main)
     };
     main.OnGetStats = [m](GridSlot& slot) {
         AppState& st = m->State();
-        TellOutcome(st, StatsOfGrid(st, slot.Grid()).End);
+        TellOutcome(st, StatsOfGrid(st, slot).End);
         if (StatsForm* form = OpenStatsForm(*m))
             form->Apply(StatisticsOf(st).Panes);
     };
-    main.OnShowManaCurve = [m](GridSlot& slot) { ShowManaCurveWindow(m->State(), slot.Grid(), m); };
+    main.OnShowManaCurve = [m](GridSlot& slot) { ShowManaCurveWindow(m->State(), slot, m); };
     main.IsManaCurveOpen = [m] { return OpenManaCurveWindow(m->State()) != nullptr; };
-    main.OnRedrawManaCurve = [m](int grid, bool clear) {
+    main.OnRedrawManaCurve = [m](const GridSlot& grid, bool clear) {
         if (frmManaCurve* chart = OpenManaCurveWindow(m->State()))
             chart->Draw_Mana_Curve(grid, clear);
     };

@@ -35,7 +35,7 @@ constexpr int MessageListTwips = 2880;
 
 } // namespace
 
-StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+StatsForm::StatsForm(AppState& state, GridSlot& grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
 {
     setObjectName(QStringLiteral("StatsForm"));
     setWindowTitle(QStringLiteral("Statistics"));
@@ -146,17 +146,15 @@ StatsForm::StatsForm(AppState& state, int grid, QWidget* owner) : QDialog(owner)
 
 bool StatsForm::isDeck() const
 {
-    return (grid_ == 1 || grid_ == 2) && GridSlotOf(state_, grid_).Kind() == DatabaseKind::Deck;
+    return grid_.Kind() == DatabaseKind::Deck;
 }
 
 bool StatsForm::Form_Load()
 {
     CenterForm(this);
     BusyCursor busy;
-    const int g = grid_;
-    if (g == 1 || g == 2)
-        setWindowTitle(QStringLiteral("Statistics for ") + GridSlotOf(state_, g).Path());
-    const GridStats stats = StatsOfGrid(state_, g);
+    setWindowTitle(QStringLiteral("Statistics for ") + grid_.Path());
+    const GridStats stats = StatsOfGrid(state_, grid_);
     TellOutcome(state_, stats.End);
     if (stats.LastRow == 0)
         return false;
@@ -169,7 +167,7 @@ bool StatsForm::Form_Load()
 
     QLocale locale;
     try {
-        const DatabasePtr db = GridSlotOf(state_, g).Handle();
+        const DatabasePtr db = grid_.Handle();
         if (db && db->IsOpen()) {
             const QDateTime created = db->TableDef(QStringLiteral("Cards")).DateCreated;
             if (created.isValid())
@@ -178,7 +176,7 @@ bool StatsForm::Form_Load()
     } catch (...) {
         TellCaught(state_, QStringLiteral("Statistics"));
     }
-    const QDateTime updated = GridSlotOf(state_, g).LastUpdated();
+    const QDateTime updated = grid_.LastUpdated();
     if (updated.isValid())
         lastUpdated_->setText(locale.toString(updated, QLocale::ShortFormat));
     FitLabel(dateCreated_);

@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class QTextEdit;
 struct AppState;
+class GridSlot;
 
 // The statistics window: the six panes of the statistics report of grid
 // `grid` and, for a deck, the deck tools (starting hand and draws, the
@@ -22,9 +23,9 @@ struct AppState;
 class StatsForm : public QDialog {
     Q_OBJECT
 public:
-    StatsForm(AppState& state, int grid, QWidget* owner = nullptr);
+    StatsForm(AppState& state, GridSlot& grid, QWidget* owner = nullptr);
     // The grid whose file the window reports.
-    int GridShown() const { return grid_; }
+    const GridSlot& GridShown() const { return grid_; }
 
     // The load step: caption, report, tools for a deck, dates. False when
     // the report refused or failed (the window is then not to be shown).
@@ -60,7 +61,7 @@ private:
     bool isDeck() const;
 
     AppState& state_;
-    const int grid_;
+    GridSlot& grid_;
     QTextEdit* panes_[6] = {};
     QGroupBox* tourneyFrame_ = nullptr;
     QComboBox* typeCombo_ = nullptr;

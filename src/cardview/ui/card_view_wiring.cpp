@@ -6,27 +6,23 @@
 #include "cardview/ui/edit_card.h"
 #include "cardview/ui/view_card_form.h"
 #include "db/grid_slot.h"
-#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
-#include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/caught.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace {
 
-// The record editor on grid `grid`; the grid shows what was stored.
-void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
+// The record editor on the pane's grid; the grid shows what was stored.
+void OpenRecordEditor(Main& main, GridPane& pane, EditCardMode mode)
 {
     AppState& st = main.State();
-    QAction* lock = (grid == 1 || grid == 2) ? main.ToolbarButton(grid, QStringLiteral("Lock")) : nullptr;
-    const bool locked = lock && lock->isChecked();
-    if (ShowEditCard(st, grid, locked, mode, &main) && (grid == 1 || grid == 2)) {
+    if (ShowEditCard(st, pane.Slot(), pane.Locked(), mode, &main)) {
         try {
-            main.Grid(grid)->Refresh();
-            main.UpdateCardCount(GridSlotOf(st, grid));
+            pane.Grid()->Refresh();
+            pane.UpdateCardCount();
         } catch (...) {
             TellCaught(st, QStringLiteral("Edit Card"));
         }
@@ -37,37 +33,29 @@ void OpenRecordEditor(Main& main, int grid, EditCardMode mode)
 
 void ConnectCardViewWindows(Main& main)
 {
-    AppState& st = main.State();
-    QPointer<Main> guard(&main);
-    st.CardDataRecordset = [guard](int grid) -> RecordsetPtr {
-        if (!guard || (grid != 1 && grid != 2) || !guard->CardData(grid))
-            return {};
-        return guard->CardData(grid)->Recordset();
-    };
-
     // A change of the active grid shows that grid's current card; the
     // shutdown closes the window.
-    main.OnRefreshCardView = [&main](GridSlot& slot) { RefreshViewCard(main.State(), ViewCardRequest::Grid(slot.Grid())); };
+    main.OnRefreshCardView = [&main](GridSlot& slot) { RefreshViewCard(main.State(), ViewCardRequest::Grid(slot)); };
     main.OnUnloadCardView = [&main] { UnloadViewCard(main.State()); };
     main.IsCardViewOpen = [&main] { return OpenViewCard(main.State()) != nullptr; };
 
     // Double click on a grid row: that grid's current card.
-    main.Events().OnShowCardView = [&main](int grid) {
+    main.OnShowCardView = [&main](GridPane& pane) {
         try {
-            ShowViewCard(main.State(), ViewCardRequest::Grid(grid), &main);
+            ShowViewCard(main.State(), ViewCardRequest::Grid(pane.Slot()), &main);
         } catch (...) {
             ShowMessage(main.State(), CaughtText(), msgstyle::Critical);
         }
     };
     // Right or middle click on a text cell: the editor edits that grid's
     // current record.
-    main.Events().OnEditCard = [&main](int grid) { OpenRecordEditor(main, grid, EditCardMode::EditCurrent); };
+    main.OnEditCard = [&main](GridPane& pane) { OpenRecordEditor(main, pane, EditCardMode::EditCurrent); };
 
     // A row change or a change of the active grid reaches the open view
     // through the grid's own handlers (OnRefreshCardView), once.
 
     // A picture chosen with the grid's button shows in the open view.
-    main.Events().OnShowPicture = [&main](int, const QString& file) {
+    main.OnShowPicture = [&main](GridPane&, const QString& file) {
         viewcardform* w = OpenViewCard(main.State());
         return !w || w->ShowPicture(file);
     };
@@ -77,8 +65,8 @@ void ConnectCardViewWindows(Main& main)
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
             AppState& s = main.State();
-            const int g = s.ActiveGrid;
-            if (g < 1 || g > 2 || GridSlotOf(s, g).Path().isEmpty()) {
+            const GridSlot& g = main.ActivePane().Slot();
+            if (g.Path().isEmpty()) {
                 SoundBeep(s, msgstyle::Question);
                 return;
             }
@@ -94,7 +82,7 @@ void ConnectCardViewWindows(Main& main)
     if (QAction* a = main.MenuItem(QStringLiteral("mnuEditItem11"))) {
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [&main] {
-            OpenRecordEditor(main, main.State().ActiveGrid, EditCardMode::Create);
+            OpenRecordEditor(main, main.ActivePane(), EditCardMode::Create);
         });
     }
 }

@@ -257,18 +257,18 @@ void EditCard::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ShowEditCard(AppState& state, int grid, bool gridLocked, EditCardMode mode, QWidget* owner)
+bool ShowEditCard(AppState& state, const GridSlot& grid, bool gridLocked, EditCardMode mode, QWidget* owner)
 {
-    if (grid < 1 || grid > 2 || GridSlotOf(state, grid).Path().isEmpty()) {
+    if (grid.Path().isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return false;
     }
-    if (GridSlotOf(state, grid).Kind() == DatabaseKind::Master && gridLocked) {
+    if (grid.Kind() == DatabaseKind::Master && gridLocked) {
         ShowMessage(state, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
         return false;
     }
-    const RecordsetPtr table = GridSlotOf(state, grid).CardsTable();
-    const RecordsetPtr records = state.CardDataRecordset ? state.CardDataRecordset(grid) : RecordsetPtr();
+    const RecordsetPtr table = grid.CardsTable();
+    const RecordsetPtr records = grid.Records().Recordset();
     if (!table || !records) {
         SoundBeep(state, msgstyle::Question);
         return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct AppState;
+class GridSlot;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,10 +64,10 @@ private:
     QList<QLabel*> labels_;
 };
 
-// Opens the record editor on grid `grid`, modal: refuses with a beep when
+// Opens the record editor on the grid, modal: refuses with a beep when
 // the grid has no database or records, and with "Cannot edit master
 // database with Allow Edits unchecked" (style 48) on a master list whose grid
 // is locked (gridLocked: the grid's "Lock" button is down).
 // Returns true when a record was stored.
-[[nodiscard]] bool ShowEditCard(AppState& state, int grid, bool gridLocked,
+[[nodiscard]] bool ShowEditCard(AppState& state, const GridSlot& grid, bool gridLocked,
                                 EditCardMode mode = EditCardMode::EditCurrent, QWidget* owner = nullptr);

@@ -1,5 +1,6 @@
 #include "cardview/ui/view_card_form.h"
 
+#include "db/master_list.h"
 #include "app/ui/place_form.h"
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
@@ -561,7 +562,7 @@ viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWid
 {
     viewcardform* w = OpenViewCard(state);
     if (!w) {
-        if (state.Slots.MasterPath.isEmpty()) {
+        if (state.Slots.Master().Path().isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);

@@ -115,7 +115,7 @@ private:
 // Shows the card view for a request: creates (loads) it when it is not open,
 // else gives it the request for its next rebuild; brings it to the front unless it stays on top. Without a
 // master list it says so and shows nothing (returns nullptr).
-viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request = {}, QWidget* owner = nullptr);
+viewcardform* ShowViewCard(AppState& state, const ViewCardRequest& request, QWidget* owner = nullptr);
 
 // Rebuilds the open card view for its standing request, or for a new one;
 // nothing while it is closed.

@@ -8,6 +8,8 @@
 #include "maintenance/rulings_import.h"
 #include "maintenance/ui/print_html.h"
 #include "mainwin/ui/fields_form.h"
+#include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 
 #include <QAction>
@@ -33,11 +35,11 @@ void ConnectMaintenance(Main& main)
     main.ConnectMenuItem(QStringLiteral("mnuPrintHTML"), [state, owner] {
         if (!owner)
             return;
-        const int g = state->ActiveGrid;
-        if ((g != 1 && g != 2) || GridSlotOf(*state, g).Path().isEmpty()) {
+        GridPane& pane = owner->ActivePane();
+        if (pane.Slot().Path().isEmpty()) {
             ShowMessage(*state, QStringLiteral("No card list defined"), msgstyle::Exclamation);
             return;
         }
-        PrintHTML::ShowModal(*state, owner->Grid(g), owner);
+        PrintHTML::ShowModal(*state, pane, owner);
     });
 }

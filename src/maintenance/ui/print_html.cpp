@@ -1,5 +1,6 @@
 #include "maintenance/ui/print_html.h"
 
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
@@ -12,6 +13,7 @@
 #include "db/busy_cursor.h"
 #include "db/db_paths.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "maintenance/maintenance_common.h"
 #include "maintenance/save_as.h"
 #include "platform/dao/recordset.h"
@@ -53,7 +55,8 @@ QToolButton* browseButton(QWidget* parent, const QString& name)
 
 } // namespace
 
-PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+PrintHTML::PrintHTML(AppState& state, GridPane& pane, QWidget* owner)
+    : QDialog(owner), state_(state), slot_(pane.Slot()), grid_(pane.Grid())
 {
     setObjectName(QStringLiteral("PrintHTML"));
     setWindowTitle(QStringLiteral("Save As"));
@@ -130,9 +133,9 @@ PrintHTML::PrintHTML(AppState& state, DataGrid* grid, QWidget* owner) : QDialog(
     connect(cancel_, &QPushButton::clicked, this, &PrintHTML::Cancel_Button_Click);
 }
 
-void PrintHTML::ShowModal(AppState& state, DataGrid* grid, QWidget* owner)
+void PrintHTML::ShowModal(AppState& state, GridPane& pane, QWidget* owner)
 {
-    PrintHTML form(state, grid, owner);
+    PrintHTML form(state, pane, owner);
     form.exec();
 }
 
@@ -174,9 +177,8 @@ void PrintHTML::Path_Browse_Click()
 {
     if (!state_.Ui)
         return;
-    const int g = (state_.ActiveGrid == 1 || state_.ActiveGrid == 2) ? state_.ActiveGrid : 1;
     const QString chosen = ChooseSaveFile(*state_.Ui, QStringLiteral("Choose file to print to"), QString(),
-                                          toFile_->text(), GridSlotOf(state_, g).Path(), state_.Slots.MasterPath,
+                                          toFile_->text(), slot_.Path(), state_.Slots.Master().Path(),
                                           AppFolderWithoutSlash(state_.AppDir)).PathOrThrow();
     if (!chosen.isEmpty())
         toFile_->setText(chosen);
@@ -270,8 +272,7 @@ void PrintHTML::exportRows(const QString& path)
 
 void PrintHTML::exportDatabase(const QString& path)
 {
-    const int g = state_.ActiveGrid;
-    if (g < 1 || g > 2 || GridSlotOf(state_, g).Path().isEmpty() || !grid_) {
+    if (slot_.Path().isEmpty() || !grid_) {
         ShowMessage(state_, QStringLiteral("There is no database defined"), msgstyle::Exclamation);
         return;
     }
@@ -286,7 +287,7 @@ void PrintHTML::exportDatabase(const QString& path)
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);
     const RowsOutcome exported =
-    ExportToAccessDatabase(questions, GridSlotOf(state_, g).Kind(), path, fields, [grid, selected, &last](const auto& store) {
+    ExportToAccessDatabase(questions, slot_.Kind(), path, fields, [grid, selected, &last](const auto& store) {
         grid->ForEachRecord(selected, [&](Bookmark b, const QVariantList& values) {
             last = b;
             return store(values);

@@ -4,6 +4,8 @@
 
 struct AppState;
 class DataGrid;
+class GridPane;
+class GridSlot;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,12 +20,11 @@ class QToolButton;
 class PrintHTML : public QDialog {
     Q_OBJECT
 public:
-    // grid: the active grid (its rows and selection); may be null when no
-    // grid is shown.
-    PrintHTML(AppState& state, DataGrid* grid, QWidget* owner = nullptr);
+    // pane: the grid saved (its file, rows and selection).
+    PrintHTML(AppState& state, GridPane& pane, QWidget* owner = nullptr);
 
-    // Shows the window modally for the active grid.
-    static void ShowModal(AppState& state, DataGrid* grid, QWidget* owner = nullptr);
+    // Shows the window modally for the pane's grid.
+    static void ShowModal(AppState& state, GridPane& pane, QWidget* owner = nullptr);
 
     void PrintType_Click(int index);
     void Template_Browse_Click();
@@ -41,6 +42,7 @@ private:
     int message(const QString& prompt, int style);
 
     AppState& state_;
+    const GridSlot& slot_;
     DataGrid* grid_;
     QLabel* label11_;
     QLineEdit* toFile_;

@@ -8,7 +8,7 @@
 #include "db/record_selection.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/fields_form.h"
-#include "mainwin/ui/main_window.h"
+#include "mainwin/ui/grid_pane.h"
 #include "platform/grid/data_grid.h"
 #include "platform/text/vb_error.h"
 
@@ -24,14 +24,11 @@ struct BusyPointer {
 
 } // namespace
 
-void ColumnPopupAction(Main& main, int grid, int Item)
+void ColumnPopupAction(GridPane& pane, int Item)
 {
-    AppState& st = main.State();
-    const int gi = grid;
-    DataGrid* g = main.Grid(gi);
-    if (!g)
-        return;
-    GridSlot& slot = GridSlotOf(st, gi);
+    AppState& st = pane.State();
+    DataGrid* g = pane.Grid();
+    GridSlot& slot = pane.Slot();
     int col = -1;
     for (int c = 0; c < g->Cols(); ++c)
         if (g->Column(c).Selected()) {
@@ -55,7 +52,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
             if (!next)
                 return;
             order = *next;
-            main.SaveGridLayout(slot);
+            pane.SaveLayout();
             UiCommandQuestions questions(st);
             SelectRecords(st, slot, QString(), questions);
             break;
@@ -64,7 +61,7 @@ void ColumnPopupAction(Main& main, int grid, int Item)
             g->Column(col).SetVisible(false);
             break;
         case 3:
-            FieldsForm::ShowModal(st, {PickColumns, QString(), gi}, g, &main);
+            FieldsForm::ShowModal(st, {PickColumns, QString(), &pane}, g, pane.Widget()->window());
             break;
         case 5: {
             const int p = g->Column(col).Position();

@@ -1,12 +1,12 @@
 #include "mainwin/ui/copy_selected_cards.h"
 
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
 #include "db/slot_database.h"
 #include "mainwin/card_copy.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -15,39 +15,39 @@
 
 #include <QAction>
 
-void CopySelectedCards(Main& main, int SourceGrid)
+void CopySelectedCards(Main& main, GridPane& source)
 {
     AppState& st = main.State();
-    SlotState& s = st.Slots;
-    if (GridSlotOf(s, 1).Path().isEmpty()) {
+    if (main.Top().Slot().Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list in Top Grid defined"), msgstyle::Exclamation);
         return;
     }
-    if (GridSlotOf(s, 2).Path().isEmpty()) {
+    if (main.Bottom().Slot().Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list in Bottom Grid defined"), msgstyle::Exclamation);
         return;
     }
-    const int source = SourceGrid == 1 ? 1 : 2;
-    const int target = source == 1 ? 2 : 1;
-    DataGrid* sg = main.Grid(source);
-    DataGrid* tg = main.Grid(target);
+    GridPane& target = source.Other();
+    GridSlot& from = source.Slot();
+    GridSlot& slot = target.Slot();
+    DataGrid* sg = source.Grid();
+    DataGrid* tg = target.Grid();
 
     if (sg->SelBookmarkCount() == 0 && sg->CurrentBookmark() != NoBookmark)
         sg->SelBookmarkAdd(sg->CurrentBookmark());
 
-    if (QAction* lock = main.ToolbarButton(target, QStringLiteral("Lock")); lock && lock->isEnabled() && lock->isChecked()) {
+    if (QAction* lock = target.Button(QStringLiteral("Lock")); lock && lock->isEnabled() && lock->isChecked()) {
         ShowMessage(st, QStringLiteral("Cannot copy to a locked database"), msgstyle::Exclamation);
         return;
     }
 
     CardCopyRequest request;
-    request.Source = main.CardData(source)->Recordset();
-    request.Target = main.CardData(target)->Recordset();
-    request.TargetDatabase = main.CardData(target)->Database();
+    request.Source = from.Records().Recordset();
+    request.Target = slot.Records().Recordset();
+    request.TargetDatabase = slot.Records().Database();
     if (!request.Source || !request.Target || !request.TargetDatabase)
         return;
-    request.SourceKind = GridSlotOf(s, source).Kind();
-    request.TargetKind = GridSlotOf(s, target).Kind();
+    request.SourceKind = from.Kind();
+    request.TargetKind = slot.Kind();
     for (int i = 0; i < sg->SelBookmarkCount(); ++i)
         request.Rows.push_back(sg->SelBookmark(i));
     for (int i = 0; i < tg->Cols(); ++i)
@@ -60,7 +60,7 @@ void CopySelectedCards(Main& main, int SourceGrid)
     } catch (const VbError& e) {
         // The rows added in the run are gone again: read the target's rows anew.
         try {
-            GridSlotOf(st, target).Refresh();
+            slot.Refresh();
         } catch (...) {
             // The copy's failure is told next; a grid that cannot read its
             // rows again fails on its next read, and tells that.
@@ -73,10 +73,8 @@ void CopySelectedCards(Main& main, int SourceGrid)
         return;
     }
 
-    StampLastUpdated(st, target);
-    GridSlot& slot = GridSlotOf(st, target);
-    slot.AddToCount(done.Added);
-    slot.RowsChanged();
+    slot.MarkChanged();
+    slot.CardsAdded(done.Added);
     tg->Refresh();
     tg->MoveLast();
     if (done.LastHandled != NoBookmark) {

@@ -1,4 +1,5 @@
 #include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/grid_pane.h"
 
 #include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
@@ -112,7 +113,7 @@ void FieldsForm::Form_Load()
     const int mode = request_.Mode;
     switch (mode) {
     case PickColumns:
-        chooserKind_ = GridSlotOf(state_, std::clamp(request_.Grid, 0, 2)).Kind();
+        chooserKind_ = request_.Grid ? request_.Grid->Slot().Kind() : DatabaseKind::None;
         break;
     case ArrangePrintFields:
         chooserKind_ = KindFromNumber(pfKind_);
@@ -387,7 +388,8 @@ void FieldsForm::Form_Unload()
                 if (c >= 0)
                     grid_->Column(c).SetVisible(checks_[i]->isChecked());
             }
-            ::SaveGridLayout(state_, grid_, request_.Grid);
+            if (request_.Grid)
+                ::SaveGridLayout(state_, *request_.Grid);
             break;
         case ArrangePrintFields:
             if (!setup_ || chooserKind_ == DatabaseKind::None)

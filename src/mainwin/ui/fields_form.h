@@ -8,6 +8,7 @@
 struct AppState;
 struct PrintFormatType;
 class DataGrid;
+class GridPane;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -30,8 +31,8 @@ struct FieldsRequest {
     // PickCopyFields: the names to offer, each followed by ","; PickImportField
     // and PickExportField: the path of the file whose kind's fields are offered.
     QString Text;
-    // PickColumns: the grid whose columns are offered.
-    int Grid = 0;
+    // PickColumns: the pane whose grid's columns are offered.
+    GridPane* Grid = nullptr;
 };
 
 // The field chooser's answer.

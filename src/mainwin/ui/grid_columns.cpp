@@ -6,6 +6,7 @@
 #include "app/symbol_fonts.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/grid_logic.h"
 #include "platform/grid/data_control.h" // data_grid.h uses it inline
 #include "platform/grid/data_grid.h"
@@ -32,11 +33,12 @@ int16_t to16(double v)
 
 } // namespace
 
-void InitGridColumns(AppState& state, DataGrid* grid, int index)
+int InitGridColumns(AppState& state, GridPane& pane)
 {
-    if (!grid || (index != 1 && index != 2))
-        return;
-    const DatabaseKind kind = GridSlotOf(state, index).Kind();
+    DataGrid* grid = pane.Grid();
+    // The stored settings of the top grid (1) or the bottom one (2).
+    const int index = pane.IsTop() ? 1 : 2;
+    const DatabaseKind kind = pane.Slot().Kind();
     const int n = GetFieldCount(kind);
     try {
         for (int i = 0; i < n && i < grid->Cols(); ++i) {
@@ -81,21 +83,22 @@ void InitGridColumns(AppState& state, DataGrid* grid, int index)
         grid->SetBackColorOdd(s.BackColorOdd[at(index)]);
         if (kind != DatabaseKind::None)
             grid->SetSplitterPos(s.FixedColumns[KindIndex(kind)]);
-        GridSlotOf(state, index).SetQtyColumn(
-            kind != DatabaseKind::None ? FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n) : -1);
+        return kind != DatabaseKind::None ? FindQtyColumn(state.ColumnSettings[KindIndex(kind)], n) : -1;
     } catch (const VbError& e) {
         ShowMessage(state,
                     QStringLiteral("Column Init Error ") + QString::number(e.number()) + QStringLiteral("\r")
                         + e.description(),
                     msgstyle::Critical);
     }
+    return -1;
 }
 
-void SaveGridLayout(AppState& state, DataGrid* grid, int index)
+void SaveGridLayout(AppState& state, GridPane& pane)
 {
-    if (!grid || (index != 1 && index != 2) || grid->Cols() < 3)
+    DataGrid* grid = pane.Grid();
+    if (grid->Cols() < 3)
         return;
-    const DatabaseKind kind = GridSlotOf(state, index).Kind();
+    const DatabaseKind kind = pane.Slot().Kind();
     if (kind == DatabaseKind::None)
         return;
     const int n = GetFieldCount(kind);
@@ -128,8 +131,6 @@ bool fontUsable(const QString& name)
 
 void applyAppearance(AppState& state, DataGrid* grid, int i)
 {
-    if (!grid)
-        return;
     SettingsType& s = state.Settings;
     QFont f = grid->GridFont();
     f.setBold(false);
@@ -169,8 +170,4 @@ void applyAppearance(AppState& state, DataGrid* grid, int i)
 
 } // namespace
 
-void ApplyGridAppearance(AppState& state, DataGrid* top, DataGrid* bottom)
-{
-    applyAppearance(state, top, 1);
-    applyAppearance(state, bottom, 2);
-}
+void ApplyGridAppearance(AppState& state, GridPane& pane) { applyAppearance(state, pane.Grid(), pane.IsTop() ? 1 : 2); }

@@ -1,8 +1,9 @@
-#include "mainwin/ui/grid_events.h"
-
-#include "app/array_index.h"
-#include "db/grid_slot.h"
-#include "db/slot_database.h"
+// The events of a grid pane's grid: quantity steps by key and by mouse,
+// deletes, the picture chooser, keyboard row selection, column scrolling in a
+// locked master grid, the column pop-up, double click and row changes. What
+// a handler writes goes through the grid's model, which holds each command
+// as one write of the pane's slot.
+#include "mainwin/ui/grid_pane.h"
 
 #include "app/app_state.h"
 #include "app/path_helpers.h"
@@ -10,29 +11,23 @@
 #include "app/ui/ui_command_questions.h"
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
+#include "db/grid_slot.h"
 #include "mainwin/grid_logic.h"
-#include "mainwin/grid_rows.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "platform/grid/grid_model.h"
-#include "platform/dao/transaction_guard.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
-#include "platform/text/caught.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPointer>
-#include <QSignalBlocker>
 #include <QTableView>
-#include <optional>
 
 namespace {
 
@@ -50,162 +45,122 @@ int fieldSize(DatabaseKind kind, const char* field)
     return 0;
 }
 
-// A refusal of the engine, told on its own: the field and the value typed
-// into it (when a cell was refused), then the engine's error on a line of
-// its own.
-QString refusalText(DataGrid* grid, int number, const QString& description)
-{
-    const QString error = QStringLiteral("Error %1: %2").arg(number).arg(description);
-    const DataGrid::Refusal& cell = grid->RefusedCell();
-    if (cell.Column < 0 || cell.Column >= grid->Cols())
-        return error;
-    return TypedValueRefusalText(grid->Column(cell.Column).DataField(), cell.Typed, number, description);
-}
-
 QString deleteQuestion(int rows)
 {
     return (rows == 1 ? QStringLiteral("Delete 1 row?") : QStringLiteral("Delete %1 rows?").arg(QLocale().toString(rows))) + CR
            + QStringLiteral("Deleted rows cannot be restored.");
 }
 
+// Whether the row at `row` is an empty one: no Name and no value in `field`.
+bool rowIsEmpty(Recordset& rs, Bookmark row, const QString& field)
+{
+    rs.SetBookmark(row);
+    return rs.Value(QStringLiteral("Name")).isNull() && rs.Value(field).isNull();
+}
+
 } // namespace
-
-GridEvents::GridEvents(Main& main) : QObject(&main), main_(main) {}
-
-GridEvents::~GridEvents()
-{
-    // The data controls are the grids' slots', which outlive the window.
-    for (const QPointer<DataControl>& control : controls_)
-        if (control)
-            control->SetValidator({});
-}
-
-void GridEvents::Connect(int index, DataGrid* grid, DataControl* control)
-{
-    connect(grid, &DataGrid::InitColumnProps, this, [this, index] { InitColumnProps(index); });
-    grid->SetKeyDown([this, index](int key, int shift) { return KeyDown(index, key, shift); });
-    grid->SetKeyPress([this, index](int ascii) { return KeyPress(index, ascii); });
-    connect(grid, &DataGrid::Click, this, [this, index] { Click(index); });
-    connect(grid, &DataGrid::DblClick, this, [this, index] { DblClick(index); });
-    connect(grid, &DataGrid::MouseDown, this,
-            [this, index](int button, int shift, double x, double y) { MouseDown(index, button, shift, x, y); });
-    connect(grid, &DataGrid::BtnClick, this, [this, index] { BtnClick(index); });
-    grid->SetCellStore(&GridSlotOf(main_.State(), index));
-    grid->SetBeforeColUpdate([this, index](int column, const QVariant& oldValue, const QVariant& newValue) {
-        return BeforeColUpdate(index, column, oldValue, newValue);
-    });
-    connect(grid, &DataGrid::HeadClick, this, [this, index](int column) { HeadClick(index, column); });
-    connect(grid, &DataGrid::RowColChange, this,
-            [this, index](Bookmark lastRow, int lastColumn) { RowColChange(index, lastRow, lastColumn); });
-    connect(grid, &DataGrid::GotFocus, this, [this, index] { GotFocus(index); });
-    connect(grid, &DataGrid::LostFocus, this, [this, index] { LostFocus(index); });
-    connect(grid, &DataGrid::Error, this, [this, grid](int number, const QString& description) {
-        ShowMessage(main_.State(), refusalText(grid, number, description), msgstyle::Critical);
-    });
-    grid->SetDeleteConfirmation([this](int rows) {
-        return AskMessage(main_.State(), deleteQuestion(rows), msgstyle::YesNo | msgstyle::Question | msgstyle::DefaultButton2)
-               == msgresult::Yes;
-    });
-    control->SetValidator([this, index](int action) { return CardData_Validate(index, action); });
-    controls_.append(control);
-}
 
 // --- Helpers ---------------------------------------------------------------------------
 
-bool GridEvents::QtyKind(const GridSlot& slot) const
+void GridPane::tellRefusal(int number, const QString& description)
 {
-    const DatabaseKind kind = slot.Kind();
-    return !slot.Path().isEmpty()
-           && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
+    // The field and the value typed into it (when a cell was refused), then
+    // the engine's error on a line of its own.
+    const QString error = QStringLiteral("Error %1: %2").arg(number).arg(description);
+    const DataGrid::Refusal& cell = grid_->RefusedCell();
+    ShowMessage(main_.State(),
+                cell.Column < 0 || cell.Column >= grid_->Cols()
+                    ? error
+                    : TypedValueRefusalText(grid_->Column(cell.Column).DataField(), cell.Typed, number, description),
+                msgstyle::Critical);
 }
 
-bool GridEvents::MasterLocked(const GridSlot& slot) const
+bool GridPane::confirmDelete(int rows)
 {
-    return slot.Kind() == DatabaseKind::Master && !IsOn(main_.State().Settings.AllowEdits);
+    return AskMessage(main_.State(), deleteQuestion(rows), msgstyle::YesNo | msgstyle::Question | msgstyle::DefaultButton2)
+           == msgresult::Yes;
 }
 
-bool GridEvents::RefusedAsReadOnly(GridSlot& slot)
+bool GridPane::qtyKind() const
 {
-    if (!main_.Grid(slot.Grid())->RecordsReadOnly())
+    const DatabaseKind kind = slot_.Kind();
+    return !slot_.Path().isEmpty() && (kind == DatabaseKind::Deck || kind == DatabaseKind::Inventory);
+}
+
+bool GridPane::masterLocked() const
+{
+    return slot_.Kind() == DatabaseKind::Master && !IsOn(main_.State().Settings.AllowEdits);
+}
+
+bool GridPane::refusedAsReadOnly()
+{
+    if (!grid_->RecordsReadOnly())
         return false;
-    const DatabasePtr db = slot.Records().Database();
+    const DatabasePtr db = slot_.Records().Database();
     const QString why = db ? db->ReadOnlyReason() : QString();
     ShowMessage(main_.State(), why.isEmpty() ? QStringLiteral("Cannot update. Database or object is read-only.") : why,
                 msgstyle::Exclamation);
     return true;
 }
 
-bool GridEvents::LockButtonDown(const GridSlot& slot) const
+bool GridPane::isNumericColumn(int column) const
 {
-    QAction* lock = main_.ToolbarButton(slot.Grid(), QStringLiteral("Lock"));
-    return lock && lock->isChecked();
-}
-
-bool GridEvents::IsNumericColumn(DataGrid* grid, int column) const
-{
-    if (column < 0 || column >= grid->Cols())
+    if (column < 0 || column >= grid_->Cols())
         return false;
-    return grid->Column(column).DataType() == ColumnType::Long;
+    return grid_->Column(column).DataType() == ColumnType::Long;
 }
 
-void GridEvents::StoreField(GridSlot& slot, Bookmark row, const QString& field, const QVariant& value)
+bool GridPane::stepSelectedRows(int step)
 {
-    DataControl* c = &slot.Records();
-    if (StoreRowField(slot, c->Recordset(), row, field, value, [c] { return c->ValidateUpdate(); }))
-        rowWritten(slot, row);
-}
-
-void GridEvents::StepField(GridSlot& slot, Bookmark row, const QString& field, int step)
-{
-    DataControl* c = &slot.Records();
-    const RowStep r = StepRowField(slot, c->Recordset(), row, field, slot.Kind(), step, [c] { return c->ValidateUpdate(); });
-    if (r.Stored)
-        rowWritten(slot, row);
-}
-
-void GridEvents::rowWritten(GridSlot& slot, Bookmark row)
-{
-    GridModel* model = main_.Grid(slot.Grid())->Model();
-    model->RowWritten(model->RowOf(row));
-}
-
-void GridEvents::ClearSearchBox(GridSlot& slot)
-{
-    QLineEdit* box = main_.DBSearch(slot.Grid());
-    const QSignalBlocker block(box);
-    box->clear();
+    QList<Bookmark> rows;
+    for (int n = 0; n < grid_->SelBookmarkCount(); ++n)
+        rows.append(grid_->SelBookmark(n));
+    if (rows.isEmpty() || !grid_->Model()->Recordset())
+        return true;
+    // One command: the model has the slot store every step in one
+    // transaction, or none of them when the engine refuses one.
+    const RowsStepped done = grid_->Model()->StepRows(rows, QStringLiteral("Qty"), step);
+    if (done.Failed())
+        throw VbError(done.ErrorNumber, done.Description);
+    const Bookmark last = done.EmptyRow != NoBookmark ? done.EmptyRow : done.Stepped.value(done.Stepped.size() - 1, NoBookmark);
+    if (last != NoBookmark)
+        grid_->SetCurrentBookmark(last);
+    if (!done.Stepped.isEmpty()) {
+        if (!search_->text().isEmpty())
+            search_->setFocus();
+        clearSearchBox();
+    }
+    // An empty row ended the steps: the character goes on to it.
+    return done.EmptyRow == NoBookmark;
 }
 
 // --- Handlers ------------------------------------------------------------------------------
 
-void GridEvents::InitColumnProps(int index)
+void GridPane::InitColumnProps()
 {
-    DataGrid* g = main_.Grid(index);
-    if (g->Mode() != DataGrid::DataMode::Bound) {
+    if (grid_->Mode() != DataGrid::DataMode::Bound) {
         DoEvents(main_.State());
         return;
     }
-    if (g->Cols() > 0)
-        main_.InitGridColumns(GridSlotOf(main_.State(), index));
+    if (grid_->Cols() > 0)
+        InitColumns();
 }
 
-void GridEvents::Click(int index) { main_.ActivateGrid(index); }
-void GridEvents::GotFocus(int index) { main_.ActivateGrid(index); }
+void GridPane::Click() { main_.ActivateGrid(*this); }
+void GridPane::GotFocus() { main_.ActivateGrid(*this); }
 
-void GridEvents::LostFocus(int index)
+void GridPane::LostFocus()
 {
-    DataGrid* g = main_.Grid(index);
-    if (g->DataChanged())
-        g->CommitEdit();
+    if (grid_->DataChanged())
+        grid_->CommitEdit();
 }
 
-int GridEvents::KeyPress(int index, int keyAscii)
+int GridPane::KeyPress(int keyAscii)
 {
     AppState& st = main_.State();
-    GridSlot& slot = GridSlotOf(st, index);
-    DataGrid* g = main_.Grid(index);
+    DataGrid* g = grid_;
     try {
-        if (QtyKind(slot) && g->Cols() > 1) {
+        if (qtyKind() && g->Cols() > 1) {
             if (g->Col() < 0)
                 g->SetCol(1);
             const int col = g->Col();
@@ -217,13 +172,13 @@ int GridEvents::KeyPress(int index, int keyAscii)
                 step = 1;
             else if (keyAscii == '-')
                 step = -1;
-            if (step != 0 && !is(field, "Name") && RefusedAsReadOnly(slot))
+            if (step != 0 && !is(field, "Name") && refusedAsReadOnly())
                 return 0;
             if (step != 0) {
                 const Bookmark current = g->CurrentBookmark();
                 if (current != NoBookmark)
                     g->SelBookmarkAdd(current);
-                if (!is(field, "Name") && !StepSelectedRows(slot, step))
+                if (!is(field, "Name") && !stepSelectedRows(step))
                     return keyAscii; // an empty row ended the steps; the character goes on
                 return 0;
             }
@@ -238,60 +193,11 @@ int GridEvents::KeyPress(int index, int keyAscii)
     return keyAscii;
 }
 
-bool GridEvents::StepSelectedRows(GridSlot& slot, int step)
+int GridPane::KeyDown(int key, int shift)
 {
-    const int index = slot.Grid();
-    DataGrid* g = main_.Grid(index);
-    DataControl* c = &slot.Records();
-    const RecordsetPtr rs = c->Recordset();
-    if (!rs)
-        return true;
-    // One command, one transaction: the steps of all the rows are stored
-    // together, or none of them when the engine refuses one.
-    std::optional<TransactionGuard> tx;
-    if (const DatabasePtr db = c->Database())
-        tx.emplace(db);
-    try {
-        for (int n = 0; n < g->SelBookmarkCount(); ++n) {
-            const Bookmark b = g->SelBookmark(n);
-            g->SetCurrentBookmark(b);
-            if (RowIsEmpty(*rs, b, QStringLiteral("Qty"))) {
-                // An empty row ends the steps; those made so far stand.
-                if (tx)
-                    tx->Commit();
-                return false;
-            }
-            // The slot counts the step as it stores it.
-            StepField(slot, b, QStringLiteral("Qty"), step);
-            if (!main_.DBSearch(index)->text().isEmpty())
-                main_.DBSearch(index)->setFocus();
-            ClearSearchBox(slot);
-        }
-        if (tx)
-            tx->Commit();
-    } catch (const VbError&) {
-        if (tx)
-            tx->Rollback();
-        // The grid and its count show the file as it is again.
-        try {
-            rs->Requery();
-        } catch (const VbError&) {
-            // The refusal is told by the caller; a set that cannot be read
-            // again fails on its next read, and tells that.
-            TraceCaught("reading the grid's rows again after a refused step");
-        }
-        g->Model()->Reload();
-        main_.UpdateCardCount(slot);
-        throw;
-    }
-    return true;
-}
-
-int GridEvents::KeyDown(int index, int key, int shift)
-{
-    DataGrid* g = main_.Grid(index);
+    DataGrid* g = grid_;
     if (key == KeyDelete && shift == 1) {
-        DeleteRows(index);
+        DeleteRows();
         return 0;
     }
     // The keyboard's way to the column pop-up: the Menu key or Shift+F10
@@ -303,13 +209,12 @@ int GridEvents::KeyDown(int index, int key, int shift)
             QTableView* pane = g->View()->isColumnHidden(column) ? g->FrozenView() : g->View();
             QHeaderView* heads = pane->horizontalHeader();
             g->ShowCell(std::max(0, g->Row()), column);
-            ShowColumnPopup(index, column, heads->viewport()->mapToGlobal(QPoint(heads->sectionViewportPosition(column), heads->height())));
+            showColumnPopup(column, heads->viewport()->mapToGlobal(QPoint(heads->sectionViewportPosition(column), heads->height())));
         }
         return 0;
     }
     if (key == KeyLeft || key == KeyRight) {
-        const GridSlot& slot = GridSlotOf(main_.State(), index);
-        if (slot.Kind() == DatabaseKind::Master && LockButtonDown(slot) && !g->DataChanged()) {
+        if (slot_.Kind() == DatabaseKind::Master && Locked() && !g->DataChanged()) {
             g->Scroll(key == KeyLeft ? -1 : 1, 0);
             return 0;
         }
@@ -368,50 +273,46 @@ int GridEvents::KeyDown(int index, int key, int shift)
     return key;
 }
 
-void GridEvents::DeleteRows(int index)
+void GridPane::DeleteRows()
 {
-    DataGrid* g = main_.Grid(index);
-    if (!g->AllowDelete()) {
+    if (!grid_->AllowDelete()) {
         SoundBeep(main_.State(), msgstyle::Exclamation);
         return;
     }
-    g->DeleteSelectedRows();
+    grid_->DeleteSelectedRows();
 }
 
 // A column head pressed with the right or middle button (or the column
 // pop-up's key): the column is current and selected while the column pop-up
 // is shown.
-void GridEvents::ShowColumnPopup(int index, int column, const QPoint& at)
+void GridPane::showColumnPopup(int column, const QPoint& at)
 {
-    DataGrid* g = main_.Grid(index);
-    g->SetCol(column);
-    g->Column(column).SetSelected(true);
+    grid_->SetCol(column);
+    grid_->Column(column).SetSelected(true);
     QMenu* popup = main_.Popup();
     auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(popup, &QMenu::aboutToHide, this, [this, index, column, conn] {
+    *conn = connect(popup, &QMenu::aboutToHide, this, [this, column, conn] {
         disconnect(*conn);
-        DataGrid* grid = main_.Grid(index);
-        if (column < grid->Cols())
-            grid->Column(column).SetSelected(false);
+        if (column < grid_->Cols())
+            grid_->Column(column).SetSelected(false);
     });
-    if (OnShowPopup)
-        OnShowPopup(index, at);
+    if (main_.OnShowPopup)
+        main_.OnShowPopup(*this, at);
     else
         popup->popup(at);
 }
 
-void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
+void GridPane::MouseDown(int button, int shift, double x, double y)
 {
     AppState& st = main_.State();
-    GridSlot& slot = GridSlotOf(st, index);
-    DataGrid* g = main_.Grid(index);
+    DataGrid* g = grid_;
     leftButtonDown_ = button == 1;
     try {
         const DataGrid::Hit hit = g->HitTest(x, y);
         switch (hit.part) {
         case DataGrid::HitColumnHeader:
             if (button != 1 && hit.column >= 0)
-                ShowColumnPopup(index, hit.column, QCursor::pos());
+                showColumnPopup(hit.column, QCursor::pos());
             return;
         case DataGrid::HitNone:
         case DataGrid::HitCaption:
@@ -424,7 +325,8 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
         }
         if (button == 1)
             return;
-        if (!main_.CardData(index)->Recordset() || g->Rows() == 0)
+        const RecordsetPtr rs = slot_.Records().Recordset();
+        if (!rs || g->Rows() == 0)
             return;
         g->MakeCurrentAt(x, y);
         QApplication::processEvents();
@@ -453,30 +355,31 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
             return;
         }
         const Bookmark row = g->CurrentBookmark();
-        RecordsetPtr rs = main_.CardData(index)->Recordset();
-        if (!field.isEmpty() && RowIsEmpty(*rs, row, field)) {
+        if (!field.isEmpty() && rowIsEmpty(*rs, row, field)) {
             g->MoveLast();
             return;
         }
-        if (IsNumericColumn(g, column)) {
-            if (MasterLocked(slot)) {
+        if (isNumericColumn(column)) {
+            if (masterLocked()) {
                 ShowMessage(st, QStringLiteral("Cannot edit master database with Allow Edits unchecked"), msgstyle::Exclamation);
                 return;
             }
             const int step = button == 2 ? 1 : (button == 4 ? -1 : 0);
-            if (step == 0 || RefusedAsReadOnly(slot))
+            if (step == 0 || refusedAsReadOnly())
                 return;
-            // The slot counts the step as it stores it (a step of Sideboard
-            // changes the sideboard total).
-            StepField(slot, row, field, step);
+            // The model has the slot store the step and count it (a step of
+            // Sideboard changes the sideboard total).
+            const RowsStepped done = g->Model()->StepRows({row}, field, step);
+            if (done.Failed())
+                throw VbError(done.ErrorNumber, done.Description);
             g->SetCol(column == 0 ? 1 : 0);
             QApplication::processEvents();
             g->SetCol(column);
-            ClearSearchBox(slot);
+            clearSearchBox();
             return;
         }
-        if (OnEditCard)
-            OnEditCard(index);
+        if (main_.OnEditCard)
+            main_.OnEditCard(*this);
     } catch (const VbError& e) {
         // Told as a step by key is ("Overflow" past 32767).
         ShowMessage(st, e.description(), msgstyle::Critical);
@@ -485,12 +388,11 @@ void GridEvents::MouseDown(int index, int button, int shift, double x, double y)
     }
 }
 
-void GridEvents::BtnClick(int index)
+void GridPane::BtnClick()
 {
     AppState& st = main_.State();
-    GridSlot& slot = GridSlotOf(st, index);
-    DataGrid* g = main_.Grid(index);
-    if (!g->AllowUpdate() || MasterLocked(slot)) {
+    DataGrid* g = grid_;
+    if (!g->AllowUpdate() || masterLocked()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
@@ -508,7 +410,7 @@ void GridEvents::BtnClick(int index)
         if (!FileExists(path))
             return;
         const QString value = PictureValueFor(path, st.Settings.PicturePath);
-        const int limit = fieldSize(slot.Kind(), "Picture");
+        const int limit = fieldSize(slot_.Kind(), "Picture");
         if (limit > 0 && value.size() > limit) {
             // A shortened path would name another file: store nothing.
             ShowMessage(st,
@@ -521,69 +423,67 @@ void GridEvents::BtnClick(int index)
         const Bookmark row = g->CurrentBookmark();
         if (row == NoBookmark)
             throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
-        StoreField(slot, row, QStringLiteral("Picture"), value);
+        const CellWritten written = g->Model()->WriteField(row, QStringLiteral("Picture"), value);
+        if (!written.Stored)
+            throw VbError(written.ErrorNumber, written.Description);
         lastPicturePath_ = PictureFileFor(value, st.Settings.PicturePath);
         // The handler shows the picture in the open card view (true when none is open).
-        if (OnShowPicture && !OnShowPicture(index, lastPicturePath_))
+        if (main_.OnShowPicture && !main_.OnShowPicture(*this, lastPicturePath_))
             ShowMessage(st, QStringLiteral("Error loading picture\r") + lastPicturePath_, msgstyle::Critical);
     } catch (const VbError& e) {
         ShowMessage(st, QStringLiteral("Error loading picture\r") + e.description(), msgstyle::Critical);
     }
 }
 
-CellUpdate GridEvents::BeforeColUpdate(int index, int column, const QVariant&, const QVariant& newValue)
+CellUpdate GridPane::BeforeColUpdate(int column, const QVariant&, const QVariant& newValue)
 {
     // A cleared number is stored as Null.
-    DataGrid* g = main_.Grid(index);
-    return IsNumericColumn(g, column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
+    return isNumericColumn(column) && newValue.toString().trimmed().isEmpty() ? QVariant() : newValue;
 }
 
-void GridEvents::HeadClick(int index, int column)
+void GridPane::HeadClick(int column)
 {
-    DataGrid* g = main_.Grid(index);
-    if (column < 0 || column >= g->Cols())
+    if (column < 0 || column >= grid_->Cols())
         return;
-    if (g->Col() != column)
-        g->SetCol(column);
+    if (grid_->Col() != column)
+        grid_->SetCol(column);
     else
-        g->Column(column).SetSelected(false);
+        grid_->Column(column).SetSelected(false);
 }
 
-void GridEvents::RowColChange(int index, Bookmark, int)
+void GridPane::RowColChange(Bookmark, int)
 {
     AppState& st = main_.State();
-    GridSlot& slot = GridSlotOf(st, index);
     try {
         const bool cardView = main_.CardViewShown();
         if (cardView) {
             if (main_.OnRefreshCardView)
-                main_.OnRefreshCardView(slot);
+                main_.OnRefreshCardView(slot_);
             main_.activateWindow();
         }
         // The chart follows the grid the card view shows, else the active grid.
         if (main_.ManaCurveShown() && main_.OnRedrawManaCurve) {
-            main_.OnRedrawManaCurve(cardView ? index : st.ActiveGrid, false);
+            main_.OnRedrawManaCurve(cardView ? slot_ : main_.ActivePane().Slot(), false);
             main_.activateWindow();
         }
     } catch (...) {
         TellCaught(st, QStringLiteral("Grid"));
     }
-    if (slot.Kind() == DatabaseKind::Master || slot.QtyColumn() < 0 || slot.Path().isEmpty())
+    if (slot_.Kind() == DatabaseKind::Master || qtyColumn_ < 0 || slot_.Path().isEmpty())
         return;
     // Another row is current: the rows are as they were, so is the count.
-    slot.ShowCount();
+    slot_.ShowCount();
 }
 
-void GridEvents::DblClick(int index)
+void GridPane::DblClick()
 {
     AppState& st = main_.State();
     if (IsOn(st.Settings.DebugLog))
         st.Trace.Write(QStringLiteral("Row Double-clicked for card view!"));
-    DataGrid* g = main_.Grid(index);
     try {
-        if (g->Cols() == 0)
+        if (grid_->Cols() == 0)
             return;
-        const QString first = g->Column(0).DataField();
+        const QString first = grid_->Column(0).DataField();
         if (first.isEmpty() || first == QLatin1String("Column 0"))
             return;
     } catch (...) {
@@ -593,16 +493,7 @@ void GridEvents::DblClick(int index)
     }
     if (!leftButtonDown_)
         return;
-    if (OnShowCardView)
-        OnShowCardView(index);
+    if (main_.OnShowCardView)
+        main_.OnShowCardView(*this);
     leftButtonDown_ = false;
-}
-
-bool GridEvents::CardData_Validate(int index, int action)
-{
-    if (action == DataControl::ActionUpdate)
-        StampLastUpdated(main_.State(), index);
-    else if (action == DataControl::ActionClose)
-        main_.Grid(index)->Scroll(-99, 0);
-    return true;
 }

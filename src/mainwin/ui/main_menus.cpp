@@ -5,9 +5,9 @@
 
 #include "mainwin/ui/main_window.h"
 
+#include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -16,6 +16,7 @@
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "db/record_selection.h"
 #include "db/slot_database.h"
 #include "platform/ui/ui_services.h"
@@ -198,19 +199,19 @@ QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption,
 void Main::mnuOpenDB_Click()
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a database to load"), 0,
-                                          GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          ActivePane().Slot().Path(), state_.Slots.Master().Path(), state_.AppDir)
+                             .PathOrThrow();
     if (!path.isEmpty())
         LoadIntoTargetGrid(path);
 }
 
 void Main::mnuMaster_Click()
 {
-    if (state_.Slots.MasterPath.isEmpty()) {
+    if (state_.Slots.Master().Path().isEmpty()) {
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), state_.Slots.MasterPath);
+    LoadIntoGrid(ActivePane(), state_.Slots.Master().Path());
 }
 
 void Main::mnuInventory_Click()
@@ -219,12 +220,12 @@ void Main::mnuInventory_Click()
         ShowMessage(state_, QStringLiteral("No Inventory Card List defined"), msgstyle::Exclamation);
         return;
     }
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1), state_.Slots.DefaultInventoryPath);
+    LoadIntoGrid(ActivePane(), state_.Slots.DefaultInventoryPath);
 }
 
 void Main::mnuLanguage_Click()
 {
-    LoadIntoGrid(GridSlotOf(state_, IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 2), DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
+    LoadIntoGrid(ActivePane(), DataFilePath(state_.AppDir, QStringLiteral("Language.mdb")));
 }
 
 void Main::mnuExit_Click() { close(); }
@@ -240,15 +241,13 @@ void Main::mnuRecent_Click(int n)
 void Main::mnuRefresh_Click()
 {
     // The rows are read again, and counted again with them.
-    if (IsGrid(state_.ActiveGrid)) {
-        UiCommandQuestions questions(state_);
-        GridSlot& slot = GridSlotOf(state_, state_.ActiveGrid);
-        SelectRecords(state_, slot, QString(), questions);
-        CountCards(state_, slot, QString());
-    }
+    UiCommandQuestions questions(state_);
+    GridSlot& slot = ActivePane().Slot();
+    SelectRecords(state_, slot, QString(), questions);
+    CountCards(state_, slot, QString());
 }
 
-void Main::mnuSQL_Click(int n) { RunSavedQuery(state_, *searchHost_, n); }
+void Main::mnuSQL_Click(int n) { RunSavedQuery(state_, *searchHost_, ActivePane().Slot(), n); }
 
 void Main::mnuSQLEdit_Click() { SQLForm::ShowEditor(state_, *searchHost_); }
 

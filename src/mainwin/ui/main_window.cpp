@@ -3,56 +3,36 @@
 #include "app/ui/ui_command_questions.h"
 #include "app/array_index.h"
 #include "app/form_placement.h"
-#include "app/ui/menu_item.h"
 #include "app/ui/place_form.h"
 #include "app/ui/window_metrics.h"
 #include "platform/grid/key_codes.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
-#include "app/file_choosers.h"
 #include "app/services.h"
 #include "app/settings_file.h"
-#include "app/ui/about.h"
 #include "app/version.h"
 #include "db/database_kind.h"
-#include "db/db_paths.h"
 #include "db/grid_slot.h"
-#include "db/record_selection.h"
-#include "db/record_selection_sql.h"
 #include "db/slot_database.h"
 #include "mainwin/grid_logic.h"
 #include "mainwin/ui/grid_columns.h"
-#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/menu_commands.h"
 #include "mainwin/ui/move_row.h"
 #include "mainwin/ui/notes_form.h"
-#include "mainwin/ui/toolbar_icons.h"
-#include "platform/dao/workspace.h"
-#include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
-#include "platform/grid/grid_model.h"
-#include "platform/text/vb.h"
-#include "platform/text/vb_error.h"
 #include "platform/ui/ui_services.h"
 #include "search/ui/filters_form.h"
 #include "search/ui/grid_search.h"
-#include "search/ui/query_menu.h"
 #include "search/ui/search_host.h"
-#include "search/ui/sql_form.h"
 #include "platform/text/caught.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QFontMetrics>
-#include <QLineEdit>
-#include <QStyle>
-#include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -60,49 +40,13 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace {
-
 
 constexpr int TopPaneMinimumTwips = 100;
 constexpr int DesignUpperTwips = 6195;
 constexpr int DesignLowerTwips = 1965;
 constexpr int ToolbarWidthPixels = 300;
-// The search box: the characters it holds at least and at most, the room a
-// line edit keeps beside its text, and its share of a header's room left.
-constexpr int SearchLeastChars = 16;
-constexpr int SearchMostChars = 32;
-constexpr int SearchTextMargins = 6;
-constexpr int SearchStretch = 8;
-
-// The toolbar's buttons in order; "" is a separator.
-struct ButtonDef {
-    const char* key;
-    bool checkable;
-};
-const ButtonDef kButtons[] = {
-    {"", false},         {"Copy", false},  {"", false},      {"Move Up", false},   {"Move Down", false},
-    {"", false},         {"Filter", false}, {"Find", true},   {"FindNext", false},  {"", false},
-    {"Print", false},    {"Statistics", false}, {"Notes", false}, {"ManaCurve", false}, {"", false},
-    {"Lock", true},      {"", false},
-};
-
-// The name assistive technology tells for grid i and the controls of its pane.
-QString gridName(int i) { return i == 1 ? QStringLiteral("Top grid") : QStringLiteral("Bottom grid"); }
-
-QString buttonText(int i, const QString& key)
-{
-    if (key == QLatin1String("Copy"))
-        return i == 1 ? QStringLiteral("Copy to Bottom Grid") : QStringLiteral("Copy to Upper Grid");
-    if (key == QLatin1String("FindNext"))
-        return QStringLiteral("Next Match");
-    if (key == QLatin1String("Lock"))
-        return QStringLiteral("Lock Grid");
-    return key;
-}
-
-
 
 } // namespace
 
@@ -114,23 +58,20 @@ Main::Main(AppState& state, QWidget* parent)
     setFont(ArialFont(true));
     resize(int(10110 / TwipsPerPixelX()), int(8250 / TwipsPerPixelY()));
 
-    events_ = std::make_unique<GridEvents>(*this);
     BuildPanes();
     BuildMenus();
     menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     InstallMenuCommands(*this);
-    for (int i : {1, 2})
-        ConnectGridSlot(GridSlotOf(state_, i));
     qApp->installEventFilter(this);
 
-    // The search windows reach the grids through this.
+    // The search windows reach the grids through this, by their slots.
     searchHost_ = std::make_unique<SearchHost>();
     searchHost_->Window = this;
-    searchHost_->Grid = [this](int i) { return Grid(i); };
-    searchHost_->CardData = [this](int i) { return CardData(i); };
-    searchHost_->ActivateGrid = [this](int i) { ActivateGrid(i); };
-    searchHost_->FindButtonPressed = [this](int i) {
-        QAction* a = ToolbarButton(i, QStringLiteral("Find"));
+    searchHost_->Grid = [this](const GridSlot& slot) { return PaneOf(slot).Grid(); };
+    searchHost_->ActiveGrid = [this]() -> GridSlot& { return ActivePane().Slot(); };
+    searchHost_->ActivateGrid = [this](const GridSlot& slot) { ActivateGrid(PaneOf(slot)); };
+    searchHost_->FindButtonPressed = [this](const GridSlot& slot) {
+        const QAction* a = PaneOf(slot).Button(QStringLiteral("Find"));
         return a && a->isChecked();
     };
     searchHost_->SetQueryMenuItem = [this](int i, const QString& caption, bool visible) {
@@ -139,18 +80,13 @@ Main::Main(AppState& state, QWidget* parent)
             a->setVisible(visible);
         }
     };
-    searchHost_->UpdateCardCount = [this](int i) {
-        if (IsGrid(i))
-            UpdateCardCount(GridSlotOf(state_, i));
-    };
-    searchHost_->GetStats = [this](int grid) {
-        if (!IsGrid(grid))
-            return;
-        GridSlot& slot = GridSlotOf(state_, grid);
+    searchHost_->UpdateCardCount = [this](const GridSlot& slot) { PaneOf(slot).UpdateCardCount(); };
+    searchHost_->GetStats = [this](const GridSlot& slot) {
+        GridPane& pane = PaneOf(slot);
         if (OnGetStats)
-            OnGetStats(slot);
+            OnGetStats(pane.Slot());
         else
-            RecountGrid(slot);
+            pane.UpdateCardCount();
     };
     gridSearch_ = new GridSearch(state_, *searchHost_, this);
     // Edit, Find (F3): continues the last Find on the active grid, or opens
@@ -159,11 +95,11 @@ Main::Main(AppState& state, QWidget* parent)
         a->setShortcut(QKeySequence(Qt::Key_F3));
         a->setShortcutContext(Qt::WindowShortcut);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1); });
+        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(ActivePane().Slot()); });
     }
-    for (int i : {1, 2})
-        gridSearch_->AttachSearchBox(i, DBSearch(i));
-    OnToggleFind = [this](GridSlot& slot) { gridSearch_->ToggleFind(slot.Grid()); };
+    for (GridPane* pane : Panes())
+        gridSearch_->AttachSearchBox(pane->Slot(), pane->Search());
+    OnToggleFind = [this](GridSlot& slot) { gridSearch_->ToggleFind(slot); };
 }
 
 Main::~Main()
@@ -173,18 +109,13 @@ Main::~Main()
     qApp->removeEventFilter(this);
 }
 
-// --- Controls ----------------------------------------------------------------------
+// --- Panes and controls ----------------------------------------------------------------
 
-DataGrid* Main::Grid(int i) const { return IsGrid(i) ? grid_[at(i)] : nullptr; }
-DataControl* Main::CardData(int i) const { return IsGrid(i) ? cardData_[at(i)] : nullptr; }
-QToolBar* Main::Toolbar(int i) const { return IsGrid(i) ? toolbar_[at(i)] : nullptr; }
-QLineEdit* Main::DBSearch(int i) const { return IsGrid(i) ? search_[at(i)] : nullptr; }
-QLabel* Main::CardCountBox(int i) const { return IsGrid(i) ? countBox_[at(i)] : nullptr; }
+GridPane& Main::PaneOf(const GridSlot& slot) const { return &slot == &bottom_->Slot() ? *bottom_ : *top_; }
 
-QAction* Main::ToolbarButton(int i, const QString& key) const
-{
-    return IsGrid(i) ? buttons_[at(i)].value(key, nullptr) : nullptr;
-}
+QWidget* Main::UpperElastic() const { return top_->Widget(); }
+
+QWidget* Main::LowerElastic() const { return bottom_->Widget(); }
 
 QAction* Main::MenuItem(const QString& name) const { return items_.value(name, nullptr); }
 
@@ -216,12 +147,13 @@ void Main::BuildPanes()
     bigElastic_ = new QSplitter(Qt::Vertical, central);
     bigElastic_->setObjectName(QStringLiteral("BigElastic"));
     bigElastic_->setChildrenCollapsible(false);
-    upperElastic_ = BuildPane(1);
-    lowerElastic_ = BuildPane(2);
-    upperElastic_->setObjectName(QStringLiteral("UpperElastic"));
-    lowerElastic_->setObjectName(QStringLiteral("LowerElastic"));
-    bigElastic_->addWidget(upperElastic_);
-    bigElastic_->addWidget(lowerElastic_);
+    top_ = std::make_unique<GridPane>(*this, state_.Slots.Top(), GridPane::Place::Top);
+    bottom_ = std::make_unique<GridPane>(*this, state_.Slots.Bottom(), GridPane::Place::Bottom);
+    active_ = top_.get();
+    top_->Widget()->setObjectName(QStringLiteral("UpperElastic"));
+    bottom_->Widget()->setObjectName(QStringLiteral("LowerElastic"));
+    bigElastic_->addWidget(top_->Widget());
+    bigElastic_->addWidget(bottom_->Widget());
     bigElastic_->setStretchFactor(0, 1);
     bigElastic_->setStretchFactor(1, 0);
     bigElastic_->setSizes({int(DesignUpperTwips / TwipsPerPixelY()), int(DesignLowerTwips / TwipsPerPixelY())});
@@ -231,171 +163,12 @@ void Main::BuildPanes()
     setCentralWidget(central);
 }
 
-QWidget* Main::BuildPane(int i)
-{
-    // Made in the window, so that its controls start with the window's font
-    // (not the application's, which nothing shown uses).
-    auto* pane = new QWidget(this);
-    auto* v = new QVBoxLayout(pane);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    auto* header = new QWidget(pane);
-    header->setObjectName(i == 1 ? QStringLiteral("VSElastic2") : QStringLiteral("VSElastic1"));
-    header->setFixedHeight(int(330 / TwipsPerPixelY()) + 4);
-    auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(2, 0, 2, 0);
-    h->setSpacing(int(std::lround(3)));
-
-    const QFont arial = ArialFont();
-    auto* label = new QLabel(QStringLiteral("Search:"), header);
-    label->setObjectName(i == 1 ? QStringLiteral("Label11") : QStringLiteral("Label10"));
-    label->setFont(arial);
-    h->addWidget(label);
-
-    auto* search = new QLineEdit(header);
-    search->setObjectName(QStringLiteral("DBSearch%1").arg(i));
-    const QFont sans = SansSerifFont(true);
-    search->setFont(sans);
-    // Room for a card's name: the header's room left, between about 16 and
-    // 32 characters (never narrower than designed).
-    const int chars = QFontMetrics(sans).averageCharWidth();
-    const int frame = 2 * search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, search) + SearchTextMargins;
-    search->setMinimumWidth(std::max(int(std::lround(708 / TwipsPerPixelX())), SearchLeastChars * chars + frame));
-    search->setMaximumWidth(SearchMostChars * chars + frame);
-    search->setAccessibleName(gridName(i) + QStringLiteral(", search"));
-    search_[at(i)] = search;
-    h->addWidget(search, SearchStretch);
-
-    toolbar_[at(i)] = BuildToolbar(i);
-    toolbar_[at(i)]->setParent(header);
-    h->addWidget(toolbar_[at(i)]);
-
-    auto* count = new QLabel(QStringLiteral("0 Cards"), header);
-    count->setObjectName(QStringLiteral("CardCountBox%1").arg(i));
-    count->setToolTip(QStringLiteral("# of Cards in Loaded Database"));
-    count->setFont(arial);
-    count->setAttribute(Qt::WA_TranslucentBackground);
-    count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    countBox_[at(i)] = count;
-    h->addWidget(count);
-    h->addStretch(1);
-    v->addWidget(header);
-
-    // The grid's rows are its slot's (the slot owns the data control).
-    DataControl* control = &GridSlotOf(state_, i).Records();
-    cardData_[at(i)] = control;
-    auto* grid = new DataGrid(QStringLiteral("Grid%1").arg(i), pane);
-    grid->SetTag(QStringLiteral("Grid(%1)").arg(i));
-    grid->SetAccessibleName(gridName(i));
-    grid->SetDataSource(control);
-    grid->SetDataMode(DataGrid::DataMode::Unbound);
-    grid->SetCaption(NoDatabaseCaption);
-    grid_[at(i)] = grid;
-    v->addWidget(grid, 1);
-    events_->Connect(i, grid, control);
-    return pane;
-}
-
-QToolBar* Main::BuildToolbar(int i)
-{
-    auto* bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("Toolbar%1").arg(i));
-    // Pictures with their captions as tool tips: the eleven commands fit
-    // the toolbar's 300 pixels, at the window's first-start size too.
-    bar->setAccessibleName(gridName(i) + QStringLiteral(", toolbar"));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setIconSize(QSize(16, 16));
-    for (const ButtonDef& b : kButtons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (key.isEmpty()) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* a = bar->addAction(ToolbarIcon(key, i), buttonText(i, key));
-        a->setObjectName(key);
-        a->setData(key);
-        a->setToolTip(buttonText(i, key));
-        a->setCheckable(b.checkable);
-        buttons_[at(i)].insert(key, a);
-        connect(a, &QAction::triggered, this, [this, i, key] {
-            if (!dispatching_)
-                Toolbar_ButtonClick(i, key);
-        });
-    }
-    // The button that shows the buttons a narrow toolbar has no room for.
-    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(gridName(i) + QStringLiteral(", more buttons"));
-    // The keyboard reaches the toolbar as one stop of the Tab order: one of
-    // its buttons that can be pressed takes the focus, the arrow keys, Home
-    // and End move it over the others, Space or Enter presses it
-    // (ToolbarKey).
-    for (QAction* a : bar->actions())
-        if (!a->isSeparator())
-            connect(a, &QAction::changed, bar, [this, bar] { PlaceToolbarTabStop(bar); });
-    PlaceToolbarTabStop(bar);
-    return bar;
-}
-
-QList<QToolButton*> Main::ToolbarButtons(const QToolBar* bar, bool pressable) const
-{
-    QList<QToolButton*> buttons;
-    for (QAction* a : bar->actions()) {
-        auto* b = a->isSeparator() ? nullptr : qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        if (b && (!pressable || (b->isEnabled() && b->isVisibleTo(bar))))
-            buttons.append(b);
-    }
-    return buttons;
-}
-
-void Main::PlaceToolbarTabStop(QToolBar* bar)
-{
-    const QList<QToolButton*> pressable = ToolbarButtons(bar, true);
-    QToolButton* stop = nullptr;
-    for (QToolButton* b : pressable)
-        if (b->focusPolicy() & Qt::TabFocus)
-            stop = b;
-    if (!stop && !pressable.isEmpty())
-        stop = pressable.front();
-    for (QToolButton* b : ToolbarButtons(bar, false))
-        b->setFocusPolicy(b == stop ? Qt::TabFocus : Qt::NoFocus);
-}
-
-bool Main::ToolbarKey(QToolButton* button, QKeyEvent* e)
-{
-    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
-    if (!bar || (bar != toolbar_[1] && bar != toolbar_[2]) || (e->modifiers() & ~Qt::KeypadModifier))
-        return false;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        button->click();
-        return true;
-    }
-    const QList<QToolButton*> buttons = ToolbarButtons(bar, true);
-    const int at = int(buttons.indexOf(button));
-    int to = -1;
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up: to = at > 0 ? at - 1 : int(buttons.size()) - 1; break;
-    case Qt::Key_Right:
-    case Qt::Key_Down: to = at + 1 < buttons.size() ? at + 1 : 0; break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = int(buttons.size()) - 1; break;
-    default: return false;
-    }
-    if (to < 0 || to >= buttons.size())
-        return true;
-    for (QToolButton* b : ToolbarButtons(bar, false))
-        b->setFocusPolicy(b == buttons[to] ? Qt::TabFocus : Qt::NoFocus);
-    buttons[to]->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
 // --- Window ------------------------------------------------------------------------------
 
 void Main::Form_Load()
 {
-    for (int i : {1, 2})
-        toolbar_[at(i)]->setMinimumWidth(ToolbarWidthPixels);
+    for (GridPane* pane : Panes())
+        pane->Toolbar()->setMinimumWidth(ToolbarWidthPixels);
     if (centralWidget() && centralWidget()->layout())
         centralWidget()->layout()->activate();
 }
@@ -421,21 +194,22 @@ void Main::Form_Unload()
         note(QStringLiteral("Closing the trace file"));
     }
     // 2. Layouts and last-change times of the grids' files.
-    for (int i : {1, 2}) {
-        if (SlotPath(s, i).isEmpty())
+    for (GridSlot* slot : {&s.Top(), &s.Bottom()}) {
+        if (slot->Path().isEmpty())
             continue;
         try {
-            SaveGridLayout(GridSlotOf(state_, i));
+            PaneOf(*slot).SaveLayout();
         } catch (...) {
-            note(QStringLiteral("Saving the columns of ") + SlotPath(s, i));
+            note(QStringLiteral("Saving the columns of ") + slot->Path());
         }
         try {
-            SaveLastUpdated(state_, i);
+            slot->StoreLastUpdated();
         } catch (...) {
-            note(QStringLiteral("Keeping the last change of ") + SlotPath(s, i));
+            note(QStringLiteral("Keeping the last change of ") + slot->Path());
         }
     }
-    // 3. The settings file.
+    // 3. The settings file, naming the files held for the next start.
+    s.StartPaths = {s.Top().Path(), s.Bottom().Path(), s.Master().Path()};
     try {
         StorePlacement();
         SaveINIFile(state_, [this](const QString& prompt, int style) { ShowMessage(state_, prompt, style); });
@@ -443,18 +217,17 @@ void Main::Form_Unload()
         note(QStringLiteral("Saving the settings"));
     }
     // 4. The databases.
-    for (int i : {1, 2}) {
-        if (SlotPath(s, i).isEmpty())
+    for (GridSlot* slot : {&s.Top(), &s.Bottom()}) {
+        if (slot->Path().isEmpty())
             continue;
         try {
-            cardData_[at(i)]->Close();
+            slot->Records().Close();
         } catch (...) {
-            note(QStringLiteral("Closing ") + SlotPath(s, i));
+            note(QStringLiteral("Closing ") + slot->Path());
         }
-        CloseSlotHandles(state_, i);
+        slot->CloseHandles();
     }
-    if (!s.MasterPath.isEmpty())
-        CloseSlotHandles(state_, MasterDatabase);
+    s.Master().CloseHandles();
     // 5. The card view window.
     try {
         if (OnUnloadCardView)
@@ -502,7 +275,7 @@ void Main::KeepTopPane()
 int Main::LowerPaneHeight() const
 {
     const QList<int> sizes = bigElastic_->sizes();
-    const int px = sizes.size() == 2 ? sizes[1] : lowerElastic_->height();
+    const int px = sizes.size() == 2 ? sizes[1] : LowerElastic()->height();
     return int(std::lround(px * TwipsPerPixelY()));
 }
 
@@ -607,8 +380,8 @@ void Main::RestoreAndRaise()
 
 bool Main::StorePendingEdits()
 {
-    for (int i : {1, 2})
-        if (!grid_[at(i)]->CommitEdit())
+    for (GridPane* pane : Panes())
+        if (!pane->Grid()->CommitEdit())
             return false;
     return true;
 }
@@ -625,8 +398,8 @@ bool Main::LeavesTheGrids(const QObject* watched) const
                                           QStringLiteral("mnuEditItem3"), QStringLiteral("mnuEditItem4")};
     if (onTheCell.contains(action->objectName()))
         return false;
-    for (int i : {1, 2})
-        for (const QAction* button : buttons_[at(i)])
+    for (const GridPane* pane : Panes())
+        for (const QAction* button : pane->Buttons())
             if (button == action)
                 return true;
     for (const QAction* item : items_)
@@ -645,15 +418,17 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* w = qobject_cast<QWidget*>(watched);
         const bool command = w && (w == menuBar() || (qobject_cast<const QToolButton*>(w)
-                                                      && (toolbar_[1]->isAncestorOf(w) || toolbar_[2]->isAncestorOf(w))));
+                                                      && (top_->Toolbar()->isAncestorOf(w) || bottom_->Toolbar()->isAncestorOf(w))));
         if (command && !StorePendingEdits())
             return true;
     }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* e = static_cast<QKeyEvent*>(event);
-        if (auto* button = qobject_cast<QToolButton*>(w); button && ToolbarKey(button, e))
-            return true;
+        if (auto* button = qobject_cast<QToolButton*>(w))
+            for (GridPane* pane : Panes())
+                if (pane->ToolbarKey(button, e))
+                    return true;
         // A key not taken goes on to the parents of the widget that got it,
         // as the same event: it is previewed once. (Another key may come in
         // an event at the same address, the Ctrl before Ctrl+2 among them.)
@@ -685,153 +460,143 @@ void Main::Form_KeyDown(int& keyCode, int shift)
     }
     if (keyCode == F6) {
         if (OnCopySelectedCards)
-            OnCopySelectedCards(state_.ActiveGrid);
+            OnCopySelectedCards(ActivePane());
     }
     if ((keyCode == F1 || keyCode == Key1) && shift == 2) {
-        grid_[1]->SetGridFocus();
+        top_->Grid()->SetGridFocus();
         keyCode = 0;
     } else if ((keyCode == F2 || keyCode == Key2) && shift == 2) {
-        grid_[2]->SetGridFocus();
+        bottom_->Grid()->SetGridFocus();
         keyCode = 0;
     }
     if (keyCode == KeyF && (shift & 2)) {
-        const int g = IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
-        setToolbarButtonPressed(g, QStringLiteral("Find"), true);
+        GridPane& pane = ActivePane();
+        pane.SetButtonPressed(QStringLiteral("Find"), true);
         if (OnToggleFind)
-            OnToggleFind(GridSlotOf(state_, g));
+            OnToggleFind(pane.Slot());
         keyCode = 0;
     }
 }
 
-void Main::SetTextColors(int active)
+void Main::ActivateGrid(GridPane& pane)
 {
-    for (int i : {1, 2})
-        grid_[at(i)]->SetForeColor(i == active ? vb::RGB(0, 0, 255) : 0);
-}
-
-void Main::ActivateGrid(int index)
-{
-    if (!IsGrid(index))
-        return;
-    if (state_.ActiveGrid == index) {
-        SetTextColors(index);
+    if (active_ == &pane) {
+        SetActiveGrid(pane);
         return;
     }
-    SetActiveGrid(index);
+    SetActiveGrid(pane);
     if (CardViewShown()) {
         if (OnRefreshCardView)
-            OnRefreshCardView(GridSlotOf(state_, index));
+            OnRefreshCardView(pane.Slot());
         activateWindow();
     }
     if (ManaCurveShown()) {
         if (OnRedrawManaCurve)
-            OnRedrawManaCurve(index, grid_[at(index)]->Caption() == NoDatabaseCaption);
+            OnRedrawManaCurve(pane.Slot(), pane.Slot().Path().isEmpty());
         activateWindow();
     }
 }
 
-void Main::Toolbar_ButtonClick(int i, const QString& key)
+void Main::Toolbar_ButtonClick(GridPane& pane, const QString& key)
 {
-    if (!IsGrid(i))
-        return;
     if (key == QLatin1String("Copy")) {
         if (OnCopySelectedCards)
-            OnCopySelectedCards(i);
+            OnCopySelectedCards(pane);
     } else if (key == QLatin1String("Move Up")) {
-        MoveRow(*this, i, -1);
+        MoveRow(*this, pane, -1);
     } else if (key == QLatin1String("Move Down")) {
-        MoveRow(*this, i, +1);
+        MoveRow(*this, pane, +1);
     } else if (key == QLatin1String("Filter")) {
-        ShowFilters(GridSlotOf(state_, i));
+        ShowFilters(pane);
     } else if (key == QLatin1String("Find")) {
         if (OnToggleFind)
-            OnToggleFind(GridSlotOf(state_, i));
+            OnToggleFind(pane.Slot());
     } else if (key == QLatin1String("FindNext")) {
-        gridSearch_->FindNextMatch(i);
+        gridSearch_->FindNextMatch(pane.Slot());
     } else if (key == QLatin1String("Statistics")) {
-        ShowStatistics(GridSlotOf(state_, i));
+        ShowStatistics(pane);
     } else if (key == QLatin1String("Print")) {
-        PrintGrid(GridSlotOf(state_, i));
+        PrintGrid(pane);
     } else if (key == QLatin1String("Notes")) {
-        ShowNotes(GridSlotOf(state_, i));
+        ShowNotes(pane);
     } else if (key == QLatin1String("Lock")) {
-        ToggleGridLock(GridSlotOf(state_, i));
+        ToggleGridLock(pane);
     } else if (key == QLatin1String("ManaCurve")) {
-        ShowManaCurve(GridSlotOf(state_, i));
+        ShowManaCurve(pane);
     }
 }
 
 // --- Toolbar commands ----------------------------------------------------------------------
 
-void Main::ShowFilters(GridSlot& slot)
+void Main::ShowFilters(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
-    if (slot.Path().isEmpty()) {
+    ActivateGrid(pane);
+    if (pane.Slot().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    FiltersForm::ShowForGrid(state_, *searchHost_, slot.Grid());
+    FiltersForm::ShowForGrid(state_, *searchHost_, pane.Slot());
 }
 
-void Main::PrintGrid(GridSlot& slot)
+void Main::PrintGrid(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
+    ActivateGrid(pane);
     if (OnPrintCardList)
-        OnPrintCardList(slot);
-    else if (slot.Path().isEmpty())
+        OnPrintCardList(pane.Slot());
+    else if (pane.Slot().Path().isEmpty())
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
 }
 
-void Main::ShowNotes(GridSlot& slot)
+void Main::ShowNotes(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
-    if (slot.Path().isEmpty()) {
+    ActivateGrid(pane);
+    if (pane.Slot().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     try {
-        NotesForm::ShowModal(state_, slot.Grid(), this);
+        NotesForm::ShowModal(state_, pane.Slot(), this);
     } catch (...) {
         ShowMessage(state_, CaughtText(), msgstyle::Critical);
     }
 }
 
-void Main::ShowManaCurve(GridSlot& slot)
+void Main::ShowManaCurve(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
-    if (slot.Path().isEmpty()) {
+    ActivateGrid(pane);
+    if (pane.Slot().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    if (grid_[at(slot.Grid())]->Rows() == 0) {
+    if (pane.Grid()->Rows() == 0) {
         ShowMessage(state_, QStringLiteral("No cards in this deck!"), msgstyle::Exclamation);
         return;
     }
     if (OnShowManaCurve)
-        OnShowManaCurve(slot);
+        OnShowManaCurve(pane.Slot());
 }
 
-void Main::ToggleGridLock(GridSlot& slot)
+void Main::ToggleGridLock(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
-    if (slot.Path().isEmpty())
+    ActivateGrid(pane);
+    if (pane.Slot().Path().isEmpty())
         return;
-    const bool down = ToolbarButton(slot.Grid(), QStringLiteral("Lock"))->isChecked();
-    state_.Settings.AllowEdits = down ? 0 : -1;
+    state_.Settings.AllowEdits = pane.Locked() ? 0 : -1;
     if (IsOn(state_.Settings.AllowEdits)) {
         ShowMessage(state_,
                     QStringLiteral("Warning: Be very careful when editing the Master Database\rYou cannot undo or "
                                    "recover changes"),
                     msgstyle::Information);
-        setPermissions(slot, true, true);
+        pane.SetPermissions(true, true);
     } else {
-        setPermissions(slot, false, false);
+        pane.SetPermissions(false, false);
     }
 }
 
-void Main::ShowStatistics(GridSlot& slot)
+void Main::ShowStatistics(GridPane& pane)
 {
-    ActivateGrid(slot.Grid());
+    ActivateGrid(pane);
+    const GridSlot& slot = pane.Slot();
     if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
@@ -840,156 +605,57 @@ void Main::ShowStatistics(GridSlot& slot)
         ShowMessage(state_, QStringLiteral("No Stats available for language databases"), msgstyle::Information);
         return;
     }
-    if (grid_[at(slot.Grid())]->Rows() == 0) {
+    if (pane.Grid()->Rows() == 0) {
         ShowMessage(state_, QStringLiteral("No cards in database"), msgstyle::Exclamation);
         return;
     }
     // The statistics window closes the mana-curve window before it opens.
     if (OnShowStatistics)
-        OnShowStatistics(slot);
+        OnShowStatistics(pane.Slot());
 }
 
-int Main::TargetGridForOpen() const
+GridPane& Main::TargetPaneForOpen() const
 {
-    if (GridSlotOf(state_, 1).Path().isEmpty())
-        return 1;
-    if (GridSlotOf(state_, 2).Path().isEmpty())
-        return 2;
-    return IsGrid(state_.ActiveGrid) ? state_.ActiveGrid : 1;
+    // An empty grid first, the top one before the bottom one; else the active one.
+    for (GridPane* pane : Panes())
+        if (pane->Slot().Path().isEmpty())
+            return *pane;
+    return ActivePane();
 }
 
-void Main::LoadIntoGrid(GridSlot& slot, const QString& path)
+void Main::LoadIntoGrid(GridPane& pane, const QString& path)
 {
-    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, slot.Grid(), path, questions); });
+    RunAndTell(state_, [&](CommandQuestions& questions) { return LoadDatabaseFile(state_, pane.Slot(), path, questions); });
 }
 
-void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(GridSlotOf(state_, TargetGridForOpen()), path); }
+void Main::LoadIntoTargetGrid(const QString& path) { LoadIntoGrid(TargetPaneForOpen(), path); }
 
-// --- Grid procedures -------------------------------------------------------------------------
-
-void Main::InitGridColumns(GridSlot& slot) { ::InitGridColumns(state_, grid_[at(slot.Grid())], slot.Grid()); }
-
-void Main::SaveGridLayout(GridSlot& slot) { ::SaveGridLayout(state_, grid_[at(slot.Grid())], slot.Grid()); }
-
-void Main::ApplyGridAppearance() { ::ApplyGridAppearance(state_, grid_[1], grid_[2]); }
-
-void Main::ShowCardCount(GridSlot& slot, const QString& sideboardText)
+void Main::ApplyGridAppearance()
 {
-    // A grid the user closed has no total to show.
-    const int32_t n = std::max<int32_t>(slot.Count(), 0);
-    QLabel* box = countBox_[at(slot.Grid())];
-    box->setText(sideboardText.isEmpty() ? QStringLiteral(" No Cards") : CardCountText(n, sideboardText));
-    box->adjustSize();
-}
-
-void Main::ShowCardCountError(GridSlot& slot, const QString& errorText)
-{
-    QLabel* box = countBox_[at(slot.Grid())];
-    box->setText(QStringLiteral(" ") + errorText);
-    box->adjustSize();
-}
-
-void Main::ConnectGridSlot(GridSlot& slot)
-{
-    GridSlot* s = &slot;
-    const int grid = slot.Grid();
-    connect(s, &GridSlot::captionChanged, this, [this, grid](const QString& caption) { grid_[at(grid)]->SetCaption(caption); });
-    connect(s, &GridSlot::countChanged, this, [this, s](int, const QString& sideboardText) { ShowCardCount(*s, sideboardText); });
-    connect(s, &GridSlot::countFailed, this, [this, s](const QString& error) { ShowCardCountError(*s, error); });
-    connect(s, &GridSlot::fileChanged, this,
-            [this, s](const QString& path, DatabaseKind kind) { ShowGridFile(*s, path, kind); });
-    connect(s, &GridSlot::permissionsChanged, this, [this, s](bool editable) { setPermissions(*s, editable, editable); });
-    connect(s, &GridSlot::rowsAboutToChange, this, [this, s] { SaveGridLayout(*s); });
-    connect(s, &GridSlot::searchHeld, this,
-            [this, grid](bool held) { setToolbarButtonPressed(grid, QStringLiteral("Find"), held); });
-    connect(s, &GridSlot::loaded, this, [this] { UpdateRecentMenu(); });
-    connect(s, &GridSlot::failed, this, [this](const QString& message) { ShowMessage(state_, message, msgstyle::Critical); });
-}
-
-bool Main::RecountGrid(GridSlot& slot) { return slot.RecountRecordSource(); }
-
-void Main::UpdateCardCount(GridSlot& slot)
-{
-    if (slot.Path().isEmpty())
-        return;
-    if (RecountGrid(slot))
-        slot.RowsChanged();
-    else
-        CountCards(state_, slot, QString());
-}
-
-// --- What the grid's slot tells -------------------------------------------------------------
-
-void Main::ShowGridFile(GridSlot& slot, const QString& path, DatabaseKind kind)
-{
-    const int grid = slot.Grid();
-    DataGrid* g = grid_[at(grid)];
-    if (path.isEmpty()) {
-        g->SetDataMode(DataGrid::DataMode::Unbound);
-        return;
-    }
-    const int16_t rowHeight = state_.Settings.RowHeight[KindIndex(kind)];
-    if (rowHeight != -1)
-        g->SetRowHeight(rowHeight);
-    for (const auto& [key, enabled] : KindToolbarButtons(kind))
-        if (QAction* a = ToolbarButton(grid, key))
-            a->setEnabled(enabled);
-    if (kind == DatabaseKind::Master)
-        setToolbarButtonPressed(grid, QStringLiteral("Lock"), !IsOn(state_.Settings.AllowEdits));
-    showActiveGrid(grid);
-    if (g->Mode() != DataGrid::DataMode::Bound)
-        g->SetDataMode(DataGrid::DataMode::Bound);
-}
-
-void Main::rebindGrid(const GridSlot& slot)
-{
-    DataGrid* g = grid_[at(slot.Grid())];
-    // A grid already bound to its data control's records (its refresh binds
-    // it) is not bound again: its rows, columns and count stay as they are.
-    if (g->Mode() == DataGrid::DataMode::Bound && g->Model()->Recordset() == slot.Records().Recordset())
-        return;
-    g->ReBind();
-}
-
-void Main::setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete)
-{
-    DataGrid* g = grid_[at(slot.Grid())];
-    g->SetAllowUpdate(allowUpdate);
-    g->SetAllowDelete(allowDelete);
-    g->SetAllowAddNew(allowUpdate);
+    for (GridPane* pane : Panes())
+        ::ApplyGridAppearance(state_, *pane);
 }
 
 // The one place the window sets the user's active grid: a grid activated in
-// the window (a click, the focus, a toolbar command) or a file opened into it
-// (which the open has made the state's active grid already).
-void Main::SetActiveGrid(int index)
+// the window (a click, the focus, a toolbar command) or a file opened into
+// it. The state keeps its slot for where the file choosers start.
+void Main::SetActiveGrid(GridPane& pane)
 {
-    state_.ActiveGrid = index;
-    SetTextColors(index);
+    active_ = &pane;
+    state_.Slots.Active = &pane.Slot();
+    for (GridPane* p : Panes())
+        p->ShowAsActive(p == &pane);
 }
 
-void Main::showActiveGrid(int slot)
+void Main::ShowActiveGrid(GridPane& pane)
 {
-    if (!IsGrid(slot))
-        return;
-    SetActiveGrid(slot);
+    SetActiveGrid(pane);
     // The keyboard focus goes with the grid a file was opened into: a focus
     // coming back later (the window activated again, a menu or a box
     // closed) to the other grid or its search box would make that grid the
     // active one again.
     QWidget* focus = focusWidget();
-    const int other = 3 - slot;
-    if (!focus || focus == search_[at(other)] || grid_[at(other)]->isAncestorOf(focus))
-        grid_[at(slot)]->SetGridFocus();
+    const GridPane& other = pane.Other();
+    if (!focus || focus == other.Search() || other.Grid()->isAncestorOf(focus))
+        pane.Grid()->SetGridFocus();
 }
-
-void Main::setToolbarButtonPressed(int slot, const QString& key, bool pressed)
-{
-    if (QAction* a = ToolbarButton(slot, key)) {
-        dispatching_ = true;
-        a->setChecked(pressed);
-        dispatching_ = false;
-    }
-}
-
-

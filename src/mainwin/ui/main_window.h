@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -11,25 +12,21 @@
 #include <memory>
 
 struct AppState;
-class DataControl;
 class DataGrid;
-class GridEvents;
+class GridPane;
 class GridSlot;
 class GridSearch;
 struct SearchHost;
 class QAction;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QSplitter;
 class QKeyEvent;
-class QToolBar;
-class QToolButton;
 
-// The main window: two card grids one above the other, each with its search
-// box, toolbar and card-count label, under the menu bar. It connects once to
-// each grid's slot and shows what the slot tells (its file, kind, rows, count
-// and permissions). Grid and control arrays are indexed 1 (top) and 2 (bottom).
+// The main window: two card grids one above the other, each a pane with its
+// search box, toolbar and card-count label (GridPane), under the menu bar.
+// Each pane connects once to its grid's slot and shows what the slot tells
+// (its file, kind, rows, count and permissions). A command names the pane it
+// acts on; the menus act on the active pane.
 class Main : public QMainWindow {
     Q_OBJECT
 public:
@@ -38,24 +35,24 @@ public:
 
     AppState& State() { return state_; }
 
-    // --- Controls ------------------------------------------------------------
-    DataGrid* Grid(int i) const;
-    DataControl* CardData(int i) const;
-    QToolBar* Toolbar(int i) const;
-    QLineEdit* DBSearch(int i) const;
-    QLabel* CardCountBox(int i) const;
+    // --- Panes and controls --------------------------------------------------
+    GridPane& Top() const { return *top_; }
+    GridPane& Bottom() const { return *bottom_; }
+    std::array<GridPane*, 2> Panes() const { return {top_.get(), bottom_.get()}; }
+    // The pane the user activated last (a click, the focus, a toolbar
+    // command, a file opened into it); the top one before any.
+    GridPane& ActivePane() const { return *active_; }
+    // The pane that shows a slot's rows.
+    GridPane& PaneOf(const GridSlot& slot) const;
     QSplitter* BigElastic() const { return bigElastic_; }
-    QWidget* UpperElastic() const { return upperElastic_; }
-    QWidget* LowerElastic() const { return lowerElastic_; }
-    // The toolbar button with that key ("Copy", "Lock" ...); null when none.
-    QAction* ToolbarButton(int i, const QString& key) const;
+    QWidget* UpperElastic() const;
+    QWidget* LowerElastic() const;
     // A menu item by its object name ("mnuOpenDB", "mnuRecent1" ...).
     QAction* MenuItem(const QString& name) const;
     // Enables the menu item of that name and runs `action` when it is chosen
     // (nothing when there is no such item).
     void ConnectMenuItem(const QString& name, std::function<void()> action);
     QMenu* Popup() const { return popup_; }
-    GridEvents& Events() { return *events_; }
     // The search boxes, Find and FindNext; what the search windows use of this window.
     GridSearch& Search() { return *gridSearch_; }
     SearchHost& SearchWindowHost() { return *searchHost_; }
@@ -73,10 +70,14 @@ public:
     // Stores the values being typed into the grids' cells; false (the
     // refusal told, the value kept in its editor) when the file refuses one.
     bool StorePendingEdits();
-    // Makes grid `index` the active grid (blue text; the other black).
-    void ActivateGrid(int index);
+    // Makes the pane the active grid (blue text; the other black); an open
+    // card view and mana curve follow it.
+    void ActivateGrid(GridPane& pane);
+    // A file was opened into the pane: it is the user's active grid, with
+    // the keyboard focus.
+    void ShowActiveGrid(GridPane& pane);
     // Toolbar dispatch by button key.
-    void Toolbar_ButtonClick(int i, const QString& key);
+    void Toolbar_ButtonClick(GridPane& pane, const QString& key);
 
     // Lower pane height in twips.
     int LowerPaneHeight() const;
@@ -98,34 +99,24 @@ public:
     // Another start of the program asked this one to come to the front.
     void RestoreAndRaise();
 
-    // --- Grid procedures ---------------------------------------------------------
-    void InitGridColumns(GridSlot& slot);
-    void SaveGridLayout(GridSlot& slot);
+    // Fonts, style sets and row colours of both grids, from the settings.
     void ApplyGridAppearance();
-    // The count label of the slot's grid (what the slot shows: its count and
-    // the sideboard text).
-    void ShowCardCount(GridSlot& slot, const QString& sideboardText);
-    // Counts the slot's selection again from its file into its count.
-    bool RecountGrid(GridSlot& slot);
-    // Counts the cards of the rows the slot's grid shows now (whatever query
-    // its data control runs) and shows them in its count label.
-    void UpdateCardCount(GridSlot& slot);
 
     // --- Toolbar commands ----------------------------------------------------------
-    void ToggleGridLock(GridSlot& slot);
-    void ShowStatistics(GridSlot& slot);
-    void ShowFilters(GridSlot& slot);
-    void PrintGrid(GridSlot& slot);
-    void ShowNotes(GridSlot& slot);
-    void ShowManaCurve(GridSlot& slot);
-    // Loads a file into the slot's grid and tells the user what failed.
-    void LoadIntoGrid(GridSlot& slot, const QString& path);
+    void ToggleGridLock(GridPane& pane);
+    void ShowStatistics(GridPane& pane);
+    void ShowFilters(GridPane& pane);
+    void PrintGrid(GridPane& pane);
+    void ShowNotes(GridPane& pane);
+    void ShowManaCurve(GridPane& pane);
+    // Loads a file into the pane's grid and tells the user what failed.
+    void LoadIntoGrid(GridPane& pane, const QString& path);
     // Loads a file into the grid a newly opened file goes to.
     void LoadIntoTargetGrid(const QString& path);
-    int TargetGridForOpen() const;
+    GridPane& TargetPaneForOpen() const;
 
     // Hooks for windows and commands built elsewhere; unset ones do nothing.
-    std::function<void(int grid)> OnCopySelectedCards;
+    std::function<void(GridPane& source)> OnCopySelectedCards;
     std::function<void(GridSlot& slot)> OnToggleFind;
     std::function<void(GridSlot& slot)> OnShowStatistics;
     // The statistics report of a grid without showing its window (the Query
@@ -138,7 +129,14 @@ public:
     // Shows the mana-curve window of a grid's deck (the Mana Curve button).
     std::function<void(GridSlot& slot)> OnShowManaCurve;
     // The open mana-curve window draws a grid's deck (clear: no database).
-    std::function<void(int grid, bool clear)> OnRedrawManaCurve;
+    std::function<void(const GridSlot& slot, bool clear)> OnRedrawManaCurve;
+    // A grid's double click, a right click on a text cell, a picture chosen
+    // for a row (false when the card view could not show it) and the column
+    // pop-up (shown at a point of the screen; unset: the window's own).
+    std::function<void(GridPane& pane)> OnShowCardView;
+    std::function<void(GridPane& pane)> OnEditCard;
+    std::function<bool(GridPane& pane, const QString& file)> OnShowPicture;
+    std::function<void(GridPane& pane, const QPoint& globalPos)> OnShowPopup;
     // The card view window is unloaded at shutdown.
     std::function<void()> OnUnloadCardView;
     // Whether the card view and the mana-curve window are open (the windows'
@@ -148,18 +146,6 @@ public:
     bool CardViewShown() const { return IsCardViewOpen && IsCardViewOpen(); }
     bool ManaCurveShown() const { return IsManaCurveOpen && IsManaCurveOpen(); }
 
-    // --- The grids' controls ------------------------------------------------------
-    // Re-binds the grid to its data control unless it is bound to its
-    // records already (the grid's rows, columns and count stay then).
-    void rebindGrid(const GridSlot& slot);
-    // Permissions to change and to delete rows (adding follows changing).
-    void setPermissions(const GridSlot& slot, bool allowUpdate, bool allowDelete);
-    // Makes the grid the user's active one (AppState::ActiveGrid): its text
-    // blue, the other grid's black, the keyboard focus in it.
-    void showActiveGrid(int grid);
-    // Two-state buttons ("Lock", "Find"): pressed or raised.
-    void setToolbarButtonPressed(int grid, const QString& key, bool pressed);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -167,14 +153,6 @@ protected:
 
 private:
     void BuildPanes();
-    QWidget* BuildPane(int i);
-    QToolBar* BuildToolbar(int i);
-    // A toolbar's buttons (pressable: those enabled and in sight), the one
-    // of them the Tab order stops at, and the keys that move the focus over
-    // them and press them.
-    QList<QToolButton*> ToolbarButtons(const QToolBar* bar, bool pressable) const;
-    void PlaceToolbarTabStop(QToolBar* bar);
-    bool ToolbarKey(QToolButton* button, QKeyEvent* e);
     // The menu bar and the column pop-up, built from their tables (main_menus.cpp).
     void BuildMenus();
     // The commands of the window's own menus; the others are connected by the wiring.
@@ -191,35 +169,22 @@ private:
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut = QString(),
                      std::function<void()> action = {});
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
-    void SetTextColors(int active);
     // Whether an event's receiver is a command that leaves the grids (a
     // menu item, a toolbar button, the menu bar opened by its key).
     bool LeavesTheGrids(const QObject* watched) const;
-    void SetActiveGrid(int index);
-    // The grid, its caption, toolbar and count label follow the grid's slot.
-    void ConnectGridSlot(GridSlot& slot);
-    // The slot holds another file (path "" none): the grid bound to it or
-    // not, the kind's row height and toolbar buttons, the active grid.
-    void ShowGridFile(GridSlot& slot, const QString& path, DatabaseKind kind);
-    void ShowCardCountError(GridSlot& slot, const QString& errorText);
+    // The one place the window sets the user's active grid.
+    void SetActiveGrid(GridPane& pane);
 
     AppState& state_;
-    std::array<DataGrid*, 3> grid_{};
-    std::array<DataControl*, 3> cardData_{};
-    std::array<QToolBar*, 3> toolbar_{};
-    std::array<QLineEdit*, 3> search_{};
-    std::array<QLabel*, 3> countBox_{};
-    std::array<QMap<QString, QAction*>, 3> buttons_;
+    std::unique_ptr<GridPane> top_;
+    std::unique_ptr<GridPane> bottom_;
+    GridPane* active_ = nullptr;
     QMap<QString, QAction*> items_;
     QSplitter* bigElastic_ = nullptr;
-    QWidget* upperElastic_ = nullptr;
-    QWidget* lowerElastic_ = nullptr;
     QMenu* popup_ = nullptr;
-    std::unique_ptr<GridEvents> events_;
     std::unique_ptr<SearchHost> searchHost_;
     GridSearch* gridSearch_ = nullptr;
     bool unloaded_ = false;
-    bool dispatching_ = false;
     // The key event being previewed, its key and the widget that got it (a
     // key passed on to that widget's parents comes by again).
     QEvent* previewed_ = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwin/ui/menu_commands.h"
 
+#include "db/master_list.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/app_dir.h"
 #include "app/app_state.h"
@@ -17,7 +18,7 @@
 #include "mainwin/ui/copy_selected_cards.h"
 #include "mainwin/ui/fields_form.h"
 #include "mainwin/ui/frm_browser.h"
-#include "mainwin/ui/grid_events.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/help_window.h"
 #include "mainwin/ui/main_window.h"
 #include "mainwin/ui/move_row.h"
@@ -43,16 +44,14 @@
 
 namespace {
 
-int activeGrid(const AppState& st) { return IsGrid(st.ActiveGrid) ? st.ActiveGrid : 1; }
-
-// The grid (1 or 2) that holds the focus, 0 when the focus is elsewhere.
-int focusedGrid(Main& main)
+// The pane whose grid holds the focus; null when the focus is elsewhere.
+GridPane* focusedPane(Main& main)
 {
     QWidget* f = QApplication::focusWidget();
-    for (int i : {1, 2})
-        if (f && (f == main.Grid(i) || main.Grid(i)->isAncestorOf(f)))
-            return i;
-    return 0;
+    for (GridPane* pane : main.Panes())
+        if (f && (f == pane->Grid() || pane->Grid()->isAncestorOf(f)))
+            return pane;
+    return nullptr;
 }
 
 QString appFolder(const AppState& st) { return AppFolderWithoutSlash(st.AppDir); }
@@ -122,14 +121,14 @@ QString DownloadsPageAddress(const AppState& st) { return HelpWindow::Folder(st)
 void EditMenuItem(Main& main, int index)
 {
     AppState& st = main.State();
-    const int g = focusedGrid(main);
+    GridPane* focused = focusedPane(main);
     try {
-        if (g == 0) {
+        if (!focused) {
             if (index == 0 || index == 2 || index == 3 || index == 4)
                 textCommand(QApplication::focusWidget(), index);
             return;
         }
-        DataGrid* grid = main.Grid(g);
+        DataGrid* grid = focused->Grid();
         QLineEdit* cell = grid->ActiveCellEditor();
         QClipboard* clip = QApplication::clipboard();
         switch (index) {
@@ -162,12 +161,13 @@ void EditMenuItem(Main& main, int index)
             }
             break;
         case 5: {
-            DataGrid* target = main.Grid(activeGrid(st));
+            GridPane& active = main.ActivePane();
+            DataGrid* target = active.Grid();
             // No selection: the current row. One or more selected rows: those rows.
             if (target->SelBookmarkCount() == 0 && target->CurrentBookmark() != NoBookmark)
                 target->SelBookmarkAdd(target->CurrentBookmark());
             if (target->SelBookmarkCount() > 0)
-                main.Events().DeleteRows(activeGrid(st));
+                active.DeleteRows();
             break;
         }
         case 7: {
@@ -190,12 +190,13 @@ void CreateDatabaseCommand(Main& main, int index)
 {
     AppState& st = main.State();
     SlotState& s = st.Slots;
-    const int g = activeGrid(st);
+    GridPane& pane = main.ActivePane();
+    GridSlot& slot = pane.Slot();
     const DatabaseKind requested = index == 1 ? DatabaseKind::Deck : DatabaseKind::Inventory;
     const QString title = index == 1 ? QStringLiteral("Choose a Deck to create")
                                      : QStringLiteral("Choose an Inventory List to create or append to");
     const QString path = ChooseSaveFile(*st.Ui, title, QStringLiteral("Microsoft Access (*.mdb)"), QStringLiteral(" "),
-                                        GridSlotOf(s, g).Path(), s.MasterPath, appFolder(st)).PathOrThrow();
+                                        slot.Path(), s.Master().Path(), appFolder(st)).PathOrThrow();
     if (path.isEmpty())
         return;
     UiCommandQuestions questions(st);
@@ -224,23 +225,20 @@ void CreateDatabaseCommand(Main& main, int index)
             }
         }
         // An inventory can take whole editions of the master list before it is shown.
-        if (index == 2 && kind == DatabaseKind::Inventory && !s.MasterPath.isEmpty())
+        if (index == 2 && kind == DatabaseKind::Inventory && !s.Master().Path().isEmpty())
             EditionForm::Choose(st, EditionChooserMode::AddEditions, path, &main);
         AddRecentFile(st, path);
         main.UpdateRecentMenu();
-        GridSlot& slot = GridSlotOf(s, g);
         const QString previous = slot.Path();
-        slot.SetPathToOpen(path);
-        questions.Tell(OpenSlotDatabase(st, g, questions));
-        const int16_t others = int16_t(flags & ~(g == 1 ? TopGridOpen : BottomGridOpen));
+        questions.Tell(slot.Open(st, path, questions));
+        const int16_t others = int16_t(flags & ~(pane.IsTop() ? TopGridOpen : BottomGridOpen));
         if (slot.DataDatabaseName().isEmpty() || slot.Path().isEmpty()) {
-            slot.SetPathToOpen(previous);
             if (!previous.isEmpty())
-                questions.Tell(LoadDatabaseFile(st, g, previous, questions));
+                questions.Tell(LoadDatabaseFile(st, slot, previous, questions));
             if (others != 0 && previous != path) {
                 ReopenDatabases(st, others, 0, path, questions);
-                main.ActivateGrid(g);
-                main.showActiveGrid(g);
+                main.ActivateGrid(pane);
+                main.ShowActiveGrid(pane);
             }
             return;
         }
@@ -254,8 +252,8 @@ void CreateDatabaseCommand(Main& main, int index)
         // file was created for stays the active one.
         if (others != 0) {
             ReopenDatabases(st, others, 0, path, questions);
-            main.ActivateGrid(g);
-            main.showActiveGrid(g);
+            main.ActivateGrid(pane);
+            main.ShowActiveGrid(pane);
         }
     } catch (const VbError& e) {
         ShowMessage(st, e.description(), msgstyle::Critical);
@@ -264,27 +262,26 @@ void CreateDatabaseCommand(Main& main, int index)
 
 void CloseDatabaseCommand(Main& main)
 {
-    AppState& st = main.State();
-    const int g = activeGrid(st);
-    if (main.Grid(g)->Caption() == NoDatabaseCaption)
+    GridSlot& slot = main.ActivePane().Slot();
+    if (slot.Path().isEmpty())
         return;
     // The slot stores the file's last-change time before it lets the file go.
-    GridSlotOf(st, g).Close(true);
+    slot.Close(true);
     if (main.ManaCurveShown() && main.OnRedrawManaCurve)
-        main.OnRedrawManaCurve(g, true);
+        main.OnRedrawManaCurve(slot, true);
 }
 
 void HideUnhideColumns(Main& main)
 {
     AppState& st = main.State();
-    if (!IsGrid(st.ActiveGrid) || GridSlotOf(st, st.ActiveGrid).Path().isEmpty()) {
+    GridPane& pane = main.ActivePane();
+    if (pane.Slot().Path().isEmpty()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
-    const int g = st.ActiveGrid;
-    FieldsForm::ShowModal(st, {PickColumns, QString(), g}, main.Grid(g), &main);
+    FieldsForm::ShowModal(st, {PickColumns, QString(), &pane}, pane.Grid(), &main);
     try {
-        GridSlotOf(st, g).Refresh();
+        pane.Slot().Refresh();
     } catch (const VbError& e) {
         if (!StoppedByUser(e))
             ShowMessage(st, e.description(), msgstyle::Critical);
@@ -323,7 +320,7 @@ void InstallMenuCommands(Main& main)
 {
     Main* m = &main;
     // Copying, row moving and notes from the toolbars and keys.
-    main.OnCopySelectedCards = [m](int grid) { CopySelectedCards(*m, grid); };
+    main.OnCopySelectedCards = [m](GridPane& source) { CopySelectedCards(*m, source); };
 
     // Edit
     const char* shortcuts[] = {"Ctrl+Z", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Shift+Del", "", "Ctrl+A"};
@@ -362,11 +359,11 @@ void InstallMenuCommands(Main& main)
     // The column pop-up: the item acts on the column selected when the menu
     // opened, so the column stays selected until the item has run, in the
     // grid whose column header opened it.
-    auto popupGrid = std::make_shared<int>(1);
+    auto popupPane = std::make_shared<GridPane*>(&main.Top());
     for (int n : {0, 1, 3, 5, 6, 8})
-        main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [m, n, popupGrid] { ColumnPopupAction(*m, *popupGrid, n); });
-    main.Events().OnShowPopup = [m, popupGrid](int grid, const QPoint& pos) {
-        *popupGrid = grid;
+        main.ConnectMenuItem(QStringLiteral("mnuPopupItem%1").arg(n), [n, popupPane] { ColumnPopupAction(**popupPane, n); });
+    main.OnShowPopup = [m, popupPane](GridPane& pane, const QPoint& pos) {
+        *popupPane = &pane;
         QMenu* popup = m->Popup();
         {
             const QSignalBlocker block(popup);

@@ -1,12 +1,11 @@
 #include "mainwin/ui/move_row.h"
 
 #include "app/app_state.h"
-#include "app/array_index.h"
 #include "app/services.h"
 #include "db/card_database.h"
 #include "db/grid_slot.h"
-#include "db/slot_database.h"
 #include "mainwin/row_move.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -14,20 +13,19 @@
 #include "platform/text/number_text.h"
 #include "platform/text/vb_error.h"
 
-void MoveRow(Main& main, int grid, int direction)
+void MoveRow(Main& main, GridPane& pane, int direction)
 {
     AppState& st = main.State();
-    grid = grid <= 1 ? 1 : 2;
-    main.ActivateGrid(grid);
-    const DatabaseKind kind = GridSlotOf(st, grid).Kind();
-    if (GridSlotOf(st, grid).Path().isEmpty()) {
+    main.ActivateGrid(pane);
+    GridSlot& slot = pane.Slot();
+    const DatabaseKind kind = slot.Kind();
+    if (slot.Path().isEmpty()) {
         ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
-    DataGrid* g = main.Grid(grid);
-    DataControl* c = main.CardData(grid);
-    RecordsetPtr rs = c->Recordset();
-    DatabasePtr db = c->Database();
+    DataGrid* g = pane.Grid();
+    RecordsetPtr rs = slot.Records().Recordset();
+    DatabasePtr db = slot.Records().Database();
     if (!rs || !db || rs->RecordCount() == 0) {
         ShowMessage(st, QStringLiteral("Database contains no records"), msgstyle::Exclamation);
         return;
@@ -55,7 +53,7 @@ void MoveRow(Main& main, int grid, int direction)
             return;
         // Qty of the card being moved as its cell shows it.
         std::optional<QString> qty;
-        if (const int q = GridSlotOf(st, grid).QtyColumn(); q >= 0) {
+        if (const int q = pane.QtyColumn(); q >= 0) {
             rs->SetBookmark(kept);
             qty = QString::number(LeadingDigits(g->Column(q).Text()));
         }
@@ -64,7 +62,7 @@ void MoveRow(Main& main, int grid, int direction)
             SoundBeep(st, msgstyle::Exclamation);
             return;
         }
-        StampLastUpdated(st, grid);
+        slot.MarkChanged();
         g->Refresh();
         g->SelBookmarksClear();
         g->SetCurrentBookmark(neighbour);

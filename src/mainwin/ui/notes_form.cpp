@@ -36,7 +36,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, bool bold)
 
 } // namespace
 
-NotesForm::NotesForm(AppState& state, int grid, QWidget* owner) : QDialog(owner), state_(state), grid_(grid)
+NotesForm::NotesForm(AppState& state, const GridSlot& slot, QWidget* owner) : QDialog(owner), state_(state), slot_(slot)
 {
     setObjectName(QStringLiteral("NotesForm"));
     setWindowTitle(QStringLiteral("Notes"));
@@ -102,24 +102,22 @@ QString NotesForm::GeneralDate(const QDateTime& value)
 
 bool NotesForm::Form_Load()
 {
-    SlotState& s = state_.Slots;
-    const size_t g = size_t(std::clamp(grid_, 0, 2));
     try {
-        info_ = OpenNotesTable(GridSlotOf(s, g).Handle());
+        info_ = OpenNotesTable(slot_.Handle());
         const NotesText notes = LoadNotes(*info_);
         titleBox_->setText(notes.Title);
         commentsBox_->setPlainText(notes.Comments);
     } catch (const VbError& e) {
         ShowMessage(state_,
-                    QStringLiteral("Could not open Info table in ") + GridSlotOf(s, g).Path() + QStringLiteral("\r")
+                    QStringLiteral("Could not open Info table in ") + slot_.Path() + QStringLiteral("\r")
                         + e.description(),
                     msgstyle::Critical);
         return false;
     }
-    if (GridSlotOf(s, g).Handle())
-        if (const std::optional<QDateTime> created = CardsTableCreated(*GridSlotOf(s, g).Handle()))
+    if (slot_.Handle())
+        if (const std::optional<QDateTime> created = CardsTableCreated(*slot_.Handle()))
             dateCreated_->setText(GeneralDate(*created));
-    lastUpdated_->setText(GeneralDate(GridSlotOf(s, g).LastUpdated()));
+    lastUpdated_->setText(GeneralDate(slot_.LastUpdated()));
     return true;
 }
 
@@ -163,9 +161,9 @@ bool NotesForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool NotesForm::ShowModal(AppState& state, int grid, QWidget* owner)
+bool NotesForm::ShowModal(AppState& state, const GridSlot& slot, QWidget* owner)
 {
-    NotesForm form(state, grid, owner);
+    NotesForm form(state, slot, owner);
     if (!form.Form_Load())
         return false;
     const QRect screen = (form.screen() ? form.screen() : QGuiApplication::primaryScreen())->availableGeometry();

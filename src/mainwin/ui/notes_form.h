@@ -7,6 +7,7 @@
 #include <functional>
 
 struct AppState;
+class GridSlot;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,12 +20,12 @@ class QPushButton;
 class NotesForm : public QDialog {
     Q_OBJECT
 public:
-    // The notes of the file in grid slot `grid`.
-    NotesForm(AppState& state, int grid, QWidget* owner);
+    // The notes of the file the grid's slot holds.
+    NotesForm(AppState& state, const GridSlot& slot, QWidget* owner);
 
     // Builds, loads and shows the window modally. Returns false when the Info
     // table could not be opened (reported; no window was shown).
-    static bool ShowModal(AppState& state, int grid, QWidget* owner);
+    static bool ShowModal(AppState& state, const GridSlot& slot, QWidget* owner);
 
     // Loads the Info row and the dates; false (after the message) when the
     // Info table cannot be opened.
@@ -50,7 +51,7 @@ protected:
 
 private:
     AppState& state_;
-    int grid_;
+    const GridSlot& slot_;
     RecordsetPtr info_;
     QLineEdit* titleBox_;
     QPlainTextEdit* commentsBox_;

@@ -5,10 +5,10 @@
 #include "db/card_vocabulary.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
-#include "db/slot_database.h"
 #include "mainwin/card_language.h"
 #include "mainwin/menu_logic.h"
 #include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
@@ -17,12 +17,13 @@
 void SetCardLanguage(Main& main)
 {
     AppState& st = main.State();
-    const int active = st.ActiveGrid;
-    if ((active != 1 && active != 2) || GridSlotOf(st, active).Path().isEmpty()) {
+    GridPane& pane = main.ActivePane();
+    GridSlot& slot = pane.Slot();
+    if (slot.Path().isEmpty()) {
         SoundBeep(st, msgstyle::Question);
         return;
     }
-    const DatabaseKind kind = GridSlotOf(st, active).Kind();
+    const DatabaseKind kind = slot.Kind();
     if (kind != DatabaseKind::Deck && kind != DatabaseKind::Inventory) {
         ShowMessage(st, QStringLiteral("You can only set the language for User databases"), msgstyle::Exclamation);
         return;
@@ -31,7 +32,7 @@ void SetCardLanguage(Main& main)
         ShowMessage(st, QStringLiteral("Language.mdb is not loaded"), msgstyle::Exclamation);
         return;
     }
-    DataGrid* g = main.Grid(active);
+    DataGrid* g = pane.Grid();
     const FieldsAnswer chosen = FieldsForm::ShowModal(st, {PickLanguage, QString()}, g, &main);
     if (chosen.Text.isEmpty())
         return;
@@ -39,8 +40,8 @@ void SetCardLanguage(Main& main)
 
     int changed = 0;
     try {
-        RecordsetPtr rs = main.CardData(active)->Recordset();
-        DatabasePtr db = main.CardData(active)->Database();
+        RecordsetPtr rs = slot.Records().Recordset();
+        DatabasePtr db = slot.Records().Database();
         if (!rs || !db)
             return;
         if (g->DataChanged())
@@ -57,7 +58,7 @@ void SetCardLanguage(Main& main)
         return;
     }
     if (changed > 0)
-        StampLastUpdated(st, active);
+        slot.MarkChanged();
     g->Refresh();
     g->SetGridFocus();
 }

@@ -45,7 +45,7 @@ void iconLens(QPainter& p, QPointF centre, double radius, const IconInk& ink)
     p.drawEllipse(centre, radius, radius);
 }
 
-void drawIcon(QPainter& p, const QString& key, int grid, bool disabled)
+void drawIcon(QPainter& p, const QString& key, bool top, bool disabled)
 {
     if (key == QLatin1String("Copy")) {
         const IconInk ink = iconInk(disabled, QColor(0x2E, 0x7D, 0x32), QColor(0xDD, 0xEE, 0xDD));
@@ -55,7 +55,7 @@ void drawIcon(QPainter& p, const QString& key, int grid, bool disabled)
         p.setBrush(ink.Paper);
         p.drawRect(QRectF(4, 5, 7, 9));
         // Towards the other grid: down from the top one, up from the bottom one.
-        const bool down = grid != 2;
+        const bool down = top;
         p.setPen(QPen(ink.Accent, 1.8, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(13.5, 2.5), QPointF(13.5, 13.5));
         const double tip = down ? 15 : 1;
@@ -146,7 +146,7 @@ void drawIcon(QPainter& p, const QString& key, int grid, bool disabled)
 // A picture drawn at the size asked, crisp at any scale of the desktop.
 class DrawnIcon : public QIconEngine {
 public:
-    DrawnIcon(QString key, int grid) : key_(std::move(key)), grid_(grid) {}
+    DrawnIcon(QString key, bool top) : key_(std::move(key)), top_(top) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -154,7 +154,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->translate(rect.topLeft());
         painter->scale(rect.width() / 16.0, rect.height() / 16.0);
-        drawIcon(*painter, key_, grid_, mode == QIcon::Disabled);
+        drawIcon(*painter, key_, top_, mode == QIcon::Disabled);
         painter->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -170,21 +170,21 @@ public:
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return out;
     }
-    QIconEngine* clone() const override { return new DrawnIcon(key_, grid_); }
+    QIconEngine* clone() const override { return new DrawnIcon(key_, top_); }
     QString key() const override { return QStringLiteral("QuorvaneToolbar"); }
 
 private:
     QString key_;
-    int grid_;
+    bool top_;
 };
 
 } // namespace
 
-QIcon ToolbarIcon(const QString& key, int grid)
+QIcon ToolbarIcon(const QString& key, bool top)
 {
     static const QStringList known = {"Copy",  "Move Up", "Move Down", "Filter",    "Find", "FindNext",
                                       "Print", "Statistics", "Notes",  "ManaCurve", "Lock"};
     if (!known.contains(key))
         return QIcon();
-    return QIcon(new DrawnIcon(key, grid));
+    return QIcon(new DrawnIcon(key, top));
 }

@@ -1,5 +1,7 @@
 #include "options/ui/setup.h"
 
+#include "db/file_requests.h"
+#include "db/master_list.h"
 #include "analysis/ui/mana_curve_form.h"
 #include "app/ui/field_label.h"
 #include "app/ui/ui_command_questions.h"
@@ -15,6 +17,7 @@
 #include "db/card_database.h"
 #include "db/grid_slot.h"
 #include "mainwin/ui/fields_form.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_color.h"
@@ -730,8 +733,8 @@ void Setup::Browse_Click(int index)
     if (!state_.Ui || index < 1 || index > 4)
         return;
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose database file to load"), 0,
-                                          GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          ActiveGridPath(state_),
+                                          state_.Slots.Master().Path(), state_.AppDir).PathOrThrow();
     if (!path.isEmpty())
         dbName_[size_t(index)]->setText(path);
 }
@@ -768,8 +771,8 @@ void Setup::pt_browse_Click(int player)
         return;
     const QString title = QStringLiteral("Choose Deck to auto-load for player %1").arg(player);
     const QString path =
-        ::ChooseOpenFile(*state_.Ui, title, 0, GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                         state_.Slots.MasterPath, state_.AppDir)
+        ::ChooseOpenFile(*state_.Ui, title, 0, ActiveGridPath(state_),
+                         state_.Slots.Master().Path(), state_.AppDir)
             .PathOrThrow();
     if (path.isEmpty())
         return;
@@ -831,16 +834,15 @@ void Setup::OK_Button_Click()
     Main* main = main_;
     AppState& st = state_;
     if (main) {
-        effects.ReapplyGrids = [main, &st] {
-            main->SaveGridLayout(GridSlotOf(st, 1));
-            main->SaveGridLayout(GridSlotOf(st, 2));
+        effects.ReapplyGrids = [main] {
+            for (GridPane* pane : main->Panes())
+                pane->SaveLayout();
             main->ApplyGridAppearance();
-            for (int i = 1; i <= 2; ++i) {
-                if (SlotPath(st.Slots, i).isEmpty())
+            for (GridPane* pane : main->Panes()) {
+                if (pane->Slot().Path().isEmpty())
                     continue;
-                GridSlot& slot = GridSlotOf(st, i);
-                main->rebindGrid(slot);
-                main->InitGridColumns(slot);
+                pane->Rebind();
+                pane->InitColumns();
             }
         };
         effects.TradeListItemChanged = [main] { main->UpdateTradeListItem(); };

@@ -827,6 +827,12 @@ qint64 KeysetCursor::rowsReadFromEnd()
     return backRead_;
 }
 
+qint64 KeysetCursor::rowsWaiting()
+{
+    std::lock_guard lock(mutex_);
+    return qint64(queued_);
+}
+
 bool KeysetCursor::stillReading()
 {
     std::lock_guard lock(mutex_);

@@ -142,6 +142,8 @@ public:
     bool backFrontier(qint64* rowid, qint64* toEnd);
     // Rows read from the end so far (0 when none are read so).
     qint64 rowsReadFromEnd();
+    // Rows read from the front and not taken yet.
+    qint64 rowsWaiting();
     // Run (when set) between the start of the front reader's transaction and
     // the end reader's, on the starting thread: lets a test write to the
     // file there.

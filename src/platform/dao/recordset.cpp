@@ -1,4 +1,5 @@
 #include "platform/dao/recordset_data.h"
+#include "platform/text/caught.h"
 
 Recordset::Recordset(std::shared_ptr<DaoConnection> conn, const QString& source, RecordsetType type, int options,
                      const QVariantList& params, const QStringList& walkColumns)
@@ -743,6 +744,11 @@ int Recordset::KeysetRowsReadFromEnd() const
     return d->cursor ? int(d->cursor->rowsReadFromEnd()) : 0;
 }
 
+int Recordset::KeysetRowsWaiting() const
+{
+    return d->cursor ? int(d->cursor->rowsWaiting()) : 0;
+}
+
 // The first call starts the keyset's reader thread; every call takes only
 // rows it has read already, so an idle holder never waits for the query.
 void Recordset::ReadKeyset(int rows)
@@ -780,4 +786,14 @@ QString Recordset::Source() const
 QString Recordset::TableName() const
 {
     return d->computed ? QString() : d->table;
+}
+
+void CancelPendingEdit(Recordset& rs, const char* doing) noexcept
+{
+    try {
+        if (rs.EditMode() != EditMode::None)
+            rs.CancelUpdate();
+    } catch (...) {
+        TraceCaught(doing);
+    }
 }

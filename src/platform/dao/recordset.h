@@ -147,6 +147,9 @@ public:
     // Rows of the keyset read from its end so far by its reader from the
     // end, while the keyset is read (0 when it is not read so).
     int KeysetRowsReadFromEnd() const;
+    // Rows of the keyset its reader has read from the front that the set has
+    // not taken yet (0 when none, or no reader).
+    int KeysetRowsWaiting() const;
     // For a holder with idle time (a grid): takes up to `rows` more of the
     // keyset from what has been read already, never waiting for the query,
     // and maps where they stand (so a later find or bookmark need not map
@@ -176,3 +179,8 @@ public:
 private:
     std::unique_ptr<RecordsetData> d;
 };
+
+// Cancels a pending edit or new row of `rs` on a failure path; a failure of
+// the cancel itself goes to the trace file as `doing`, and is not told: the
+// failure that led here is.
+void CancelPendingEdit(Recordset& rs, const char* doing) noexcept;

@@ -20,14 +20,10 @@ struct CellWrite {
     // The field's index in Rows, and the value to store in it (Null clears it).
     int Field = -1;
     QVariant Value;
-    // Asked once the value is set, before the row is stored (the data
-    // control's validator); false keeps the row from being stored.
-    std::function<bool()> ValidateUpdate;
 };
 
-// How a cell write ended: stored (Row: the row's bookmark), kept out by the
-// Validate step (nothing stored, nothing to tell), or refused by the engine
-// (its error number and text; nothing stored).
+// How a cell write ended: stored (Row: the row's bookmark), or refused by the
+// engine (its error number and text; nothing stored).
 struct CellWritten {
     bool Stored = false;
     Bookmark Row = NoBookmark;
@@ -35,16 +31,35 @@ struct CellWritten {
     QString Description;
 
     static CellWritten StoredAt(Bookmark row) { return {true, row, 0, {}}; }
-    static CellWritten KeptOut() { return {}; }
     static CellWritten Failed(int number, const QString& description) { return {false, NoBookmark, number, description}; }
+};
+
+// A step of +1 or -1 of a number field of rows of the set a grid shows (the
+// quantity steps of the keys and the mouse), in the rows' order.
+struct RowsStep {
+    RecordsetPtr Rows;
+    QList<Bookmark> Which;
+    // The field's index in Rows.
+    int Field = -1;
+    int Step = 0;
+};
+
+// How a step of rows ended: the rows stepped, in order; the empty row (no
+// Name and no value in the field) that ended the steps before their end
+// (the steps before it stand); or the engine's error, which left every row
+// as it was.
+struct RowsStepped {
+    QList<Bookmark> Stepped;
+    Bookmark EmptyRow = NoBookmark;
+    int ErrorNumber = 0;
+    QString Description;
+    bool Failed() const { return ErrorNumber != 0; }
 };
 
 // Rows of the set a grid shows that the user deletes.
 struct RowsDelete {
-    // The set the grid shows (its data control's dynaset) and the file it is
-    // open on.
+    // The set the grid shows (its data control's dynaset).
     RecordsetPtr Rows;
-    DatabasePtr File;
     // The rows, by bookmark.
     QList<Bookmark> Which;
 };
@@ -57,12 +72,16 @@ struct RowsDeleted {
     bool Failed() const { return ErrorNumber != 0; }
 };
 
-// Where a grid's model writes what the user changes: the cells edited and the
-// rows deleted. The program's grids write through their grid slot.
+// Where a grid's model writes what the user changes: the cells edited, the
+// steps of rows and the rows deleted, each in one transaction of the store's
+// own. The program's grids write through their grid slot.
 class CellStore {
 public:
     virtual ~CellStore() = default;
     [[nodiscard]] virtual CellWritten Write(const CellWrite& cell) = 0;
+    // Steps the rows in one transaction: all of them (up to an empty row)
+    // or, on an error, none.
+    [[nodiscard]] virtual RowsStepped Step(const RowsStep& rows) = 0;
     // Deletes the rows in one transaction: all of them or, on an error, none.
     [[nodiscard]] virtual RowsDeleted Delete(const RowsDelete& rows) = 0;
 };

@@ -85,8 +85,6 @@ void DataControl::Refresh()
 
 void DataControl::Close()
 {
-    if (validator_)
-        validator_(ActionClose);
     if (recordset_) {
         recordset_->Close();
         recordset_.reset();
@@ -98,7 +96,3 @@ void DataControl::Close()
     emit RecordsetClosed();
 }
 
-bool DataControl::ValidateUpdate()
-{
-    return !validator_ || validator_(ActionUpdate);
-}

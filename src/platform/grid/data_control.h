@@ -6,19 +6,14 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 // The link between a database file, a record source and the grids bound to
 // it: it opens the file, runs the record source as a dynaset and tells its
-// grids when a new set of records is there. Record updates made through a
-// bound grid are asked of its validator first.
+// grids when a new set of records is there. What a bound grid writes goes
+// through the grid's model to its store, not through the control.
 class DataControl : public QObject {
     Q_OBJECT
 public:
-    // Action codes the validator is asked with.
-    static constexpr int ActionUpdate = 6;
-    static constexpr int ActionClose = 10;
-
     explicit DataControl(QObject* parent = nullptr);
     ~DataControl() override;
 
@@ -55,19 +50,9 @@ public:
     // and text; the previous records are dropped then.
     void Refresh();
 
-    // Asks the validator with ActionClose, then drops the records and closes the
-    // database the control opened. The bound grids drop their rows.
+    // Drops the records and closes the database the control opened. The
+    // bound grids drop their rows.
     void Close();
-
-    // Asks the validator with ActionUpdate: false when it keeps the update
-    // from being stored (true with no validator).
-    bool ValidateUpdate();
-
-    // Asked with ActionUpdate before a record changed through a bound grid
-    // is stored (the answer: whether to store it) and with ActionClose before
-    // the control closes (the answer is not used).
-    using Validator = std::function<bool(int action)>;
-    void SetValidator(Validator validator) { validator_ = std::move(validator); }
 
 signals:
     // A new recordset is in place (after Refresh).
@@ -81,7 +66,6 @@ private:
     bool exclusive_ = false;
     bool readOnly_ = false;
     int options_ = 0;
-    Validator validator_;
     bool ownsDatabase_ = false;
     DatabasePtr database_;
     RecordsetPtr recordset_;

@@ -220,7 +220,6 @@ DataGrid::DataGrid(const QString& objectName, QWidget* parent) : QWidget(parent)
     model_->SetStyleSetFonts(&styleSets_);
     // A cell is written by the model through its store; the grid tells what
     // became of it.
-    model_->SetUpdateCheck([this] { return !control_ || control_->ValidateUpdate(); });
     connect(model_, &GridModel::CellStored, this, &DataGrid::CellStored);
     connect(model_, &GridModel::CellRefused, this,
             [this](int number, const QString& description, int column, const QVariant& typed) {

@@ -211,22 +211,22 @@ public:
     void SelectAllRows();
 
     // --- Editing ------------------------------------------------------------
-    // Where the grid's model writes an edited cell and deletes rows (the
-    // owner's store; none: no cell takes an edit, no row is deleted). The row
-    // passes the data control's validator before it is stored; an engine's
-    // refusal is raised as Error.
+    // Where the grid's model writes an edited cell, steps rows and deletes
+    // rows (the owner's store; none: no cell takes an edit, no row is
+    // deleted). An engine's refusal of a cell is raised as Error.
     void SetCellStore(CellStore* store);
     // Asked before an edited cell is stored: the handler answers the value to
     // store (it may change it, e.g. a cleared number to Null) or none to keep
-    // the cell unstored. AfterColUpdate follows a stored cell.
+    // the cell unstored.
     void SetBeforeColUpdate(BeforeCellUpdate handler);
     bool DataChanged() const;                  // a cell edit is pending
     bool CommitEdit();                         // stores the pending edit; false when refused
     void CancelEdit();
     QLineEdit* ActiveCellEditor() const;
     // Deletes the selected rows (the current row when none is selected),
-    // through the grid's store in one transaction: an error deletes
-    // none of them (it is raised as Error). Returns the number deleted.
+    // once the confirmation agrees, through the model (one command of its
+    // store): an error deletes none of them (it is raised as Error). Returns
+    // the number deleted.
     int DeleteSelectedRows();
     // The last engine error of a refused edit or delete (0 none).
     int LastErrorNumber() const { return lastError_; }
@@ -286,11 +286,8 @@ signals:
     void DblClick();
     void MouseDown(int button, int shift, double xTwips, double yTwips);
     void BtnClick();
-    void AfterColUpdate(int column);
     void HeadClick(int column);
     void RowColChange(Bookmark lastRow, int lastColumn);
-    // Rows were deleted (all those asked, or none after an Error).
-    void AfterDelete();
     void GotFocus();
     void LostFocus();
     // An engine error refused an edit, an added row or a delete.

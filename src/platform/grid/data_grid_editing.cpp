@@ -95,7 +95,6 @@ void DataGrid::CellStored(int column, Bookmark stored, bool newRow)
                 },
                 Qt::QueuedConnection);
     }
-    emit AfterColUpdate(column);
 }
 
 GridDelegate* DataGrid::EditingDelegate() const
@@ -158,11 +157,10 @@ void DataGrid::CancelEdit()
 
 int DataGrid::DeleteSelectedRows()
 {
-    // The store deletes the rows, as it writes the cells: a grid without
-    // one takes no deletes.
+    // The model deletes the rows through its store, as it writes the cells:
+    // a grid without one takes no deletes.
     const RecordsetPtr rs = model_->Recordset();
-    CellStore* store = model_->Store();
-    if (!rs || !store || !AllowDelete())
+    if (!rs || !model_->Store() || !AllowDelete())
         return 0;
     CancelEdit();
     QList<Bookmark> rows = selection_;
@@ -175,41 +173,23 @@ int DataGrid::DeleteSelectedRows()
     if (confirmDelete_ && !confirmDelete_(int(rows.size())))
         return 0;
     const int keepRow = std::max(0, Row());
-    QList<int> places;  // where the rows stand before the delete
-    places.reserve(rows.size());
-    for (Bookmark b : rows)
-        places.append(model_->RowOf(b));
     lastError_ = 0;
     // All the rows or none (an error is told once the file is as it was).
-    const RowsDeleted done = store->Delete({rs, control_ ? control_->Database() : nullptr, rows});
+    const RowsDeleted done = model_->DeleteRows(rows);
     selection_.clear();
     selectedSet_.clear();
-    int deleted = 0;
     if (done.Failed()) {
-        // The set read again as the file has it: every row is there still.
-        try {
-            rs->Requery();
-        } catch (const VbError&) {
-            // The delete's error is raised below; a set that cannot be read
-            // again fails on its next read, and tells that.
-            TraceCaught("reading the grid's rows again after a refused delete");
-        }
-        model_->Reload();
         SelectionChanged(rows.front(), false);
         RaiseError(done.ErrorNumber, done.Description);
-    } else {
-        deleted = int(rows.size());
-        model_->RowsDeleted(places);
     }
     if (Rows() > 0) {
         SetCurrentRow(std::min(keepRow, Rows() - 1));
         try {
             rs->SetAbsolutePosition(Row());  // the data control's record is the current row's
         } catch (const VbError&) {
-            // As above: the row's read tells what fails there.
+            // The row's read tells what fails there.
             TraceCaught("moving the grid's set to the current row");
         }
     }
-    emit AfterDelete();
-    return deleted;
+    return done.Failed() ? 0 : int(rows.size());
 }

@@ -1,6 +1,7 @@
 #include "platform/grid/grid_model.h"
 
 #include "platform/text/number_text.h"
+#include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
 
 #include <QElapsedTimer>
@@ -218,7 +219,7 @@ void GridModel::RowWritten(int row)
         emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
 }
 
-void GridModel::RowsDeleted(QList<int> rows)
+void GridModel::tellRowsDeleted(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -553,6 +554,29 @@ QVariant GridModel::ConvertInput(const QVariant& input, int dataType)
     }
 }
 
+void GridModel::noteReadOnly()
+{
+    if (updatable_ && rs_ && !rs_->Updatable()) {
+        updatable_ = false;
+        SetAddRow(false);
+        RepaintAll();
+    }
+}
+
+void GridModel::readAgain()
+{
+    if (rs_) {
+        try {
+            rs_->Requery();
+        } catch (const VbError&) {
+            // The refusal is told by the caller; a set that cannot be read
+            // again fails on its next read, and tells that.
+            TraceCaught("reading the grid's rows again after a refused write");
+        }
+    }
+    Reload();
+}
+
 bool GridModel::WriteCell(int row, int column, const QVariant& input)
 {
     if (!store_ || !rs_ || column < 0 || column >= int(columns_.size()))
@@ -574,17 +598,12 @@ bool GridModel::WriteCell(int row, int column, const QVariant& input)
     cell.Row = cell.NewRow ? NoBookmark : BookmarkAt(row);
     cell.Field = col.FieldIndex;
     cell.Value = *answer;
-    cell.ValidateUpdate = updateCheck_;
     const CellWritten written = store_->Write(cell);
     if (!written.Stored) {
         // A file kept from writing since it was shown (another program
         // removed or replaced it) takes no more edits: the grid turns
         // read-only as the refusal is told.
-        if (updatable_ && !rs_->Updatable()) {
-            updatable_ = false;
-            SetAddRow(false);
-            RepaintAll();
-        }
+        noteReadOnly();
         if (written.ErrorNumber != 0)
             emit CellRefused(written.ErrorNumber, written.Description, column, input);
         return false;
@@ -595,4 +614,60 @@ bool GridModel::WriteCell(int row, int column, const QVariant& input)
         RowWritten(row);
     emit CellStored(column, written.Row, cell.NewRow);
     return true;
+}
+
+CellWritten GridModel::WriteField(Bookmark row, const QString& field, const QVariant& value)
+{
+    if (!store_ || !rs_)
+        return CellWritten::Failed(vberr::NoCurrentRecord, QStringLiteral("No current record."));
+    const CellWritten written = store_->Write({rs_, row, false, rs_->FieldIndex(field), value});
+    if (written.Stored)
+        RowWritten(RowOf(row));
+    else
+        noteReadOnly();
+    return written;
+}
+
+RowsStepped GridModel::StepRows(const QList<Bookmark>& rows, const QString& field, int step)
+{
+    RowsStepped out;
+    if (!store_ || !rs_) {
+        out.ErrorNumber = vberr::NoCurrentRecord;
+        out.Description = QStringLiteral("No current record.");
+        return out;
+    }
+    out = store_->Step({rs_, rows, rs_->FieldIndex(field), step});
+    if (out.Failed()) {
+        // Every row is as it was: the set shows the file as it is again.
+        noteReadOnly();
+        readAgain();
+        return out;
+    }
+    for (Bookmark b : out.Stepped)
+        RowWritten(RowOf(b));
+    return out;
+}
+
+RowsDeleted GridModel::DeleteRows(const QList<Bookmark>& rows)
+{
+    RowsDeleted out;
+    if (!store_ || !rs_) {
+        out.ErrorNumber = vberr::NoCurrentRecord;
+        out.Description = QStringLiteral("No current record.");
+        return out;
+    }
+    QList<int> places;  // where the rows stand before the delete
+    places.reserve(rows.size());
+    for (Bookmark b : rows)
+        places.append(RowOf(b));
+    // The file first; the views are told of the rows only once they went.
+    out = store_->Delete({rs_, rows});
+    if (out.Failed()) {
+        // The set read again as the file has it: every row is there still.
+        noteReadOnly();
+        readAgain();
+    } else {
+        tellRowsDeleted(places);
+    }
+    return out;
 }

@@ -20,8 +20,12 @@
 // A lazy table model over a dynaset: the number of rows comes from the
 // dynaset's keyset, field values are read in pages as rows are shown, and
 // only a bounded number of pages is kept. One column per GridColumn; an
-// empty "new row" line follows the rows while adding is allowed. An edited
-// cell is written through the model's CellStore (setData). A dynaset
+// empty "new row" line follows the rows while adding is allowed. The model
+// owns what the grid writes: an edited cell (setData), a step of rows and a
+// delete of rows each go to its CellStore as one command the store holds in
+// one transaction, and the model then tells its views what changed (the rows
+// written, the rows removed where they stood, or, after a refusal, the set
+// read again). A dynaset
 // reads its keyset as rows are reached; what is left of it is read in small
 // steps while the program is idle, so its reader does not hold the file's
 // old state for long.
@@ -65,10 +69,6 @@ public:
     // One row's values changed (a cell written): that row is read again and
     // repainted.
     void RowWritten(int row);
-    // Rows deleted from the set (their places before the delete): each
-    // block of them is told as rows removed where they stood, so the places
-    // kept after them (a current cell, a view's rows) follow their rows.
-    void RowsDeleted(QList<int> rows);
     // The user just moved the grid: the next idle slice of keyset reading
     // waits, so the move is painted first.
     void DeferIdleKeysetRead();
@@ -105,21 +105,37 @@ public:
     // Whether a row's bookmark is in the grid's row selection.
     void SetRowSelectedTest(std::function<bool(Bookmark)> test) { rowSelected_ = std::move(test); }
 
-    // Writing cells: where they are stored (none: no cell takes an edit), the
-    // handler asked before a cell is stored, and the check the row passes
-    // once its value is set (the data control's Validate).
+    // Writing: where cells, steps and deletes are stored (none: the grid
+    // takes no edit and no delete) and the handler asked before a cell is
+    // stored.
     void SetCellStore(CellStore* store) { store_ = store; }
     CellStore* Store() const { return store_; }
     void SetBeforeUpdate(BeforeCellUpdate before) { beforeUpdate_ = std::move(before); }
-    void SetUpdateCheck(std::function<bool()> check) { updateCheck_ = std::move(check); }
     // Writes a cell as typed (text is read as the column's type): the
-    // before-update handler's answer is stored through the store; the rows
-    // are read again. Returns whether it was stored.
+    // before-update handler's answer is stored through the store; the row is
+    // read again (an added row: the count). Returns whether it was stored.
     bool WriteCell(int row, int column, const QVariant& input);
+    // Writes a value into the field of that name of a row through the store;
+    // the row is read again and repainted.
+    CellWritten WriteField(Bookmark row, const QString& field, const QVariant& value);
+    // Steps the number field of that name of rows by +1 or -1 through the
+    // store, as one command: the rows stepped are read again and repainted;
+    // a refused step leaves every row as it was and the set is read again.
+    RowsStepped StepRows(const QList<Bookmark>& rows, const QString& field, int step);
+    // Deletes rows through the store, as one command: the rows are deleted
+    // from the file first, then each block of them is told as rows removed
+    // where they stood (so the places kept after them, a current cell and a
+    // view's rows, follow their rows); a refused delete leaves every row and
+    // the set is read again.
+    RowsDeleted DeleteRows(const QList<Bookmark>& rows);
 
     // Test hook: rows read from the recordset so far.
     qint64 FetchedRowCount() const { return fetched_; }
     void ResetFetchedRowCount() { fetched_ = 0; }
+    // Test hook: the set's keyset reader waits for the first paint; when it
+    // is not painted, it starts once the idle wait (ms) is over.
+    bool KeysetReaderAwaitsPaint() const { return readerAwaitsPaint_; }
+    int KeysetIdleWaitMs() const { return keysetTimer_.isActive() ? keysetTimer_.interval() : -1; }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -149,6 +165,13 @@ private:
     // (the row itself otherwise).
     int PlaceInSet(int row) const;
     void ReadKeysetWhenIdle();
+    // Rows deleted from the set (their places before the delete), told.
+    void tellRowsDeleted(QList<int> rows);
+    // The set read again as the file has it, after a refused write.
+    void readAgain();
+    // The set turned read-only under the grid (its file removed or replaced
+    // by another program): the grid takes no more edits.
+    void noteReadOnly();
     static std::vector<GridColumn> ColumnsOf(const ::Recordset& rs);
 
     RecordsetPtr rs_;
@@ -171,5 +194,4 @@ private:
     std::function<bool(Bookmark)> rowSelected_;
     CellStore* store_ = nullptr;
     BeforeCellUpdate beforeUpdate_;
-    std::function<bool()> updateCheck_;
 };

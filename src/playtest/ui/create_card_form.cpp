@@ -1,5 +1,6 @@
 #include "playtest/ui/create_card_form.h"
 
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "app/app_state.h"
 #include "app/ui/button_box.h"
@@ -133,7 +134,7 @@ void CreateCardForm::Form_Load()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    if (state_.Slots.MasterPath.isEmpty()) {
+    if (state_.Slots.Master().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database"), msgstyle::Exclamation);
         return;
     }
@@ -149,7 +150,7 @@ void CreateCardForm::Form_Load()
 void CreateCardForm::CardNameCombo_Click()
 {
     const QString name = CardNameCombo->currentText().trimmed();
-    RecordsetPtr master = state_.Slots.MasterTable;
+    RecordsetPtr master = state_.Slots.Master().Table();
     if (!master)
         return; // without a master list there is nothing to look in
     try {

@@ -1,5 +1,6 @@
 #include "playtest/ui/play_test.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/path_helpers.h"
@@ -13,6 +14,7 @@
 #include "app/random_source.h"
 #include "app/services.h"
 #include "cardview/ui/view_card_form.h"
+#include "db/file_requests.h"
 #include "db/grid_slot.h"
 #include "mainwin/ui/main_window.h"
 #include "options/ui/setup.h"
@@ -401,7 +403,7 @@ void PlayTest::mnuRemoveCounter_Click()
     SyncCards();
 }
 
-bool PlayTest::Form_Load()
+bool PlayTest::Form_Load(const GridSlot* activeGrid)
 {
     const bool log = IsOn(state_.Settings.DebugLog);
     auto stage = [&](const char* what) {
@@ -409,7 +411,7 @@ bool PlayTest::Form_Load()
             state_.Trace.Write(QString::fromLatin1(what));
     };
     stage("Getting video parms");
-    if (state_.Slots.MasterPath.isEmpty()) {
+    if (state_.Slots.Master().Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No Master Database Defined"), msgstyle::Exclamation);
         return false;
     }
@@ -426,9 +428,8 @@ bool PlayTest::Form_Load()
         if (!o.Player1Deck.trimmed().isEmpty()) {
             LoadDeck(o.Player1Deck.trimmed(), 1);
         } else {
-            const int g = state_.ActiveGrid == 2 ? 2 : 1;
-            if (!GridSlotOf(state_, g).Path().isEmpty() && GridSlotOf(state_, g).Kind() == DatabaseKind::Deck)
-                LoadDeck(GridSlotOf(state_, g).Path(), 1);
+            if (activeGrid && !activeGrid->Path().isEmpty() && activeGrid->Kind() == DatabaseKind::Deck)
+                LoadDeck(activeGrid->Path(), 1);
             else
                 ShowMessage(state_,
                             QStringLiteral("No deck to play in the active grid: load one for Player 1 from the File menu."),
@@ -1002,8 +1003,8 @@ void PlayTest::mnuSideboard_Click()
 void PlayTest::mnuLoadDeck_Click(int player)
 {
     const QString path = ::ChooseOpenFile(*state_.Ui, QStringLiteral("Choose a deck to load"), 0,
-                                          GridSlotOf(state_, state_.ActiveGrid == 2 ? 2 : 1).Path(),
-                                          state_.Slots.MasterPath, state_.AppDir).PathOrThrow();
+                                          ActiveGridPath(state_), state_.Slots.Master().Path(), state_.AppDir)
+                             .PathOrThrow();
     if (path.isEmpty())
         return;
     // LoadDeck refuses a file of another kind; the refusal is told.
@@ -1256,7 +1257,7 @@ void PlayTest::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
+PlayTest* ShowPlayTest(AppState& state, const GridSlot& activeGrid, QWidget* owner)
 {
     if (owner) {
         if (auto* open = owner->findChild<PlayTest*>(QStringLiteral("PlayTest"), Qt::FindDirectChildrenOnly)) {
@@ -1272,7 +1273,7 @@ PlayTest* ShowPlayTest(AppState& state, QWidget* owner)
     // it, centred; it opens maximised, and its options are applied to that size.
     CenterForm(w);
     w->setWindowState(Qt::WindowMaximized);
-    if (!w->Form_Load()) {
+    if (!w->Form_Load(&activeGrid)) {
         delete w;
         return nullptr;
     }

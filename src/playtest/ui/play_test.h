@@ -14,6 +14,7 @@
 #include <memory>
 
 struct AppState;
+class GridSlot;
 class RandomSource;
 class CardWidget;
 class NumberBox;
@@ -41,8 +42,10 @@ public:
 
     // The window's load: refuses without a master list ("No Master Database
     // Defined"); marks the card slots free and applies the playtest options.
+    // Player 1 plays the deck the options name, else the deck shown in
+    // `activeGrid` (the grid the user activated last; none: no deck).
     // False when the window must not be shown.
-    bool Form_Load();
+    bool Form_Load(const GridSlot* activeGrid = nullptr);
     // Background, label colours, frame places and captions, card size.
     void ApplyPlaytestOptions();
 
@@ -191,4 +194,4 @@ private:
 // Shows the playtest window for the main window's Play Test command: an open
 // window comes to the front; a new one loads and shows maximised unless its
 // load refuses. Returns the window or nullptr.
-PlayTest* ShowPlayTest(AppState& state, QWidget* owner);
+PlayTest* ShowPlayTest(AppState& state, const GridSlot& activeGrid, QWidget* owner);

@@ -1,6 +1,7 @@
 #include "playtest/ui/playtest_wiring.h"
 
 #include "app/app_state.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "playtest/ui/play_test.h"
 #include "app/ui/ui_command_questions.h"
@@ -15,7 +16,7 @@ void ConnectPlayTestWindow(Main& main)
     a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, &main, [&main] {
         try {
-            ShowPlayTest(main.State(), &main);
+            ShowPlayTest(main.State(), main.ActivePane().Slot(), &main);
         } catch (...) {
             TellCaught(main.State(), QStringLiteral("Play Test"));
         }

@@ -1,5 +1,6 @@
 #include "playtest/ui/sideboard.h"
 
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/ui/place_form.h"
 #include "app/ui/tab_stop_delegate.h"
@@ -201,7 +202,7 @@ void Sideboard::ShowCardDetails(QListWidget* list)
         return;
     const int tab = int(text_->width() * vb::DesignTwipsPerPixel * 2 / 3);
     try {
-        const QString rtf = CardDetailsRtf(state_.Slots.MasterTable.get(), item->text(), tab);
+        const QString rtf = CardDetailsRtf(state_.Slots.Master().Table().get(), item->text(), tab);
         if (rtf.isEmpty())
             return;
         // The text wraps 28 pixels short of the box's right edge.

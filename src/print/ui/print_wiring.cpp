@@ -4,9 +4,9 @@
 #include "app/services.h"
 #include "app/ui/ui_command_questions.h"
 #include "db/grid_slot.h"
+#include "mainwin/ui/grid_pane.h"
 #include "mainwin/ui/main_window.h"
 #include "platform/dao/recordset.h"
-#include "platform/grid/data_control.h"
 #include "platform/grid/data_grid.h"
 #include "print/card_list_print_command.h"
 #include "print/card_list_printout.h"
@@ -24,21 +24,16 @@ class MainGridSelection : public GridSelection {
 public:
     explicit MainGridSelection(Main& main) : main_(main) {}
 
-    int SelBookmarkCount(int grid) const override
-    {
-        DataGrid* g = main_.Grid(grid);
-        return g ? g->SelBookmarkCount() : 0;
-    }
+    int SelBookmarkCount(const GridSlot& grid) const override { return main_.PaneOf(grid).Grid()->SelBookmarkCount(); }
 
-    void ForEachSelectedRow(int grid,
+    void ForEachSelectedRow(const GridSlot& grid,
                             const std::function<bool(const QStringList&, const QVariantList&)>& fn) override
     {
-        DataGrid* g = main_.Grid(grid);
-        DataControl* c = main_.CardData(grid);
-        if (!g || !c || !c->Recordset())
+        DataGrid* g = main_.PaneOf(grid).Grid();
+        const RecordsetPtr rs = grid.Records().Recordset();
+        if (!rs)
             return;
         QStringList names;
-        const RecordsetPtr rs = c->Recordset();
         for (int i = 0; i < rs->FieldCount(); ++i)
             names << rs->FieldName(i);
         Bookmark last = NoBookmark;
@@ -65,36 +60,32 @@ void ConnectPrinting(Main& main)
         host.Selection = selection.get();
         host.ShowPrintFormat = [m](const PrintFormatRequest& request) { return PrintFormat::Ask(request, m); };
         RunAndTell(m->State(),
-                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, int16_t(slot.Grid()), host); });
+                   [&](CommandQuestions& questions) { return StartCardListPrint(m->State(), questions, slot, host); });
     };
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrint"))) {
         QObject::connect(item, &QAction::triggered, m, [m] {
             const int answer = ChooseForm::Ask(PrintWhich, m);
             if (answer == 1 || answer == 3)
-                m->PrintGrid(GridSlotOf(m->State(), 1));
+                m->PrintGrid(m->Top());
             if (answer == 2 || answer == 3)
-                m->PrintGrid(GridSlotOf(m->State(), 2));
+                m->PrintGrid(m->Bottom());
         });
         item->setEnabled(true);
     }
     if (QAction* item = main.MenuItem(QStringLiteral("mnuPrintProxy"))) {
         QObject::connect(item, &QAction::triggered, m, [m, selection] {
             AppState& st = m->State();
-            const int grid = st.ActiveGrid == 2 ? 2 : 1;
-            if (GridSlotOf(st, grid).Path().isEmpty()) {
+            GridPane& pane = m->ActivePane();
+            if (pane.Slot().Path().isEmpty()) {
                 ShowMessage(st, QStringLiteral("No card list defined"), msgstyle::Exclamation);
                 return;
             }
             // No row selected: the current row is the card, as for the other row commands.
-            if (DataGrid* g = m->Grid(grid); g && g->SelBookmarkCount() == 0 && g->CurrentBookmark() != NoBookmark)
+            if (DataGrid* g = pane.Grid(); g->SelBookmarkCount() == 0 && g->CurrentBookmark() != NoBookmark)
                 g->SelBookmarkAdd(g->CurrentBookmark());
             ProxyWin::Host host;
             host.Selection = selection.get();
-            host.GridRows = [m](int g) {
-                DataControl* c = m->CardData(g);
-                return c ? c->Recordset() : RecordsetPtr();
-            };
-            ProxyWin::Open(st, host, grid, m);
+            ProxyWin::Open(st, host, pane.Slot(), m);
         });
         item->setEnabled(true);
     }

@@ -1,5 +1,6 @@
 #include "print/ui/proxy_win.h"
 
+#include "db/master_list.h"
 #include "app/ui/field_label.h"
 #include "app/app_state.h"
 #include "app/services.h"
@@ -29,11 +30,11 @@
 
 ProxyWin* ProxyWin::Loaded(const AppState& state) { return OpenWindow<ProxyWin>(state).data(); }
 
-ProxyWin* ProxyWin::Open(AppState& state, const Host& host, int grid, QWidget* owner)
+ProxyWin* ProxyWin::Open(AppState& state, const Host& host, const GridSlot& grid, QWidget* owner)
 {
     QPointer<ProxyWin>& open = OpenWindow<ProxyWin>(state);
     if (!open) {
-        if (state.Slots.MasterPath.isEmpty()) {
+        if (state.Slots.Master().Path().isEmpty()) {
             ShowMessage(state,
                         QStringLiteral("There is no Master Database defined.\rYou must load a Master Database first."),
                         msgstyle::Information);
@@ -42,7 +43,7 @@ ProxyWin* ProxyWin::Open(AppState& state, const Host& host, int grid, QWidget* o
         open = new ProxyWin(state, host, owner);
     }
     ProxyWin* w = open.data();
-    w->grid_ = grid == 2 ? 2 : 1;
+    w->grid_ = &grid;
     w->ProxyMode = QStringLiteral("ADD");
     w->show();
     w->raise();
@@ -150,12 +151,12 @@ void ProxyWin::Form_Activate()
     if (ProxyMode != QLatin1String("ADD"))
         return;
     ProxyMode.clear();
-    const int grid = grid_;
     // No selected row: nothing to add.
-    if (!host_.Selection || host_.Selection->SelBookmarkCount(grid) == 0)
+    if (!grid_ || !host_.Selection || host_.Selection->SelBookmarkCount(*grid_) == 0)
         return;
+    const GridSlot& grid = *grid_;
     try {
-        const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
+        const DatabaseKind kind = grid.Kind();
         host_.Selection->ForEachSelectedRow(grid, [&](const QStringList& names, const QVariantList& values) {
             list_->addItem(ProxyQueueEntry(names, values, kind));
             return true;
@@ -205,11 +206,10 @@ void ProxyWin::OK_Button_Click()
     if (list_->count() > 0) {
         ProxyPrintRequest request;
         request.Entries = Entries();
-        const int grid = grid_;
-        request.Grid = grid;
-        request.SelectedRows = host_.Selection ? host_.Selection->SelBookmarkCount(grid) : 0;
-        if (host_.GridRows)
-            request.GridRows = host_.GridRows(grid);
+        request.Grid = grid_;
+        request.SelectedRows = host_.Selection && grid_ ? host_.Selection->SelBookmarkCount(*grid_) : 0;
+        if (grid_)
+            request.GridRows = grid_->Records().Recordset();
         // The queue stays as it is while the printout runs.
         setEnabled(false);
         UiCommandQuestions questions(state_);

@@ -8,6 +8,7 @@
 #include <functional>
 
 struct AppState;
+class GridSlot;
 class GridSelection;
 class QCheckBox;
 class QLabel;
@@ -28,15 +29,13 @@ public:
     struct Host {
         // The grids' selected rows.
         GridSelection* Selection = nullptr;
-        // The records of a grid (its data control's set), for the language names.
-        std::function<RecordsetPtr(int grid)> GridRows;
     };
 
-    // The proxy command on grid `grid`: with ProxyMode "ADD" the loaded window
+    // The proxy command on the grid: with ProxyMode "ADD" the loaded window
     // (loaded now when needed) is shown and appends the selected rows of the
     // grid, which the printout then takes its language names from. Without
     // a master list only the message is shown; nullptr then.
-    static ProxyWin* Open(AppState& state, const Host& host, int grid, QWidget* owner);
+    static ProxyWin* Open(AppState& state, const Host& host, const GridSlot& grid, QWidget* owner);
     // The loaded window of a state, nullptr when none.
     static ProxyWin* Loaded(const AppState& state);
 
@@ -66,7 +65,7 @@ private:
 
     AppState& state_;
     Host host_;
-    int grid_ = 1; // the grid of the last proxy command
+    const GridSlot* grid_ = nullptr; // the grid of the last proxy command
     QLabel* label3_;
     QListWidget* list_;
     QPushButton* dup_;

@@ -306,9 +306,9 @@ void FiltersForm::load()
     // A target without a sort list gets its default now; it stays even when
     // the dialog is cancelled.
     if (t >= 1 && t < int16_t(state_.Paths.SortOrder.size()) && state_.Paths.SortOrder[size_t(t)].isEmpty()) {
-        DataGrid* active = host_.Grid ? host_.Grid(state_.ActiveGrid) : nullptr;
-        const bool hasDb = state_.ActiveGrid >= 1 && state_.ActiveGrid <= 2
-                           && !GridSlotOf(state_, state_.ActiveGrid).Path().isEmpty();
+        const GridSlot* shown = grid_ ? grid_ : (host_.ActiveGrid ? &host_.ActiveGrid() : nullptr);
+        DataGrid* active = shown && host_.Grid ? host_.Grid(*shown) : nullptr;
+        const bool hasDb = shown && !shown->Path().isEmpty();
         state_.Paths.SortOrder[size_t(t)] = DefaultSortOrder(t, hasDb ? columnFields(active) : QStringList());
     }
 
@@ -361,7 +361,7 @@ void FiltersForm::load()
     CenterForm(this);
 }
 
-void FiltersForm::Retarget(int16_t target, int grid)
+void FiltersForm::Retarget(int16_t target, GridSlot* grid)
 {
     target_ = target;
     grid_ = grid;
@@ -427,8 +427,8 @@ void FiltersForm::OK_Button_Click()
     {
         BusyCursor busy;
         StoreFilter(state_, target_, CollectState());
-        if (grid_ == 1 || grid_ == 2) {
-            GridSlot& slot = GridSlotOf(state_, grid_);
+        if (grid_) {
+            GridSlot& slot = *grid_;
             slot.KeepLayout();
             UiCommandQuestions questions(state_);
             SelectRecords(state_, slot, QString(), questions);
@@ -447,10 +447,9 @@ void FiltersForm::Cancel_Button_Click()
 void FiltersForm::done(int result)
 {
     QDialog::done(result);
-    // The grid mode gives the focus back to the active grid.
-    const int g = grid_ > 0 ? state_.ActiveGrid : 0;
-    if (g > 0 && host_.Grid) {
-        if (DataGrid* grid = host_.Grid(g))
+    // The grid mode gives the focus back to its grid.
+    if (grid_ && host_.Grid) {
+        if (DataGrid* grid = host_.Grid(*grid_))
             grid->SetGridFocus();
     }
 }
@@ -556,12 +555,11 @@ FiltersForm* FiltersForm::OpenInstance(const AppState& state)
     return OpenWindow<FiltersForm>(state).data();
 }
 
-FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int grid)
+FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, GridSlot& grid)
 {
     if (host.ActivateGrid)
         host.ActivateGrid(grid);
-    const FilterRequest request{
-        (grid == 1 || grid == 2) ? int16_t(KindNumber(GridSlotOf(state, grid).Kind())) : int16_t(0), grid};
+    const FilterRequest request{int16_t(KindNumber(grid.Kind())), &grid};
     QPointer<FiltersForm>& open = OpenWindow<FiltersForm>(state);
     if (open) {
         open->Retarget(request.Target, request.Grid);
@@ -580,6 +578,6 @@ FiltersForm* FiltersForm::ShowForGrid(AppState& state, SearchHost& host, int gri
 
 bool FiltersForm::RunTradeList(AppState& state, SearchHost& host, QWidget* parent)
 {
-    FiltersForm f(state, host, FilterRequest{TradeList, -1}, parent);
+    FiltersForm f(state, host, FilterRequest{TradeList, nullptr}, parent);
     return f.exec() == QDialog::Accepted;
 }

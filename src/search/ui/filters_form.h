@@ -7,6 +7,7 @@
 
 struct AppState;
 struct SearchHost;
+class GridSlot;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -15,10 +16,10 @@ class QPushButton;
 class QRadioButton;
 
 // What the filter dialog is asked to edit: the filter target (kind 1 to 4,
-// 5 the trade list) and the grid OK re-selects (1 or 2; -1 none, the trade list).
+// 5 the trade list) and the grid OK re-selects (none: the trade list).
 struct FilterRequest {
     int16_t Target = 0;
-    int Grid = -1;
+    GridSlot* Grid = nullptr;
 };
 
 // The filter dialog "Card Filter": which rows of a grid are shown and in
@@ -36,7 +37,7 @@ public:
     // shows the one filter window on the grid's kind, modeless. When it is
     // open already it is brought to the front, its controls as they are, and
     // now acts on this grid and its kind.
-    static FiltersForm* ShowForGrid(AppState& state, SearchHost& host, int grid);
+    static FiltersForm* ShowForGrid(AppState& state, SearchHost& host, GridSlot& grid);
     // The open filter window, or null.
     static FiltersForm* OpenInstance(const AppState& state);
 
@@ -49,8 +50,8 @@ public:
     void ShowState(const FilterDialogState& s);
 
     int16_t Target() const { return target_; }
-    int Grid() const { return grid_; }
-    void Retarget(int16_t target, int grid);
+    GridSlot* Grid() const { return grid_; }
+    void Retarget(int16_t target, GridSlot* grid);
 
     // The button clicks.
     void OK_Button_Click();
@@ -81,7 +82,7 @@ private:
     AppState& state_;
     SearchHost& host_;
     int16_t target_;
-    int grid_;
+    GridSlot* grid_;
 
     QListWidget* editionsList_ = nullptr;
     std::array<QRadioButton*, 6> optFilterBy_{};

@@ -38,8 +38,8 @@ void plainMessage(AppState& state, const QString& prompt, int style)
 
 } // namespace
 
-FindForm::FindForm(AppState& state, SearchHost& host, int grid, QWidget* parent)
-    : QDialog(parent), state_(state), host_(host), grid_(grid)
+FindForm::FindForm(AppState& state, SearchHost& host, GridSlot& slot, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host), slot_(slot)
 {
     setObjectName(QStringLiteral("FindForm"));
     setWindowTitle(QStringLiteral("Find"));
@@ -99,7 +99,7 @@ void FindForm::load()
         box->clear();
         box->addItems(FindSuggestions());
     }
-    kind_ = (grid_ == 1 || grid_ == 2) ? GridSlotOf(state_, grid_).Kind() : DatabaseKind::None;
+    kind_ = slot_.Kind();
     const std::array<FindFieldBox, FindFieldCount> boxes = FindFieldBoxes(kind_);
     const std::array<int16_t, FindFieldCount> checks = FindDialogChecks(state_.FindState, kind_);
     for (int i = 0; i < FindFieldCount; ++i) {
@@ -134,17 +134,15 @@ void FindForm::OK_Button_Click()
     const QString text2 = searchBox_[1]->currentText();
     const QString andOr = andOrBtn_->text();
     const QString criteria = BuildFindCriteria(kind_, checks, text1, text2, andOr);
-    const int grid = grid_;
+    GridSlot& slot = slot_;
     UiCommandQuestions questions(state_);
 
     bool noMatch = false;
     try {
         // Every search runs over the kind's whole filtered view.
-        if (grid == 1 || grid == 2)
-            SelectRecords(state_, GridSlotOf(state_, grid), QString(), questions);
+        SelectRecords(state_, slot, QString(), questions);
         std::unique_ptr<BusyCursor> busy = std::make_unique<BusyCursor>();
-        DataControl* control = host_.CardData ? host_.CardData(grid) : nullptr;
-        RecordsetPtr rs = control ? control->Recordset() : nullptr;
+        RecordsetPtr rs = slot.Records().Recordset();
         if (!rs)
             throw VbError(vberr::NoCurrentRecord, QStringLiteral("No current record."));
         rs->FindFirst(criteria);
@@ -154,7 +152,6 @@ void FindForm::OK_Button_Click()
             busy.reset();
             plainMessage(state_, QStringLiteral("No matching records"), msgstyle::Information);
         } else if (IsOn(state_.Settings.SelectOnFind)) {
-            GridSlot& slot = GridSlotOf(state_, grid);
             slot.KeepLayout();
             if (SelectRecords(state_, slot, criteria, questions)) {
                 kept = criteria;
@@ -163,7 +160,7 @@ void FindForm::OK_Button_Click()
             }
         } else {
             const Bookmark found = rs->GetBookmark();
-            if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr) {
+            if (DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr) {
                 g->SetCurrentBookmark(found);
                 g->SelBookmarksClear();
                 g->SelBookmarkAdd(found);
@@ -174,7 +171,7 @@ void FindForm::OK_Button_Click()
         state_.FindCriteriaKind = kept.isEmpty() ? DatabaseKind::None : kind_;
         StoreFindState(state_.FindState, checks, text1, text2, andOr);
         busy.reset();
-        GridSlotOf(state_, grid).SearchHeld(true);
+        slot.SearchHeld(true);
     } catch (const VbError& e) {
         if (!StoppedByUser(e))
             plainMessage(state_, QStringLiteral("Find Error ") + QString::number(e.number()) + QLatin1Char('\r') + e.description(),
@@ -188,8 +185,7 @@ void FindForm::OK_Button_Click()
 
 void FindForm::Cancel_Button_Click()
 {
-    if (grid_ == 1 || grid_ == 2)
-        GridSlotOf(state_, grid_).SearchHeld(false);
+    slot_.SearchHeld(false);
     reject();
 }
 

@@ -6,12 +6,13 @@
 #include <array>
 
 struct AppState;
+class GridSlot;
 struct SearchHost;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-// The Find dialog: searches grid `grid` for one or two texts in chosen
+// The Find dialog: searches the slot's grid for one or two texts in chosen
 // fields, then shows only the matching rows or moves to the first match
 // ("Select on Find"). Modal; shown by the grid's Find button, which it leaves
 // pressed after a search and raises on Cancel. The criteria of a successful
@@ -19,7 +20,7 @@ class QPushButton;
 class FindForm : public QDialog {
     Q_OBJECT
 public:
-    FindForm(AppState& state, SearchHost& host, int grid, QWidget* parent = nullptr);
+    FindForm(AppState& state, SearchHost& host, GridSlot& slot, QWidget* parent = nullptr);
 
     // The Search button (also Enter in a search box).
     void OK_Button_Click();
@@ -39,7 +40,7 @@ private:
 
     AppState& state_;
     SearchHost& host_;
-    int grid_;
+    GridSlot& slot_;
     DatabaseKind kind_ = DatabaseKind::None;
     std::array<QCheckBox*, FindFieldCount> searchField_{};
     std::array<QComboBox*, 2> searchBox_{};

@@ -22,50 +22,66 @@
 #include <QTableView>
 #include <memory>
 
-namespace {
-
-bool validGrid(int grid) { return grid == 1 || grid == 2; }
-
-} // namespace
-
 GridSearch::GridSearch(AppState& state, SearchHost& host, QObject* parent) : QObject(parent), state_(state), host_(host)
 {
 }
 
-void GridSearch::AttachSearchBox(int grid, QLineEdit* box)
+void GridSearch::AttachSearchBox(GridSlot& slot, QLineEdit* box)
 {
-    if (!validGrid(grid) || !box)
+    if (!box)
         return;
-    boxes_[size_t(grid)] = box;
+    boxes_.push_back(Box{&slot, box, false});
     box->installEventFilter(this);
-    connect(box, &QLineEdit::textChanged, this, [this, grid] { DBSearch_Change(grid); });
+    connect(box, &QLineEdit::textChanged, this, [this, &slot] { DBSearch_Change(slot); });
 }
 
-QLineEdit* GridSearch::SearchBox(int grid) const
+GridSearch::Box* GridSearch::boxOf(const GridSlot& slot)
 {
-    return validGrid(grid) ? boxes_[size_t(grid)] : nullptr;
+    for (Box& b : boxes_)
+        if (b.Slot == &slot)
+            return &b;
+    return nullptr;
 }
 
-int GridSearch::gridOf(QObject* o) const
+const GridSearch::Box* GridSearch::boxOf(const GridSlot& slot) const
 {
-    for (int i : {1, 2})
-        if (boxes_[size_t(i)] == o)
-            return i;
-    return 0;
+    for (const Box& b : boxes_)
+        if (b.Slot == &slot)
+            return &b;
+    return nullptr;
 }
 
-void GridSearch::SearchGrid(int grid)
+GridSearch::Box* GridSearch::boxOf(const QObject* edit)
 {
-    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty())
+    for (Box& b : boxes_)
+        if (b.Edit == edit)
+            return &b;
+    return nullptr;
+}
+
+QLineEdit* GridSearch::SearchBox(const GridSlot& slot) const
+{
+    const Box* b = boxOf(slot);
+    return b ? b->Edit : nullptr;
+}
+
+bool GridSearch::SearchTextSelected(const GridSlot& slot) const
+{
+    const Box* b = boxOf(slot);
+    return b && b->Selected;
+}
+
+void GridSearch::SearchGrid(GridSlot& slot)
+{
+    if (slot.Path().isEmpty())
         return;
-    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
-    DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr;
-    QLineEdit* box = boxes_[size_t(grid)];
-    if (!g || !c || g->Rows() == 0)
+    DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr;
+    QLineEdit* box = SearchBox(slot);
+    if (!g || g->Rows() == 0)
         return;
     std::unique_ptr<BusyCursor> busy;
     try {
-        RecordsetPtr rs = c->Recordset();
+        RecordsetPtr rs = slot.Records().Recordset();
         if (!rs)
             return;
         const QString text = box ? box->text().trimmed() : QString();
@@ -106,9 +122,9 @@ void GridSearch::SearchGrid(int grid)
     }
 }
 
-void GridSearch::ClearSearchBox(int grid)
+void GridSearch::ClearSearchBox(GridSlot& slot)
 {
-    QLineEdit* box = SearchBox(grid);
+    QLineEdit* box = SearchBox(slot);
     if (!box)
         return;
     const bool wasOn = IsOn(state_.Settings.SearchOnEnterOnly);
@@ -118,35 +134,37 @@ void GridSearch::ClearSearchBox(int grid)
     state_.Settings.SearchOnEnterOnly = wasOn ? -1 : 0;
 }
 
-void GridSearch::DBSearch_Change(int grid)
+void GridSearch::DBSearch_Change(GridSlot& slot)
 {
     if (!IsOn(state_.Settings.SearchOnEnterOnly))
-        SearchGrid(grid);
+        SearchGrid(slot);
 }
 
-bool GridSearch::DBSearch_KeyPress(int grid, QChar ch)
+bool GridSearch::DBSearch_KeyPress(GridSlot& slot, QChar ch)
 {
-    selected_[size_t(grid)] = false;
+    if (Box* b = boxOf(slot))
+        b->Selected = false;
     const ushort code = ch.unicode();
     if (code == 13) {
-        SearchGrid(grid);
+        SearchGrid(slot);
         return true;
     }
     if (code == 34 || code == 91)
         return true;
     if (code == 43 || code == 45) {
-        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
+        if (DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr)
             g->PassCharacter(code);
-        ClearSearchBox(grid);
+        ClearSearchBox(slot);
         return true;
     }
     return false;
 }
 
-bool GridSearch::DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modifiers)
+bool GridSearch::DBSearch_KeyDown(GridSlot& slot, int key, Qt::KeyboardModifiers modifiers)
 {
-    selected_[size_t(grid)] = false;
-    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
+    if (Box* b = boxOf(slot))
+        b->Selected = false;
+    DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr;
     if (!g || g->Rows() == 0)
         return false;
     bool consumed = false;
@@ -195,25 +213,26 @@ bool GridSearch::DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modif
     return consumed;
 }
 
-void GridSearch::DBSearch_MouseDown(int grid)
+void GridSearch::DBSearch_MouseDown(GridSlot& slot)
 {
-    QLineEdit* box = SearchBox(grid);
-    if (!box)
+    Box* b = boxOf(slot);
+    if (!b)
         return;
-    if (!selected_[size_t(grid)]) {
-        box->setSelection(0, std::min<int>(20, int(box->text().size())));
-        selected_[size_t(grid)] = true;
+    if (!b->Selected) {
+        b->Edit->setSelection(0, std::min<int>(20, int(b->Edit->text().size())));
+        b->Selected = true;
     } else {
-        box->deselect();
-        selected_[size_t(grid)] = false;
+        b->Edit->deselect();
+        b->Selected = false;
     }
 }
 
 bool GridSearch::eventFilter(QObject* watched, QEvent* event)
 {
-    const int grid = gridOf(watched);
-    if (grid == 0)
+    const Box* box = boxOf(watched);
+    if (!box)
         return QObject::eventFilter(watched, event);
+    GridSlot& grid = *box->Slot;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
@@ -247,22 +266,21 @@ bool GridSearch::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void GridSearch::ToggleFind(int grid)
+void GridSearch::ToggleFind(GridSlot& slot)
 {
     if (findToggleBusy_)
         return;
     findToggleBusy_ = true;
     if (host_.ActivateGrid)
-        host_.ActivateGrid(grid);
-    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty()) {
+        host_.ActivateGrid(slot);
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
-    } else if (host_.FindButtonPressed && host_.FindButtonPressed(grid)) {
-        FindForm form(state_, host_, grid, host_.Window);
+    } else if (host_.FindButtonPressed && host_.FindButtonPressed(slot)) {
+        FindForm form(state_, host_, slot, host_.Window);
         form.exec();
     } else {
         {
             BusyCursor busy;
-            GridSlot& slot = GridSlotOf(state_, grid);
             slot.KeepLayout();
             UiCommandQuestions questions(state_);
             SelectRecords(state_, slot, QString(), questions);
@@ -272,36 +290,35 @@ void GridSearch::ToggleFind(int grid)
         }
         state_.FindCriteria.clear();
         state_.FindCriteriaKind = DatabaseKind::None;
-        if (DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr)
+        if (DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr)
             g->SelBookmarksClear();
     }
     findToggleBusy_ = false;
 }
 
-void GridSearch::FindNextMatch(int grid)
+void GridSearch::FindNextMatch(GridSlot& slot)
 {
     if (host_.ActivateGrid)
-        host_.ActivateGrid(grid);
-    if (!validGrid(grid) || GridSlotOf(state_, grid).Path().isEmpty()) {
+        host_.ActivateGrid(slot);
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     // The last find may have been made on a grid of another kind, whose
     // fields this grid may lack: its input is applied again to this kind.
     QString criteria = state_.FindCriteria;
-    const DatabaseKind kind = GridSlotOf(state_, grid).Kind();
+    const DatabaseKind kind = slot.Kind();
     if (!criteria.isEmpty() && state_.FindCriteriaKind != DatabaseKind::None && state_.FindCriteriaKind != kind) {
         const FindStateType& f = state_.FindState;
         criteria = BuildFindCriteria(kind, FindDialogChecks(f, kind), f.Text1, f.Text2, f.AndOr);
     }
     if (criteria.isEmpty()) {
-        GridSlotOf(state_, grid).SearchHeld(true);
-        ToggleFind(grid);
+        slot.SearchHeld(true);
+        ToggleFind(slot);
         return;
     }
-    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
-    DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr;
-    RecordsetPtr rs = c ? c->Recordset() : nullptr;
+    DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr;
+    RecordsetPtr rs = slot.Records().Recordset();
     if (!g || !rs)
         return;
     bool found = false;

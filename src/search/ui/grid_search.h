@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <array>
+#include <vector>
 
 struct AppState;
+class GridSlot;
 struct SearchHost;
 class QLineEdit;
 
-// The search boxes DBSearch(1), DBSearch(2) of the main window and the
-// toolbar's Find toggle and FindNext, for grid slots 1 and 2:
+// The search boxes of the main window's grids (DBSearch1, DBSearch2) and the
+// toolbars' Find toggle and FindNext, for a grid named by its slot:
 //  - typing a prefix moves the grid to the first row whose search field
 //    (Name, or the leftmost column) begins with it; the cursor keys in the
 //    box move the grid;
@@ -21,33 +22,40 @@ public:
     GridSearch(AppState& state, SearchHost& host, QObject* parent = nullptr);
 
     // Connects the search box of a grid (its Change, key, mouse and focus events).
-    void AttachSearchBox(int grid, QLineEdit* box);
-    QLineEdit* SearchBox(int grid) const;
+    void AttachSearchBox(GridSlot& slot, QLineEdit* box);
+    QLineEdit* SearchBox(const GridSlot& slot) const;
 
-    void SearchGrid(int grid);
-    void ClearSearchBox(int grid);
-    void ToggleFind(int grid);
-    void FindNextMatch(int grid);
+    void SearchGrid(GridSlot& slot);
+    void ClearSearchBox(GridSlot& slot);
+    void ToggleFind(GridSlot& slot);
+    void FindNextMatch(GridSlot& slot);
 
     // The search box's events, as the box raises them.
-    void DBSearch_Change(int grid);
+    void DBSearch_Change(GridSlot& slot);
     // Returns true when the key is consumed.
-    bool DBSearch_KeyDown(int grid, int key, Qt::KeyboardModifiers modifiers);
+    bool DBSearch_KeyDown(GridSlot& slot, int key, Qt::KeyboardModifiers modifiers);
     // Returns true when the character is discarded.
-    bool DBSearch_KeyPress(int grid, QChar ch);
-    void DBSearch_MouseDown(int grid);
+    bool DBSearch_KeyPress(GridSlot& slot, QChar ch);
+    void DBSearch_MouseDown(GridSlot& slot);
 
-    bool SearchTextSelected(int grid) const { return selected_[size_t(grid)]; }
+    bool SearchTextSelected(const GridSlot& slot) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int gridOf(QObject* o) const;
+    // A grid's search box and whether its text was selected by a click.
+    struct Box {
+        GridSlot* Slot = nullptr;
+        QLineEdit* Edit = nullptr;
+        bool Selected = false;
+    };
+    Box* boxOf(const GridSlot& slot);
+    const Box* boxOf(const GridSlot& slot) const;
+    Box* boxOf(const QObject* edit);
 
     AppState& state_;
     SearchHost& host_;
-    std::array<QLineEdit*, 3> boxes_{};
-    std::array<bool, 3> selected_{};
+    std::vector<Box> boxes_;
     bool findToggleBusy_ = false;
 };

@@ -14,16 +14,15 @@
 #include "search/saved_query_split.h"
 #include "search/ui/search_host.h"
 
-void RunSavedQuery(AppState& state, SearchHost& host, int index)
+void RunSavedQuery(AppState& state, SearchHost& host, GridSlot& slot, int index)
 {
-    const int grid = state.ActiveGrid;
-    if (grid < 1 || grid > 2 || GridSlotOf(state, grid).Path().isEmpty()) {
+    if (slot.Path().isEmpty()) {
         SoundBeep(state, msgstyle::Question);
         return;
     }
     if (index < 0 || index >= QuerySlots || index >= MaxQueries)
         return;
-    const DatabaseKind kind = GridSlotOf(state, grid).Kind();
+    const DatabaseKind kind = slot.Kind();
     if (kind == DatabaseKind::None)
         return;
     const size_t k = size_t(kind);
@@ -33,7 +32,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         // The fields of the grid's columns, by column index, as far as the
         // kind has fields.
         QStringList fields;
-        if (DataGrid* g = host.Grid ? host.Grid(grid) : nullptr) {
+        if (DataGrid* g = host.Grid ? host.Grid(slot) : nullptr) {
             const int n = std::min<int>(GetFieldCount(kind), g->Cols());
             for (int c = 0; c < n; ++c)
                 fields << g->Column(c).DataField();
@@ -45,7 +44,6 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         state.Paths.SelectFilter[k] = split.SelectFilter;
         state.Paths.SortOrder[k] = split.SortOrder;
 
-        GridSlot& slot = GridSlotOf(state, grid);
         slot.KeepLayout();
         if (!SelectRecords(state, slot, QString(), questions)) {
             // Refused (and reported): the kind keeps the filter and order it
@@ -57,7 +55,7 @@ void RunSavedQuery(AppState& state, SearchHost& host, int index)
         }
         DoEvents(state);
         if (host.GetStats)
-            host.GetStats(grid);
+            host.GetStats(slot);
         else
             CountCards(state, slot, QString());
     } catch (const VbError& e) {

@@ -227,8 +227,11 @@ void SQLForm::DeleteBtn_Click()
 
 void SQLForm::TestBtn_Click()
 {
-    const int grid = state_.ActiveGrid;
-    DataGrid* g = host_.Grid ? host_.Grid(grid) : nullptr;
+    // The query is tried on the grid the user activated last.
+    if (!host_.ActiveGrid)
+        return;
+    GridSlot& slot = host_.ActiveGrid();
+    DataGrid* g = host_.Grid ? host_.Grid(slot) : nullptr;
     if (g)
         g->Scroll(-99, 0);
     const int row = list_->currentRow();
@@ -236,13 +239,12 @@ void SQLForm::TestBtn_Click()
         SoundBeep(state_, msgstyle::Question);
         return;
     }
-    if (grid < 1 || grid > 2 || GridSlotOf(state_, grid).Path().isEmpty()) {
+    if (slot.Path().isEmpty()) {
         ShowMessage(state_, QStringLiteral("No card list defined"), msgstyle::Exclamation);
         return;
     }
     const QString sql = texts_[row];
-    GridSlot& slot = GridSlotOf(state_, grid);
-    const QString previous = GridSlotOf(state_, grid).RecordSource();
+    const QString previous = slot.RecordSource();
     BusyCursor busy;
     // Each step runs under the error rule: 3265 passes on to the next step,
     // any other error ends the test with a message; the user's own stop of
@@ -260,7 +262,7 @@ void SQLForm::TestBtn_Click()
                             msgstyle::Critical);
         }
         // The grid keeps showing what it showed before.
-        if (GridSlotOf(state_, grid).RecordSource() != previous) {
+        if (slot.RecordSource() != previous) {
             try {
                 slot.SetRecordSource(previous);
                 slot.Refresh();
@@ -275,7 +277,7 @@ void SQLForm::TestBtn_Click()
     // A saved query is the user's own text: it must be one read-only SELECT
     // before the grid runs it.
     if (!step([&] {
-            if (DatabasePtr db = GridSlotOf(state_, grid).Handle())
+            if (DatabasePtr db = slot.Handle())
                 CheckReadOnlySelect(db, sql);
             else
                 throw VbError(vberr::QueryRefused, QStringLiteral("No database is open for the grid."));
@@ -287,18 +289,14 @@ void SQLForm::TestBtn_Click()
         return;
     // The grid shows the query's rows: its count label counts them.
     if (step([&] { slot.Refresh(); }) && host_.UpdateCardCount)
-        host_.UpdateCardCount(grid);
+        host_.UpdateCardCount(slot);
 }
 
 void SQLForm::LoadQuery_Click()
 {
-    const int grid = state_.ActiveGrid;
-    QString source;
-    if (DataControl* c = host_.CardData ? host_.CardData(grid) : nullptr)
-        source = c->RecordSource();
-    else if (grid >= 1 && grid <= 2)
-        source = GridSlotOf(state_, grid).RecordSource();
-    sqlBox_->setPlainText(source);
+    // The query of the grid the user activated last.
+    if (host_.ActiveGrid)
+        sqlBox_->setPlainText(host_.ActiveGrid().Records().RecordSource());
 }
 
 void SQLForm::OK_Button_Click()

@@ -9,6 +9,7 @@
 #include "app/ui/place_form.h"
 #include "app/ui/ui_command_questions.h"
 #include "app/ui/window_metrics.h"
+#include "db/file_requests.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/grid_slot.h"
@@ -191,8 +192,7 @@ void DeckInventoryTransferCommand(AppState& state, TransferDirection direction, 
     deck.Filter = QStringLiteral("Quorvane Deck (*.mdb)|*.mdb|All Files (*.*)|*.*");
     deck.Flags = fileflags::FileMustExist | fileflags::HideReadOnly;
     deck.InitDir = appFolder;
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
-    const QString shown = GridSlotOf(state, g).Path();
+    const QString shown = ActiveGridPath(state);
     if (!shown.isEmpty() && CardFileKindOf(shown).Kind == DatabaseKind::Deck) {
         deck.FileName = GetFileName(shown);
         if (!GetDirectory(shown).isEmpty())

@@ -27,6 +27,9 @@
 
 namespace {
 
+// Openers started whose end is not handled yet (RunningLogOpeners).
+int runningOpeners = 0;
+
 // The browser window sized to show a log whole, as far as its screen
 // holds it: its widest line unwrapped and all its lines, and the log's path
 // whole in the address box. A window the user made larger stays so.
@@ -87,6 +90,8 @@ void showInBrowser(AppState& state, QWidget* owner, const QString& path)
 
 } // namespace
 
+int RunningLogOpeners() { return runningOpeners; }
+
 void ShowLogFile(AppState& state, QWidget* owner, const QString& path)
 {
     if (!FileExists(path)) {
@@ -107,6 +112,8 @@ void ShowLogFile(AppState& state, QWidget* owner, const QString& path)
         return;
     }
     auto* process = new QProcess;
+    ++runningOpeners;
+    QObject::connect(process, &QObject::destroyed, [] { --runningOpeners; });
     QPointer<QWidget> window(owner);
     AppState* st = &state;
     auto fallBack = [process, window, st, path] {

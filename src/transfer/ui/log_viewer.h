@@ -11,3 +11,7 @@ class QWidget;
 // can show it. On Linux desktops the opener runs in the background; the
 // browser window, when it is needed, appears once the opener has failed.
 void ShowLogFile(AppState& state, QWidget* owner, const QString& path);
+
+// Desktop openers started for a log whose end has not been handled yet (a
+// failed one shows the browser window as it ends).
+int RunningLogOpeners();

@@ -1,5 +1,7 @@
 #include "transfer/ui/transfer_wiring.h"
 
+#include "db/file_requests.h"
+#include "db/master_list.h"
 #include "app/app_state.h"
 #include "app/file_choosers.h"
 #include "app/services.h"
@@ -78,7 +80,7 @@ void importField(AppState& state, const QPointer<Main>& owner)
 void AddEditionsToInventory(AppState& state, QWidget* owner)
 {
     SlotState& s = state.Slots;
-    if (s.MasterPath.isEmpty()) {
+    if (s.Master().Path().isEmpty()) {
         ShowMessage(state, QStringLiteral("There is no Master Database defined.") + QLatin1Char('\r') +
                                QStringLiteral("Choose one in the Setup dialog first."),
                     msgstyle::Information);
@@ -86,9 +88,8 @@ void AddEditionsToInventory(AppState& state, QWidget* owner)
     }
     if (!state.Ui)
         return;
-    const int g = (state.ActiveGrid == 1 || state.ActiveGrid == 2) ? state.ActiveGrid : 1;
     const FileChoice chosen = ChooseOpenFile(*state.Ui, QStringLiteral("Choose an inventory database to add whole editions to"),
-                                             0, GridSlotOf(s, g).Path(), s.MasterPath, appFolder(state));
+                                             0, ActiveGridPath(state), s.Master().Path(), appFolder(state));
     if (!chosen.Chosen()) {
         TellOutcome(state, chosen.End);
         return;

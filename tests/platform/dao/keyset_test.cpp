@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -483,38 +484,35 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
 TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
 {
     // The first "Card 050" a quarter down the order: the rows after it are
-    // too many to count, so before the reader thread has read it the find
-    // reads the keyset as far as it. Once the reader (started as a grid
-    // starts it) has read it, the set places it from the rows read, and
-    // takes none of them.
+    // too many to count. Once the reader (started as a grid starts it) has
+    // read it, the set places it from the rows read, and takes none of them.
     const QList<qint64> all = order();
     ASSERT_EQ(all.size(), kRows);
-    bool placed = false;
-    for (int attempt = 1; attempt <= 40 && !placed; ++attempt) {
-        SCOPED_TRACE(attempt);
-        auto rs = open();
-        rs->ReadKeyset(1);
-        QThread::msleep(unsigned(5 * attempt));
-        const int taken = rs->KeysetRowsRead();
-        rs->FindFirst("[Name] Like \"Card 050*\"");
-        ASSERT_FALSE(rs->NoMatch());
-        ASSERT_EQ(rs->GetBookmark(), all[150]);
-        EXPECT_EQ(rs->AbsolutePosition(), 150);
-        EXPECT_EQ(rs->PositionOf(rs->GetBookmark()), 150);
-        placed = rs->KeysetRowsRead() == taken;
-        // The rows a grid shows from the match's page on, and before it.
-        for (int p = 150 - 64; p < 150 + 40; ++p)
-            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
-        rs->FindNext("[Name] Like \"Card 05*\"");
-        EXPECT_EQ(rs->AbsolutePosition(), 151);
-        // The whole keyset, taken afterwards through the rows placed, agrees.
-        while (!rs->KeysetComplete())
-            rs->ReadKeyset(7);
-        for (int p = 0; p < kRows; ++p)
-            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
-        EXPECT_EQ(rs->PositionOf(all[151]), 151);
-    }
-    EXPECT_TRUE(placed) << "the match was never placed from the rows the reader had read";
+    auto rs = open();
+    rs->ReadKeyset(1);
+    const int taken = rs->KeysetRowsRead();
+    // The reader has read past the match (its rows are waiting to be taken).
+    const QDeadlineTimer guard(30000);
+    while (taken + rs->KeysetRowsWaiting() <= 151 && !guard.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_GT(taken + rs->KeysetRowsWaiting(), 151);
+    rs->FindFirst("[Name] Like \"Card 050*\"");
+    ASSERT_FALSE(rs->NoMatch());
+    ASSERT_EQ(rs->GetBookmark(), all[150]);
+    EXPECT_EQ(rs->AbsolutePosition(), 150);
+    EXPECT_EQ(rs->PositionOf(rs->GetBookmark()), 150);
+    EXPECT_EQ(rs->KeysetRowsRead(), taken) << "the match was not placed from the rows the reader had read";
+    // The rows a grid shows from the match's page on, and before it.
+    for (int p = 150 - 64; p < 150 + 40; ++p)
+        ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+    rs->FindNext("[Name] Like \"Card 05*\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 151);
+    // The whole keyset, taken afterwards through the rows placed, agrees.
+    while (!rs->KeysetComplete())
+        rs->ReadKeyset(7);
+    for (int p = 0; p < kRows; ++p)
+        ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+    EXPECT_EQ(rs->PositionOf(all[151]), 151);
 }
 
 // A set read from both ends: 8,700 rows, named in the order of their place
@@ -665,7 +663,9 @@ TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
     ASSERT_EQ(sqlite3_open_v2(qPrintable(dir.file("ends.mdb")), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'", nullptr, nullptr, nullptr), SQLITE_OK);
     rs = open({}, terms);
-    QThread::msleep(20);
+    // The readers start as a grid starts them; the one from the end would
+    // have its first row at once.
+    rs->ReadKeyset(1);
     EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);

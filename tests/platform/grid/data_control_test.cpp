@@ -59,30 +59,14 @@ TEST(DataControlRefresh, GridRefreshShowsRowsAddedThroughTheRecordset)
     EXPECT_EQ(g.grid->Row(), 1);
 }
 
-TEST(DataControlRefresh, CloseRaisesValidateAndEmptiesTheGrid)
+TEST(DataControlRefresh, CloseEmptiesTheGrid)
 {
     BoundGrid g(5);
-    QList<int> validate;
-    g.control.SetValidator([&](int action) {
-        validate.append(action);
-        return true;
-    });
     g.control.Close();
-    ASSERT_EQ(validate.count(), 1);
-    EXPECT_EQ(validate.at(0), DataControl::ActionClose);
     EXPECT_EQ(g.grid->Rows(), 0);
     EXPECT_FALSE(g.control.Database());
     g.control.Refresh();  // opens the file again from its name
     EXPECT_EQ(g.grid->Rows(), 5);
-}
-
-TEST(DataControlRefresh, ValidateHandlerCanKeepAnUpdateFromBeingStored)
-{
-    BoundGrid g(3);
-    g.control.SetValidator([](int action) { return action != DataControl::ActionUpdate; });
-    EXPECT_FALSE(g.model()->setData(g.model()->index(0, 0), QStringLiteral("Kept Out")));
-    EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards WHERE Name = 'Kept Out'").toInt(), 0);
-    EXPECT_EQ(g.rs()->EditMode(), EditMode::None);
 }
 
 TEST(DataGridWholeSet, ExportReadsTheStoreNotTheLoadedRows)

@@ -120,8 +120,12 @@ TEST(DataGridLazy, KeysetReaderWaitsForTheFirstPaint)
         ASSERT_NE(rs, nullptr);
         ASSERT_FALSE(rs->KeysetComplete());
         const int taken = rs->KeysetRowsRead();
-        QTest::qWait(3 * GridModel::IdleKeysetDelayMs);
+        // Every event the set's open posted is handled: the reader still
+        // waits, for the paint or else the long idle wait.
+        QCoreApplication::processEvents();
         EXPECT_EQ(rs->KeysetRowsRead(), taken) << "read before the grid was painted";
+        EXPECT_TRUE(grid.Model()->KeysetReaderAwaitsPaint());
+        EXPECT_EQ(grid.Model()->KeysetIdleWaitMs(), GridModel::UnpaintedKeysetDelayMs);
         if (painted) {
             grid.show();
             grid.grab();
@@ -212,7 +216,7 @@ TEST(DataGridEdit, NewRowLineAddsARecord)
     g.grid->SetAllowAddNew(true);
     ASSERT_EQ(g.model()->rowCount(), 4);
     EXPECT_TRUE(g.model()->IsAddRow(3));
-    QSignalSpy after(g.grid.get(), &DataGrid::AfterColUpdate);
+    QSignalSpy after(g.model(), &GridModel::CellStored);
 
     EXPECT_TRUE(g.model()->setData(g.model()->index(3, 0), QStringLiteral("Llanowar Elves")));
     EXPECT_EQ(g.grid->Rows(), 4);
@@ -229,19 +233,13 @@ TEST(DataGridEdit, NewRowLineAddsARecord)
 TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
 {
     BoundGrid g(5);
-    QList<int> validate;
-    g.control.SetValidator([&](int action) {
-        validate.append(action);
-        return true;
-    });
     QSignalSpy errors(g.grid.get(), &DataGrid::Error);
-    QSignalSpy after(g.grid.get(), &DataGrid::AfterColUpdate);
+    QSignalSpy after(g.model(), &GridModel::CellStored);
 
     ASSERT_TRUE(g.model()->setData(g.model()->index(1, 0), QStringLiteral("Renamed")));
     EXPECT_EQ(g.stored("SELECT Name FROM Cards WHERE Edition = 'E2'").toString(), "Renamed");
     EXPECT_EQ(g.model()->Text(1, 0), "Renamed");
-    ASSERT_EQ(validate.count(), 1);
-    EXPECT_EQ(validate.at(0), DataControl::ActionUpdate);
+    EXPECT_EQ(after.count(), 1);
 
     // Text longer than the field: refused, signalled, nothing stored.
     EXPECT_FALSE(g.model()->setData(g.model()->index(1, 0), QStringLiteral("A name far longer than twenty")));
@@ -276,7 +274,7 @@ TEST(DataGridEdit, CellEditWritesThroughAndEngineErrorLeavesRecordUnsaved)
 TEST(DataGridEdit, DeletesSelectedRowsWithTheirEvents)
 {
     BoundGrid g(6);
-    QSignalSpy afterDel(g.grid.get(), &DataGrid::AfterDelete);
+    QSignalSpy removed(g.model(), &QAbstractItemModel::rowsRemoved);
     int asked = 0;
     g.grid->SetDeleteConfirmation([&](int rows) {
         asked = rows;
@@ -288,7 +286,10 @@ TEST(DataGridEdit, DeletesSelectedRowsWithTheirEvents)
     g.grid->SelBookmarkAdd(g.grid->RowBookmark(4));
     EXPECT_EQ(g.grid->DeleteSelectedRows(), 2);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(afterDel.count(), 1);
+    // Told as the two rows removed where they stood, the last first.
+    ASSERT_EQ(removed.count(), 2);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 4);
+    EXPECT_EQ(removed.at(1).at(1).toInt(), 1);
     EXPECT_EQ(g.grid->Rows(), 4);
     EXPECT_EQ(g.grid->SelBookmarkCount(), 0);
     EXPECT_EQ(g.stored("SELECT Count(*) FROM Cards").toInt(), 4);

@@ -43,7 +43,7 @@ inline QString makeCards(const QString& path, int n)
 // cells through a grid slot, as the program's grids do.
 struct BoundGrid {
     qvtest::TempDir dir;
-    GridSlot slot{1};
+    GridSlot slot{QStringLiteral("CardData1")};
     DataControl control;
     std::unique_ptr<DataGrid> grid;
 

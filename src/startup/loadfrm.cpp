@@ -107,7 +107,7 @@ void Loadfrm::showEvent(QShowEvent* event)
 
 void Loadfrm::Step(int value, const char* label)
 {
-    if (!isVisible() && started_.elapsed() >= ShowAfterMs)
+    if (!isVisible() && !mainShown_ && started_.elapsed() >= ShowAfterMs)
         guarded([&] { ShowSplash(); });
     meter_->setValue(value);
     if (label)
@@ -285,6 +285,7 @@ void Loadfrm::LoadGrids(Main& main)
 void Loadfrm::ShowMainWindow(Main& main, int startState)
 {
     AppState& st = state_;
+    mainShown_ = true;
     guarded([&] {
         if (startState == 1)
             main.showMinimized();

@@ -83,6 +83,9 @@ private:
     int startState_ = 0;
     // The hourglass is up (it comes with the start-up window).
     bool busyPointer_ = false;
+    // The main window is shown: the start-up window no longer comes (it
+    // would take the activation from the main window, and go at once).
+    bool mainShown_ = false;
     QLabel* image_;
     QProgressBar* meter_;
     QLabel* action_;

@@ -142,20 +142,38 @@ TEST(Loadfrm, ReferenceFilesOpenAfterTheWindowIsShown)
 // step then on, its meter and label following the steps, with the hourglass
 // over it until the main window shows (step 95); a start that is over sooner
 // shows the main window alone, and no hourglass. Either way both are gone
-// when the main window is handed over.
+// when the main window is handed over. A start that only runs long once the
+// main window shows does not show the start-up window then (it would take
+// the activation from the main window and go at once).
 TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
 {
-    for (const int after : {0, std::numeric_limits<int>::max()}) {
-        SCOPED_TRACE(after == 0 ? "a long start" : "a quick start");
+    constexpr int kLate = 1000;
+    const struct {
+        const char* name;
+        int after;
+        bool longOnceShown;  // step 95 held for `after`: the start runs long only from then
+    } cases[] = {
+        {"a long start", 0, false},
+        {"a quick start", std::numeric_limits<int>::max(), false},
+        {"a start that runs long once its main window shows", kLate, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int after = c.after;
         Env env;
         makeMaster(env.st, env.file("master.mdb"), 5);
         std::vector<int> shownAt, hourglassAt;
         QString firstLabel;
         StartOptions options;
         options.ShowStartWindowAfterMs = after;
+        bool windowBefore95 = false;
         options.OnStep = [&](int value) {
             if (const QCursor* pointer = QApplication::overrideCursor(); pointer && pointer->shape() == Qt::WaitCursor)
                 hourglassAt.push_back(value);
+            if (c.longOnceShown && value == 95) {
+                windowBefore95 = !hourglassAt.empty();
+                QThread::msleep(kLate);  // the start has now run for longer than `after`
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("Loadfrm") && w->isVisible()) {
                     const auto* meter = w->findChild<QProgressBar*>(QStringLiteral("NewMeter"));
@@ -168,6 +186,7 @@ TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
         };
         const std::unique_ptr<Main> m = StartProgram(env.st, nullptr, options);
         ASSERT_TRUE(m);
+        ASSERT_FALSE(windowBefore95) << "the start ran long before its main window showed";
         EXPECT_TRUE(m->isVisible());
         if (after == 0) {
             EXPECT_EQ(shownAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));

@@ -110,6 +110,17 @@ QString shown(QString text)
     return text;
 }
 
+// Each answer of the window system on a window's frame may bring another
+// move: events are delivered till the frame stays where it is.
+void settleFrame(QWidget* w)
+{
+    QRect was;
+    for (int round = 0; round < 20 && w->frameGeometry() != was; ++round) {
+        was = w->frameGeometry();
+        QApplication::processEvents();
+    }
+}
+
 bool internal(const QWidget* w) { return w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")); }
 
 // True when the widget sits in the scrolled contents of a scroll area (its
@@ -404,8 +415,10 @@ struct Program {
                 QStringLiteral("%1/%2-%3.png").arg(shots).arg(covered.size(), 2, 10, QLatin1Char('0')).arg(name));
     }
     // Runs a command that shows a modal window and waits for it: checks that
-    // window while it waits, then closes it (Esc).
-    void checkModal(const char* what, const std::function<void()>& command)
+    // window (and hands it to `also`) once the window system's answers on its
+    // frame have come, then closes it (Esc).
+    void checkModal(const char* what, const std::function<void()>& command,
+                    const std::function<void(QWidget*)>& also = {})
     {
         QWidget* before = QApplication::activeModalWidget();
         bool seen = false;
@@ -421,7 +434,10 @@ struct Program {
             }
             poll.stop();
             seen = true;
+            settleFrame(box);
             check(box, QString::fromLatin1(what));
+            if (also)
+                also(box);
             if (auto* dialog = qobject_cast<QDialog*>(box))
                 dialog->reject();
             else
@@ -993,13 +1009,7 @@ TEST(WindowsFit, RecordEditorAndFilterDialogOnASmallScreen)
         }
     };
     ASSERT_TRUE(m.OnEditCard);
-    p.checkModal("record editor", [&] {
-        QTimer::singleShot(50, [&] {
-            if (QWidget* editor = QApplication::activeModalWidget())
-                onScreen(editor);
-        });
-        m.OnEditCard(PaneOfGrid(m, 1));
-    });
+    p.checkModal("record editor", [&] { m.OnEditCard(PaneOfGrid(m, 1)); }, onScreen);
     FiltersForm filters(p.env.st, m.SearchWindowHost(), FilterRequest{int16_t(DatabaseKind::Deck), &SlotOfGrid(p.env.st, 1)}, &m);
     p.check(&filters);
     onScreen(&filters);
@@ -1035,13 +1045,7 @@ TEST(WindowsFit, EveryFrameInsideTheWorkAreaOfASmallScreen)
             outside << what + QStringLiteral(": not shown");
             return;
         }
-        // Each answer of the window system may bring another move: events
-        // are delivered till the frame stays where it is.
-        QRect was;
-        for (int round = 0; round < 20 && w->frameGeometry() != was; ++round) {
-            was = w->frameGeometry();
-            QApplication::processEvents();
-        }
+        settleFrame(w);
         const QRect area = w->screen()->availableGeometry();
         const QRect box = w->frameGeometry();
         const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::SplashScreen;

@@ -90,7 +90,8 @@ struct AppState {
     // test sets its own).
     std::shared_ptr<RandomSource> Random;
     // Milliseconds of a steady clock, which paces the progress box's redraws
-    // (ProgressTicker); unset: the system's. A test sets its own to make
+    // (ProgressTicker) and the start-up window (SteadyNowMs); unset: the
+    // system's. A test sets its own to make
     // time pass as it wants.
     std::function<int64_t()> SteadyMs;
 };

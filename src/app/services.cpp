@@ -5,6 +5,8 @@
 #include "platform/ui/progress_box.h"
 #include "platform/ui/ui_services.h"
 
+#include <chrono>
+
 void SoundBeep(AppState& state, int /*style*/)
 {
     if (!IsOn(state.Settings.Sound) || !state.Ui)
@@ -49,6 +51,13 @@ void UnloadDialogBox(AppState& state)
 bool DialogBoxCancelled(const AppState& state)
 {
     return state.Ui && state.Ui->Progress().CancelPressed();
+}
+
+int64_t SteadyNowMs(const AppState& state)
+{
+    if (state.SteadyMs)
+        return state.SteadyMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void ShowNotice(AppState& state, const QString& text)

@@ -3,6 +3,7 @@
 #include "platform/ui/ui_services.h"
 
 #include <QString>
+#include <cstdint>
 
 struct AppState;
 
@@ -34,6 +35,11 @@ void UnloadDialogBox(AppState& state);
 // shown; the outcome stays after the box is unloaded, until it is shown again.
 // Only work that showed the box asks it.
 [[nodiscard]] bool DialogBoxCancelled(const AppState& state);
+
+// Milliseconds of the steady clock that paces the program's own timing (the
+// progress box's redraws, the start-up window): AppState::SteadyMs when a
+// test set it, else the system's.
+[[nodiscard]] int64_t SteadyNowMs(const AppState& state);
 
 // The same box as a modal notice with an "&OK" button; returns when it is
 // closed (its button or Esc).

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <signal.h>
 #include <system_error>
@@ -31,12 +30,7 @@ ProgressTicker::ProgressTicker(AppState& state) : state_(state) {}
 // The first tick is always due, so that a Cancel pressed at once is seen at once.
 bool ProgressTicker::due() const { return shown_ < 0 || now() - shown_ >= TickInterval; }
 
-int64_t ProgressTicker::now() const
-{
-    if (state_.SteadyMs)
-        return state_.SteadyMs();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+int64_t ProgressTicker::now() const { return SteadyNowMs(state_); }
 
 bool ProgressTicker::cancelled() const { return DialogBoxCancelled(state_); }
 

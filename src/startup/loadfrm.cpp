@@ -107,7 +107,7 @@ void Loadfrm::showEvent(QShowEvent* event)
 
 void Loadfrm::Step(int value, const char* label)
 {
-    if (!isVisible() && !mainShown_ && started_.elapsed() >= ShowAfterMs)
+    if (!isVisible() && !mainShown_ && SteadyNowMs(state_) - startedMs_ >= ShowAfterMs)
         guarded([&] { ShowSplash(); });
     meter_->setValue(value);
     if (label)
@@ -119,7 +119,7 @@ void Loadfrm::Step(int value, const char* label)
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)
 {
-    started_.start();
+    startedMs_ = SteadyNowMs(state_);
     SetHeapPolicy();
     // 1. Centred on the screen.
     guarded([&] { CenterForm(this); });

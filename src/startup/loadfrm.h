@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -77,7 +77,7 @@ private:
     void openStartFile(MasterList& master, const QString& path);
 
     AppState& state_;
-    QElapsedTimer started_;
+    int64_t startedMs_ = 0;
     // The window state the start-up window had when it showed (0 normal,
     // 1 minimized, 2 maximized), for the main window.
     int startState_ = 0;

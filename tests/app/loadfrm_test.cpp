@@ -151,7 +151,7 @@ TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
     const struct {
         const char* name;
         int after;
-        bool longOnceShown;  // step 95 held for `after`: the start runs long only from then
+        bool longOnceShown;  // the start's clock moves by `after` at step 95, and only then
     } cases[] = {
         {"a long start", 0, false},
         {"a quick start", std::numeric_limits<int>::max(), false},
@@ -166,14 +166,14 @@ TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
         QString firstLabel;
         StartOptions options;
         options.ShowStartWindowAfterMs = after;
-        bool windowBefore95 = false;
+        int64_t clockMs = 0;
+        if (c.longOnceShown)
+            env.st.SteadyMs = [&clockMs] { return clockMs; };
         options.OnStep = [&](int value) {
             if (const QCursor* pointer = QApplication::overrideCursor(); pointer && pointer->shape() == Qt::WaitCursor)
                 hourglassAt.push_back(value);
-            if (c.longOnceShown && value == 95) {
-                windowBefore95 = !hourglassAt.empty();
-                QThread::msleep(kLate);  // the start has now run for longer than `after`
-            }
+            if (c.longOnceShown && value == 95)
+                clockMs += kLate;  // the start has now run for longer than `after`
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("Loadfrm") && w->isVisible()) {
                     const auto* meter = w->findChild<QProgressBar*>(QStringLiteral("NewMeter"));
@@ -186,7 +186,6 @@ TEST(Loadfrm, StartWindowShowsOnlyWhenTheStartRunsLong)
         };
         const std::unique_ptr<Main> m = StartProgram(env.st, nullptr, options);
         ASSERT_TRUE(m);
-        ASSERT_FALSE(windowBefore95) << "the start ran long before its main window showed";
         EXPECT_TRUE(m->isVisible());
         if (after == 0) {
             EXPECT_EQ(shownAt, std::vector<int>({5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));

@@ -91,7 +91,6 @@ struct AppState {
     std::shared_ptr<RandomSource> Random;
     // Milliseconds of a steady clock, which paces the progress box's redraws
     // (ProgressTicker) and the start-up window (SteadyNowMs); unset: the
-    // system's. A test sets its own to make
-    // time pass as it wants.
+    // system's. A test sets its own to make time pass as it wants.
     std::function<int64_t()> SteadyMs;
 };

@@ -25,20 +25,6 @@ bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
     return true;
 }
 
-// Whether a statement sorts all its rows before giving the first (or its
-// plan cannot be read).
-bool sortsFirst(sqlite3* db, const QString& sql)
-{
-    sqlite3_stmt* plan = nullptr;
-    if (!prepare(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
-        return true;
-    bool sorts = false;
-    while (!sorts && sqlite3_step(plan) == SQLITE_ROW)
-        sorts = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "USE TEMP B-TREE", 15) == 0;
-    sqlite3_finalize(plan);
-    return sorts;
-}
-
 // Page caches of a reader's handle, in KiB. A keyset's count and its rowids
 // pass each page once, so a small cache serves them: every page of a new
 // cache is memory the system must hand over the first time it is touched,
@@ -141,6 +127,18 @@ void KeysetCursor::giveBackReader(DaoConnection& conn, sqlite3* db, bool untrust
         conn.keepReader(db, untrusted);
     else
         sqlite3_close_v2(db);
+}
+
+bool KeysetCursor::sortsFirst(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* plan = nullptr;
+    if (!prepare(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
+        return true;
+    bool sorts = false;
+    while (!sorts && sqlite3_step(plan) == SQLITE_ROW)
+        sorts = qstrncmp(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)), "USE TEMP B-TREE", 15) == 0;
+    sqlite3_finalize(plan);
+    return sorts;
 }
 
 bool KeysetCursor::possible(DaoConnection& conn)

@@ -56,6 +56,9 @@ struct sqlite3_stmt;
 // have without it.
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
 public:
+    // Whether a statement sorts all its rows before giving the first (or its
+    // plan cannot be read).
+    static bool sortsFirst(sqlite3* db, const QString& sql);
     // Whether a cursor can read this connection's file (see start).
     static bool possible(DaoConnection& conn);
     // A read-only handle of the connection's file, as a cursor reads it

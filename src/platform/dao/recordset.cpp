@@ -706,6 +706,22 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
     return out;
 }
 
+void Recordset::SetPlaceMarking(int aboveRows, int stride)
+{
+    markedSetRowsMost = std::max(0, aboveRows);
+    markStride = std::max(1, stride);
+}
+
+bool Recordset::PlacesMarked() const
+{
+    return d->marks && d->marks->ended();
+}
+
+int Recordset::LastFindCountedRows() const
+{
+    return d->lastCounted;
+}
+
 QString Recordset::LastFindPlan() const
 {
     d->ensureOpen();

@@ -168,6 +168,16 @@ public:
     // a row) would grow with the set (default 1,000,000; tests use a few).
     static int KeysetMapRowsMost();
     static void SetKeysetMapRowsMost(int rows);
+    // Rows above which a dynaset opened with RecordsetOption::MarkPlaces
+    // marks places over itself while its keyset is read, and the rows
+    // between two marks (defaults 250,000 and 8,192; tests use a few).
+    static void SetPlaceMarking(int aboveRows, int stride);
+    // Whether the set's places are all marked (for tests: false while its
+    // walks go on, and for a set without marks).
+    bool PlacesMarked() const;
+    // The rows the last find counted to place a match its keyset had not
+    // reached (-1: it counted none).
+    int LastFindCountedRows() const;
 
     QString Source() const;         // the table name or SQL as given
     QString TableName() const;      // base table, "" for computed sets

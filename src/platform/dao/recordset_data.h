@@ -10,6 +10,7 @@
 #include "platform/dao/dao_connection.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
+#include "platform/dao/place_marks.h"
 #include "platform/dao/position_map.h"
 #include "platform/text/vb.h"
 #include "platform/text/vb_error.h"
@@ -38,6 +39,12 @@ inline int keysetChunk = 64;
 // Rows above which a set finds a row's place by looking through its keyset
 // (see RecordsetData::placesByLooking).
 inline int keysetMapRowsMost = 1'000'000;
+// Rows above which a set opened with RecordsetOption::MarkPlaces has places
+// marked over it (a find counts from the ends of a smaller one in a few
+// milliseconds), and the rows between two marks: a find counts at most half
+// of them from the nearest (see PlaceMarks).
+inline int markedSetRowsMost = 250'000;
+inline int markStride = 8192;
 
 inline QString unbracket(QString s)
 {
@@ -202,6 +209,12 @@ struct RecordsetData {
     std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
+    // While the cursor reads: rows of the set whose places are known, spread
+    // over it (see markPlaces); null unless asked for, and for a set of no
+    // more than markedSetRowsMost rows.
+    std::unique_ptr<PlaceMarks> marks;
+    // The rows the last find counted to place its match ahead (-1: none).
+    int lastCounted = -1;
     // The look at a large set's first rows (loadKeys with a probe), kept
     // for the cursor that reads it next (see startKeys); empty otherwise.
     KeysetCursor::Begun probed;
@@ -344,6 +357,7 @@ struct RecordsetData {
     {
         tail.clear();
         ahead.clear();
+        marks.reset();
         if (cursor)
             cursor->close();
         cursor.reset();
@@ -372,12 +386,26 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql,
-                                     &probed);  // taken over
+        // Begun before the count, which takes as long as a walk's first
+        // part on a large set.
+        if (options & RecordsetOption::MarkPlaces)
+            markPlaces();
+        try {
+            cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk,
+                                         tailSql, &probed);  // taken over
+        } catch (...) {
+            marks.reset();  // the set is not opened: its walks end with it
+            throw;
+        }
         if (!cursor) {
+            marks.reset();
             loadKeys();
             return;
         }
+        if (marks && cursor->count() > markedSetRowsMost)
+            marks->setTotal(int(cursor->count()));
+        else
+            marks.reset();  // a find counts from the set's ends soon enough
         if (sortsOnReader)
             cursor->readAhead();
         if (untrusted && cursor->count() > dao::KeysetRowLimit()) {
@@ -465,6 +493,7 @@ struct RecordsetData {
         }
         if (!more) {
             // Done: the rows added meanwhile follow the rows read.
+            marks.reset();
             cursor.reset();
             keys.append(added.data(), added.data() + added.size());
             added.clear();
@@ -1032,6 +1061,10 @@ struct RecordsetData {
     // rows around it read ahead. Returns the position, or -1 (nothing
     // changed) when it cannot be placed so.
     int placeAhead(qint64 rowid, sqlite3_stmt* found);
+    // Starts marking places over the set for placeAhead (see PlaceMarks),
+    // where it can place rows ahead and the set's order is read from an
+    // index (before the cursor starts); does nothing otherwise.
+    void markPlaces();
     // The same for a match the keyset's reader thread has read already
     // though the set has not taken it: its position, and the rows around it,
     // come from the rows read so far (nothing is taken or waited for).

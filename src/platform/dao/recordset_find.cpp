@@ -236,10 +236,17 @@ struct AheadStatements {
     sqlite3_stmt* back = nullptr;
 };
 
-// Finds or makes the set's statements; false when its order is not made of
-// columns of its table (or its rowid) with a first one that holds no Null,
-// or its rows cannot be read so.
-bool aheadStatements(RecordsetData& d, AheadStatements& s)
+// The texts of the set's statements that place a match ahead of the
+// keyset's cursor, and of the walks of its place marks (see PlaceMarks).
+struct AheadSql {
+    QString between, toEnd, fromStart, keyOf, group, from, back;
+    PlaceMarks::Sql marks;
+};
+
+// Makes the texts; false when the set's order is not made of columns of its
+// table (or its rowid) with a first one that holds no Null, or its rows
+// cannot be read so.
+bool aheadSql(const RecordsetData& d, AheadSql& q)
 {
     const QString qt = dao::quoteIdent(d.table);
     // The set's rows without their order, as its count reads them.
@@ -279,34 +286,54 @@ bool aheadStatements(RecordsetData& d, AheadStatements& s)
     const QString set = QStringLiteral("(SELECT %1.rowid AS qv_id, %2 FROM %1 %3)").arg(qt, columns.join(QStringLiteral(", ")), rows);
     const QString after = firstDesc ? QStringLiteral("<") : QStringLiteral(">");
     const QString before = firstDesc ? QStringLiteral(">") : QStringLiteral("<");
+    const QString countOf = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT :qvlimit)");
+    const QString asc = ascending.join(QStringLiteral(", "));
+    const QString desc = descending.join(QStringLiteral(", "));
+    q.between = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before));
+    q.toEnd = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after));
+    q.fromStart = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before));
+    q.keyOf = QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set);
+    q.group = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, asc);
+    q.from = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4").arg(set, after, asc).arg(kAheadFrom);
+    q.back = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4").arg(set, before, desc).arg(kAheadBefore);
+    const QString mark = QStringLiteral("SELECT qv_id, qv_k0 FROM %1 %2 ORDER BY %3 LIMIT 1 OFFSET :qvskip");
+    q.marks.first = mark.arg(set, QString(), asc);
+    q.marks.next = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(after), asc);
+    q.marks.last = mark.arg(set, QString(), desc);
+    q.marks.prev = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(before), desc);
+    q.marks.group = q.group;
+    return true;
+}
+
+// Finds or makes the set's statements; false where aheadSql gives none.
+bool aheadStatements(RecordsetData& d, AheadStatements& s)
+{
+    AheadSql q;
+    if (!aheadSql(d, q))
+        return false;
     auto statement = [&](const char* key, const QString& sql) -> sqlite3_stmt* {
         const QString k = QLatin1String(key);
         if (sqlite3_stmt* st = d.aheadFinds.value(k))
             return st;
-        const QByteArray q = sql.toUtf8();
+        const QByteArray text = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(d.conn->db(), q.constData(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(d.conn->db(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             sqlite3_finalize(st);
             return nullptr;
         }
         d.aheadFinds.insert(k, st);
         return st;
     };
-    const QString countOf = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT :qvlimit)");
-    s.betweenSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom AND qv_k0 %2 :qvto").arg(after, before));
-    s.toEndSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvfrom").arg(after));
-    s.fromStartSql = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before));
-    s.between = statement("between", s.betweenSql);
-    s.toEnd = statement("toEnd", s.toEndSql);
-    s.fromStart = statement("fromStart", s.fromStartSql);
-    s.keyOf = statement("key", QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set));
-    s.group = statement("group", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, ascending.join(QStringLiteral(", "))));
-    s.from = statement("from", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
-                                   .arg(set, after, ascending.join(QStringLiteral(", ")))
-                                   .arg(kAheadFrom));
-    s.back = statement("back", QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4")
-                                   .arg(set, before, descending.join(QStringLiteral(", ")))
-                                   .arg(kAheadBefore));
+    s.betweenSql = q.between;
+    s.toEndSql = q.toEnd;
+    s.fromStartSql = q.fromStart;
+    s.between = statement("between", q.between);
+    s.toEnd = statement("toEnd", q.toEnd);
+    s.fromStart = statement("fromStart", q.fromStart);
+    s.keyOf = statement("key", q.keyOf);
+    s.group = statement("group", q.group);
+    s.from = statement("from", q.from);
+    s.back = statement("back", q.back);
     return s.between && s.toEnd && s.fromStart && s.keyOf && s.group && s.from && s.back;
 }
 
@@ -377,13 +404,21 @@ public:
     {
         Anchor front, end;
         anchors(front, end);
-        int placed = -1;
-        for (const Anchor* a : {&front, &end}) {
-            // An anchor of the match's own group places it at once.
-            const auto in = a->known ? std::find(run_.begin(), run_.end(), a->id) : run_.end();
-            if (in != run_.end())
-                placed = a->at - int(in - run_.begin());
-        }
+        // An anchor of the match's own group places it at once.
+        const auto placedByAnchor = [&] {
+            int placed = -1;
+            for (const Anchor* a : {&front, &end}) {
+                const auto in = a->known ? std::find(run_.begin(), run_.end(), a->id) : run_.end();
+                if (in != run_.end())
+                    placed = a->at - int(in - run_.begin());
+            }
+            return placed;
+        };
+        int placed = placedByAnchor();
+        if (placed >= 0)
+            return placed;
+        nearestMarks(front, end);
+        placed = placedByAnchor();
         if (placed >= 0)
             return placed;
         if (!readAnchor(front, false) || !readAnchor(end, true))
@@ -480,6 +515,57 @@ private:
         }
     }
 
+    // Moves the anchors to the place marks nearest the match on each side,
+    // where those lie between them: the last mark whose first term does not
+    // come after the match's, and the first whose first term does.
+    void nearestMarks(Anchor& front, Anchor& end) const
+    {
+        if (!d_.marks)
+            return;
+        std::vector<PlaceMarks::Mark> marks = d_.marks->marks();
+        const auto outside = [&](const PlaceMarks::Mark& m) { return m.at <= front.at || m.at >= end.at; };
+        marks.erase(std::remove_if(marks.begin(), marks.end(), outside), marks.end());
+        // Marks come in the set's order: the first after the match is
+        // found by halves.
+        size_t lo = 0;
+        size_t hi = marks.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            int after = 0;
+            if (!markAfterMatch(marks[mid].id, after))
+                return;  // the row is gone: the anchors stay
+            if (after)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo > 0) {
+            front = Anchor{};
+            front.id = marks[lo - 1].id;
+            front.at = marks[lo - 1].at;
+            front.known = true;
+        }
+        if (lo < marks.size()) {
+            end = Anchor{};
+            end.id = marks[lo].id;
+            end.at = marks[lo].at;
+            end.known = true;
+        }
+    }
+
+    // Whether the row id's first term comes after the match's (in after);
+    // false when the row is not found.
+    bool markAfterMatch(qint64 id, int& after) const
+    {
+        StatementScope scope(d_.conn->db(), s_.keyOf, d_.conn->path());
+        bindKey(s_.keyOf);
+        sqlite3_bind_int64(s_.keyOf, sqlite3_bind_parameter_index(s_.keyOf, ":qvid"), id);
+        if (!scope.Step())
+            return false;
+        after = sqlite3_column_int(s_.keyOf, 1);
+        return true;
+    }
+
     // Reads an anchor's first term and its group; false when it cannot
     // serve (its group too large, or on the wrong side of the match: the
     // readers went past the match, which is then found among their rows).
@@ -526,6 +612,7 @@ private:
         if (!scope.Step())
             return -1;
         const int mid = int(sqlite3_column_int64(st, 0));
+        d_.lastCounted = std::min(mid, bound);
         if (mid >= bound)
             return -1;
         if (isFront)
@@ -551,6 +638,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     if (!cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty()
         || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
         return -1;
+    lastCounted = -1;
     AheadStatements s;
     if (!aheadStatements(*this, s))
         return -1;
@@ -558,7 +646,20 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     if (!placement.readGroup(rowid))
         return -1;
     const int groupStart = placement.groupStart();
-    return groupStart < 0 ? -1 : placement.keepAround(groupStart);
+    int r = groupStart < 0 ? -1 : placement.keepAround(groupStart);
+    return r;
+}
+
+void RecordsetData::markPlaces()
+{
+    if (marks || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
+        return;
+    AheadSql q;
+    if (!aheadSql(*this, q))
+        return;
+    auto m = std::make_unique<PlaceMarks>(*conn, untrusted, q.marks, markStride, kAheadGroup);
+    if (!m->ended())
+        marks = std::move(m);
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

@@ -21,6 +21,8 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/dao/statement_scope.cpp
   platform/dao/keyset_cursor.h
   platform/dao/keyset_cursor.cpp
+  platform/dao/place_marks.h
+  platform/dao/place_marks.cpp
   platform/dao/position_map.h
   platform/dao/file_version.h
   platform/dao/file_version.cpp

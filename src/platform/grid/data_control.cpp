@@ -64,7 +64,7 @@ void DataControl::Refresh()
         RecordsetPtr rs;
         openedAt_ = CurrentFileVersion(*database_);
         if (!recordSource_.trimmed().isEmpty()) {
-            int options = options_;
+            int options = options_ | RecordsetOption::MarkPlaces;
             if (readOnly_)
                 options |= RecordsetOption::ReadOnly;
             rs = database_->OpenRecordset(recordSource_, RecordsetType::Dynaset, options);

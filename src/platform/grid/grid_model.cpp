@@ -116,17 +116,13 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     readerAwaitsPaint_ = false;
     if (!rs_ || rs_->KeysetComplete())
         return;
-    // The rest of the keyset is read on the reader's threads. A set a far
-    // row of which is placed by counting in a few milliseconds (see
-    // EarlyKeysetReaderRows) starts them once its first rows are painted, so
-    // they are not in the way of showing it; a larger one at once, so that
-    // the rows far down are read by the time a key asks for one there.
-    if (count_ > EarlyKeysetReaderRows)
-        StartKeysetReader(*rs_);
-    else
-        readerAwaitsPaint_ = true;
+    // The rest of the keyset is read on the reader's threads, started once
+    // the set's first rows are painted, so they are not in the way of
+    // showing it. (A find of a far row before they reach it counts the rows
+    // from the nearest place the set marked, see RecordsetOption::MarkPlaces.)
+    readerAwaitsPaint_ = true;
     // (A set that is not painted soon starts its reader when idle.)
-    keysetTimer_.start(readerAwaitsPaint_ ? UnpaintedKeysetDelayMs : IdleKeysetDelayMs);
+    keysetTimer_.start(UnpaintedKeysetDelayMs);
 }
 
 void GridModel::RowsPainted()

@@ -44,12 +44,6 @@ public:
     // The wait for a set's first paint, after which its reader starts all
     // the same (a grid not shown).
     static constexpr int UnpaintedKeysetDelayMs = 500;
-    // Rows above which a set's keyset reader starts as soon as the set is
-    // shown in the grid rather than after its first paint: a find places a
-    // row the readers have not reached by counting the rows between it and
-    // the nearer end of what is read, some 40 ns a row, so up to half of
-    // this many rows are counted in about 5 ms.
-    static constexpr int EarlyKeysetReaderRows = 250'000;
 
     explicit GridModel(QObject* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <sqlite3.h>
@@ -479,6 +480,67 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
     rs->FindFirst("[Name] Like \"Card 150*\"");
     EXPECT_EQ(rs->AbsolutePosition(), 450);
     EXPECT_GE(rs->KeysetRowsRead(), 450);
+}
+
+// A set shown in a grid marks places over itself while its keyset is read
+// (here above 100 rows, 16 rows apart): a find of a row its readers have not
+// reached counts from the nearest mark, not from the set's ends, and lands
+// where the keyset puts the row, at every place (first terms of three rows,
+// Null colours first), for a file read as trusted and as untrusted.
+TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
+{
+    Recordset::SetPlaceMarking(100, 16);
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    const QList<qint64> all = order();
+    ASSERT_EQ(all.size(), kRows);
+    for (const int untrusted : {0, RecordsetOption::Untrusted}) {
+        SCOPED_TRACE(untrusted);
+        for (int first = 0; first < kRows; first += 61) {
+            auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
+                                        RecordsetOption::MarkPlaces | untrusted);
+            const QDeadlineTimer guard(30000);
+            while (!rs->PlacesMarked() && !guard.hasExpired())
+                QThread::yieldCurrentThread();
+            ASSERT_TRUE(rs->PlacesMarked());
+            // Every third row from `first` on: each find goes on from the
+            // last one's rows placed ahead.
+            for (int at = first; at < std::min(kRows, first + 61); at += 20) {
+                const int groupStart = at / 3 * 3;
+                rs->FindFirst(QStringLiteral("[Name] = \"Card %1\"").arg(at / 3, 3, 10, QLatin1Char('0')));
+                ASSERT_FALSE(rs->NoMatch()) << at;
+                EXPECT_EQ(rs->AbsolutePosition(), groupStart) << at;
+                EXPECT_EQ(rs->GetBookmark(), all[groupStart]) << at;
+                if (rs->LastFindCountedRows() >= 0) {
+                    EXPECT_LE(rs->LastFindCountedRows(), 16) << at;
+                }
+            }
+            EXPECT_LT(rs->KeysetRowsRead(), first + 64);
+            // The keyset read afterwards agrees with the rows placed.
+            for (int p = 0; p < kRows; p += 7)
+                ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        }
+    }
+    // A smaller set, or one opened without the option, marks nothing.
+    Recordset::SetPlaceMarking(kRows, 16);
+    EXPECT_FALSE(db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
+                                   RecordsetOption::MarkPlaces)
+                     ->PlacesMarked());
+}
+
+// Sets closed while their places are being marked end their walks (and
+// give back the file's handles) without waiting for them.
+TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
+{
+    Recordset::SetPlaceMarking(100, 1);
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    for (int i = 0; i < 20; ++i) {
+        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
+                                    RecordsetOption::MarkPlaces);
+        if (i % 2)
+            rs->FindFirst("[Name] = \"Card 150\"");
+        rs->Close();
+    }
+    db->Close();
 }
 
 TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)

@@ -1,0 +1,173 @@
+#include "platform/dao/place_marks.h"
+
+#include "platform/dao/jet_sql.h"
+#include "platform/dao/keyset_cursor.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// VM steps between two looks of a walk at its stop flag.
+constexpr int kMarkWatchSteps = 1000;
+
+bool prepareOn(sqlite3* db, const QString& sql, sqlite3_stmt** st)
+{
+    const QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), st, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_finalize(*st);
+    *st = nullptr;
+    return false;
+}
+
+int parameterOf(sqlite3_stmt* st, const char* name)
+{
+    return sqlite3_bind_parameter_index(st, name);
+}
+
+} // namespace
+
+PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int stride, int groupLimit)
+    : conn_(conn), untrusted_(untrusted), stride_(std::max(1, stride)), groupLimit_(groupLimit)
+{
+    walks_[1].forward = false;
+    bool ready = true;
+    for (Walk& w : walks_) {
+        w.db = KeysetCursor::openReader(conn, untrusted, true);
+        ready = ready && w.db && prepareWalk(w, sql);
+    }
+    if (!ready) {
+        for (Walk& w : walks_)
+            finish(w);
+        return;
+    }
+    for (Walk& w : walks_) {
+        sqlite3_progress_handler(w.db, kMarkWatchSteps, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+                                 &stop_);
+        w.thread = std::thread([this, &w] { run(w); });
+    }
+}
+
+PlaceMarks::~PlaceMarks()
+{
+    stop_ = true;
+    for (Walk& w : walks_) {
+        if (w.thread.joinable()) {
+            sqlite3_interrupt(w.db);
+            w.thread.join();
+        }
+        finish(w);
+    }
+}
+
+bool PlaceMarks::prepareWalk(Walk& w, const Sql& sql)
+{
+    const QString& start = w.forward ? sql.first : sql.last;
+    // A walk of a set that is sorted before its first row would sort it for
+    // every mark.
+    return !KeysetCursor::sortsFirst(w.db, start) && prepareOn(w.db, start, &w.start)
+           && prepareOn(w.db, w.forward ? sql.next : sql.prev, &w.on) && prepareOn(w.db, sql.group, &w.group);
+}
+
+void PlaceMarks::finish(Walk& w)
+{
+    for (sqlite3_stmt** st : {&w.start, &w.on, &w.group}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    if (w.db)
+        KeysetCursor::giveBackReader(conn_, w.db, untrusted_);
+    w.db = nullptr;
+    w.done = true;
+}
+
+void PlaceMarks::run(Walk& w)
+{
+    dao::SetThreadStopFlag(&stop_);
+    if (untrusted_)
+        dao::MarkUserQueryThread();  // its reads take room of the user's query
+    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
+    // Forward: the last place of the previous mark's first term; backward:
+    // the rows after the first of it.
+    int edge = -1;
+    const int skip = stride_ - 1;
+    while (!stop_.load()) {
+        sqlite3_stmt* st = key ? w.on : w.start;
+        qint64 id = 0;
+        {
+            if (key)
+                sqlite3_bind_value(st, parameterOf(st, ":qvkey"), key.get());
+            sqlite3_bind_int(st, parameterOf(st, ":qvskip"), skip);
+            const bool found = sqlite3_step(st) == SQLITE_ROW;
+            if (found) {
+                id = sqlite3_column_int64(st, 0);
+                key.reset(sqlite3_value_dup(sqlite3_column_value(st, 1)));
+            }
+            sqlite3_reset(st);
+            if (!found || !key || sqlite3_value_type(key.get()) == SQLITE_NULL)
+                break;  // the end, a failure or a stop
+        }
+        // Where its first term's rows begin and end.
+        int n = 0;
+        int in = -1;
+        sqlite3_bind_value(w.group, parameterOf(w.group, ":qvkey"), key.get());
+        while (n <= groupLimit_ && sqlite3_step(w.group) == SQLITE_ROW) {
+            if (sqlite3_column_int64(w.group, 0) == id)
+                in = n;
+            ++n;
+        }
+        sqlite3_reset(w.group);
+        if (in < 0 || n > groupLimit_)
+            break;
+        Mark m;
+        m.id = id;
+        m.at = edge + 1 + skip;
+        if (!file(w, m))
+            break;
+        // Forward, the rows before its first term's last; backward, after
+        // its first.
+        edge = m.at + (w.forward ? n - 1 - in : in);
+    }
+    w.done = true;
+}
+
+bool PlaceMarks::file(const Walk& w, const Mark& m)
+{
+    std::lock_guard lock(mutex_);
+    const int total = total_.load();
+    // Where the walks meet (once the rows are counted), or past the set.
+    const int nearestOther = w.forward ? (back_.empty() ? total : total - 1 - back_.back().at)
+                                       : (front_.empty() ? total : total - 1 - front_.back().at);
+    if (total >= 0 && m.at >= nearestOther)
+        return false;
+    (w.forward ? front_ : back_).push_back(m);
+    return true;
+}
+
+void PlaceMarks::setTotal(int total)
+{
+    total_ = total;
+}
+
+std::vector<PlaceMarks::Mark> PlaceMarks::marks() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Mark> all = front_;
+    const int total = total_.load();
+    if (total < 0)
+        return all;
+    // The walks may have passed each other before the count was known.
+    const int frontEnd = front_.empty() ? -1 : front_.back().at;
+    for (auto b = back_.rbegin(); b != back_.rend(); ++b) {
+        const int at = total - 1 - b->at;
+        if (at > frontEnd)
+            all.push_back(Mark{at, b->id});
+    }
+    return all;
+}
+
+bool PlaceMarks::ended() const
+{
+    return walks_[0].done.load() && walks_[1].done.load();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
+
+class DaoConnection;
+
+// Rows of a large set whose places are known, about a stride apart over the
+// whole set: found on threads of their own, one from the set's start and one
+// from its end until the two meet, each on a reader's handle of the set's
+// file. The engine skips the rows between two marks itself (OFFSET) without
+// handing them over, which goes several times faster than the keyset's
+// readers, which hand over every rowid. A find that places a row the readers
+// have not reached counts the rows from the nearest mark to it, not from the
+// nearer end of what is read (see RecordsetData::placeAhead). The walks
+// begin while the set's rows are still being counted: the marks from the
+// end are placed once the count is known (setTotal).
+//
+// A set's order is taken by its first term: a mark is found past the rows
+// of the previous mark's first term, and the rows of a first term are listed
+// whole to tell where they end; a first term held by more rows than
+// groupLimit ends the walk in that direction. The marks are as the file was
+// when each was found: their user checks that nothing changed the file since
+// the set read its keyset, after it used them.
+class PlaceMarks {
+public:
+    struct Mark {
+        int at = 0;  // its place in the set (from the end: rows after it)
+        qint64 id = 0;
+    };
+    // The walk's statements, on the set's rows with their order terms as
+    // qv_k0, qv_k1, ...; each gives qv_id and qv_k0 of the row :qvskip rows
+    // on. Forward: from the set's start (first) or past the first term
+    // :qvkey (next), in the set's order; backward: from the set's end (last)
+    // or before :qvkey (prev), in the reverse order. group lists the rows of
+    // the first term :qvkey in the set's order.
+    struct Sql {
+        QString first, next, last, prev, group;
+    };
+
+    // Starts both walks over a set, on two reader handles of
+    // conn's file (taken here; nothing starts when they cannot be had or a
+    // statement does not prepare). A set of an untrusted file is read as its
+    // keyset's readers read it: under the file's guard, stopped by a flag.
+    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int stride, int groupLimit);
+    // Stops both walks and gives the handles back.
+    ~PlaceMarks();
+    PlaceMarks(const PlaceMarks&) = delete;
+    PlaceMarks& operator=(const PlaceMarks&) = delete;
+
+    // The set's rows, once counted.
+    void setTotal(int total);
+    // The marks found so far, in the order of their places (those from the
+    // end once the total is set).
+    std::vector<Mark> marks() const;
+    // Whether both walks have ended (met, or stopped short).
+    bool ended() const;
+
+
+private:
+    struct Walk {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* start = nullptr;  // first or last
+        sqlite3_stmt* on = nullptr;     // next or prev
+        sqlite3_stmt* group = nullptr;
+        bool forward = true;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    bool prepareWalk(Walk& w, const Sql& sql);
+    void run(Walk& w);
+    // Files a mark found by w; false once it reaches the other walk's marks.
+    bool file(const Walk& w, const Mark& m);
+    void finish(Walk& w);
+
+    DaoConnection& conn_;
+    const bool untrusted_;
+    std::atomic<int> total_{-1};  // -1 while not counted
+    const int stride_;
+    const int groupLimit_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<Mark> front_;  // in the order found: rising places
+    std::vector<Mark> back_;   // rising places from the end
+    Walk walks_[2];
+};

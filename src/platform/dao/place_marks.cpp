@@ -51,6 +51,11 @@ PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int 
 
 PlaceMarks::~PlaceMarks()
 {
+    stop();
+}
+
+void PlaceMarks::stop()
+{
     stop_ = true;
     for (Walk& w : walks_) {
         if (w.thread.joinable()) {

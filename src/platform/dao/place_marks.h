@@ -50,11 +50,14 @@ public:
     // statement does not prepare). A set of an untrusted file is read as its
     // keyset's readers read it: under the file's guard, stopped by a flag.
     PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int stride, int groupLimit);
-    // Stops both walks and gives the handles back.
+    // Stops both walks and gives the handles back (see stop).
     ~PlaceMarks();
     PlaceMarks(const PlaceMarks&) = delete;
     PlaceMarks& operator=(const PlaceMarks&) = delete;
 
+    // Stops both walks, waits for them, and gives their handles back; the
+    // marks found stay. Called again, does nothing.
+    void stop();
     // The set's rows, once counted.
     void setTotal(int total);
     // The marks found so far, in the order of their places (those from the

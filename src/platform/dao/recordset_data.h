@@ -212,7 +212,7 @@ struct RecordsetData {
     // While the cursor reads: rows of the set whose places are known, spread
     // over it (see markPlaces); null unless asked for, and for a set of no
     // more than markedSetRowsMost rows.
-    std::unique_ptr<PlaceMarks> marks;
+    std::shared_ptr<PlaceMarks> marks;
     // The rows the last find counted to place its match ahead (-1: none).
     int lastCounted = -1;
     // The look at a large set's first rows (loadKeys with a probe), kept

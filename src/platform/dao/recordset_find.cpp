@@ -342,10 +342,15 @@ bool aheadStatements(RecordsetData& d, AheadStatements& s)
 // take a new page of memory for each page it reads until its larger cache is
 // full. The handle goes back to the file's connection afterwards. Without
 // one (or where the count does not prepare there), st stays null and the
-// set's own statement counts.
+// set's own statement counts; so it does a count of no more than
+// kOwnCountRows rows (from a place mark), whose few pages take less time
+// than a reader's handle to open.
+constexpr int kOwnCountRows = 16384;
 struct ReaderCount {
-    ReaderCount(RecordsetData& d, const QString& sql) : conn(*d.conn), untrusted(d.untrusted)
+    ReaderCount(RecordsetData& d, const QString& sql, int bound) : conn(*d.conn), untrusted(d.untrusted)
     {
+        if (bound <= kOwnCountRows)
+            return;
         db = KeysetCursor::openReader(conn, untrusted, true);
         const QByteArray q = sql.toUtf8();
         if (db && sqlite3_prepare_v2(db, q.constData(), int(q.size()), &st, nullptr) != SQLITE_OK) {
@@ -594,7 +599,7 @@ private:
     {
         // Counted before keepAround's check that the file is as the keyset
         // read it, like the rest of the placement.
-        const ReaderCount reader(d_, a.known ? s_.betweenSql : isFront ? s_.fromStartSql : s_.toEndSql);
+        const ReaderCount reader(d_, a.known ? s_.betweenSql : isFront ? s_.fromStartSql : s_.toEndSql, bound);
         sqlite3_stmt* st = reader.st ? reader.st : a.known ? s_.between : isFront ? s_.fromStart : s_.toEnd;
         StatementScope scope(reader.st ? reader.db : d_.conn->db(), st, d_.conn->path());
         const int fromAt = sqlite3_bind_parameter_index(st, ":qvfrom");
@@ -654,12 +659,25 @@ void RecordsetData::markPlaces()
 {
     if (marks || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
         return;
+    // Not for a table whose rowids span no more rows than a marked set has
+    // (a look at its first and last rowid: the set is not counted yet).
+    {
+        const QString span = QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1)").arg(dao::quoteIdent(table));
+        sqlite3_stmt* st = conn->tryCached(span);
+        if (!st)
+            return;
+        StatementScope scope(conn->db(), st, conn->path());
+        if (!scope.Step() || sqlite3_column_type(st, 0) == SQLITE_NULL || sqlite3_column_int64(st, 0) < markedSetRowsMost)
+            return;
+    }
     AheadSql q;
     if (!aheadSql(*this, q))
         return;
-    auto m = std::make_unique<PlaceMarks>(*conn, untrusted, q.marks, markStride, kAheadGroup);
-    if (!m->ended())
-        marks = std::move(m);
+    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, markStride, kAheadGroup);
+    if (m->ended())
+        return;
+    conn->addMarks(m);
+    marks = std::move(m);
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

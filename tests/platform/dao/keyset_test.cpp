@@ -531,7 +531,7 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 // give back the file's handles) without waiting for them.
 TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
 {
-    Recordset::SetPlaceMarking(100, 1);
+    Recordset::SetPlaceMarking(100, 2);
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     for (int i = 0; i < 20; ++i) {
         auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
@@ -540,7 +540,14 @@ TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
             rs->FindFirst("[Name] = \"Card 150\"");
         rs->Close();
     }
+    // The database closed under a set still marking.
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
+                                RecordsetOption::MarkPlaces);
     db->Close();
+    // No handle of the file is left open: the last one folded the log in.
+    EXPECT_FALSE(QFile::exists(dir.file("far.mdb-wal")));
+    EXPECT_THROW(rs->FindFirst("[Name] = \"Card 150\""), VbError);
+    rs.reset();
 }
 
 TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)

@@ -28,8 +28,8 @@ int parameterOf(sqlite3_stmt* st, const char* name)
 
 } // namespace
 
-PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int stride, int groupLimit)
-    : conn_(conn), untrusted_(untrusted), stride_(std::max(1, stride)), groupLimit_(groupLimit)
+PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit)
+    : conn_(conn), untrusted_(untrusted), total_(total), stride_(std::max(1, stride)), groupLimit_(groupLimit)
 {
     walks_[1].forward = false;
     bool ready = true;
@@ -140,35 +140,20 @@ void PlaceMarks::run(Walk& w)
 bool PlaceMarks::file(const Walk& w, const Mark& m)
 {
     std::lock_guard lock(mutex_);
-    const int total = total_.load();
-    // Where the walks meet (once the rows are counted), or past the set.
-    const int nearestOther = w.forward ? (back_.empty() ? total : total - 1 - back_.back().at)
-                                       : (front_.empty() ? total : total - 1 - front_.back().at);
-    if (total >= 0 && m.at >= nearestOther)
+    // Up to where the other walk has come (or the set's other end).
+    const std::vector<Mark>& other = w.forward ? back_ : front_;
+    if (m.at >= (other.empty() ? total_ : total_ - 1 - other.back().at))
         return false;
     (w.forward ? front_ : back_).push_back(m);
     return true;
-}
-
-void PlaceMarks::setTotal(int total)
-{
-    total_ = total;
 }
 
 std::vector<PlaceMarks::Mark> PlaceMarks::marks() const
 {
     std::lock_guard lock(mutex_);
     std::vector<Mark> all = front_;
-    const int total = total_.load();
-    if (total < 0)
-        return all;
-    // The walks may have passed each other before the count was known.
-    const int frontEnd = front_.empty() ? -1 : front_.back().at;
-    for (auto b = back_.rbegin(); b != back_.rend(); ++b) {
-        const int at = total - 1 - b->at;
-        if (at > frontEnd)
-            all.push_back(Mark{at, b->id});
-    }
+    for (auto b = back_.rbegin(); b != back_.rend(); ++b)
+        all.push_back(Mark{total_ - 1 - b->at, b->id});
     return all;
 }
 

@@ -19,9 +19,7 @@ class DaoConnection;
 // handing them over, which goes several times faster than the keyset's
 // readers, which hand over every rowid. A find that places a row the readers
 // have not reached counts the rows from the nearest mark to it, not from the
-// nearer end of what is read (see RecordsetData::placeAhead). The walks
-// begin while the set's rows are still being counted: the marks from the
-// end are placed once the count is known (setTotal).
+// nearer end of what is read (see RecordsetData::placeAhead).
 //
 // A set's order is taken by its first term: a mark is found past the rows
 // of the previous mark's first term, and the rows of a first term are listed
@@ -45,11 +43,11 @@ public:
         QString first, next, last, prev, group;
     };
 
-    // Starts both walks over a set, on two reader handles of
+    // Starts both walks over a set of total rows, on two reader handles of
     // conn's file (taken here; nothing starts when they cannot be had or a
     // statement does not prepare). A set of an untrusted file is read as its
     // keyset's readers read it: under the file's guard, stopped by a flag.
-    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int stride, int groupLimit);
+    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit);
     // Stops both walks and gives the handles back (see stop).
     ~PlaceMarks();
     PlaceMarks(const PlaceMarks&) = delete;
@@ -58,10 +56,7 @@ public:
     // Stops both walks, waits for them, and gives their handles back; the
     // marks found stay. Called again, does nothing.
     void stop();
-    // The set's rows, once counted.
-    void setTotal(int total);
-    // The marks found so far, in the order of their places (those from the
-    // end once the total is set).
+    // The marks found so far, in the order of their places.
     std::vector<Mark> marks() const;
     // Whether both walks have ended (met, or stopped short).
     bool ended() const;
@@ -85,7 +80,7 @@ private:
 
     DaoConnection& conn_;
     const bool untrusted_;
-    std::atomic<int> total_{-1};  // -1 while not counted
+    const int total_;
     const int stride_;
     const int groupLimit_;
     std::atomic<bool> stop_{false};

@@ -386,26 +386,14 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        // Begun before the count, which takes as long as a walk's first
-        // part on a large set.
-        if (options & RecordsetOption::MarkPlaces)
-            markPlaces();
-        try {
-            cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk,
-                                         tailSql, &probed);  // taken over
-        } catch (...) {
-            marks.reset();  // the set is not opened: its walks end with it
-            throw;
-        }
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql,
+                                     &probed);  // taken over
         if (!cursor) {
-            marks.reset();
             loadKeys();
             return;
         }
-        if (marks && cursor->count() > markedSetRowsMost)
-            marks->setTotal(int(cursor->count()));
-        else
-            marks.reset();  // a find counts from the set's ends soon enough
+        if ((options & RecordsetOption::MarkPlaces) && cursor->count() > markedSetRowsMost)
+            markPlaces(int(cursor->count()));
         if (sortsOnReader)
             cursor->readAhead();
         if (untrusted && cursor->count() > dao::KeysetRowLimit()) {
@@ -1061,10 +1049,10 @@ struct RecordsetData {
     // rows around it read ahead. Returns the position, or -1 (nothing
     // changed) when it cannot be placed so.
     int placeAhead(qint64 rowid, sqlite3_stmt* found);
-    // Starts marking places over the set for placeAhead (see PlaceMarks),
-    // where it can place rows ahead and the set's order is read from an
-    // index (before the cursor starts); does nothing otherwise.
-    void markPlaces();
+    // Starts marking places over the set of total rows for placeAhead (see
+    // PlaceMarks), where it can place rows ahead and the set's order is read
+    // from an index; does nothing otherwise.
+    void markPlaces(int total);
     // The same for a match the keyset's reader thread has read already
     // though the set has not taken it: its position, and the rows around it,
     // come from the rows read so far (nothing is taken or waited for).

@@ -655,25 +655,14 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     return r;
 }
 
-void RecordsetData::markPlaces()
+void RecordsetData::markPlaces(int total)
 {
-    if (marks || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
+    if (marks || !cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
         return;
-    // Not for a table whose rowids span no more rows than a marked set has
-    // (a look at its first and last rowid: the set is not counted yet).
-    {
-        const QString span = QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1)").arg(dao::quoteIdent(table));
-        sqlite3_stmt* st = conn->tryCached(span);
-        if (!st)
-            return;
-        StatementScope scope(conn->db(), st, conn->path());
-        if (!scope.Step() || sqlite3_column_type(st, 0) == SQLITE_NULL || sqlite3_column_int64(st, 0) < markedSetRowsMost)
-            return;
-    }
     AheadSql q;
     if (!aheadSql(*this, q))
         return;
-    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, markStride, kAheadGroup);
+    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup);
     if (m->ended())
         return;
     conn->addMarks(m);

@@ -28,12 +28,17 @@ int parameterOf(sqlite3_stmt* st, const char* name)
 
 } // namespace
 
-PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit)
+PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit,
+                       bool fromBothEnds)
     : conn_(conn), untrusted_(untrusted), total_(total), stride_(std::max(1, stride)), groupLimit_(groupLimit)
 {
     walks_[1].forward = false;
     bool ready = true;
     for (Walk& w : walks_) {
+        if (!w.forward && !fromBothEnds) {
+            w.done = true;
+            continue;
+        }
         w.db = KeysetCursor::openReader(conn, untrusted, true);
         ready = ready && w.db && prepareWalk(w, sql);
     }
@@ -43,6 +48,8 @@ PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int 
         return;
     }
     for (Walk& w : walks_) {
+        if (!w.db)
+            continue;
         sqlite3_progress_handler(w.db, kMarkWatchSteps, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
                                  &stop_);
         w.thread = std::thread([this, &w] { run(w); });

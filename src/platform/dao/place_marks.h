@@ -13,9 +13,11 @@
 class DaoConnection;
 
 // Rows of a large set whose places are known, about a stride apart over the
-// whole set: found on threads of their own, one from the set's start and one
-// from its end until the two meet, each on a reader's handle of the set's
-// file. The engine skips the rows between two marks itself (OFFSET) without
+// whole set: found on a thread of its own from the set's start, and where
+// asked on another from its end too until the two meet, each on a reader's
+// handle of the set's file. (Two walks side by side each read slower than
+// one alone, and take more of the machine together: one suits a set it marks
+// in about the time the set's window takes to show.) The engine skips the rows between two marks itself (OFFSET) without
 // handing them over, which goes several times faster than the keyset's
 // readers, which hand over every rowid. A find that places a row the readers
 // have not reached counts the rows from the nearest mark to it, not from the
@@ -43,22 +45,22 @@ public:
         QString first, next, last, prev, group;
     };
 
-    // Starts both walks over a set of total rows, on two reader handles of
+    // Starts the walks over a set of total rows, on reader handles of
     // conn's file (taken here; nothing starts when they cannot be had or a
     // statement does not prepare). A set of an untrusted file is read as its
     // keyset's readers read it: under the file's guard, stopped by a flag.
-    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit);
-    // Stops both walks and gives the handles back (see stop).
+    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit, bool fromBothEnds);
+    // Stops the walks and gives the handles back (see stop).
     ~PlaceMarks();
     PlaceMarks(const PlaceMarks&) = delete;
     PlaceMarks& operator=(const PlaceMarks&) = delete;
 
-    // Stops both walks, waits for them, and gives their handles back; the
+    // Stops the walks, waits for them, and gives their handles back; the
     // marks found stay. Called again, does nothing.
     void stop();
     // The marks found so far, in the order of their places.
     std::vector<Mark> marks() const;
-    // Whether both walks have ended (met, or stopped short).
+    // Whether the walks have ended (met, reached the end, or stopped short).
     bool ended() const;
 
 

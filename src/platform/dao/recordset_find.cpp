@@ -662,7 +662,8 @@ void RecordsetData::markPlaces(int total)
     AheadSql q;
     if (!aheadSql(*this, q))
         return;
-    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup);
+    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
+                                          total > markOneWalkRowsMost);
     if (m->ended())
         return;
     conn->addMarks(m);

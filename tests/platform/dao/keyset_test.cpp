@@ -486,15 +486,17 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
 // (here above 100 rows, 16 rows apart): a find of a row its readers have not
 // reached counts from the nearest mark, not from the set's ends, and lands
 // where the keyset puts the row, at every place (first terms of three rows,
-// Null colours first), for a file read as trusted and as untrusted.
+// Null colours first), marked from the start alone and from both ends, for a
+// file read as trusted and as untrusted.
 TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 {
-    Recordset::SetPlaceMarking(100, 16);
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     const QList<qint64> all = order();
     ASSERT_EQ(all.size(), kRows);
+    // From the start alone (trusted), and from both ends (untrusted).
     for (const int untrusted : {0, RecordsetOption::Untrusted}) {
         SCOPED_TRACE(untrusted);
+        Recordset::SetPlaceMarking(100, 16, untrusted ? 0 : kRows);
         for (int first = 0; first < kRows; first += 61) {
             auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
                                         RecordsetOption::MarkPlaces | untrusted);
@@ -531,7 +533,7 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 // give back the file's handles) without waiting for them.
 TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
 {
-    Recordset::SetPlaceMarking(100, 2);
+    Recordset::SetPlaceMarking(100, 2, 0);
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     for (int i = 0; i < 20; ++i) {
         auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,

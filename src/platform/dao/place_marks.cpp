@@ -50,8 +50,8 @@ PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int 
     for (Walk& w : walks_) {
         if (!w.db)
             continue;
-        sqlite3_progress_handler(w.db, kMarkWatchSteps, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
-                                 &stop_);
+        const auto stopped = [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; };
+        sqlite3_progress_handler(w.db, kMarkWatchSteps, stopped, &stop_);
         w.thread = std::thread([this, &w] { run(w); });
     }
 }
@@ -137,8 +137,8 @@ void PlaceMarks::run(Walk& w)
         m.at = edge + 1 + skip;
         if (!file(w, m))
             break;
-        // Forward, the rows before its first term's last; backward, after
-        // its first.
+        // Forward: the place of its first term's last row; backward: the
+        // rows after its first term's first row.
         edge = m.at + (w.forward ? n - 1 - in : in);
     }
     w.done = true;

@@ -15,13 +15,14 @@ class DaoConnection;
 // Rows of a large set whose places are known, about a stride apart over the
 // whole set: found on a thread of its own from the set's start, and where
 // asked on another from its end too until the two meet, each on a reader's
-// handle of the set's file. (Two walks side by side each read slower than
-// one alone, and take more of the machine together: one suits a set it marks
-// in about the time the set's window takes to show.) The engine skips the rows between two marks itself (OFFSET) without
-// handing them over, which goes several times faster than the keyset's
-// readers, which hand over every rowid. A find that places a row the readers
-// have not reached counts the rows from the nearest mark to it, not from the
-// nearer end of what is read (see RecordsetData::placeAhead).
+// handle of the set's file (two walks side by side each read slower than one
+// alone, and take more of the machine together: one suits a set it marks in
+// about the time the set's window takes to show). The engine skips the rows
+// between two marks itself (OFFSET) without handing them over, which goes
+// several times faster than the keyset's readers, which hand over every
+// rowid. A find that places a row the readers have not reached counts the
+// rows from the nearest mark to it, not from the nearer end of what is read
+// (see RecordsetData::placeAhead).
 //
 // A set's order is taken by its first term: a mark is found past the rows
 // of the previous mark's first term, and the rows of a first term are listed
@@ -49,7 +50,8 @@ public:
     // conn's file (taken here; nothing starts when they cannot be had or a
     // statement does not prepare). A set of an untrusted file is read as its
     // keyset's readers read it: under the file's guard, stopped by a flag.
-    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit, bool fromBothEnds);
+    PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit,
+               bool fromBothEnds);
     // Stops the walks and gives the handles back (see stop).
     ~PlaceMarks();
     PlaceMarks(const PlaceMarks&) = delete;
@@ -62,7 +64,6 @@ public:
     std::vector<Mark> marks() const;
     // Whether the walks have ended (met, reached the end, or stopped short).
     bool ended() const;
-
 
 private:
     struct Walk {

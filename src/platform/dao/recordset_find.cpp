@@ -294,8 +294,11 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     q.fromStart = countOf.arg(set, QStringLiteral("qv_k0 %1 :qvto").arg(before));
     q.keyOf = QStringLiteral("SELECT qv_k0, qv_k0 %1 :qvkey FROM %2 WHERE qv_id = :qvid").arg(after, set);
     q.group = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 = :qvkey ORDER BY %2").arg(set, asc);
-    q.from = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4").arg(set, after, asc).arg(kAheadFrom);
-    q.back = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4").arg(set, before, desc).arg(kAheadBefore);
+    const QString around = QStringLiteral("SELECT qv_id FROM %1 WHERE qv_k0 %2 :qvkey ORDER BY %3 LIMIT %4");
+    // (One pass of arg: a %-sign in the set's own text is not taken for a
+    // place of it.)
+    q.from = around.arg(set, after, asc, QString::number(kAheadFrom));
+    q.back = around.arg(set, before, desc, QString::number(kAheadBefore));
     const QString mark = QStringLiteral("SELECT qv_id, qv_k0 FROM %1 %2 ORDER BY %3 LIMIT 1 OFFSET :qvskip");
     q.marks.first = mark.arg(set, QString(), asc);
     q.marks.next = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(after), asc);
@@ -317,7 +320,8 @@ bool aheadStatements(RecordsetData& d, AheadStatements& s)
             return st;
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(d.conn->db(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(d.conn->db(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+            != SQLITE_OK) {
             sqlite3_finalize(st);
             return nullptr;
         }

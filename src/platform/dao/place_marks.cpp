@@ -47,6 +47,7 @@ PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int 
             finish(w);
         return;
     }
+    started_ = true;
     for (Walk& w : walks_) {
         if (!w.db)
             continue;

@@ -62,6 +62,8 @@ public:
     void stop();
     // The marks found so far, in the order of their places.
     std::vector<Mark> marks() const;
+    // Whether the walks started (their handles and statements were had).
+    bool started() const { return started_; }
     // Whether the walks have ended (met, reached the end, or stopped short).
     bool ended() const;
 
@@ -87,6 +89,7 @@ private:
     const int stride_;
     const int groupLimit_;
     std::atomic<bool> stop_{false};
+    bool started_ = false;
     mutable std::mutex mutex_;
     std::vector<Mark> front_;  // in the order found: rising places
     std::vector<Mark> back_;   // rising places from the end

@@ -668,7 +668,7 @@ void RecordsetData::markPlaces(int total)
         return;
     auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
                                           total > markOneWalkRowsMost);
-    if (m->ended())
+    if (!m->started())
         return;
     conn->addMarks(m);
     marks = std::move(m);

@@ -14,17 +14,6 @@
 
 namespace {
 
-bool prepare(sqlite3* db, const QString& sql, sqlite3_stmt** st)
-{
-    const QByteArray q = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), st, nullptr) != SQLITE_OK || !*st) {
-        sqlite3_finalize(*st);
-        *st = nullptr;
-        return false;
-    }
-    return true;
-}
-
 // Page caches of a reader's handle, in KiB. A keyset's count and its rowids
 // pass each page once, so a small cache serves them: every page of a new
 // cache is memory the system must hand over the first time it is touched,
@@ -129,10 +118,21 @@ void KeysetCursor::giveBackReader(DaoConnection& conn, sqlite3* db, bool untrust
         sqlite3_close_v2(db);
 }
 
+bool KeysetCursor::prepareOn(sqlite3* db, const QString& sql, sqlite3_stmt** st)
+{
+    const QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), st, nullptr) != SQLITE_OK || !*st) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+        return false;
+    }
+    return true;
+}
+
 bool KeysetCursor::sortsFirst(sqlite3* db, const QString& sql)
 {
     sqlite3_stmt* plan = nullptr;
-    if (!prepare(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
+    if (!prepareOn(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, &plan))
         return true;
     bool sorts = false;
     while (!sorts && sqlite3_step(plan) == SQLITE_ROW)
@@ -260,7 +260,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         // the reader thread must not call the program's watch, so its steps
         // run unwatched (a wait for their rows is watched: see give).
     }
-    if (!prepare(db, countSql, &count)) {
+    if (!prepareOn(db, countSql, &count)) {
         closeAll();
         return nullptr;
     }
@@ -300,7 +300,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
             closeAll();
             return nullptr;
         }
-        if (!prepare(db, keysetSql, &c->st_)) {
+        if (!prepareOn(db, keysetSql, &c->st_)) {
             closeAll();
             return nullptr;
         }
@@ -458,7 +458,7 @@ bool KeysetCursor::startBack(const QString& backSql, const QVariantList& params)
         return false;
     if (untrusted_)
         dao::GuardConnection(backDb_);  // as the front's (see start)
-    if (!prepare(backDb_, backSql, &backSt_))
+    if (!prepareOn(backDb_, backSql, &backSt_))
         return false;
     DaoConnection::bindValues(backSt_, params);
     if (sqlite3_step(backSt_) != SQLITE_ROW)

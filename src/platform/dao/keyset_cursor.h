@@ -56,6 +56,8 @@ struct sqlite3_stmt;
 // have without it.
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
 public:
+    // Prepares sql on a handle; false (st null) when it does not prepare.
+    static bool prepareOn(sqlite3* db, const QString& sql, sqlite3_stmt** st);
     // Whether a statement sorts all its rows before giving the first (or its
     // plan cannot be read).
     static bool sortsFirst(sqlite3* db, const QString& sql);

@@ -11,21 +11,6 @@ namespace {
 // VM steps between two looks of a walk at its stop flag.
 constexpr int kMarkWatchSteps = 1000;
 
-bool prepareOn(sqlite3* db, const QString& sql, sqlite3_stmt** st)
-{
-    const QByteArray q = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), st, nullptr) == SQLITE_OK)
-        return true;
-    sqlite3_finalize(*st);
-    *st = nullptr;
-    return false;
-}
-
-int parameterOf(sqlite3_stmt* st, const char* name)
-{
-    return sqlite3_bind_parameter_index(st, name);
-}
-
 } // namespace
 
 PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit,
@@ -79,8 +64,9 @@ bool PlaceMarks::prepareWalk(Walk& w, const Sql& sql)
     const QString& start = w.forward ? sql.first : sql.last;
     // A walk of a set that is sorted before its first row would sort it for
     // every mark.
-    return !KeysetCursor::sortsFirst(w.db, start) && prepareOn(w.db, start, &w.start)
-           && prepareOn(w.db, w.forward ? sql.next : sql.prev, &w.on) && prepareOn(w.db, sql.group, &w.group);
+    return !KeysetCursor::sortsFirst(w.db, start) && KeysetCursor::prepareOn(w.db, start, &w.start)
+           && KeysetCursor::prepareOn(w.db, w.forward ? sql.next : sql.prev, &w.on)
+           && KeysetCursor::prepareOn(w.db, sql.group, &w.group);
 }
 
 void PlaceMarks::finish(Walk& w)
@@ -110,8 +96,8 @@ void PlaceMarks::run(Walk& w)
         qint64 id = 0;
         {
             if (key)
-                sqlite3_bind_value(st, parameterOf(st, ":qvkey"), key.get());
-            sqlite3_bind_int(st, parameterOf(st, ":qvskip"), skip);
+                sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), key.get());
+            sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, ":qvskip"), skip);
             const bool found = sqlite3_step(st) == SQLITE_ROW;
             if (found) {
                 id = sqlite3_column_int64(st, 0);
@@ -124,7 +110,7 @@ void PlaceMarks::run(Walk& w)
         // Where its first term's rows begin and end.
         int n = 0;
         int in = -1;
-        sqlite3_bind_value(w.group, parameterOf(w.group, ":qvkey"), key.get());
+        sqlite3_bind_value(w.group, sqlite3_bind_parameter_index(w.group, ":qvkey"), key.get());
         while (n <= groupLimit_ && sqlite3_step(w.group) == SQLITE_ROW) {
             if (sqlite3_column_int64(w.group, 0) == id)
                 in = n;

@@ -32,8 +32,11 @@
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int PageSize = 64;
-    static constexpr int MaxPages = 48;
+    // Rows read together for the views, and the pages kept (3,072 rows).
+    // Small: each row of a large set lies on a page of the file of its own,
+    // so a jump to a far row (a find) reads little more than it shows.
+    static constexpr int PageSize = 16;
+    static constexpr int MaxPages = 192;
     // Keyset rows read per idle step, the time an idle slice of steps may
     // take (a key pressed meanwhile waits for the slice under way, so it is
     // short next to the time a key may take), and the wait before the first

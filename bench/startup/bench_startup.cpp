@@ -11,7 +11,8 @@
 //    run shows them), the two alternated; offscreen, and on an X server when
 //    one is at hand (DISPLAY; scripts/run-bench.sh starts Xvfb when it is
 //    installed). In the same runs of the program, the focus put in the
-//    bottom grid's search box as soon as the rows are painted, and the first
+//    bottom grid's search box as soon as the rows are on the screen (the
+//    window system done with their picture), and the first
 //    letters of a name typed into it, the first key once the window has
 //    answered the focus, then at once the first scroll to the last row, then
 //    the other keys a fast typist's pace apart while the grid's keyset is
@@ -475,8 +476,8 @@ void BM_StartupProcess_Pair(benchmark::State& state)
             seen[side + "_cpu_ms"].push_back(AnswerValue(answer, QStringLiteral("cpu_ms")));
             seen[side + "_sys_ms"].push_back(AnswerValue(answer, QStringLiteral("sys_ms")));
             if (ours)
-                for (const char* figure : {"focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
-                                           "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb"})
+                for (const char* figure : {"on_screen_ms", "focus_ms", "focus_cpu_ms", "first_key_ms", "first_key_cpu_ms", "later_key_max_ms",
+                                           "later_key_max_cpu_ms", "scroll_ms", "rows_read", "scrolled_mb", "peak_mb", "first_key_counted"})
                     seen[figure].push_back(AnswerValue(answer, QString::fromLatin1(figure)));
         }
         return time;
@@ -559,14 +560,27 @@ void printProcessRuns(const RatioReporter& reporter, int rows, int screen)
     std::printf("  %-36s the system's part of the CPU: %.2f / %.2f ms\n", "", figure("ours_sys_ms"), figure("raw_sys_ms"));
     if (figure("first_key_ms") < 0)
         return;
-    // Every key of the typed name finds again: each one has the same goal.
+    std::printf("  %-36s the window system done with the first rows %.2f ms after they were painted (slowest: %.2f ms);\n"
+                "  %-36s the steps below begin then\n",
+                "", figure("on_screen_ms"), figure("on_screen_ms_worst"), "");
+    // Every key of the typed name finds again: each one has the same goal,
+    // which every key meets on an X server (the slowest of the starts is
+    // held to it there too).
+    const auto slowest = [&](const char* name) {
+        const double worst = figure(name);
+        return QStringLiteral("slowest of %1 starts: %2 ms%3")
+            .arg(kStartRounds)
+            .arg(worst, 0, 'f', 2)
+            .arg(screen != XServer ? QString() : worst < 20 ? QStringLiteral(" (goal < 20 ms)") : QStringLiteral(" (goal < 20 ms)  OVER GOAL"));
+    };
     RatioReporter::PrintTimeGoal("search box: focus put in, at paint", figure("focus_ms"), figure("focus_cpu_ms"), 20);
-    std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("focus_ms_worst"));
+    std::printf("  %-36s %s\n", "", qPrintable(slowest("focus_ms_worst")));
     RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
-    std::printf("  %-36s slowest of %d starts: %.2f ms\n", "", kStartRounds, figure("first_key_ms_worst"));
+    std::printf("  %-36s %s; rows its find counted to place the match: %.0f (most: %.0f)\n", "",
+                qPrintable(slowest("first_key_ms_worst")), figure("first_key_counted"), figure("first_key_counted_worst"));
     RatioReporter::PrintTimeGoal("search box: slowest later key", figure("later_key_max_ms"), figure("later_key_max_cpu_ms"), 20);
-    std::printf("  %-36s (the keys %d ms apart, while the keyset is read; slowest of %d starts: %.2f ms)\n", "", kKeyEveryMs,
-                kStartRounds, figure("later_key_max_ms_worst"));
+    std::printf("  %-36s (the keys %d ms apart, while the keyset is read) %s\n", "", kKeyEveryMs,
+                qPrintable(slowest("later_key_max_ms_worst")));
     RatioReporter::PrintTimeGoal("first scroll to the last row", figure("scroll_ms"), -1, 200);
     std::printf("  %-36s %.0f rows read; slowest of %d starts: %.2f ms\n", "", figure("rows_read"), kStartRounds,
                 figure("scroll_ms_worst"));

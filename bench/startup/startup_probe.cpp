@@ -5,10 +5,16 @@
 // moment the parent started this process (QV_PROBE_T0_NS, CLOCK_MONOTONIC in
 // nanoseconds). What follows in the same run depends on QV_PROBE_TASK:
 //  - "keys" (or unset): the focus put in the bottom grid's search box as soon
-//    as the rows are painted (the window's answer to it: the grid made the
-//    active one, its repaint), and the first letters of a name
-//    (QV_PROBE_PREFIX) typed into the box: the first key once the window has
-//    answered the focus, then at once the first scroll to the last row, then
+//    as the rows are on the screen (the window system has taken the picture
+//    of their update: on an X server the first picture of a window costs
+//    the server tens of milliseconds, in which the window's next update
+//    waits for it, whatever that update shows; the wait is given apart as
+//    on_screen_ms, from the rows painted to the server done with them), the
+//    window's answer to it (the grid made the active one, its repaint), and
+//    the first letters of a name
+//    (QV_PROBE_PREFIX) typed into the box: the first key once the window's
+//    answer to the focus is on the screen, then at once the first scroll to
+//    the last row, then
 //    the other keys QV_PROBE_KEY_EVERY_MS apart while the grid's keyset is
 //    still being read (each key finds again); then the keyset is let be read
 //    to its end;
@@ -24,7 +30,7 @@
 // of the window's last update that shows its answer. It prints one line
 // "qv_child:painted_ms=... cpu_ms=... sys_ms=... window=<w>x<h> rows_shown=...
 // fields=<a,b,...> widths=<a,b,...>" followed by the task's figures
-// ("focus_ms=... first_key_ms=... later_key_max_ms=... scroll_ms=...
+// ("on_screen_ms=... focus_ms=... first_key_ms=... later_key_max_ms=... scroll_ms=...
 // rows_read=... scrolled_mb=... peak_mb=... found=... read_mb=... heap_mb=...
 // heap_free_mb=... sqlite_mb=..." (the memory once the keyset is read: resident,
 // the heap in use, the heap's free room, SQLite's part) or "chooser_ms=...
@@ -52,6 +58,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +182,7 @@ public:
         shownWindow_ = watched;
         if (!started_ && rowsPainted_) {
             started_ = true;
+            paintedAt_ = shownAt_;
             painted_ = shownAt_ - t0();
             cpu_ = clockMs(CLOCK_PROCESS_CPUTIME_ID);
             sys_ = systemCpuMs();
@@ -244,6 +253,9 @@ private:
         double focus = -1, focusCpu = -1, firstKey = -1, firstKeyCpu = -1, laterMax = -1, laterMaxCpu = -1, scroll = -1;
         double scrolledMb = -1;
         qint64 rowsRead = 0;
+        // The rows the first key's find counted to place its match (-1: none).
+        int firstKeyCounted = -1;
+        const DataControl* control = &m->Bottom().Slot().Records();
         // The first scroll to the last row, with the rows read on the way.
         const auto scrollToEnd = [&] {
             grid->Model()->ResetFetchedRowCount();
@@ -253,11 +265,17 @@ private:
             rowsRead = grid->Model()->FetchedRowCount();
             scrolledMb = residentMb().first;
         };
+        // A step's answer on the screen, as the person sees it before the
+        // next step: a round trip to the window system (nothing offscreen).
+        const auto onScreen = [] { QGuiApplicationPrivate::platformIntegration()->sync(); };
+        onScreen();
+        const double rowsOnScreen = clockMs(CLOCK_MONOTONIC) - paintedAt_;
         if (box && !prefix.isEmpty()) {
             // As a click on the box: the window answers it before the key.
             const double f0 = clockMs(CLOCK_MONOTONIC), fc0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
             box->setFocus();
             std::tie(focus, focusCpu) = answer(f0, fc0);
+            onScreen();
             for (qsizetype i = 0; i < prefix.size(); ++i) {
                 const double pressed = i > 0 ? runEventLoop(keyEveryMs()) : clockMs(CLOCK_MONOTONIC);
                 const double w0 = std::min(pressed, clockMs(CLOCK_MONOTONIC)), c0 = clockMs(CLOCK_THREAD_CPUTIME_ID);
@@ -266,6 +284,8 @@ private:
                 if (i == 0) {
                     firstKey = w;
                     firstKeyCpu = c;
+                    if (control->Recordset())
+                        firstKeyCounted = control->Recordset()->LastFindCountedRows();
                     // Then, at once, the first scroll (the keyset still being read).
                     scrollToEnd();
                 } else if (w > laterMax) {
@@ -280,14 +300,15 @@ private:
         grid->View()->viewport()->removeEventFilter(&paints);
         // The keyset read to its end, as the program reads it while idle:
         // the most memory the run takes.
-        const DataControl* control = &m->Bottom().Slot().Records();
         for (int waited = 0; waited < 120000 && control && control->Recordset() && !control->Recordset()->KeysetComplete(); waited += 50)
             runEventLoop(50);
         const struct mallinfo2 heap = mallinfo2();
         const double mb = 1024.0 * 1024.0;
-        return QStringLiteral("focus_ms=%1 focus_cpu_ms=%2 first_key_ms=%3 first_key_cpu_ms=%4 later_key_max_ms=%5 "
-                              "later_key_max_cpu_ms=%6 scroll_ms=%7 rows_read=%8 scrolled_mb=%9 peak_mb=%10 found=%11 "
-                              "read_mb=%12 heap_mb=%13 heap_free_mb=%14 sqlite_mb=%15")
+        return QStringLiteral("on_screen_ms=%1 focus_ms=%2 focus_cpu_ms=%3 first_key_ms=%4 first_key_cpu_ms=%5 "
+                              "later_key_max_ms=%6 later_key_max_cpu_ms=%7 scroll_ms=%8 rows_read=%9 scrolled_mb=%10 "
+                              "peak_mb=%11 found=%12 read_mb=%13 heap_mb=%14 heap_free_mb=%15 sqlite_mb=%16 "
+                              "first_key_counted=%17")
+            .arg(rowsOnScreen, 0, 'f', 2)
             .arg(focus, 0, 'f', 2)
             .arg(focusCpu, 0, 'f', 2)
             .arg(firstKey, 0, 'f', 2)
@@ -302,7 +323,8 @@ private:
             .arg(residentMb().first, 0, 'f', 1)
             .arg(double(heap.uordblks + heap.hblkhd) / mb, 0, 'f', 1)
             .arg(double(heap.fordblks) / mb, 0, 'f', 1)
-            .arg(double(sqlite3_memory_used()) / mb, 0, 'f', 1);
+            .arg(double(sqlite3_memory_used()) / mb, 0, 'f', 1)
+            .arg(firstKeyCounted);
     }
 
     // File > Open, the deck chosen in the chooser and Return pressed as soon
@@ -402,6 +424,7 @@ private:
     bool rowsPainted_ = false;
     bool inside_ = false;
     double painted_ = 0, cpu_ = 0, sys_ = 0;
+    double paintedAt_ = 0;  // the end of the first rows' update
     double shownAt_ = -1, shownCpu_ = -1;
     QObject* shownWindow_ = nullptr;  // the window of the last update
 };

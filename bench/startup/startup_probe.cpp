@@ -266,8 +266,13 @@ private:
             scrolledMb = residentMb().first;
         };
         // A step's answer on the screen, as the person sees it before the
-        // next step: a round trip to the window system (nothing offscreen).
-        const auto onScreen = [] { QGuiApplicationPrivate::platformIntegration()->sync(); };
+        // next step: a round trip to the window system (nothing offscreen),
+        // once the program has taken what it queued meanwhile (as its event
+        // loop takes it while the window system works).
+        const auto onScreen = [] {
+            QCoreApplication::processEvents();
+            QGuiApplicationPrivate::platformIntegration()->sync();
+        };
         onScreen();
         const double rowsOnScreen = clockMs(CLOCK_MONOTONIC) - paintedAt_;
         if (box && !prefix.isEmpty()) {

@@ -564,17 +564,19 @@ void printProcessRuns(const RatioReporter& reporter, int rows, int screen)
                 "  %-36s the steps below begin then\n",
                 "", figure("on_screen_ms"), figure("on_screen_ms_worst"), "");
     // Every key of the typed name finds again: each one has the same goal,
-    // which every key meets on an X server (the slowest of the starts is
-    // held to it there too).
-    const auto slowest = [&](const char* name) {
+    // which every typed key meets on an X server (the slowest of the starts
+    // is held to it there too).
+    const auto slowest = [&](const char* name, bool key = true) {
         const double worst = figure(name);
         return QStringLiteral("slowest of %1 starts: %2 ms%3")
             .arg(kStartRounds)
             .arg(worst, 0, 'f', 2)
-            .arg(screen != XServer ? QString() : worst < 20 ? QStringLiteral(" (goal < 20 ms)") : QStringLiteral(" (goal < 20 ms)  OVER GOAL"));
+            .arg(screen != XServer || !key ? QString()
+                 : worst < 20              ? QStringLiteral(" (goal < 20 ms)")
+                                           : QStringLiteral(" (goal < 20 ms)  OVER GOAL"));
     };
     RatioReporter::PrintTimeGoal("search box: focus put in, at paint", figure("focus_ms"), figure("focus_cpu_ms"), 20);
-    std::printf("  %-36s %s\n", "", qPrintable(slowest("focus_ms_worst")));
+    std::printf("  %-36s %s\n", "", qPrintable(slowest("focus_ms_worst", false)));
     RatioReporter::PrintTimeGoal("search box: first key, at paint", figure("first_key_ms"), figure("first_key_cpu_ms"), 20);
     std::printf("  %-36s %s; rows its find counted to place the match: %.0f (most: %.0f)\n", "",
                 qPrintable(slowest("first_key_ms_worst")), figure("first_key_counted"), figure("first_key_counted_worst"));

@@ -377,6 +377,8 @@ struct ReaderCount {
     sqlite3_stmt* st = nullptr;
 };
 
+using Value = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
+
 // A row read nearest to the match on one side, whose place is known: the
 // last read from the front, or the first read from the end (or the tail
 // read ahead); when none is, the start or the end of the set.
@@ -384,7 +386,7 @@ struct Anchor {
     qint64 id = 0;
     int at = 0;  // its place
     bool known = false;
-    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
+    Value key{nullptr, sqlite3_value_free};
     bool afterMatch = false;
     std::vector<qint64> group;  // the rows of its first term
     int inGroup = -1;
@@ -540,8 +542,8 @@ private:
         size_t hi = marks.size();
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
-            int after = 0;
-            if (!markAfterMatch(marks[mid].id, after))
+            bool after = false;
+            if (!keyOfRow(marks[mid].id, after))
                 return;  // the row is gone: the anchors stay
             if (after)
                 hi = mid;
@@ -562,16 +564,19 @@ private:
         }
     }
 
-    // Whether the row id's first term comes after the match's (in after);
-    // false when the row is not found.
-    bool markAfterMatch(qint64 id, int& after) const
+    // Whether the row id's first term comes after the match's (in after),
+    // and its first term (in key, when given); false when the row is not
+    // found.
+    bool keyOfRow(qint64 id, bool& after, Value* key = nullptr) const
     {
         StatementScope scope(d_.conn->db(), s_.keyOf, d_.conn->path());
         bindKey(s_.keyOf);
         sqlite3_bind_int64(s_.keyOf, sqlite3_bind_parameter_index(s_.keyOf, ":qvid"), id);
         if (!scope.Step())
             return false;
-        after = sqlite3_column_int(s_.keyOf, 1);
+        if (key)
+            key->reset(sqlite3_value_dup(sqlite3_column_value(s_.keyOf, 0)));
+        after = sqlite3_column_int(s_.keyOf, 1) != 0;
         return true;
     }
 
@@ -582,15 +587,8 @@ private:
     {
         if (!a.known)
             return true;
-        {
-            StatementScope scope(d_.conn->db(), s_.keyOf, d_.conn->path());
-            bindKey(s_.keyOf);
-            sqlite3_bind_int64(s_.keyOf, sqlite3_bind_parameter_index(s_.keyOf, ":qvid"), a.id);
-            if (!scope.Step())
-                return false;
-            a.key.reset(sqlite3_value_dup(sqlite3_column_value(s_.keyOf, 0)));
-            a.afterMatch = sqlite3_column_int(s_.keyOf, 1) != 0;
-        }
+        if (!keyOfRow(a.id, a.afterMatch, &a.key))
+            return false;
         if (!a.key || a.afterMatch != mustBeAfter)
             return false;
         a.inGroup = listGroup(a.key.get(), a.id, a.group);
@@ -655,8 +653,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     if (!placement.readGroup(rowid))
         return -1;
     const int groupStart = placement.groupStart();
-    int r = groupStart < 0 ? -1 : placement.keepAround(groupStart);
-    return r;
+    return groupStart < 0 ? -1 : placement.keepAround(groupStart);
 }
 
 void RecordsetData::markPlaces(int total)

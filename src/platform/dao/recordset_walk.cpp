@@ -28,6 +28,19 @@ constexpr int kFindShare = 4096;
 // Rows a forward-only set reads at a time (under one watch of a user's query).
 constexpr int kForwardBatch = 256;
 
+// Holds a connection's own lock (none for a handle that has none) while it
+// lives.
+class ConnectionHeld {
+public:
+    explicit ConnectionHeld(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~ConnectionHeld() { sqlite3_mutex_leave(mutex_); }
+    ConnectionHeld(const ConnectionHeld&) = delete;
+    ConnectionHeld& operator=(const ConnectionHeld&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
 // A statement the set owns (finalized by the set); the engine's error when
 // it does not prepare.
 sqlite3_stmt* prepareOwn(DaoConnection& conn, const QString& sql)
@@ -294,6 +307,10 @@ void RecordsetData::readForwardBatch()
                 for (int c = 0; c < n; ++c)
                     keep(storedFrom(row.value(c), holder));
             } else {
+                // The connection's lock is taken once for the row: each read
+                // of a value then finds it held by this thread and passes at
+                // once, where it would take it and give it back three times.
+                const ConnectionHeld held(conn->db());
                 for (int c = 0; c < n; ++c) {
                     dao::StoredValue v = dao::ColumnStored(forward.st, c + 1);
                     if (v.Data && v.Size > dao::LongValuePrefix && baseColumn.value(c, -1) < 0) {

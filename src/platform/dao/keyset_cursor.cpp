@@ -150,7 +150,7 @@ bool KeysetCursor::possible(DaoConnection& conn)
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
                                                   const QVariantList& params, bool untrusted, int firstRows,
-                                                  const QString& backSql, Begun* begun)
+                                                  const QString& backSql, Begun* begun, const CountWalks* walks)
 {
     // A reading begun before: its statement (while it may go on) and rows.
     sqlite3_stmt* going = nullptr;
@@ -260,31 +260,46 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         // the reader thread must not call the program's watch, so its steps
         // run unwatched (a wait for their rows is watched: see give).
     }
-    if (!prepareOn(db, countSql, &count)) {
-        closeAll();
-        return nullptr;
+    // Counted by walks over the set from both ends, on the two readings'
+    // handles (in the same state of the file), where they can count it.
+    if (walks && c->backDb_) {
+        try {
+            dao::RunWatched(untrusted ? db : nullptr, [&] {
+                c->marks_ = PlaceMarks::countByWalks(conn, untrusted, db, c->backDb_, walks->sql, walks->stride,
+                                                     walks->groupLimit, &c->count_);
+            });
+        } catch (...) {
+            closeAll();
+            throw;
+        }
     }
-    DaoConnection::bindValues(count, params);
-    // The count and the first rows run while the watch of a user's query is
-    // asked by time, however long the engine takes over one row.
-    int rc = SQLITE_OK;
-    try {
-        dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
-    } catch (...) {
-        // Cancelled: the handle goes with nothing of the count left open.
+    if (!c->marks_) {
+        if (!prepareOn(db, countSql, &count)) {
+            closeAll();
+            return nullptr;
+        }
+        DaoConnection::bindValues(count, params);
+        // The count and the first rows run while the watch of a user's query
+        // is asked by time, however long the engine takes over one row.
+        int rc = SQLITE_OK;
+        try {
+            dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
+        } catch (...) {
+            // Cancelled: the handle goes with nothing of the count left open.
+            sqlite3_finalize(count);
+            closeAll();
+            throw;
+        }
+        if (rc != SQLITE_ROW) {
+            // Let the caller read the keyset on its own connection, where the
+            // error (if it is one of the query) is reported.
+            sqlite3_finalize(count);
+            closeAll();
+            return nullptr;
+        }
+        c->count_ = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);
-        closeAll();
-        throw;
     }
-    if (rc != SQLITE_ROW) {
-        // Let the caller read the keyset on its own connection, where the
-        // error (if it is one of the query) is reported.
-        sqlite3_finalize(count);
-        closeAll();
-        return nullptr;
-    }
-    c->count_ = sqlite3_column_int64(count, 0);
-    sqlite3_finalize(count);
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
     if (going && qint64(goingRows.size()) <= c->count_ && goingRows.size() > 0) {

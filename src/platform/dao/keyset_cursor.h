@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dao/place_marks.h"
 #include "platform/dao/rowid_list.h"
 
 #include <QString>
@@ -101,16 +102,32 @@ public:
     // cursor's, or go back to the connection): where nothing was committed
     // to the file since it began, the cursor goes on from its rows rather
     // than reading them again, in the same read transaction.
+    // walks, when given (a large set of a trusted file, its order read from
+    // an index), has the set counted by walks over it from both ends rather
+    // than by countSql, in the same state of the file, where both readings
+    // begin (see PlaceMarks::countByWalks): the walks read the order's index
+    // about as fast as the count reads the smallest one, and leave the
+    // set's place marks (takeMarks) made. The count falls back to countSql
+    // where they cannot count it.
+    struct CountWalks {
+        PlaceMarks::Sql sql;
+        int stride = 0;
+        int groupLimit = 0;
+    };
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params,
                                                bool untrusted = false, int firstRows = 0,
-                                               const QString& backSql = {}, Begun* begun = nullptr);
+                                               const QString& backSql = {}, Begun* begun = nullptr,
+                                               const CountWalks* walks = nullptr);
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;
 
     // Rows the query gives in all (counted at the start).
     qint64 count() const { return count_; }
+    // The place marks of the walks that counted the set (null when it was
+    // counted otherwise, or they were taken).
+    std::shared_ptr<PlaceMarks> takeMarks() { return std::move(marks_); }
     // Appends up to n more rowids to out, waiting for the reader while they
     // are not read yet. Returns false once the query is done (the cursor is
     // then closed). Errors of the query are thrown as VbError when the rows
@@ -222,6 +239,7 @@ private:
     DaoConnection* owner_ = nullptr;
     QString path_;
     qint64 count_ = 0;
+    std::shared_ptr<PlaceMarks> marks_;
     bool untrusted_ = false;
     // Rows stepped so far (by whichever thread steps); a user's query stops
     // at the keyset row limit.

@@ -305,6 +305,10 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     q.marks.last = mark.arg(set, QString(), desc);
     q.marks.prev = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(before), desc);
     q.marks.group = q.group;
+    q.marks.order = QStringLiteral("SELECT qv_k0 %1 :qvkey, qv_k0 %2 :qvkey FROM %3 WHERE qv_id = :qvid").arg(after, before, set);
+    q.marks.between = q.between;
+    q.marks.toEnd = q.toEnd;
+    q.marks.fromStart = q.fromStart;
     return true;
 }
 
@@ -660,15 +664,47 @@ void RecordsetData::markPlaces(int total)
 {
     if (marks || !cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
         return;
-    AheadSql q;
-    if (!aheadSql(*this, q))
-        return;
-    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
-                                          total > markOneWalkRowsMost);
-    if (!m->started())
-        return;
+    std::shared_ptr<PlaceMarks> m = cursor->takeMarks();
+    if (!m) {
+        AheadSql q;
+        if (!aheadSql(*this, q))
+            return;
+        m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
+                                         total > markOneWalkRowsMost);
+        if (!m->started())
+            return;
+    }
     conn->addMarks(m);
     marks = std::move(m);
+}
+
+bool RecordsetData::countWalks(KeysetCursor::CountWalks& walks)
+{
+    if (!added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
+        return false;
+    // The whole table (a set of some of its rows is counted as fast by its
+    // own count, which may read another index).
+    const QString qt = dao::quoteIdent(table);
+    if (countSql.trimmed() != QStringLiteral("SELECT count(*) FROM %1").arg(qt))
+        return false;
+    const dao::LayerStatementScope own(conn->db());
+    sqlite3_stmt* span = nullptr;
+    // (Each end on its own: the engine looks one up in the table's tree, but
+    // reads every row for both at once.)
+    const QByteArray q = QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1)").arg(qt).toUtf8();
+    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &span, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(span);
+        return false;
+    }
+    const bool large = sqlite3_step(span) == SQLITE_ROW && sqlite3_column_int64(span, 0) >= markedSetRowsMost;
+    sqlite3_finalize(span);
+    AheadSql ahead;
+    if (!large || !aheadSql(*this, ahead))
+        return false;
+    walks.sql = ahead.marks;
+    walks.stride = markStride;
+    walks.groupLimit = kAheadGroup;
+    return true;
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

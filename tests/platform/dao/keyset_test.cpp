@@ -529,6 +529,102 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
                      ->PlacesMarked());
 }
 
+// A whole table shown in a grid whose rows may be many is counted by the
+// walks that mark its places, from both ends at once: the count is the
+// table's, every place is marked when the set opens, and a find counts from
+// the nearest mark to where the keyset puts the match. Strides from a mark
+// at every row to none at all (a set of fewer rows than a stride is counted
+// by the engine), first terms of three rows, ascending and descending, for
+// a file read as trusted and as untrusted.
+TEST_F(FarMatch, AWholeTableIsCountedByTheWalksThatMarkItsPlaces)
+{
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    for (const int untrusted : {0, RecordsetOption::Untrusted}) {
+        for (const bool desc : {false, true}) {
+            const QString order = desc ? QStringLiteral("[Name] DESC, [Color] DESC, [Edition] DESC")
+                                       : QStringLiteral("[Name], [Color], [Edition]");
+            const QList<qint64> all = daotest::sqliteRowids(
+                dir.file("far.mdb"), QStringLiteral("SELECT rowid FROM Cards ORDER BY ") + QString(order).remove('[').remove(']'));
+            ASSERT_EQ(all.size(), kRows);
+            for (const int stride : {1, 2, 3, 5, 16, 299, 300, 301, 599, 600, 1000}) {
+                SCOPED_TRACE(testing::Message() << "untrusted " << untrusted << ", desc " << desc << ", stride " << stride);
+                Recordset::SetPlaceMarking(100, stride);
+                auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset,
+                                            RecordsetOption::MarkPlaces | untrusted);
+                EXPECT_EQ(rs->RecordCount(), kRows);
+                EXPECT_EQ(rs->PlacesMarked(), stride <= kRows) << "marked at open";
+                for (int at = 1; at < kRows; at += 97) {
+                    const int groupStart = at / 3 * 3;
+                    const QString name = QStringLiteral("Card %1").arg((desc ? kRows - 1 - at : at) / 3, 3, 10, QLatin1Char('0'));
+                    rs->FindFirst(QStringLiteral("[Name] = \"%1\"").arg(name));
+                    ASSERT_FALSE(rs->NoMatch()) << at;
+                    EXPECT_EQ(rs->AbsolutePosition(), groupStart) << at;
+                    EXPECT_EQ(rs->GetBookmark(), all[groupStart]) << at;
+                    if (stride <= kRows && rs->LastFindCountedRows() >= 0) {
+                        EXPECT_LE(rs->LastFindCountedRows(), stride) << at;
+                    }
+                }
+                for (int p = 0; p < kRows; ++p)
+                    ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+            }
+        }
+    }
+    // Some of its rows are counted by the engine, and marked later.
+    Recordset::SetPlaceMarking(100, 16);
+    auto some = db->OpenRecordset("SELECT * FROM Cards WHERE [Qty] >= 30 ORDER BY [Name], [Color], [Edition]",
+                                  RecordsetType::Dynaset, RecordsetOption::MarkPlaces);
+    EXPECT_EQ(some->RecordCount(), kRows - 30);
+    EXPECT_FALSE(some->PlacesMarked());
+}
+
+// A damaged page of the order's index, in the middle of the set: the walks
+// that would count the set stop at it, which is not the set's end. The set
+// then counts as the engine counts it, or fails to open; it never opens
+// short of rows.
+TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
+{
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    db->Close();
+    const QString path = dir.file("far.mdb");
+    QList<qint64> leaves;
+    int pageSize = 0;
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat WHERE name = "
+                           "(SELECT name FROM sqlite_schema WHERE type = 'index' AND sql LIKE '%Name%Color%Edition%') "
+                           "AND pagetype = 'leaf' ORDER BY path",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            leaves << sqlite3_column_int64(st, 0);
+            pageSize = sqlite3_column_int(st, 1);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    ASSERT_GE(leaves.size(), 3);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((leaves[leaves.size() / 2] - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(pageSize, char(0xff))), pageSize);
+    }
+    db = OpenDatabase(path, false, false);
+    for (const int stride : {1, 16}) {
+        SCOPED_TRACE(stride);
+        Recordset::SetPlaceMarking(100, stride);
+        int count = -1;
+        const int error = errorOf([&] {
+            count = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition]", RecordsetType::Dynaset,
+                                      RecordsetOption::MarkPlaces)
+                        ->RecordCount();
+        });
+        EXPECT_TRUE(error != 0 || count == kRows) << error << ", " << count;
+    }
+}
+
 // Sets closed while their places are being marked end their walks (and
 // give back the file's handles) without waiting for them.
 TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)

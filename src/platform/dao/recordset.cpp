@@ -480,26 +480,30 @@ void Recordset::Update()
         d->conn->checkWrittenAtPath();
         return;
     }
-    // Edit
-    QStringList sets;
-    QVariantList values;
+    // Edit: UPDATE <table> SET <field> = ?1, ... WHERE rowid = ?n, the
+    // fields set only.
+    QString sql;
+    int sets = 0;
     bool keyChanged = false;
     for (size_t i = 0; i < d->dirty.size(); ++i) {
         if (!d->dirty[i])
             continue;
-        const QString name = d->def.Fields[d->baseColumn[int(i)]].Name;
-        sets << QStringLiteral("%1 = ?%2").arg(dao::quoteIdent(name)).arg(sets.size() + 1);
-        values.append(d->editValues[int(i)]);
-        if (d->indexFields.contains(name, Qt::CaseInsensitive))
+        const QString& name = d->def.Fields[d->baseColumn[int(i)]].Name;
+        sql += sets == 0 ? QStringLiteral("UPDATE ") + dao::quoteIdent(d->table) + QStringLiteral(" SET ")
+                         : QStringLiteral(", ");
+        ++sets;
+        sql += dao::quoteIdent(name) + QStringLiteral(" = ?") + QString::number(sets);
+        if (!d->indexFields.isEmpty() && d->indexFields.contains(name, Qt::CaseInsensitive))
             keyChanged = true;
     }
-    if (!sets.isEmpty()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                .arg(dao::quoteIdent(d->table), sets.join(QStringLiteral(", ")))
-                                .arg(sets.size() + 1);
+    if (sets > 0) {
+        sql += QStringLiteral(" WHERE rowid = ?") + QString::number(sets + 1);
         StatementScope update(db, d->conn->cached(sql), d->conn->path());
-        DaoConnection::bindValues(update.get(), values);
-        sqlite3_bind_int64(update.get(), int(values.size()) + 1, d->cur);
+        int at = 0;
+        for (size_t i = 0; i < d->dirty.size(); ++i)
+            if (d->dirty[i])
+                DaoConnection::bindValue(update.get(), ++at, d->editValues[int(i)]);
+        sqlite3_bind_int64(update.get(), sets + 1, d->cur);
         const qint64 changesBefore = sqlite3_total_changes64(db);
         const bool keysetKept = keepsKeysetOrder(*d);
         const qint64 versionBefore = keysetKept ? d->dataVersion() : -1;

@@ -489,15 +489,24 @@ void Recordset::Update()
         if (!d->dirty[i])
             continue;
         const QString& name = d->def.Fields[d->baseColumn[int(i)]].Name;
-        sql += sets == 0 ? QStringLiteral("UPDATE ") + dao::quoteIdent(d->table) + QStringLiteral(" SET ")
-                         : QStringLiteral(", ");
+        if (sets == 0) {
+            sql.reserve(64);
+            sql += QLatin1String("UPDATE ");
+            sql += dao::quoteIdent(d->table);
+            sql += QLatin1String(" SET ");
+        } else {
+            sql += QLatin1String(", ");
+        }
         ++sets;
-        sql += dao::quoteIdent(name) + QStringLiteral(" = ?") + QString::number(sets);
+        sql += dao::quoteIdent(name);
+        sql += QLatin1String(" = ?");
+        sql += QString::number(sets);
         if (!d->indexFields.isEmpty() && d->indexFields.contains(name, Qt::CaseInsensitive))
             keyChanged = true;
     }
     if (sets > 0) {
-        sql += QStringLiteral(" WHERE rowid = ?") + QString::number(sets + 1);
+        sql += QLatin1String(" WHERE rowid = ?");
+        sql += QString::number(sets + 1);
         StatementScope update(db, d->conn->cached(sql), d->conn->path());
         int at = 0;
         for (size_t i = 0; i < d->dirty.size(); ++i)

@@ -83,7 +83,8 @@ double ScaledValue(double value, float factor)
     // Both numbers as their decimal texts: a value keeps at most 15
     // significant digits and a factor 7, so their product is exact.
     const std::optional<Decimal> v = decimalOf(QString::number(value, 'g', 15));
-    const std::optional<Decimal> f = decimalOf(FormatSingle(factor));
+    // (The usual factor, 1, needs no reading.)
+    const std::optional<Decimal> f = factor == 1.0f ? std::optional<Decimal>(Decimal{1, 0}) : decimalOf(FormatSingle(factor));
     if (!v || !f)
         return std::round(value * double(factor) * 10000.0) / 10000.0;
     __int128 product = v->Digits * f->Digits;

@@ -475,9 +475,16 @@ void raise(int number, const QString& text)
 
 QString quoteIdent(const QString& name)
 {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    // Made in one piece: a set's every edit quotes its table and fields.
+    QString s;
+    s.reserve(name.size() + 2);
+    s += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        s += QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        s += name;
+    s += QLatin1Char('"');
+    return s;
 }
 
 QString quoteLiteral(const QString& text)

@@ -375,6 +375,34 @@ void Recordset::Edit()
     d->dirty.assign(d->fields.size(), false);
 }
 
+namespace {
+
+// Whether the edit pending in a dynaset leaves its keyset in the order of
+// its ORDER BY: the keyset followed it until now (inside a transaction), and
+// no field set is named where the keyset's rows and their order are chosen.
+// A field that the keyset's statement names in any way, or a statement
+// whose list reads more than the rowid (an ORDER BY may then name a field by
+// its place), counts as naming it.
+bool keepsKeysetOrder(const RecordsetData& d)
+{
+    if (d.type != RecordsetType::Dynaset || d.computed || sqlite3_get_autocommit(d.conn->db()) != 0
+        || !d.keysetInOrder() || d.keysetSql.contains(QLatin1Char('*')))
+        return false;
+    for (size_t i = 0; i < d.dirty.size(); ++i) {
+        if (!d.dirty[i])
+            continue;
+        const QString& name = d.def.Fields[d.baseColumn[int(i)]].Name;
+        if (d.keysetSql.contains(name, Qt::CaseInsensitive))
+            return false;
+        for (const QString& term : d.orderTerms)
+            if (term.contains(name, Qt::CaseInsensitive))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Recordset::Update()
 {
     d->ensureOpen();
@@ -452,30 +480,48 @@ void Recordset::Update()
         d->conn->checkWrittenAtPath();
         return;
     }
-    // Edit
-    QStringList sets;
-    QVariantList values;
+    // Edit: UPDATE <table> SET <field> = ?1, ... WHERE rowid = ?n, the
+    // fields set only.
+    QString sql;
+    int sets = 0;
     bool keyChanged = false;
     for (size_t i = 0; i < d->dirty.size(); ++i) {
         if (!d->dirty[i])
             continue;
-        const QString name = d->def.Fields[d->baseColumn[int(i)]].Name;
-        sets << QStringLiteral("%1 = ?%2").arg(dao::quoteIdent(name)).arg(sets.size() + 1);
-        values.append(d->editValues[int(i)]);
-        if (d->indexFields.contains(name, Qt::CaseInsensitive))
+        const QString& name = d->def.Fields[d->baseColumn[int(i)]].Name;
+        if (sets == 0) {
+            sql.reserve(64);
+            sql += QLatin1String("UPDATE ");
+            sql += dao::quoteIdent(d->table);
+            sql += QLatin1String(" SET ");
+        } else {
+            sql += QLatin1String(", ");
+        }
+        ++sets;
+        sql += dao::quoteIdent(name);
+        sql += QLatin1String(" = ?");
+        sql += QString::number(sets);
+        if (!d->indexFields.isEmpty() && d->indexFields.contains(name, Qt::CaseInsensitive))
             keyChanged = true;
     }
-    if (!sets.isEmpty()) {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                .arg(dao::quoteIdent(d->table), sets.join(QStringLiteral(", ")))
-                                .arg(sets.size() + 1);
+    if (sets > 0) {
+        sql += QLatin1String(" WHERE rowid = ?");
+        sql += QString::number(sets + 1);
         StatementScope update(db, d->conn->cached(sql), d->conn->path());
-        DaoConnection::bindValues(update.get(), values);
-        sqlite3_bind_int64(update.get(), int(values.size()) + 1, d->cur);
+        int at = 0;
+        for (size_t i = 0; i < d->dirty.size(); ++i)
+            if (d->dirty[i])
+                DaoConnection::bindValue(update.get(), ++at, d->editValues[int(i)]);
+        sqlite3_bind_int64(update.get(), sets + 1, d->cur);
         const qint64 changesBefore = sqlite3_total_changes64(db);
+        const bool keysetKept = keepsKeysetOrder(*d);
+        const qint64 versionBefore = keysetKept ? d->dataVersion() : -1;
         update.Step();
         update.Reset();
         d->wroteRow(d->cur, changesBefore);
+        if (keysetKept && sqlite3_total_changes64(db) == changesBefore + 1 && d->dataVersion() == versionBefore
+            && sqlite3_get_autocommit(db) == 0)
+            d->keysTotalChanges = changesBefore + 1;
         if (keyChanged && d->type == RecordsetType::Table && d->keysLoaded) {
             d->keysLoaded = false;
             d->posMapValid = false;

@@ -253,6 +253,41 @@ TEST_F(CardsFixture, FindsStayRightAfterTheSetChanged)
     EXPECT_EQ(rs2->Value("Qty").toInt(), 2);
 }
 
+TEST_F(CardsFixture, FindsInATransactionFollowTheSetsOwnEdits)
+{
+    // Names in order: Ankh, Giant, Giant, Serra, Serra, Shivan.
+    auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Name");
+    db->BeginTrans();
+    // A field outside the order changed row by row, a find between the edits.
+    for (int p = 0; p < 6; ++p) {
+        rs->SetAbsolutePosition(p);
+        rs->Edit();
+        rs->SetValue("Qty", 10 * p);
+        rs->Update();
+        rs->FindFirst("[Qty] = ?", {10 * p});
+        EXPECT_EQ(rs->AbsolutePosition(), p);
+        rs->FindFirst("[Name] >= ? AND [Name] < ?", {"Serra", "Serrb"});
+        EXPECT_EQ(rs->AbsolutePosition(), 3) << "after the edit of row " << p;
+    }
+    QList<int> found;
+    for (rs->FindFirst("[Qty] >= 20"); !rs->NoMatch(); rs->FindNext("[Qty] >= 20"))
+        found << rs->AbsolutePosition();
+    EXPECT_EQ(found, QList<int>({2, 3, 4, 5}));
+    // A renamed row keeps its place: the first name from "S" on is now the
+    // set's first row, not where the file's order puts it.
+    rs->MoveFirst();
+    rs->Edit();
+    rs->SetValue("Name", "Zed");
+    rs->Update();
+    rs->FindFirst("[Name] >= \"S\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->FindNext("[Name] >= \"S\"");
+    EXPECT_EQ(rs->AbsolutePosition(), 3);
+    rs->Close();
+    db->Rollback();
+    EXPECT_EQ(qtys(*db->OpenRecordset("SELECT * FROM Cards ORDER BY Name, Qty")), QList<int>({6, 2, 5, 1, 3, 4}));
+}
+
 TEST_F(CardsFixture, FindsThatAnIndexCanServeUseIt)
 {
     auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY Qty");

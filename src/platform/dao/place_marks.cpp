@@ -5,13 +5,19 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // VM steps between two looks of a walk at its stop flag.
 constexpr int kMarkWatchSteps = 1000;
+
+// A walk's progress handler: stops its step once the flag is set.
+int stopAsked(void* stop)
+{
+    return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
 
 } // namespace
 
@@ -38,8 +44,7 @@ PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int 
     for (Walk& w : walks_) {
         if (!w.db)
             continue;
-        const auto stopped = [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; };
-        sqlite3_progress_handler(w.db, kMarkWatchSteps, stopped, &stop_);
+        sqlite3_progress_handler(w.db, kMarkWatchSteps, stopAsked, &stop_);
         w.thread = std::thread([this, &w] { runOnOwnThread(w); });
     }
 }
@@ -63,8 +68,7 @@ std::shared_ptr<PlaceMarks> PlaceMarks::countByWalks(DaoConnection& conn, bool u
     if (untrusted)
         dao::GuardConnection(back);
     // The backward walk stops at the flag (see finish).
-    const auto stopped = [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; };
-    sqlite3_progress_handler(back, kMarkWatchSteps, stopped, &m->stop_);
+    sqlite3_progress_handler(back, kMarkWatchSteps, stopAsked, &m->stop_);
     bool ok = true;
     for (Walk* w : {&f, &b})
         ok = ok && m->prepareWalk(*w, sql) && KeysetCursor::prepareOn(w->db, sql.order, &w->order);

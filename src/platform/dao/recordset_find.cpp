@@ -243,6 +243,14 @@ struct AheadSql {
     PlaceMarks::Sql marks;
 };
 
+// Whether rows of the set can be placed by counting in its order: it holds
+// every row as it was at the open (nothing added or deleted through it, no
+// parameters), its order ties no two rows, and it reads one table.
+bool placesByCounting(const RecordsetData& d)
+{
+    return d.added.empty() && d.deleted == 0 && d.params.isEmpty() && d.orderUnique && !d.table.isEmpty();
+}
+
 // Makes the texts; false when the set's order is not made of columns of its
 // table (or its rowid) with a first one that holds no Null, or its rows
 // cannot be read so.
@@ -646,8 +654,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     // Only while the keyset is still read, holds every row as it was at the
     // open (nothing added or deleted through the set, nothing changed), and
     // its order ties no two rows.
-    if (!cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty()
-        || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
+    if (!cursor || !placesByCounting(*this) || sqlite3_column_type(found, 1) == SQLITE_NULL || !keysetInOrder())
         return -1;
     lastCounted = -1;
     AheadStatements s;
@@ -662,7 +669,7 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
 
 void RecordsetData::markPlaces(int total)
 {
-    if (marks || !cursor || !added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
+    if (marks || !cursor || !placesByCounting(*this))
         return;
     std::shared_ptr<PlaceMarks> m = cursor->takeMarks();
     if (!m) {
@@ -680,7 +687,7 @@ void RecordsetData::markPlaces(int total)
 
 bool RecordsetData::countWalks(KeysetCursor::CountWalks& walks)
 {
-    if (!added.empty() || deleted != 0 || !params.isEmpty() || !orderUnique || table.isEmpty())
+    if (!placesByCounting(*this))
         return false;
     // The whole table (a set of some of its rows is counted as fast by its
     // own count, which may read another index).

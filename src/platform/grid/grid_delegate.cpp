@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QtMath>
+#include <array>
 
 GridDelegate::GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
@@ -21,14 +23,13 @@ QRect GridDelegate::ButtonRect(const QRect& cell)
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool current = isCurrent_ && isCurrent_(index);
-    // The style's own focus mark is faint, and lost on a selected row: the
-    // current cell gets a frame of its own instead.
-    QStyleOptionViewItem plain(option);
-    plain.state &= ~QStyle::State_HasFocus;
-    QStyleOptionViewItem cell(plain);
-    initStyleOption(&cell, index);
-    if (!paintTextCell(painter, cell))
+    if (!paintTextCell(painter, option, index)) {
+        // The style's own focus mark is faint, and lost on a selected row:
+        // the current cell gets a frame of its own instead.
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, plain, index);
+    }
     if (current)
         paintCurrentFrame(painter, option, index);
     const int column = index.column();
@@ -45,32 +46,124 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
 }
 
-bool GridDelegate::paintTextCell(QPainter* painter, const QStyleOptionViewItem& cell)
+GridDelegate::LaidOutTexts::LaidOutTexts(const QFont& f) : font(f)
 {
-    if ((cell.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
-        || (cell.state & QStyle::State_Editing) || cell.text.contains(QLatin1Char('\n')) || cell.text.contains(QChar::LineSeparator))
+    const QFontMetrics metrics(font);
+    maxWidth = metrics.maxWidth();
+    averageWidth = metrics.averageCharWidth();
+}
+
+QStaticText GridDelegate::LaidOutTexts::laidOut(const QString& text)
+{
+    if (auto it = texts.constFind(text); it != texts.cend())
+        return *it;
+    if (texts.size() >= Most)
+        texts.clear();
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    texts.insert(text, laid);
+    return laid;
+}
+
+QStaticText GridDelegate::LaidOutTexts::shown(const QString& text, int width, Qt::TextElideMode mode)
+{
+    if (auto it = cuts.constFind(text); it != cuts.cend() && it->width == width && it->mode == mode)
+        return laidOut(it->shown);
+    // A text that fits even in the widest of the font's characters is not
+    // measured; one that likely fits is laid out whole, and cut only when it
+    // is wider; any other is cut (the cut measures it once) first.
+    QString cut;
+    const qint64 length = text.size();
+    if (length * maxWidth <= width)
+        cut = text;
+    else if (length * averageWidth <= width && laidOut(text).size().width() <= width)
+        cut = text;
+    else
+        cut = QFontMetrics(font).elidedText(text, mode, width);
+    if (cuts.size() >= Most)
+        cuts.clear();
+    cuts.insert(text, Cut{width, mode, cut});
+    return laidOut(cut);
+}
+
+GridDelegate::LaidOutTexts& GridDelegate::laidOutTexts(const QFont& font) const
+{
+    for (LaidOutTexts& t : laidOut_)
+        if (t.font == font)
+            return t;
+    // A few fonts at most are in use; one that went out of use is dropped
+    // when a new one comes.
+    constexpr size_t mostFonts = 8;
+    if (laidOut_.size() >= mostFonts)
+        laidOut_.erase(laidOut_.begin());
+    return laidOut_.emplace_back(font);
+}
+
+bool GridDelegate::paintTextCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if ((option.features & QStyleOptionViewItem::WrapText)
+        || (option.state & (QStyle::State_Editing | QStyle::State_Selected | QStyle::State_MouseOver)) || !index.model())
         return false;
-    const QWidget* widget = cell.widget;
+    // The cell's data, all asked at once, as the style's painting asks it.
+    std::array<QModelRoleData, 7> roles{QModelRoleData(Qt::DisplayRole),   QModelRoleData(Qt::FontRole),
+                                        QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::ForegroundRole),
+                                        QModelRoleData(Qt::BackgroundRole), QModelRoleData(Qt::DecorationRole),
+                                        QModelRoleData(Qt::CheckStateRole)};
+    index.model()->multiData(index, roles);
+    const QVariant& value = roles[0].data();
+    const QVariant& fontData = roles[1].data();
+    const QVariant& alignData = roles[2].data();
+    const QVariant& foreData = roles[3].data();
+    const QVariant& backData = roles[4].data();
+    if (roles[5].data().isValid() || roles[6].data().isValid())
+        return false;
+    QString text;
+    if (value.isValid())
+        text = value.userType() == QMetaType::QString ? value.toString() : displayText(value, option.locale);
+    if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator) || text.contains(QLatin1Char('\t')))
+        return false;
+    const QBrush back = backData.isValid() ? qvariant_cast<QBrush>(backData) : QBrush();
+    if (back.style() != Qt::NoBrush && back.style() != Qt::SolidPattern)
+        return false;
+    const QFont font = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(option.font) : option.font;
+    if (font.underline() || font.overline() || font.strikeOut())
+        return false;
+    Qt::Alignment align = option.displayAlignment;
+    if (alignData.isValid())
+        align = alignData.metaType() == QMetaType::fromType<Qt::Alignment>() ? alignData.value<Qt::Alignment>()
+                                                                             : Qt::Alignment(alignData.toInt());
+
+    const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     painter->save();
-    painter->setClipRect(cell.rect);
-    // The panel as the style paints it: the background, the selection.
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
-    if (!cell.text.isEmpty()) {
-        QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+    painter->setClipRect(option.rect);
+    // The panel as the style paints it for a cell neither selected nor under
+    // the mouse: its background, when it has one.
+    if (back.style() == Qt::SolidPattern)
+        painter->fillRect(option.rect, back.color());
+    if (!text.isEmpty()) {
+        QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(cell.font);
+        const QColor fore = foreData.isValid() ? qvariant_cast<QBrush>(foreData).color() : option.palette.color(group, QPalette::Text);
+        painter->setPen(fore);
+        painter->setFont(font);
         // The style's margins, and its cut of a text too long for the cell.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
-        // A text that fits even in the widest of the font's characters is
-        // not measured.
-        const bool fits = cell.text.size() * qsizetype(cell.fontMetrics.maxWidth()) <= area.width()
-                          || cell.fontMetrics.horizontalAdvance(cell.text) <= area.width();
-        const QString shown = fits ? cell.text : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, area.width());
-        painter->drawText(area, int(QStyle::visualAlignment(cell.direction, cell.displayAlignment)) | Qt::TextSingleLine, shown);
+        const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText shown = laidOutTexts(font).shown(text, area.width(), option.textElideMode);
+        // Placed as the style places a text: across, where its width puts
+        // it; down, its height in whole pixels aligned in the area.
+        const QSizeF size = shown.size();
+        const Qt::Alignment a = QStyle::visualAlignment(option.direction, align);
+        const QRect lines = QStyle::alignedRect(Qt::LeftToRight, a, QSize(area.width(), qCeil(size.height())), area);
+        qreal x = area.left();
+        if (a & Qt::AlignRight)
+            x += area.width() - size.width();
+        else if (a & Qt::AlignHCenter)
+            x += (area.width() - size.width()) / 2;
+        painter->drawStaticText(QPointF(x, lines.top()), shown);
     }
     painter->restore();
     return true;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QLineEdit;
@@ -58,13 +62,39 @@ public:
     void DropEditor();
 
 private:
-    // A cell of one line of text (no icon, no check box, not being edited)
-    // painted as the style paints it, with its text laid out once: the
-    // style's own painting lays a cell's text out again for its size, most of
-    // the time a grid's repaint takes. False (nothing painted) for any other
-    // cell. cell holds the index's data (initStyleOption).
-    static bool paintTextCell(QPainter* painter, const QStyleOptionViewItem& cell);
+    // A cell of one line of text (no icon, no check box, not being edited,
+    // not selected or under the mouse) painted as the style paints it, its
+    // data asked once and its text laid out once and kept: the style's own
+    // painting lays a cell's text out again for its size and again to draw
+    // it, most of the time a grid's repaint takes. False (nothing painted)
+    // for any other cell.
+    bool paintTextCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintCurrentFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    // Texts laid out in one font. A grid shows the same values again and
+    // again (editions, rarities, colours, the rows of a page it comes back
+    // to), so each is laid out once; the store is emptied when it is full.
+    struct LaidOutTexts {
+        static constexpr qsizetype Most = 2048;
+        QFont font;
+        int maxWidth = 0;
+        int averageWidth = 0;
+        QHash<QString, QStaticText> texts;
+        // The text a value shows in a width: itself, or cut short with the
+        // style's ellipsis.
+        struct Cut {
+            int width = 0;
+            Qt::TextElideMode mode = Qt::ElideRight;
+            QString shown;
+        };
+        QHash<QString, Cut> cuts;
+
+        explicit LaidOutTexts(const QFont& f);
+        QStaticText laidOut(const QString& text);
+        // What text shows in width, laid out.
+        QStaticText shown(const QString& text, int width, Qt::TextElideMode mode);
+    };
+    LaidOutTexts& laidOutTexts(const QFont& font) const;
 
     GridModel* model_;
     // While a value is stored: the store may show a message box, whose event
@@ -78,4 +108,6 @@ private:
     mutable QString shown_;
     std::function<bool(const QModelIndex&)> isCurrent_;
     std::function<bool(QKeyEvent*)> editorKey_;
+    // One store per font the cells use (the grid's, the columns' style sets').
+    mutable std::vector<LaidOutTexts> laidOut_;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -624,6 +625,59 @@ TEST(DataGridLook, RowColoursFontsAndRowHeight)
 
     g.grid->SetForeColor(vb::RGB(0, 0, 255));
     EXPECT_EQ(g.grid->View()->palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+// The grid paints a cell of text itself, its text laid out once and kept,
+// and it must look just as the style paints it: the same pixels as the
+// style's own painting of every cell but the current one (framed by the
+// grid). Cases: row colours, a selected row, a column's own font, right
+// alignment, a text cut short with the ellipsis; and again once the texts
+// are kept, after a column grew and shrank (a cut kept for another width
+// must not be shown) and after a font changed.
+TEST(DataGridLook, CellsArePaintedAsTheStylePaintsThem)
+{
+    BoundGrid g(12);
+    g.grid->SetForeColorEven(vb::RGB(255, 0, 0));
+    g.grid->SetBackColorEven(vb::RGB(255, 255, 200));
+    g.grid->SetForeColorOdd(vb::RGB(0, 0, 128));
+    g.grid->SetBackColorOdd(vb::RGB(200, 255, 255));
+    g.grid->SelBookmarkAdd(g.rs()->BookmarkAt(3));
+    QFont bold = g.grid->GridFont();
+    bold.setBold(true);
+    g.grid->AddStyleSet("Bold", bold);
+    g.grid->Column(1).SetStyleSet("Bold");
+    g.grid->Column(3).SetAlignment(int(ColumnAlignment::Right));
+    QTableView* view = g.grid->View();
+    const int name = 0;
+    const auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        g.paint();
+        const QImage ours = view->viewport()->grab().toImage();
+        QStyledItemDelegate plain;
+        QAbstractItemDelegate* own = view->itemDelegate();
+        view->setItemDelegate(&plain);
+        const QImage theirs = view->viewport()->grab().toImage();
+        view->setItemDelegate(own);
+        ASSERT_EQ(ours.size(), theirs.size());
+        const QRect current = view->visualRect(view->currentIndex());
+        int differ = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                if (!current.contains(x, y) && ours.pixel(x, y) != theirs.pixel(x, y))
+                    ++differ;
+        EXPECT_EQ(differ, 0);
+    };
+    // Names cut short ("Card 000..."), then whole, then cut again.
+    view->setColumnWidth(name, 40);
+    compare("first paint");
+    compare("texts kept");
+    view->setColumnWidth(name, 160);
+    compare("column grown");
+    view->setColumnWidth(name, 52);
+    compare("column shrunk");
+    bold.setItalic(true);
+    g.grid->SetStyleSetFont("Bold", bold);
+    compare("font changed");
 }
 
 TEST(DataGridPoints, HitTestTellsHeaderCellAndSelector)

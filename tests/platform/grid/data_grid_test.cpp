@@ -27,6 +27,15 @@ int errorOf(const std::function<void()>& fn)
     }
     return 0;
 }
+
+// Red on yellow even rows, navy on cyan odd ones.
+void colourRows(BoundGrid& g)
+{
+    g.grid->SetForeColorEven(vb::RGB(255, 0, 0));
+    g.grid->SetBackColorEven(vb::RGB(255, 255, 200));
+    g.grid->SetForeColorOdd(vb::RGB(0, 0, 128));
+    g.grid->SetBackColorOdd(vb::RGB(200, 255, 255));
+}
 } // namespace
 
 TEST(DataGridLazy, LargeDynasetReadsOnlyTheRowsShown)
@@ -595,10 +604,7 @@ TEST(DataGridColumns, FrozenPaneActsOnTheWholeSetFarDown)
 TEST(DataGridLook, RowColoursFontsAndRowHeight)
 {
     BoundGrid g(4);
-    g.grid->SetForeColorEven(vb::RGB(255, 0, 0));
-    g.grid->SetBackColorEven(vb::RGB(255, 255, 200));
-    g.grid->SetForeColorOdd(vb::RGB(0, 0, 128));
-    g.grid->SetBackColorOdd(vb::RGB(200, 255, 255));
+    colourRows(g);
     auto color = [&](int row, int role) { return g.model()->data(g.model()->index(row, 1), role).value<QColor>(); };
     EXPECT_EQ(color(0, Qt::ForegroundRole), QColor(255, 0, 0));
     EXPECT_EQ(color(2, Qt::BackgroundRole), QColor(255, 255, 200));
@@ -637,10 +643,7 @@ TEST(DataGridLook, RowColoursFontsAndRowHeight)
 TEST(DataGridLook, CellsArePaintedAsTheStylePaintsThem)
 {
     BoundGrid g(12);
-    g.grid->SetForeColorEven(vb::RGB(255, 0, 0));
-    g.grid->SetBackColorEven(vb::RGB(255, 255, 200));
-    g.grid->SetForeColorOdd(vb::RGB(0, 0, 128));
-    g.grid->SetBackColorOdd(vb::RGB(200, 255, 255));
+    colourRows(g);
     g.grid->SelBookmarkAdd(g.rs()->BookmarkAt(3));
     QFont bold = g.grid->GridFont();
     bold.setBold(true);

@@ -587,9 +587,11 @@ void printProcessRuns(const RatioReporter& reporter, int rows, int screen)
     std::printf("  %-36s %.0f rows read; slowest of %d starts: %.2f ms\n", "", figure("rows_read"), kStartRounds,
                 figure("scroll_ms_worst"));
     const double scrolled = figure("scrolled_mb_worst");
-    std::printf("  %-36s %.1f MB resident after it (most of %d starts), %.1f MB at most once the keyset was read%s\n", "",
-                scrolled, kStartRounds, figure("peak_mb_worst"),
-                rows >= 1000000 ? (scrolled > 0 && scrolled < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "");
+    // The goal is the first scroll's; the keyset read to its end is told beside it.
+    std::printf("  %-36s %.1f MB resident after it (most of %d starts)%s; %.1f MB at most once the keyset was read\n", "",
+                scrolled, kStartRounds,
+                rows >= 1000000 ? (scrolled > 0 && scrolled < 60 ? " (goal < 60 MB)" : " (goal < 60 MB)  OVER GOAL") : "",
+                figure("peak_mb_worst"));
 }
 
 } // namespace

@@ -340,8 +340,10 @@ void BM_FirstSearchBoxFind(benchmark::State& state)
 // "raw_cpu_ms" (filed as BM_StartupProcess_Ours and _Raw), and the program's
 // typed keys, first scroll and memory beside them: medians, and the slowest
 // of any run. Before them, one start of each side, untimed: the program's
-// tells the plain program the window and the cells to show.
-constexpr int kStartRounds = 5;
+// tells the plain program the window and the cells to show. Nine rounds: the
+// median of five starts of either side moved by a fifth from one run to the
+// next on a quiet machine.
+constexpr int kStartRounds = 9;
 // The pace of the typed keys after the first (a fast typist's).
 constexpr int kKeyEveryMs = 80;
 

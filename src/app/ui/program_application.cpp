@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWidget>
 
@@ -101,6 +102,13 @@ QString CommandOfReceiver(const QObject* receiver)
 ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     KeepWindowFramesOnScreen(this);
+    // Qt splits the filling of a large area and the conversion of a large
+    // image over the threads of its global pool, one per core, each made
+    // when first needed. For the program's paints the threads cost more than
+    // they save: the first paint made all of them, and every later page the
+    // process gives back to the system stops each core one of them ran on.
+    // One thread of the pool does that work.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event)

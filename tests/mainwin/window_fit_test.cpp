@@ -772,6 +772,34 @@ TEST(WindowsFit, MainWindowAtItsFirstStartSizeShowsEveryToolbarCommand)
     EXPECT_TRUE(Misfits(&m).isEmpty()) << Misfits(&m).join(QLatin1Char('\n')).toStdString();
 }
 
+// A toolbar too narrow for its buttons shows the button that reaches the
+// rest with a picture pointing the way the toolbar runs (the program draws
+// it: no image file is read for it).
+TEST(WindowsFit, ANarrowToolbarShowsItsMoreButtonsPicture)
+{
+    QImage pictures[2];
+    for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+        QToolBar bar;
+        bar.setOrientation(way);
+        for (int i = 0; i < 8; ++i)
+            bar.addAction(QStringLiteral("Command %1").arg(i));
+        bar.resize(way == Qt::Horizontal ? QSize(60, 30) : QSize(30, 60));
+        bar.show();
+        QApplication::processEvents();
+        auto* more = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisible()) << way;
+        QImage& picture = pictures[way == Qt::Vertical];
+        picture = more->icon().pixmap(QSize(16, 16)).toImage();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 10) << way;
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
 // The card view as a user sizes it, keeping a card's proportions: maximised,
 // and dragged wider than the screen is high allows, it stays inside the
 // screen's work area (the card's shape within it); maximised again, it is

@@ -7,10 +7,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +79,56 @@ void report(QObject* receiver) noexcept
     }
 }
 
+// The picture of a toolbar's button that shows the buttons it has no room
+// for: two chevrons pointing the way the toolbar runs, in the button's text
+// colour.
+class MoreButtonsIcon : public QIconEngine {
+public:
+    explicit MoreButtonsIcon(bool vertical) : vertical_(vertical) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(QRectF(rect).center());
+        if (vertical_)
+            painter->rotate(90);
+        const double s = std::min(rect.width(), rect.height()) / 16.0;
+        painter->scale(s, s);
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        painter->setPen(QPen(QGuiApplication::palette().color(group, QPalette::ButtonText), 1.5, Qt::SolidLine,
+                             Qt::RoundCap, Qt::RoundJoin));
+        for (const double x : {-4.0, 0.5})
+            painter->drawPolyline(QPolygonF{{x, -3.5}, {x + 3.5, 0}, {x, 3.5}});
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap out(size);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return out;
+    }
+    QIconEngine* clone() const override { return new MoreButtonsIcon(vertical_); }
+
+private:
+    bool vertical_;
+};
+
+// The platform's style, but for that picture: the style reads its own from
+// image files, and the first image read loads every image format the
+// system has, at the start, for a button that shows only on a toolbar too
+// narrow for its buttons.
+class ProgramStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new MoreButtonsIcon(icon == SP_ToolBarVerticalExtensionButton));
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
 } // namespace
 
 QString CommandOfReceiver(const QObject* receiver)
@@ -109,6 +163,7 @@ ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(ar
     // process gives back to the system stops each core one of them ran on.
     // One thread of the pool does that work.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    setStyle(new ProgramStyle);
 }
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event)

@@ -32,6 +32,7 @@ list(APPEND QV_WIDGETS_SOURCES
   app/ui/dialog_box.cpp
   app/ui/dialog_box_progress.cpp
   app/ui/about.cpp
+  app/ui/drawn_icon.cpp
   app/ui/program_application.cpp
   app/ui/ui_command_questions.cpp
   app/single_instance.cpp

@@ -1,5 +1,6 @@
 #include "app/ui/program_application.h"
 
+#include "app/ui/drawn_icon.h"
 #include "app/ui/place_form.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
@@ -7,14 +8,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QWidget>
-#include <algorithm>
 
 namespace {
 
@@ -80,40 +79,21 @@ void report(QObject* receiver) noexcept
 }
 
 // The picture of a toolbar's button that shows the buttons it has no room
-// for: two chevrons pointing the way the toolbar runs, in the button's text
+// for: two chevrons pointing the way the toolbar runs, in the buttons' text
 // colour.
-class MoreButtonsIcon : public QIconEngine {
-public:
-    explicit MoreButtonsIcon(bool vertical) : vertical_(vertical) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(QRectF(rect).center());
-        if (vertical_)
-            painter->rotate(90);
-        const double s = std::min(rect.width(), rect.height()) / 16.0;
-        painter->scale(s, s);
-        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-        painter->setPen(QPen(QGuiApplication::palette().color(group, QPalette::ButtonText), 1.5, Qt::SolidLine,
-                             Qt::RoundCap, Qt::RoundJoin));
+QIcon moreButtonsIcon(bool vertical)
+{
+    return DrawnIcon([vertical](QPainter& p, bool disabled) {
+        p.translate(8, 8);
+        if (vertical)
+            p.rotate(90);
+        const QColor ink = QGuiApplication::palette().color(disabled ? QPalette::Disabled : QPalette::Active,
+                                                           QPalette::ButtonText);
+        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (const double x : {-4.0, 0.5})
-            painter->drawPolyline(QPolygonF{{x, -3.5}, {x + 3.5, 0}, {x, 3.5}});
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap out(size);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return out;
-    }
-    QIconEngine* clone() const override { return new MoreButtonsIcon(vertical_); }
-
-private:
-    bool vertical_;
-};
+            p.drawPolyline(QPolygonF{{x, -3.5}, {x + 3.5, 0}, {x, 3.5}});
+    });
+}
 
 // The platform's style, but for that picture: the style reads its own from
 // image files, and the first image read loads every image format the
@@ -124,7 +104,7 @@ public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
     {
         if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
-            return QIcon(new MoreButtonsIcon(icon == SP_ToolBarVerticalExtensionButton));
+            return moreButtonsIcon(icon == SP_ToolBarVerticalExtensionButton);
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 };

@@ -1,9 +1,9 @@
 #include "mainwin/ui/toolbar_icons.h"
 
-#include <QIconEngine>
+#include "app/ui/drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPolygonF>
 
 namespace {
@@ -143,41 +143,6 @@ void drawIcon(QPainter& p, const QString& key, bool top, bool disabled)
     }
 }
 
-// A picture drawn at the size asked, crisp at any scale of the desktop.
-class DrawnIcon : public QIconEngine {
-public:
-    DrawnIcon(QString key, bool top) : key_(std::move(key)), top_(top) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
-        drawIcon(*painter, key_, top_, mode == QIcon::Disabled);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap out(size * scale);
-        out.setDevicePixelRatio(scale);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return out;
-    }
-    QIconEngine* clone() const override { return new DrawnIcon(key_, top_); }
-    QString key() const override { return QStringLiteral("QuorvaneToolbar"); }
-
-private:
-    QString key_;
-    bool top_;
-};
-
 } // namespace
 
 QIcon ToolbarIcon(const QString& key, bool top)
@@ -186,5 +151,5 @@ QIcon ToolbarIcon(const QString& key, bool top)
                                       "Print", "Statistics", "Notes",  "ManaCurve", "Lock"};
     if (!known.contains(key))
         return QIcon();
-    return QIcon(new DrawnIcon(key, top));
+    return DrawnIcon([key, top](QPainter& p, bool disabled) { drawIcon(p, key, top, disabled); });
 }

@@ -21,7 +21,6 @@
 
 class ChangeHistory;
 class RandomSource;
-struct CardDataImportStep;
 class UiServices;
 struct StatisticsState;
 
@@ -103,8 +102,4 @@ struct AppState {
     // (ProgressTicker) and the start-up window (SteadyNowMs); unset: the
     // system's. A test sets its own to make time pass as it wants.
     std::function<int64_t()> SteadyMs;
-    // Told of each import of card data that put its files in place (the
-    // step's files and editions, transfer/card_data_import.h), for the
-    // history of changes that can be undone; unset: nobody listens.
-    std::function<void(std::shared_ptr<CardDataImportStep>)> CardDataImported;
 };

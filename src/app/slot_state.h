@@ -26,6 +26,7 @@ enum DBOpenFlag : int16_t {
     BottomGridOpen = 2,
     MasterOpen = 4,
     LanguageOpen = 8,
+    RulingsOpen = 16,
 };
 
 // The files the program holds open: the two grids' slots, the master list,

@@ -328,6 +328,10 @@ int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions
             CloseLanguageDB(state);
             flags = static_cast<int16_t>(flags + LanguageOpen);
         }
+        if (s.RulingsDB && SamePath(Path, DataFilePath(state.AppDir, QStringLiteral("Rulings.Dat")))) {
+            CloseRulingsDB(state);
+            flags = static_cast<int16_t>(flags + RulingsOpen);
+        }
     } catch (const VbError& e) {
         questions.Ask(DbErrorText(e.number(), e.description()), msgstyle::Critical);
         return 0;
@@ -352,6 +356,8 @@ void ReopenDatabases(AppState& state, int16_t Flags, int16_t LoadIntoActive, con
             questions.Tell(s.Master().Open(state, s.Master().Path(), questions));
         if (Flags & LanguageOpen)
             questions.Tell(OpenLanguageDB(state));
+        if (Flags & RulingsOpen)
+            questions.Tell(OpenRulingsDB(state));
     } catch (const VbError& e) {
         questions.Ask(DbErrorText(e.number(), e.description()), msgstyle::Critical);
     }

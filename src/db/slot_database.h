@@ -61,7 +61,8 @@ bool CountOpenedCards(AppState& state, GridSlot& slot, CommandQuestions& questio
 [[nodiscard]] Outcome LoadDatabaseFile(AppState& state, MasterList& master, const QString& Path,
                                        CommandQuestions& questions);
 
-// Closes Path wherever it is open and returns where that was (DBOpenFlag
+// Closes Path wherever it is open (a grid, the master list, the language or
+// rulings database of the data folder) and returns where that was (DBOpenFlag
 // bits); the master list keeps its path so that it can be reopened. An
 // engine error is told through questions and gives 0.
 int16_t CloseDatabaseFile(AppState& state, const QString& Path, CommandQuestions& questions);

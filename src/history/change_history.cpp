@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <cstdio>
 
 namespace {
 
@@ -129,9 +128,9 @@ ChangeHistory::File& ChangeHistory::fileFor(const QString& path)
 
 void ChangeHistory::forget(Step& s)
 {
-    if (!s.Aside.isEmpty())
-        RemoveDatabaseFiles(s.Aside);
-    s.Aside.clear();
+    for (Step::Replaced& r : s.Files)
+        if (!r.Aside.isEmpty())
+            RemoveDatabaseFiles(std::exchange(r.Aside, QString()));
     bytes_ -= std::min(bytes_, s.Bytes());
     s.Rows.reset();
 }
@@ -209,18 +208,23 @@ void ChangeHistory::Keep(dao::RecordedChanges&& step)
             continue;
         }
         clearRedo(f);
-        push(f, {step.Name, order_, std::move(changes), {}, 0, 0}, true);
+        push(f, {step.Name, order_, std::move(changes), {}, std::nullopt}, true);
         bound(f);
     }
     changed();
 }
 
-void ChangeHistory::KeepReplacement(const QString& name, const QString& path, const QString& keptAside)
+void ChangeHistory::KeepReplacement(const QString& name, const std::vector<ReplacedFile>& files,
+                                    std::optional<EditionTable> editionsBefore)
 {
-    File& f = fileFor(path);
+    if (files.empty())
+        return;
+    Step step{name, ++order_, nullptr, {}, std::move(editionsBefore)};
+    for (const ReplacedFile& r : files)
+        step.Files.push_back({r.Path, r.Aside, DaoConnection::identityOf(r.Path)});
+    File& f = fileFor(files.front().Path);
     clearRedo(f);
-    const DaoConnection::Identity now = DaoConnection::identityOf(path);
-    push(f, {name, ++order_, nullptr, keptAside, now.Device, now.Inode}, true);
+    push(f, std::move(step), true);
     bound(f);
     changed();
 }
@@ -360,7 +364,7 @@ Outcome ChangeHistory::apply(AppState& state, const QString& path, CommandQuesti
                                            .arg(name, verb, f->Name, what),
                                        msgstyle::Exclamation);
     }
-    Step moved{name, ++order_, done.Inverse, {}, 0, 0};
+    Step moved{name, ++order_, done.Inverse, {}, std::nullopt};
     forget(s);
     from.pop_back();
     if (!moved.Rows->Incomplete.isEmpty()) {
@@ -383,30 +387,42 @@ Outcome ChangeHistory::apply(AppState& state, const QString& path, CommandQuesti
 Outcome ChangeHistory::swapFiles(AppState& state, File& f, bool undo, CommandQuestions& questions)
 {
     std::vector<Step>& from = undo ? f.Undo : f.Redo;
-    Step s = from.back();
-    const QString path = f.Key;
+    const Step& s = from.back();
     const QString verb = undo ? QStringLiteral("undone") : QStringLiteral("redone");
-    const DaoConnection::Identity now = DaoConnection::identityOf(path);
-    if (!QFileInfo::exists(s.Aside) || now.Device != s.Device || now.Inode != s.Inode)
-        return Outcome::RefusedBecause(QStringLiteral("%1 cannot be %2: %3 was replaced or removed since by another "
-                                                      "program, or the file kept aside is gone. Nothing was %2.")
-                                           .arg(s.Name, verb, f.Name),
-                                       msgstyle::Exclamation);
-    const QFileInfo info(path);
-    const QString aside = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
-    const int16_t flags = CloseDatabaseFile(state, path, questions);
-    auto reopen = qScopeGuard([&] { ReopenDatabases(state, flags, 0, path, questions); });
-    // The file at the path stands alone (its log folded in as it closed):
-    // it moves aside whole, and the other one takes its place whole.
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return Outcome::FailedWith(QStringLiteral("%1 cannot be %2: %3 could not be moved aside.").arg(s.Name, verb, f.Name));
-    if (std::rename(QFile::encodeName(s.Aside).constData(), QFile::encodeName(path).constData()) != 0) {
-        std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
-        return Outcome::FailedWith(QStringLiteral("%1 cannot be %2: the file kept aside could not be put back.").arg(s.Name, verb));
+    // The files are those the step left, their other versions still kept.
+    for (const Step::Replaced& r : s.Files)
+        if ((!r.Aside.isEmpty() && !QFileInfo::exists(r.Aside)) || DaoConnection::identityOf(r.Path) != r.Now)
+            return Outcome::RefusedBecause(QStringLiteral("%1 cannot be %2: %3 was replaced or removed since by another "
+                                                          "program, or the file kept aside is gone. Nothing was %2.")
+                                               .arg(s.Name, verb, fileNameOf(r.Path)),
+                                           msgstyle::Exclamation);
+    FileSwitch change;
+    change.What = (undo ? QStringLiteral("Undo of ") : QStringLiteral("Redo of ")) + s.Name;
+    for (const Step::Replaced& r : s.Files)
+        change.Moves.push_back({r.Aside, r.Path});
+    change.Editions = s.Editions;
+    std::optional<EditionTable> editionsNow;
+    if (s.Editions)
+        editionsNow = EditionsOf(state);
+    const FileSwitchEnd done = SwitchFiles(state, change, questions);
+    if (!done.End.Done()) {
+        Outcome told = done.End;
+        told.Reason = (undo ? QStringLiteral("Undo Error") : QStringLiteral("Redo Error")) + CR + s.Name +
+                      QStringLiteral(" cannot be ") + verb + QStringLiteral(".") + CR + told.Reason;
+        // Files the journal names are the next start's: the step goes, and
+        // its files are not removed.
+        if (done.Pending) {
+            from.pop_back();
+            changed();
+        }
+        return told;
     }
-    const DaoConnection::Identity back = DaoConnection::identityOf(path);
+    Step moved{s.Name, ++order_, nullptr, {}, std::move(editionsNow)};
+    for (size_t i = 0; i < s.Files.size(); ++i)
+        moved.Files.push_back({s.Files[i].Path, done.Kept[i], DaoConnection::identityOf(s.Files[i].Path)});
+    // What was kept aside is in place now: nothing of it to remove.
     from.pop_back();
-    push(f, {s.Name, ++order_, nullptr, aside, back.Device, back.Inode}, !undo);
+    push(f, std::move(moved), !undo);
     changed();
     return Outcome::Finished();
 }

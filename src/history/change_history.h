@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/outcome.h"
+#include "maintenance/file_switch.h"
 #include "platform/dao/change_log.h"
+#include "platform/dao/dao_connection.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AppState;
@@ -30,7 +33,9 @@ class GridSlot;
 //   be undone, nor any step before it: the file's history ends there, with a
 //   notice;
 // - it ends when the file closes, and when a command replaces the file whole
-//   (a repair, Save As over it), with a notice.
+//   (a repair, Save As over it), with a notice; a step that replaced files
+//   whole (Import Card Data) is refused when another program replaced or
+//   removed one of them since, or holds one open.
 class ChangeHistory {
 public:
     static constexpr int StepsPerFile = 100;
@@ -46,10 +51,19 @@ public:
 
     // A command's step, file by file (the sink calls it).
     void Keep(dao::RecordedChanges&& step);
-    // A step that replaced the file at `path` whole, the earlier file kept
-    // at `keptAside` (a name of ours beside it, which the history now owns):
-    // undoing it puts the earlier file back and keeps the later one aside.
-    void KeepReplacement(const QString& name, const QString& path, const QString& keptAside);
+    // A step that replaced files whole: each file at its path, with its
+    // earlier version kept aside under a temporary name of ours (which the
+    // history now owns; "" where there was no file), and the edition table
+    // before the step when the step changed it. It is the step of the first
+    // file. Undoing it puts the earlier files and table back together
+    // (SwitchFiles, maintenance/file_switch.h), the later ones kept aside in
+    // turn for Redo.
+    struct ReplacedFile {
+        QString Path;
+        QString Aside;
+    };
+    void KeepReplacement(const QString& name, const std::vector<ReplacedFile>& files,
+                         std::optional<EditionTable> editionsBefore = std::nullopt);
 
     // The name of the step Undo (Redo) of the file at path would apply; ""
     // when there is none.
@@ -92,10 +106,15 @@ private:
         QString Name;
         uint64_t Order = 0;
         std::shared_ptr<dao::FileChanges> Rows;  // null for a replacement
-        // A replacement: the other file, kept aside, and what the system
-        // names the file at the path by after the step.
-        QString Aside;
-        quint64 Device = 0, Inode = 0;
+        // A replacement: each file, its other version kept aside, and the
+        // file the system names at its path after the step; the edition
+        // table of the other side when the step changes it.
+        struct Replaced {
+            QString Path, Aside;
+            DaoConnection::Identity Now;
+        };
+        std::vector<Replaced> Files;
+        std::optional<EditionTable> Editions;
         size_t Bytes() const { return Rows ? Rows->Bytes() : 0; }
     };
     struct File {

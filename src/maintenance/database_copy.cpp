@@ -510,32 +510,19 @@ void CompactRepairFile(const QString& named)
     // The compacted copy takes the place only of the file it was made from:
     // one another program removed, put there or wrote over meanwhile is left
     // as it is.
-    const DaoConnection::Identity compacted = DaoConnection::identityOf(path);
-    const DaoConnection::ContentStamp content = DaoConnection::stampOf(path);
+    const FileAsFound compacted = FindFileAsItIs(path);
     try {
         CompactDatabase(path, temp);
     } catch (...) {
         RemoveDatabaseFiles(temp);  // nothing of a failed copy stays (its journal neither)
         throw;
     }
-    if (DaoConnection::identityOf(path) == compacted && content.Known && DaoConnection::stampOf(path) != content) {
+    if (const QString became = WhatBecameOf(compacted, path, QStringLiteral("it was compacted")); !became.isEmpty()) {
         RemoveDatabaseFiles(temp);
         throw VbError(vberr::ReadOnlyObject,
-                      QStringLiteral("The file '%1' was written over: another program changed its content while it "
-                                     "was compacted. It is left as that program wrote it; the compacted copy is not "
-                                     "kept.")
-                          .arg(path));
-    }
-    if (const DaoConnection::Identity now = DaoConnection::identityOf(path); compacted.Known && now != compacted) {
-        RemoveDatabaseFiles(temp);
-        throw VbError(vberr::ReadOnlyObject,
-                      now.Missing ? QStringLiteral("The file '%1' is no longer there: another program removed or moved "
-                                                   "it while it was compacted. The compacted copy is not kept.")
-                                        .arg(path)
-                                  : QStringLiteral("The file '%1' was replaced: another program put another file in its "
-                                                   "place while it was compacted. That file is left as it is; the "
-                                                   "compacted copy is not kept.")
-                                        .arg(path));
+                      became + (DaoConnection::identityOf(path).Missing
+                                    ? QStringLiteral(" The compacted copy is not kept.")
+                                    : QStringLiteral(" It is left as it is; the compacted copy is not kept.")));
     }
     QString why;
     if (!ReplaceFileWith(temp, path, &why)) {

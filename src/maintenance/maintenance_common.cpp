@@ -102,6 +102,34 @@ QString TemporaryBeside(const QString& target, const QString& suffix)
     return FreeTemporaryName(named.absolutePath(), named.fileName() + suffix);
 }
 
+QString HeldElsewhereRefusal(const QString& named)
+{
+    if (!DaoConnection::heldElsewhere(FileNamedBy(named)))
+        return {};
+    return QStringLiteral("The file '%1' is open in another program (or in a grid of this one): it is not replaced "
+                          "while it is open there. Close it there and try again.")
+        .arg(named);
+}
+
+FileAsFound FindFileAsItIs(const QString& path)
+{
+    return {DaoConnection::identityOf(path), DaoConnection::stampOf(path)};
+}
+
+QString WhatBecameOf(const FileAsFound& found, const QString& path, const QString& doing)
+{
+    const DaoConnection::Identity now = DaoConnection::identityOf(path);
+    if (now == found.Where && found.Content.Known && DaoConnection::stampOf(path) != found.Content)
+        return QStringLiteral("The file '%1' was written over: another program changed its content while %2.").arg(path, doing);
+    if (!found.Where.Known || now == found.Where)
+        return {};
+    return now.Missing ? QStringLiteral("The file '%1' is no longer there: another program removed or moved it while %2.")
+                             .arg(path, doing)
+                       : QStringLiteral("The file '%1' was replaced: another program put another file in its place while "
+                                        "%2.")
+                             .arg(path, doing);
+}
+
 bool ReplaceFileWith(const QString& temp, const QString& linkOrFile, QString* error)
 {
     const QString target = FileNamedBy(linkOrFile);
@@ -125,12 +153,12 @@ bool ReplaceFileWith(const QString& temp, const QString& linkOrFile, QString* er
     bool companions = false;
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         companions = companions || QFileInfo::exists(target + QLatin1String(suffix));
-    if (companions && DaoConnection::heldElsewhere(target)) {
-        if (error)
-            *error = QStringLiteral("The file '%1' is open in another program (or in a grid of this one): it is not "
-                                    "replaced while it is open there. Close it there and try again.")
-                         .arg(linkOrFile);
-        return false;
+    if (companions) {
+        if (QString held = HeldElsewhereRefusal(linkOrFile); !held.isEmpty()) {
+            if (error)
+                *error = std::move(held);
+            return false;
+        }
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(target + QLatin1String(suffix));

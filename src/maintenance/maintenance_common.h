@@ -2,6 +2,7 @@
 
 #include "app/database_kinds.h"
 #include "app/outcome.h"
+#include "platform/dao/dao_connection.h"
 
 #include <QString>
 #include <cstdint>
@@ -51,6 +52,26 @@ QString FreeTemporaryName(const QString& folder, const QString& base);
 // to take target's place: beside the file target names (through symbolic
 // links, FileNamedBy), its name followed by suffix.
 QString TemporaryBeside(const QString& target, const QString& suffix = QStringLiteral(".tmp"));
+
+// Why a file is not to be replaced now: another program (or a handle of
+// this one a command does not close, a grid) holds the file `named` gives
+// (through symbolic links) open: its log and shared memory are that
+// program's too, and it would go on writing a file nobody sees. "" when
+// nothing else holds it.
+QString HeldElsewhereRefusal(const QString& named);
+
+// A file as a command found it before it works on it by its name: the file
+// the name gives (its device and inode) and what it holds.
+struct FileAsFound {
+    DaoConnection::Identity Where;
+    DaoConnection::ContentStamp Content;
+};
+FileAsFound FindFileAsItIs(const QString& path);
+// What became of it since: "" when the path still names that file as it
+// was; else the sentence that says so ("The file '...' was replaced: another
+// program put another file in its place while <doing>."; "... is no longer
+// there ..."; "... was written over ...").
+QString WhatBecameOf(const FileAsFound& found, const QString& path, const QString& doing);
 
 // Puts the finished file temp in place of target in one step (rename over
 // it); target's journal files go first. The file replaced is the one target

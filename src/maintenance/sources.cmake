@@ -1,6 +1,7 @@
 # Sources of src/maintenance, relative to src/.
 list(APPEND QV_CORE_SOURCES
   maintenance/maintenance_common.cpp
+  maintenance/file_switch.cpp
   maintenance/combine_duplicates.cpp
   maintenance/database_copy.cpp
   maintenance/rulings_import.cpp

@@ -16,7 +16,7 @@
 #include "search/filter_grammar.h"
 #include "startup/event_boundary.h"
 #include "startup/loadfrm.h"
-#include "transfer/card_data_import.h"
+#include "maintenance/file_switch.h"
 #include "transfer/ui/transfer_wiring.h"
 
 void ConnectSubsystems(Main& main)
@@ -37,9 +37,9 @@ void LoadSettings(AppState& state)
 {
     LoadINIFile(state);
     UpgradeStoredFilters(state);
-    // An import of card data cut short between its files is finished before
-    // any of them is opened.
-    const Outcome finished = FinishCardDataImport(state);
+    // An import of card data (or its Undo or Redo) cut short between its
+    // files is finished before any of them is opened.
+    const Outcome finished = FinishFileSwitch(state);
     if (finished.ToTell())
         state.StartupMessages.append({finished.Reason, finished.Style});
 }

@@ -15,7 +15,8 @@ void ConnectSubsystems(Main& main);
 // The settings as the program reads them at start-up: the settings file
 // (LoadINIFile), then the rules that bring values stored by earlier versions
 // into today's form (the stored filters), and the end of an import of card
-// data that a kill cut short between its files (FinishCardDataImport).
+// data (or its Undo or Redo) that a kill cut short between its files
+// (FinishFileSwitch).
 void LoadSettings(AppState& state);
 
 // How StartProgram runs: main() takes the defaults; a test starting the

@@ -3,19 +3,20 @@
 #include "app/app_state.h"
 #include "app/command_questions.h"
 #include "app/services.h"
+#include "app/path_helpers.h"
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/database_kind.h"
 #include "db/db_paths.h"
 #include "db/master_list.h"
 #include "db/reference_databases.h"
-#include "db/slot_database.h"
+#include "history/change_history.h"
+#include "maintenance/file_switch.h"
 #include "maintenance/maintenance_common.h"
 #include "platform/dao/bulk_copy.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transaction_guard.h"
-#include "platform/ini/ini_file.h"
 #include "platform/text/line_ends.h"
 #include "platform/text/text_file_writer.h"
 #include "platform/text/vb_error.h"
@@ -27,10 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -564,97 +563,18 @@ bool Import::Run(const DatabasePtr& master, BuiltFile& rulings, BuiltFile& langu
     return !ticker.Tick(QStringLiteral("Finishing..."), true);
 }
 
-// Reopens what the import closed, however it ends.
-struct ReopenAfterImport {
-    AppState& State;
-    CommandQuestions& Questions;
-    QString Master, Language;
-    int16_t MasterFlags = 0, LanguageFlags = 0;
-    ~ReopenAfterImport()
-    {
-        if (MasterFlags)
-            ReopenDatabases(State, MasterFlags, 0, Master, Questions);
-        if (LanguageFlags)
-            ReopenDatabases(State, LanguageFlags, 0, Language, Questions);
-        Questions.Tell(OpenRulingsDB(State));
-    }
-};
-
-// The file at target kept at ImportedFileKept(target) (a second name of the
-// same file, or a copy made through the engine where the file system has
-// none); false when there is no file at target.
-bool keepBeside(const QString& target)
-{
-    const QString kept = ImportedFileKept(target);
-    RemoveDatabaseFiles(kept);
-    if (!QFileInfo::exists(target))
-        return false;
-    std::error_code ec;
-    std::filesystem::create_hard_link(std::filesystem::path(target.toStdU16String()), std::filesystem::path(kept.toStdU16String()), ec);
-    if (ec) {
-        const QString why = BackupDatabaseFile(target, kept);
-        if (!why.isEmpty())
-            throw VbError(vberr::PathAccess, QStringLiteral("Could not keep ") + target + QStringLiteral(": ") + why);
-    }
-    return true;
-}
-
-// The file at from takes the name to (a file there replaced); "" or why not.
-QString renamed(const QString& from, const QString& to)
-{
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(to + QLatin1String(suffix));
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
-    return ec ? QString::fromLocal8Bit(ec.message().c_str()) : QString();
-}
-
-// The journal of an import whose three files are whole: each built file
-// and the name it takes, and the user editions the import leaves. Written
-// before the first file takes its name and removed once all three have
-// theirs and the editions are saved, it is what a start finds when a kill
-// or a failure came between: the start puts the rest in place
-// (FinishCardDataImport), so the three files and the edition table are
-// always those of one import.
-QString journalPath(const AppState& state) { return state.AppDir + QStringLiteral("CardDataImport.pending"); }
-
-struct JournalFile {
-    QString Built, Target;
-};
-
-QString writeJournal(const AppState& state, const std::vector<JournalFile>& files, const std::vector<EditionInfo>& editions,
-                     int editionCount)
-{
-    IniFile journal;
-    const QString section = QStringLiteral("Files");
-    journal.setValue(section, QStringLiteral("File Count"), QString::number(files.size()));
-    for (size_t i = 0; i < files.size(); ++i) {
-        journal.setValue(section, QStringLiteral("File #%1 Built").arg(i + 1), files[i].Built);
-        journal.setValue(section, QStringLiteral("File #%1 Target").arg(i + 1), files[i].Target);
-    }
-    WriteUserEditions(editions, editionCount, journal);
-    return journal.save(journalPath(state)) ? QString() : journal.errorString();
-}
-
+// A new file built beside the file target names (through symbolic links),
+// under a temporary name of ours.
 BuiltFile newFileBeside(const QString& target)
 {
     BuiltFile f;
     f.Target = target;
-    const QFileInfo info(target);
-    QDir().mkpath(info.absolutePath());
-    f.Building = FreeTemporaryName(info.absolutePath(), info.fileName() + QStringLiteral(".tmp"));
+    QDir().mkpath(QFileInfo(FileNamedBy(target)).absolutePath());
+    f.Building = TemporaryBeside(target);
     return f;
 }
 
 } // namespace
-
-QString ImportedFileKept(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".before-import") +
-           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-}
 
 CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions, const CardDataRequest& request)
 {
@@ -693,6 +613,21 @@ CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions
 
     const QString rulingsPath = DataFilePath(state.AppDir, QStringLiteral("Rulings.Dat"));
     const QString languagePath = DataFilePath(state.AppDir, QStringLiteral("Language.mdb"));
+    const QStringList targets = {masterPath, rulingsPath, languagePath};
+    // The files are closed where the program holds them while the new ones
+    // are built, and opened again however the import ends. Nothing is built
+    // for a file another program holds: it would not be replaced.
+    FilesClosed closed(state, questions, targets);
+    std::vector<FileAsFound> found;
+    for (const QString& target : targets) {
+        if (QFileInfo::exists(FileNamedBy(target))) {
+            if (const QString held = HeldElsewhereRefusal(target); !held.isEmpty()) {
+                result.End = Outcome::RefusedBecause(held + CR + QStringLiteral("Nothing was changed."), msgstyle::Exclamation);
+                return result;
+            }
+        }
+        found.push_back(FindFileAsItIs(FileNamedBy(target)));
+    }
     BuiltFile rulings = newFileBeside(rulingsPath);
     BuiltFile language = newFileBeside(languagePath);
     const BuiltFile masterNew = newFileBeside(masterPath);
@@ -703,11 +638,6 @@ CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions
     log.Open(result.LogPath);
     log.WriteLine(QStringLiteral("Log of the card data import: what was not read, and why"));
     log.WriteLine();
-
-    ReopenAfterImport reopen{state, questions, masterPath, languagePath};
-    reopen.MasterFlags = CloseDatabaseFile(state, masterPath, questions);
-    reopen.LanguageFlags = CloseDatabaseFile(state, languagePath, questions);
-    CloseRulingsDB(state);
 
     Import import(state, request, files, log);
     BatchRequest batch{QStringLiteral("Importing Card Data..."), masterNew.Building};
@@ -739,10 +669,20 @@ CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions
         }
         return true;
     });
-    if (!end.Complete() || !import.Refused.isEmpty()) {
+    // The files the import read are the ones it replaces: one another
+    // program removed, put there or wrote over meanwhile is left as it is
+    // (a failure to read it is that).
+    QString became;
+    for (qsizetype i = 0; i < targets.size() && became.isEmpty(); ++i)
+        became = WhatBecameOf(found[size_t(i)], FileNamedBy(targets[i]), QStringLiteral("the card data was imported"));
+    if (!became.isEmpty() || !end.Complete() || !import.Refused.isEmpty()) {
         removeNew();
         log.Close();
-        if (!end.Failure.isEmpty())
+        if (!became.isEmpty())
+            result.End = Outcome::FailedWith(QStringLiteral("Import Card Data Error") + CR + became + CR +
+                                                 QStringLiteral("Nothing was changed."),
+                                             vberr::ReadOnlyObject);
+        else if (!end.Failure.isEmpty())
             result.End = Outcome::FailedWith(QStringLiteral("Import Card Data Error") + CR + end.Failure, end.ErrorNumber);
         else if (!import.Refused.isEmpty())
             result.End = Outcome::RefusedBecause(import.Refused + CR + CR + QStringLiteral("Nothing was changed."),
@@ -753,76 +693,37 @@ CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions
                                               msgstyle::Exclamation);
         return result;
     }
-    // The three files are made whole first and the files they replace kept
-    // beside them; the journal then stands for the import, and the files
-    // take their names one after the other.
-    auto step = std::make_shared<CardDataImportStep>();
-    const std::vector<JournalFile> moves = {{masterNew.Building, masterPath}, {rulings.Building, rulingsPath},
-                                            {language.Building, languagePath}};
-    try {
-        for (const JournalFile& m : moves)
-            MakeStandAlone(m.Built);
-        for (const JournalFile& m : moves)
-            step->Files.push_back({m.Target, keepBeside(m.Target) ? ImportedFileKept(m.Target) : QString()});
-        const QString why = writeJournal(state, moves, import.editions_, import.editionCount_);
-        if (!why.isEmpty())
-            throw VbError(vberr::PathAccess, QStringLiteral("Could not write ") + journalPath(state) + QStringLiteral(": ") + why);
-    } catch (const VbError& e) {
-        removeNew();
-        for (const CardDataImportStep::File& f : step->Files)
-            if (!f.Before.isEmpty())
-                RemoveDatabaseFiles(f.Before);
-        log.Close();
-        result.End = Outcome::FailedWith(QStringLiteral("Import Card Data Error") + CR + e.description(), e.number());
-        return result;
-    }
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const QString why = renamed(moves[i].Built, moves[i].Target);
-        if (why.isEmpty())
-            continue;
-        log.Close();
-        const QString failed = QStringLiteral("Import Card Data Error") + CR + QStringLiteral("Could not replace ") +
-                               moves[i].Target + QStringLiteral(": ") + why + CR + CR;
-        if (i == 0) {
+    // The three files take their names together, with the edition table;
+    // the files they replace are kept for the step's Undo.
+    FileSwitch change;
+    change.What = QStringLiteral("Import Card Data");
+    change.Moves = {{masterNew.Building, masterPath}, {rulings.Building, rulingsPath}, {language.Building, languagePath}};
+    change.Editions = EditionTable{import.editions_, import.editionCount_};
+    // Without a history nothing can undo the import: nothing of the files
+    // before is kept.
+    ChangeHistory* history = HistoryIfAny(state);
+    change.KeepReplaced = history != nullptr;
+    EditionTable before = EditionsOf(state);
+    const FileSwitchEnd switched = SwitchFiles(state, change, questions);
+    if (!switched.End.Done()) {
+        // (Files the journal names are the next start's to put in place.)
+        if (!switched.Pending)
             removeNew();
-            for (const CardDataImportStep::File& f : step->Files)
-                if (!f.Before.isEmpty())
-                    RemoveDatabaseFiles(f.Before);
-            QFile::remove(journalPath(state));
-            result.End = Outcome::FailedWith(failed + QStringLiteral("Nothing was changed."));
-            return result;
-        }
-        // The master list is the new one: the journal stays, and the next
-        // start puts the rest in place.
-        state.EditionDefs = import.editions_;
-        state.EditionCount = import.editionCount_;
-        (void)SaveUserEditions(state);
-        result.End = Outcome::FailedWith(failed + QStringLiteral("The new master list is in place; the other new files are put "
-                                                                 "in place when the program starts next."));
+        log.Close();
+        result.End = switched.End;
+        result.End.Reason = QStringLiteral("Import Card Data Error") + CR + switched.End.Reason;
         return result;
     }
-    step->EditionsBefore = state.EditionDefs;
-    step->EditionCountBefore = state.EditionCount;
-    state.EditionDefs = import.editions_;
-    state.EditionCount = import.editionCount_;
-    step->EditionsAfter = state.EditionDefs;
-    step->EditionCountAfter = state.EditionCount;
-    // The journal goes once the edition table is saved with the files; a
-    // table that cannot be saved now is saved by the next start from it.
-    const QString unsaved = SaveUserEditions(state);
-    if (unsaved.isEmpty())
-        QFile::remove(journalPath(state));
-    else
-        questions.Tell(Outcome::FailedWith(QStringLiteral("The editions the card data added could not be saved to the settings "
-                                                          "file: ") + unsaved + CR +
-                                           QStringLiteral("They are saved when the program starts next.")));
+    if (history) {
+        std::vector<ChangeHistory::ReplacedFile> replaced;
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            replaced.push_back({targets[i], switched.Kept[size_t(i)]});
+        history->KeepReplacement(QStringLiteral("Import Card Data"), replaced, std::move(before));
+    }
     log.WriteLine();
     log.WriteLine(QStringLiteral("--- end of log ---"));
     log.Close();
     result.Counts = import.Counts;
-    result.Step = step;
-    if (state.CardDataImported)
-        state.CardDataImported(step);
     return result;
 }
 
@@ -836,75 +737,4 @@ QString CardDataCompleteQuestion(const CardDataImportCounts& c)
            QStringLiteral("Rulings of %1 cards, %2 foreign names of %3 cards").arg(c.Rulings).arg(c.ForeignNames).arg(c.ForeignCards) +
            CR + QStringLiteral("%1 entries not read (see CardDataErr.txt)").arg(c.NotRead) + CR + CR +
            QStringLiteral("Do you want to view the log?");
-}
-
-Outcome UndoCardDataImport(AppState& state, const CardDataImportStep& step, CommandQuestions& questions)
-{
-    struct Closed {
-        QString Path;
-        int16_t Flags;
-    };
-    std::vector<Closed> closed;
-    for (const CardDataImportStep::File& f : step.Files)
-        closed.push_back({f.Path, CloseDatabaseFile(state, f.Path, questions)});
-    CloseRulingsDB(state);
-    auto reopen = qScopeGuard([&] {
-        for (const Closed& c : closed)
-            if (c.Flags)
-                ReopenDatabases(state, c.Flags, 0, c.Path, questions);
-        questions.Tell(OpenRulingsDB(state));
-    });
-    for (const CardDataImportStep::File& f : step.Files) {
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(f.Path + QLatin1String(suffix));
-        if (f.Before.isEmpty()) {
-            RemoveDatabaseFiles(f.Path);
-            continue;
-        }
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(f.Before.toStdU16String()), std::filesystem::path(f.Path.toStdU16String()), ec);
-        if (ec)
-            return Outcome::FailedWith(QStringLiteral("Could not put back ") + f.Path + QStringLiteral(": ") +
-                                       QString::fromLocal8Bit(ec.message().c_str()));
-    }
-    state.EditionDefs = step.EditionsBefore;
-    state.EditionCount = step.EditionCountBefore;
-    QFile::remove(journalPath(state));
-    const QString unsaved = SaveUserEditions(state);
-    if (!unsaved.isEmpty())
-        return Outcome::FailedWith(QStringLiteral("The editions could not be saved to the settings file: ") + unsaved);
-    return Outcome::Finished();
-}
-
-Outcome FinishCardDataImport(AppState& state)
-{
-    const QString path = journalPath(state);
-    if (!QFileInfo::exists(path))
-        return Outcome::Finished();
-    const QString cannot = QStringLiteral("An import of card data was cut short after its new files were made, and could "
-                                          "not be finished: ");
-    IniFile journal;
-    if (!journal.load(path))
-        return Outcome::FailedWith(cannot + path + QStringLiteral(": ") + journal.errorString());
-    const QString section = QStringLiteral("Files");
-    const int count = journal.value(section, QStringLiteral("File Count")).toInt();
-    for (int i = 1; i <= count; ++i) {
-        const QString built = journal.value(section, QStringLiteral("File #%1 Built").arg(i));
-        const QString target = journal.value(section, QStringLiteral("File #%1 Target").arg(i));
-        if (built.isEmpty() || target.isEmpty() || !QFileInfo::exists(built))
-            continue;
-        const QString why = renamed(built, target);
-        if (!why.isEmpty())
-            return Outcome::FailedWith(cannot + QStringLiteral("could not replace ") + target + QStringLiteral(": ") + why + CR +
-                                       QStringLiteral("It is tried again at the next start."));
-    }
-    ReadUserEditions(state, journal);
-    const QString unsaved = SaveUserEditions(state);
-    if (!unsaved.isEmpty())
-        return Outcome::FailedWith(cannot + QStringLiteral("its editions could not be saved to the settings file: ") + unsaved + CR +
-                                   QStringLiteral("It is tried again at the next start."));
-    QFile::remove(path);
-    return Outcome::FinishedWith(QStringLiteral("An import of card data was cut short after its new files were made: "
-                                                "they are now in place, with the editions it added."),
-                                 msgstyle::Information);
 }

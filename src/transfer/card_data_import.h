@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/config_file.h"
 #include "app/outcome.h"
 
 #include <QString>
-#include <memory>
-#include <vector>
 
 struct AppState;
 class CommandQuestions;
@@ -32,34 +29,23 @@ struct CardDataImportCounts {
     int NotRead = 0;         // lines of the log: what was not read, and why
 };
 
-// The import as a step of the undo history: the files it put in place, each
-// with where the file it replaced is kept (its earlier contents, "" when
-// there was none), and the edition table before and after.
-struct CardDataImportStep {
-    struct File {
-        QString Path;
-        QString Before;
-    };
-    std::vector<File> Files;
-    std::vector<EditionInfo> EditionsBefore, EditionsAfter;
-    int EditionCountBefore = 0, EditionCountAfter = 0;
-};
-
 struct CardDataImportResult {
     Outcome End;
     CardDataImportCounts Counts;
     QString LogPath;  // "CardDataErr.txt" in the application folder
-    std::shared_ptr<CardDataImportStep> Step;  // set when the new files are in place
 };
 
 // The import of the files of the request into the master list of the master
 // slot, "Rulings.Dat" and "Language.mdb" of the data folder. The three new
-// files are built aside under names of their own and put in place only when
-// all three are whole, a journal in the application folder written first
-// (FinishCardDataImport ends what a kill cuts short there); the files they
-// replace stay beside them (ImportedFileKept) for the step's undo, and the
-// edition table is saved to the settings file with them. A printing the master list holds (Name and Edition,
-// case ignored) takes the data's fields but keeps the user's Value, Misc,
+// files are built aside under names of their own (beside the files symbolic
+// links name) and put in place together with the edition table
+// (SwitchFiles, maintenance/file_switch.h: a kill between them is finished by
+// the next start) only when all three are whole and the files the import
+// read are still those at their names; nothing is built for a file another
+// program holds open. The import is one step of the history (HistoryOf),
+// which keeps the files it replaced for Undo and Redo; without a history
+// they go. A printing the master list holds (Name and Edition, case ignored)
+// takes the data's fields but keeps the user's Value, Misc,
 // Picture and PrintFormat; a row the data does not hold stays; decks and
 // inventories are not touched. Sets become the editions of the configuration
 // file they name (by name, else by code) or user editions (by code), which
@@ -75,18 +61,3 @@ CardDataImportResult ImportCardData(AppState& state, CommandQuestions& questions
 // The closing message and its question: the counts, then whether to view
 // the log.
 QString CardDataCompleteQuestion(const CardDataImportCounts& counts);
-
-// Where a file replaced by an import is kept: beside it, "<name>.before-import.<ext>".
-QString ImportedFileKept(const QString& path);
-
-// An import whose new files were whole when a kill or a failure stopped it
-// before all of them took their names (its journal in the application
-// folder): the rest put in place and its editions saved, at the start
-// before any of the files is opened. Finished with a notice when there was
-// one; Failed when it cannot be finished (it is tried again next time).
-Outcome FinishCardDataImport(AppState& state);
-
-// Puts back the files and editions the step replaced (the files as they were
-// kept, a file that did not exist removed), the files closed and opened again
-// where they were open; the editions saved to the settings file.
-Outcome UndoCardDataImport(AppState& state, const CardDataImportStep& step, CommandQuestions& questions);

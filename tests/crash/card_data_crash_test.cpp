@@ -1,6 +1,7 @@
 #include "crash/crash_state.h"
 #include "db/card_database.h"
 #include "db/reference_databases.h"
+#include "maintenance/file_switch.h"
 #include "support/scripted_questions.h"
 #include "transfer/card_data_import.h"
 
@@ -67,7 +68,7 @@ TEST(ImportCardDataCrash, KilledImportLeavesTheOldFilesOrTheNewOnes)
     };
     s.restart = [](const QString& dir) {
         CrashState c(dir);
-        const Outcome finished = FinishCardDataImport(c.State);
+        const Outcome finished = FinishFileSwitch(c.State);
         ASSERT_TRUE(finished.Done()) << finished.Reason.toStdString();
     };
     s.together = true;

@@ -178,7 +178,7 @@ TEST(History, AFileReplacedWholeComesBackWhole)
         ASSERT_EQ(::rename(qPrintable(built), qPrintable(e.MasterPath)), 0);
         ReopenDatabases(e.State, flags, 0, e.MasterPath, e.Questions);
     }
-    e.History.KeepReplacement(QStringLiteral("Import Card Data"), e.MasterPath, kept);
+    e.History.KeepReplacement(QStringLiteral("Import Card Data"), {{e.MasterPath, kept}});
     EXPECT_EQ(e.History.UndoName(e.MasterPath), "Import Card Data");
 
     ASSERT_TRUE(e.History.Undo(e.State, e.MasterPath, e.Questions).Done());

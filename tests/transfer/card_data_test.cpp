@@ -5,7 +5,10 @@
 #include "app/settings_file.h"
 #include "db/card_database.h"
 #include "db/reference_databases.h"
+#include "history/change_history.h"
+#include "maintenance/file_switch.h"
 #include "platform/ini/ini_file.h"
+#include "support/other_program.h"
 #include "support/scripted_questions.h"
 #include "support/test_support.h"
 #include "transfer/card_data.h"
@@ -418,9 +421,19 @@ struct ImportEnv : TransferEnv {
 TEST(ImportCardData, UpdatesInPlaceKeepsTheUsersFieldsAndCountsWhatItWrote)
 {
     ImportEnv env;
+    ChangeHistory& history = HistoryOf(env.State);
+    const QStringList paths = {env.MasterPath, env.RulingsPath, env.LanguagePath};
+    const auto stored = [&env, &paths] {
+        CloseRulingsDB(env.State);
+        QStringList rows;
+        for (const QString& p : paths)
+            rows << qvtest::StoredRows(p);
+        (void)OpenRulingsDB(env.State);
+        return rows;
+    };
+    const QStringList before = stored();
     const CardDataImportResult r = env.import(fixturePath("AllPrintings.json"));
     ASSERT_TRUE(r.End.Done()) << r.End.Reason.toStdString();
-    ASSERT_TRUE(r.Step);
 
     auto master = env.byName(env.MasterPath, "Cards", "Name");
     const CardDataImportCounts& c = r.Counts;
@@ -487,14 +500,67 @@ TEST(ImportCardData, UpdatesInPlaceKeepsTheUsersFieldsAndCountsWhatItWrote)
     const QString closing = CardDataCompleteQuestion(c);
     EXPECT_TRUE(closing.contains("16 printings added, 1 updated, 1 kept")) << closing.toStdString();
 
-    // Nothing of the building is left; the replaced files are kept for the undo.
-    for (const QString& f : env.folderFiles())
-        EXPECT_FALSE(f.contains(".tmp")) << f.toStdString();
-    ASSERT_EQ(r.Step->Files.size(), 3u);
-    EXPECT_TRUE(QFileInfo::exists(ImportedFileKept(env.MasterPath)));
-    EXPECT_TRUE(UndoCardDataImport(env.State, *r.Step, env.Questions).Done());
-    EXPECT_EQ(env.byName(env.MasterPath, "Cards", "Name").size(), 2u);
+    // The import is one step: Undo puts the three files and the edition
+    // table back together, Redo the import's; nothing of the building is
+    // left, and what the history kept goes with it.
+    const QStringList after = stored();
+    const auto temporaries = [&env] { return env.folderFiles().filter(QStringLiteral(".tmp")); };
+    EXPECT_EQ(temporaries().size(), 3) << temporaries().join(' ').toStdString();
+    ASSERT_EQ(history.UndoName(env.MasterPath), "Import Card Data");
+    ASSERT_TRUE(history.Undo(env.State, env.MasterPath, env.Questions).Done());
+    EXPECT_EQ(stored(), before);
     EXPECT_EQ(env.State.EditionCount, 1);
+    EXPECT_EQ(env.State.Slots.Master().Table()->RecordCount(), 2);
+    ASSERT_EQ(history.RedoName(env.MasterPath), "Import Card Data");
+    ASSERT_TRUE(history.Redo(env.State, env.MasterPath, env.Questions).Done());
+    EXPECT_EQ(stored(), after);
+    EXPECT_EQ(env.State.EditionCount, 2);
+    EXPECT_EQ(env.State.Slots.Master().Table()->RecordCount(), 18);
+    env.State.History.reset();
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+}
+
+// Files as other programs leave them: a master list reached through a
+// symbolic link is replaced behind the link (and put back there by Undo);
+// a language file another program holds open is not replaced, and nothing
+// is built or changed.
+TEST(ImportCardData, ALinkStaysALinkAndAFileHeldElsewhereIsLeftAlone)
+{
+    {
+        ImportEnv env;
+        ChangeHistory& history = HistoryOf(env.State);
+        env.State.Slots.Master().Close();
+        QDir().mkpath(env.Dir.path() + "/real");
+        const QString real = env.Dir.path() + "/real/master.mdb";
+        ASSERT_TRUE(QFile::rename(env.MasterPath, real));
+        ASSERT_TRUE(QFile::link(real, env.MasterPath));
+        env.openMaster();
+        const QString before = qvtest::StoredRows(real);
+        ASSERT_TRUE(env.import(fixturePath("AllPrintings.json")).End.Done());
+        EXPECT_TRUE(QFileInfo(env.MasterPath).isSymLink());
+        EXPECT_EQ(env.rows(real).size(), 18u);
+        ASSERT_TRUE(history.Undo(env.State, env.MasterPath, env.Questions).Done());
+        EXPECT_TRUE(QFileInfo(env.MasterPath).isSymLink());
+        EXPECT_EQ(qvtest::StoredRows(real), before);
+    }
+    {
+        ImportEnv env;
+        qvtest::OtherProgram other(env.LanguagePath);
+        ASSERT_EQ(other.Run("SELECT count(*) FROM Cards;"), "2");
+        std::map<QString, QByteArray> bytes;
+        for (const QString& f : {env.MasterPath, env.RulingsPath})
+            bytes[f] = qvtest::readFile(f);
+        const QStringList files = env.folderFiles();
+        const CardDataImportResult r = env.import(fixturePath("AllPrintings.json"));
+        EXPECT_FALSE(r.End.Done());
+        EXPECT_TRUE(r.End.Reason.contains("is open in another program")) << r.End.Reason.toStdString();
+        EXPECT_TRUE(r.End.Reason.contains("Nothing was changed."));
+        for (const auto& [f, b] : bytes)
+            EXPECT_EQ(qvtest::readFile(f), b) << f.toStdString();
+        EXPECT_EQ(env.folderFiles(), files);
+        EXPECT_EQ(other.Run("SELECT count(*) FROM Cards;"), "2");
+        EXPECT_FALSE(env.State.Slots.Master().Path().isEmpty());
+    }
 }
 
 TEST(ImportCardData, CompressedFilesAndAFolderOfEditionsGiveTheSameMaster)
@@ -554,7 +620,6 @@ TEST(ImportCardData, BadInputAndCancelLeaveEveryFileAsItWas)
         }
         const CardDataImportResult r = env.import(input);
         EXPECT_FALSE(r.End.Done());
-        EXPECT_FALSE(r.Step);
         if (c.Words)
             EXPECT_TRUE(r.End.Reason.contains(QString::fromUtf8(c.Words))) << r.End.Reason.toStdString();
         else
@@ -589,15 +654,17 @@ TEST(ImportCardData, FilesAndEditionsTogetherOrFinishedByTheNextStart)
     const QString journal = QStringLiteral("CardDataImport.pending");
     {
         ImportEnv env;
+        ChangeHistory& history = HistoryOf(env.State);
         const CardDataImportResult r = env.import(fixturePath("AllPrintings.json"));
         ASSERT_TRUE(r.End.Done()) << r.End.Reason.toStdString();
         EXPECT_EQ(savedAbbrs(env.State), QStringList{"QVX1/7"});
         EXPECT_FALSE(QFileInfo::exists(env.State.AppDir + journal));
-        ASSERT_TRUE(UndoCardDataImport(env.State, *r.Step, env.Questions).Done());
+        ASSERT_TRUE(history.Undo(env.State, env.MasterPath, env.Questions).Done());
         EXPECT_EQ(savedAbbrs(env.State), QStringList());
     }
     {
         ImportEnv env;
+        const QByteArray oldLanguage = qvtest::readFile(env.LanguagePath);
         const QString settings = SettingsFilePath(env.State);
         QDir().mkpath(settings + "/in the way");  // a folder where the file belongs
         const CardDataImportResult r = env.import(fixturePath("AllPrintings.json"));
@@ -615,14 +682,14 @@ TEST(ImportCardData, FilesAndEditionsTogetherOrFinishedByTheNextStart)
         ASSERT_EQ(pending.value("Files", "File #3 Target"), env.LanguagePath);
         CloseLanguageDB(env.State);
         ASSERT_TRUE(QFile::rename(env.LanguagePath, built));
-        ASSERT_TRUE(QFile::rename(ImportedFileKept(env.LanguagePath), env.LanguagePath));
+        qvtest::writeFile(env.LanguagePath, oldLanguage);
         ASSERT_TRUE(env.byName(env.LanguagePath, "Cards", "Name").at("Glimmer Sprite").at("German").toString().isEmpty());
 
         // The next start: the configuration's editions, none of the user's.
         ScriptedAppState next(env.Dir.path());
         next.State.EditionDefs = {env.State.EditionDefs[0]};
         next.State.EditionCount = 1;
-        const Outcome finished = FinishCardDataImport(next.State);
+        const Outcome finished = FinishFileSwitch(next.State);
         EXPECT_TRUE(finished.Done());
         EXPECT_TRUE(finished.ToTell());
         ASSERT_EQ(next.State.EditionCount, 2);
@@ -635,7 +702,7 @@ TEST(ImportCardData, FilesAndEditionsTogetherOrFinishedByTheNextStart)
         EXPECT_EQ(env.byName(env.MasterPath, "Cards", "Name").size(), 18u);
         EXPECT_EQ(env.byName(env.LanguagePath, "Cards", "Name").at("Glimmer Sprite").at("German").toString(), "Schimmergeist");
         EXPECT_FALSE(QFileInfo::exists(built));
-        EXPECT_FALSE(FinishCardDataImport(next.State).ToTell());
+        EXPECT_FALSE(FinishFileSwitch(next.State).ToTell());
     }
 }
 

@@ -88,7 +88,7 @@ void importCardData(AppState& state, const QPointer<Main>& owner)
     UiCommandQuestions questions(state);
     const CardDataImportResult r = ImportCardData(state, questions, *request);
     TellOutcome(state, r.End);
-    if (!r.End.Done() || !r.Step)
+    if (!r.End.Done())
         return;
     // The master list is no longer the sample.
     state.MasterIsSample = false;

@@ -1,6 +1,7 @@
 #include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 #include "support/told_files.h"
+#include "support/scaled_run.h"
 
 #include "db/database_kind.h"
 #include "db/record_selection.h"
@@ -509,6 +510,9 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
 // shows the file, so keys and a screen reader reach it at once.
 TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
 {
+    // Also where a window manager activates windows, later, by events of
+    // its own.
+    qvtest::AlsoRunOnDesktops({{1, 1280, 1024, QMargins(1, 20, 1, 5), 24}});
     mwtest::Env env;
     auto* box = new DialogBoxProgress();
     QtUiServices qtUi{std::unique_ptr<ProgressBox>(box)};

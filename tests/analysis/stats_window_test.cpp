@@ -514,7 +514,7 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
     int pumps = 0;
-    env.ui.OnDoEvents = [&](int) {
+    env.ui.Box.OnStep = [&](int) {
         ++pumps;
         QApplication::processEvents();
     };
@@ -559,7 +559,7 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
     int cancels = 0;
-    env.ui.OnDoEvents = [&](int) {
+    env.ui.Box.OnStep = [&](int) {
         if (env.ui.Box.IsLoaded()) {
             env.ui.Box.ButtonClicked();
             ++cancels;
@@ -571,7 +571,7 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
 
     clickToolbarButton(*w.main, 1, "Statistics");
     hold.release();
-    env.ui.OnDoEvents = nullptr;
+    env.ui.Box.OnStep = nullptr;
     if (StatsForm* form = OpenStatsForm(*w.main))
         form->close();
     QApplication::processEvents();

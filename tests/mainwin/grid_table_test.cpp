@@ -498,10 +498,10 @@ TEST(GridModelOfALargeSet, AnswersInsideItsOwnSignalsWhileItsRowsAreRead)
     ASSERT_TRUE(SlotOfGrid(st, 1).Path().isEmpty());
     DataGrid* g = PaneOfGrid(m, 1).Grid();
     // The program's query watch, its box shown at once; while it is up the
-    // window system runs, as the program's own DoEvents lets it.
+    // window system runs, as the box's own loop lets it.
     QueryProgress progress(p.ui(), 0);
     QueryWatchInstall watch(&progress);
-    p.ui().OnDoEvents = [](int) { QCoreApplication::processEvents(); };
+    p.ui().Box.OnStep = [](int) { QCoreApplication::processEvents(); };
     QAbstractItemModelTester model(g->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     p.ui().OpenFileAnswers.push_back(inventory);

@@ -612,8 +612,8 @@ TEST(ImportCardData, BadInputAndCancelLeaveEveryFileAsItWas)
             qvtest::writeFile(input, c.Text);
         }
         if (c.CancelAt > 0) {
-            const int at = env.Ui.DoEventsCount + c.CancelAt;
-            env.Ui.OnDoEvents = [&env, at](int count) {
+            const int at = env.Ui.Box.StepCount + c.CancelAt;
+            env.Ui.Box.OnStep = [&env, at](int count) {
                 if (count == at)
                     env.Ui.Box.ButtonClicked();
             };

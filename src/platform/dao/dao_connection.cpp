@@ -1166,17 +1166,17 @@ bool DaoConnection::walMode()
     return wal_ == 1;
 }
 
-sqlite3* DaoConnection::takeReader(bool untrusted, bool fromEnd)
+sqlite3* DaoConnection::takeReader(bool untrusted)
 {
-    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
+    sqlite3*& kept = readers_[untrusted ? 1 : 0];
     sqlite3* db = kept;
     kept = nullptr;
     return db;
 }
 
-void DaoConnection::keepReader(sqlite3* db, bool untrusted, bool fromEnd)
+void DaoConnection::keepReader(sqlite3* db, bool untrusted)
 {
-    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
+    sqlite3*& kept = readers_[untrusted ? 1 : 0];
     if (!db_ || kept) {
         sqlite3_close_v2(db);
         return;

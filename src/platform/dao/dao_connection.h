@@ -60,7 +60,7 @@ public:
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
     void addCursor(const std::shared_ptr<KeysetCursor>& cursor);
-    // A set's walks marking places on this file (see PlaceMarks): stopped,
+    // A set's walk marking places on this file (see PlaceMarks): stopped,
     // their handles given back, when this connection closes.
     void addMarks(const std::shared_ptr<PlaceMarks>& marks);
     // A keyset reader's read-only handle of the file, kept when its reader
@@ -68,9 +68,8 @@ public:
     // a file reads its pages from the disk, the next from memory): taken by
     // the next reader of the same trust (users' handles keep their guard);
     // nullptr when none is kept. A handle given while one is kept is closed.
-    // The reader of a keyset from its end keeps a handle of its own.
-    sqlite3* takeReader(bool untrusted, bool fromEnd = false);
-    void keepReader(sqlite3* db, bool untrusted, bool fromEnd = false);
+    sqlite3* takeReader(bool untrusted);
+    void keepReader(sqlite3* db, bool untrusted);
     // How long a handle of the file waits for another's lock.
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -265,9 +264,8 @@ private:
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
     std::vector<std::weak_ptr<PlaceMarks>> marks_;
     // Read-only handles of the file kept for the next keyset reader: one
-    // for the program's own queries, one for users', and for the reading
-    // from the end, of each (see keepReader).
-    sqlite3* readers_[4] = {nullptr, nullptr, nullptr, nullptr};
+    // for the program's own queries, one for users' (see keepReader).
+    sqlite3* readers_[2] = {nullptr, nullptr};
 };
 
 // Errors of the layer, with the engine's numbers.

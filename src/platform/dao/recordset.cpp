@@ -807,11 +807,10 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
     return out;
 }
 
-void Recordset::SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost)
+void Recordset::SetPlaceMarking(int aboveRows, int stride)
 {
     markedSetRowsMost = std::max(0, aboveRows);
     markStride = std::max(1, stride);
-    markOneWalkRowsMost = std::max(0, oneWalkRowsMost);
 }
 
 bool Recordset::PlacesMarked() const
@@ -855,11 +854,6 @@ int Recordset::KeysetRowsRead() const
 bool Recordset::KeysetComplete() const
 {
     return d->keysComplete();
-}
-
-int Recordset::KeysetRowsReadFromEnd() const
-{
-    return d->cursor ? int(d->cursor->rowsReadFromEnd()) : 0;
 }
 
 int Recordset::KeysetRowsWaiting() const

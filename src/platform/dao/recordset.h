@@ -155,9 +155,6 @@ public:
     int KeysetRowsRead() const;
     // Whether the whole keyset is read (always, for tables and computed sets).
     bool KeysetComplete() const;
-    // Rows of the keyset read from its end so far by its reader from the
-    // end, while the keyset is read (0 when it is not read so).
-    int KeysetRowsReadFromEnd() const;
     // Rows of the keyset its reader has read from the front that the set has
     // not taken yet (0 when none, or no reader).
     int KeysetRowsWaiting() const;
@@ -180,10 +177,9 @@ public:
     static int KeysetMapRowsMost();
     static void SetKeysetMapRowsMost(int rows);
     // Rows above which a dynaset opened with RecordsetOption::MarkPlaces
-    // marks places over itself while its keyset is read, the rows between
-    // two marks, and the rows above which it marks them from both ends at
-    // once (defaults 250,000, 8,192 and 1,500,000; tests use a few).
-    static void SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost = 1'500'000);
+    // marks places over itself while its keyset is read, and the rows
+    // between two marks (defaults 250,000 and 8,192; tests use a few).
+    static void SetPlaceMarking(int aboveRows, int stride);
     // Whether the set's places are all marked (for tests: false while its
     // walks go on, and for a set without marks).
     bool PlacesMarked() const;

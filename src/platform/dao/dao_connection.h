@@ -219,6 +219,37 @@ public:
 
 private:
     DaoConnection() = default;
+    // The parts of open, in their order.
+    // The registry's key of the file of identity id at this path.
+    QString fileIdOf(const Identity& id) const;
+    // Opens the handle of the file (name: its path or a URI) and sets it up
+    // as the layer's; raises the system's cause when it does not open.
+    void openHandle(const QByteArray& name, int flags);
+    void closeHandle();
+    // Opens the handle and makes its first read: a change another program
+    // left unfinished undone first, a file in a folder that takes no files
+    // read as one that cannot change (refused when rows of it wait in a
+    // log); the handle closed and the cause raised when it fails.
+    void openReading(int flags, bool fileWritable);
+    // Closes the handle that failed with code and raises its cause.
+    [[noreturn]] void failOpen(int code);
+    // Why a file is kept from writing for where it lies or its format
+    // ("" when it is not).
+    QString placeNotice(bool create, bool fileWritable, bool readOnly) const;
+    // Refuses a file whose schema is not read as the layer's own, and
+    // tells (in notice) why one it may write is kept read-only.
+    void reviewSchema(const std::shared_ptr<DaoConnection>& self, bool mayWrite, QString& notice);
+    // Lets open's caller look at the handle (see open).
+    void askAccept(const std::shared_ptr<DaoConnection>& self,
+                   const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept, const QString& notice);
+    // Closes a handle refused before it was registered.
+    void giveUpOpen();
+    // The journal mode, the exclusive lock and the watch of a file the
+    // handle writes; query_only on one kept read-only.
+    void setUpWriting(bool writes, bool unpublished);
+    // Counts the handle among the file's (refused when the file is held
+    // exclusively meanwhile); a read-only notice told at once when asked.
+    void registerOpen(bool toldAtOnce);
     // The cached statement for sql, prepared on first use; nullptr with *rc
     // set when it does not prepare.
     sqlite3_stmt* prepareCached(const QString& sql, int* rc);

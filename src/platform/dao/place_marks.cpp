@@ -20,23 +20,38 @@ int stopAsked(void* stop)
 
 } // namespace
 
-PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit)
+PlaceMarks::PlaceMarks(DaoConnection& conn, bool untrusted, const Sql& sql, int total, int stride, int groupLimit,
+                       bool fromBothEnds)
     : conn_(conn), untrusted_(untrusted), total_(total), stride_(std::max(1, stride)), groupLimit_(groupLimit)
 {
-    db_ = KeysetCursor::openReader(conn, untrusted, true);
-    if (!db_ || !prepare(sql)) {
-        finish();
+    walks_[1].forward = false;
+    bool ready = true;
+    for (Walk& w : walks_) {
+        if (!w.forward && !fromBothEnds) {
+            w.done = true;
+            continue;
+        }
+        w.db = KeysetCursor::openReader(conn, untrusted, true);
+        ready = ready && w.db && prepare(w, sql);
+    }
+    if (!ready) {
+        for (Walk& w : walks_)
+            finish(w);
         return;
     }
     started_ = true;
-    sqlite3_progress_handler(db_, kMarkWatchSteps, stopAsked, &stop_);
-    thread_ = std::thread([this] {
-        dao::SetThreadStopFlag(&stop_);
-        if (untrusted_)
-            dao::MarkUserQueryThread();  // its reads take room of the user's query
-        run();
-        done_ = true;
-    });
+    for (Walk& w : walks_) {
+        if (!w.db)
+            continue;
+        sqlite3_progress_handler(w.db, kMarkWatchSteps, stopAsked, &stop_);
+        w.thread = std::thread([this, &w] {
+            dao::SetThreadStopFlag(&stop_);
+            if (untrusted_)
+                dao::MarkUserQueryThread();  // its reads take room of the user's query
+            run(w);
+            w.done = true;
+        });
+    }
 }
 
 PlaceMarks::~PlaceMarks()
@@ -47,41 +62,46 @@ PlaceMarks::~PlaceMarks()
 void PlaceMarks::stop()
 {
     stop_ = true;
-    if (thread_.joinable()) {
-        sqlite3_interrupt(db_);
-        thread_.join();
+    for (Walk& w : walks_) {
+        if (w.thread.joinable()) {
+            sqlite3_interrupt(w.db);
+            w.thread.join();
+        }
+        finish(w);
     }
-    finish();
 }
 
-bool PlaceMarks::prepare(const Sql& sql)
+bool PlaceMarks::prepare(Walk& w, const Sql& sql)
 {
+    const QString& start = w.forward ? sql.first : sql.last;
     // A walk of a set that is sorted before its first row would sort it for
     // every mark.
-    return !KeysetCursor::sortsFirst(db_, sql.first) && KeysetCursor::prepareOn(db_, sql.first, &start_)
-           && KeysetCursor::prepareOn(db_, sql.next, &on_) && KeysetCursor::prepareOn(db_, sql.group, &group_);
+    return !KeysetCursor::sortsFirst(w.db, start) && KeysetCursor::prepareOn(w.db, start, &w.start)
+           && KeysetCursor::prepareOn(w.db, w.forward ? sql.next : sql.prev, &w.on)
+           && KeysetCursor::prepareOn(w.db, sql.group, &w.group);
 }
 
-void PlaceMarks::finish()
+void PlaceMarks::finish(Walk& w)
 {
-    for (sqlite3_stmt** st : {&start_, &on_, &group_}) {
+    for (sqlite3_stmt** st : {&w.start, &w.on, &w.group}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
-    if (db_)
-        KeysetCursor::giveBackReader(conn_, db_, untrusted_);
-    db_ = nullptr;
-    done_ = true;
+    if (w.db)
+        KeysetCursor::giveBackReader(conn_, w.db, untrusted_);
+    w.db = nullptr;
+    w.done = true;
 }
 
-void PlaceMarks::run()
+void PlaceMarks::run(Walk& w)
 {
     std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> key{nullptr, sqlite3_value_free};
-    // The last place of the previous mark's first term.
+    // Forward: the last place of the previous mark's first term; backward:
+    // the rows after the first of it.
     int edge = -1;
     const int skip = stride_ - 1;
     while (!stop_.load()) {
-        sqlite3_stmt* st = key ? on_ : start_;
+        sqlite3_stmt* st = key ? w.on : w.start;
         if (key)
             sqlite3_bind_value(st, sqlite3_bind_parameter_index(st, ":qvkey"), key.get());
         sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, ":qvskip"), skip);
@@ -95,17 +115,17 @@ void PlaceMarks::run()
         // The end, a failure or a stop; a first term of Null ends it too.
         if (rc != SQLITE_ROW || !key || sqlite3_value_type(key.get()) == SQLITE_NULL)
             break;
-        // Where its first term's rows end.
+        // Where its first term's rows begin and end.
         int n = 0;
         int in = -1;
         int groupRc = SQLITE_ROW;
-        sqlite3_bind_value(group_, sqlite3_bind_parameter_index(group_, ":qvkey"), key.get());
-        while (n <= groupLimit_ && (groupRc = sqlite3_step(group_)) == SQLITE_ROW) {
-            if (sqlite3_column_int64(group_, 0) == id)
+        sqlite3_bind_value(w.group, sqlite3_bind_parameter_index(w.group, ":qvkey"), key.get());
+        while (n <= groupLimit_ && (groupRc = sqlite3_step(w.group)) == SQLITE_ROW) {
+            if (sqlite3_column_int64(w.group, 0) == id)
                 in = n;
             ++n;
         }
-        sqlite3_reset(group_);
+        sqlite3_reset(w.group);
         // Too many rows to list, a failed step or the row not among them:
         // the walk ends short.
         if (n > groupLimit_ || (groupRc != SQLITE_ROW && groupRc != SQLITE_DONE) || in < 0)
@@ -113,16 +133,30 @@ void PlaceMarks::run()
         Mark m;
         m.id = id;
         m.at = edge + 1 + skip;
-        if (m.at >= total_)
+        // Forward: the place of its first term's last row; backward: the
+        // rows after its first term's first row.
+        edge = m.at + (w.forward ? n - 1 - in : in);
+        if (!file(w, m))
             break;
-        edge = m.at + n - 1 - in;
-        std::lock_guard lock(mutex_);
-        marks_.push_back(m);
     }
+}
+
+bool PlaceMarks::file(const Walk& w, const Mark& m)
+{
+    std::lock_guard lock(mutex_);
+    // Up to where the other walk has come (or the set's other end).
+    const std::vector<Mark>& other = w.forward ? back_ : front_;
+    if (m.at >= (other.empty() ? total_ : total_ - 1 - other.back().at))
+        return false;
+    (w.forward ? front_ : back_).push_back(m);
+    return true;
 }
 
 std::vector<PlaceMarks::Mark> PlaceMarks::marks() const
 {
     std::lock_guard lock(mutex_);
-    return marks_;
+    std::vector<Mark> all = front_;
+    for (auto b = back_.rbegin(); b != back_.rend(); ++b)
+        all.push_back(Mark{total_ - 1 - b->at, b->id});
+    return all;
 }

@@ -807,10 +807,11 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
     return out;
 }
 
-void Recordset::SetPlaceMarking(int aboveRows, int stride)
+void Recordset::SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost)
 {
     markedSetRowsMost = std::max(0, aboveRows);
     markStride = std::max(1, stride);
+    markOneWalkRowsMost = std::max(0, oneWalkRowsMost);
 }
 
 bool Recordset::PlacesMarked() const

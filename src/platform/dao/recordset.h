@@ -177,9 +177,10 @@ public:
     static int KeysetMapRowsMost();
     static void SetKeysetMapRowsMost(int rows);
     // Rows above which a dynaset opened with RecordsetOption::MarkPlaces
-    // marks places over itself while its keyset is read, and the rows
-    // between two marks (defaults 250,000 and 8,192; tests use a few).
-    static void SetPlaceMarking(int aboveRows, int stride);
+    // marks places over itself while its keyset is read, the rows between
+    // two marks, and the rows above which it marks them from both ends at
+    // once (defaults 250,000, 8,192 and 1,500,000; tests use a few).
+    static void SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost = 1'500'000);
     // Whether the set's places are all marked (for tests: false while its
     // walks go on, and for a set without marks).
     bool PlacesMarked() const;

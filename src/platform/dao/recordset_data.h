@@ -45,6 +45,10 @@ inline int keysetMapRowsMost = 1'000'000;
 // of them from the nearest (see PlaceMarks).
 inline int markedSetRowsMost = 250'000;
 inline int markStride = 8192;
+// Rows above which the places are marked from both ends of the set at once:
+// one walk from the start marks fewer in about the time the set's window
+// takes to show (see docs/ARCHITECTURE.md for what the second walk buys).
+inline int markOneWalkRowsMost = 1'500'000;
 
 inline QString unbracket(QString s)
 {

@@ -310,6 +310,8 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     const QString mark = QStringLiteral("SELECT qv_id, qv_k0 FROM %1 %2 ORDER BY %3 LIMIT 1 OFFSET :qvskip");
     q.marks.first = mark.arg(set, QString(), asc);
     q.marks.next = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(after), asc);
+    q.marks.last = mark.arg(set, QString(), desc);
+    q.marks.prev = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(before), desc);
     q.marks.group = q.group;
     return true;
 }
@@ -664,7 +666,8 @@ void RecordsetData::markPlaces(int total)
     AheadSql q;
     if (!aheadSql(*this, q))
         return;
-    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup);
+    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
+                                          total > markOneWalkRowsMost);
     if (!m->started())
         return;
     conn->addMarks(m);

@@ -486,15 +486,17 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
 // (here above 100 rows, 16 rows apart): a find of a row its reader has not
 // reached counts from the nearest mark, not from the set's ends, and lands
 // where the keyset puts the row, at every place (first terms of three rows,
-// Null colours first), for a file read as trusted and as untrusted.
+// Null colours first), marked from the start alone and from both ends, for a
+// file read as trusted and as untrusted.
 TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 {
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     const QList<qint64> all = order();
     ASSERT_EQ(all.size(), kRows);
+    // From the start alone (trusted), and from both ends (untrusted).
     for (const int untrusted : {0, RecordsetOption::Untrusted}) {
         SCOPED_TRACE(untrusted);
-        Recordset::SetPlaceMarking(100, 16);
+        Recordset::SetPlaceMarking(100, 16, untrusted ? 0 : kRows);
         for (int first = 0; first < kRows; first += 61) {
             auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
                                         RecordsetOption::MarkPlaces | untrusted);
@@ -530,8 +532,9 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 // A whole table shown in a grid whose rows may be many, its places marked:
 // the count is the table's, and a find counts from the nearest mark to where
 // the keyset puts the match. Strides from a mark at every row to none at all
-// (a set of fewer rows than a stride), first terms of three rows, ascending
-// and descending, for a file read as trusted and as untrusted.
+// (a set of fewer rows than a stride; the odd ones marked from both ends),
+// first terms of three rows, ascending and descending, for a file read as
+// trusted and as untrusted.
 TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
 {
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
@@ -544,7 +547,7 @@ TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
             ASSERT_EQ(all.size(), kRows);
             for (const int stride : {1, 2, 3, 5, 16, 299, 300, 301, 599, 600, 1000}) {
                 SCOPED_TRACE(testing::Message() << "untrusted " << untrusted << ", desc " << desc << ", stride " << stride);
-                Recordset::SetPlaceMarking(100, stride);
+                Recordset::SetPlaceMarking(100, stride, stride % 2 ? 0 : kRows);  // odd strides from both ends
                 auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset,
                                             RecordsetOption::MarkPlaces | untrusted);
                 EXPECT_EQ(rs->RecordCount(), kRows);
@@ -624,7 +627,7 @@ TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
 // give back the file's handles) without waiting for them.
 TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
 {
-    Recordset::SetPlaceMarking(100, 2);
+    Recordset::SetPlaceMarking(100, 2, 0);
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     for (int i = 0; i < 20; ++i) {
         auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,

@@ -388,8 +388,8 @@ struct ReaderCount {
 using Value = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
 
 // A row read nearest to the match on one side, whose place is known: the
-// last read from the front, or the first read from the end (or the tail
-// read ahead); when none is, the start or the end of the set.
+// last read by the keyset's reader, or the first of the tail read ahead;
+// when none is, the start or the end of the set.
 struct Anchor {
     qint64 id = 0;
     int at = 0;  // its place

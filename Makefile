@@ -4,6 +4,9 @@ JOBS ?= $(shell nproc)
 # The sanitizer and fuzz builds live in folders of their own (clang).
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+# The benchmarks build in a folder of their own (made and kept by
+# scripts/run-bench.sh), so a run never reconfigures another build.
+BENCH_BUILD ?= build-bench
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
 # ON: every compiler warning fails the build (CI sets it).
@@ -32,8 +35,8 @@ test: build
 
 # LARGE=1 adds the runs on 3,000,000 rows (the start-up and the import).
 LARGE ?=
-bench: build
-	bash scripts/run-bench.sh $(BUILD) $(if $(LARGE),--large)
+bench: deps
+	bash scripts/run-bench.sh $(BENCH_BUILD) --jobs $(JOBS) $(if $(LARGE),--large)
 
 # The whole suite built with clang under AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, and run.
@@ -46,4 +49,4 @@ fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(JOBS) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -22,5 +22,11 @@ export QT_QPA_PLATFORM=offscreen
 # built with the sanitizer: what its own locks order is told in
 # scripts/sanitizers/tsan.supp.
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1:suppressions=$SUPP/tsan.supp"
+# ThreadSanitizer (clang 14, and 16 alike) stops with "CHECK failed ...
+# ForkAfter" in a process that starts another program through QProcess, which
+# clones the process as vfork does: the suites that start programs (children
+# of the test program, the program itself, the sqlite3 shell, the desktop's
+# opener, the build tools) are left to `make test` and `make sanitize`.
+STARTS_PROGRAMS='^(SymbolFontTool|SingleInstanceGuard|SettingsFile|DataGenerator|FirstStartOnAFullDisk|WindowsFit|BuildData|StorageFaults|OtherProgramsAtWork|LogViewer)$'
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" -L threads
+ctest --output-on-failure -j "$JOBS" -L threads -E "$STARTS_PROGRAMS"

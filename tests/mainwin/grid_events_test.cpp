@@ -915,8 +915,7 @@ struct ReleaseLostInTheBox : ScriptedUiServices {
     {
         ScriptedUiServices::MessageBox(prompt, style, title);
         QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, QApplication::activeWindow());
-        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
-        box.exec();
+        qvtest::execAnswered(box, [](QDialog& shown) { QTest::keyClick(&shown, Qt::Key_Return); });
         return msgresult::Ok;
     }
 };

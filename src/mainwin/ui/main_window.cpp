@@ -273,7 +273,7 @@ void Main::Form_Unload()
         if (slot->Path().isEmpty())
             continue;
         try {
-            slot->Records().Close();
+            slot->CloseRecords();
         } catch (...) {
             note(QStringLiteral("Closing ") + slot->Path());
         }

@@ -39,7 +39,9 @@ mkdir -p "$build"
 touch "$mark"
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ ! -e "$build/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=OFF
+  # The program and the benchmarks, not the tests (make test builds those).
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=OFF \
+    -DQUORVANE_BUILD_TESTS=OFF
 fi
 cmake --build "$build" -j "$jobs"
 

@@ -510,6 +510,8 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
 // shows the file, so keys and a screen reader reach it at once.
 TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
 {
+    if (qvtest::UnderThreadSanitizer())
+        GTEST_SKIP() << "the real chooser lists the folder on Qt's own threads";
     // Also where a window manager activates windows, later, by events of
     // its own.
     qvtest::AlsoRunOnDesktops({{1, 1280, 1024, QMargins(1, 20, 1, 5), 24}});

@@ -543,6 +543,8 @@ TEST(ImportCardData, ALinkStaysALinkAndAFileHeldElsewhereIsLeftAlone)
         EXPECT_TRUE(QFileInfo(env.MasterPath).isSymLink());
         EXPECT_EQ(qvtest::StoredRows(real), before);
     }
+    if (!qvtest::ChildProgramsCanStart())
+        GTEST_SKIP() << "the other program is the sqlite3 shell";
     {
         ImportEnv env;
         qvtest::OtherProgram other(env.LanguagePath);

@@ -3,13 +3,17 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 # The sanitizer and fuzz builds live in folders of their own (clang).
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+# The benchmarks build in a folder of their own (made and kept by
+# scripts/run-bench.sh), so a run never reconfigures another build.
+BENCH_BUILD ?= build-bench
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
 # ON: every compiler warning fails the build (CI sets it).
 WERROR ?= OFF
 
-.PHONY: deps configure build run test bench sanitize fuzz clean
+.PHONY: deps configure build run test bench sanitize tsan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,13 +36,18 @@ test: build
 
 # LARGE=1 adds the runs on 3,000,000 rows (the start-up and the import).
 LARGE ?=
-bench: build
-	bash scripts/run-bench.sh $(BUILD) $(if $(LARGE),--large)
+bench: deps
+	bash scripts/run-bench.sh $(BENCH_BUILD) --jobs $(JOBS) $(if $(LARGE),--large)
 
 # The whole suite built with clang under AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, and run.
 sanitize: deps
 	QUORVANE_WERROR=$(WERROR) bash scripts/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
+
+# The test programs whose code starts threads, built with clang under
+# ThreadSanitizer, and their suites run.
+tsan: deps
+	QUORVANE_WERROR=$(WERROR) bash scripts/tsan.sh $(TSAN_BUILD) $(JOBS)
 
 # Builds the libFuzzer targets of tests/fuzz and runs each for FUZZ_SECONDS
 # from its seed corpus in tests/fuzz/corpus/<target>.
@@ -46,4 +55,4 @@ fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(JOBS) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (clang and its sanitizer and
 # fuzzer runtimes for `make sanitize` and `make fuzz`; Qt's private headers
-# for the test kit's window system, tests/support/framed_platform.cpp); does
-# nothing when all are there.
+# for the test kit's window system, tests/support/framed_platform.cpp; an X
+# server with a window manager for the benchmarks, scripts/run-bench.sh);
+# does nothing when all are there.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,7 @@ PACKAGES=(
   fonts-liberation2 fonts-goudybookletter fonts-wqy-microhei
   clang libclang-rt-dev lld
   python3 universal-ctags
+  xvfb openbox x11-utils
 )
 
 missing=()

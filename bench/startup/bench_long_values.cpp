@@ -299,7 +299,7 @@ void BM_QueryWatchBox(benchmark::State& state)
             // The user's click on Cancel comes kClickAfterMs after the box
             // shows; the program takes it when it next lets the window
             // system run.
-            ui.OnDoEvents = [&](int) {
+            ui.Box.OnStep = [&](int) {
                 const double now = double(t.nsecsElapsed()) / 1e6;
                 if (shownAt < 0 && ui.Box.IsLoaded()) {
                     shownAt = now;

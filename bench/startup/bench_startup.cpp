@@ -20,9 +20,10 @@
 //    the window's update that shows its answer, a step the program is taking
 //    when it is pressed included), the memory after that scroll and the most
 //    the run took once the keyset was read;
-//  - a deck of 60 + 15 cards (24 lines) opened through File > Open on the
-//    real-size list, in a process of its own: from the Return in the file
-//    chooser to the end of the last window update that follows;
+//  - a deck of 60 + 15 cards (24 lines, made by the program's own import of
+//    a deck list) opened through File > Open on the real-size list, in a
+//    process of its own: from the Return in the file chooser to the end of
+//    the last window update that follows;
 //  - the grid's own database step against SQLite alone doing the same
 //    ordered read (bench/raw/raw_dao.h);
 //  - the search box on a freshly started program with a name put in at
@@ -50,6 +51,7 @@
 #include "ratio_reporter.h"
 #include "raw_dao.h"
 #include "search/ui/grid_search.h"
+#include "transfer/deck_list_commands.h"
 #include "startup/wiring.h"
 
 #include <QApplication>
@@ -105,16 +107,9 @@ struct Fixture {
         master = GeneratedMaster(rows);
         if (master.isEmpty())
             return;
-        {
-            ScriptedUiServices ui;
-            AppState st;
-            st.AppDir = appDir;
-            st.Ui = &ui;
-            std::unique_ptr<Main> first = StartProgram(st);
-            if (!first)
-                return;
-            first->Form_Unload();
-        }
+        // The first start (seeds the folder).
+        if (!inProgram([](AppState&) { return true; }))
+            return;
         deck = appDir + QStringLiteral("bench deck.mdb");
         ok = QFile::exists(appDir + QStringLiteral("master.mdb")) && makeDeck(rows);
         writeSettings();
@@ -136,36 +131,51 @@ struct Fixture {
 private:
     // 24 lines of cards spread over the list: 19 of the main deck (eleven
     // of four, four of three, four of one: 60 cards) and five of the
-    // sideboard (three each: 15).
+    // sideboard (three each: 15), written as a deck list and imported by
+    // the program's own import (Database > Import > Apprentice Deck) into a
+    // new deck, the master list open as the settings name it.
     bool makeDeck(int rows)
     {
-        UnattendedQuestions questions;
-        if (!CreateDeckDB(deck, questions).Done())
-            return false;
         const int quantities[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 1, 1, 1, 1, 3, 3, 3, 3, 3};
-        DatabasePtr from = OpenDatabase(master, false, true);
-        DatabasePtr to = OpenDatabase(deck, true);
-        to->BeginTrans();
-        RecordsetPtr cards = to->OpenRecordset(QStringLiteral("Cards"), RecordsetType::Table);
-        for (int line = 0; line < 24; ++line) {
-            RecordsetPtr card = from->OpenRecordset(QStringLiteral("SELECT * FROM Cards WHERE rowid = %1").arg(1 + line * (rows / 24)),
-                                                    RecordsetType::Snapshot);
-            if (card->Eof())
+        QStringList lines{QStringLiteral("// A deck of the bench's list")};
+        {
+            DatabasePtr from = OpenDatabase(master, false, true);
+            QStringList names;
+            for (qint64 rowid = 1; names.size() < 24 && rowid <= rows; rowid += std::max(1, rows / 24)) {
+                RecordsetPtr card = from->OpenRecordset(QStringLiteral("SELECT Name FROM Cards WHERE rowid = %1").arg(rowid),
+                                                        RecordsetType::Snapshot);
+                if (!card->Eof() && !names.contains(card->Value(0).toString()))
+                    names << card->Value(0).toString();
+            }
+            from->Close();
+            if (names.size() < 24)
                 return false;
-            cards->AddNew();
-            for (const char* field : {"Name", "Color", "Cost", "Type", "P/T", "Rarity", "Edition", "Value", "Text", "Tourney", "Mana",
-                                      "PrintFormat"})
-                cards->SetValue(QLatin1String(field), card->Value(QLatin1String(field)));
-            cards->SetValue(QStringLiteral("Qty"), quantities[line]);
-            if (line >= 19)
-                cards->SetValue(QStringLiteral("Sideboard"), quantities[line]);
-            cards->Update();
+            for (int line = 0; line < 24; ++line)
+                lines << QStringLiteral("%1%2 %3").arg(line >= 19 ? QStringLiteral("SB: ") : QString()).arg(quantities[line]).arg(names[line]);
         }
-        cards->Close();
-        to->CommitTrans();
-        to->Close();
-        from->Close();
-        return true;
+        const QString list = appDir + QStringLiteral("bench deck.dec");
+        QFile dec(list);
+        if (!dec.open(QIODevice::WriteOnly) || dec.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n") < 0)
+            return false;
+        dec.close();
+        writeSettings();
+        return inProgram([&](AppState& st) { return ImportDeckList(st, NoQuestions(), list, deck).End == Outcome::Ending::Done; });
+    }
+
+    // Starts the program in the folder as it stands, runs work in it and
+    // closes it: work's answer (false when it did not start).
+    bool inProgram(const std::function<bool(AppState&)>& work) const
+    {
+        ScriptedUiServices ui;
+        AppState st;
+        st.AppDir = appDir;
+        st.Ui = &ui;
+        std::unique_ptr<Main> program = StartProgram(st);
+        if (!program)
+            return false;
+        const bool done = work(st);
+        program->Form_Unload();
+        return done;
     }
 };
 

@@ -26,6 +26,7 @@
 //  - "paint": nothing (the start alone, for a profiler); "repaint": the
 //    bottom grid painted once more, marked as the first paint is
 //    (callgrind --dump-after=firstRowsPainted).
+// With QV_PROBE_NO_MARKS set, no set marks places over itself.
 // Each step is timed from the moment it is taken (a key: pressed) to the end
 // of the window's last update that shows its answer. It prints one line
 // "qv_child:painted_ms=... cpu_ms=... sys_ms=... window=<w>x<h> rows_shown=...
@@ -65,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -435,8 +437,12 @@ private:
 };
 
 // Installed as the program's application is made, before main() goes on.
+// QV_PROBE_NO_MARKS set: no set marks places over itself (for the figure of
+// what the marks buy a find far down a large set).
 void installProbe()
 {
+    if (qEnvironmentVariableIsSet("QV_PROBE_NO_MARKS"))
+        Recordset::SetPlaceMarking(std::numeric_limits<int>::max(), 8192);
     auto* probe = new Probe;
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);

@@ -74,10 +74,7 @@ QStringList CheckInventory(AppState& state, const GridSlot& grid)
             CardsFile deck(grid.Path());
             needs = SumDeckByName(*deck.cards);
         }
-        lines.append(InventoryCheckLines(needs, [&](const QString& name) {
-            DoEvents(state);
-            return InventoryHoldingOf(*inventory, name);
-        }));
+        lines.append(InventoryCheckLines(needs, [&](const QString& name) { return InventoryHoldingOf(*inventory, name); }));
         inventory->Close();
     } catch (const VbError& e) {
         lines.append(QStringLiteral("\tERROR: ") + e.description());
@@ -108,7 +105,6 @@ LegalityCheck CheckLegality(AppState& state, const GridSlot& grid, int format, s
             if (masterPath.isEmpty())
                 throw VbError(vberr::FileNotFound, QStringLiteral("There is no Master DB loaded."));
             master = ws.OpenDatabase(masterPath, false, true);
-            DoEvents(state);
         }
         return HasLegalPrinting(*master, name, codes);
     });

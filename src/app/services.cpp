@@ -33,7 +33,8 @@ void ShowDialogBox(AppState& state, const QString& text, int showCancel, int onT
         return;
     ProgressBox& box = state.Ui->Progress();
     box.Show(text, QStringLiteral("Cancel"), showCancel != 0, onTop != 0);
-    state.Ui->DoEvents();
+    // The box paints before the work goes on.
+    box.Step();
 }
 
 void SetDialogBoxText(AppState& state, const QString& text)
@@ -66,8 +67,16 @@ void ShowNotice(AppState& state, const QString& text)
         state.Ui->Progress().ShowModal(text, QStringLiteral("&OK"));
 }
 
-void DoEvents(AppState& state)
+void RunCommand(AppState& state, const std::function<void()>& command)
 {
     if (state.Ui)
-        state.Ui->DoEvents();
+        state.Ui->Progress().RunWork(command);
+    else
+        command();
+}
+
+void ProgressStep(AppState& state)
+{
+    if (state.Ui)
+        state.Ui->Progress().Step();
 }

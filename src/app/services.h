@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 struct AppState;
 
@@ -23,11 +24,11 @@ int ShowMessage(AppState& state, const QString& prompt, int style = 0);
 void SoundBeep(AppState& state, int style = 0);
 
 // Shows the progress box with a text and (when showCancel is not 0) its
-// "Cancel" button, on top of other windows when onTop is not 0, and lets the
-// window system run once so the box paints. The operation then updates the
-// text (SetDialogBoxText), lets the window system run (DoEvents), stops when
-// DialogBoxCancelled says so and unloads the box (UnloadDialogBox) when it
-// ends in any way.
+// "Cancel" button, on top of other windows when onTop is not 0. The operation
+// then updates the text (SetDialogBoxText), calls ProgressStep between its
+// steps, stops when DialogBoxCancelled says so and unloads the box
+// (UnloadDialogBox) when it ends in any way. The box paints (at once, and at
+// its steps) and takes its Cancel only in a command run by RunCommand.
 void ShowDialogBox(AppState& state, const QString& text, int showCancel = -1, int onTop = 0);
 void SetDialogBoxText(AppState& state, const QString& text);
 void UnloadDialogBox(AppState& state);
@@ -45,5 +46,12 @@ void UnloadDialogBox(AppState& state);
 // closed (its button or Esc).
 void ShowNotice(AppState& state, const QString& text);
 
-// Lets the window system run once.
-void DoEvents(AppState& state);
+// Runs a command (a menu item, a button) that may show the progress box: at
+// its ProgressSteps the box's own modal loop runs (it paints, takes Cancel
+// and Esc, and keeps input from the other windows) and the command then goes
+// on. No other input is taken meanwhile. What the command throws comes out.
+void RunCommand(AppState& state, const std::function<void()>& command);
+
+// Between two steps of long work: under RunCommand, with the progress box
+// shown, the box's loop takes a turn now and then.
+void ProgressStep(AppState& state);

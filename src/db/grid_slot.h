@@ -66,8 +66,8 @@ public:
     bool SelectionUnfiltered() const { return file_.SelectionUnfiltered; }
 
     // The rows the grid shows: the data control the window binds the grid
-    // to. It runs the slot's record source on the slot's handle.
-    DataControl& Records() { return *records_; }
+    // to. It runs the slot's record source on the slot's handle, as the
+    // slot's own methods set it.
     const DataControl& Records() const { return *records_; }
     // The dynaset the last refresh opened on the slot's file, while nothing
     // was committed to the file since (it then holds exactly the rows its
@@ -95,6 +95,9 @@ public:
     void Close(bool byUser = false);
     // Closes the handles alone (the program's shutdown).
     void CloseHandles();
+    // Closes the grid's rows (the program's shutdown, before CloseHandles).
+    // VbError when the set cannot be closed.
+    void CloseRecords() { records_->Close(); }
     // The window keeps the layout of the columns it shows before the rows are
     // replaced (another selection, another file).
     void KeepLayout() { emit rowsAboutToChange(); }

@@ -64,7 +64,7 @@ public:
         const int64_t now = SteadyNowMs(state_);
         if (shown_ < 0 || now - shown_ >= 40) {
             SetDialogBoxText(state_, text_ + CR + QString::number(done) + QStringLiteral(" of ") + QString::number(total));
-            DoEvents(state_);
+            ProgressStep(state_);
             shown_ = now;
         }
         return DialogBoxCancelled(state_);

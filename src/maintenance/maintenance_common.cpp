@@ -41,7 +41,7 @@ bool ProgressTicker::Tick(const QString& text, bool force)
 {
     if (force || due()) {
         SetDialogBoxText(state_, text);
-        DoEvents(state_);
+        ProgressStep(state_);
         shown_ = now();
     }
     return cancelled();

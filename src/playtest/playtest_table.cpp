@@ -499,7 +499,6 @@ void PlaytestTable::ShuffleLibrary(int player)
     ZoneList& library = List(player, Zone::Library);
     if (library.Count() == 0)
         return;
-    DoEvents(state_);
     SortList.clear();
     for (const QString& row : library.Rows) {
         const int key = std::min(999, int(random_.Next() * 900 + 100));

@@ -118,7 +118,7 @@ private:
     void endList(const QString& comments);
     bool cancelled()
     {
-        DoEvents(st_);
+        ProgressStep(st_);
         return DialogBoxCancelled(st_);
     }
     // The widest word of each field's values as printed, in its cell's font

@@ -229,7 +229,7 @@ bool PrintRichText(AppState& state, Printer& printer, QString& RulesText, const 
     const bool circles = IsOn(state.Settings.ProxyColor);
     // The size the measure chooses; smaller while the text as it is drawn
     // (its symbols and the line breaks they bring) would not hold in the box.
-    int size = ChooseProxyTextSize(printer, measure, rect, [&state] { DoEvents(state); });
+    int size = ChooseProxyTextSize(printer, measure, rect, [&state] { ProgressStep(state); });
     QString rules;
     QTextDocument document;
     for (;;) {

@@ -374,7 +374,7 @@ ProxyPrinted ProxyRun::Run()
         }
         if (!step.Done())
             return stop(step);
-        DoEvents(st_);
+        ProgressStep(st_);
         // Only the box this printout showed can cancel it.
         if (progress_ && DialogBoxCancelled(st_))
             return stop(Outcome::Stopped());

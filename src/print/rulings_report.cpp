@@ -210,7 +210,7 @@ Outcome RulingsReport::Run()
         QString previous;
         bool first = true;
         while (!rs_->Eof()) {
-            DoEvents(st_);
+            ProgressStep(st_);
             if (DialogBoxCancelled(st_))
                 break;
             const QVariant raw = rs_->Value(QStringLiteral("Name"));

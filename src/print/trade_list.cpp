@@ -65,7 +65,7 @@ public:
 private:
     bool cancelled()
     {
-        DoEvents(st_);
+        ProgressStep(st_);
         return DialogBoxCancelled(st_);
     }
     int left() const { return columnLeft_ == 0 ? margin_ : columnLeft_; }

@@ -116,7 +116,9 @@ void Loadfrm::Step(int value, const char* label)
         action_->setText(QString::fromLatin1(label));
     if (OnStep)
         OnStep(value);
-    DoEvents(state_);
+    // The window shows the step at once (a paint, no other event runs).
+    if (isVisible())
+        repaint();
 }
 
 std::unique_ptr<Main> Loadfrm::Form_Load(SingleInstance* guard)

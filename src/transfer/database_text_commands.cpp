@@ -297,7 +297,7 @@ RowsOutcome WriteDatabaseText(AppState& state, const QString& source, DatabaseKi
         const std::vector<DatabaseTextColumn> columns = DatabaseTextColumns(kind, *rs);
         std::string line;
         ProgressTicker ticker(state);
-        DoEvents(state);
+        ProgressStep(state);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             while (!rs->Eof()) {
@@ -501,7 +501,7 @@ bool TextImport::Run(const DatabasePtr& db, bool newFile)
     db->Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(newFile ? kNewFileImportCacheKiB : kImportCacheKiB));
     const int fieldCount = int(rules_.size());
     ProgressTicker ticker(state_);
-    DoEvents(state_);
+    ProgressStep(state_);
     while (!reader_.AtEnd()) {
         const int taken = reader_.NextRecord(fieldCount, fields_);
         if (taken != fieldCount) {

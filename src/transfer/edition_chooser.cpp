@@ -178,7 +178,7 @@ RowsOutcome LoadEditionsIntoInventory(AppState& state, const QString& condition,
             rs->MoveNext();
             if (timer.elapsed() >= 40 || rs->Eof()) {
                 SetDialogBoxText(state, QStringLiteral("Loading editions... #") + QString::number(count));
-                DoEvents(state);
+                ProgressStep(state);
                 timer.restart();
             }
             if (DialogBoxCancelled(state)) {

@@ -79,7 +79,7 @@ RowsOutcome WriteFieldText(AppState& state, const QString& databasePath, const Q
             throw VbError(vberr::ItemNotFound, QStringLiteral("Item not found in this collection."));
         if (!out.Open(textPath, TextFileWriter::Mode::Replace))
             throw VbError(vberr::PathAccess, out.ErrorString());
-        DoEvents(state);
+        ProgressStep(state);
         if (rs->RecordCount() > 0) {
             rs->MoveFirst();
             while (!rs->Eof()) {
@@ -90,7 +90,7 @@ RowsOutcome WriteFieldText(AppState& state, const QString& databasePath, const Q
                 ++count;
                 if (count % ProgressEvery == 1)
                     SetDialogBoxText(state, QStringLiteral("Exporting... #") + QString::number(count));
-                DoEvents(state);
+                ProgressStep(state);
                 if (DialogBoxCancelled(state))
                     return false;
                 rs->MoveNext();
@@ -236,9 +236,9 @@ bool FieldUpdate::Run(const DatabasePtr& db)
     numeric_ = isNumeric(rs_->FieldInfo(fieldAt_).Type);
     printFormat_ = sameName(rs_->FieldInfo(fieldAt_).Name, QStringLiteral("PrintFormat"));
     FieldTextRecord rec;
-    DoEvents(state_);
+    ProgressStep(state_);
     while (reader_.Next(&rec)) {
-        DoEvents(state_);
+        ProgressStep(state_);
         if (DialogBoxCancelled(state_))
             return false;
         if (rec.Name.isEmpty()) {
@@ -273,7 +273,7 @@ bool FieldUpdate::updateCard(const FieldTextRecord& rec)
             reached = true;
             ++Count;
             updateRow(rec, value);
-            DoEvents(state_);
+            ProgressStep(state_);
         }
         rs_->FindNext(criteria, params);
     }

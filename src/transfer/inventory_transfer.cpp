@@ -247,8 +247,6 @@ TransferFindings firstPass(AppState& state, TransferDirection direction, const Q
                     found.Status = possible;
                 }
             }
-            // No progress box is shown for this pass: nothing to cancel.
-            DoEvents(state);
         }
         inv->Close();
         deck->Close();
@@ -433,7 +431,7 @@ bool FinalPass::Run(const DatabasePtr& invDb)
             importRow(row, *deck);
         }
         SetDialogBoxText(state_, out_.Status + CRLF + QStringLiteral("#") + QString::number(number));
-        DoEvents(state_);
+        ProgressStep(state_);
         if (DialogBoxCancelled(state_))
             return false;
         deck->MoveNext();

@@ -173,7 +173,7 @@ bool PriceMerge::Run(const DatabasePtr& db)
     result_.ReadAs = lines.ReadAs();
     openRows(db);
     while (!lines.AtEnd()) {
-        DoEvents(state_);
+        ProgressStep(state_);
         if (DialogBoxCancelled(state_))
             return false;
         const QString text = lines.Next();
@@ -288,7 +288,7 @@ int PriceMerge::updateRows(const PriceLine& line, int lineNumber, double price)
             rs_->CancelUpdate();
             questions_.Ask(QStringLiteral("Could not update this card:") + CR + line.Name, msgstyle::Exclamation);
         }
-        DoEvents(state_);
+        ProgressStep(state_);
     }
     if (repeated)
         ++result_.Repeated;

@@ -1,3 +1,4 @@
+#include "support/modal_answer.h"
 #include "support/pane_numbers.h"
 #include "analysis/ui/mana_curve_form.h"
 #include "db/master_list.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <chrono>
 #include <cmath>
@@ -51,15 +51,11 @@ private:
     int i_ = 0;
 };
 
-void pollModal(std::function<void(QWidget*)> answer, int tries = 0)
+// Answers the probability window once it is shown.
+void answerProbabilities(std::function<void(QWidget*)> answer)
 {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w && w->objectName() == QLatin1String("ProbabilityForm")) {
-        answer(w);
-        return;
-    }
-    if (tries < 500)
-        QTimer::singleShot(10, [answer, tries] { pollModal(answer, tries + 1); });
+    qvtest::answerNextModal([answer](QWidget& w) { answer(&w); },
+                            [](QWidget& w) { return w.objectName() == QLatin1String("ProbabilityForm"); });
 }
 
 void clickToolbarButton(Main& main, int grid, const QString& key)
@@ -283,7 +279,7 @@ TEST(StatsWindow, DeckToolsFromTheToolbarButton)
 
     // Probabilities: one of "Card 1" by the opening hand.
     QString result;
-    pollModal([&](QWidget* w) {
+    answerProbabilities([&](QWidget* w) {
         auto* deckList = child<QListWidget>(w, "DeckList");
         deckList->setCurrentRow(1);
         QTest::mouseClick(child<QPushButton>(w, "Arrow_0"), Qt::LeftButton);
@@ -514,7 +510,7 @@ TEST(StatsWindow, StatisticsOfAGridStillReadingItsRows)
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
     int pumps = 0;
-    env.ui.OnDoEvents = [&](int) {
+    env.ui.Box.OnStep = [&](int) {
         ++pumps;
         QApplication::processEvents();
     };
@@ -559,7 +555,7 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
     QueryProgress watch(env.ui, 0);
     QueryWatchInstall installed(&watch);
     int cancels = 0;
-    env.ui.OnDoEvents = [&](int) {
+    env.ui.Box.OnStep = [&](int) {
         if (env.ui.Box.IsLoaded()) {
             env.ui.Box.ButtonClicked();
             ++cancels;
@@ -571,7 +567,7 @@ TEST(StatsWindow, CancelledWaitOfAGridStillReadingItsRows)
 
     clickToolbarButton(*w.main, 1, "Statistics");
     hold.release();
-    env.ui.OnDoEvents = nullptr;
+    env.ui.Box.OnStep = nullptr;
     if (StatsForm* form = OpenStatsForm(*w.main))
         form->close();
     QApplication::processEvents();

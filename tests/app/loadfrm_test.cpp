@@ -1,3 +1,4 @@
+#include "support/event_wait.h"
 #include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 
@@ -19,14 +20,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QProgressBar>
-#include <QThread>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -393,17 +393,19 @@ void startProgram(QProcess& program, const QString& appDir, const QList<QPair<QS
     program.start(QStringLiteral(QV_APP_EXE), {});
 }
 
-// The same, waiting until it listens: it then holds the folder's lock.
+// The same, waiting until it listens (its socket appears in the folder, or
+// it ends first): it then holds the folder's lock.
 bool startHolder(QProcess& program, const QString& appDir)
 {
+    QDir().mkpath(appDir);
+    const QString socket = appDir + ".quorvane-instance.sock";
+    QFileSystemWatcher folder({appDir});
     startProgram(program, appDir);
     if (!program.waitForStarted())
         return false;
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(appDir + ".quorvane-instance.sock") && t.elapsed() < 30000)
-        QThread::msleep(20);
-    return QFileInfo::exists(appDir + ".quorvane-instance.sock");
+    // Each change of the folder and the program's end wake the wait.
+    return qvtest::waitUntil([&] { return QFileInfo::exists(socket) || program.state() == QProcess::NotRunning; }) &&
+           QFileInfo::exists(socket);
 }
 } // namespace
 
@@ -426,10 +428,8 @@ TEST(SingleInstanceGuard, SecondInstanceAsksTheFirstAndEnds)
     Started s = start(env, &second);
     EXPECT_FALSE(s.main);
     EXPECT_TRUE(s.steps.empty());
-    QElapsedTimer t;
-    t.start();
-    while (raised == 0 && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The ask is read once the first instance's loop runs.
+    EXPECT_TRUE(qvtest::waitUntil([&] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
     // Nothing of the folder was touched: it holds only the first instance's lock.
     EXPECT_EQ(QDir(appDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
@@ -491,26 +491,17 @@ TEST(SingleInstanceGuard, SecondCopyWithAnotherTmpdirStaysOut)
     if (tmp.isNull())
         qunsetenv("TMPDIR");
     qputenv("USER", user);
-    QElapsedTimer t;
-    t.start();
-    while (raised == 0 && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
 
     // The program itself, started as another copy would be.
     QProcess program;
     startProgram(program, appDir, {{"TMPDIR", dir.path() + "/othertmp"}, {"USER", "someone-else"}});
     ASSERT_TRUE(program.waitForStarted());
-    QElapsedTimer ran;
-    ran.start();
-    while (program.state() != QProcess::NotRunning && ran.elapsed() < 30000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        program.waitForFinished(50);
-    }
-    ASSERT_EQ(program.state(), QProcess::NotRunning);
+    // This instance's loop runs meanwhile, so that it reads the ask.
+    ASSERT_TRUE(qvtest::waitUntil([&] { return program.state() == QProcess::NotRunning; }));
     EXPECT_EQ(program.exitCode(), 0);
-    while (raised < 2 && ran.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return raised >= 2; }));
     EXPECT_EQ(raised, 2);
     // (Qt may keep its own runtime folder there.)
     EXPECT_TRUE(QDir(dir.path() + "/othertmp").entryList({"*quorvane*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -530,16 +521,25 @@ TEST(SingleInstanceGuard, AKilledInstanceLeavesTheFolderFree)
         SingleInstance later(appDir);
         EXPECT_FALSE(later.Claim());
     }
+    const qint64 pid = program.processId();
     program.kill();
     ASSERT_TRUE(program.waitForFinished(10000));
     ASSERT_TRUE(QFileInfo::exists(SingleInstance::LockPath(appDir)));
 
+    // Its lock file still names it: a lock that waited for its holder to
+    // be known gone (a stale time, a look at the process) would keep this
+    // start out or hold it up. The hold is the system's and went with the
+    // process, so the claim takes it at its first try and listens: it never
+    // reaches the wait for an instance still starting, which only a claim
+    // that finds the lock held enters, and which ends with no claim.
+    ASSERT_TRUE(qvtest::readFile(SingleInstance::LockPath(appDir)).startsWith(QByteArray::number(pid) + '\n'));
     SingleInstance next(appDir);
-    QElapsedTimer claimed;
-    claimed.start();
     EXPECT_TRUE(next.Claim());
     EXPECT_TRUE(next.IsPrimary());
-    EXPECT_LT(claimed.elapsed(), 2000);  // no wait for an instance that is gone
+    EXPECT_FALSE(next.ReachedRunningInstance());
+    EXPECT_TRUE(qvtest::readFile(SingleInstance::LockPath(appDir))
+                    .startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    EXPECT_TRUE(QFileInfo::exists(appDir + ".quorvane-instance.sock"));
 }
 
 // An earlier version, whose lock is Qt's lock file, started on the same
@@ -600,10 +600,7 @@ TEST(SingleInstanceGuard, ALongFolderPathStillHandsOver)
     if (tmp.isNull())
         qunsetenv("TMPDIR");
     EXPECT_TRUE(reached);
-    QElapsedTimer t;
-    t.start();
-    while (raised == 0 && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(qvtest::waitUntil([&] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
 }
 
@@ -636,11 +633,7 @@ TEST(SingleInstanceGuard, RunningInstanceComesToTheFront)
     QApplication::processEvents();
     SingleInstance later(env.st.AppDir);
     EXPECT_FALSE(later.Claim());
-    QElapsedTimer t;
-    t.start();
-    while (s.main->isMinimized() && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(s.main->isMinimized());
+    EXPECT_TRUE(qvtest::waitUntil([&] { return !s.main->isMinimized(); }));
     s.main->close();
 }
 

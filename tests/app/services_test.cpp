@@ -76,7 +76,7 @@ TEST(ShowDialogBox, ClearsTheFlagAndShowsTheBox)
     ShowDialogBox(f.state, "Earlier", -1, 0);
     f.ui.Box.EscPressed(); // a Cancel left from an earlier box
     ASSERT_TRUE(DialogBoxCancelled(f.state));
-    f.ui.DoEventsCount = 0;
+    f.ui.Box.StepCount = 0;
     ShowDialogBox(f.state, "Copying cards...", 0, -1);
     EXPECT_FALSE(DialogBoxCancelled(f.state));
     const ProgressBox& box = f.ui.Box;
@@ -85,7 +85,7 @@ TEST(ShowDialogBox, ClearsTheFlagAndShowsTheBox)
     EXPECT_EQ(box.ButtonCaption(), "Cancel");
     EXPECT_FALSE(box.ButtonVisible());
     EXPECT_TRUE(box.OnTop());
-    EXPECT_EQ(f.ui.DoEventsCount, 1) << "lets the box paint before the work starts";
+    EXPECT_EQ(f.ui.Box.StepCount, 1) << "lets the box paint before the work starts";
 }
 
 TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
@@ -95,8 +95,8 @@ TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
     for (bool esc : {false, true}) {
         Fixture f;
         bool loadedWhenSeen = false;
-        f.ui.OnDoEvents = [&](int n) {
-            if (n == 4) { // the first DoEvents is ShowDialogBox's own
+        f.ui.Box.OnStep = [&](int n) {
+            if (n == 4) { // the first step is ShowDialogBox's own
                 if (esc)
                     f.ui.Box.EscPressed();
                 else
@@ -107,7 +107,7 @@ TEST(ShowDialogBox, ALoopStopsAtItsNextTestAfterCancelOrEsc)
         int done = 0;
         for (int record = 1; record <= 10; ++record) {
             SetDialogBoxText(f.state, QStringLiteral("Record %1").arg(record));
-            DoEvents(f.state);
+            ProgressStep(f.state);
             if (DialogBoxCancelled(f.state)) {
                 loadedWhenSeen = f.ui.Box.IsLoaded();
                 break;

@@ -6,6 +6,7 @@
 #include "app/ui/dialog_box_progress.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
+#include "platform/text/vb_error.h"
 #include "platform/ui/qt_ui_services.h"
 #include "support/contrast.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -153,6 +155,75 @@ TEST(DialogBoxWindow, NoticeWaitsForOk)
     ShowNotice(f.state, "Your library is empty.");
     EXPECT_TRUE(DialogBoxCancelled(f.state));
     EXPECT_EQ(shownDialogBox(), nullptr);
+}
+
+// Long work of a command: the box's own loop takes its turns at the work's
+// steps, never elsewhere. A click made on another window while the work
+// began goes nowhere, the click on Cancel is taken at the box's first turn,
+// the work reads it at its next step and ends as it chooses; what it throws
+// comes out of the command. Without RunCommand a step runs no event at all.
+TEST(DialogBoxWindow, ACommandsWorkTakesCancelAtItsStepsAndNoOtherInput)
+{
+    const struct {
+        const char* what;
+        bool command;  // run by RunCommand
+        bool fails;    // the work throws after the box unloads
+    } cases[] = {{"command", true, false}, {"command that fails", true, true}, {"outside a command", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtFixture f;
+        QWidget other;
+        auto* button = new QPushButton(QStringLiteral("Other"), &other);
+        int otherClicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++otherClicks; });
+        other.show();
+        QApplication::processEvents();
+        bool turned = false;
+        int steps = -1;
+        bool unloadedBeforeEnd = false;
+        const auto work = [&] {
+            // Made while the work begins, waiting for the program.
+            const QPoint at = button->rect().center();
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QTimer::singleShot(0, [&] {
+                turned = true;
+                if (DialogBox* box = shownDialogBox())
+                    QTest::mouseClick(box->Button(), Qt::LeftButton);
+            });
+            ShowDialogBox(f.state, "Working...", -1, 0);
+            steps = 0;
+            while (!DialogBoxCancelled(f.state) && steps < 3) {
+                ProgressStep(f.state);
+                ++steps;
+            }
+            UnloadDialogBox(f.state);
+            unloadedBeforeEnd = shownDialogBox() == nullptr;
+            if (c.fails)
+                throw VbError(vberr::PathAccess, QStringLiteral("The disk went away."));
+        };
+        if (!c.command) {
+            work();
+            EXPECT_FALSE(turned) << "no event ran inside the work";
+            EXPECT_EQ(steps, 3);
+        } else if (c.fails) {
+            EXPECT_THROW(RunCommand(f.state, work), VbError);
+        } else {
+            RunCommand(f.state, work);
+        }
+        if (c.command) {
+            EXPECT_TRUE(turned);
+            EXPECT_TRUE(DialogBoxCancelled(f.state));
+            EXPECT_EQ(steps, 0) << "Cancel is read at the first step after the box's turn";
+        }
+        EXPECT_TRUE(unloadedBeforeEnd);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(otherClicks, c.command ? 0 : 1) << "a click on another window is taken only outside long work";
+        EXPECT_EQ(shownDialogBox(), nullptr);
+    }
 }
 
 TEST(FormPlacementWidget, CentresAndKeepsAWindowOnItsScreen)

@@ -77,7 +77,7 @@ public:
         QObject::connect(slot, &GridSlot::rowsAboutToChange, [&g] { ++g.LayoutsSaved; });
         QObject::connect(slot, &GridSlot::searchHeld, [&g](bool held) { g.Pressed[QStringLiteral("Find")] = held; });
         QObject::connect(slot, &GridSlot::loaded, [this] { ++RecentChanges; });
-        DataControl* records = &slot->Records();
+        const DataControl* records = &slot->Records();
         auto rows = [&g, slot, records] {
             g.DatabaseName = records->DatabaseName();
             g.RecordSource = slot->RecordSource();

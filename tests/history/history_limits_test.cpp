@@ -211,7 +211,7 @@ TEST(History, ALongUndoShowsItsProgressAndStopsOnCancel)
     ASSERT_EQ(ScaleValuesIn(e.State, e.Questions, big, QStringLiteral("SELECT Value FROM Cards "), 2.0f).Rows, 2500);
     const QString scaled = StoredRows(big);
     int turns = 0;
-    e.Ui.OnDoEvents = [&](int) {
+    e.Ui.Box.OnStep = [&](int) {
         if (++turns == 1)
             e.Ui.Box.ButtonClicked();
     };
@@ -220,7 +220,7 @@ TEST(History, ALongUndoShowsItsProgressAndStopsOnCancel)
     EXPECT_GT(turns, 0);
     EXPECT_EQ(StoredRows(big), scaled);
     EXPECT_EQ(e.History.UndoName(big), "Card Value Adjust");
-    e.Ui.OnDoEvents = nullptr;
+    e.Ui.Box.OnStep = nullptr;
     ASSERT_TRUE(e.History.Undo(e.State, big, e.Questions).Done());
     EXPECT_EQ(StoredRows(big), before);
 }

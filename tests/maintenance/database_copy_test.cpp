@@ -414,7 +414,7 @@ TEST(CopyDatabase, CancelLeavesEveryTargetAsItWas)
     MaintEnv env;
     const QString source = env.deck("source.mdb", cards(50));
     const QString existing = env.deck("existing.mdb", cards(2, "LE"));
-    env.Ui.OnDoEvents = [&env](int) {
+    env.Ui.Box.OnStep = [&env](int) {
         if (env.Ui.Box.IsLoaded())
             env.Ui.Box.ButtonClicked();
     };

@@ -39,12 +39,12 @@ struct MaintEnv : TransferEnv {
         db->Close();
         return v;
     }
-    // Presses the progress box's Cancel at the n-th DoEvents from now (the
+    // Presses the progress box's Cancel at the n-th step from now (the
     // first is the box's own).
     void cancelAt(int n)
     {
-        const int at = Ui.DoEventsCount + n;
-        Ui.OnDoEvents = [this, at](int count) {
+        const int at = Ui.Box.StepCount + n;
+        Ui.Box.OnStep = [this, at](int count) {
             if (count == at)
                 Ui.Box.ButtonClicked();
         };

@@ -160,7 +160,7 @@ TEST(UpdateRulings, CancelAndStaleTemporaryFile)
     EXPECT_EQ(env.names(), QStringList{"Old Card"});
     EXPECT_EQ(env.dataFiles(), (QStringList{"Rulings.Dat", "Rulings.tmp"}));
 
-    env.Ui.OnDoEvents = nullptr;
+    env.Ui.Box.OnStep = nullptr;
     q.Files.push_back({env.textFile(kRulings), Outcome::Finished()});
     EXPECT_TRUE(UpdateRulings(env.State, q).Done());
     EXPECT_EQ(env.names().size(), 3);

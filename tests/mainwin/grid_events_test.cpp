@@ -915,8 +915,7 @@ struct ReleaseLostInTheBox : ScriptedUiServices {
     {
         ScriptedUiServices::MessageBox(prompt, style, title);
         QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, QApplication::activeWindow());
-        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
-        box.exec();
+        qvtest::execAnswered(box, [](QDialog& shown) { QTest::keyClick(&shown, Qt::Key_Return); });
         return msgresult::Ok;
     }
 };
@@ -1109,6 +1108,45 @@ TEST(GridEvents, EveryQuickPressOfTheRightAndMiddleButtonsSteps)
         EXPECT_EQ(w.label(1), QStringLiteral(" %1 Cards + 0 SB").arg(c.qty + 1));
         w.main->close();
     }
+}
+
+// Right presses on two rows' Qty cells that wait for the program together
+// (made while it was busy) step the rows they were made on, one each.
+TEST(GridEvents, QueuedPressesStepTheRowsTheyWereMadeOn)
+{
+    Env env;
+    Window w(env);
+    const QString deck =
+        makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}, {"Charlie", "AB", 3, 0}});
+    w.load(1, deck);
+    DataGrid* g = w.grid(1);
+    const int qty = g->ColumnIndexOf("Qty");
+    QTableView* pane = g->View()->isColumnHidden(qty) ? g->FrozenView() : g->View();
+    w.main->activateWindow();
+    QApplication::processEvents();
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->Model()->Text(r, g->ColumnIndexOf("Name")) == name)
+                return r;
+        return -1;
+    };
+    QWidget* port = pane->viewport();
+    for (const QString& name : {QStringLiteral("Alpha"), QStringLiteral("Charlie")}) {
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0);
+        const QPoint at = port->mapFrom(g, g->ShowCell(row, qty).center());
+        const QPointF global = port->mapToGlobal(at);
+        QCoreApplication::postEvent(port, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::RightButton,
+                                                          Qt::RightButton, Qt::NoModifier));
+        QCoreApplication::postEvent(port, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::RightButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(qtyOf(deck, "Alpha").toInt(), 2);
+    EXPECT_EQ(qtyOf(deck, "Bravo").toInt(), 2);
+    EXPECT_EQ(qtyOf(deck, "Charlie").toInt(), 4);
+    EXPECT_EQ(w.label(1), " 8 Cards + 0 SB");
+    w.main->close();
 }
 
 // Ctrl+A, then Shift+Del in the real window: the question names how many

@@ -444,6 +444,7 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     paneOf(g, g->Col())->setFocus();
     QApplication::processEvents();
     typeText(QStringLiteral("zz"));
+    counts.clear();
     press(Qt::Key_Return);
     EXPECT_EQ(stored(deck, "SELECT Count(*) FROM Cards WHERE Note = 'zz'").toInt(), 1);
     ASSERT_FALSE(painted.isEmpty());
@@ -451,6 +452,11 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
         EXPECT_EQ(change.at(0).toModelIndex().row(), 5);
         EXPECT_EQ(change.at(1).toModelIndex().row(), 5);
     }
+    // The write's count (a Note leaves it as it was), and the kept one shown
+    // again as Enter makes the next row current.
+    ASSERT_FALSE(counts.isEmpty());
+    for (const QList<QVariant>& count : counts)
+        EXPECT_EQ(count.at(0).toInt(), 60);
 
     // Row 10 deleted; row 20's place follows its card.
     const int name = g->ColumnIndexOf("Name");
@@ -459,6 +465,7 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     QSignalSpy removed(g->Model(), &QAbstractItemModel::rowsRemoved);
     g->SetCurrentBookmark(g->RowBookmark(10));
     p.ui().MessageAnswers.push_back(msgresult::Yes);
+    counts.clear();
     press(Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(g->Rows(), 59);
     ASSERT_EQ(removed.count(), 1);
@@ -466,6 +473,12 @@ TEST(GridModelOnTheRealPath, KeepsItsContractThroughOpenEditDeleteAndScroll)
     EXPECT_EQ(removed.at(0).at(2).toInt(), 10);
     EXPECT_EQ(kept.row(), 19);
     EXPECT_EQ(kept.data().toString(), keptName);
+    // The delete's count, and the kept one shown again as the row after it
+    // becomes current: never a count of the rows on the way.
+    ASSERT_FALSE(counts.isEmpty());
+    for (const QList<QVariant>& count : counts)
+        EXPECT_EQ(count.at(0).toInt(), 59);
+    EXPECT_EQ(PaneOfGrid(m, 2).CountBox()->text(), " 59 Cards + 0 SB");
 
     // To the end.
     press(Qt::Key_End, Qt::ControlModifier);
@@ -498,10 +511,10 @@ TEST(GridModelOfALargeSet, AnswersInsideItsOwnSignalsWhileItsRowsAreRead)
     ASSERT_TRUE(SlotOfGrid(st, 1).Path().isEmpty());
     DataGrid* g = PaneOfGrid(m, 1).Grid();
     // The program's query watch, its box shown at once; while it is up the
-    // window system runs, as the program's own DoEvents lets it.
+    // window system runs, as the box's own loop lets it.
     QueryProgress progress(p.ui(), 0);
     QueryWatchInstall watch(&progress);
-    p.ui().OnDoEvents = [](int) { QCoreApplication::processEvents(); };
+    p.ui().Box.OnStep = [](int) { QCoreApplication::processEvents(); };
     QAbstractItemModelTester model(g->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester shown(g->ShownRows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     p.ui().OpenFileAnswers.push_back(inventory);

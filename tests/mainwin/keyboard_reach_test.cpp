@@ -1,6 +1,7 @@
 // The program from the keyboard and through a screen reader: every control
 // of every window tells a screen reader what it is for, and the keys a
 // desktop user expects do what they expect in every window and list.
+#include "support/event_wait.h"
 #include "support/pane_numbers.h"
 #include "support/grid_numbers.h"
 #include "mainwin/deck_program.h"
@@ -351,7 +352,7 @@ TEST(KeyboardReach, TabShiftTabEscAndF1DoWhatTheDesktopExpects)
             break;
         case Closes:
             // A mnemonic presses its button as a click does, a moment later.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }));
+            EXPECT_TRUE(qvtest::waitUntil([&] { return !open || !open->isVisible(); }));
             break;
         case Help:
             EXPECT_EQ(helpShown(), c.to);

@@ -1,12 +1,17 @@
 #include "support/pane_numbers.h"
 #include "mainwin/mainwin_fixture.h"
 #include "support/told_files.h"
+#include "support/scaled_run.h"
 
 #include "db/database_kind.h"
 #include "db/record_selection.h"
+#include "app/ui/dialog_box_progress.h"
+#include "platform/ui/qt_ui_services.h"
 #include "platform/ui/query_progress.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +20,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -391,7 +397,7 @@ TEST(MainWindow, AStoredFilterThatRunsForeverIsCancelledQuietlyAndTheFileStaysLo
     QueryProgress progress(env.ui, 0);
     QueryWatchInstall install(&progress);
     QStringList shown;
-    env.ui.OnDoEvents = [&](int) {
+    env.ui.Box.OnStep = [&](int) {
         if (env.ui.Box.IsLoaded() && env.ui.Box.ButtonCaption() == QLatin1String("Cancel")) {
             shown << env.ui.Box.Text();
             env.ui.Box.ButtonClicked();
@@ -497,3 +503,58 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
     }
 }
 
+
+// File > Open with the real chooser, the path typed into its file box (its
+// completer's list shown as the user types) and Return: the main window is
+// the active window afterwards and the keyboard focus is in the grid that
+// shows the file, so keys and a screen reader reach it at once.
+TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
+{
+    if (qvtest::UnderThreadSanitizer())
+        GTEST_SKIP() << "the real chooser lists the folder on Qt's own threads";
+    // Also where a window manager activates windows, later, by events of
+    // its own.
+    qvtest::AlsoRunOnDesktops({{1, 1280, 1024, QMargins(1, 20, 1, 5), 24}});
+    mwtest::Env env;
+    auto* box = new DialogBoxProgress();
+    QtUiServices qtUi{std::unique_ptr<ProgressBox>(box)};
+    env.st.Ui = &qtUi;
+    mwtest::Window w(env);
+    qtUi.SetOwner(w.main.get());
+    box->SetOwner(w.main.get());
+    const QString deck = mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}});
+    w.main->activateWindow();
+    PaneOfGrid(*w.main, 1).Grid()->SetGridFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w.main.get());
+
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // The file's name typed as a user types it, the completer following
+        // each key, then Return.
+        chooser->setDirectory(QFileInfo(deck).absolutePath());
+        QTest::keyClicks(name, QFileInfo(deck).fileName());
+        typed = name->text() == QFileInfo(deck).fileName();
+        QTest::keyClick(name, Qt::Key_Return);
+        if (chooser->isVisible()) {
+            ADD_FAILURE() << "Return left the chooser open";
+            chooser->reject();
+        }
+    });
+    QTest::keyClick(w.main.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(typed);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    const int shown = SlotOfGrid(env.st, 1).Path() == deck ? 1 : 2;
+    ASSERT_EQ(SlotOfGrid(env.st, shown).Path(), deck);
+    EXPECT_EQ(QApplication::activeWindow(), w.main.get());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(PaneOfGrid(*w.main, shown).Grid()->isAncestorOf(focus)) << focus->metaObject()->className();
+    w.main->close();
+}

@@ -15,6 +15,7 @@
 #include "platform/grid/grid_model.h"
 #include "platform/ui/scripted_ui_services.h"
 #include "support/card_file_builder.h"
+#include "support/modal_answer.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -41,16 +42,16 @@ struct Row {
 };
 
 // Message boxes as the real ones are: modal, with an event loop of their
-// own, taking the focus while they are up; OK is pressed shortly after, and
-// the window that asked is active again.
+// own, taking the focus while they are up; OK is pressed once the box is up
+// and what was queued before it is handled in its loop, and the window that
+// asked is active again.
 struct ModalMessages : ScriptedUiServices {
     int MessageBox(const QString& prompt, int style, const QString& title) override
     {
         ScriptedUiServices::MessageBox(prompt, style, title);
         QWidget* asking = QApplication::activeWindow();
         QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok, asking);
-        QTimer::singleShot(30, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
-        box.exec();
+        qvtest::execAnswered(box, [](QDialog& shown) { QTest::keyClick(&shown, Qt::Key_Return); });
         if (asking && asking->isVisible())
             asking->activateWindow();
         return msgresult::Ok;

@@ -7,6 +7,7 @@
 // a window draws itself stays inside its place. Modal boxes are checked
 // while the command that asks with them waits.
 #include "history/append_question.h"
+#include "support/event_wait.h"
 #include "support/pane_numbers.h"
 #include "support/told_files.h"
 #include "mainwin/menus_fixture.h"
@@ -1017,7 +1018,7 @@ TEST(WindowsFit, TheFileChooserShowsItsColumnsWhole)
     request.InitDir = p.folder;
     QtUiServices::SetUpFileDialog(dialog, request, false);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return loaded; }));
     QApplication::processEvents();
     QStringList cut;
     for (const char* name : {"treeView", "listView"}) {

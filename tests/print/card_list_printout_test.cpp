@@ -458,7 +458,7 @@ TEST(PrintCardList, CancelSendsWhatWasPrinted)
     for (int i = 0; i < 50; ++i)
         rows.push_back(deckRow(1, QStringLiteral("Card %1").arg(i), "R", "Instant"));
     env.load(DatabaseKind::Deck, rows);
-    env.Ui.OnDoEvents = [&](int n) {
+    env.Ui.Box.OnStep = [&](int n) {
         if (n == 6)
             env.Ui.Box.ButtonClicked();
     };

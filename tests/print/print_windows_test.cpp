@@ -1,3 +1,4 @@
+#include "support/modal_answer.h"
 #include "support/pane_numbers.h"
 #include "analysis/ui/stats_form.h"
 #include "analysis/ui/statistics_wiring.h"
@@ -18,27 +19,16 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Polls for the next modal dialog and answers it once it is shown.
-void pollModal(std::function<void(QWidget*)> answer)
-{
-    if (QWidget* w = QApplication::activeModalWidget()) {
-        answer(w);
-        return;
-    }
-    QTimer::singleShot(10, [answer] { pollModal(answer); });
-}
-
 // Answers the next modal dialog once it is shown.
 void answerModal(std::function<void(QWidget*)> answer)
 {
-    QTimer::singleShot(0, [answer] { pollModal(answer); });
+    qvtest::answerNextModal([answer](QWidget& w) { answer(&w); });
 }
 
 void clickToolbarButton(Main& main, int grid, const QString& key)

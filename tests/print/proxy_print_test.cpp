@@ -383,7 +383,7 @@ TEST(PrintProxy, CancelDropsTheDocument)
     // A Cancel left in the progress box by an earlier operation stops nothing.
     ShowDialogBox(env.State, "Earlier", -1, 0);
     env.Ui.Box.EscPressed();
-    env.Ui.OnDoEvents = [&](int) {
+    env.Ui.Box.OnStep = [&](int) {
         if (env.cards().size() == 2)
             env.Ui.Box.ButtonClicked();
     };

@@ -259,9 +259,9 @@ TEST(ProxySheet, NineCardsToPdfPngAndRecording)
     for (const auto& c : cards)
         queue << c[0] + "\t" + c[1] + "\tC";
 
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString pdf = folder + "/proxy_sheet.pdf";
-    const QString png = folder + "/proxy_sheet.png";
+    // Beside the test's other pictures (a temporary folder unless asked).
+    const QString pdf = qvtest::pictureFolder() + "/proxy_sheet.pdf";
+    const QString png = qvtest::pictureFolder() + "/proxy_sheet.png";
     QFile::remove(pdf);
     QFile::remove(png);
     std::shared_ptr<QtPrinter> toPdf = QtPrinter::ForPdf(pdf);

@@ -1,3 +1,4 @@
+#include "support/modal_answer.h"
 #include "mainwin/mainwin_fixture.h"
 #include "platform/print/qt_printer.h"
 #include "print/ui/trade_list_wiring.h"
@@ -6,7 +7,6 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,12 +15,7 @@ namespace {
 // Answers the next modal dialog once it is shown.
 void answerModal(std::function<void(QWidget*)> answer)
 {
-    QTimer::singleShot(0, [answer] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            answer(w);
-        else
-            answerModal(answer);
-    });
+    qvtest::answerNextModal([answer](QWidget& w) { answer(&w); });
 }
 
 } // namespace

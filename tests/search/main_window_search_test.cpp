@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -158,16 +159,10 @@ struct ProgramBox : DialogBoxProgress {
     }
 };
 
-// Scripted messages beside that box; letting the window system run
-// processes its events.
+// Scripted messages beside that box.
 struct ProgramBoxUi : ScriptedUiServices {
     ProgramBox box;
     ProgressBox& Progress() override { return box; }
-    void DoEvents() override
-    {
-        QApplication::processEvents();
-        ScriptedUiServices::DoEvents();
-    }
 };
 
 } // namespace
@@ -231,13 +226,18 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietl
         stoppedQuietly();
     }
 
-    // The box's Cancel, clicked while the query runs.
-    ui.OnDoEvents = [&](int) {
-        if (DialogBox* box = ui.box.Window(); box && box->isVisible())
+    // The box's Cancel, clicked while the query runs: the first turn of the
+    // box's loop is the first time any event is taken.
+    const auto clickCancel = [&] {
+        QTimer::singleShot(0, [&] {
+            DialogBox* box = ui.box.Window();
+            ASSERT_TRUE(box && box->isVisible());
             QTest::mouseClick(box->Button(), Qt::LeftButton);
+        });
     };
     {
         SCOPED_TRACE("Cancel in the box, the query window's Test");
+        clickCancel();
         test->click();
         QApplication::processEvents();
         EXPECT_TRUE(editor->isVisible());
@@ -247,9 +247,9 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietl
     QApplication::processEvents();
     {
         SCOPED_TRACE("Cancel in the box, the Query menu");
+        clickCancel();
         w.main->MenuItem(QStringLiteral("mnuSQL1"))->trigger();
         QApplication::processEvents();
         stoppedQuietly();
     }
-    ui.OnDoEvents = nullptr;
 }

@@ -39,7 +39,7 @@ namespace searchtest {
 class TestMain : public QWidget {
 public:
     AppState& st;
-    std::array<DataControl*, 3> cardData{};
+    std::array<const DataControl*, 3> cardData{};
     std::array<DataGrid*, 3> grids{};
     std::array<QLineEdit*, 3> searchBoxes{};
     std::array<std::map<QString, bool>, 3> pressed;
@@ -103,7 +103,7 @@ public:
     ~TestMain() override
     {
         for (int i : {1, 2})
-            cardData[size_t(i)]->Close();
+            SlotOfGrid(st, i).CloseRecords();
     }
 
     // 1 for the top grid's slot, 2 for the bottom one's, 0 for any other.

@@ -26,8 +26,27 @@ QString sourceFile(const QString& relativePath)
     return QString::fromUtf8(QV_SOURCE_DIR) + "/" + relativePath;
 }
 
+bool ChildProgramsCanStart() { return !UnderThreadSanitizer(); }
+
+bool UnderThreadSanitizer()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 void RunTestInChild(const QProcessEnvironment& environment, const std::string& where)
 {
+    if (!ChildProgramsCanStart())
+        return;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     ASSERT_NE(info, nullptr);
     QProcess child;

@@ -20,6 +20,15 @@ private:
     QTemporaryDir dir_;
 };
 
+// Whether this test program can start other programs: not when it is built
+// for ThreadSanitizer, whose runtime stops at the start of a child (QProcess).
+// A test that needs one skips there; a run in a child (RunTestInChild) is
+// left out.
+bool ChildProgramsCanStart();
+// Built for ThreadSanitizer. Qt is not: what its own threads hand over
+// through its own locks (the file chooser's listing) is not seen as ordered.
+bool UnderThreadSanitizer();
+
 // Path of a fixture under tests/data.
 QString fixture(const QString& relativePath);
 

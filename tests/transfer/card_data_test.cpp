@@ -543,6 +543,8 @@ TEST(ImportCardData, ALinkStaysALinkAndAFileHeldElsewhereIsLeftAlone)
         EXPECT_TRUE(QFileInfo(env.MasterPath).isSymLink());
         EXPECT_EQ(qvtest::StoredRows(real), before);
     }
+    if (!qvtest::ChildProgramsCanStart())
+        GTEST_SKIP() << "the other program is the sqlite3 shell";
     {
         ImportEnv env;
         qvtest::OtherProgram other(env.LanguagePath);
@@ -612,8 +614,8 @@ TEST(ImportCardData, BadInputAndCancelLeaveEveryFileAsItWas)
             qvtest::writeFile(input, c.Text);
         }
         if (c.CancelAt > 0) {
-            const int at = env.Ui.DoEventsCount + c.CancelAt;
-            env.Ui.OnDoEvents = [&env, at](int count) {
+            const int at = env.Ui.Box.StepCount + c.CancelAt;
+            env.Ui.Box.OnStep = [&env, at](int count) {
                 if (count == at)
                     env.Ui.Box.ButtonClicked();
             };

@@ -495,7 +495,7 @@ TEST_F(DatabaseTextFiles, CancelledImportAddsNothingAndDuplicatesAreReported)
     const QString target = env.file("target.mdb");
     CreateLanguageDB(target);
     int calls = 0;
-    env.Ui.OnDoEvents = [this, &calls](int) {
+    env.Ui.Box.OnStep = [this, &calls](int) {
         if (++calls == 2)
             env.Ui.Box.ButtonClicked();
     };
@@ -608,7 +608,7 @@ TEST_F(DatabaseTextFiles, ExportThroughTheMenuCommand)
     EXPECT_EQ(end.Reason, QStringLiteral("Export To Text canceled"));
     EXPECT_EQ(end.Style, msgstyle::Exclamation);
     q.Files = {deckChosen, textChosen};
-    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
+    env.Ui.Box.OnStep = [this](int) { env.Ui.Box.ButtonClicked(); };
     end = ExportDatabaseToText(env.State, q, [](AppState&) { return std::optional<QString>("SELECT * FROM Cards "); });
     EXPECT_TRUE(end.Cancelled());
     EXPECT_EQ(end.Reason, QStringLiteral("Export To Text canceled"));

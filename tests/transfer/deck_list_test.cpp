@@ -342,7 +342,7 @@ TEST_F(DeckListImport, OverflowRollsBackAndReopensTheTarget)
 TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
 {
     const QString deck = env.file("deck.mdb");
-    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
+    env.Ui.Box.OnStep = [this](int) { env.Ui.Box.ButtonClicked(); };
     ImportDeckListTold(env.State, writeDec("4 Forest\n3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     // The deck did not exist: none is made, no half-built file is left, and
@@ -353,9 +353,9 @@ TEST_F(DeckListImport, CancelLeavesTheDeckAsItWas)
     EXPECT_FALSE(env.Ui.Box.IsLoaded());
 
     // An existing deck keeps its rows.
-    env.Ui.OnDoEvents = nullptr;
+    env.Ui.Box.OnStep = nullptr;
     ImportDeckListTold(env.State, writeDec("4 Forest\n"), deck);
-    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
+    env.Ui.Box.OnStep = [this](int) { env.Ui.Box.ButtonClicked(); };
     ImportDeckListTold(env.State, writeDec("3 Disenchant\n1 Serra Angel\n"), deck);
     EXPECT_TRUE(env.prompts().last().startsWith(QStringLiteral("Import canceled")));
     EXPECT_EQ(TransferEnv::rows(deck).size(), 1u);
@@ -380,10 +380,10 @@ TEST_F(DeckListImport, ProgressIsRedrawnByTimeAndCancelStillStops)
     EXPECT_GE(ms, 10000);  // the clock was asked at every line
     EXPECT_LE(redrawn, 2 + ms / 25) << ms << " ms";
     EXPECT_GE(redrawn, ms / 100) << ms << " ms";
-    EXPECT_LE(env.Ui.DoEventsCount, 3 + ms / 25) << ms << " ms";
+    EXPECT_LE(env.Ui.Box.StepCount, 3 + ms / 25) << ms << " ms";
 
     // Cancel pressed once the box shows a count of rows.
-    env.Ui.OnDoEvents = [this](int) {
+    env.Ui.Box.OnStep = [this](int) {
         if (env.Ui.Box.Text().startsWith(QStringLiteral("Importing... #")))
             env.Ui.Box.ButtonClicked();
     };

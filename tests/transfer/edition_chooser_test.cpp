@@ -83,13 +83,13 @@ TEST_F(LoadEditions, NothingSelectedOrCancelledLeavesTheInventory)
     TellOutcome(env.State, loaded.End);
     EXPECT_EQ(env.Ui.Messages.back().Prompt, loaded.End.Reason);
     EXPECT_EQ(env.Ui.BeepCount, 0);
-    env.Ui.OnDoEvents = [this](int) { env.Ui.Box.ButtonClicked(); };
+    env.Ui.Box.OnStep = [this](int) { env.Ui.Box.ButtonClicked(); };
     loaded = LoadEditionsIntoInventory(env.State, "", inv);
     EXPECT_EQ(loaded.Rows, -1);
     EXPECT_TRUE(loaded.End.Cancelled());
     EXPECT_EQ(loaded.End.Reason, "Loading editions canceled\rNo cards were added");
     EXPECT_TRUE(TransferEnv::rows(inv).empty());
-    env.Ui.OnDoEvents = nullptr;
+    env.Ui.Box.OnStep = nullptr;
     loaded = LoadEditionsIntoInventory(env.State, "", env.file("missing.mdb"));
     EXPECT_EQ(loaded.Rows, -1);
     EXPECT_TRUE(loaded.End.End == Outcome::Ending::Failed);

@@ -217,7 +217,7 @@ TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
 {
     const QString text = file("in.txt");
     qvtest::writeFile(text, "\"Serra Angel\",4E,\"9\"\r\n\"Shock\",TE,\"5\"\r\n");
-    Ui.OnDoEvents = [this](int n) {
+    Ui.Box.OnStep = [this](int n) {
         if (n > 3)
             Ui.Box.ButtonClicked();
     };
@@ -226,7 +226,7 @@ TEST_F(FieldTextTest, FailureOrCancelRollsTheImportBack)
     EXPECT_TRUE(r.End.Cancelled());
     EXPECT_EQ(r.End.Reason, "Update canceled\rNo cards were updated");
     EXPECT_DOUBLE_EQ(value("Serra Angel", "4E").toDouble(), 2.5);
-    Ui.OnDoEvents = nullptr;
+    Ui.Box.OnStep = nullptr;
 
     // A field the file lacks.
     r = ImportFieldText(State, Questions, text, master, "Qty");

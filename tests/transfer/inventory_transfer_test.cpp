@@ -200,13 +200,13 @@ TEST_F(TransferTest, FinalPassFromInventoryWritesItsLogAndRollsBackOnFailure)
 
     // Cancel in the progress box leaves it as it was too.
     AddRow(d, {{"Name", "Shock"}, {"Edition", "TE"}, {"Qty", 1}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
-    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
+    Ui.Box.OnStep = [this](int) { Ui.Box.ButtonClicked(); };
     out = FinalExportAnalysis(State, NoQuestions(), d, i);
     EXPECT_TRUE(out.End.Cancelled());
     EXPECT_EQ(out.End.Reason, "Transfer canceled\rThe inventory was not changed.");
     EXPECT_EQ(out.End.Style, msgstyle::Exclamation);
     EXPECT_EQ(column(i, "Qty"), QVariantList({3, 32767}));
-    Ui.OnDoEvents = nullptr;
+    Ui.Box.OnStep = nullptr;
 
     const QString good = deck({{"Shock", "TE", 1}, {"Bolt", "4E", 2}}, "good.mdb");
     out = FinalExportAnalysis(State, NoQuestions(), good, i);
@@ -283,7 +283,7 @@ TEST_F(TransferTest, FinalPassIntoInventoryGoesOnPastARowThatCannotBeStored)
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 
     // Cancel rolls the pass back.
-    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
+    Ui.Box.OnStep = [this](int) { Ui.Box.ButtonClicked(); };
     EXPECT_FALSE(FinalImportAnalysis(State, NoQuestions(), d, i, true).Done());
     EXPECT_EQ(column(i, "Qty"), QVariantList({32767, 3}));
 }

@@ -7,6 +7,7 @@
 #include "app/ui/window_registry.h"
 #include "db/database_kind.h"
 #include "mainwin/mainwin_fixture.h"
+#include "support/event_wait.h"
 #include "mainwin/ui/frm_browser.h"
 
 #include <QAction>
@@ -58,15 +59,6 @@ private:
     QByteArray old_;
 };
 
-// Lets the event loop run until done() holds or about five seconds passed.
-template <class Done>
-bool waitFor(Done done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 frmBrowser* browserOf(const AppState& st)
 {
     QPointer<frmBrowser>& b = OpenWindow<frmBrowser>(st);
@@ -101,15 +93,15 @@ TEST(LogViewer, ShowsTheLogWhereverTheDesktopCannot)
         DesktopOpener opener(c.Opener);
         ShowLogFile(env.st, w.main.get(), log);
         if (c.InBrowser) {
-            ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+            ASSERT_TRUE(qvtest::waitUntil([&] { return browserOf(env.st) != nullptr; }));
             frmBrowser* b = browserOf(env.st);
             EXPECT_EQ(b->parentWidget(), w.main.get());
             EXPECT_EQ(shownLines(b),
                       QStringList({"Cards not found:", "Line 3: <b>Fire</b> & Ice", "Line 9: Unknown Shores"}));
             EXPECT_EQ(b->StatusText(), "PriceErr.txt");
         } else {
-            ASSERT_TRUE(waitFor([&] { return !opener.Opened().isEmpty(); }));
-            ASSERT_TRUE(waitFor([] { return RunningLogOpeners() == 0; })); // the opener's end is seen
+            ASSERT_TRUE(qvtest::waitUntil([&] { return !opener.Opened().isEmpty(); }));
+            ASSERT_TRUE(qvtest::waitUntil([] { return RunningLogOpeners() == 0; })); // the opener's end is seen
             EXPECT_EQ(browserOf(env.st), nullptr);
         }
         if (c.Opener) {
@@ -128,11 +120,11 @@ TEST(LogViewer, YesShowsTheNewLogAgain)
     const QString log = env.file("ImportErr.txt");
     qvtest::writeFile(log, "first run\r\n");
     ShowLogFile(env.st, w.main.get(), log);
-    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return browserOf(env.st) != nullptr; }));
     EXPECT_EQ(shownLines(browserOf(env.st)), QStringList{"first run"});
     qvtest::writeFile(log, "second run\r\nLine 2: Bolt\r\n");
     ShowLogFile(env.st, w.main.get(), log);
-    ASSERT_TRUE(waitFor([&] { return shownLines(browserOf(env.st)).size() == 2; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return shownLines(browserOf(env.st)).size() == 2; }));
     EXPECT_EQ(shownLines(browserOf(env.st)), QStringList({"second run", "Line 2: Bolt"}));
 }
 
@@ -156,7 +148,7 @@ TEST(LogViewer, OpensAtASizeThatShowsItsLines)
                                "\r\n\r\nDeck is missing  4 Creature Thunderous Wrath of the Ancient Colossus(s) from 4E.\r\n"
                                "Deck is missing  1 Land Forest (1)(s) from 4E.\r\n");
     ShowLogFile(env.st, w.main.get(), log);
-    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return browserOf(env.st) != nullptr; }));
     frmBrowser* b = browserOf(env.st);
     QApplication::processEvents();
     EXPECT_FALSE(b->isMaximized());
@@ -211,7 +203,7 @@ TEST(LogViewer, APriceMergeLogOpensInANormalWindowThatShowsItsLines)
     MaximisedWatch watch;
     qApp->installEventFilter(&watch);
     ShowLogFile(env.st, w.main.get(), log);
-    ASSERT_TRUE(waitFor([&] { return browserOf(env.st) != nullptr; }));
+    ASSERT_TRUE(qvtest::waitUntil([&] { return browserOf(env.st) != nullptr; }));
     QApplication::processEvents();
     qApp->removeEventFilter(&watch);
     frmBrowser* b = browserOf(env.st);

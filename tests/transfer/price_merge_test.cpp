@@ -263,7 +263,7 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
     EXPECT_EQ(r.End.Reason, "list.txt holds bytes that no text file holds: it is no price list.\rNo prices were changed.");
     EXPECT_FALSE(QFile::exists(State.AppDir + "PriceErr.txt"));
 
-    Ui.OnDoEvents = [this](int n) {
+    Ui.Box.OnStep = [this](int n) {
         if (n > 2)
             Ui.Box.ButtonClicked();
     };
@@ -273,7 +273,7 @@ TEST_F(PriceMergeTest, EmptyListCancelAndFailure)
     EXPECT_EQ(r.End.Reason, "Update prices canceled\rNo prices were changed");
     EXPECT_EQ(r.End.Style, msgstyle::Exclamation);
     EXPECT_DOUBLE_EQ(values()[6], 0.1);
-    Ui.OnDoEvents = nullptr;
+    Ui.Box.OnStep = nullptr;
 
     r = MergePriceListFile(State, Questions, GenericList, list("Forest  1\r\n"), file("no such.mdb"), "SELECT * FROM Cards ");
     EXPECT_EQ(r.Updated, -1);

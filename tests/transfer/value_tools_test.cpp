@@ -79,11 +79,11 @@ TEST_F(ValueToolsTest, ScaleValuesAsksAndScalesTheChosenEditions)
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
 
     // Cancel leaves every row as it was.
-    Ui.OnDoEvents = [this](int) { Ui.Box.ButtonClicked(); };
+    Ui.Box.OnStep = [this](int) { Ui.Box.ButtonClicked(); };
     EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), inv, "SELECT Value FROM Cards ", 3.0f)), -1);
     EXPECT_EQ(prompts().back(), "Conversion canceled\rNo values were changed");
     EXPECT_EQ(values(), (std::vector<QVariant>{2.5, 4.0, QVariant(), 12.0, 28.0}));
-    Ui.OnDoEvents = nullptr;
+    Ui.Box.OnStep = nullptr;
 
     // A file that cannot be read.
     EXPECT_EQ(told(ScaleValuesIn(State, NoQuestions(), file("none.mdb"), "SELECT Value FROM Cards ", 3.0f)), -1);

@@ -205,7 +205,8 @@ void SealedDeck::BuyCardsBtn_Click()
         const bool inventoryMode = tempInventory_ && invCheck_->isChecked();
         const EditionInfo& edition = state_.EditionDefs[size_t(pack->Edition)];
         const auto dealLine = [this](const QString& line) { deal(line); };
-        const auto afterSlot = [this] { DoEvents(state_); };
+        // Each slot dealt shows at once.
+        const auto afterSlot = [this] { cardList_->repaint(); };
         if (inventoryMode)
             OpenSealedPack(edition, pack->Kind, *tempInventory_, true, ProgramRandom(state_), dealLine, afterSlot);
         else

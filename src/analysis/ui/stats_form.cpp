@@ -229,7 +229,6 @@ void StatsForm::ShuffleAndDraw7_Click()
     addLines({QString(), QStringLiteral("Shuffling cards")});
     scrollToEnd();
     statslist_->repaint();
-    DoEvents(state_);
     const QStringList order = SortKeyShuffle(LibraryNames(copies_), ProgramRandom(state_));
     sortList_->clear();
     sortList_->addItems(order);
@@ -239,7 +238,6 @@ void StatsForm::ShuffleAndDraw7_Click()
         addLines({QStringLiteral("   Initial draw:\t") + WithoutSortKey(order[nextCard_])});
         scrollToEnd();
         statslist_->repaint();
-        DoEvents(state_);
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "app/ui/dialog_box.h"
 #include "app/ui/place_form.h"
+#include "platform/ui/work_fiber.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -11,14 +14,17 @@
 
 namespace {
 
-// Holds the input meant for the program's other windows while it lives:
-// keys and clicks that reach them go nowhere, and Esc is noted for the box.
+// Holds the input meant for the program's other windows while the box is
+// shown: keys and clicks that reach them go nowhere (the window above the
+// box, a message its work asks, still gets its own), and Esc among them is
+// the box's Esc.
 class InputHold : public QObject {
 public:
-    explicit InputHold(const QPointer<DialogBox>& box) : box_(box) { qApp->installEventFilter(this); }
+    InputHold(const QPointer<DialogBox>& box, std::function<void()> esc) : box_(box), esc_(std::move(esc))
+    {
+        qApp->installEventFilter(this);
+    }
     ~InputHold() override { qApp->removeEventFilter(this); }
-
-    bool EscSeen() const { return escSeen_; }
 
     bool eventFilter(QObject* target, QEvent* e) override
     {
@@ -35,26 +41,33 @@ public:
         default:
             return false;
         }
-        if (box_ && isOfBox(target))
+        if (!box_ || !box_->isVisible() || isOf(target, box_.data()))
             return false;
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-            escSeen_ = true;
+        if (QWidget* above = QApplication::activeModalWidget(); above && above != box_.data() && isOf(target, above))
+            return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            // Told once the event is done with (Esc unloads the box).
+            QTimer::singleShot(0, box_.data(), esc_);
+        }
         return true;
     }
 
 private:
-    bool isOfBox(QObject* target) const
+    static bool isOf(QObject* target, QWidget* window)
     {
         if (auto* w = qobject_cast<QWidget*>(target))
-            return w->window() == box_.data();
+            return w->window() == window;
         if (auto* win = qobject_cast<QWindow*>(target))
-            return box_->windowHandle() == win;
+            return window->windowHandle() == win;
         return false;
     }
 
     QPointer<DialogBox> box_;
-    bool escSeen_ = false;
+    std::function<void()> esc_;
 };
+
+// The longest the work runs between two turns of the box's loop.
+constexpr int SliceMs = 25;
 
 } // namespace
 
@@ -65,12 +78,14 @@ DialogBoxProgress::DialogBoxProgress(QWidget* owner)
 
 DialogBoxProgress::~DialogBoxProgress()
 {
+    hold_.reset();
     delete window_.data();
 }
 
 void DialogBoxProgress::Sync()
 {
     if (!IsLoaded()) {
+        hold_.reset();
         if (DialogBox* w = window_.data()) {
             window_.clear();
             w->hide();
@@ -96,26 +111,15 @@ void DialogBoxProgress::Sync()
         w->move(pos);
     }
     w->setWindowModality(Qt::ApplicationModal);
+    if (!hold_)
+        hold_ = std::make_unique<InputHold>(window_, [this] { EscPressed(); });
     if (w->isVisible())
         return;
-    // What the user typed or clicked while the work began waits for the
-    // program: it is taken now, before the box blocks the other windows (a
-    // blocked window would drop it unseen, a window after the box would get
-    // it late), with Esc kept for the box.
-    bool esc = false;
-    {
-        InputHold hold(window_);
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-        esc = hold.EscSeen();
-    }
-    if (!IsLoaded() || window_ != w)
-        return;  // the waiting events unloaded the box
     // Shown and active: what the user types from now on goes to the box
-    // (the other windows are blocked).
+    // (the other windows are blocked). It paints when the work steps.
     w->show();
     w->activateWindow();
-    if (esc)
-        EscPressed();
+    ++showCount_;
 }
 
 void DialogBoxProgress::RunModal()
@@ -124,4 +128,71 @@ void DialogBoxProgress::RunModal()
         return;
     window_->setWindowModality(Qt::ApplicationModal);
     window_->exec();
+}
+
+bool DialogBoxProgress::CanStep() const
+{
+    return WorkFiber::Current() == fiber_ && fiber_;
+}
+
+void DialogBoxProgress::RunWork(const std::function<void()>& work)
+{
+    if (fiber_) {
+        // A command the running one starts is part of it.
+        work();
+        return;
+    }
+    WorkFiber fiber(work);
+    fiber_ = &fiber;
+    slice_.start();
+    resumedAtLevel_ = QThread::currentThread()->loopLevel();
+    while (!fiber.Resume()) {
+        // The work stopped between two steps with the box shown: the box's
+        // own loop runs and hands the work a slice of time at each turn,
+        // until the work ends or unloads the box.
+        QPointer<DialogBox> w = window_;
+        if (!w || !IsLoaded() || !w->isVisible())
+            continue;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, w, [&] {
+            if (WorkFiber::Current())
+                return;  // the work runs (a box it asks has a loop of its own)
+            slice_.start();
+            resumedAtLevel_ = QThread::currentThread()->loopLevel();
+            const bool ended = fiber.Resume();
+            if (ended || window_ != w || !IsLoaded()) {
+                turn.stop();
+                if (w && w->isVisible())
+                    w->done(QDialog::Accepted);
+            }
+        });
+        turn.start(0);
+        w->exec();
+        turn.stop();
+        if (w && IsLoaded() && window_ == w && !w->isVisible()) {
+            // The work ended with the box still up: it stays, as shown before.
+            w->show();
+        }
+        if (fiber.Ended())
+            break;
+    }
+    fiber_ = nullptr;
+    if (fiber.Error)
+        std::rethrow_exception(fiber.Error);
+}
+
+void DialogBoxProgress::Step()
+{
+    if (!fiber_ || WorkFiber::Current() != fiber_ || !window_ || !IsLoaded() || !window_->isVisible())
+        return;
+    // A window the work asks with is up, or the work runs inside a loop of
+    // its own (a dialog's): the loops end in the order they began, so the
+    // box's turn waits until the work is back where it was resumed.
+    if (QApplication::activeModalWidget() != window_.data()
+        || QThread::currentThread()->loopLevel() != resumedAtLevel_)
+        return;
+    if (slice_.isValid() && slice_.elapsed() < SliceMs && shownSteps_ == showCount_)
+        return;
+    shownSteps_ = showCount_;
+    WorkFiber::Yield();
 }

@@ -53,7 +53,9 @@ void TellCaught(AppState& state, const QString& what)
 void RunAndTell(AppState& state, const std::function<Outcome(CommandQuestions&)>& command)
 {
     UiCommandQuestions questions(state);
-    TellOutcome(state, command(questions));
+    Outcome end = Outcome::Finished();
+    RunCommand(state, [&] { end = command(questions); });
+    TellOutcome(state, end);
 }
 
 std::function<void()> ToldCommand(AppState& state, Outcome (*command)(AppState&, CommandQuestions&))

@@ -292,7 +292,7 @@ void PrintHTML::exportDatabase(const QString& path)
     Bookmark last = NoBookmark;
     // The names of the fields of the grid's rows, which go by name.
     QStringList fields;
-    if (DataControl* control = grid->DataSource())
+    if (const DataControl* control = grid->DataSource())
         if (const RecordsetPtr rs = control->Recordset())
             for (int i = 0; i < rs->FieldCount(); ++i)
                 fields << rs->FieldName(i);

@@ -159,10 +159,8 @@ bool GridPane::stepSelectedRows(int step)
 
 void GridPane::InitColumnProps()
 {
-    if (grid_->Mode() != DataGrid::DataMode::Bound) {
-        DoEvents(main_.State());
+    if (grid_->Mode() != DataGrid::DataMode::Bound)
         return;
-    }
     if (grid_->Cols() > 0)
         InitColumns();
 }
@@ -357,7 +355,6 @@ void GridPane::MouseDown(int button, int shift, double x, double y)
         if (!rs || g->Rows() == 0)
             return;
         g->MakeCurrentAt(x, y);
-        QApplication::processEvents();
         leftButtonDown_ = false;
         if (g->Row() < 0 && !g->OnAddRow())
             return;
@@ -402,8 +399,6 @@ void GridPane::MouseDown(int button, int shift, double x, double y)
                 ShowMessage(st, stepRefusal(field, VbError(done.ErrorNumber, done.Description)), msgstyle::Critical);
                 return;
             }
-            g->SetCol(column == 0 ? 1 : 0);
-            QApplication::processEvents();
             g->SetCol(column);
             clearSearchBox();
             return;

@@ -194,7 +194,7 @@ QToolBar* GridPane::buildToolbar()
         buttons_.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] {
             if (!pressing_)
-                main_.Toolbar_ButtonClick(*this, key);
+                RunCommand(main_.State(), [this, &key] { main_.Toolbar_ButtonClick(*this, key); });
         });
     }
     // The button that shows the buttons a narrow toolbar has no room for.

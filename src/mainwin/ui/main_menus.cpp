@@ -191,6 +191,9 @@ QMenu* Main::AddMenu(QMenu* parent, const QString& name, const QString& caption)
 QAction* Main::AddItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
                        std::function<void()> action)
 {
+    // Each command runs under the progress box (its loop takes Cancel).
+    if (action)
+        action = [this, action = std::move(action)] { RunCommand(state_, action); };
     QAction* a = AddMenuCommand(this, menu, name, caption, shortcut, std::move(action));
     items_.insert(name, a);
     return a;

@@ -132,7 +132,9 @@ void Main::ConnectMenuItem(const QString& name, std::function<void()> action)
     if (!a)
         return;
     a->setEnabled(true);
-    connect(a, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    // A menu command runs under the progress box: its long work shows the
+    // box, whose own loop takes its Cancel while no other input is taken.
+    connect(a, &QAction::triggered, this, [this, action = std::move(action)] { RunCommand(state_, action); });
 }
 
 double Main::TwipsPerPixelX() const { return ::TwipsPerPixelX(this); }
@@ -271,7 +273,7 @@ void Main::Form_Unload()
         if (slot->Path().isEmpty())
             continue;
         try {
-            slot->Records().Close();
+            slot->CloseRecords();
         } catch (...) {
             note(QStringLiteral("Closing ") + slot->Path());
         }

@@ -730,13 +730,14 @@ int ConnectionsOpened(const QString& path)
 
 } // namespace dao
 
-std::shared_ptr<DaoConnection> DaoConnection::open(
-    const QString& path, bool exclusive, bool readOnly, bool create, bool unpublished,
-    const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept)
+namespace {
+
+// Refuses a path that names no file to open (or, with create, one that
+// exists already).
+void checkPathToOpen(const QString& path, const QFileInfo& fi, bool create)
 {
     if (path.isEmpty())
         dao::raise(vberr::FileNotFound, QStringLiteral("Could not find the file ''."));
-    QFileInfo fi(path);
     if (create) {
         if (fi.exists())
             dao::raise(vberr::DatabaseExists);
@@ -746,25 +747,303 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
         // SQLite would take an empty file for a new database and write to it.
         dao::raise(vberr::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
+}
+
+// Refuses a file held here exclusively, or held at all when it is to be
+// held so.
+void refuseIfHeld(const QString& fileId, const QString& path, bool exclusive)
+{
+    QMutexLocker lock(&registryMutex());
+    auto it = registry().find(fileId);
+    if (it != registry().end() && it->count > 0 && (it->exclusive || exclusive))
+        dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+}
+
+// A read that begins the handle's first read transaction.
+int firstRead(sqlite3* db)
+{
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+QString DaoConnection::fileIdOf(const Identity& id) const
+{
+    // Handles are counted per file, not per path: a file another program
+    // put in the place of one held here is another file.
+    return key_ + QLatin1Char('\n') + QString::number(id.Device) + QLatin1Char(':') + QString::number(id.Inode);
+}
+
+void DaoConnection::openHandle(const QByteArray& name, int flags)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString cause = systemCause(db ? sqlite3_system_errno(db) : 0, path_);
+        sqlite3_close_v2(db);
+        if (!cause.isEmpty())
+            dao::raise(vberr::ReadOnlyObject, cause);
+        dao::raiseSqlite(nullptr, rc, path_);
+    }
+    db_ = db;
+    sqlite3_commit_hook(db, refuseLoneCommit, this);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    dao::ConfigureUntrusted(db);
+    RegisterJetFunctions(db);
+}
+
+void DaoConnection::closeHandle()
+{
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void DaoConnection::failOpen(int code)
+{
+    // The system's own cause goes with the code: the handle is gone next.
+    if ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(db_) == ENOSPC)
+        code = SQLITE_FULL;
+    const QString cause = (code & 0xFF) == SQLITE_FULL ? QString() : systemCause(sqlite3_system_errno(db_), path_);
+    closeHandle();
+    dropUnusedCompanions(absolutePath_, key_);
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+        dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path_));
+    if (!cause.isEmpty())
+        dao::raise(vberr::ReadOnlyObject, cause);
+    dao::raiseSqlite(nullptr, code, path_);
+}
+
+void DaoConnection::openReading(int flags, bool fileWritable)
+{
+    openHandle(absolutePath_.toUtf8(), flags);
+    if (exclusive_) {
+        char* err = nullptr;
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, &err);
+        sqlite3_free(err);
+    }
+    int rc = firstRead(db_);
+    if (rc == SQLITE_READONLY_ROLLBACK && fileWritable) {
+        // A change left unfinished by a program that ended while writing (a
+        // hot rollback journal): a handle that may write undoes it on its
+        // first read, as one opening the file to show it does. A handle
+        // asked for reading only cannot, so the file is recovered first.
+        closeHandle();
+        const QString why = rollBackUnfinished(path_);
+        openHandle(absolutePath_.toUtf8(), flags);
+        rc = firstRead(db_);
+        if (rc == SQLITE_READONLY_ROLLBACK) {
+            closeHandle();
+            throw FileRefused(vberr::PathAccess,
+                              QStringLiteral("The file '%1' holds a change that a program left unfinished when it "
+                                             "ended while writing (in its journal '%1-journal'), and the change could "
+                                             "not be undone here (%2).")
+                                  .arg(path_, why.isEmpty() ? QStringLiteral("the file could not be written") : why));
+        }
+    }
+    if (rc != SQLITE_OK && !fileWritable) {
+        const QString log = leftoverLog(path_);
+        if (!log.isEmpty()) {
+            // Rows of the file wait in its log, and a log is read through a
+            // shared-memory file that this folder cannot take: reading the
+            // file alone would show it without them.
+            closeHandle();
+            throw FileRefused(vberr::PathAccess,
+                              QStringLiteral("The file '%1' cannot be read where it lies: changes to it are still in "
+                                             "its log '%2', and a log can only be read in a folder that takes new "
+                                             "files (this one is on read-only media or in a folder you may not "
+                                             "change). Copy the file together with '%2' into a folder you may change "
+                                             "and open it there.")
+                                  .arg(path_, log));
+        }
+        // A file in WAL mode needs its shared-memory file, which a read-only
+        // folder cannot take; with no log beside it the file alone holds
+        // every row, so it is read as a file that cannot change.
+        closeHandle();
+        openHandle(immutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+        immutable_ = true;
+        rc = firstRead(db_);
+    }
+    if (rc != SQLITE_OK)
+        failOpen(rc);
+}
+
+QString DaoConnection::placeNotice(bool create, bool fileWritable, bool readOnly) const
+{
+    QString notice;
+    if (!fileWritable && !readOnly)
+        notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
+                                "read-only: its cards can be viewed and copied, but nothing is written to it.")
+                     .arg(path_);
+    // A file of a later format than the engine writes (its header's write
+    // version) takes no writes: the engine refuses each without a word why.
+    if (!create && fileWritable && !readOnly) {
+        unsigned char version = 0;
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xRead(file, &version, 1, 18) == SQLITE_OK && version > 2)
+            notice = QStringLiteral("The file '%1' is of a later format than this program writes (its write version "
+                                    "is %2). It is open read-only: its cards can be viewed and copied, but nothing is "
+                                    "written to it.")
+                         .arg(path_)
+                         .arg(version);
+    }
+    return notice;
+}
+
+void DaoConnection::giveUpOpen()
+{
+    // A handle given up before it was registered: the empty log and
+    // shared-memory file it made go with it; a log someone else left is not
+    // folded into a file refused.
+    for (auto* list : {&stmts_, &guardedStmts_}) {
+        for (sqlite3_stmt* st : std::as_const(*list))
+            sqlite3_finalize(st);
+        list->clear();
+    }
+    schema_.clear();
+    closeHandle();
+    bool held = false;
+    {
+        QMutexLocker lock(&registryMutex());
+        held = registry().value(fileId_).count > 0;
+    }
+    if (!held && QFileInfo(path_ + QStringLiteral("-wal")).size() == 0)
+        standAlone(path_, identity_);
+}
+
+void DaoConnection::reviewSchema(const std::shared_ptr<DaoConnection>& self, bool mayWrite, QString& notice)
+{
+    // Nothing is written to a file from outside (not even its journal mode)
+    // before its schema is known to be the layer's own; and a file whose
+    // tables may be stood in for by objects of someone else is not read at
+    // all, even when it is only to be read.
+    const dao::SchemaReview review = dao::ReviewSchema(db_);
+    if (review.Refused()) {
+        giveUpOpen();
+        // The refusal is the error: whoever reports it names the cause.
+        throw FileRefused(vberr::UnrecognizedFormat, dao::RefusedSchemaMessage(path_, review));
+    }
+    if (mayWrite && !review.foreign.isEmpty())
+        notice = dao::ForeignSchemaMessage(path_, review.foreign);
+    // The program's own look at a file it may write (its tables' types).
+    std::function<QString(const Database&)> judge;
+    {
+        QMutexLocker lock(&registryMutex());
+        judge = fileJudge();
+    }
+    if (mayWrite && notice.isEmpty() && judge) {
+        try {
+            notice = judge(Database(self));
+        } catch (...) {
+            giveUpOpen();  // nothing was written to the file
+            throw;
+        }
+    }
+}
+
+void DaoConnection::askAccept(const std::shared_ptr<DaoConnection>& self,
+                              const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept,
+                              const QString& notice)
+{
+    // The handle says why it would be kept read-only, so that accept may
+    // refuse such a file at once (nothing of the refusal is told here).
+    readOnlyReason_ = notice;
+    try {
+        accept(self);
+    } catch (const VbError& e) {
+        // A file refused for the reason it would be kept read-only: the
+        // refusal tells it, as the file's notice.
+        if (!notice.isEmpty() && e.description() == notice) {
+            QMutexLocker lock(&registryMutex());
+            noticesGiven().insert(key_);
+        }
+        giveUpOpen();  // nothing was written to the file
+        throw;
+    } catch (...) {
+        giveUpOpen();  // nothing was written to the file
+        throw;
+    }
+}
+
+void DaoConnection::setUpWriting(bool writes, bool unpublished)
+{
+    int rc = SQLITE_OK;
+    if (writes) {
+        // A file nobody else sees yet has its pages written once, straight
+        // into it: its rollback journal stays in memory (a rollback still
+        // works; a crash leaves only a file that is never put in place).
+        rc = sqlite3_exec(db_, unpublished ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failOpen(rc);
+    }
+    if (exclusive_ && writes) {
+        // Take the file's lock now, so other processes are kept out from the start.
+        rc = sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failOpen(rc);
+    }
+    if (readOnly_)
+        sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    openedForWriting_ = writes;
+    // A file written in WAL mode (and shared: one held exclusively keeps its
+    // log's index to itself) has its content watched from now on (see
+    // whereNow); the log's hook folds the log in as it grows, and its
+    // changes are recorded for the file's history (change_log.h).
+    watchesContent_ = openedForWriting_ && !exclusive_ && walMode();
+    if (watchesContent_) {
+        sqlite3_wal_hook(db_, walCommitted, this);
+        whereNow();  // the content as found
+        dao::WatchChanges(db_, absolutePath_, identity_.Device, identity_.Inode);
+    }
+}
+
+void DaoConnection::registerOpen(bool toldAtOnce)
+{
+    QMutexLocker lock(&registryMutex());
+    OpenFile& of = registry()[fileId_];
+    if (of.count > 0 && (of.exclusive || exclusive_)) {
+        lock.unlock();
+        closeHandle();
+        dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path_));
+    }
+    of.count++;
+    of.exclusive = exclusive_;
+    connections().insert(db_, this);
+    std::function<void(const QString&)> tell;
+    if (!readOnlyReason_.isEmpty()) {
+        readOnlyReasons().insert(db_, readOnlyReason_);
+        readOnlyFiles().insert(db_, key_);
+        // A file opened to be shown (tested by accept) says so at once. A
+        // file a command opens to work on says so when a write is refused,
+        // as that write's error: one failure, one message (work that only
+        // reads it loses nothing).
+        if (toldAtOnce && !noticesGiven().contains(key_)) {
+            noticesGiven().insert(key_);
+            tell = openNotice();
+        }
+    }
+    lock.unlock();
+    dao::InstallGuard(db_);
+    if (tell)
+        tell(readOnlyReason_);
+}
+
+std::shared_ptr<DaoConnection> DaoConnection::open(
+    const QString& path, bool exclusive, bool readOnly, bool create, bool unpublished,
+    const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept)
+{
+    const QFileInfo fi(path);
+    checkPathToOpen(path, fi, create);
     dao::BoundTempRoom();
     std::shared_ptr<DaoConnection> c(new DaoConnection);
     c->path_ = path;
     c->absolutePath_ = fi.absoluteFilePath();
     c->key_ = fileKey(path);
-    // Handles are counted per file, not per path: a file another program
-    // put in the place of one held here is another file.
-    auto fileIdOf = [&c](const Identity& id) {
-        return c->key_ + QLatin1Char('\n') + QString::number(id.Device) + QLatin1Char(':') + QString::number(id.Inode);
-    };
-    c->fileId_ = fileIdOf(identityOf(path));
+    c->fileId_ = c->fileIdOf(identityOf(path));
     c->exclusive_ = exclusive;
     c->readOnly_ = readOnly;
-    {
-        QMutexLocker lock(&registryMutex());
-        auto it = registry().find(c->fileId_);
-        if (it != registry().end() && it->count > 0 && (it->exclusive || exclusive))
-            dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
-    }
+    refuseIfHeld(c->fileId_, path, exclusive);
 
     // A file on read-only media, or in a folder that takes no new files (its
     // journal or shared-memory file), is read where it lies. A file asked
@@ -780,251 +1059,27 @@ std::shared_ptr<DaoConnection> DaoConnection::open(
     flags |= fileWritable && (!readOnly || exclusive) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
     {
         QMutexLocker lock(&registryMutex());
         ++opensCounted()[c->key_];
     }
-    auto openHandle = [&](const QByteArray& name, int openFlags) {
-        int rc = sqlite3_open_v2(name.constData(), &db, openFlags, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString cause = systemCause(db ? sqlite3_system_errno(db) : 0, path);
-            sqlite3_close_v2(db);
-            db = nullptr;
-            if (!cause.isEmpty())
-                dao::raise(vberr::ReadOnlyObject, cause);
-            dao::raiseSqlite(nullptr, rc, path);
-        }
-        c->db_ = db;
-        sqlite3_commit_hook(db, refuseLoneCommit, c.get());
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        dao::ConfigureUntrusted(db);
-        RegisterJetFunctions(db);
-    };
-    openHandle(fi.absoluteFilePath().toUtf8(), flags);
-
-    auto failOpen = [&](int code) {
-        const QString p = path;
-        // The system's own cause goes with the code: the handle is gone next.
-        if ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(c->db_) == ENOSPC)
-            code = SQLITE_FULL;
-        const QString cause = (code & 0xFF) == SQLITE_FULL ? QString() : systemCause(sqlite3_system_errno(c->db_), p);
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        dropUnusedCompanions(fi.absoluteFilePath(), c->key_);
-        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-            dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(p));
-        if (!cause.isEmpty())
-            dao::raise(vberr::ReadOnlyObject, cause);
-        dao::raiseSqlite(nullptr, code, p);
-    };
-    char* err = nullptr;
-    if (exclusive) {
-        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, &err);
-        sqlite3_free(err);
-    }
-    int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_READONLY_ROLLBACK && fileWritable) {
-        // A change left unfinished by a program that ended while writing (a
-        // hot rollback journal): a handle that may write undoes it on its
-        // first read, as one opening the file to show it does. A handle
-        // asked for reading only cannot, so the file is recovered first.
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        const QString why = rollBackUnfinished(path);
-        openHandle(fi.absoluteFilePath().toUtf8(), flags);
-        db = c->db_;
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_READONLY_ROLLBACK) {
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            throw FileRefused(vberr::PathAccess,
-                              QStringLiteral("The file '%1' holds a change that a program left unfinished when it "
-                                             "ended while writing (in its journal '%1-journal'), and the change could "
-                                             "not be undone here (%2).")
-                                  .arg(path, why.isEmpty() ? QStringLiteral("the file could not be written") : why));
-        }
-    }
-    if (rc != SQLITE_OK && !fileWritable) {
-        const QString log = leftoverLog(path);
-        if (!log.isEmpty()) {
-            // Rows of the file wait in its log, and a log is read through a
-            // shared-memory file that this folder cannot take: reading the
-            // file alone would show it without them.
-            sqlite3_close_v2(c->db_);
-            c->db_ = nullptr;
-            throw FileRefused(vberr::PathAccess,
-                              QStringLiteral("The file '%1' cannot be read where it lies: changes to it are still in "
-                                             "its log '%2', and a log can only be read in a folder that takes new "
-                                             "files (this one is on read-only media or in a folder you may not "
-                                             "change). Copy the file together with '%2' into a folder you may change "
-                                             "and open it there.")
-                                  .arg(path, log));
-        }
-        // A file in WAL mode needs its shared-memory file, which a read-only
-        // folder cannot take; with no log beside it the file alone holds
-        // every row, so it is read as a file that cannot change.
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        openHandle(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
-        db = c->db_;
-        c->immutable_ = true;
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK)
-        failOpen(rc);
+    c->openReading(flags, fileWritable);
     // The file as it was opened: work by its path later checks that the
     // path still names it.
     c->identity_ = identityOf(path);
-    c->fileId_ = fileIdOf(c->identity_);
-    QString notice;
-    if (!fileWritable && !readOnly)
-        notice = QStringLiteral("The file '%1' is on read-only media or in a folder you may not change. It is open "
-                                "read-only: its cards can be viewed and copied, but nothing is written to it.")
-                     .arg(path);
-    // A file of a later format than the engine writes (its header's write
-    // version) takes no writes: the engine refuses each without a word why.
-    if (!create && fileWritable && !readOnly) {
-        unsigned char version = 0;
-        sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
-            && file->pMethods->xRead(file, &version, 1, 18) == SQLITE_OK && version > 2)
-            notice = QStringLiteral("The file '%1' is of a later format than this program writes (its write version "
-                                    "is %2). It is open read-only: its cards can be viewed and copied, but nothing is "
-                                    "written to it.")
-                         .arg(path)
-                         .arg(version);
-    }
-    // Nothing is written to a file from outside (not even its journal mode)
-    // before its schema is known to be the layer's own; and a file whose
-    // tables may be stood in for by objects of someone else is not read at
-    // all, even when it is only to be read.
-    // A handle given up before it was registered: the empty log and
-    // shared-memory file it made go with it; a log someone else left is not
-    // folded into a file refused.
-    auto giveUp = [&] {
-        for (auto* list : {&c->stmts_, &c->guardedStmts_}) {
-            for (sqlite3_stmt* st : std::as_const(*list))
-                sqlite3_finalize(st);
-            list->clear();
-        }
-        c->schema_.clear();
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        bool held = false;
-        {
-            QMutexLocker lock(&registryMutex());
-            held = registry().value(c->fileId_).count > 0;
-        }
-        if (!held && QFileInfo(path + QStringLiteral("-wal")).size() == 0)
-            standAlone(path, c->identity_);
-    };
-    if (!create) {
-        const dao::SchemaReview review = dao::ReviewSchema(db);
-        if (review.Refused()) {
-            giveUp();
-            // The refusal is the error: whoever reports it names the cause.
-            throw FileRefused(vberr::UnrecognizedFormat, dao::RefusedSchemaMessage(path, review));
-        }
-        if (fileWritable && !readOnly && !review.foreign.isEmpty())
-            notice = dao::ForeignSchemaMessage(path, review.foreign);
-        // The program's own look at a file it may write (its tables' types).
-        std::function<QString(const Database&)> judge;
-        {
-            QMutexLocker lock(&registryMutex());
-            judge = fileJudge();
-        }
-        if (fileWritable && !readOnly && notice.isEmpty() && judge) {
-            try {
-                notice = judge(Database(c));
-            } catch (...) {
-                giveUp();  // nothing was written to the file
-                throw;
-            }
-        }
-    }
-    if (accept) {
-        // The handle says why it would be kept read-only, so that accept may
-        // refuse such a file at once (nothing of the refusal is told here).
-        c->readOnlyReason_ = notice;
-        try {
-            accept(c);
-        } catch (const VbError& e) {
-            // A file refused for the reason it would be kept read-only: the
-            // refusal tells it, as the file's notice.
-            if (!notice.isEmpty() && e.description() == notice) {
-                QMutexLocker lock(&registryMutex());
-                noticesGiven().insert(c->key_);
-            }
-            giveUp();  // nothing was written to the file
-            throw;
-        } catch (...) {
-            giveUp();  // nothing was written to the file
-            throw;
-        }
-    }
+    c->fileId_ = c->fileIdOf(c->identity_);
+    QString notice = c->placeNotice(create, fileWritable, readOnly);
+    if (!create)
+        c->reviewSchema(c, fileWritable && !readOnly, notice);
+    if (accept)
+        c->askAccept(c, accept, notice);
     const bool writable = fileWritable && notice.isEmpty();
     if (!notice.isEmpty()) {
         c->readOnly_ = true;
         c->readOnlyReason_ = notice;
     }
-    if (writable && !readOnly) {
-        // A file nobody else sees yet has its pages written once, straight
-        // into it: its rollback journal stays in memory (a rollback still
-        // works; a crash leaves only a file that is never put in place).
-        rc = sqlite3_exec(db, unpublished ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            failOpen(rc);
-    }
-    if (exclusive && writable && !readOnly) {
-        // Take the file's lock now, so other processes are kept out from the start.
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            failOpen(rc);
-    }
-    if (c->readOnly_)
-        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-
-    c->openedForWriting_ = writable && !readOnly;
-    // A file written in WAL mode (and shared: one held exclusively keeps its
-    // log's index to itself) has its content watched from now on (see
-    // whereNow); the log's hook folds the log in as it grows, and its
-    // changes are recorded for the file's history (change_log.h).
-    c->watchesContent_ = c->openedForWriting_ && !exclusive && c->walMode();
-    if (c->watchesContent_) {
-        sqlite3_wal_hook(db, walCommitted, c.get());
-        c->whereNow();  // the content as found
-        dao::WatchChanges(db, c->absolutePath_, c->identity_.Device, c->identity_.Inode);
-    }
-    QMutexLocker lock(&registryMutex());
-    OpenFile& of = registry()[c->fileId_];
-    if (of.count > 0 && (of.exclusive || exclusive)) {
-        lock.unlock();
-        sqlite3_close_v2(c->db_);
-        c->db_ = nullptr;
-        dao::raise(vberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
-    }
-    of.count++;
-    of.exclusive = exclusive;
-    connections().insert(db, c.get());
-    std::function<void(const QString&)> tell;
-    if (!c->readOnlyReason_.isEmpty()) {
-        readOnlyReasons().insert(db, c->readOnlyReason_);
-        readOnlyFiles().insert(db, c->key_);
-        // A file opened to be shown (tested by accept) says so at once. A
-        // file a command opens to work on says so when a write is refused,
-        // as that write's error: one failure, one message (work that only
-        // reads it loses nothing).
-        if (accept && !noticesGiven().contains(c->key_)) {
-            noticesGiven().insert(c->key_);
-            tell = openNotice();
-        }
-    }
-    lock.unlock();
-    dao::InstallGuard(db);
-    if (tell)
-        tell(c->readOnlyReason_);
+    c->setUpWriting(writable && !readOnly, unpublished);
+    c->registerOpen(bool(accept));
     return c;
 }
 
@@ -1166,17 +1221,17 @@ bool DaoConnection::walMode()
     return wal_ == 1;
 }
 
-sqlite3* DaoConnection::takeReader(bool untrusted, bool fromEnd)
+sqlite3* DaoConnection::takeReader(bool untrusted)
 {
-    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
+    sqlite3*& kept = readers_[untrusted ? 1 : 0];
     sqlite3* db = kept;
     kept = nullptr;
     return db;
 }
 
-void DaoConnection::keepReader(sqlite3* db, bool untrusted, bool fromEnd)
+void DaoConnection::keepReader(sqlite3* db, bool untrusted)
 {
-    sqlite3*& kept = readers_[(fromEnd ? 2 : 0) + (untrusted ? 1 : 0)];
+    sqlite3*& kept = readers_[untrusted ? 1 : 0];
     if (!db_ || kept) {
         sqlite3_close_v2(db);
         return;

@@ -60,7 +60,7 @@ public:
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
     void addCursor(const std::shared_ptr<KeysetCursor>& cursor);
-    // A set's walks marking places on this file (see PlaceMarks): stopped,
+    // A set's walk marking places on this file (see PlaceMarks): stopped,
     // their handles given back, when this connection closes.
     void addMarks(const std::shared_ptr<PlaceMarks>& marks);
     // A keyset reader's read-only handle of the file, kept when its reader
@@ -68,9 +68,8 @@ public:
     // a file reads its pages from the disk, the next from memory): taken by
     // the next reader of the same trust (users' handles keep their guard);
     // nullptr when none is kept. A handle given while one is kept is closed.
-    // The reader of a keyset from its end keeps a handle of its own.
-    sqlite3* takeReader(bool untrusted, bool fromEnd = false);
-    void keepReader(sqlite3* db, bool untrusted, bool fromEnd = false);
+    sqlite3* takeReader(bool untrusted);
+    void keepReader(sqlite3* db, bool untrusted);
     // How long a handle of the file waits for another's lock.
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -220,6 +219,37 @@ public:
 
 private:
     DaoConnection() = default;
+    // The parts of open, in their order.
+    // The registry's key of the file of identity id at this path.
+    QString fileIdOf(const Identity& id) const;
+    // Opens the handle of the file (name: its path or a URI) and sets it up
+    // as the layer's; raises the system's cause when it does not open.
+    void openHandle(const QByteArray& name, int flags);
+    void closeHandle();
+    // Opens the handle and makes its first read: a change another program
+    // left unfinished undone first, a file in a folder that takes no files
+    // read as one that cannot change (refused when rows of it wait in a
+    // log); the handle closed and the cause raised when it fails.
+    void openReading(int flags, bool fileWritable);
+    // Closes the handle that failed with code and raises its cause.
+    [[noreturn]] void failOpen(int code);
+    // Why a file is kept from writing for where it lies or its format
+    // ("" when it is not).
+    QString placeNotice(bool create, bool fileWritable, bool readOnly) const;
+    // Refuses a file whose schema is not read as the layer's own, and
+    // tells (in notice) why one it may write is kept read-only.
+    void reviewSchema(const std::shared_ptr<DaoConnection>& self, bool mayWrite, QString& notice);
+    // Lets open's caller look at the handle (see open).
+    void askAccept(const std::shared_ptr<DaoConnection>& self,
+                   const std::function<void(const std::shared_ptr<DaoConnection>&)>& accept, const QString& notice);
+    // Closes a handle refused before it was registered.
+    void giveUpOpen();
+    // The journal mode, the exclusive lock and the watch of a file the
+    // handle writes; query_only on one kept read-only.
+    void setUpWriting(bool writes, bool unpublished);
+    // Counts the handle among the file's (refused when the file is held
+    // exclusively meanwhile); a read-only notice told at once when asked.
+    void registerOpen(bool toldAtOnce);
     // The cached statement for sql, prepared on first use; nullptr with *rc
     // set when it does not prepare.
     sqlite3_stmt* prepareCached(const QString& sql, int* rc);
@@ -265,9 +295,8 @@ private:
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
     std::vector<std::weak_ptr<PlaceMarks>> marks_;
     // Read-only handles of the file kept for the next keyset reader: one
-    // for the program's own queries, one for users', and for the reading
-    // from the end, of each (see keepReader).
-    sqlite3* readers_[4] = {nullptr, nullptr, nullptr, nullptr};
+    // for the program's own queries, one for users' (see keepReader).
+    sqlite3* readers_[2] = {nullptr, nullptr};
 };
 
 // Errors of the layer, with the engine's numbers.

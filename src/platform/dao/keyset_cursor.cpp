@@ -4,8 +4,6 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/temp_room.h"
 
-#include <QScopeGuard>
-#include <QThread>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -33,9 +31,9 @@ void setPageCache(sqlite3* db, int cacheKiB)
 // A read-only handle of the file for a reader, its page cache cacheKiB: one
 // the file's connection kept, else a new one. One thread at a time uses it,
 // so it takes no locks of its own.
-sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, bool fromEnd, int cacheKiB)
+sqlite3* readerHandle(DaoConnection& conn, const char* file, bool untrusted, int cacheKiB)
 {
-    sqlite3* db = conn.takeReader(untrusted, fromEnd);
+    sqlite3* db = conn.takeReader(untrusted);
     if (!db) {
         if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(db);
@@ -74,13 +72,6 @@ constexpr int kReaderWatchSteps = 10000;
 constexpr int kRowLimitError = -1;
 // Rows after which closing the cursor returns the freed blocks to the system.
 constexpr qint64 kTrimAfterRows = 1'000'000;
-// Begins a read transaction (reads the first page of the schema).
-constexpr const char* kBeginRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
-// How long the holder's thread waits unwatched for the reading from the end
-// to hand over its last rows (see meet).
-constexpr std::chrono::milliseconds kMeetWait{50};
-// Rows past the first ones below which a set is not read from its end too.
-constexpr qint64 kBackAfterRows = 2 * kReaderFirstBlock;
 
 // The data version of the connection's file (as a set takes it): it moves
 // when the file is changed, by any handle; -2 when it cannot be had.
@@ -94,7 +85,6 @@ qint64 dataVersionOf(DaoConnection& conn)
 
 } // namespace
 
-void (*KeysetCursor::betweenStarts)() = nullptr;
 void (*KeysetCursor::beforeTakingOver)() = nullptr;
 
 sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted, bool passOnce)
@@ -103,7 +93,7 @@ sqlite3* KeysetCursor::openReader(DaoConnection& conn, bool untrusted, bool pass
     if (!file || !*file)
         return nullptr;
     dao::BoundTempRoom();
-    sqlite3* db = readerHandle(conn, file, untrusted, false, passOnce ? kPassOnceCacheKiB : kQueryCacheKiB);
+    sqlite3* db = readerHandle(conn, file, untrusted, passOnce ? kPassOnceCacheKiB : kQueryCacheKiB);
     if (db && untrusted)
         dao::GuardConnection(db);
     return db;
@@ -150,7 +140,7 @@ bool KeysetCursor::possible(DaoConnection& conn)
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
                                                   const QVariantList& params, bool untrusted, int firstRows,
-                                                  const QString& backSql, Begun* begun, const CountWalks* walks)
+                                                  Begun* begun)
 {
     // A reading begun before: its statement (while it may go on) and rows.
     sqlite3_stmt* going = nullptr;
@@ -184,7 +174,7 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         sqlite3_progress_handler(goingDb, 0, nullptr, nullptr);
         setPageCache(goingDb, kPassOnceCacheKiB);
     } else {
-        c->db_ = readerHandle(conn, file, untrusted, false, kPassOnceCacheKiB);
+        c->db_ = readerHandle(conn, file, untrusted, kPassOnceCacheKiB);
     }
     if (!c->db_)
         return nullptr;
@@ -198,42 +188,21 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         c->close();
     };
 
-    // A large set is read from its end as well, where a second thread can
-    // run beside the first (and its rows come as they are read: see
-    // startBack). Both readings must see the same rows: while this
-    // connection holds the write lock no other handle commits, so the two
-    // read transactions begun under it see the same state of the file.
-    // Without the lock at once, only the front is read. The lock is held
-    // only while the two transactions begin (each reads the schema's first
-    // page): nothing of the query runs under it.
-    bool locked = false;
-    if (!backSql.isEmpty() && firstRows > 0 && QThread::idealThreadCount() >= 2) {
-        // The layer's own statements, outside any user query's guard.
-        const dao::LayerStatementScope own(conn.db());
-        sqlite3_busy_timeout(conn.db(), 0);
-        locked = sqlite3_exec(conn.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_busy_timeout(conn.db(), DaoConnection::kBusyTimeoutMs);
-        if (!locked && !sqlite3_get_autocommit(conn.db()))
-            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    auto unlock = [&] {
-        if (locked) {
-            const dao::LayerStatementScope own(conn.db());
-            sqlite3_exec(conn.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        locked = false;
-    };
-    const auto unlockOnReturn = qScopeGuard(unlock);
-
     // The reading begun before goes on where it sees the file as a reading
-    // begun now would: the lock is held (so nothing is committed while the
-    // reading from the end begins), and since the begun reading's state was
-    // taken nothing was committed to the file, by another handle (its data
-    // version) or by the connection (its total changes). Else it is ended
-    // (with the read transaction it held) and the reading starts again, in a
-    // transaction of its own.
+    // begun now would: since the begun reading's state was taken nothing was
+    // committed to the file, by another handle (its data version) or by the
+    // connection (its total changes). (A commit after this look moves the
+    // state the set took before the start, so the set never takes the rows
+    // for the file's order as it is then.) Else it is ended (with the read
+    // transaction it held) and the reading starts again, in a transaction of
+    // its own. (The connection's data version moves as one of its reads
+    // begins: a read here brings it up to the file.)
+    if (going) {
+        const dao::LayerStatementScope own(conn.db());
+        sqlite3_exec(conn.db(), "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+    }
     if (going
-        && (!locked || begun->version < 0 || dataVersionOf(conn) != begun->version
+        && (begun->version < 0 || dataVersionOf(conn) != begun->version
             || sqlite3_total_changes64(conn.db()) != begun->changes)) {
         endReading(db, going);
         goingRows.release();
@@ -245,14 +214,6 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         closeAll();
         return nullptr;
     }
-    if (locked) {
-        if (sqlite3_exec(db, kBeginRead, nullptr, nullptr, nullptr) == SQLITE_OK) {
-            if (betweenStarts)
-                betweenStarts();
-            c->beginBack(conn);
-        }
-        unlock();
-    }
     // From here on the connection runs only statements made from the query.
     if (untrusted) {
         dao::GuardConnection(db);
@@ -260,46 +221,31 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         // the reader thread must not call the program's watch, so its steps
         // run unwatched (a wait for their rows is watched: see give).
     }
-    // Counted by walks over the set from both ends, on the two readings'
-    // handles (in the same state of the file), where they can count it.
-    if (walks && c->backDb_) {
-        try {
-            dao::RunWatched(untrusted ? db : nullptr, [&] {
-                c->marks_ = PlaceMarks::countByWalks(conn, untrusted, db, c->backDb_, walks->sql, walks->stride,
-                                                     walks->groupLimit, &c->count_);
-            });
-        } catch (...) {
-            closeAll();
-            throw;
-        }
+    if (!prepareOn(db, countSql, &count)) {
+        closeAll();
+        return nullptr;
     }
-    if (!c->marks_) {
-        if (!prepareOn(db, countSql, &count)) {
-            closeAll();
-            return nullptr;
-        }
-        DaoConnection::bindValues(count, params);
-        // The count and the first rows run while the watch of a user's query
-        // is asked by time, however long the engine takes over one row.
-        int rc = SQLITE_OK;
-        try {
-            dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
-        } catch (...) {
-            // Cancelled: the handle goes with nothing of the count left open.
-            sqlite3_finalize(count);
-            closeAll();
-            throw;
-        }
-        if (rc != SQLITE_ROW) {
-            // Let the caller read the keyset on its own connection, where the
-            // error (if it is one of the query) is reported.
-            sqlite3_finalize(count);
-            closeAll();
-            return nullptr;
-        }
-        c->count_ = sqlite3_column_int64(count, 0);
+    DaoConnection::bindValues(count, params);
+    // The count and the first rows run while the watch of a user's query
+    // is asked by time, however long the engine takes over one row.
+    int rc = SQLITE_OK;
+    try {
+        dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
+    } catch (...) {
+        // Cancelled: the handle goes with nothing of the count left open.
         sqlite3_finalize(count);
+        closeAll();
+        throw;
     }
+    if (rc != SQLITE_ROW) {
+        // Let the caller read the keyset on its own connection, where the
+        // error (if it is one of the query) is reported.
+        sqlite3_finalize(count);
+        closeAll();
+        return nullptr;
+    }
+    c->count_ = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));
     if (going && qint64(goingRows.size()) <= c->count_ && goingRows.size() > 0) {
@@ -307,8 +253,6 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         c->st_ = std::exchange(going, nullptr);
         first = std::move(goingRows);
         c->rowsRead_ = qint64(first.size());
-        c->lastFront_ = first[first.size() - 1];
-        c->frontClaim_ = first.size();
     } else {
         if (going) {
             // (Cannot be: the count runs in the same transaction.)
@@ -321,15 +265,8 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
         }
         DaoConnection::bindValues(c->st_, params);
     }
-    // The reading from the end starts with the front's reader thread (a
-    // holder that takes rows as they come, see startReader): a set read
-    // only as far as it is asked for has no use for it.
-    if (c->backDb_ && c->count_ <= firstRows + kBackAfterRows)
-        c->endBack();
-    c->backSql_ = backSql;
-    c->params_ = params;
     bool more = false;
-    dao::RunWatched(untrusted ? db : nullptr, [&] { more = c->readFront(first, size_t(std::max(firstRows, 0)), true); });
+    dao::RunWatched(untrusted ? db : nullptr, [&] { more = c->readFront(first, size_t(std::max(firstRows, 0))); });
     {
         std::lock_guard lock(c->mutex_);
         c->publish(first);
@@ -354,16 +291,9 @@ bool KeysetCursor::step(RowidList& block)
             endError_ = kRowLimitError;
             return false;
         }
-        lastFront_ = sqlite3_column_int64(st_, 0);
-        block.push_back(lastFront_);
+        block.push_back(sqlite3_column_int64(st_, 0));
         ++rowsRead_;
         return true;
-    }
-    {
-        // The front came to its end on its own (or failed): it reports as it
-        // would alone.
-        std::lock_guard lock(mutex_);
-        dropBack();
     }
     // The end is published with the rows read before it (see ended), so a
     // taker never sees the query done while its last rows are still held here.
@@ -378,191 +308,12 @@ bool KeysetCursor::step(RowidList& block)
     return false;
 }
 
-bool KeysetCursor::readFront(RowidList& block, size_t n, bool onHolder)
+bool KeysetCursor::readFront(RowidList& block, size_t n)
 {
-    while (block.size() < n) {
-        size_t k = 0;
-        {
-            std::lock_guard lock(mutex_);
-            k = claimFront(n - block.size());
-        }
-        if (k == 0) {
-            // Every row is claimed: the rows from the end follow.
-            if (meet(block, onHolder))
-                return false;
-            continue;  // dropped: the front reads on alone
-        }
-        for (; k > 0; --k)
-            if (!step(block))
-                return false;
-    }
+    while (block.size() < n)
+        if (!step(block))
+            return false;
     return true;
-}
-
-size_t KeysetCursor::claimFront(size_t n)
-{
-    if (!backOn_) {
-        frontClaim_ += n;
-        return n;
-    }
-    const size_t k = std::min(n, unclaimedShare());
-    frontClaim_ += k;
-    return k;
-}
-
-size_t KeysetCursor::unclaimedShare() const
-{
-    // At most half of what is left, so that neither reading leaves the
-    // other idle while it reads a large block.
-    const size_t all = size_t(count_) + 1;  // the row where they meet counts twice
-    const size_t claimed = frontClaim_ + backClaim_;
-    return claimed >= all ? 0 : std::max<size_t>(1, (all - claimed) / 2);
-}
-
-bool KeysetCursor::meet(RowidList& block, bool onHolder)
-{
-    std::unique_lock lock(mutex_);
-    const auto handedOver = [this] { return !backOn_ || back_.size() == backClaim_; };
-    if (onHolder && untrusted_) {
-        // The holder's thread waits here unwatched: a user's query whose
-        // rows from the end come slowly is left to the front (whose steps
-        // on this thread are watched).
-        if (!backMoved_.wait_for(lock, kMeetWait, handedOver))
-            dropBack();
-    } else {
-        backMoved_.wait(lock, handedOver);
-    }
-    if (!backOn_)
-        return false;
-    // The front's last row stands where the rows from the end begin: both
-    // must have read the same row there.
-    if (rowsRead_ != qint64(frontClaim_) || rowsRead_ == 0 || back_.empty() || back_[back_.size() - 1] != lastFront_) {
-        dropBack();
-        return false;
-    }
-    RowidList rows = std::move(back_);
-    back_ = {};
-    backOn_ = false;
-    lock.unlock();
-    // They follow the block, turned round, without the row where they met.
-    rows.truncate(rows.size() - 1);
-    rows.reverse();
-    joined_ = std::move(rows);
-    // Whole: end the read transaction, as the end of the front would.
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    endError_ = 0;
-    return true;
-}
-
-void KeysetCursor::beginBack(DaoConnection& conn)
-{
-    backDb_ = readerHandle(conn, sqlite3_db_filename(conn.db(), "main"), untrusted_, true, kPassOnceCacheKiB);
-    if (backDb_
-        && (sqlite3_exec(backDb_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
-            || sqlite3_exec(backDb_, kBeginRead, nullptr, nullptr, nullptr) != SQLITE_OK))
-        endBack();
-}
-
-bool KeysetCursor::startBack(const QString& backSql, const QVariantList& params)
-{
-    // Only where its rows come as they are read (a sort would keep the
-    // reader from its first row until every row is sorted).
-    if (sortsFirst(backDb_, backSql))
-        return false;
-    if (untrusted_)
-        dao::GuardConnection(backDb_);  // as the front's (see start)
-    if (!prepareOn(backDb_, backSql, &backSt_))
-        return false;
-    DaoConnection::bindValues(backSt_, params);
-    if (sqlite3_step(backSt_) != SQLITE_ROW)
-        return false;
-    {
-        std::lock_guard lock(mutex_);
-        // Room for every row it may read (only the pages written take memory).
-        back_.reserve(size_t(count_));
-        back_.push_back(sqlite3_column_int64(backSt_, 0));
-        backClaim_ = 1;
-        backRead_ = 1;
-        backOn_ = true;
-    }
-    // Watched by the stop flag on its thread, as the front's reader thread.
-    watchByStopFlag(backDb_);
-    backReader_ = std::thread([this] {
-        enterReaderThread();
-        runBack();
-    });
-    return true;
-}
-
-void KeysetCursor::runBack()
-{
-    RowidList rows;
-    size_t limit = kReaderFirstBlock;
-    for (;;) {
-        size_t k = 0;
-        {
-            std::lock_guard lock(mutex_);
-            if (!backOn_ || backStop_)
-                break;
-            k = std::min(limit, unclaimedShare());
-            backClaim_ += k;
-        }
-        if (k == 0)
-            break;  // met the front
-        rows.clear();
-        rows.reserve(k);
-        int rc = SQLITE_ROW;
-        while (rows.size() < k && (rc = sqlite3_step(backSt_)) == SQLITE_ROW)
-            rows.push_back(sqlite3_column_int64(backSt_, 0));
-        std::lock_guard lock(mutex_);
-        if (!backOn_)
-            break;
-        if (rc != SQLITE_ROW) {
-            // Ended short of its rows, failed or stopped: the front reads on
-            // alone.
-            dropBack();
-            break;
-        }
-        back_.append(rows, 0, rows.size());
-        backRead_ += qint64(rows.size());
-        backMoved_.notify_all();
-        limit = kReaderBlock;
-    }
-    // Ends its read transaction now, so the log can be folded back in.
-    sqlite3_finalize(backSt_);
-    backSt_ = nullptr;
-    if (!sqlite3_get_autocommit(backDb_))
-        sqlite3_exec(backDb_, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-void KeysetCursor::dropBack()
-{
-    backOn_ = false;
-    back_.release();
-    backMoved_.notify_all();
-}
-
-void KeysetCursor::endBack()
-{
-    {
-        std::lock_guard lock(mutex_);
-        backStop_ = true;
-        dropBack();
-    }
-    if (!backDb_)
-        return;
-    if (backReader_.joinable()) {
-        sqlite3_interrupt(backDb_);
-        backReader_.join();
-    }
-    endReading(backDb_, backSt_);
-    if (owner_ && sqlite3_get_autocommit(backDb_))
-        owner_->keepReader(backDb_, untrusted_, true);
-    else
-        sqlite3_close_v2(backDb_);
-    backDb_ = nullptr;
 }
 
 void KeysetCursor::publish(RowidList& block)
@@ -570,10 +321,6 @@ void KeysetCursor::publish(RowidList& block)
     queued_ += block.size();
     if (!block.empty())
         blocks_.push_back(std::move(block));
-    queued_ += joined_.size();
-    if (!joined_.empty())
-        blocks_.push_back(std::move(joined_));
-    joined_ = {};
 }
 
 void KeysetCursor::ended()
@@ -588,7 +335,7 @@ void KeysetCursor::run()
     for (;;) {
         RowidList block;
         block.reserve(limit);
-        const bool more = readFront(block, limit, false);
+        const bool more = readFront(block, limit);
         std::lock_guard lock(mutex_);
         publish(block);
         if (!more)
@@ -623,15 +370,6 @@ void KeysetCursor::enterReaderThread()
 
 void KeysetCursor::startReader()
 {
-    if (backDb_) {
-        size_t claimed = 0;
-        {
-            std::lock_guard lock(mutex_);
-            claimed = frontClaim_;
-        }
-        if (done_ || qint64(claimed) + kBackAfterRows >= count_ || !startBack(backSql_, params_))
-            endBack();
-    }
     // The reader thread must not call the program's watch (it belongs to the
     // holder's thread); it is watched by its own flag instead, which close()
     // sets, so a query that runs long between two rows stops as soon as the
@@ -738,7 +476,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             RowidList rows;
             rows.reserve(want);
             holderStepping_ = true;
-            const bool more = readFront(rows, want, true);
+            const bool more = readFront(rows, want);
             holderStepping_ = false;
             lock.lock();
             publish(rows);
@@ -790,28 +528,7 @@ qint64 KeysetCursor::findRead(qint64 rowid, size_t before, size_t after, std::ve
         *runStart = from;
         return qint64(at);
     }
-    // The rows read from the end stand at the end of the rows not taken
-    // (places counted from the first row of the set): the first of them
-    // (possibly the front's last row too, where the two meet) at
-    // count_ - back_.size().
-    const size_t j = back_.indexOf(rowid);
-    if (j == back_.size())
-        return -1;
-    const qint64 rowPlace = count_ - 1 - qint64(j);
-    const qint64 firstBack = count_ - qint64(back_.size());
-    if (rowPlace < qint64(given_))
-        return -1;
-    const size_t at = size_t(rowPlace - qint64(given_));
-    const size_t from = at - std::min(at, before);
-    if (qint64(from + given_) < firstBack)
-        return -1;  // the rows before it are not read yet
-    const size_t to = std::min(at + after, size_t(count_ - qint64(given_)));
-    run.clear();
-    run.reserve(to - from);
-    for (size_t p = from; p < to; ++p)
-        run.push_back(back_[size_t(count_ - 1 - qint64(p + given_))]);
-    *runStart = from;
-    return qint64(at);
+    return -1;
 }
 
 bool KeysetCursor::frontFrontier(qint64* rowid, qint64* notTaken)
@@ -822,22 +539,6 @@ bool KeysetCursor::frontFrontier(qint64* rowid, qint64* notTaken)
     *rowid = blocks_.back()[blocks_.back().size() - 1];
     *notTaken = qint64(queued_);
     return true;
-}
-
-bool KeysetCursor::backFrontier(qint64* rowid, qint64* toEnd)
-{
-    std::lock_guard lock(mutex_);
-    if (!backOn_ || back_.empty())
-        return false;
-    *rowid = back_[back_.size() - 1];
-    *toEnd = qint64(back_.size());
-    return true;
-}
-
-qint64 KeysetCursor::rowsReadFromEnd()
-{
-    std::lock_guard lock(mutex_);
-    return backRead_;
 }
 
 qint64 KeysetCursor::rowsWaiting()
@@ -876,7 +577,6 @@ void KeysetCursor::finish()
 void KeysetCursor::abandon()
 {
     stopping_ = true;
-    endBack();
     std::unique_lock lock(mutex_);
     if (abandoned_ || !reader_.joinable()) {
         lock.unlock();
@@ -917,9 +617,6 @@ void KeysetCursor::close()
         if (abandoned_)
             return;  // the reader closes it
     }
-    // The reading from the end first: a front waiting where they meet then
-    // reads on (and stops).
-    endBack();
     if (reader_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -955,6 +652,6 @@ void KeysetCursor::closeConnection()
     more_.notify_all();
     // The blocks of a long read were small allocations: hand the room they
     // took back to the system, not only to the allocator.
-    if (rowsRead_ + backRead_ >= kTrimAfterRows)
+    if (rowsRead_ >= kTrimAfterRows)
         dao::ReleaseFreeMemory();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/dao/place_marks.h"
 #include "platform/dao/rowid_list.h"
 
 #include <QString>
@@ -39,22 +38,7 @@ struct sqlite3_stmt;
 // long runs between two looks keeps nobody waiting. A later wait the watch
 // stops ends alone: the reader goes on, and the holder's set stays whole.
 // The owning connection closes its cursors when it closes (and waits for
-// readers let go).
-// Given the same rows in the reverse order (an order where no two rows tie,
-// so the reverse is exactly the rows backwards), a large set whose rows
-// come as they are read is read from the end as well, by a second reader
-// with a connection and a thread of its own, so the rows not read yet shrink from
-// both sides: a far row is read about as soon as a near one. Both readers
-// see the same state of the file: their read transactions begin while the
-// caller's connection holds the write lock, so no other handle can commit
-// in between (without the lock at once, only the front reader starts). The
-// readers take the rows between them in turns, and one row (where they
-// meet) is read by both: the front's last row must be the end's last, and
-// then the rows from the end follow, turned round, and the keyset is whole.
-// Should they not meet so, or the reading from the end fail or stop (or,
-// for a user's query, keep the holder's thread waiting where they meet), its
-// rows are dropped and the front reads on to the end alone, as it would
-// have without it.
+// readers let go). One cursor is one thread at most: its reader.
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
 public:
     // Prepares sql on a handle; false (st null) when it does not prepare.
@@ -96,38 +80,20 @@ public:
     // starts on the rest. With untrusted, the cursor's query is prepared
     // under the read-only guard's authorizer, and the count, the first rows
     // and any wait for later rows are watched by the program's query watch.
-    // backSql, when given, gives the same rows in the reverse order (see
-    // above).
     // begun, when given, is taken over (its handle and statement are the
     // cursor's, or go back to the connection): where nothing was committed
     // to the file since it began, the cursor goes on from its rows rather
     // than reading them again, in the same read transaction.
-    // walks, when given (a large set of a trusted file, its order read from
-    // an index), has the set counted by walks over it from both ends rather
-    // than by countSql, in the same state of the file, where both readings
-    // begin (see PlaceMarks::countByWalks): the walks read the order's index
-    // about as fast as the count reads the smallest one, and leave the
-    // set's place marks (takeMarks) made. The count falls back to countSql
-    // where they cannot count it.
-    struct CountWalks {
-        PlaceMarks::Sql sql;
-        int stride = 0;
-        int groupLimit = 0;
-    };
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params,
                                                bool untrusted = false, int firstRows = 0,
-                                               const QString& backSql = {}, Begun* begun = nullptr,
-                                               const CountWalks* walks = nullptr);
+                                               Begun* begun = nullptr);
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;
 
     // Rows the query gives in all (counted at the start).
     qint64 count() const { return count_; }
-    // The place marks of the walks that counted the set (null when it was
-    // counted otherwise, or they were taken).
-    std::shared_ptr<PlaceMarks> takeMarks() { return std::move(marks_); }
     // Appends up to n more rowids to out, waiting for the reader while they
     // are not read yet. Returns false once the query is done (the cursor is
     // then closed). Errors of the query are thrown as VbError when the rows
@@ -149,27 +115,17 @@ public:
     bool stillReading();
     // Starts the reader thread now, before any row is asked for.
     void readAhead();
-    // Among the rows read and not taken yet, from the front or from the
-    // end: the place of rowid (0: the first row not taken), with up to
-    // `before` rows before it and `after` rows from it on copied to run,
-    // whose first row stands at place *runStart. -1 (run left alone) when
-    // the rowid is not among them, or (read from the end) has fewer than
-    // `before` rows read before it. Takes nothing and never waits.
+    // Among the rows read and not taken yet: the place of rowid (0: the
+    // first row not taken), with up to `before` rows before it and `after`
+    // rows from it on copied to run, whose first row stands at place
+    // *runStart. -1 (run left alone) when the rowid is not among them.
+    // Takes nothing and never waits.
     qint64 findRead(qint64 rowid, size_t before, size_t after, std::vector<qint64>& run, size_t* runStart);
-    // The rows read nearest to the ones not read yet: the last read from the
-    // front and not taken yet (false when none waits to be taken), and the
-    // first of the rows read from the end with the number of rows from it
-    // to the end (false when none are read).
+    // The row read nearest to the ones not read yet: the last read and not
+    // taken yet (false when none waits to be taken).
     bool frontFrontier(qint64* rowid, qint64* notTaken);
-    bool backFrontier(qint64* rowid, qint64* toEnd);
-    // Rows read from the end so far (0 when none are read so).
-    qint64 rowsReadFromEnd();
     // Rows read from the front and not taken yet.
     qint64 rowsWaiting();
-    // Run (when set) between the start of the front reader's transaction and
-    // the end reader's, on the starting thread: lets a test write to the
-    // file there.
-    static void (*betweenStarts)();
     // Run (when set) on the starting thread as a cursor takes over a reading
     // begun before it (Begun), before its own start: lets a test write to
     // the file there.
@@ -195,35 +151,9 @@ private:
     // then calls ended, under mutex_ and together with handing over the
     // rows read before the end).
     bool step(RowidList& block);
-    // Reads up to n more rows from the front into block, no further than
-    // the rows claimed by the reading from the end; false at the front's
-    // end (see step), or once the rows from the end joined it (appended to
-    // block, the keyset then done).
-    // onHolder: on the holder's thread, not the reader's.
-    bool readFront(RowidList& block, size_t n, bool onHolder);
-    // Claims up to n of the rows between the two readings for the front
-    // (mutex_ held).
-    size_t claimFront(size_t n);
-    // The most rows one reading may claim now (mutex_ held).
-    size_t unclaimedShare() const;
-    // The front has read all the rows it may: waits for the reading from
-    // the end to hand over what it claimed, and joins its rows to block
-    // (true), or drops them (false).
-    bool meet(RowidList& block, bool onHolder);
-    // Opens the reading from the end and begins its read transaction
-    // (inside start, the write lock held); backDb_ stays null when it cannot.
-    void beginBack(DaoConnection& conn);
-    // Starts it with the front's reader thread (its first row read, then
-    // its own thread); false when it cannot (the caller then ends it).
-    bool startBack(const QString& backSql, const QVariantList& params);
-    void runBack();
-    // Drops the rows read from the end; the front reads on alone (mutex_
-    // held).
-    void dropBack();
-    // Stops the reading from the end and closes its connection.
-    void endBack();
-    // Hands over a block of rows read from the front, and the rows from the
-    // end joined after it (mutex_ held).
+    // Reads up to n more rows into block; false at the end (see step).
+    bool readFront(RowidList& block, size_t n);
+    // Hands over a block of rows read (mutex_ held).
     void publish(RowidList& block);
     void ended();
     bool give(int n, RowidList& out, bool wait, size_t* taken);
@@ -239,7 +169,6 @@ private:
     DaoConnection* owner_ = nullptr;
     QString path_;
     qint64 count_ = 0;
-    std::shared_ptr<PlaceMarks> marks_;
     bool untrusted_ = false;
     // Rows stepped so far (by whichever thread steps); a user's query stops
     // at the keyset row limit.
@@ -252,31 +181,6 @@ private:
     // close it; a close asked for meanwhile is done once the step is over.
     std::atomic<bool> holderStepping_{false};
     bool closeAfterStep_ = false;
-    qint64 lastFront_ = 0;  // the last row read from the front
-    // The query from the end and the parameters, for its start.
-    QString backSql_;
-    QVariantList params_;
-    // The rows from the end where the front met them, in order, to follow
-    // the front's last block (the stepping thread's until handed over).
-    RowidList joined_;
-
-    // The reading from the end: its connection, statement and thread. The
-    // statement is stepped on that thread only, once started.
-    sqlite3* backDb_ = nullptr;
-    sqlite3_stmt* backSt_ = nullptr;
-    std::thread backReader_;
-    // Guarded by mutex_: the rows read from the end (the last row first);
-    // whether that reading goes on (not dropped, not joined, not stopped);
-    // the rows each reading has claimed (together at most count_ + 1: the
-    // row where they meet is read by both).
-    RowidList back_;
-    bool backOn_ = false;
-    bool backStop_ = false;
-    size_t frontClaim_ = 0;
-    size_t backClaim_ = 0;
-    qint64 backRead_ = 0;  // rows read from the end in all
-    std::condition_variable backMoved_;
-
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable more_;

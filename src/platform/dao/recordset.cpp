@@ -857,11 +857,6 @@ bool Recordset::KeysetComplete() const
     return d->keysComplete();
 }
 
-int Recordset::KeysetRowsReadFromEnd() const
-{
-    return d->cursor ? int(d->cursor->rowsReadFromEnd()) : 0;
-}
-
 int Recordset::KeysetRowsWaiting() const
 {
     return d->cursor ? int(d->cursor->rowsWaiting()) : 0;

@@ -155,11 +155,8 @@ public:
     int KeysetRowsRead() const;
     // Whether the whole keyset is read (always, for tables and computed sets).
     bool KeysetComplete() const;
-    // Rows of the keyset read from its end so far by its reader from the
-    // end, while the keyset is read (0 when it is not read so).
-    int KeysetRowsReadFromEnd() const;
-    // Rows of the keyset its reader has read from the front that the set has
-    // not taken yet (0 when none, or no reader).
+    // Rows of the keyset its reader has read that the set has not taken yet
+    // (0 when none, or no reader).
     int KeysetRowsWaiting() const;
     // For a holder with idle time (a grid): takes up to `rows` more of the
     // keyset from what has been read already, never waiting for the query,

@@ -45,9 +45,9 @@ inline int keysetMapRowsMost = 1'000'000;
 // of them from the nearest (see PlaceMarks).
 inline int markedSetRowsMost = 250'000;
 inline int markStride = 8192;
-// Rows above which the places are marked from both ends of the set at once
-// (a single walk marks fewer in about the time the set's window takes to
-// show).
+// Rows above which the places are marked from both ends of the set at once:
+// one walk from the start marks fewer in about the time the set's window
+// takes to show (see docs/ARCHITECTURE.md for what the second walk buys).
 inline int markOneWalkRowsMost = 1'500'000;
 
 inline QString unbracket(QString s)
@@ -395,10 +395,8 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        KeysetCursor::CountWalks walks;
-        const bool walked = (options & RecordsetOption::MarkPlaces) && !sortsOnReader && countWalks(walks);
-        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk, tailSql,
-                                     &probed /* taken over */, walked ? &walks : nullptr);
+        cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk,
+                                     &probed /* taken over */);
         if (!cursor) {
             loadKeys();
             return;
@@ -1063,13 +1061,8 @@ struct RecordsetData {
     int placeAhead(qint64 rowid, sqlite3_stmt* found);
     // Starts marking places over the set of total rows for placeAhead (see
     // PlaceMarks), where it can place rows ahead and the set's order is read
-    // from an index; does nothing otherwise. The marks of the walks that
-    // counted the set are taken as they are.
+    // from an index; does nothing otherwise.
     void markPlaces(int total);
-    // The walks that count a set, where it is a whole table that may hold
-    // more than markedSetRowsMost rows (its rowids span more) and places can
-    // be marked over it; false otherwise.
-    bool countWalks(KeysetCursor::CountWalks& walks);
     // The same for a match the keyset's reader thread has read already
     // though the set has not taken it: its position, and the rows around it,
     // come from the rows read so far (nothing is taken or waited for).

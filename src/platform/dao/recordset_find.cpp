@@ -313,10 +313,6 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     q.marks.last = mark.arg(set, QString(), desc);
     q.marks.prev = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(before), desc);
     q.marks.group = q.group;
-    q.marks.order = QStringLiteral("SELECT qv_k0 %1 :qvkey, qv_k0 %2 :qvkey FROM %3 WHERE qv_id = :qvid").arg(after, before, set);
-    q.marks.between = q.between;
-    q.marks.toEnd = q.toEnd;
-    q.marks.fromStart = q.fromStart;
     return true;
 }
 
@@ -392,8 +388,8 @@ struct ReaderCount {
 using Value = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
 
 // A row read nearest to the match on one side, whose place is known: the
-// last read from the front, or the first read from the end (or the tail
-// read ahead); when none is, the start or the end of the set.
+// last read by the keyset's reader, or the first of the tail read ahead;
+// when none is, the start or the end of the set.
 struct Anchor {
     qint64 id = 0;
     int at = 0;  // its place
@@ -527,11 +523,7 @@ private:
             front.at = int(d_.keys.size()) - 1;
             front.known = true;
         }
-        qint64 fromEnd = 0;
-        if (d_.cursor->backFrontier(&end.id, &fromEnd)) {
-            end.at = total_ - int(fromEnd);
-            end.known = true;
-        } else if (!d_.tail.empty()) {
+        if (!d_.tail.empty()) {
             end.id = d_.tail.front();
             end.at = d_.tailStart();
             end.known = true;
@@ -671,47 +663,15 @@ void RecordsetData::markPlaces(int total)
 {
     if (marks || !cursor || !placesByCounting(*this))
         return;
-    std::shared_ptr<PlaceMarks> m = cursor->takeMarks();
-    if (!m) {
-        AheadSql q;
-        if (!aheadSql(*this, q))
-            return;
-        m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
-                                         total > markOneWalkRowsMost);
-        if (!m->started())
-            return;
-    }
+    AheadSql q;
+    if (!aheadSql(*this, q))
+        return;
+    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
+                                          total > markOneWalkRowsMost);
+    if (!m->started())
+        return;
     conn->addMarks(m);
     marks = std::move(m);
-}
-
-bool RecordsetData::countWalks(KeysetCursor::CountWalks& walks)
-{
-    if (!placesByCounting(*this))
-        return false;
-    // The whole table (a set of some of its rows is counted as fast by its
-    // own count, which may read another index).
-    const QString qt = dao::quoteIdent(table);
-    if (countSql.trimmed() != QStringLiteral("SELECT count(*) FROM %1").arg(qt))
-        return false;
-    const dao::LayerStatementScope own(conn->db());
-    sqlite3_stmt* span = nullptr;
-    // (Each end on its own: the engine looks one up in the table's tree, but
-    // reads every row for both at once.)
-    const QByteArray q = QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1)").arg(qt).toUtf8();
-    if (sqlite3_prepare_v2(conn->db(), q.constData(), int(q.size()), &span, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(span);
-        return false;
-    }
-    const bool large = sqlite3_step(span) == SQLITE_ROW && sqlite3_column_int64(span, 0) >= markedSetRowsMost;
-    sqlite3_finalize(span);
-    AheadSql ahead;
-    if (!large || !aheadSql(*this, ahead))
-        return false;
-    walks.sql = ahead.marks;
-    walks.stride = markStride;
-    walks.groupLimit = kAheadGroup;
-    return true;
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)
@@ -740,6 +700,7 @@ bool RecordsetData::find(const QString& criteria, const QVariantList& findParams
     if (type == RecordsetType::Table)
         raise(vberr::NotSupported);
     dao::UserQueryScope userQuery(conn->db(), untrusted);
+    lastCounted = -1;  // (a find that counts nothing tells none)
     // Once rows were added or changed, the keyset may no longer follow its
     // order: then every match is looked at.
     // (A criteria no index serves is looked for in stored order: see below.)

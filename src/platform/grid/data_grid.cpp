@@ -251,7 +251,7 @@ double DataGrid::TwipsPerPixelY() const { return vb::TwipsPerPixel(Dpi(false)); 
 
 // --- Binding ------------------------------------------------------------------
 
-void DataGrid::SetDataSource(DataControl* control)
+void DataGrid::SetDataSource(const DataControl* control)
 {
     if (control_)
         disconnect(control_, nullptr, this, nullptr);

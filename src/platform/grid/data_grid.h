@@ -95,8 +95,8 @@ public:
     ~DataGrid() override;
 
     // --- Binding ----------------------------------------------------------
-    void SetDataSource(DataControl* control);
-    DataControl* DataSource() const { return control_; }
+    void SetDataSource(const DataControl* control);
+    const DataControl* DataSource() const { return control_; }
     DataMode Mode() const { return mode_; }
     // Unbound: no rows, no columns, no column set-up. Bound: re-binds.
     void SetDataMode(DataMode mode);
@@ -348,7 +348,7 @@ private:
     void RaiseError(int number, const QString& description);
     double Dpi(bool horizontal) const;
 
-    QPointer<DataControl> control_;
+    QPointer<const DataControl> control_;
     DataMode mode_ = DataMode::Bound;
     GridModel* model_;
     // The grid's current cell, over the whole set (the views hold only the

@@ -116,9 +116,9 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     readerAwaitsPaint_ = false;
     if (!rs_ || rs_->KeysetComplete())
         return;
-    // The rest of the keyset is read on the reader's threads, started once
-    // the set's first rows are painted, so they are not in the way of
-    // showing it. (A find of a far row before they reach it counts the rows
+    // The rest of the keyset is read on the reader's thread, started once
+    // the set's first rows are painted, so it is not in the way of showing
+    // it. (A find of a far row before they reach it counts the rows
     // from the nearest place the set marked, see RecordsetOption::MarkPlaces.)
     readerAwaitsPaint_ = true;
     // (A set that is not painted soon starts its reader when idle.)

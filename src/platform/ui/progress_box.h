@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The small box with a text and one button that long operations show while
 // they run (button "Cancel") and that also serves as a modal notice (button
@@ -35,6 +36,17 @@ public:
     // until its operation unloads it); Esc sets it and unloads at once.
     void ButtonClicked();
     void EscPressed();
+
+    // Runs a command that may show the box as a progress box. Its work calls
+    // Step between its steps; while the box is shown, the box's own modal
+    // loop runs there (it paints, takes the button and Esc, keeps input from
+    // the other windows) and then the work goes on. What the work throws
+    // comes out here. Without a window the work simply runs.
+    virtual void RunWork(const std::function<void()>& work) { work(); }
+    // Between two steps of work run by RunWork (elsewhere nothing happens).
+    virtual void Step() {}
+    // True while Step can run the box's loop: the work runs under RunWork.
+    virtual bool CanStep() const { return false; }
 
     bool IsLoaded() const { return loaded_; }
     bool IsModal() const { return modal_; }

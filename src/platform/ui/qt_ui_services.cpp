@@ -504,7 +504,3 @@ std::optional<PrinterDialogAnswer> QtUiServices::ChoosePrinter(const PrinterDial
     return a;
 }
 
-void QtUiServices::DoEvents()
-{
-    QCoreApplication::processEvents();
-}

@@ -38,7 +38,6 @@ public:
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
     std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    void DoEvents() override;
     ProgressBox& Progress() override { return *progress_; }
 
     // The message box for a style, not yet shown: buttons, default and Esc

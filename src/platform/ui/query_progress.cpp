@@ -4,7 +4,7 @@
 #include "platform/ui/ui_services.h"
 
 namespace {
-// The window system runs at most this often while a query runs.
+// The progress box's loop runs at most this often while a query runs.
 constexpr int kPumpMs = 40;
 } // namespace
 
@@ -31,6 +31,10 @@ bool QueryProgress::Continue()
     if (cancelled_)
         return false;
     ProgressBox& box = ui_.Progress();
+    // Only a query of a command the box runs can show it: elsewhere nothing
+    // would paint it or take its Cancel.
+    if (!box.CanStep())
+        return true;
     if (!shown_ && !borrowed_ && started_.elapsed() >= delayMs_) {
         if (box.IsLoaded()) {
             // A box already up belongs to the operation that runs the query:
@@ -45,7 +49,7 @@ bool QueryProgress::Continue()
         return true;
     if (!pumped_.isValid() || pumped_.elapsed() >= kPumpMs) {
         pumped_.start();
-        ui_.DoEvents();
+        box.Step();
     }
     // Cancel is read from the box only while the query runs under it.
     if (box.CancelPressed())
@@ -55,12 +59,8 @@ bool QueryProgress::Continue()
 
 void QueryProgress::End()
 {
-    if (shown_) {
-        // What the user typed while the query ran goes to the box (which
-        // still blocks the other windows), never to a window after it.
-        ui_.DoEvents();
+    if (shown_)
         ui_.Progress().Unload();
-    }
     shown_ = false;
     borrowed_ = false;
     started_.invalidate();

@@ -7,12 +7,12 @@
 
 class UiServices;
 
-// The watch of user queries: once a query has run for a short time the
-// progress box shows with its Cancel button, the window system keeps
-// running, and Cancel (or Esc) interrupts the query, which then fails with
-// error 3059 and leaves its caller to carry on without it. A query that runs
-// under an operation's own progress box keeps that box, and the window
-// system runs and its Cancel stops the query alike.
+// The watch of user queries: once a query of a command the progress box runs
+// (ProgressBox::RunWork) has run for a short time the box shows with its
+// Cancel button, its loop runs now and then (ProgressBox::Step), and Cancel
+// (or Esc) interrupts the query, which then fails with error 3059 and leaves
+// its caller to carry on without it. A query that runs under an operation's
+// own progress box keeps that box, and its Cancel stops the query alike.
 class QueryProgress : public dao::QueryWatch {
 public:
     explicit QueryProgress(UiServices& ui, int delayMs = 400);

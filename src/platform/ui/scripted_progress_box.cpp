@@ -11,6 +11,13 @@ void ScriptedProgressBox::Sync()
     wasLoaded_ = IsLoaded();
 }
 
+void ScriptedProgressBox::Step()
+{
+    ++StepCount;
+    if (OnStep)
+        OnStep(StepCount);
+}
+
 void ScriptedProgressBox::RunModal()
 {
     ++NoticeCount;

@@ -89,9 +89,3 @@ std::optional<PrinterDialogAnswer> ScriptedUiServices::ChoosePrinter(const Print
     return takeFront(PrinterAnswers, std::optional<PrinterDialogAnswer>());
 }
 
-void ScriptedUiServices::DoEvents()
-{
-    ++DoEventsCount;
-    if (OnDoEvents)
-        OnDoEvents(DoEventsCount);
-}

@@ -38,14 +38,9 @@ public:
     // that cannot be shown; then it is cleared.
     QString ChooserFailure;
 
-    // Called on each DoEvents with the running count (1 for the first call);
-    // a test presses the progress box's button here.
-    std::function<void(int)> OnDoEvents;
-
     // What happened.
     std::vector<Message> Messages;
     int BeepCount = 0;
-    int DoEventsCount = 0;
     int OpenFileCount = 0;
     int SaveFileCount = 0;
     FileDialogRequest LastOpenRequest;
@@ -73,7 +68,6 @@ public:
     std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
     std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    void DoEvents() override;
     ProgressBox& Progress() override { return Box; }
 
 private:

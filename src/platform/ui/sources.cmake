@@ -7,6 +7,7 @@ list(APPEND QV_PLATFORM_SOURCES
   platform/ui/scripted_progress_box.cpp
   platform/ui/scripted_ui_services.cpp
   platform/ui/query_progress.cpp
+  platform/ui/work_fiber.cpp
 )
 list(APPEND QV_WIDGETS_SOURCES
   platform/ui/qt_ui_services.cpp

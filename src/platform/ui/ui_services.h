@@ -146,9 +146,6 @@ public:
     // The printer dialog; nothing on cancel.
     [[nodiscard]] virtual std::optional<PrinterDialogAnswer> ChoosePrinter(const PrinterDialogRequest& request) = 0;
 
-    // Lets the window system run once (repaints, clicks on the progress box).
-    virtual void DoEvents() = 0;
-
     // The one progress box (and notice) window.
     virtual ProgressBox& Progress() = 0;
 };

@@ -136,7 +136,8 @@ ProxyWin::ProxyWin(AppState& state, const Host& host, QWidget* owner)
     connect(dup_, &QPushButton::clicked, this, &ProxyWin::DupBtn_Click);
     connect(delete_, &QPushButton::clicked, this, &ProxyWin::DeleteBtn_Click);
     connect(cancel_, &QPushButton::clicked, this, &ProxyWin::Cancel_Button_Click);
-    connect(ok_, &QPushButton::clicked, this, &ProxyWin::OK_Button_Click);
+    // The printout runs under the progress box (its loop takes Cancel).
+    connect(ok_, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { OK_Button_Click(); }); });
     SizeWindowToDesign(this, 6315, 3360);
     CenterForm(this);
 }

@@ -141,7 +141,6 @@ void GridSearch::ClearSearchBox(GridSlot& slot)
     const bool wasOn = IsOn(state_.Settings.SearchOnEnterOnly);
     state_.Settings.SearchOnEnterOnly = -1;
     box->setText(QString());
-    DoEvents(state_);
     state_.Settings.SearchOnEnterOnly = wasOn ? -1 : 0;
 }
 

@@ -53,7 +53,6 @@ void RunSavedQuery(AppState& state, SearchHost& host, GridSlot& slot, int index)
             if (!slot.Path().isEmpty())
                 SelectRecords(state, slot, QString(), questions);
         }
-        DoEvents(state);
         if (host.GetStats)
             host.GetStats(slot);
         else

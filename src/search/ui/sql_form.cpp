@@ -85,7 +85,8 @@ SQLForm::SQLForm(AppState& state, SearchHost& host, QWidget* parent) : QDialog(p
     auto* test = pictureButton(this, "TestBtn", QStringLiteral("Test"), QStyle::SP_MediaPlay);
     connect(add, &QToolButton::clicked, this, &SQLForm::AddBtn_Click);
     connect(del, &QToolButton::clicked, this, &SQLForm::DeleteBtn_Click);
-    connect(test, &QToolButton::clicked, this, &SQLForm::TestBtn_Click);
+    // The query runs under the progress box (its loop takes Cancel).
+    connect(test, &QToolButton::clicked, this, [this] { RunCommand(state_, [this] { TestBtn_Click(); }); });
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("NameBox"));

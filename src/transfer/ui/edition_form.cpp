@@ -174,16 +174,19 @@ void EditionForm::okClicked()
         accept();
         return;
     }
-    hide();
-    const RowsOutcome loaded = LoadEditionsIntoInventory(state_, *condition, target_);
+    // The editions load once the form is gone, outside its own loop, so
+    // that the progress box's loop can take its turns.
+    toLoad_ = *condition;
+    accept();
+}
+
+void EditionForm::loadEditions()
+{
+    const RowsOutcome loaded = LoadEditionsIntoInventory(state_, *toLoad_, target_);
     TellOutcome(state_, loaded.End);
     loaded_ = loaded.Rows;
-    if (loaded_ >= 0) {
-        answer_ = *condition;
-        accept();
-    } else {
-        reject();
-    }
+    if (loaded_ >= 0)
+        answer_ = *toLoad_;
 }
 
 std::optional<QString> EditionForm::Choose(AppState& state, EditionChooserMode mode, const QString& targetPath,
@@ -191,5 +194,7 @@ std::optional<QString> EditionForm::Choose(AppState& state, EditionChooserMode m
 {
     EditionForm form(state, mode, targetPath, owner);
     form.exec();
+    if (form.toLoad_)
+        form.loadEditions();
     return form.Answer();
 }

@@ -25,8 +25,8 @@ public:
     EditionForm(AppState& state, EditionChooserMode mode, const QString& targetPath, QWidget* owner = nullptr);
 
     // After OK: the SELECT of a selection mode, or the condition of the
-    // editions loaded by AddEditions. Nothing after Cancel, OK with no
-    // edition ticked, or a failed load.
+    // editions loaded by AddEditions (Choose loads them once the form is
+    // gone). Nothing after Cancel, OK with no edition ticked, or a failed load.
     const std::optional<QString>& Answer() const { return answer_; }
     // Rows AddEditions added (-1 when it failed or was cancelled).
     int Loaded() const { return loaded_; }
@@ -39,11 +39,13 @@ private:
     void optEditionClicked(int index);
     void allLangClicked();
     void okClicked();
+    void loadEditions();
 
     AppState& state_;
     EditionChooserMode mode_;
     QString target_;
     std::optional<QString> answer_;
+    std::optional<QString> toLoad_;  // the editions chosen to load, once the form is gone
     int loaded_ = -1;
 
     QLabel* label1_ = nullptr;

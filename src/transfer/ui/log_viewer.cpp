@@ -79,8 +79,6 @@ void showInBrowser(AppState& state, QWidget* owner, const QString& path)
         ShowMessage(state, QStringLiteral("Could not open the log file ") + path, msgstyle::Exclamation);
         return;
     }
-    if (!wasOpen)
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (b->isMaximized() || b->isFullScreen())
         return;
     fitToLog(b);

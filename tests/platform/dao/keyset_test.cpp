@@ -483,7 +483,7 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
 }
 
 // A set shown in a grid marks places over itself while its keyset is read
-// (here above 100 rows, 16 rows apart): a find of a row its readers have not
+// (here above 100 rows, 16 rows apart): a find of a row its reader has not
 // reached counts from the nearest mark, not from the set's ends, and lands
 // where the keyset puts the row, at every place (first terms of three rows,
 // Null colours first), marked from the start alone and from both ends, for a
@@ -529,14 +529,13 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
                      ->PlacesMarked());
 }
 
-// A whole table shown in a grid whose rows may be many is counted by the
-// walks that mark its places, from both ends at once: the count is the
-// table's, every place is marked when the set opens, and a find counts from
-// the nearest mark to where the keyset puts the match. Strides from a mark
-// at every row to none at all (a set of fewer rows than a stride is counted
-// by the engine), first terms of three rows, ascending and descending, for
-// a file read as trusted and as untrusted.
-TEST_F(FarMatch, AWholeTableIsCountedByTheWalksThatMarkItsPlaces)
+// A whole table shown in a grid whose rows may be many, its places marked:
+// the count is the table's, and a find counts from the nearest mark to where
+// the keyset puts the match. Strides from a mark at every row to none at all
+// (a set of fewer rows than a stride; the odd ones marked from both ends),
+// first terms of three rows, ascending and descending, for a file read as
+// trusted and as untrusted.
+TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
 {
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
     for (const int untrusted : {0, RecordsetOption::Untrusted}) {
@@ -548,19 +547,20 @@ TEST_F(FarMatch, AWholeTableIsCountedByTheWalksThatMarkItsPlaces)
             ASSERT_EQ(all.size(), kRows);
             for (const int stride : {1, 2, 3, 5, 16, 299, 300, 301, 599, 600, 1000}) {
                 SCOPED_TRACE(testing::Message() << "untrusted " << untrusted << ", desc " << desc << ", stride " << stride);
-                Recordset::SetPlaceMarking(100, stride);
+                Recordset::SetPlaceMarking(100, stride, stride % 2 ? 0 : kRows);  // odd strides from both ends
                 auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset,
                                             RecordsetOption::MarkPlaces | untrusted);
                 EXPECT_EQ(rs->RecordCount(), kRows);
-                EXPECT_EQ(rs->PlacesMarked(), stride <= kRows) << "marked at open";
                 for (int at = 1; at < kRows; at += 97) {
                     const int groupStart = at / 3 * 3;
                     const QString name = QStringLiteral("Card %1").arg((desc ? kRows - 1 - at : at) / 3, 3, 10, QLatin1Char('0'));
+                    // (Marked before the find: it counts from a mark.)
+                    const bool marked = rs->PlacesMarked();
                     rs->FindFirst(QStringLiteral("[Name] = \"%1\"").arg(name));
                     ASSERT_FALSE(rs->NoMatch()) << at;
                     EXPECT_EQ(rs->AbsolutePosition(), groupStart) << at;
                     EXPECT_EQ(rs->GetBookmark(), all[groupStart]) << at;
-                    if (stride <= kRows && rs->LastFindCountedRows() >= 0) {
+                    if (marked && rs->LastFindCountedRows() >= 0) {
                         EXPECT_LE(rs->LastFindCountedRows(), stride) << at;
                     }
                 }
@@ -569,18 +569,16 @@ TEST_F(FarMatch, AWholeTableIsCountedByTheWalksThatMarkItsPlaces)
             }
         }
     }
-    // Some of its rows are counted by the engine, and marked later.
+    // Some of its rows.
     Recordset::SetPlaceMarking(100, 16);
     auto some = db->OpenRecordset("SELECT * FROM Cards WHERE [Qty] >= 30 ORDER BY [Name], [Color], [Edition]",
                                   RecordsetType::Dynaset, RecordsetOption::MarkPlaces);
     EXPECT_EQ(some->RecordCount(), kRows - 30);
-    EXPECT_FALSE(some->PlacesMarked());
 }
 
-// A damaged page of the order's index, in the middle of the set: the walks
-// that would count the set stop at it, which is not the set's end. The set
-// then counts as the engine counts it, or fails to open; it never opens
-// short of rows.
+// A damaged page of the order's index, in the middle of the set: a walk
+// stops at it, which is not the set's end. The set counts as the engine
+// counts it, or fails to open; it never opens short of rows.
 TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
 {
     const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
@@ -682,20 +680,18 @@ TEST_F(FarMatch, AFindTakesAMatchTheReaderHasReadFromTheRowsReadSoFar)
     EXPECT_EQ(rs->PositionOf(all[151]), 151);
 }
 
-// A set read from both ends: 8,700 rows, named in the order of their place
-// ("Card 00000" ...), the first 3,000 with no colour (so the colour ties
-// rows). Under the condition kSlow (a long text built from Qty) the rows from
-// place 330 to 331 and from 8,300 to 8,301 are slow to read: once a holder
-// takes rows as they come (which starts both readers' threads), the front,
-// having handed over its first block (to place 319), and the reading from
-// the end, having handed over its first (the last 257 rows), stall there a
+// A set read by its reader thread: 8,700 rows, named in the order of their
+// place ("Card 00000" ...), the first 3,000 with no colour (so the colour
+// ties rows). Under the condition kSlow (a long text built from Qty) the rows
+// from place 330 to 331 and from 8,300 to 8,301 are slow to read: once a
+// holder takes rows as they come (which starts the reader's thread), the
+// reader, having handed over its first block (to place 319), stalls there a
 // while.
-struct BothEnds : ::testing::Test {
+struct ReaderThread : ::testing::Test {
     static constexpr int kRows = 8700;
     static constexpr int kFrontSlowFrom = 330;
     static constexpr int kSlowFrom = 8300;
     static constexpr int kSlowRows = 2;
-    static constexpr int kEndBlock = 257;
     static constexpr const char* kSlow = "WHERE Length(Hex(ZeroBlob([Qty] * 30))) > 0 ";
     qvtest::TempDir dir;
     DatabasePtr db;
@@ -717,7 +713,6 @@ struct BothEnds : ::testing::Test {
         db->CommitTrans();
     }
     static QString name(int n) { return QStringLiteral("Card %1").arg(n, 5, 10, QLatin1Char('0')); }
-    static bool twoCores() { return QThread::idealThreadCount() >= 2; }
     QList<qint64> order(const QString& where, const QString& terms) const
     {
         return daotest::sqliteRowids(dir.file("ends.mdb"), QStringLiteral("SELECT rowid FROM Cards %1ORDER BY %2").arg(where, terms));
@@ -726,47 +721,31 @@ struct BothEnds : ::testing::Test {
     {
         return db->OpenRecordset(QStringLiteral("SELECT * FROM Cards %1ORDER BY %2").arg(where, terms), RecordsetType::Dynaset, options);
     }
-    // Waits (at most 5 s) until the set has read at least n rows from the end.
-    static bool readFromEnd(Recordset& rs, int n)
-    {
-        for (int i = 0; i < 5000 && rs.KeysetRowsReadFromEnd() < n; ++i)
-            QThread::msleep(1);
-        return rs.KeysetRowsReadFromEnd() >= n;
-    }
 };
 
-TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
+TEST_F(ReaderThread, TheRowsTakenAsTheyComeAreTheSetsRowsInOrder)
 {
     const struct {
         const char* terms;
-        bool fromEnd;  // no two rows tie: read from the end as well
         int options;
     } orders[] = {
-        {"[Name], [Edition]", true, RecordsetOption::None},
-        {"[Name], [Edition]", true, RecordsetOption::Untrusted},  // a user's query (as a grid's)
-        {"[Name] DESC, [Edition] DESC", true, RecordsetOption::None},
-        {"[Color]", false, RecordsetOption::None},
-        {"[Color], [Name]", false, RecordsetOption::None},  // Null colours: may tie for all the order knows
+        {"[Name], [Edition]", RecordsetOption::None},
+        {"[Name], [Edition]", RecordsetOption::Untrusted},  // a user's query (as a grid's)
+        {"[Name] DESC, [Edition] DESC", RecordsetOption::None},
+        {"[Color]", RecordsetOption::None},
+        {"[Color], [Name]", RecordsetOption::None},  // Null colours: may tie for all the order knows
     };
     for (const auto& o : orders) {
         SCOPED_TRACE(o.terms);
         SCOPED_TRACE(o.options);
         const QList<qint64> all = order({}, QLatin1String(o.terms));
         ASSERT_EQ(all.size(), kRows);
-        // Taken as a grid takes them (both readers on threads of their own),
-        // and as a walk reads them (the front alone, on the set's thread).
+        // Taken as a grid takes them (the reader on its thread), and as a
+        // walk reads them (on the set's thread).
         for (const bool grid : {true, false}) {
             SCOPED_TRACE(grid);
             auto rs = open({}, QLatin1String(o.terms), o.options);
             ASSERT_FALSE(rs->KeysetComplete());
-            if (grid)
-                rs->ReadKeyset(1);
-            // Read from the end only beside a reader thread of the front.
-            if (o.fromEnd && twoCores() && grid) {
-                EXPECT_GE(rs->KeysetRowsReadFromEnd(), 1);
-            } else {
-                EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
-            }
             if (grid)
                 while (!rs->KeysetComplete())
                     rs->ReadKeyset(100);
@@ -780,9 +759,6 @@ TEST_F(BothEnds, TheRowsFromBothEndsAreTheFrontReadersRowsInOrder)
     }
 }
 
-// Run between the two readers' starts: another handle deletes a row near the
-// end and adds one there. Holding the write lock, the set's own connection
-// keeps it from committing, so both readers read the file as it was.
 // Runs sql on a handle of its own of the file at path (what it left
 // unfinished rolled back); its result code.
 int writeOnOwnHandle(const QString& path, const char* sql)
@@ -796,28 +772,19 @@ int writeOnOwnHandle(const QString& path, const char* sql)
     return rc;
 }
 
-int betweenStartsWrite = -1;
-QString betweenStartsPath;
-void writeBetweenStarts()
-{
-    betweenStartsWrite = writeOnOwnHandle(betweenStartsPath,
-                                          "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'; "
-                                          "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 08600a', 'E1', 'NF'); COMMIT");
-}
-
-TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
+// Another handle commits while the set's reader reads (a row near the end
+// deleted, one added there): the set's rows are the file as it was when the
+// set was opened. Another handle holding the write lock as the set opens
+// keeps nothing from it.
+TEST_F(ReaderThread, TheReaderReadsTheFileAsItWasWhenTheSetWasOpened)
 {
     const QString terms = QStringLiteral("[Name], [Edition]");
     const QList<qint64> all = order({}, terms);
-    // A commit tried between the two starts.
-    betweenStartsPath = dir.file("ends.mdb");
-    betweenStartsWrite = -1;
-    KeysetCursor::betweenStarts = writeBetweenStarts;
     auto rs = open({}, terms);
-    KeysetCursor::betweenStarts = nullptr;
-    if (twoCores()) {
-        EXPECT_EQ(betweenStartsWrite, SQLITE_BUSY);
-    }
+    rs->ReadKeyset(1);
+    ASSERT_EQ(writeOnOwnHandle(dir.file("ends.mdb"), "DELETE FROM Cards WHERE Name = 'Card 08200'; "
+                                                      "INSERT INTO Cards (Name, Edition, PrintFormat) VALUES ('Card 08600a', 'E1', 'NF')"),
+              SQLITE_OK);
     while (!rs->KeysetComplete())
         rs->ReadKeyset(100);
     ASSERT_EQ(rs->RecordCount(), kRows);
@@ -825,26 +792,23 @@ TEST_F(BothEnds, BothReadersReadTheFileAsItWasWhenTheSetWasOpened)
         ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
     rs.reset();
 
-    // Another handle holds the write lock: only the front is read.
+    const QList<qint64> now = order({}, terms);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(qPrintable(dir.file("ends.mdb")), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08200'", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM Cards WHERE Name = 'Card 08300'", nullptr, nullptr, nullptr), SQLITE_OK);
     rs = open({}, terms);
-    // The readers start as a grid starts them; the one from the end would
-    // have its first row at once.
     rs->ReadKeyset(1);
-    EXPECT_EQ(rs->KeysetRowsReadFromEnd(), 0);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     for (int p = 0; p < kRows; ++p)
-        ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        ASSERT_EQ(rs->BookmarkAt(p), now[p]) << p;
 }
 
 // A user's set looks at its first rows before its cursor starts, and the
 // cursor goes on from them only while nothing was committed to the file in
 // between. A commit there makes the cursor read from the start, so its rows
 // are the file as it then is, counted alike.
-TEST_F(BothEnds, TheFirstRowsLookedAtAreKeptOnlyWhileTheFileIsUnchanged)
+TEST_F(ReaderThread, TheFirstRowsLookedAtAreKeptOnlyWhileTheFileIsUnchanged)
 {
     const QString terms = QStringLiteral("[Name], [Edition]");
     const QList<qint64> before = order({}, terms);
@@ -882,23 +846,22 @@ TEST_F(BothEnds, TheFirstRowsLookedAtAreKeptOnlyWhileTheFileIsUnchanged)
     }
 }
 
-TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
+// A find of a row far past the rows the set has taken: placed without
+// taking the rows up to it (counted from the nearer of the reader's last row
+// and the set's end, or found among the rows the reader has read), where
+// the order's first term holds no Null; else found by reading up to it.
+TEST_F(ReaderThread, AFindPlacesAMatchPastTheRowsTaken)
 {
-    if (!twoCores())
-        GTEST_SKIP() << "one core: the set is read from the front only";
     const QString where = QLatin1String(kSlow);
     const struct {
         const char* terms;
         int at;
+        bool placed;
     } cases[] = {
-        // Among the rows read from the end (no count could place it: the
-        // order's first term may be Null).
-        {"[Color], [Name], [Edition]", 8600},
-        {"[Name], [Edition]", 8600},
-        // Short of them: counted from the first of them (nearer than the
-        // front's last row), or from the front's last row (nearer).
-        {"[Name], [Edition]", 6000},
-        {"[Name], [Edition]", 3000},
+        {"[Color], [Name], [Edition]", 8600, false},
+        {"[Name], [Edition]", 8600, true},
+        {"[Name], [Edition]", 6000, true},
+        {"[Name], [Edition]", 3000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -907,8 +870,6 @@ TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
         ASSERT_EQ(all.size(), kRows);
         auto rs = open(where, QLatin1String(c.terms));
         rs->ReadKeyset(1);
-        // The end reader has handed over its first block.
-        ASSERT_TRUE(readFromEnd(*rs, kEndBlock));
         const int taken = rs->KeysetRowsRead();
         ASSERT_LT(taken, c.at);
         rs->FindFirst(QStringLiteral("[Name] = \"%1\"").arg(name(c.at)));
@@ -917,8 +878,9 @@ TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
         ASSERT_EQ(rs->GetBookmark(), all[c.at]);
         EXPECT_EQ(rs->AbsolutePosition(), c.at);
         EXPECT_EQ(rs->PositionOf(all[c.at]), c.at);
-        // Placed, not read up to.
-        EXPECT_EQ(rs->KeysetRowsRead(), taken);
+        if (c.placed) {
+            EXPECT_EQ(rs->KeysetRowsRead(), taken) << "placed, not read up to";
+        }
         // The rows a grid shows from the match's page on.
         for (int p = c.at / 64 * 64; p < c.at + 40; ++p)
             ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
@@ -932,32 +894,25 @@ TEST_F(BothEnds, AFindPlacesAMatchPastTheFrontFromTheRowsReadFromTheEnd)
     }
 }
 
-TEST_F(BothEnds, ClosingWhileBothRead)
+TEST_F(ReaderThread, ClosingWhileTheReaderReads)
 {
     const QString path = dir.file("ends.mdb");
     const QString where = QLatin1String(kSlow);
     const QString terms = QStringLiteral("[Name], [Edition]");
-    // Dropped while the end reader is in the slow rows and the front reads
-    // on its thread: nothing holds the file's state afterwards (the log can
-    // be folded back in whole).
+    // Dropped while the reader reads on its thread: nothing holds the
+    // file's state afterwards (the log can be folded back in whole).
     {
         auto rs = open(where, terms);
         rs->ReadKeyset(1);
-        if (twoCores()) {
-            EXPECT_TRUE(readFromEnd(*rs, 100));
-        }
     }
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open_v2(qPrintable(path), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     int logged = -1, folded = -1;
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &folded), SQLITE_OK);
     sqlite3_close(h);
-    // The file closed while both read.
+    // The file closed while it reads.
     auto rs = open(where, terms);
     rs->ReadKeyset(1);
-    if (twoCores()) {
-        EXPECT_TRUE(readFromEnd(*rs, 100));
-    }
     db->Close();
     EXPECT_EQ(errorOf([&] { rs->MoveLast(); }), vberr::ObjectInvalid);
     EXPECT_FALSE(QFile::exists(path + "-wal"));

@@ -22,8 +22,9 @@ struct HeavyRows : ::testing::Test {
     qvtest::TempDir dir;
     DatabasePtr db;
     dao::QueryWatch* before = dao::CurrentQueryWatch();
-    // Rows the query has reached, counted by the function counted().
-    static inline int rowsReached = 0;
+    // Rows the query has reached, counted by the function counted() on
+    // whichever thread steps the query (the watch reads it on its own).
+    static inline std::atomic<int> rowsReached{0};
 
     void SetUp() override
     {

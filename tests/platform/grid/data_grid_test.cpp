@@ -1,3 +1,4 @@
+#include "support/event_wait.h"
 #include "grid_fixture.h"
 
 #include "platform/grid/grid_export.h"
@@ -100,9 +101,8 @@ TEST(DataGridLazy, RestOfTheKeysetIsReadWhileIdle)
     ASSERT_FALSE(g.control.Database()->OpenRecordset(source, RecordsetType::Dynaset)->KeysetComplete());
     const int rows = g.grid->Rows();
     g.model()->ResetFetchedRowCount();
-    for (int waited = 0; !g.rs()->KeysetComplete() && waited < 10000; waited += 20)
-        QTest::qWait(20);
-    EXPECT_TRUE(g.rs()->KeysetComplete());
+    // The model's idle reads come by its timer.
+    EXPECT_TRUE(qvtest::waitUntil([&] { return g.rs()->KeysetComplete(); }));
     EXPECT_EQ(g.rs()->KeysetRowsRead(), rows);
     EXPECT_EQ(g.model()->FetchedRowCount(), 0);  // keys only, no field values
     EXPECT_EQ(g.model()->Text(0, 0), "Card 00002");
@@ -139,10 +139,11 @@ TEST(DataGridLazy, KeysetReaderWaitsForTheFirstPaint)
         if (painted) {
             grid.show();
             grid.grab();
+            // The paint itself ends the wait, before any timer could.
+            EXPECT_FALSE(grid.Model()->KeysetReaderAwaitsPaint()) << "the paint did not reach the model";
         }
-        for (int waited = 0; !rs->KeysetComplete() && waited < 10000; waited += 20)
-            QTest::qWait(20);
-        EXPECT_TRUE(rs->KeysetComplete());
+        // The rest comes by the model's idle reads (its timer).
+        EXPECT_TRUE(qvtest::waitUntil([&] { return rs->KeysetComplete(); }));
         EXPECT_EQ(rs->KeysetRowsRead(), grid.Rows());
     }
 }

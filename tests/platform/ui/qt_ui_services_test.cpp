@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/ui/scripted_progress_box.h"
+#include "support/event_wait.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -177,13 +178,13 @@ TEST(QtUiServices, EveryChooserListingTheFolderOfAnOpenDatabaseKeepsTheEnginesLo
             typed->setText(dir.path());
             QTest::keyClick(typed, Qt::Key_Return);
         }
-        listed = QTest::qWaitFor([&] {
+        listed = qvtest::waitUntil([&] {
             for (const QList<QVariant>& folder : loaded)
                 if (QFileInfo(folder.value(0).toString()) == QFileInfo(dir.path()))
                     return chooser->fileMode() == QFileDialog::Directory
                            || !files->type(files->index(dir.file("master.mdb-shm"))).isEmpty();
             return false;
-        }, 10000);
+        });
         kept = LockedAgainstOthers(shm);
         QTest::keyClick(chooser, Qt::Key_Escape);
     };

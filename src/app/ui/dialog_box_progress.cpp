@@ -183,7 +183,8 @@ void DialogBoxProgress::RunWork(const std::function<void()>& work)
 
 void DialogBoxProgress::Step()
 {
-    if (!fiber_ || WorkFiber::Current() != fiber_ || !window_ || !IsLoaded() || !window_->isVisible())
+    if (!fiber_ || WorkFiber::Current() != fiber_ || !WorkFiber::CanYield() || !window_ || !IsLoaded()
+        || !window_->isVisible())
         return;
     // A window the work asks with is up, or the work runs inside a loop of
     // its own (a dialog's): the loops end in the order they began, so the

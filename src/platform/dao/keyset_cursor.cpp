@@ -341,6 +341,10 @@ void KeysetCursor::run()
         if (!more)
             ended();
         more_.notify_all();
+        if (notice_ && noticeDue_ && !stop_) {
+            noticeDue_ = false;
+            notice_();
+        }
         if (!more || stop_)
             break;
         limit = kReaderBlock;
@@ -349,7 +353,7 @@ void KeysetCursor::run()
 
 void KeysetCursor::readAhead()
 {
-    if (db_ && !reader_.joinable() && !done_ && !holderStepping_)
+    if (db_ && !reader_.joinable() && !done_)
         startReader();
 }
 
@@ -411,18 +415,18 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
         *taken = 0;
     if (!db_)
         return false;
-    // Asked from inside the holder's own step of the statement (see
-    // holderStepping_): nothing of the reading moves here.
-    const bool inStep = holderStepping_;
-    if (!wait && !reader_.joinable() && !done_ && !inStep)
-        startReader();
     std::unique_lock lock(mutex_);
     size_t want = size_t(std::max(n, 0));
+    // The rows past those read at the start come from the loader: started
+    // by the first look that could use them.
+    if (!reader_.joinable() && !done_ && !closed_ && (!wait || queued_ < want))
+        startReader();
+    noticeDue_ = true;
     for (;;) {
         if (wait && untrusted_ && want > 0 && reader_.joinable() && !done_ && !closed_ && queued_ < want) {
-            // The rows asked for are not read yet: wait for the reader. A
+            // The rows asked for are not read yet: wait for the loader. A
             // user query's wait is watched, as running it here would be. The
-            // watch may let the window system run, and what runs then may
+            // watch may give the progress box a turn, and what runs then may
             // use the set: the watch is asked without the lock, and no row is
             // taken before all asked for are there.
             more_.wait_for(lock, std::chrono::milliseconds(20));
@@ -468,29 +472,7 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             break;
         if (want == 0 || !wait)
             return true;
-        if (!reader_.joinable()) {
-            if (inStep)
-                dao::raise(dao::QueryCanceled, QStringLiteral("The rows asked for are still being read."));
-            // No reader thread: the rows are read here.
-            lock.unlock();
-            RowidList rows;
-            rows.reserve(want);
-            holderStepping_ = true;
-            const bool more = readFront(rows, want);
-            holderStepping_ = false;
-            lock.lock();
-            publish(rows);
-            if (!more)
-                ended();
-            if (closeAfterStep_) {
-                // Closed while it stepped: the step is over now.
-                lock.unlock();
-                close();
-                return false;
-            }
-            continue;
-        }
-        // The rows asked for are not read yet: wait for the reader (nothing
+        // The rows asked for are not read yet: wait for the loader (nothing
         // else runs meanwhile).
         more_.wait(lock);
     }
@@ -574,10 +556,18 @@ void KeysetCursor::finish()
     close();
 }
 
+void KeysetCursor::onRows(std::function<void()> notice)
+{
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(notice);
+    noticeDue_ = true;
+}
+
 void KeysetCursor::abandon()
 {
     stopping_ = true;
     std::unique_lock lock(mutex_);
+    notice_ = nullptr;
     if (abandoned_ || !reader_.joinable()) {
         lock.unlock();
         if (!abandoned_)
@@ -604,16 +594,9 @@ void KeysetCursor::waitEnded()
 void KeysetCursor::close()
 {
     stopping_ = true;
-    if (holderStepping_) {
-        // The holder's step under way ends first (interrupted), then closes.
-        closeAfterStep_ = true;
-        if (db_)
-            sqlite3_interrupt(db_);
-        return;
-    }
-    closeAfterStep_ = false;
     {
         std::lock_guard lock(mutex_);
+        notice_ = nullptr;
         if (abandoned_)
             return;  // the reader closes it
     }

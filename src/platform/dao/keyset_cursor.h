@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,19 +25,22 @@ struct sqlite3_stmt;
 // back). The number of rows is counted in the same transaction, so it matches
 // what the reading will give.
 //
-// Rows are read as they are asked for, on the caller's thread, until a holder
-// with idle time (a grid) takes rows without waiting: from then on they are
-// read on a thread of the cursor's own, into blocks the set takes as it needs
-// them, so a far position asked for a little later is usually read already
-// and the holder's thread never runs the query. The read transaction ends as
-// soon as the last rowid is read.
+// The first rows are read at the start, on the caller's thread; the rest on
+// a thread of the cursor's own (its loader), started as soon as more rows
+// are asked for (or a holder with idle time, a grid, takes rows without
+// waiting), into blocks the set takes as it needs them. The holder's thread
+// never steps the query after the start: a holder that needs rows not read
+// yet waits for the loader. A holder may ask to be told (onRows) each time
+// the loader has handed over rows after the holder last looked, so that it
+// takes them when its thread is idle rather than looking by time. The read
+// transaction ends as soon as the last rowid is read.
 // A user's query that sorts every row before giving its first sorts on the
-// reader thread from the start (readAhead), while the holder waits watching
-// it; when the watch stops that wait before the holder has any row, the
-// cursor lets the reader go (abandon): the reader ends at its next look at
-// the engine's interrupt and closes its connection itself, so a sort that
-// long runs between two looks keeps nobody waiting. A later wait the watch
-// stops ends alone: the reader goes on, and the holder's set stays whole.
+// loader from the start (readAhead), while the holder waits watching it;
+// when the watch stops that wait before the holder has any row, the cursor
+// lets the loader go (abandon): it ends at its next look at the engine's
+// interrupt and closes its connection itself, so a sort that long runs
+// between two looks keeps nobody waiting. A later wait the watch stops ends
+// alone: the loader goes on, and the holder's set stays whole.
 // The owning connection closes its cursors when it closes (and waits for
 // readers let go). One cursor is one thread at most: its reader.
 class KeysetCursor : public std::enable_shared_from_this<KeysetCursor> {
@@ -98,17 +102,20 @@ public:
     // are not read yet. Returns false once the query is done (the cursor is
     // then closed). Errors of the query are thrown as VbError when the rows
     // before them are taken; a wait the query watch stops throws 3059.
-    // A wait takes no row until all it asks for are there: the watch it asks
-    // may let the window system run, and what runs then may use the set
-    // (take rows itself, or close the cursor) and must find it as it was.
-    // Asked while the holder's own step of the statement is under way (its
-    // watch let the window system run), it reads nothing itself: it gives
-    // the rows read already, and a wait for more fails at once (3059).
+    // A wait takes no row until all it asks for are there: the watch of a
+    // user's query may give the progress box a turn, and what runs then may
+    // use the set (take rows itself, or close the cursor).
     // taken, when given, is set to the number of rows appended.
     bool read(int n, RowidList& out, size_t* taken = nullptr);
     // The same without waiting: takes at most n of the rowids read so far,
-    // and starts the reader thread (once) so that the rest follows.
+    // and starts the loader (once) so that the rest follows.
     bool take(int n, RowidList& out, size_t* taken = nullptr);
+    // Called on the loader's thread, with the cursor's lock held, when it has
+    // handed over rows (or ended) and the holder has looked at the cursor
+    // (read, take) since the last call: the holder posts itself a look, and
+    // must not use the cursor from inside the call. Null stops the calls;
+    // close and abandon stop them too, so a call never comes after them.
+    void onRows(std::function<void()> notice);
     // Whether it holds its connection (a reader let go may hold it still).
     bool isOpen() const { return connected_.load(); }
     // Whether its rows still come: not let go, not closed, no error.
@@ -175,12 +182,6 @@ private:
     qint64 rowsRead_ = 0;
     // Set by close: the reader thread's progress handler interrupts it.
     std::atomic<bool> stopping_{false};
-    // The holder's thread steps the statement itself (see give): the watch
-    // of that step may let the window system run, and what runs then and
-    // uses the set must not step it too, start the reader thread on it or
-    // close it; a close asked for meanwhile is done once the step is over.
-    std::atomic<bool> holderStepping_{false};
-    bool closeAfterStep_ = false;
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable more_;
@@ -194,6 +195,8 @@ private:
     bool done_ = false;
     bool stop_ = false;
     std::atomic<bool> abandoned_{false};  // let go: the reader closes the connection
+    std::function<void()> notice_;        // see onRows
+    bool noticeDue_ = true;               // the holder looked since the last notice
     bool readerEnded_ = false;            // the reader thread has returned
     std::condition_variable ended_;
     // A cursor let go holds itself until its reader ends.

@@ -871,6 +871,13 @@ void Recordset::ReadKeyset(int rows)
     d->readMore(std::max(1, rows), false);
 }
 
+void Recordset::OnKeysetRows(std::function<void()> notice)
+{
+    d->keysetNotice = std::move(notice);
+    if (d->cursor)
+        d->cursor->onRows(d->keysetNotice);
+}
+
 int Recordset::KeysetChunk()
 {
     return keysetChunk;

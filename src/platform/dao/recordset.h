@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,13 @@ public:
     // Until the keyset is complete its reader holds the file's state as of
     // the open, which keeps the write-ahead log from being reset.
     void ReadKeyset(int rows);
+    // Asks to be told, on the thread that loads the keyset, each time it has
+    // rows for the set after the holder last took some (ReadKeyset) or
+    // asked this: the holder posts itself a ReadKeyset, and must not use the
+    // set from inside the call. Holds for the keysets the set reads later
+    // (after a Requery) too; null stops it. The holder must stop it before
+    // it goes.
+    void OnKeysetRows(std::function<void()> notice);
     // Rows a dynaset's keyset reads at open, and at least per later step
     // (default 64; tests use small chunks on small tables). A set of no
     // more rows is read whole at open.

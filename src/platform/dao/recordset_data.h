@@ -213,6 +213,9 @@ struct RecordsetData {
     std::unordered_set<qint64> addedIds;
     int unread = 0;
     std::shared_ptr<KeysetCursor> cursor;
+    // Told on the cursor's loader thread when it has rows for the set (see
+    // Recordset::OnKeysetRows); handed to each cursor the set starts.
+    std::function<void()> keysetNotice;
     // While the cursor reads: rows of the set whose places are known, spread
     // over it (see markPlaces); null unless asked for, and for a set of no
     // more than markedSetRowsMost rows.
@@ -403,6 +406,8 @@ struct RecordsetData {
         }
         if ((options & RecordsetOption::MarkPlaces) && cursor->count() > markedSetRowsMost)
             markPlaces(int(cursor->count()));
+        if (keysetNotice)
+            cursor->onRows(keysetNotice);
         if (sortsOnReader)
             cursor->readAhead();
         if (untrusted && cursor->count() > dao::KeysetRowLimit()) {

@@ -3,16 +3,14 @@
 #include "platform/text/number_text.h"
 #include "platform/text/caught.h"
 #include "platform/text/vb_error.h"
+#include "platform/ui/work_fiber.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// The wait before looking again when the keyset's reader had nothing new.
-constexpr int IdleKeysetWaitMs = 10;
-
-// Starts reading the rest of the set's keyset on its reader's own thread
+// Starts reading the rest of the set's keyset on its loader's thread
 // (taking what is read already), so a far row asked for soon is found
 // without reading up to it then.
 void StartKeysetReader(Recordset& rs)
@@ -29,22 +27,48 @@ void StartKeysetReader(Recordset& rs)
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
     keysetTimer_.setSingleShot(true);
-    connect(&keysetTimer_, &QTimer::timeout, this, &GridModel::ReadKeysetWhenIdle);
+    connect(&keysetTimer_, &QTimer::timeout, this, &GridModel::TakeKeysetRows);
 }
 
-void GridModel::ReadKeysetWhenIdle()
+GridModel::~GridModel()
+{
+    Unwatch();
+}
+
+void GridModel::Watch()
+{
+    // The set's loader tells the model when it has rows, by a queued call
+    // tagged with the set's generation: a call that comes after the model
+    // took another set (or none) is for a set it no longer has.
+    const quint64 generation = ++generation_;
+    rs_->OnKeysetRows([this, generation] {
+        QMetaObject::invokeMethod(this, [this, generation] {
+            if (generation == generation_ && !keysetTimer_.isActive() && !readerAwaitsPaint_)
+                TakeKeysetRows();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void GridModel::Unwatch()
+{
+    ++generation_;
+    if (rs_)
+        rs_->OnKeysetRows(nullptr);
+}
+
+void GridModel::TakeKeysetRows()
 {
     readerAwaitsPaint_ = false;
     if (!rs_ || rs_->KeysetComplete())
         return;
-    // The keyset's reader runs on a thread of its own: take the rows it has
-    // read, in small steps until the time slice is used, so input and
-    // painting wait no longer than one slice and never for the query.
+    // Takes the rows the loader has read, in small steps until the time
+    // slice is used, so input and painting wait no longer than one slice and
+    // never for the query. The loader tells the model when it has more.
     QElapsedTimer slice;
     slice.start();
-    bool took = false;
     try {
         int before = rs_->KeysetRowsRead();
+        bool took = false;
         do {
             rs_->ReadKeyset(IdleKeysetRows);
             const int now = rs_->KeysetRowsRead();
@@ -54,8 +78,9 @@ void GridModel::ReadKeysetWhenIdle()
     } catch (const VbError&) {
         return;  // the rows that are needed report it when they are read
     }
-    if (!rs_->KeysetComplete())
-        keysetTimer_.start(took ? 0 : IdleKeysetWaitMs);  // nothing read yet: look again soon
+    // Rows left over when the slice ended: taken at the next idle turn.
+    if (!rs_->KeysetComplete() && rs_->KeysetRowsWaiting() > 0)
+        keysetTimer_.start(0);
 }
 
 static int ColumnTypeOf(FieldType type)
@@ -104,6 +129,7 @@ void GridModel::SetRecordset(RecordsetPtr rs)
         updatable = rs->Updatable();
     }
     beginResetModel();
+    Unwatch();
     rs_ = std::move(rs);
     pages_.clear();
     pageOrder_.clear();
@@ -116,7 +142,8 @@ void GridModel::SetRecordset(RecordsetPtr rs)
     readerAwaitsPaint_ = false;
     if (!rs_ || rs_->KeysetComplete())
         return;
-    // The rest of the keyset is read on the reader's thread, started once
+    Watch();
+    // The rest of the keyset is read on the loader's thread, started once
     // the set's first rows are painted, so it is not in the way of showing
     // it. (A find of a far row before they reach it counts the rows
     // from the nearest place the set marked, see RecordsetOption::MarkPlaces.)
@@ -133,8 +160,8 @@ void GridModel::RowsPainted()
     // Started once this paint is done.
     QMetaObject::invokeMethod(this, [this] {
         if (rs_ && !rs_->KeysetComplete() && keysetTimer_.isActive()) {
+            keysetTimer_.stop();
             StartKeysetReader(*rs_);
-            keysetTimer_.start(IdleKeysetDelayMs);
         }
     }, Qt::QueuedConnection);
 }
@@ -146,6 +173,7 @@ void GridModel::DropRecords()
     const int rows = rowCount();
     if (rows > 0)
         beginRemoveRows(QModelIndex(), 0, rows - 1);
+    Unwatch();
     rs_.reset();
     pages_.clear();
     pageOrder_.clear();
@@ -184,17 +212,14 @@ void GridModel::ReadCount()
         count_ = now;
         endInsertRows();
     }
-    if (rs_ && !rs_->KeysetComplete()) {
+    if (rs_ && !rs_->KeysetComplete() && !readerAwaitsPaint_ && !keysetTimer_.isActive())
         StartKeysetReader(*rs_);  // requeried
-        if (!keysetTimer_.isActive())
-            keysetTimer_.start(IdleKeysetDelayMs);
-    }
 }
 
 void GridModel::DeferIdleKeysetRead()
 {
-    if (keysetTimer_.isActive())
-        keysetTimer_.start(IdleKeysetDelayMs);
+    if (rs_ && !rs_->KeysetComplete())
+        keysetTimer_.start(IdleKeysetDelayMs);  // the loader's calls wait for it
 }
 
 void GridModel::DropPages()
@@ -296,12 +321,11 @@ const QList<QVariantList>* GridModel::Page(int page) const
     static const QList<QVariantList> none;
     QList<QVariantList> rows;
     if (n > 0) {
-        // The set is kept while it is read: a read may let the window system
-        // run (the query watch), and what runs then may give the model
-        // another set, or ask it for rows again (answered without reading).
-        const RecordsetPtr rs = rs_;
+        // A read for a view runs to its end: a command whose work asked
+        // for it does not give the progress box a turn in the middle of it.
+        const WorkFiber::Staying staying;
         try {
-            rows = rs->FetchRows(first, n);
+            rows = rs_->FetchRows(first, n);
         } catch (const VbError& e) {
             // Not kept: the rows are read again when next shown (a stopped
             // wait for the keyset's reader, or rows asked for while the set
@@ -316,8 +340,6 @@ const QList<QVariantList>* GridModel::Page(int page) const
             }
             return &none;
         }
-        if (rs != rs_)
-            return &none;  // another set meanwhile: these rows are not its
         fetched_ += rows.size();
     }
     if (pageOrder_.size() >= MaxPages) {
@@ -336,9 +358,9 @@ QVariant GridModel::Value(int row, int column) const
         return {};
     if (!untold_.empty()) {
         // Deleted rows being told: a row read where the set has it now.
-        const RecordsetPtr rs = rs_;
+        const WorkFiber::Staying staying;
         try {
-            const QVariantList values = rs->RowAt(PlaceInSet(row));
+            const QVariantList values = rs_->RowAt(PlaceInSet(row));
             return field < values.size() ? values[field] : QVariant();
         } catch (const VbError&) {
             return {};

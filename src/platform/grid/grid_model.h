@@ -26,9 +26,10 @@
 // one transaction, and the model then tells its views what changed (the rows
 // written, the rows removed where they stood, or, after a refusal, the set
 // read again). A dynaset
-// reads its keyset as rows are reached; what is left of it is read in small
-// steps while the program is idle, so its reader does not hold the file's
-// old state for long.
+// reads its keyset as rows are reached; what is left of it its loader reads
+// on a thread of its own, and the model takes those rows in small steps
+// while the program is idle, each time the loader tells it (a queued call
+// tagged with the set's generation) that it has read more.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,10 +38,11 @@ public:
     // so a jump to a far row (a find) reads little more than it shows.
     static constexpr int PageSize = 16;
     static constexpr int MaxPages = 192;
-    // Keyset rows read per idle step, the time an idle slice of steps may
+    // Keyset rows taken per idle step, the time an idle slice of steps may
     // take (a key pressed meanwhile waits for the slice under way, so it is
-    // short next to the time a key may take), and the wait before the first
-    // slice. Once the keyset is read the model reads nothing while idle.
+    // short next to the time a key may take), and the wait after the user
+    // moved the grid. Once the keyset is read the model reads nothing while
+    // idle.
     static constexpr int IdleKeysetRows = 1024;
     static constexpr int IdleKeysetSliceMs = 4;
     static constexpr int IdleKeysetDelayMs = 50;
@@ -49,6 +51,7 @@ public:
     static constexpr int UnpaintedKeysetDelayMs = 500;
 
     explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
 
     // A new recordset (null: no rows); columns are rebuilt from its fields.
     // VbError from a recordset that cannot be read; the model stays as it was.
@@ -168,7 +171,11 @@ private:
     // The set's place of a row while deleted rows are still being told
     // (the row itself otherwise).
     int PlaceInSet(int row) const;
-    void ReadKeysetWhenIdle();
+    // Takes the keyset rows the set's loader has read (an idle slice).
+    void TakeKeysetRows();
+    // Asks the set's loader to tell when it has rows; Unwatch stops it.
+    void Watch();
+    void Unwatch();
     // Rows deleted from the set (their places before the delete), told.
     void tellRowsDeleted(QList<int> rows);
     // The set read again as the file has it, after a refused write.
@@ -194,6 +201,9 @@ private:
     std::vector<int> untold_;
     QTimer keysetTimer_;
     bool readerAwaitsPaint_ = false;
+    // Counts the sets the model was given; a loader's call carries the one
+    // it was made for.
+    quint64 generation_ = 0;
     // The set's damaged rows were told (RowsUnreadable).
     mutable bool unreadableTold_ = false;
 

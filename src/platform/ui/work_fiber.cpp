@@ -35,6 +35,8 @@ constexpr size_t StackBytes = size_t(16) << 20;
 
 thread_local WorkFiber* running = nullptr;
 thread_local WorkFiber* starting = nullptr;
+// Staying scopes open on the thread.
+thread_local int staying = 0;
 
 } // namespace
 
@@ -164,10 +166,15 @@ bool WorkFiber::Resume()
     return ended_;
 }
 
+WorkFiber::Staying::Staying() { ++staying; }
+WorkFiber::Staying::~Staying() { --staying; }
+
+bool WorkFiber::CanYield() { return running && staying == 0; }
+
 void WorkFiber::Yield()
 {
     WorkFiber* self = running;
-    if (!self || !self->context_->stack)
+    if (!self || !self->context_->stack || staying > 0)
         return;
     running = nullptr;
     self->context_->toCaller(false);

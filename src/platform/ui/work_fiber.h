@@ -26,8 +26,22 @@ public:
 
     // The fiber whose work runs now, or null (the thread's own stack).
     static WorkFiber* Current();
-    // From inside the work: back to the caller of Resume.
+    // From inside the work: back to the caller of Resume; nothing while a
+    // Staying scope is open.
     static void Yield();
+    // Whether the work may yield now (it runs, and no Staying scope is open).
+    static bool CanYield();
+
+    // Code that uses state the program's loop may change (a model reading
+    // its set for a view) holds the work where it is while it runs: a step
+    // of the work inside it does not yield, so nothing else runs meanwhile.
+    class Staying {
+    public:
+        Staying();
+        ~Staying();
+        Staying(const Staying&) = delete;
+        Staying& operator=(const Staying&) = delete;
+    };
 
 private:
     struct Context;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 using gridtest::BoundGrid;
 
@@ -107,6 +109,46 @@ TEST(DataGridLazy, RestOfTheKeysetIsReadWhileIdle)
     EXPECT_EQ(g.model()->FetchedRowCount(), 0);  // keys only, no field values
     EXPECT_EQ(g.model()->Text(0, 0), "Card 00002");
     EXPECT_EQ(g.grid->Rows(), rows);
+}
+
+// The set's loader tells the model it has rows by a call queued to the
+// model: once the model has another set, or is gone, while the set it had
+// goes on loading (held elsewhere), no call reaches it any more (under the
+// address sanitizer a call to a model that is gone fails), and the new set
+// is still taken whole.
+TEST(DataGridLazy, ALoaderStopsTellingAModelThatLetItsSetGo)
+{
+    const QString source = QStringLiteral("SELECT * FROM Cards WHERE [Qty] <> 1");
+    qvtest::TempDir dir;
+    gridtest::makeCards(dir.file("cards.mdb"), 3 * GridModel::IdleKeysetRows);
+    DataControl control;
+    control.SetDatabaseName(dir.file("cards.mdb"));
+    control.SetRecordSource(source);
+    control.Refresh();
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone);
+        const RecordsetPtr kept = control.Database()->OpenRecordset(source, RecordsetType::Dynaset);
+        const RecordsetPtr next = control.Database()->OpenRecordset(source, RecordsetType::Dynaset);
+        ASSERT_FALSE(kept->KeysetComplete());
+        auto model = std::make_unique<GridModel>();
+        model->SetRecordset(kept);
+        kept->ReadKeyset(1);  // its loader starts, and tells the model
+        ASSERT_TRUE(qvtest::waitUntil([&] { return kept->KeysetRowsWaiting() > 0 || kept->KeysetComplete(); }));
+        if (gone)
+            model.reset();
+        else
+            model->SetRecordset(next);
+        // The set loads on, taken here as the loader hands rows over.
+        while (!kept->KeysetComplete()) {
+            if (kept->KeysetRowsWaiting() == 0)
+                std::this_thread::yield();
+            kept->ReadKeyset(GridModel::IdleKeysetRows);
+        }
+        QCoreApplication::processEvents();  // any call already queued is delivered
+        if (!gone) {  // taken by the model alone
+            EXPECT_TRUE(qvtest::waitUntil([&] { return next->KeysetComplete(); }));
+        }
+    }
 }
 
 // A set's keyset reader waits for the grid's first paint, so reading the

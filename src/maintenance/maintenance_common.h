@@ -18,8 +18,8 @@ class CommandQuestions;
 class ProgressTicker {
 public:
     explicit ProgressTicker(AppState& state);
-    // Shows text (when the interval has passed or force is set) and lets the
-    // window system run; true when the user asked to stop.
+    // Shows text (when the interval has passed or force is set) and gives the
+    // progress box a turn; true when the user asked to stop.
     bool Tick(const QString& text, bool force = false);
     // The same with the text made only when it is shown.
     template <class MakeText>

@@ -22,7 +22,7 @@ QString ProxyTextMeasureText(const QString& RulesText, const QString& FlavorText
 // (100 pixels of a 300-dpi printer) free at the bottom of `rect`; 5 when no
 // size above 5 fits. The
 // printer keeps the last size tried. `between` runs after each size that did
-// not fit (it lets the window system run).
+// not fit (it gives the progress box a turn).
 int ChooseProxyTextSize(Printer& printer, const QString& measureText, const QRect& rect,
                         const std::function<void()>& between = {});
 

@@ -875,7 +875,7 @@ bool runOffThread(sqlite3* db, const std::function<void()>& work, bool letGo)
         while (!shared->done) {
             if (shared->ended.wait_for(lock, kOffThreadLook, [&] { return shared->done; }) || shared->stop)
                 continue;
-            // The watch runs without the lock (it may let the window system run).
+            // The watch runs without the lock (it may give the progress box a turn).
             lock.unlock();
             const bool goOn = watch->Continue();
             lock.lock();

@@ -117,7 +117,7 @@ QueryWatch* CurrentQueryWatch();
 // watch is asked by time however long one engine step takes: on the thread
 // that asks the watch, inside a user query run, the work runs on a thread of
 // its own while this one waits, asking the watch every 20 ms or so (which
-// lets the window system run and shows the progress box); a stop the watch
+// shows the progress box and gives it its turns); a stop the watch
 // asks for interrupts the engine at once, and the work then fails with 3059.
 // The work is guarded as it would be here (the user query scopes of this
 // thread on db, its bounded temporary room); its error is thrown here.

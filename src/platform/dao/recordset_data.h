@@ -440,7 +440,7 @@ struct RecordsetData {
         // on the window's thread while it is idle).
         if (keys.size() + size_t(std::min(n, unread)) > keys.capacity())
             keys.reserve(keys.size() + size_t(unread) + added.size());
-        // A wait for the cursor's reader may let the window system run, and
+        // A wait for the cursor's loader may give the progress box a turn, and
         // what runs then may use this set: read further, read it anew or
         // close it. The cursor appends its rows only once the wait is over,
         // so the rows and counts here are taken as they stand after it.

@@ -117,7 +117,7 @@ struct PrinterDialogAnswer {
 };
 
 // Everything the program asks of the user or of the window system: messages,
-// choosers, the progress box, the beep and letting the window system run.
+// choosers, the progress box (and its turns) and the beep.
 // One implementation drives real windows; a scripted one answers tests.
 class UiServices {
 public:

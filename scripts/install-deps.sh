@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs (clang and its sanitizer and
 # fuzzer runtimes for `make sanitize` and `make fuzz`; Qt's private headers
 # for the test kit's window system, tests/support/framed_platform.cpp; an X
-# server with a window manager for the benchmarks, scripts/run-bench.sh);
+# server with a window manager for the benchmarks, scripts/run-bench.sh, and
+# for the window tests that run on one, tests/support/x_server.h, which ask it
+# through xcb);
 # does nothing when all are there.
 set -euo pipefail
 
@@ -15,7 +17,7 @@ PACKAGES=(
   fonts-liberation2 fonts-goudybookletter fonts-wqy-microhei
   clang libclang-rt-dev lld
   python3 universal-ctags
-  xvfb openbox x11-utils
+  xvfb openbox x11-utils libxcb1-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 #include "mainwin/mainwin_fixture.h"
 #include "support/told_files.h"
 #include "support/scaled_run.h"
+#include "support/event_wait.h"
+#include "support/x_server.h"
 
 #include "db/database_kind.h"
 #include "db/record_selection.h"
@@ -12,6 +14,11 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -503,18 +510,31 @@ TEST(MainWindow, ClicksFarDownInALargeMasterGridTakeTheirRows)
     }
 }
 
-
-// File > Open with the real chooser, the path typed into its file box (its
-// completer's list shown as the user types) and Return: the main window is
-// the active window afterwards and the keyboard focus is in the grid that
-// shows the file, so keys and a screen reader reach it at once.
-TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
+namespace {
+// A key pressed and let go, handed to a window as the window system hands
+// it (QTest's keys for a window run the event loop after each).
+void windowKey(QWindow* window, Qt::Key key, const QString& text = QString())
 {
-    if (qvtest::UnderThreadSanitizer())
-        GTEST_SKIP() << "the real chooser lists the folder on Qt's own threads";
-    // Also where a window manager activates windows, later, by events of
-    // its own.
-    qvtest::AlsoRunOnDesktops({{1, 1280, 1024, QMargins(1, 20, 1, 5), 24}});
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// File > Open with the real chooser (Ctrl+O), the file's name typed into
+// its file box and Return while the box's completer has its list up: the
+// main window is the active window afterwards, the keyboard focus is in the
+// grid that shows the file, and Ctrl+1 or Ctrl+2 reaches the window at once.
+// The keys are handed to the chooser's window as the window system hands a
+// user's, so that once the completer's list is up it takes them and hands
+// them on; the list closes only with the chooser, after its exec returned.
+// Qt ignores a change of the active window while a list like it is up: an
+// event loop run in that gap (a processEvents after exec) takes the window
+// manager's focus change there and leaves no window active. On an X server
+// the test makes that change certain to be waiting: as the chooser finishes,
+// it waits until the window manager has given the main window the focus.
+void openATypedPathInTheRealChooser()
+{
     mwtest::Env env;
     auto* box = new DialogBoxProgress();
     QtUiServices qtUi{std::unique_ptr<ProgressBox>(box)};
@@ -523,38 +543,87 @@ TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
     qtUi.SetOwner(w.main.get());
     box->SetOwner(w.main.get());
     const QString deck = mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Alpha", "AB", 1, 0}, {"Bravo", "AB", 2, 0}});
+    const QString folder = QFileInfo(deck).absolutePath();
+    const QString fileName = QFileInfo(deck).fileName();
     w.main->activateWindow();
     PaneOfGrid(*w.main, 1).Grid()->SetGridFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), w.main.get());
+    ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::activeWindow() == w.main.get(); }));
 
     bool typed = false;
+    bool focusMoved = !qvtest::OnXServer();
     QTimer::singleShot(0, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QPointer<QFileDialog> chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(chooser, nullptr);
         auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        // The file's name typed as a user types it, the completer following
-        // each key, then Return.
-        chooser->setDirectory(QFileInfo(deck).absolutePath());
-        QTest::keyClicks(name, QFileInfo(deck).fileName());
-        typed = name->text() == QFileInfo(deck).fileName();
-        QTest::keyClick(name, Qt::Key_Return);
-        if (chooser->isVisible()) {
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(name && name->completer() && files);
+        chooser->setDirectory(folder);
+        // The user types once the chooser has the focus and lists the folder.
+        const auto listed = [&] {
+            const QModelIndex dir = files->index(folder);
+            for (int r = 0; r < files->rowCount(dir); ++r)
+                if (files->index(r, 0, dir).data().toString() == fileName)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(qvtest::waitUntil([&] { return chooser && QApplication::activeWindow() == chooser && listed(); }));
+        for (const QChar c : fileName)
+            windowKey(chooser->windowHandle(), QTest::asciiToKey(c.toLatin1()), QString(c));
+        typed = name->text() == fileName;
+        ASSERT_TRUE(qvtest::waitUntil([&] { return chooser && name->completer()->popup()->isVisible(); }));
+        if (qvtest::OnXServer())
+            QObject::connect(chooser, &QDialog::finished, [&] { focusMoved = qvtest::waitForXFocusOn(*w.main); });
+        windowKey(chooser->windowHandle(), Qt::Key_Return, QStringLiteral("\r"));
+        if (chooser && chooser->isVisible()) {
             ADD_FAILURE() << "Return left the chooser open";
             chooser->reject();
         }
     });
     QTest::keyClick(w.main.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(typed);
-    QApplication::processEvents();
-    QApplication::processEvents();
+    ASSERT_TRUE(focusMoved);
+    // Until the window system has given the main window the focus and the
+    // completer's list is gone.
+    ASSERT_TRUE(qvtest::waitUntil([&] {
+        return QGuiApplication::focusWindow() == w.main->windowHandle() && !QApplication::activePopupWidget();
+    }));
 
     const int shown = SlotOfGrid(env.st, 1).Path() == deck ? 1 : 2;
     ASSERT_EQ(SlotOfGrid(env.st, shown).Path(), deck);
     EXPECT_EQ(QApplication::activeWindow(), w.main.get());
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(PaneOfGrid(*w.main, shown).Grid()->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_TRUE(focus && PaneOfGrid(*w.main, shown).Grid()->isAncestorOf(focus))
+        << (focus ? focus->metaObject()->className() : "no focus widget");
+    // Ctrl+1 and Ctrl+2 take the focus to the other grid at once.
+    const int other = 3 - shown;
+    QTest::keyClick(w.main->windowHandle(), other == 1 ? Qt::Key_1 : Qt::Key_2, Qt::ControlModifier);
+    focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && PaneOfGrid(*w.main, other).Grid()->isAncestorOf(focus));
     w.main->close();
+}
+} // namespace
+
+TEST(MainWindow, OpeningATypedPathInTheRealChooserLeavesTheFocusInTheGrid)
+{
+    if (qvtest::UnderThreadSanitizer())
+        GTEST_SKIP() << "the real chooser lists the folder on Qt's own threads";
+    // Also where a window manager activates windows, later, by events of
+    // its own.
+    qvtest::AlsoRunOnDesktops({{1, 1280, 1024, QMargins(1, 20, 1, 5), 24}});
+    openATypedPathInTheRealChooser();
+}
+
+// The same on a real X server with a window manager: Qt's own platform,
+// whose focus changes come as the window manager makes them.
+TEST(MainWindow, OpeningATypedPathOnAnXServerLeavesTheMainWindowActive)
+{
+    if (qvtest::UnderThreadSanitizer())
+        GTEST_SKIP() << "the real chooser lists the folder on Qt's own threads";
+    if (!qvtest::OnXServer()) {
+        if (!qvtest::XServerAtHand())
+            GTEST_SKIP() << "Xvfb and openbox are not installed";
+        qvtest::RunOnXServer();
+        return;
+    }
+    openATypedPathInTheRealChooser();
 }

@@ -1,5 +1,6 @@
 #include "app/ui/program_application.h"
 #include "support/scaled_run.h"
+#include "support/x_server.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,9 +10,11 @@
 int main(int argc, char** argv)
 {
     // Offscreen, with the options a test may give it (a screen of its own),
-    // or the test kit's window system with a window manager's frames.
+    // or the test kit's window system with a window manager's frames, or
+    // the X server a test started for its run in a child (support/x_server.h).
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.startsWith("offscreen") && !platform.startsWith("qvframed"))
+    if (!platform.startsWith("offscreen") && !platform.startsWith("qvframed")
+        && !(platform == "xcb" && qvtest::OnXServer()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, so that window tests deliver
     // their events as the program does.

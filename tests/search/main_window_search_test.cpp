@@ -12,6 +12,7 @@
 #include "search_window_fixture.h"
 #include "support/event_wait.h"
 #include "support/modal_answer.h"
+#include "support/other_window.h"
 #include "transfer/ui/addsubinv_form.h"
 #include "transfer/ui/transfer_wiring.h"
 
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -309,21 +309,12 @@ TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput
 
         QueryProgress progress(ui, 0);
         QueryWatchInstall install(&progress);
-        QWidget other;
-        auto* otherButton = new QPushButton(QStringLiteral("Other"), &other);
-        int otherClicks = 0;
-        QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
-        other.show();
-        QApplication::processEvents();
+        qvtest::OtherWindow other;
         // Made as the work begins: a click on the other window, waiting for
         // the program, and the box's Cancel at the first event taken.
         bool turned = false;
         const auto armed = [&] {
-            const QPoint at = otherButton->rect().center();
-            QCoreApplication::postEvent(otherButton, new QMouseEvent(QEvent::MouseButtonPress, at, otherButton->mapToGlobal(at),
-                                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(otherButton, new QMouseEvent(QEvent::MouseButtonRelease, at, otherButton->mapToGlobal(at),
-                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            other.PostClick();
             QTimer::singleShot(0, [&] {
                 turned = true;
                 if (DialogBox* box = ui.box.Window(); box && box->isVisible())
@@ -394,7 +385,7 @@ TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput
         EXPECT_FALSE(ui.box.IsLoaded());
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(otherClicks, 0) << "no other window took input while the work ran";
+        EXPECT_EQ(other.Clicks(), 0) << "no other window took input while the work ran";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

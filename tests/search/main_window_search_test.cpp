@@ -293,10 +293,23 @@ TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput
         // for the search box, which finds one its set has not read yet.
         const int count = c.entry == Entry::SearchBox ? 150 : 24;
         const QString heavy = QStringLiteral("hex(zeroblob(%1)) & Name <> 'x'").arg(c.entry == Entry::SearchBox ? 4000000 : 8000000);
+        // Rows whole enough for a transfer to take them.
+        const auto cardFile = [&](const QString& name, DatabaseKind kind, const std::vector<mwtest::Row>& rows) {
+            qvtest::CardFileBuilder b(env.file(name));
+            b.Create([&](const QString& p) {
+                 if (kind == DatabaseKind::Deck)
+                     CreateDeckDB(p, NoQuestions());
+                 else
+                     CreateInventoryDB(p);
+             }).Defaults({{"Value", 0}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
+            for (const mwtest::Row& r : rows)
+                b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}});
+            return b.Build();
+        };
         std::vector<mwtest::Row> rows;
         for (int i = 0; i < count; ++i)
             rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "IA", 1});
-        const QString inv = mwtest::makeInventory(env.st, env.file("inv.mdb"), rows);
+        const QString inv = cardFile(QStringLiteral("inv.mdb"), DatabaseKind::Inventory, rows);
         w.load(1, inv);
         ASSERT_EQ(w.grid(1)->Rows(), count);
         GridSlot& slot = SlotOfGrid(env.st, 1);
@@ -365,7 +378,7 @@ TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput
         }
         case Entry::TransferFinish: {
             ConnectTransferCommands(*w.main);
-            const QString deck = mwtest::makeDeck(env.st, env.file("deck.mdb"), {{"Card 001", "IA", 2}, {"Card 002", "IA", 3}});
+            const QString deck = cardFile(QStringLiteral("deck.mdb"), DatabaseKind::Deck, {{"Card 001", "IA", 2}, {"Card 002", "IA", 3}});
             ui.OpenFileAnswers = {deck, inv};
             qvtest::ModalAnswer<addsubinvfrm> answer([&](addsubinvfrm& f) {
                 armed();
@@ -374,8 +387,7 @@ TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput
             w.main->MenuItem(QStringLiteral("mnudeck2inv"))->trigger();
             EXPECT_TRUE(answer.answered());
             EXPECT_TRUE(ui.box.shown.contains(QStringLiteral("Final Import Analysis...")));
-            ASSERT_FALSE(told().empty());
-            EXPECT_EQ(told().back(), "Transfer canceled\rThe inventory was not changed.");
+            EXPECT_EQ(told(), std::vector<QString>{"Transfer canceled\rThe inventory was not changed."});
             EXPECT_EQ(mwtest::stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Card 001'").toInt(), 1);
             break;
         }

@@ -9,8 +9,12 @@
 #include "platform/text/vb_error.h"
 #include "platform/ui/qt_ui_services.h"
 #include "support/contrast.h"
+#include "support/modal_answer.h"
+#include "support/other_window.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QThread>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -162,32 +166,30 @@ TEST(DialogBoxWindow, NoticeWaitsForOk)
 // began goes nowhere, the click on Cancel is taken at the box's first turn,
 // the work reads it at its next step and ends as it chooses; what it throws
 // comes out of the command. Without RunCommand a step runs no event at all.
+// Work that a dialog's button starts by RunCommand inside a command (in the
+// dialog's own loop) takes the box's turns alike; the box's loop ends before
+// the work goes back to the dialog's, whose exec then ends as it would.
 TEST(DialogBoxWindow, ACommandsWorkTakesCancelAtItsStepsAndNoOtherInput)
 {
     const struct {
         const char* what;
-        bool command;  // run by RunCommand
-        bool fails;    // the work throws after the box unloads
-    } cases[] = {{"command", true, false}, {"command that fails", true, true}, {"outside a command", false, false}};
+        bool command;   // run by RunCommand
+        bool fails;     // the work throws after the box unloads
+        bool inDialog;  // started by a dialog's button inside a command
+    } cases[] = {{"command", true, false, false},
+                 {"command that fails", true, true, false},
+                 {"outside a command", false, false, false},
+                 {"a dialog's button inside a command", true, false, true},
+                 {"a dialog's button inside a command, failing", true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QtFixture f;
-        QWidget other;
-        auto* button = new QPushButton(QStringLiteral("Other"), &other);
-        int otherClicks = 0;
-        QObject::connect(button, &QPushButton::clicked, [&] { ++otherClicks; });
-        other.show();
-        QApplication::processEvents();
+        qvtest::OtherWindow other;
         bool turned = false;
         int steps = -1;
         bool unloadedBeforeEnd = false;
         const auto work = [&] {
-            // Made while the work begins, waiting for the program.
-            const QPoint at = button->rect().center();
-            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
-                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
-                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            other.PostClick();  // made while the work begins, waiting for the program
             QTimer::singleShot(0, [&] {
                 turned = true;
                 if (DialogBox* box = shownDialogBox())
@@ -208,6 +210,25 @@ TEST(DialogBoxWindow, ACommandsWorkTakesCancelAtItsStepsAndNoOtherInput)
             work();
             EXPECT_FALSE(turned) << "no event ran inside the work";
             EXPECT_EQ(steps, 3);
+        } else if (c.inDialog) {
+            bool caught = false;
+            int result = -1;
+            RunCommand(f.state, [&] {
+                QDialog dialog;
+                auto* run = new QPushButton(QStringLiteral("Run"), &dialog);
+                QObject::connect(run, &QPushButton::clicked, [&] {
+                    try {
+                        RunCommand(f.state, work);
+                    } catch (const VbError&) {
+                        caught = true;
+                    }
+                    dialog.accept();
+                });
+                result = qvtest::execAnswered(dialog, [run](QDialog&) { run->click(); });
+            });
+            EXPECT_EQ(result, QDialog::Accepted) << "the dialog's loop ends as it would";
+            EXPECT_EQ(caught, c.fails);
+            EXPECT_EQ(QThread::currentThread()->loopLevel(), 0);
         } else if (c.fails) {
             EXPECT_THROW(RunCommand(f.state, work), VbError);
         } else {
@@ -221,7 +242,7 @@ TEST(DialogBoxWindow, ACommandsWorkTakesCancelAtItsStepsAndNoOtherInput)
         EXPECT_TRUE(unloadedBeforeEnd);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(otherClicks, c.command ? 0 : 1) << "a click on another window is taken only outside long work";
+        EXPECT_EQ(other.Clicks(), c.command ? 0 : 1) << "a click on another window is taken only outside long work";
         EXPECT_EQ(shownDialogBox(), nullptr);
     }
 }

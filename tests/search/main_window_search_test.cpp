@@ -7,8 +7,14 @@
 #include "mainwin/mainwin_fixture.h"
 #include "platform/ui/query_progress.h"
 #include "search/ui/filters_form.h"
+#include "search/ui/find_form.h"
 #include "search/ui/sql_form.h"
 #include "search_window_fixture.h"
+#include "support/event_wait.h"
+#include "support/modal_answer.h"
+#include "support/other_window.h"
+#include "transfer/ui/addsubinv_form.h"
+#include "transfer/ui/transfer_wiring.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -251,5 +257,147 @@ TEST(MainWindowSearch, AHeavyQueryShowsTheProgressBoxAndEscOrCancelStopsItQuietl
         w.main->MenuItem(QStringLiteral("mnuSQL1"))->trigger();
         QApplication::processEvents();
         stoppedQuietly();
+    }
+}
+
+// Long work that a window starts outside the main window's own commands
+// runs as a command does: the box shows, its Cancel (clicked at the box's
+// first turn, the first time any event is taken) stops the work, and a
+// click made on another window while the work began goes nowhere. The
+// entry points: the search box (a user query found through it), a dialog
+// a command shows (the Find dialog's OK, a query inside the Find button's
+// command) and a window's own button inside a menu command (the deck
+// transfer's Finish, a pass that steps row by row).
+TEST(MainWindowSearch, WorkAWindowStartsTakesCancelAtTheFirstTurnAndNoOtherInput)
+{
+    enum class Entry { SearchBox, FindDialog, TransferFinish };
+    const struct {
+        const char* what;
+        Entry entry;
+    } cases[] = {{"the search box's user query", Entry::SearchBox},
+                 {"the Find dialog's OK, inside the Find button's command", Entry::FindDialog},
+                 {"the transfer window's Finish, inside the menu command", Entry::TransferFinish}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mwtest::Env env;
+        ProgramBoxUi ui;
+        env.st.Ui = &ui;
+        mwtest::Window w(env);
+        ui.box.SetOwner(w.main.get());
+        env.st.Settings.SearchNameOnly = 1;
+        env.st.Settings.SelectOnFind = 0;
+        const size_t inventory = KindIndex(DatabaseKind::Inventory);
+        env.st.Paths.SortOrder[inventory] = QStringLiteral("[Name]");
+        // Rows that take long to choose (a text of millions of digits made
+        // for each), for the query cases; more of them than the grid shows
+        // for the search box, which finds one its set has not read yet.
+        const int count = c.entry == Entry::SearchBox ? 150 : 24;
+        const QString heavy = QStringLiteral("hex(zeroblob(%1)) & Name <> 'x'").arg(c.entry == Entry::SearchBox ? 4000000 : 8000000);
+        // Rows whole enough for a transfer to take them.
+        const auto cardFile = [&](const QString& name, DatabaseKind kind, const std::vector<mwtest::Row>& rows) {
+            qvtest::CardFileBuilder b(env.file(name));
+            b.Create([&](const QString& p) {
+                 if (kind == DatabaseKind::Deck)
+                     CreateDeckDB(p, NoQuestions());
+                 else
+                     CreateInventoryDB(p);
+             }).Defaults({{"Value", 0}, {"Rarity", "C"}, {"PrintFormat", "NF"}});
+            for (const mwtest::Row& r : rows)
+                b.Row({{"Qty", r.Qty}, {"Name", r.Name}, {"Edition", r.Edition}});
+            return b.Build();
+        };
+        std::vector<mwtest::Row> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')), "IA", 1});
+        const QString inv = cardFile(QStringLiteral("inv.mdb"), DatabaseKind::Inventory, rows);
+        w.load(1, inv);
+        ASSERT_EQ(w.grid(1)->Rows(), count);
+        GridSlot& slot = SlotOfGrid(env.st, 1);
+        const auto told = [&] {
+            std::vector<QString> out;
+            for (const auto& m : ui.Messages)
+                out.push_back(m.Prompt);
+            return out;
+        };
+
+        QueryProgress progress(ui, 0);
+        QueryWatchInstall install(&progress);
+        qvtest::OtherWindow other;
+        // Made as the work begins: a click on the other window, waiting for
+        // the program, and the box's Cancel at the first event taken.
+        bool turned = false;
+        const auto armed = [&] {
+            other.PostClick();
+            QTimer::singleShot(0, [&] {
+                turned = true;
+                if (DialogBox* box = ui.box.Window(); box && box->isVisible())
+                    QTest::mouseClick(box->Button(), Qt::LeftButton);
+            });
+        };
+
+        switch (c.entry) {
+        case Entry::SearchBox: {
+            // The grid shows a user's query (its first rows come as it runs;
+            // nothing stops it); the search box looks for its last row.
+            env.st.Settings.QueryCount = 2;
+            env.st.QueryName[1] = QStringLiteral("Heavy filter");
+            env.st.QueryText[1] = QStringLiteral("SELECT * FROM Cards WHERE %1 ORDER BY Name").arg(heavy);
+            w.main->SetQueryMenu();
+            w.main->ActivateGrid(PaneOfGrid(*w.main, 1));
+            w.main->MenuItem(QStringLiteral("mnuSQL1"))->trigger();
+            ASSERT_TRUE(qvtest::waitUntil([&] { return w.grid(1)->Rows() == count; }));
+            ASSERT_TRUE(told().empty());
+            ASSERT_FALSE(ui.box.CancelPressed());
+            ui.box.shown.clear();
+            env.st.Settings.SearchOnEnterOnly = -1;
+            QLineEdit* search = PaneOfGrid(*w.main, 1).Search();
+            search->setText(QStringLiteral("Card 149"));
+            const Bookmark before = w.grid(1)->CurrentBookmark();
+            armed();
+            QTest::keyClick(search, Qt::Key_Return);
+            EXPECT_EQ(ui.box.shown, QStringList{QueryProgress::Text()});
+            EXPECT_EQ(w.grid(1)->CurrentBookmark(), before) << "the find stopped before it moved the grid";
+            EXPECT_TRUE(told().empty()) << "a stop the user asked for is told by nothing";
+            break;
+        }
+        case Entry::FindDialog: {
+            // The kind's filter takes long; the Find dialog chooses its rows again.
+            env.st.Paths.SelectFilter[inventory] = QStringLiteral("WHERE ") + heavy;
+            const QString before = slot.RecordSource();
+            qvtest::ModalAnswer<FindForm> answer([&](FindForm& f) {
+                f.findChild<QComboBox*>(QStringLiteral("SearchBox0"))->setEditText(QStringLiteral("Card 02"));
+                armed();
+                f.findChild<QPushButton*>(QStringLiteral("OK_Button"))->click();
+            });
+            PaneOfGrid(*w.main, 1).Button(QStringLiteral("Find"))->trigger();
+            EXPECT_TRUE(answer.answered());
+            EXPECT_TRUE(ui.box.shown.contains(QueryProgress::Text()));
+            EXPECT_EQ(slot.RecordSource(), before) << "the rows chosen again were stopped; the grid shows its own";
+            EXPECT_TRUE(told().empty()) << "a stop the user asked for is told by nothing";
+            break;
+        }
+        case Entry::TransferFinish: {
+            ConnectTransferCommands(*w.main);
+            const QString deck = cardFile(QStringLiteral("deck.mdb"), DatabaseKind::Deck, {{"Card 001", "IA", 2}, {"Card 002", "IA", 3}});
+            ui.OpenFileAnswers = {deck, inv};
+            qvtest::ModalAnswer<addsubinvfrm> answer([&](addsubinvfrm& f) {
+                armed();
+                f.findChild<QPushButton*>(QStringLiteral("cmdFinish"))->click();
+            });
+            w.main->MenuItem(QStringLiteral("mnudeck2inv"))->trigger();
+            EXPECT_TRUE(answer.answered());
+            EXPECT_TRUE(ui.box.shown.contains(QStringLiteral("Final Import Analysis...")));
+            EXPECT_EQ(told(), std::vector<QString>{"Transfer canceled\rThe inventory was not changed."});
+            EXPECT_EQ(mwtest::stored(inv, "SELECT Qty FROM Cards WHERE Name = 'Card 001'").toInt(), 1);
+            break;
+        }
+        }
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(ui.box.CancelPressed()) << "Cancel was taken at the box's first turn";
+        EXPECT_FALSE(ui.box.IsLoaded());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(other.Clicks(), 0) << "no other window took input while the work ran";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

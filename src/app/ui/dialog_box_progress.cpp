@@ -138,6 +138,12 @@ bool DialogBoxProgress::CanStep() const
 void DialogBoxProgress::RunWork(const std::function<void()>& work)
 {
     if (fiber_) {
+        if (WorkFiber::Current() == fiber_ && QThread::currentThread()->loopLevel() != resumedAtLevel_ && !turning_) {
+            // Started by a window inside the running command's work (a
+            // button of a dialog it shows): it takes the box's turns there.
+            runInsideLoop(work);
+            return;
+        }
         // A command the running one starts is part of it.
         work();
         return;
@@ -159,8 +165,11 @@ void DialogBoxProgress::RunWork(const std::function<void()>& work)
                 return;  // the work runs (a box it asks has a loop of its own)
             slice_.start();
             resumedAtLevel_ = QThread::currentThread()->loopLevel();
+            turning_ = true;
             const bool ended = fiber.Resume();
-            if (ended || window_ != w || !IsLoaded()) {
+            turning_ = false;
+            if (ended || window_ != w || !IsLoaded() || leaving_) {
+                leaving_ = false;
                 turn.stop();
                 if (w && w->isVisible())
                     w->done(QDialog::Accepted);
@@ -179,6 +188,31 @@ void DialogBoxProgress::RunWork(const std::function<void()>& work)
     fiber_ = nullptr;
     if (fiber.Error)
         std::rethrow_exception(fiber.Error);
+}
+
+void DialogBoxProgress::runInsideLoop(const std::function<void()>& work)
+{
+    // The box's turns come back to the loop the work runs in: the steps
+    // stop there, and not in the loop of the command's own code.
+    const int outerLevel = resumedAtLevel_;
+    resumedAtLevel_ = QThread::currentThread()->loopLevel();
+    slice_.start();
+    std::exception_ptr error;
+    try {
+        work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (turning_) {
+        // Resumed by a turn of the box's loop, which runs above the loop
+        // this work came from: that loop ends first (the box stays when it
+        // is still loaded), so the loops end in the order they began.
+        leaving_ = true;
+        WorkFiber::Yield();
+    }
+    resumedAtLevel_ = outerLevel;
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void DialogBoxProgress::Step()

@@ -20,6 +20,10 @@ class WorkFiber;
 // A command run by RunWork runs on a stack of its own (WorkFiber): at each
 // Step, once a slice of time has passed (at once after the box shows), it
 // stops and the box's own modal loop (exec) takes a turn, then resumes it.
+// Work a window starts inside such a command (a button of a dialog the
+// command shows, in the dialog's own loop) runs through RunWork too: its
+// steps hand the box turns from that loop, and the box's loop ends before
+// the work goes back to it.
 class DialogBoxProgress : public ProgressBox {
 public:
     explicit DialogBoxProgress(QWidget* owner = nullptr);
@@ -38,6 +42,8 @@ protected:
     void RunModal() override;
 
 private:
+    void runInsideLoop(const std::function<void()>& work);
+
     QPointer<QWidget> owner_;
     QPointer<DialogBox> window_;
     std::unique_ptr<QObject> hold_;  // the other windows' input, while shown
@@ -46,4 +52,6 @@ private:
     int showCount_ = 0;              // times the window was shown
     int shownSteps_ = 0;             // showCount_ at the last turn of the loop
     int resumedAtLevel_ = 0;         // the thread's loop level where the work was resumed
+    bool turning_ = false;           // the work runs, resumed by a turn of the box's loop
+    bool leaving_ = false;           // the work asks that loop to end
 };

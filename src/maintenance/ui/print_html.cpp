@@ -132,7 +132,8 @@ PrintHTML::PrintHTML(AppState& state, GridPane& pane, QWidget* owner)
         connect(printType_[i], &QRadioButton::clicked, this, [this, i] { PrintType_Click(i); });
     connect(templateBrowse_, &QToolButton::clicked, this, &PrintHTML::Template_Browse_Click);
     connect(pathBrowse_, &QToolButton::clicked, this, &PrintHTML::Path_Browse_Click);
-    connect(ok_, &QPushButton::clicked, this, &PrintHTML::OK_Button_Click);
+    // The rows are written under the progress box (a user query's Cancel).
+    connect(ok_, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { OK_Button_Click(); }); });
     connect(cancel_, &QPushButton::clicked, this, &PrintHTML::Cancel_Button_Click);
 }
 

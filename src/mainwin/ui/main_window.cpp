@@ -102,7 +102,8 @@ Main::Main(AppState& state, QWidget* parent)
         a->setShortcut(QKeySequence(Qt::Key_F3));
         a->setShortcutContext(Qt::WindowShortcut);
         a->setEnabled(true);
-        connect(a, &QAction::triggered, this, [this] { gridSearch_->FindNextMatch(ActivePane().Slot()); });
+        connect(a, &QAction::triggered, this,
+                [this] { RunCommand(state_, [this] { gridSearch_->FindNextMatch(ActivePane().Slot()); }); });
     }
     for (GridPane* pane : Panes())
         gridSearch_->AttachSearchBox(pane->Slot(), pane->Search());

@@ -117,7 +117,8 @@ void Setup::build()
     ok->setAutoDefault(true);
     auto* cancel = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { OK_Button_Click(); });
+    // The grids open again under the progress box (a user query's Cancel).
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { OK_Button_Click(); }); });
     connect(cancel, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
     top->addWidget(buttons);
 }

@@ -1,6 +1,7 @@
 #include "search/ui/filters_form.h"
 
 #include "app/ui/ui_command_questions.h"
+#include "app/services.h"
 #include "app/ui/window_registry.h"
 #include "app/ui/window_metrics.h"
 #include "app/app_state.h"
@@ -242,7 +243,9 @@ void FiltersForm::build()
     ok->setAutoDefault(true);
     cancel->setAutoDefault(false);
     reset->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &FiltersForm::OK_Button_Click);
+    // The grid's rows are chosen again under the progress box (a user
+    // query's Cancel).
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { OK_Button_Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &FiltersForm::Cancel_Button_Click);
     connect(reset, &QPushButton::clicked, this, &FiltersForm::ResetBtn_Click);
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/ui_command_questions.h"
 #include "app/app_state.h"
+#include "app/services.h"
 #include "app/ui/button_box.h"
 #include "app/ui/place_form.h"
 #include "app/version.h"
@@ -87,7 +88,8 @@ FindForm::FindForm(AppState& state, SearchHost& host, GridSlot& slot, QWidget* p
     ok->setDefault(true);
     auto* cancel = buttons->add(QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &FindForm::OK_Button_Click);
+    // The find runs under the progress box (a user query's Cancel).
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { OK_Button_Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &FindForm::Cancel_Button_Click);
 
     auto* top = new QHBoxLayout;

@@ -34,7 +34,9 @@ void GridSearch::AttachSearchBox(GridSlot& slot, QLineEdit* box)
         return;
     boxes_.push_back(Box{&slot, box, false});
     box->installEventFilter(this);
-    connect(box, &QLineEdit::textChanged, this, [this, &slot] { DBSearch_Change(slot); });
+    // What the box starts runs as a command does, under the progress box: a
+    // user query's search takes Cancel, and no other input meanwhile.
+    connect(box, &QLineEdit::textChanged, this, [this, &slot] { RunCommand(state_, [this, &slot] { DBSearch_Change(slot); }); });
 }
 
 GridSearch::Box* GridSearch::boxOf(const GridSlot& slot)
@@ -246,14 +248,20 @@ bool GridSearch::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (DBSearch_KeyDown(grid, ke->key(), ke->modifiers()))
-            return true;
-        QChar ch;
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-            ch = QChar(13);
-        else if (ke->text().size() == 1)
-            ch = ke->text().at(0);
-        if (!ch.isNull() && DBSearch_KeyPress(grid, ch))
+        bool consumed = false;
+        RunCommand(state_, [&] {
+            if (DBSearch_KeyDown(grid, ke->key(), ke->modifiers())) {
+                consumed = true;
+                return;
+            }
+            QChar ch;
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                ch = QChar(13);
+            else if (ke->text().size() == 1)
+                ch = ke->text().at(0);
+            consumed = !ch.isNull() && DBSearch_KeyPress(grid, ch);
+        });
+        if (consumed)
             return true;
         break;
     }

@@ -84,7 +84,9 @@ addsubinvfrm::addsubinvfrm(AppState& state, const QString& deckPath, const QStri
     }
     place(buttons, "Buttons", 120, 4320, 5715, 390);
 
-    connect(cmdFinish_, &QPushButton::clicked, this, [this] { cmdFinish_Click(); });
+    // The pass runs under the progress box: its loop takes Cancel at the
+    // pass's steps while no other input is taken.
+    connect(cmdFinish_, &QPushButton::clicked, this, [this] { RunCommand(state_, [this] { cmdFinish_Click(); }); });
     connect(cmdcopy_, &QPushButton::clicked, this, [this] { cmdcopy_Click(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     SizeWindowToDesign(this, 6135, 4995);

@@ -203,7 +203,7 @@ void DialogBoxProgress::runInsideLoop(const std::function<void()>& work)
     } catch (...) {
         error = std::current_exception();
     }
-    if (turning_) {
+    if (turning_ && WorkFiber::CanYield()) {
         // Resumed by a turn of the box's loop, which runs above the loop
         // this work came from: that loop ends first (the box stays when it
         // is still loaded), so the loops end in the order they began.

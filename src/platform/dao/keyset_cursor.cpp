@@ -428,11 +428,14 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
             // user query's wait is watched, as running it here would be. The
             // watch may give the progress box a turn, and what runs then may
             // use the set: the watch is asked without the lock, and no row is
-            // taken before all asked for are there.
-            more_.wait_for(lock, std::chrono::milliseconds(20));
+            // taken before all asked for are there. The watch is asked as the
+            // wait begins and then every 20 ms: it decides by its own clock
+            // when its box shows.
             dao::QueryWatch* watch = dao::CurrentQueryWatch();
-            if (done_ || closed_ || queued_ >= want || !watch)
+            if (!watch) {
+                more_.wait(lock);
                 continue;
+            }
             lock.unlock();
             const bool goOn = watch->Continue();
             lock.lock();
@@ -447,6 +450,8 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
                     abandon();
                 dao::raiseSqlite(nullptr, SQLITE_INTERRUPT, path_);
             }
+            if (!done_ && !closed_ && queued_ < want)
+                more_.wait_for(lock, std::chrono::milliseconds(20));
             continue;
         }
         if (closed_)

@@ -161,10 +161,16 @@ std::int64_t DeckListImport::run(const std::string& decPath, const std::string& 
         for (Stmt* s : {&eq_, &ge2_, &ge1_})
             s->reset();
         ins.reset();
-        // A new deck's one Info row: the list's path as its title (80
-        // characters at most), the comments.
-        Stmt info(deck, "INSERT INTO Info (Title, Comments) VALUES (?1, ?2)");
-        info.bind(1, std::string_view(decPath).substr(0, 80));
+        // A new deck's one Info row: the list's name as its title (its file
+        // name without the last extension, 80 characters at most), the
+        // comments, and when the cards were changed.
+        std::string_view name(decPath);
+        if (const size_t slash = name.find_last_of('/'); slash != std::string_view::npos)
+            name.remove_prefix(slash + 1);
+        if (const size_t dot = name.find_last_of('.'); dot != std::string_view::npos && dot > 0)
+            name = name.substr(0, dot);
+        Stmt info(deck, "INSERT INTO Info (Title, Comments, DBLastUpdated) VALUES (?1, ?2, julianday('now', 'localtime'))");
+        info.bind(1, name.substr(0, 80));
         info.bind(2, comments);
         info.step();
         deck.exec("COMMIT");

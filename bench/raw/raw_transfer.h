@@ -21,7 +21,7 @@ public:
     // the deck list at decPath ("4 Name", "4 Name  CODE", "SB: 4 Name"
     // lines), looks each card up (the exact name and edition, else the next
     // entry from them, else the first entry of the name) and adds the cards
-    // found to the deck, and the new deck's Info row (the list's path, the
+    // found to the deck, and the new deck's Info row (the list's name, the
     // lines naming no card), in one transaction; then opens the deck as a
     // grid shows it (its kind checked again, its cards and sideboard
     // counted). Returns the rows added.

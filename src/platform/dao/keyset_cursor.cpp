@@ -333,6 +333,14 @@ void KeysetCursor::run()
 {
     size_t limit = kReaderFirstBlock;
     for (;;) {
+        {
+            // Reads on while a holder takes every row as it comes (a grid),
+            // else only as far as the rows asked for and a block beyond.
+            std::unique_lock lock(mutex_);
+            wanted_.wait(lock, [this] { return stop_ || everyRow_ || given_ + queued_ < demand_; });
+            if (stop_)
+                break;
+        }
         RowidList block;
         block.reserve(limit);
         const bool more = readFront(block, limit);
@@ -353,6 +361,10 @@ void KeysetCursor::run()
 
 void KeysetCursor::readAhead()
 {
+    {
+        std::lock_guard lock(mutex_);
+        demand_ = std::max<size_t>(demand_, 1);  // its first step sorts the rows
+    }
     if (db_ && !reader_.joinable() && !done_)
         startReader();
 }
@@ -418,7 +430,14 @@ bool KeysetCursor::give(int n, RowidList& out, bool wait, size_t* taken)
     std::unique_lock lock(mutex_);
     size_t want = size_t(std::max(n, 0));
     // The rows past those read at the start come from the loader: started
-    // by the first look that could use them.
+    // by the first look that could use them. A holder that takes rows
+    // without waiting takes every row; one that waits asks for as many as it
+    // waits for, and the loader reads a block beyond them.
+    if (!wait)
+        everyRow_ = true;
+    else if (queued_ < want)
+        demand_ = std::max(demand_, given_ + want + kReaderBlock);
+    wanted_.notify_all();
     if (!reader_.joinable() && !done_ && !closed_ && (!wait || queued_ < want))
         startReader();
     noticeDue_ = true;
@@ -580,6 +599,7 @@ void KeysetCursor::abandon()
         return;
     }
     stop_ = true;
+    wanted_.notify_all();
     abandoned_ = true;
     keepAlive_ = shared_from_this();
     if (db_)
@@ -609,6 +629,7 @@ void KeysetCursor::close()
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
+            wanted_.notify_all();
         }
         if (db_)
             sqlite3_interrupt(db_);

@@ -28,7 +28,9 @@ struct sqlite3_stmt;
 // The first rows are read at the start, on the caller's thread; the rest on
 // a thread of the cursor's own (its loader), started as soon as more rows
 // are asked for (or a holder with idle time, a grid, takes rows without
-// waiting), into blocks the set takes as it needs them. The holder's thread
+// waiting), into blocks the set takes as it needs them: as far as a waiting
+// holder asked and a block beyond, and every row once a holder takes rows
+// as they come. The holder's thread
 // never steps the query after the start: a holder that needs rows not read
 // yet waits for the loader. A holder may ask to be told (onRows) each time
 // the loader has handed over rows after the holder last looked, so that it
@@ -185,6 +187,12 @@ private:
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable more_;
+    // Guarded by mutex_: the rows a waiting holder asked for (rows given and
+    // to be given), or every row once a holder takes rows as they come; the
+    // loader waits on wanted_ while it has read what is asked for.
+    size_t demand_ = 0;
+    bool everyRow_ = false;
+    std::condition_variable wanted_;
     // Guarded by mutex_: the blocks read and not taken (the first from
     // front_ on), and how the reading ended.
     std::deque<RowidList> blocks_;

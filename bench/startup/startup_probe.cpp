@@ -442,7 +442,7 @@ private:
 void installProbe()
 {
     if (qEnvironmentVariableIsSet("QV_PROBE_NO_MARKS"))
-        Recordset::SetPlaceMarking(std::numeric_limits<int>::max(), 8192);
+        Recordset::SetPlaceMarkStride(std::numeric_limits<int>::max());
     auto* probe = new Probe;
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);

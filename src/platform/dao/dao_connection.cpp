@@ -4,7 +4,6 @@
 #include "platform/dao/database.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/keyset_cursor.h"
-#include "platform/dao/place_marks.h"
 #include "platform/dao/schema_check.h"
 #include "platform/dao/statement_scope.h"
 #include "platform/dao/temp_room.h"
@@ -1099,9 +1098,6 @@ void DaoConnection::close()
             c->waitEnded();  // a reader let go ends at its next look
         }
     cursors_.clear();
-    for (const std::weak_ptr<PlaceMarks>& w : std::exchange(marks_, {}))
-        if (std::shared_ptr<PlaceMarks> m = w.lock())
-            m->stop();
     for (sqlite3*& reader : readers_) {
         sqlite3_close_v2(reader);
         reader = nullptr;
@@ -1247,12 +1243,6 @@ void DaoConnection::addCursor(const std::shared_ptr<KeysetCursor>& cursor)
         return !c || !c->isOpen();
     });
     cursors_.push_back(cursor);
-}
-
-void DaoConnection::addMarks(const std::shared_ptr<PlaceMarks>& marks)
-{
-    std::erase_if(marks_, [](const std::weak_ptr<PlaceMarks>& w) { return w.expired(); });
-    marks_.push_back(marks);
 }
 
 void DaoConnection::ensureOpen() const

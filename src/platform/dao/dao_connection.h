@@ -16,7 +16,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 class Database;
 class KeysetCursor;
-class PlaceMarks;
 
 // One SQLite connection of the database layer, shared by a Database handle
 // and the recordsets opened on it. It owns every prepared statement, so
@@ -60,9 +59,6 @@ public:
     bool walMode();
     // A keyset cursor reading this file: closed when this connection closes.
     void addCursor(const std::shared_ptr<KeysetCursor>& cursor);
-    // A set's walk marking places on this file (see PlaceMarks): stopped,
-    // their handles given back, when this connection closes.
-    void addMarks(const std::shared_ptr<PlaceMarks>& marks);
     // A keyset reader's read-only handle of the file, kept when its reader
     // is done, so the next reader's page cache starts warm (the first set of
     // a file reads its pages from the disk, the next from memory): taken by
@@ -293,7 +289,6 @@ private:
     int schemaVersion_ = -1;
     int wal_ = -1;  // -1 not asked yet
     std::vector<std::weak_ptr<KeysetCursor>> cursors_;
-    std::vector<std::weak_ptr<PlaceMarks>> marks_;
     // Read-only handles of the file kept for the next keyset reader: one
     // for the program's own queries, one for users' (see keepReader).
     sqlite3* readers_[2] = {nullptr, nullptr};

@@ -30,9 +30,9 @@ constexpr int ReadOnly = 4;        // as dbReadOnly
 // no count or keyset at open; see Recordset.
 constexpr int ForwardOnly = 8;
 constexpr int Untrusted = 0x10000; // the SQL comes from a user or a file: one read-only SELECT only
-// A set shown in a grid: a large one has the places of rows spread over it
-// marked while its keyset is read, so that a find of a far row soon after
-// the open counts the rows from the nearest mark (see PlaceMarks).
+// A set shown in a grid: one of a whole table is counted by a walk that
+// marks the places of rows spread over it, so that a find of a far row soon
+// after the open counts the rows from the nearest mark (see PlaceMarks).
 constexpr int MarkPlaces = 0x20000;
 } // namespace RecordsetOption
 

@@ -140,7 +140,7 @@ bool KeysetCursor::possible(DaoConnection& conn)
 
 std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QString& keysetSql, const QString& countSql,
                                                   const QVariantList& params, bool untrusted, int firstRows,
-                                                  Begun* begun)
+                                                  Begun* begun, const Counter& counter)
 {
     // A reading begun before: its statement (while it may go on) and rows.
     sqlite3_stmt* going = nullptr;
@@ -229,22 +229,29 @@ std::shared_ptr<KeysetCursor> KeysetCursor::start(DaoConnection& conn, const QSt
     // The count and the first rows run while the watch of a user's query
     // is asked by time, however long the engine takes over one row.
     int rc = SQLITE_OK;
+    int counted = 0;
+    qint64 rows = 0;
     try {
-        dao::RunWatched(untrusted ? db : nullptr, [&] { rc = sqlite3_step(count); });
+        dao::RunWatched(untrusted ? db : nullptr, [&] {
+            if (counter)
+                counted = counter(db, rows);
+            if (counted == 0)
+                rc = sqlite3_step(count);
+        });
     } catch (...) {
         // Cancelled: the handle goes with nothing of the count left open.
         sqlite3_finalize(count);
         closeAll();
         throw;
     }
-    if (rc != SQLITE_ROW) {
+    if (counted < 0 || (counted == 0 && rc != SQLITE_ROW)) {
         // Let the caller read the keyset on its own connection, where the
         // error (if it is one of the query) is reported.
         sqlite3_finalize(count);
         closeAll();
         return nullptr;
     }
-    c->count_ = sqlite3_column_int64(count, 0);
+    c->count_ = counted > 0 ? rows : sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
     RowidList first;
     first.reserve(size_t(std::max(firstRows, 0)));

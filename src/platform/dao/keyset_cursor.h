@@ -90,10 +90,15 @@ public:
     // cursor's, or go back to the connection): where nothing was committed
     // to the file since it began, the cursor goes on from its rows rather
     // than reading them again, in the same read transaction.
+    // counter, when given, counts the rows in countSql's place, on the
+    // cursor's handle in its read transaction (watched as the count is):
+    // 1 counted (in rows), 0 not (countSql counts them), -1 failed (as a
+    // failed count).
+    using Counter = std::function<int(sqlite3* db, qint64& rows)>;
     static std::shared_ptr<KeysetCursor> start(DaoConnection& conn, const QString& keysetSql,
                                                const QString& countSql, const QVariantList& params,
                                                bool untrusted = false, int firstRows = 0,
-                                               Begun* begun = nullptr);
+                                               Begun* begun = nullptr, const Counter& counter = {});
     ~KeysetCursor();
     KeysetCursor(const KeysetCursor&) = delete;
     KeysetCursor& operator=(const KeysetCursor&) = delete;

@@ -807,16 +807,14 @@ QList<QVariantList> Recordset::FetchRows(int first, int count) const
     return out;
 }
 
-void Recordset::SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost)
+void Recordset::SetPlaceMarkStride(int stride)
 {
-    markedSetRowsMost = std::max(0, aboveRows);
     markStride = std::max(1, stride);
-    markOneWalkRowsMost = std::max(0, oneWalkRowsMost);
 }
 
 bool Recordset::PlacesMarked() const
 {
-    return d->marks && d->marks->ended();
+    return !d->marks.empty();
 }
 
 int Recordset::LastFindCountedRows() const

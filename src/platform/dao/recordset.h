@@ -184,13 +184,12 @@ public:
     // a row) would grow with the set (default 1,000,000; tests use a few).
     static int KeysetMapRowsMost();
     static void SetKeysetMapRowsMost(int rows);
-    // Rows above which a dynaset opened with RecordsetOption::MarkPlaces
-    // marks places over itself while its keyset is read, the rows between
-    // two marks, and the rows above which it marks them from both ends at
-    // once (defaults 250,000, 8,192 and 1,500,000; tests use a few).
-    static void SetPlaceMarking(int aboveRows, int stride, int oneWalkRowsMost = 1'500'000);
-    // Whether the set's places are all marked (for tests: false while its
-    // walks go on, and for a set without marks).
+    // The rows between two places a dynaset opened with
+    // RecordsetOption::MarkPlaces marks over itself as it counts its rows
+    // (default 8,192; tests use a few).
+    static void SetPlaceMarkStride(int stride);
+    // Whether the set marked places over itself (for tests: false for a set
+    // without marks, and once its keyset is read whole).
     bool PlacesMarked() const;
     // The rows the last find counted to place a match its keyset had not
     // reached (-1: it counted none).

@@ -39,16 +39,10 @@ inline int keysetChunk = 64;
 // Rows above which a set finds a row's place by looking through its keyset
 // (see RecordsetData::placesByLooking).
 inline int keysetMapRowsMost = 1'000'000;
-// Rows above which a set opened with RecordsetOption::MarkPlaces has places
-// marked over it (a find counts from the ends of a smaller one in a few
-// milliseconds), and the rows between two marks: a find counts at most half
-// of them from the nearest (see PlaceMarks).
-inline int markedSetRowsMost = 250'000;
+// The rows between two place marks of a set opened with
+// RecordsetOption::MarkPlaces: a find counts at most half of them from the
+// nearest mark (see PlaceMarks).
 inline int markStride = 8192;
-// Rows above which the places are marked from both ends of the set at once:
-// one walk from the start marks fewer in about the time the set's window
-// takes to show (see docs/ARCHITECTURE.md for what the second walk buys).
-inline int markOneWalkRowsMost = 1'500'000;
 
 inline QString unbracket(QString s)
 {
@@ -217,9 +211,9 @@ struct RecordsetData {
     // Recordset::OnKeysetRows); handed to each cursor the set starts.
     std::function<void()> keysetNotice;
     // While the cursor reads: rows of the set whose places are known, spread
-    // over it (see markPlaces); null unless asked for, and for a set of no
-    // more than markedSetRowsMost rows.
-    std::shared_ptr<PlaceMarks> marks;
+    // over it, found as the set was counted (see placesCounter); none unless
+    // asked for.
+    std::vector<PlaceMarks::Mark> marks;
     // The rows the last find counted to place its match ahead (-1: none).
     int lastCounted = -1;
     // The look at a large set's first rows (loadKeys with a probe), kept
@@ -368,7 +362,7 @@ struct RecordsetData {
     {
         tail.clear();
         ahead.clear();
-        marks.reset();
+        marks.clear();
         if (cursor)
             cursor->close();
         cursor.reset();
@@ -398,14 +392,15 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
+        marks.clear();
         cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk,
-                                     &probed /* taken over */);
+                                     &probed /* taken over */,
+                                     (options & RecordsetOption::MarkPlaces) ? placesCounter() : KeysetCursor::Counter{});
         if (!cursor) {
+            marks.clear();
             loadKeys();
             return;
         }
-        if ((options & RecordsetOption::MarkPlaces) && cursor->count() > markedSetRowsMost)
-            markPlaces(int(cursor->count()));
         if (keysetNotice)
             cursor->onRows(keysetNotice);
         if (sortsOnReader)
@@ -495,7 +490,7 @@ struct RecordsetData {
         }
         if (!more) {
             // Done: the rows added meanwhile follow the rows read.
-            marks.reset();
+            marks.clear();
             cursor.reset();
             keys.append(added.data(), added.data() + added.size());
             added.clear();
@@ -1064,10 +1059,10 @@ struct RecordsetData {
     // rows around it read ahead. Returns the position, or -1 (nothing
     // changed) when it cannot be placed so.
     int placeAhead(qint64 rowid, sqlite3_stmt* found);
-    // Starts marking places over the set of total rows for placeAhead (see
-    // PlaceMarks), where it can place rows ahead and the set's order is read
-    // from an index; does nothing otherwise.
-    void markPlaces(int total);
+    // The count of the set for its cursor that marks places over it for
+    // placeAhead (see PlaceMarks), where it can place rows ahead; none
+    // otherwise.
+    KeysetCursor::Counter placesCounter();
     // The same for a match the keyset's reader thread has read already
     // though the set has not taken it: its position, and the rows around it,
     // come from the rows read so far (nothing is taken or waited for).

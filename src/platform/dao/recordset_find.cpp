@@ -237,10 +237,11 @@ struct AheadStatements {
 };
 
 // The texts of the set's statements that place a match ahead of the
-// keyset's cursor, and of the walks of its place marks (see PlaceMarks).
+// keyset's cursor, and of the walk that marks its places (see PlaceMarks).
 struct AheadSql {
     QString between, toEnd, fromStart, keyOf, group, from, back;
     PlaceMarks::Sql marks;
+    bool wholeTable = false;  // the set holds every row of its table
 };
 
 // Whether rows of the set can be placed by counting in its order: it holds
@@ -262,6 +263,7 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     if (!d.countSql.startsWith(countHead))
         return false;
     const QString rows = d.countSql.mid(countHead.size());
+    q.wholeTable = rows.trimmed().isEmpty();
     static const QLatin1String orderBy("ORDER BY");
     const QString clause = d.orderClause.trimmed();
     if (!clause.startsWith(orderBy, Qt::CaseInsensitive))
@@ -310,9 +312,8 @@ bool aheadSql(const RecordsetData& d, AheadSql& q)
     const QString mark = QStringLiteral("SELECT qv_id, qv_k0 FROM %1 %2 ORDER BY %3 LIMIT 1 OFFSET :qvskip");
     q.marks.first = mark.arg(set, QString(), asc);
     q.marks.next = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(after), asc);
-    q.marks.last = mark.arg(set, QString(), desc);
-    q.marks.prev = mark.arg(set, QStringLiteral("WHERE qv_k0 %1 :qvkey").arg(before), desc);
     q.marks.group = q.group;
+    q.marks.rest = QStringLiteral("SELECT count(*) FROM %1 WHERE qv_k0 %2 :qvkey").arg(set, after);
     return true;
 }
 
@@ -535,9 +536,9 @@ private:
     // come after the match's, and the first whose first term does.
     void nearestMarks(Anchor& front, Anchor& end) const
     {
-        if (!d_.marks)
+        if (d_.marks.empty())
             return;
-        std::vector<PlaceMarks::Mark> marks = d_.marks->marks();
+        std::vector<PlaceMarks::Mark> marks = d_.marks;
         const auto outside = [&](const PlaceMarks::Mark& m) { return m.at <= front.at || m.at >= end.at; };
         marks.erase(std::remove_if(marks.begin(), marks.end(), outside), marks.end());
         // Marks come in the set's order: the first after the match is
@@ -659,19 +660,20 @@ int RecordsetData::placeAhead(qint64 rowid, sqlite3_stmt* found)
     return groupStart < 0 ? -1 : placement.keepAround(groupStart);
 }
 
-void RecordsetData::markPlaces(int total)
+KeysetCursor::Counter RecordsetData::placesCounter()
 {
-    if (marks || !cursor || !placesByCounting(*this))
-        return;
+    // Only over a whole table: the engine counts some of its rows by the
+    // index of their condition, where a walk in the set's order would look
+    // at every row of the table.
     AheadSql q;
-    if (!aheadSql(*this, q))
-        return;
-    auto m = std::make_shared<PlaceMarks>(*conn, untrusted, q.marks, total, markStride, kAheadGroup,
-                                          total > markOneWalkRowsMost);
-    if (!m->started())
-        return;
-    conn->addMarks(m);
-    marks = std::move(m);
+    if (!placesByCounting(*this) || !aheadSql(*this, q) || !q.wholeTable)
+        return {};
+    return [this, sql = q.marks](sqlite3* db, qint64& rows) {
+        const PlaceMarks::Counted counted = PlaceMarks::Count(db, sql, markStride, kAheadGroup, marks, rows);
+        if (counted != PlaceMarks::Counted::Yes)
+            marks.clear();
+        return counted == PlaceMarks::Counted::Yes ? 1 : counted == PlaceMarks::Counted::Failed ? -1 : 0;
+    };
 }
 
 bool RecordsetData::scansWholeTable(const QString& criteria, const QString& crit)

@@ -482,28 +482,24 @@ TEST_F(FarMatch, AFindPlacesAMatchTheKeysetHasNotReachedWhereTheKeysetPutsIt)
     EXPECT_GE(rs->KeysetRowsRead(), 450);
 }
 
-// A set shown in a grid marks places over itself while its keyset is read
-// (here above 100 rows, 16 rows apart): a find of a row its reader has not
-// reached counts from the nearest mark, not from the set's ends, and lands
-// where the keyset puts the row, at every place (first terms of three rows,
-// Null colours first), marked from the start alone and from both ends, for a
-// file read as trusted and as untrusted.
+// A set shown in a grid marks places over itself as it counts its rows
+// (here 16 rows apart): a find of a row its reader has not reached counts
+// from the nearest mark, not from the set's ends, and lands where the keyset
+// puts the row, at every place (first terms of three rows, Null colours
+// first), for a file read as trusted and as untrusted.
 TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
 {
-    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarkStride(8192); });
     const QList<qint64> all = order();
     ASSERT_EQ(all.size(), kRows);
-    // From the start alone (trusted), and from both ends (untrusted).
+    Recordset::SetPlaceMarkStride(16);
     for (const int untrusted : {0, RecordsetOption::Untrusted}) {
         SCOPED_TRACE(untrusted);
-        Recordset::SetPlaceMarking(100, 16, untrusted ? 0 : kRows);
         for (int first = 0; first < kRows; first += 61) {
             auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
                                         RecordsetOption::MarkPlaces | untrusted);
-            const QDeadlineTimer guard(30000);
-            while (!rs->PlacesMarked() && !guard.hasExpired())
-                QThread::yieldCurrentThread();
             ASSERT_TRUE(rs->PlacesMarked());
+            EXPECT_EQ(rs->RecordCount(), kRows);
             // Every third row from `first` on: each find goes on from the
             // last one's rows placed ahead.
             for (int at = first; at < std::min(kRows, first + 61); at += 20) {
@@ -522,22 +518,25 @@ TEST_F(FarMatch, AFindCountsFromTheNearestPlaceMarked)
                 ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
         }
     }
-    // A smaller set, or one opened without the option, marks nothing.
-    Recordset::SetPlaceMarking(kRows, 16);
-    EXPECT_FALSE(db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
-                                   RecordsetOption::MarkPlaces)
-                     ->PlacesMarked());
+    // A set opened without the option, or of fewer rows than a stride,
+    // marks nothing and counts as the engine counts.
+    auto plain = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset);
+    EXPECT_FALSE(plain->PlacesMarked());
+    Recordset::SetPlaceMarkStride(kRows + 1);
+    auto small = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
+                                   RecordsetOption::MarkPlaces);
+    EXPECT_FALSE(small->PlacesMarked());
+    EXPECT_EQ(small->RecordCount(), kRows);
 }
 
 // A whole table shown in a grid whose rows may be many, its places marked:
 // the count is the table's, and a find counts from the nearest mark to where
 // the keyset puts the match. Strides from a mark at every row to none at all
-// (a set of fewer rows than a stride; the odd ones marked from both ends),
-// first terms of three rows, ascending and descending, for a file read as
-// trusted and as untrusted.
+// (a set of fewer rows than a stride), first terms of three rows, ascending
+// and descending, for a file read as trusted and as untrusted.
 TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
 {
-    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarkStride(8192); });
     for (const int untrusted : {0, RecordsetOption::Untrusted}) {
         for (const bool desc : {false, true}) {
             const QString order = desc ? QStringLiteral("[Name] DESC, [Color] DESC, [Edition] DESC")
@@ -547,10 +546,11 @@ TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
             ASSERT_EQ(all.size(), kRows);
             for (const int stride : {1, 2, 3, 5, 16, 299, 300, 301, 599, 600, 1000}) {
                 SCOPED_TRACE(testing::Message() << "untrusted " << untrusted << ", desc " << desc << ", stride " << stride);
-                Recordset::SetPlaceMarking(100, stride, stride % 2 ? 0 : kRows);  // odd strides from both ends
+                Recordset::SetPlaceMarkStride(stride);
                 auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM Cards ORDER BY ") + order, RecordsetType::Dynaset,
                                             RecordsetOption::MarkPlaces | untrusted);
                 EXPECT_EQ(rs->RecordCount(), kRows);
+                EXPECT_EQ(rs->PlacesMarked(), stride <= kRows);
                 for (int at = 1; at < kRows; at += 97) {
                     const int groupStart = at / 3 * 3;
                     const QString name = QStringLiteral("Card %1").arg((desc ? kRows - 1 - at : at) / 3, 3, 10, QLatin1Char('0'));
@@ -569,19 +569,55 @@ TEST_F(FarMatch, AFindInAWholeTableLandsWhereTheKeysetPutsItAtEveryStride)
             }
         }
     }
-    // Some of its rows.
-    Recordset::SetPlaceMarking(100, 16);
+    // Some of its rows: the engine counts them (by their condition's index,
+    // where it has one), nothing is marked.
+    Recordset::SetPlaceMarkStride(16);
     auto some = db->OpenRecordset("SELECT * FROM Cards WHERE [Qty] >= 30 ORDER BY [Name], [Color], [Edition]",
                                   RecordsetType::Dynaset, RecordsetOption::MarkPlaces);
+    EXPECT_FALSE(some->PlacesMarked());
     EXPECT_EQ(some->RecordCount(), kRows - 30);
 }
 
-// A damaged page of the order's index, in the middle of the set: a walk
-// stops at it, which is not the set's end. The set counts as the engine
-// counts it, or fails to open; it never opens short of rows.
+// A first term held by more rows than a walk lists (4,096) ends the marks
+// where it begins: the rows from the last mark on are counted, so the set
+// counts every row, and a find past that term still lands where the keyset
+// puts it. Where the first rows are of that term no place is marked and the
+// engine counts the set.
+TEST_F(FarMatch, AFirstTermOfManyRowsEndsTheMarksAndTheCountStaysWhole)
+{
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarkStride(8192); });
+    for (const char* big : {"Card 100", "Card 000"}) {
+        SCOPED_TRACE(big);
+        db->BeginTrans();
+        db->Execute("DELETE FROM Cards WHERE [Qty] >= 900");
+        for (int i = 0; i < 4200; ++i)
+            db->Execute("INSERT INTO Cards (Name, Color, Edition, Qty, PrintFormat) VALUES (?, 'G', ?, ?, 'NF')",
+                        {QString::fromLatin1(big), QStringLiteral("X%1").arg(i), 900 + i});
+        db->CommitTrans();
+        const QList<qint64> all = daotest::sqliteRowids(dir.file("far.mdb"), QStringLiteral("SELECT rowid FROM Cards ORDER BY Name, Color, Edition"));
+        ASSERT_EQ(all.size(), kRows + 4200);
+        Recordset::SetPlaceMarkStride(16);
+        auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition]", RecordsetType::Dynaset,
+                                    RecordsetOption::MarkPlaces);
+        EXPECT_EQ(rs->RecordCount(), kRows + 4200);
+        EXPECT_EQ(rs->PlacesMarked(), QLatin1String(big) != QLatin1String("Card 000"));
+        rs->FindFirst("[Name] = \"Card 150\"");
+        ASSERT_FALSE(rs->NoMatch());
+        EXPECT_EQ(rs->GetBookmark(), all[all.size() - 150]);
+        EXPECT_EQ(rs->AbsolutePosition(), all.size() - 150);
+        for (int p = 0; p < int(all.size()); p += 11)
+            ASSERT_EQ(rs->BookmarkAt(p), all[p]) << p;
+        rs->Close();
+    }
+}
+
+// A damaged page of the order's index, in the middle of the set: the walk
+// that counts the set stops at it, which is not the set's end. The set
+// counts as the engine counts it, or fails to open; it never opens short of
+// rows.
 TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
 {
-    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarkStride(8192); });
     db->Close();
     const QString path = dir.file("far.mdb");
     QList<qint64> leaves;
@@ -612,7 +648,7 @@ TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
     db = OpenDatabase(path, false, false);
     for (const int stride : {1, 16}) {
         SCOPED_TRACE(stride);
-        Recordset::SetPlaceMarking(100, stride);
+        Recordset::SetPlaceMarkStride(stride);
         int count = -1;
         const int error = errorOf([&] {
             count = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition]", RecordsetType::Dynaset,
@@ -623,12 +659,12 @@ TEST_F(FarMatch, AWalkStoppedByADamagedPageCountsNoRowsShort)
     }
 }
 
-// Sets closed while their places are being marked end their walks (and
-// give back the file's handles) without waiting for them.
-TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
+// Sets closed with their places marked, and the database closed under one,
+// leave no handle of the file open.
+TEST_F(FarMatch, ClosingSetsWithTheirPlacesMarked)
 {
-    Recordset::SetPlaceMarking(100, 2, 0);
-    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarking(250'000, 8192); });
+    Recordset::SetPlaceMarkStride(2);
+    const auto restore = qScopeGuard([] { Recordset::SetPlaceMarkStride(8192); });
     for (int i = 0; i < 20; ++i) {
         auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
                                     RecordsetOption::MarkPlaces);
@@ -636,7 +672,6 @@ TEST_F(FarMatch, ClosingWhileThePlacesAreMarked)
             rs->FindFirst("[Name] = \"Card 150\"");
         rs->Close();
     }
-    // The database closed under a set still marking.
     auto rs = db->OpenRecordset("SELECT * FROM Cards ORDER BY [Name], [Color], [Edition], [Qty]", RecordsetType::Dynaset,
                                 RecordsetOption::MarkPlaces);
     db->Close();

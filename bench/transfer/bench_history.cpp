@@ -145,8 +145,10 @@ void timeRecording(benchmark::State& state, const char* key, const QString& sour
         return;
     QString target;
     std::unique_ptr<Run> run;
+    // (Nine rounds: the import's and the merge's times vary by a tenth from
+    // one run to the next, as much as the goal allows recording.)
     TimeInTurns(
-        state, 5, [&](bool recorded) { benchmark::DoNotOptimize((run.get()->*command)(target)); },
+        state, 9, [&](bool recorded) { benchmark::DoNotOptimize((run.get()->*command)(target)); },
         [&](bool) {
             run.reset();
             removeFile(target);

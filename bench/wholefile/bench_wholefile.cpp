@@ -52,6 +52,9 @@ namespace {
 // a run of milliseconds, takes more).
 constexpr int kRounds = 3;
 constexpr int kNowhereRounds = 25;
+// The text import: its sides' times at 1,000,000 rows varied by half from one
+// run to the next with three rounds.
+constexpr int kImportRounds = 5;
 
 QString dataDir()
 {
@@ -74,13 +77,14 @@ QString scratch(const char* what, int rows, int n)
 
 // A pair timed in turns (TimeInTurns) whose sides each write a new file:
 // run(ours, target) writes a scratch file of its own, removed after it.
-void timeFileWriters(benchmark::State& state, int rows, const char* what, const std::function<void(bool, const QString&)>& run)
+void timeFileWriters(benchmark::State& state, int rows, const char* what, const std::function<void(bool, const QString&)>& run,
+                     int rounds = kRounds)
 {
     const std::string ours = what, raw = ours + "-raw";
     int n = 0;
     QString target;
     TimeInTurns(
-        state, kRounds,
+        state, rounds,
         [&](bool isOurs) {
             target = scratch((isOurs ? ours : raw).c_str(), rows, n++);
             run(isOurs, target);
@@ -514,7 +518,7 @@ void BM_Import_Pair(benchmark::State& state)
             benchmark::DoNotOptimize(oursImport(rows, target));
         else
             benchmark::DoNotOptimize(rawImport(rows, target));
-    });
+    }, kImportRounds);
 }
 
 // Our import alone in this process (a run of its own): its peak resident

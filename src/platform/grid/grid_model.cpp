@@ -40,13 +40,20 @@ void GridModel::Watch()
     // The set's loader tells the model when it has rows, by a queued call
     // tagged with the set's generation: a call that comes after the model
     // took another set (or none) is for a set it no longer has.
+    // (Queued by name, so that the call and its argument are made and
+    // handed over by Qt's own code under its event queue's lock: a functor
+    // made on the loader's thread would be handed over past ThreadSanitizer,
+    // which does not see that lock.)
     const quint64 generation = ++generation_;
     rs_->OnKeysetRows([this, generation] {
-        QMetaObject::invokeMethod(this, [this, generation] {
-            if (generation == generation_ && !keysetTimer_.isActive() && !readerAwaitsPaint_)
-                TakeKeysetRows();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "loaderHasRows", Qt::QueuedConnection, Q_ARG(quint64, generation));
     });
+}
+
+void GridModel::loaderHasRows(quint64 generation)
+{
+    if (generation == generation_ && !keysetTimer_.isActive() && !readerAwaitsPaint_)
+        TakeKeysetRows();
 }
 
 void GridModel::Unwatch()

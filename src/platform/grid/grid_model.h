@@ -176,6 +176,9 @@ private:
     // Asks the set's loader to tell when it has rows; Unwatch stops it.
     void Watch();
     void Unwatch();
+    // The loader's word that it has rows for the set of that generation,
+    // queued to the model's thread.
+    Q_INVOKABLE void loaderHasRows(quint64 generation);
     // Rows deleted from the set (their places before the delete), told.
     void tellRowsDeleted(QList<int> rows);
     // The set read again as the file has it, after a refused write.

@@ -87,20 +87,17 @@ PlaceMarks::Counted PlaceMarks::Count(sqlite3* db, const Sql& sql, int stride, i
         edge = at + n - 1 - in;
         key = std::move(found);
     }
-    // The rows after the last mark's first term (the whole set without one).
-    qint64 after = 0;
-    if (key) {
-        bindKey(s.rest, key.get());
-        const int rc = sqlite3_step(s.rest);
-        if (rc == SQLITE_ROW)
-            after = sqlite3_column_int64(s.rest, 0);
-        sqlite3_reset(s.rest);
-        if (rc != SQLITE_ROW)
-            return Counted::Failed;
-    } else {
-        marks.clear();
+    // No mark (fewer rows than a stride, or a first term of too many rows
+    // at the start): nothing to count from.
+    if (!key)
         return Counted::NotHere;
-    }
+    // The rows after the last mark's first term.
+    bindKey(s.rest, key.get());
+    const int rc = sqlite3_step(s.rest);
+    const qint64 after = rc == SQLITE_ROW ? sqlite3_column_int64(s.rest, 0) : 0;
+    sqlite3_reset(s.rest);
+    if (rc != SQLITE_ROW)
+        return Counted::Failed;
     rows = edge + 1 + after;
     return Counted::Yes;
 }

@@ -392,12 +392,11 @@ struct RecordsetData {
         // change after it shows in these counters.
         const qint64 changes = sqlite3_total_changes64(conn->db());
         const qint64 version = dataVersion();
-        marks.clear();
         cursor = KeysetCursor::start(*conn, keysetSql, countSql, params, untrusted, sortsOnReader ? 0 : keysetChunk,
                                      &probed /* taken over */,
                                      (options & RecordsetOption::MarkPlaces) ? placesCounter() : KeysetCursor::Counter{});
         if (!cursor) {
-            marks.clear();
+            marks.clear();  // counted, then the start failed
             loadKeys();
             return;
         }

@@ -75,6 +75,12 @@ public:
             wall[run] = value("_wall_ms");
             cpu[run] = value("_cpu_ms");
         }
+        const auto ratio = [&](const char* what) {
+            const auto c = r.counters.find(what);
+            return c == r.counters.end() ? 0.0 : double(c->second.value);
+        };
+        if (ratio("paired_wall_ratio") > 0 && ratio("paired_cpu_ratio") > 0)
+            paired[base + QStringLiteral("Ours") + rest] = {ratio("paired_wall_ratio"), ratio("paired_cpu_ratio")};
         return true;
     }
 
@@ -94,10 +100,14 @@ public:
         const double oc = cpu.value(ours), rc = cpu.value(raw), ow = wall.value(ours), rw = wall.value(raw);
         if (oc <= 0 || rc <= 0 || ow <= 0 || rw <= 0)
             return false;
-        std::printf("  %-36s wall %10.2f / %10.2f ms x%6.2f   CPU %10.2f / %10.2f ms x%6.2f", what, ow, rw, ow / rw, oc,
-                    rc, oc / rc);
+        // A pair timed in turns: the median of its rounds' ratios.
+        const auto p = paired.find(ours);
+        const double wallRatio = p != paired.end() ? p->first : ow / rw;
+        const double cpuRatio = p != paired.end() ? p->second : oc / rc;
+        std::printf("  %-36s wall %10.2f / %10.2f ms x%6.2f   CPU %10.2f / %10.2f ms x%6.2f", what, ow, rw, wallRatio, oc,
+                    rc, cpuRatio);
         if (goal > 0)
-            std::printf("  (goal <= %.1f)%s", goal, std::max(oc / rc, ow / rw) <= goal ? "" : "  OVER GOAL");
+            std::printf("  (goal <= %.1f)%s", goal, std::max(cpuRatio, wallRatio) <= goal ? "" : "  OVER GOAL");
         std::printf("\n");
         return true;
     }
@@ -159,6 +169,9 @@ public:
     QMap<QString, double> wall;
     QMap<QString, double> counters;
     QMap<QString, QString> errors;  // runs that ended in an error: why
+    // Of a pair timed in turns, by its ours run: the median of its rounds'
+    // wall and CPU ratios (see TimeInTurns).
+    QMap<QString, std::pair<double, double>> paired;
 };
 
 // Before a pair is timed, both sides run once and their results are
@@ -200,6 +213,18 @@ inline bool SameResult(benchmark::State& state, const std::string& key, const st
     return true;
 }
 
+// A pair's times, round by round (TimeInTurns).
+struct TurnTimes {
+    std::vector<double> wall[2], cpu[2];  // [0] ours, [1] raw; one a round
+};
+
+template <class T>
+double MedianOf(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? double(v[v.size() / 2]) : (double(v[v.size() / 2 - 1]) + double(v[v.size() / 2])) / 2;
+}
+
 // Both sides of a pair timed in turns, in one run of a benchmark named
 // "BM_<name>_Pair" (one iteration): `rounds` rounds, each running both sides
 // once, ours first in every other round and raw first in the rest, so that
@@ -210,16 +235,24 @@ inline bool SameResult(benchmark::State& state, const std::string& key, const st
 // run(ours) does one timed run of a side; before(ours) and after(ours), when
 // given, precede and follow each run untimed (a set opened, a scratch file
 // removed).
-inline void TimeInTurns(benchmark::State& state, int rounds, const std::function<void(bool ours)>& run,
-                        const std::function<void(bool ours)>& after = {},
-                        const std::function<void(bool ours)>& before = {})
+// The pair's ratio is the median of its rounds' ratios (ours / raw of the
+// two runs of one round), kept as the counters "paired_wall_ratio" and
+// "paired_cpu_ratio": the two runs of a round meet the machine alike, where
+// the medians of each side may come from rounds far apart while the
+// machine's speed moved (a shared machine's can move by half for minutes).
+// Returns each side's times.
+inline TurnTimes TimeInTurns(benchmark::State& state, int rounds, const std::function<void(bool ours)>& run,
+                             const std::function<void(bool ours)>& after = {},
+                             const std::function<void(bool ours)>& before = {})
 {
     const auto cpuMs = [] {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    std::vector<double> wall[2], cpu[2];  // [0] ours, [1] raw
+    TurnTimes times;
+    std::vector<double>(&wall)[2] = times.wall;
+    std::vector<double>(&cpu)[2] = times.cpu;
     double total = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -240,14 +273,22 @@ inline void TimeInTurns(benchmark::State& state, int rounds, const std::function
         }
         state.SetIterationTime(total / 1e3);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    state.counters["ours_wall_ms"] = median(wall[0]);
-    state.counters["ours_cpu_ms"] = median(cpu[0]);
-    state.counters["raw_wall_ms"] = median(wall[1]);
-    state.counters["raw_cpu_ms"] = median(cpu[1]);
+    state.counters["ours_wall_ms"] = MedianOf(wall[0]);
+    state.counters["ours_cpu_ms"] = MedianOf(cpu[0]);
+    state.counters["raw_wall_ms"] = MedianOf(wall[1]);
+    state.counters["raw_cpu_ms"] = MedianOf(cpu[1]);
+    std::vector<double> wallRatio, cpuRatio;
+    for (size_t i = 0; i < wall[0].size() && i < wall[1].size(); ++i) {
+        if (wall[1][i] > 0 && cpu[1][i] > 0) {
+            wallRatio.push_back(wall[0][i] / wall[1][i]);
+            cpuRatio.push_back(cpu[0][i] / cpu[1][i]);
+        }
+    }
+    if (!wallRatio.empty()) {
+        state.counters["paired_wall_ratio"] = MedianOf(wallRatio);
+        state.counters["paired_cpu_ratio"] = MedianOf(cpuRatio);
+    }
+    return times;
 }
 
 // Runs the benchmarks the command line names, reported through reporter

@@ -145,10 +145,10 @@ void timeRecording(benchmark::State& state, const char* key, const QString& sour
         return;
     QString target;
     std::unique_ptr<Run> run;
-    // (Nine rounds: the import's and the merge's times vary by a tenth from
-    // one run to the next, as much as the goal allows recording.)
+    // (Fifteen rounds: recording costs the import close to the goal, and the
+    // ratio of one round to the next varies by a few hundredths.)
     TimeInTurns(
-        state, 9, [&](bool recorded) { benchmark::DoNotOptimize((run.get()->*command)(target)); },
+        state, 15, [&](bool recorded) { benchmark::DoNotOptimize((run.get()->*command)(target)); },
         [&](bool) {
             run.reset();
             removeFile(target);

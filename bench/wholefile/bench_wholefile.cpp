@@ -15,7 +15,8 @@
 //    a fresh set, against one scan of the table).
 // Before a pair is timed both sides run once and their results are
 // compared. The statistics, export, copy and import pairs are timed in
-// turns, three rounds, each side's median kept (see TimeInTurns). Every
+// turns, three rounds (the import five), each side's median kept and the
+// median of the rounds' ratios (see TimeInTurns). Every
 // timed part opens its files itself on both sides. The
 // summary prints ours / raw, wall and CPU (of every thread), with OVER GOAL
 // for any goal missed.
@@ -55,6 +56,8 @@ constexpr int kNowhereRounds = 25;
 // The text import: its sides' times at 1,000,000 rows varied by half from one
 // run to the next with three rounds.
 constexpr int kImportRounds = 5;
+// The size a larger import's time per row is held against.
+constexpr int kBaseRows = 100000;
 
 QString dataDir()
 {
@@ -77,19 +80,21 @@ QString scratch(const char* what, int rows, int n)
 
 // A pair timed in turns (TimeInTurns) whose sides each write a new file:
 // run(ours, target) writes a scratch file of its own, removed after it.
-void timeFileWriters(benchmark::State& state, int rows, const char* what, const std::function<void(bool, const QString&)>& run,
-                     int rounds = kRounds)
+// before(ours), when given, runs untimed (for the pair) before each run.
+TurnTimes timeFileWriters(benchmark::State& state, int rows, const char* what,
+                          const std::function<void(bool, const QString&)>& run, int rounds = kRounds,
+                          const std::function<void(bool)>& before = {})
 {
     const std::string ours = what, raw = ours + "-raw";
     int n = 0;
     QString target;
-    TimeInTurns(
+    return TimeInTurns(
         state, rounds,
         [&](bool isOurs) {
             target = scratch((isOurs ? ours : raw).c_str(), rows, n++);
             run(isOurs, target);
         },
-        [&](bool) { removeFile(target); });
+        [&](bool) { removeFile(target); }, before);
 }
 
 // An inventory of as many rows as the master list, made once from it.
@@ -513,12 +518,40 @@ void BM_Import_Pair(benchmark::State& state)
     if (!sameImport(state, rows))
         return;
     masterSchema();
-    timeFileWriters(state, rows, "import", [&](bool ours, const QString& target) {
+    const auto import = [](bool ours, int n, const QString& target) {
         if (ours)
-            benchmark::DoNotOptimize(oursImport(rows, target));
+            benchmark::DoNotOptimize(oursImport(n, target));
         else
-            benchmark::DoNotOptimize(rawImport(rows, target));
-    }, kImportRounds);
+            benchmark::DoNotOptimize(rawImport(n, target));
+    };
+    // Above the base size, each run follows the same side's import of the
+    // base size, timed here: its time per row is held against the large
+    // one's of the same round (the two meet the machine alike; imports
+    // timed in benchmarks minutes apart differed by half when the machine's
+    // speed moved in between).
+    std::vector<double> base[2];
+    if (rows != kBaseRows)
+        masterTextFor(kBaseRows);
+    const auto baseImport = [&](bool ours) {
+        if (rows == kBaseRows)
+            return;
+        const QString target = scratch(ours ? "import-base" : "import-base-raw", kBaseRows, 0);
+        const auto start = std::chrono::steady_clock::now();
+        import(ours, kBaseRows, target);
+        base[ours ? 0 : 1].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        removeFile(target);
+    };
+    const TurnTimes times = timeFileWriters(
+        state, rows, "import", [&](bool ours, const QString& target) { import(ours, rows, target); }, kImportRounds,
+        baseImport);
+    for (int side = 0; side < 2 && rows != kBaseRows; ++side) {
+        std::vector<double> growth;
+        for (size_t i = 0; i < base[side].size() && i < times.wall[side].size(); ++i)
+            if (base[side][i] > 0)
+                growth.push_back(times.wall[side][i] / base[side][i] / (double(rows) / kBaseRows));
+        if (!growth.empty())
+            state.counters[side == 0 ? "ours_growth" : "raw_growth"] = MedianOf(growth);
+    }
 }
 
 // Our import alone in this process (a run of its own): its peak resident
@@ -795,19 +828,19 @@ int main(int argc, char** argv)
                         AnswerValue(raw, QStringLiteral("start_kb")) / 1024.0, peak - rawPeak, met ? "" : "  OVER GOAL");
         }
     }
-    const double small = reporter.wall.value(QStringLiteral("BM_Import_Ours/100000"));
+    // The time per row of each round's large import against its base-size
+    // import (see BM_Import_Pair), the median of the rounds.
     for (int rows : BenchRowCounts()) {
-        const double large = reporter.wall.value(QStringLiteral("BM_Import_Ours/%1").arg(rows));
-        if (rows == 100000 || small <= 0 || large <= 0)
+        const QString pair = QStringLiteral("BM_Import_Pair/%1.").arg(rows);
+        const double growth = reporter.counters.value(pair + QStringLiteral("ours_growth"));
+        if (rows == kBaseRows || growth <= 0)
             continue;
-        const double growth = large / small / (rows / 100000.0);
         std::printf("\ntext import, wall time per row at %d against 100,000: x%.2f (goal <= 1.3, linear)%s\n", rows, growth,
                     growth <= 1.3 ? "" : "  OVER GOAL");
         // SQLite alone doing the same import, for scale: its own growth.
-        const double rawSmall = reporter.wall.value(QStringLiteral("BM_Import_Raw/100000"));
-        const double rawLarge = reporter.wall.value(QStringLiteral("BM_Import_Raw/%1").arg(rows));
-        if (rawSmall > 0 && rawLarge > 0)
-            std::printf("  the same for SQLite alone: x%.2f\n", rawLarge / rawSmall / (rows / 100000.0));
+        const double raw = reporter.counters.value(pair + QStringLiteral("raw_growth"));
+        if (raw > 0)
+            std::printf("  the same for SQLite alone: x%.2f\n", raw);
     }
     benchmark::Shutdown();
     return 0;

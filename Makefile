@@ -18,15 +18,18 @@ WERROR ?= OFF
 deps:
 	@bash scripts/install-deps.sh
 
+# The benchmarks are left to `make bench`, which builds them in a folder of
+# its own (they take a minute of CI's ten on two cores).
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=$(WERROR) \
+	  -DQUORVANE_BUILD_BENCH=OFF
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program and what it needs to start (the shipped databases it
-# copies on a first start); the tests, benchmarks and tools of the tree are
-# left to `make test`, `make bench` and `make build`.
+# copies on a first start); the tests and tools of the tree are left to
+# `make test` and `make build`, the benchmarks to `make bench`.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quorvane
 	$(BUILD)/src/quorvane

@@ -62,25 +62,21 @@ public:
         // (Its other counters stay under the pair's own name.)
         for (const auto& [key, c] : r.counters)
             counters[name + QLatin1Char('.') + QString::fromStdString(key)] = c.value;
+        const auto counter = [&](const std::string& key) {
+            const auto c = r.counters.find(key);
+            return c == r.counters.end() ? 0.0 : double(c->second.value);
+        };
         for (const char* side : {"ours", "raw"}) {
             const QString run = base + (qstrcmp(side, "ours") == 0 ? QStringLiteral("Ours") : QStringLiteral("Raw")) + rest;
             if (r.error_occurred) {
                 errors[run] = QString::fromStdString(r.error_message);
                 continue;
             }
-            const auto value = [&](const char* what) {
-                const auto c = r.counters.find(std::string(side) + what);
-                return c == r.counters.end() ? 0.0 : double(c->second.value);
-            };
-            wall[run] = value("_wall_ms");
-            cpu[run] = value("_cpu_ms");
+            wall[run] = counter(std::string(side) + "_wall_ms");
+            cpu[run] = counter(std::string(side) + "_cpu_ms");
         }
-        const auto ratio = [&](const char* what) {
-            const auto c = r.counters.find(what);
-            return c == r.counters.end() ? 0.0 : double(c->second.value);
-        };
-        if (ratio("paired_wall_ratio") > 0 && ratio("paired_cpu_ratio") > 0)
-            paired[base + QStringLiteral("Ours") + rest] = {ratio("paired_wall_ratio"), ratio("paired_cpu_ratio")};
+        if (counter("paired_wall_ratio") > 0 && counter("paired_cpu_ratio") > 0)
+            paired[base + QStringLiteral("Ours") + rest] = {counter("paired_wall_ratio"), counter("paired_cpu_ratio")};
         return true;
     }
 
@@ -251,8 +247,8 @@ inline TurnTimes TimeInTurns(benchmark::State& state, int rounds, const std::fun
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
     TurnTimes times;
-    std::vector<double>(&wall)[2] = times.wall;
-    std::vector<double>(&cpu)[2] = times.cpu;
+    auto& wall = times.wall;
+    auto& cpu = times.cpu;
     double total = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {

@@ -16,10 +16,9 @@
 // Before a pair is timed both sides run once and their results are
 // compared. The statistics, export, copy and import pairs are timed in
 // turns, three rounds (the import five), each side's median kept and the
-// median of the rounds' ratios (see TimeInTurns). Every
-// timed part opens its files itself on both sides. The
-// summary prints ours / raw, wall and CPU (of every thread), with OVER GOAL
-// for any goal missed.
+// median of the rounds' ratios (see TimeInTurns). Every timed part opens its
+// files itself on both sides. The summary prints ours / raw, wall and CPU
+// (of every thread), with OVER GOAL for any goal missed.
 #include "analysis/statistics_report.h"
 #include "app/app_state.h"
 #include "app/column_layout.h"
@@ -529,12 +528,11 @@ void BM_Import_Pair(benchmark::State& state)
     // one's of the same round (the two meet the machine alike; imports
     // timed in benchmarks minutes apart differed by half when the machine's
     // speed moved in between).
+    const bool large = rows != kBaseRows;
     std::vector<double> base[2];
-    if (rows != kBaseRows)
+    if (large)
         masterTextFor(kBaseRows);
     const auto baseImport = [&](bool ours) {
-        if (rows == kBaseRows)
-            return;
         const QString target = scratch(ours ? "import-base" : "import-base-raw", kBaseRows, 0);
         const auto start = std::chrono::steady_clock::now();
         import(ours, kBaseRows, target);
@@ -543,8 +541,8 @@ void BM_Import_Pair(benchmark::State& state)
     };
     const TurnTimes times = timeFileWriters(
         state, rows, "import", [&](bool ours, const QString& target) { import(ours, rows, target); }, kImportRounds,
-        baseImport);
-    for (int side = 0; side < 2 && rows != kBaseRows; ++side) {
+        large ? std::function<void(bool)>(baseImport) : std::function<void(bool)>());
+    for (int side = 0; side < 2 && large; ++side) {
         std::vector<double> growth;
         for (size_t i = 0; i < base[side].size() && i < times.wall[side].size(); ++i)
             if (base[side][i] > 0)
